@@ -5,10 +5,12 @@
 // against OCCT's cut of all of them in one run and one after another; the shared models cut by a cylinder.
 // OCCT also runs each on the shapes as the command hands them over (converted to kernel B-reps and back),
 // which parts what the conversion costs OCCT's own run from the command's work around it. The shares of
-// the work the stand-in adds are measured apart: converting the operands and the result between the
-// kernel and OCCT, and checking the result as the command does.
+// the work the stand-in adds are measured apart for each case (its name and ToOcct, FromOcct, Check):
+// converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
+// B-rep, and the command's two checks of it; the rest of a command's time is its own work around them.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
+#include "kernel/BrepSewing.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
@@ -23,14 +25,19 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
-#include <TopExp_Explorer.hxx>
 #include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -190,26 +197,6 @@ void OcctPlateMinusHolesConverted(benchmark::State& state)
         benchmark::DoNotOptimize(OcctAtOnce(plate, holes, true));
 }
 
-// The work the stand-in adds around one OCCT run, on the plate's result: its shape converted to a kernel
-// B-rep and back (what every cut of the chain does once each way), and the command's check of the result.
-void ConversionOfThePlate(benchmark::State& state)
-{
-    const TopoDS_Shape result = OcctAtOnce(Plate(), Holes(), true);
-    for (auto _ : state)
-    {
-        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), result, 0.001));
-        benchmark::DoNotOptimize(ToOcctShape(*brep));
-    }
-}
-
-void CheckOfThePlate(benchmark::State& state)
-{
-    const TopoDS_Shape result = OcctAtOnce(Plate(), Holes(), true);
-    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), result, 0.001));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(brep->CheckTopology());
-}
-
 // The shared models' solids, each with a cylinder through it off its middle.
 std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> ModelCuts()
 {
@@ -239,6 +226,120 @@ std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> ModelCuts()
         }
     }
     return cuts;
+}
+
+// One boolean of a case: the base, the others, and whether they are cut from it (else united with it).
+struct Boolean
+{
+    TopoDS_Shape first;
+    std::vector<TopoDS_Shape> others;
+    bool cut = false;
+};
+using Booleans = std::vector<Boolean> (*)();
+
+std::vector<Boolean> UnionOfTheCylinders()
+{
+    const std::vector<TopoDS_Shape> shapes = Cylinders();
+    return {{shapes.front(), {shapes.begin() + 1, shapes.end()}, false}};
+}
+
+std::vector<Boolean> PlateAndHoles()
+{
+    return {{Plate(), Holes(), true}};
+}
+
+std::vector<Boolean> ModelsAndCylinders()
+{
+    std::vector<Boolean> booleans;
+    for (const auto& [model, cutter] : ModelCuts())
+        booleans.push_back({model, {cutter}, true});
+    return booleans;
+}
+
+// A boolean as the command meets it: its operands as kernel B-reps and OCCT shapes converted from them,
+// OCCT's result of those, the result as the document B-rep the command makes of it and that converted
+// again (what the full check reads), and the result's faces that are no operand's (what the first check
+// reads).  The kernel B-reps get the tolerances the command gives its operands' copies and its result,
+// and the result the document B-rep's clean-up of its trims, which decide how much the conversion to
+// OCCT has to reparametrise.
+struct Prepared
+{
+    std::vector<std::unique_ptr<IwBrep>> operands;
+    CRefPtr<BRep> result;
+    TopoDS_Shape occtResult, resultAgain, madeFaces;
+};
+
+std::list<Prepared> Prepare(Booleans booleans)
+{
+    std::list<Prepared> prepared;
+    for (const Boolean& boolean : booleans())
+    {
+        Prepared& each = prepared.emplace_back();
+        TopTools_IndexedMapOfShape operandFaces;
+        std::vector<TopoDS_Shape> converted;
+        for (const TopoDS_Shape& shape : Converted({boolean.first}))
+            converted.push_back(shape);
+        for (const TopoDS_Shape& shape : Converted(boolean.others))
+            converted.push_back(shape);
+        for (const TopoDS_Shape& shape : converted)
+        {
+            each.operands.emplace_back(FromOcctShape(*GetIwContext(), shape, 0.001));
+            ResetTolerances(each.operands.back().get(), 0, false);
+            TopExp::MapShapes(shape, TopAbs_FACE, operandFaces);
+        }
+        each.occtResult =
+            OcctAtOnce(converted.front(), {converted.begin() + 1, converted.end()}, boolean.cut);
+        IwBrep* result = FromOcctShape(*GetIwContext(), each.occtResult, 0.001);
+        ResetTolerances(result, 0, false);
+        BRep::CreateOptions options;
+        options.noMeshes = true;
+        each.result = BRep::Create(result, options);
+        each.resultAgain = ToOcctShape(*each.result->GetIwBrep());
+        BRep_Builder builder;
+        TopoDS_Compound made;
+        builder.MakeCompound(made);
+        for (TopExp_Explorer f(each.occtResult, TopAbs_FACE); f.More(); f.Next())
+            if (!operandFaces.Contains(f.Current()))
+                builder.Add(made, f.Current());
+        each.madeFaces = made;
+    }
+    return prepared;
+}
+
+void ToOcctShare(benchmark::State& state, Booleans booleans)
+{
+    const std::list<Prepared> prepared = Prepare(booleans);
+    for (auto _ : state)
+        for (const Prepared& each : prepared)
+        {
+            for (const std::unique_ptr<IwBrep>& operand : each.operands)
+                benchmark::DoNotOptimize(ToOcctShape(*operand));
+            benchmark::DoNotOptimize(ToOcctShape(*each.result->GetIwBrep()));
+        }
+}
+
+void FromOcctShare(benchmark::State& state, Booleans booleans)
+{
+    const std::list<Prepared> prepared = Prepare(booleans);
+    for (auto _ : state)
+        for (const Prepared& each : prepared)
+        {
+            IwShapeMap map;
+            std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), each.occtResult, 0.001, &map));
+            benchmark::DoNotOptimize(brep);
+        }
+}
+
+// The command's two checks: the faces OCCT made, as its result comes, and the whole new body.
+void CheckShare(benchmark::State& state, Booleans booleans)
+{
+    const std::list<Prepared> prepared = Prepare(booleans);
+    for (auto _ : state)
+        for (const Prepared& each : prepared)
+        {
+            benchmark::DoNotOptimize(BRepCheck_Analyzer(each.madeFaces, Standard_True, Standard_True).IsValid());
+            benchmark::DoNotOptimize(BRepCheck_Analyzer(each.resultAgain, Standard_True, Standard_True).IsValid());
+        }
 }
 
 void ModelsCut(benchmark::State& state)
@@ -297,8 +398,15 @@ BENCHMARK(PlateMinusHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctPlateMinusHolesAtOnce)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctPlateMinusHolesOneAfterAnother)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctPlateMinusHolesConverted)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConversionOfThePlate)->Unit(benchmark::kMillisecond);
-BENCHMARK(CheckOfThePlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(ModelsCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctModelsCut)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctModelsCutConverted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToOcctShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromOcctShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CheckShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToOcctShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromOcctShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CheckShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FromOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CheckShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // links: qor_lib
 // The factory text reader on outside text (construction history in 3DM files, command-processor
-// payloads).  Each input is read as text of one character per byte and, when its size allows, of one
+// payloads), with the object streams of kept inputs (the only objects found: the fuzzer makes no
+// document).  Each input is read as text of one character per byte and, when its size allows, of one
 // character per four bytes; a factory it gives is written again, and that text must read back to the
 // same text.
 #include "commands/FactoryRegistry.h"
@@ -20,7 +21,8 @@ public:
     static constexpr InputData c_Inputs[] = {{FactoryInput_Point, L"Pt"},
                                              {FactoryInput_CoordinateFrame, L"Frame"},
                                              {FactoryInput_Double, L"Width"},
-                                             {FactoryInput_List, L"List"}};
+                                             {FactoryInput_List, L"List"},
+                                             {FactoryInput_ObjectList, L"Objects"}};
     const wchar_t* GetName() const override { return L"fuzzfactory"; }
     void GetInputData(const InputData** table, unsigned long* count) const override
     {

@@ -18,6 +18,8 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "runtime/Startup.h"
 
+#include <algorithm>
+
 namespace
 {
 // A factory that creates this many objects without relationship records stores no history on them.
@@ -46,6 +48,32 @@ void TellHistoryFinished(GeometryFactoryBase* factory)
 {
     if (GetHistoryLinks().historyFinished)
         GetHistoryLinks().historyFinished(factory);
+}
+
+// The objects the factory removes, kept when a created object follows its inputs and some of them stay:
+// it must still be rebuilt once the removed ones are gone (the base of a difference, replaced by the
+// result, when the cutter moves).  Without an input that stays nothing could ever rebuild it.
+KeptInputMap KeepRemovedInputs(const GeometryFactoryBase& factory, const GeometryFactoryBase::ObjectVector& created)
+{
+    KeptInputMap kept;
+    const GeometryFactoryBase::ObjectVector& originals = factory.GetOriginalObjects();
+    const bool follows = std::any_of(created.begin(), created.end(), [](const CRefPtr<GeomObjectBase>& object) {
+        return object && object->HasFlag(ObjectFlags::UpdateWithHistory);
+    });
+    GeometryFactoryBase::ObjectVector inputs;
+    factory.CollectObjectInputs(inputs);
+    const bool someStay = std::any_of(inputs.begin(), inputs.end(), [&](const CRefPtr<GeomObjectBase>& input) {
+        return std::find(originals.begin(), originals.end(), GetTopLevelParent(input)) == originals.end();
+    });
+    if (!follows || !someStay)
+        return kept;
+    for (const CRefPtr<GeomObjectBase>& original : originals)
+    {
+        KeptInput input;
+        if (original && KeepInput(original, input))
+            kept.emplace(original.Get(), std::move(input));
+    }
+    return kept;
 }
 
 void InstallChildrenService(HistoryChildrenMap& map)
@@ -122,11 +150,12 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
 {
     if (created.empty() || m_bSavesNoHistory)
         return;
+    if (m_Relationships.empty() && created.size() >= c_MaxObjectsWithPlainHistory)
+        return;
+    const KeptInputMap kept = KeepRemovedInputs(*this, created);
     if (m_Relationships.empty())
     {
-        if (created.size() >= c_MaxObjectsWithPlainHistory)
-            return;
-        const std::wstring text = SerializeFactory(this);
+        const std::wstring text = SerializeFactory(this, nullptr, &kept);
         for (const CRefPtr<GeomObjectBase>& object : created)
             if (object)
                 object->SetHistory(text);
@@ -134,7 +163,7 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
     }
     for (const RelationshipRecord& record : m_Relationships)
     {
-        const std::wstring text = SerializeFactory(this, &record.inputs);
+        const std::wstring text = SerializeFactory(this, &record.inputs, &kept);
         for (const CRefPtr<GeomObjectBase>& object : record.outputs)
             if (object)
                 object->SetHistory(text);

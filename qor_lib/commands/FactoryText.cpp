@@ -13,8 +13,13 @@
 #include "script/List.h"
 #include "script/PointOM.h"
 
+#include <QByteArray>
+#include <QString>
+
 #include <bit>
 #include <locale>
+#include <optional>
+#include <string_view>
 
 namespace
 {
@@ -204,6 +209,132 @@ bool NextRecord(std::wistream& stream, std::wstring& record)
     }
 }
 
+constexpr std::wstring_view c_KeptInputsKind = L"kept";
+
+bool IsKeptInputsRecord(const std::wstring& record)
+{
+    return record.size() > c_KeptInputsKind.size() && record.starts_with(c_KeptInputsKind) &&
+           record[c_KeptInputsKind.size()] == L' ';
+}
+
+// The id an object is written with: that of its kept copy, or of the copy's sub-object, when kept lists it.
+QUuid WrittenId(const GeomObjectBase* object, const KeptInputMap* kept)
+{
+    if (kept)
+    {
+        const auto found = kept->find(GetTopLevelParent(object));
+        if (found != kept->end())
+        {
+            if (found->first == object)
+                return found->second.id;
+            const auto sub = found->second.subObjectIds.find(object->GetId());
+            if (sub != found->second.subObjectIds.end())
+                return sub->second;
+        }
+    }
+    return object->GetId();
+}
+
+void WriteObjectRef(const GeomObjectBase* object, const KeptInputMap* kept, std::wostream& stream)
+{
+    stream << WrittenId(object, kept).toString().toStdWString();
+}
+
+// The objects the factory's object and object-list records name, in record order.
+std::vector<const GeomObjectBase*> WrittenObjects(GeometryFactoryBase* factory,
+                                                  const std::set<const GeomObjectBase*>* objectSet)
+{
+    std::vector<const GeomObjectBase*> objects;
+    for (size_t i = 0; i < factory->GetNumInputs(); ++i)
+    {
+        GeometryFactoryInputBase* input = factory->GetInput(i);
+        const QorVariant value = input ? input->GetValue() : QorVariant();
+        if (!value.IsObject())
+            continue;
+        if (input->GetType() == FactoryInput_Object)
+        {
+            if (const GeomObjectBase* object = CastToGeomObjectBase(value.ToObject()))
+                objects.push_back(object);
+        }
+        else if (input->GetType() == FactoryInput_ObjectList)
+        {
+            if (const ObjectList* list = CastToObjectList(value.ToObject()))
+                for (const CRefPtr<GeomObjectBase>& object : list->GetItems())
+                    if (object && (!objectSet || objectSet->count(object.Get())))
+                        objects.push_back(object.Get());
+        }
+    }
+    return objects;
+}
+
+// The kept-inputs record of the named objects that are, or are written as, kept copies; empty when none is.
+std::wstring KeptInputsRecord(const std::vector<const GeomObjectBase*>& objects, const KeptInputMap* kept)
+{
+    std::vector<std::pair<QUuid, std::shared_ptr<const std::vector<uint8_t>>>> states;
+    std::set<QUuid> seen;
+    for (const GeomObjectBase* object : objects)
+    {
+        const GeomObjectBase* top = GetTopLevelParent(object);
+        const auto listed = kept ? kept->find(top) : KeptInputMap::const_iterator();
+        if (kept && listed != kept->end())
+        {
+            if (seen.insert(listed->second.id).second)
+                states.emplace_back(listed->second.id, listed->second.state);
+        }
+        else if (auto state = FindKeptInput(top); state && seen.insert(top->GetId()).second)
+            states.emplace_back(top->GetId(), std::move(state));
+    }
+    if (states.empty())
+        return {};
+    std::wostringstream out;
+    Classic(out) << c_KeptInputsKind << L' ';
+    SerializeString(std::wstring(), out);
+    out << states.size();
+    for (const auto& [id, state] : states)
+    {
+        out << L' ' << id.toString().toStdWString() << L' ';
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(state->data()),
+                                                         static_cast<int>(state->size()));
+        SerializeString(QString::fromLatin1(bytes.toBase64()).toStdWString(), out);
+    }
+    return out.str();
+}
+
+// Reads a kept-inputs record.  With map, makes its copies and maps their ids and their sub-objects' ids to
+// them; an id the map has keeps its entry, so that the replacements of a history run come first, and a
+// copy that cannot be made is left out (what names it is then looked up by id).  With ids, adds the
+// copies' ids.
+void ReadKeptInputs(std::wistream& stream, ReplaceObjectMap* map, std::set<QUuid>* ids)
+{
+    ReadWord(stream);
+    UnserializeSkipString(stream);
+    const uint64_t count = ReadCount(stream);
+    for (uint64_t i = 0; i < count; ++i)
+    {
+        const QUuid id(QString::fromStdWString(ReadWord(stream)));
+        if (!map)
+        {
+            UnserializeSkipString(stream);
+            if (ids && !id.isNull())
+                ids->insert(id);
+            continue;
+        }
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            QString::fromStdWString(UnserializeString(stream)).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            continue;
+        const CRefPtr<GeomObjectBase> copy = MakeKeptInputObject(
+            id, std::make_shared<const std::vector<uint8_t>>(decoded.decoded.begin(), decoded.decoded.end()));
+        if (!copy)
+            continue;
+        map->emplace(id, ReplaceObjectEntry{id, copy});
+        std::vector<GeomObjectBase*> subObjects;
+        copy->CollectSubObjects(subObjects);
+        for (GeomObjectBase* sub : subObjects)
+            map->emplace(sub->GetId(), ReplaceObjectEntry{sub->GetId(), CRefPtr<GeomObjectBase>(sub)});
+    }
+}
+
 void GetFactoryInputIdsService(std::wistringstream& text, std::set<QUuid>& ids)
 {
     GetFactoryInputIds(text, ids);
@@ -242,7 +373,7 @@ void SerializeObject(const GeomObjectBase* object, std::wostream& stream)
 }
 
 bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
-                    const std::set<const GeomObjectBase*>* objectSet)
+                    const std::set<const GeomObjectBase*>* objectSet, const KeptInputMap* kept)
 {
     if (!input)
         return false;
@@ -293,7 +424,7 @@ bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
         const GeomObjectBase* object = value.IsObject() ? CastToGeomObjectBase(value.ToObject()) : nullptr;
         if (!object)
             return false;
-        SerializeObject(object, out);
+        WriteObjectRef(object, kept, out);
         break;
     }
     case FactoryInput_ObjectList:
@@ -309,7 +440,7 @@ bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
         for (const GeomObjectBase* object : written)
         {
             out << L' ';
-            SerializeObject(object, out);
+            WriteObjectRef(object, kept, out);
         }
         break;
     }
@@ -328,19 +459,23 @@ bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
 }
 
 void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
-                      const GeometryFactoryBase::ObjectVector* objects)
+                      const GeometryFactoryBase::ObjectVector* objects, const KeptInputMap* kept)
 {
     std::set<const GeomObjectBase*> objectSet;
     if (objects)
         for (const CRefPtr<GeomObjectBase>& object : *objects)
             objectSet.insert(object.Get());
+    const std::set<const GeomObjectBase*>* only = objects ? &objectSet : nullptr;
 
+    // The kept copies come first, so that the records after them find them.
     std::vector<std::wstring> records;
+    if (std::wstring keptRecord = KeptInputsRecord(WrittenObjects(factory, only), kept); !keptRecord.empty())
+        records.push_back(std::move(keptRecord));
     for (size_t i = 0; i < factory->GetNumInputs(); ++i)
     {
         std::wostringstream record;
         Classic(record);
-        if (SerializeInput(factory->GetInput(i), record, objects ? &objectSet : nullptr))
+        if (SerializeInput(factory->GetInput(i), record, only, kept))
             records.push_back(record.str());
     }
 
@@ -353,10 +488,11 @@ void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
     }
 }
 
-std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects)
+std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects,
+                              const KeptInputMap* kept)
 {
     std::wostringstream text;
-    SerializeFactory(factory, Classic(text), objects);
+    SerializeFactory(factory, Classic(text), objects, kept);
     return text.str();
 }
 
@@ -503,6 +639,8 @@ bool UnserializeFactoryStart(std::wistream& stream, std::wstring& name, uint64_t
 FactoryTextResult UnserializeInputs(std::wistream& stream, uint64_t count, const ReplaceObjectMap* replacements,
                                     GeometryFactoryBase::InputList& inputs)
 {
+    // Kept copies join the history run's replacements for the records that follow.
+    std::optional<ReplaceObjectMap> withKept;
     for (uint64_t i = 0; i < count; ++i)
     {
         std::wstring text;
@@ -512,8 +650,16 @@ FactoryTextResult UnserializeInputs(std::wistream& stream, uint64_t count, const
         Classic(record);
         try
         {
+            if (IsKeptInputsRecord(text))
+            {
+                if (!withKept)
+                    withKept = replacements ? *replacements : ReplaceObjectMap();
+                ReadKeptInputs(record, &*withKept, nullptr);
+                continue;
+            }
             CRefPtr<GeometryFactoryInputBase> input;
-            if (UnserializeInput(record, replacements, &input, nullptr) == FactoryText_MissingObject)
+            if (UnserializeInput(record, withKept ? &*withKept : replacements, &input, nullptr) ==
+                FactoryText_MissingObject)
                 return FactoryText_MissingObject;
             inputs.push_back(input);
         }
@@ -566,24 +712,40 @@ FactoryTextResult GetFactoryInputIds(std::wistream& stream, std::set<QUuid>& ids
     uint64_t count = 0;
     if (!UnserializeFactoryStart(stream, name, version, count))
         return FactoryText_Malformed;
+    // Kept copies are no document objects: nothing to find or send for them.
+    std::set<QUuid> kept, named;
+    const auto addNamed = [&] {
+        for (const QUuid& id : named)
+            if (!kept.count(id))
+                ids.insert(id);
+    };
     for (uint64_t i = 0; i < count; ++i)
     {
         std::wstring text;
         if (!NextRecord(stream, text))
+        {
+            addNamed();
             return FactoryText_Malformed;
+        }
         std::wistringstream record(text);
         Classic(record);
         try
         {
+            if (IsKeptInputsRecord(text))
+            {
+                ReadKeptInputs(record, nullptr, &kept);
+                continue;
+            }
             const FactoryInput_Type type = UnserializePeekInputType(record);
             if (type == FactoryInput_Object || type == FactoryInput_ObjectList)
-                UnserializeInput(record, nullptr, nullptr, &ids);
+                UnserializeInput(record, nullptr, nullptr, &named);
         }
         catch (const serialize_error&)
         {
             // Passed over; ids found before the fault stay.
         }
     }
+    addNamed();
     return FactoryText_Ok;
 }
 

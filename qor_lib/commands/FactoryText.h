@@ -10,7 +10,11 @@
 //   record: <kind name> <name string><value>
 //   string: <length> <characters>; double: <hex of the 64 bits> (<%g value>); point: x y z;
 //   object: the id as {8-4-4-4-12}.
+//   kept inputs, a record of its own before the others: kept 0 <count> then per copy: <id> <string of the
+//   base64 of its object stream>.  Objects named by the records after it with a copy's id or the id of
+//   one of its sub-objects are read as that copy (see commands/FactoryHistoryKeptInputs.h).
 
+#include "commands/FactoryHistoryKeptInputs.h"
 #include "commands/GeometryFactory.h"
 #include "commands/ReplaceObjectEntry.h"
 
@@ -27,12 +31,16 @@ enum FactoryTextResult : int
 };
 
 // Writers.  With objects given, object-list values name only those objects.  A record whose value cannot
-// be written is left out whole (SerializeInput answers false and writes nothing usable).
+// be written is left out whole (SerializeInput answers false and writes nothing usable).  Objects made
+// from kept inputs are written with their streams again; with kept given, the objects it lists (and their
+// sub-objects) are written as their kept copies.
 void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
-                      const GeometryFactoryBase::ObjectVector* objects = nullptr);
-std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects = nullptr);
+                      const GeometryFactoryBase::ObjectVector* objects = nullptr,
+                      const KeptInputMap* kept = nullptr);
+std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects = nullptr,
+                              const KeptInputMap* kept = nullptr);
 bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
-                    const std::set<const GeomObjectBase*>* objectSet = nullptr);
+                    const std::set<const GeomObjectBase*>* objectSet = nullptr, const KeptInputMap* kept = nullptr);
 void SerializeDouble(double value, std::wostream& stream);
 void SerializeString(const std::wstring& text, std::wostream& stream);
 void SerializePoint(const BasePoint3D<double>& point, std::wostream& stream);
@@ -46,8 +54,8 @@ bool UnserializeFactoryStart(std::wistream& stream, std::wstring& name, uint64_t
 // made before a failure stay in the list.
 FactoryTextResult UnserializeInputs(std::wistream& stream, uint64_t count, const ReplaceObjectMap* replacements,
                                     GeometryFactoryBase::InputList& inputs);
-// Adds the id of every object named by object and object-list records; Malformed when the header or a
-// record length cannot be read (ids found before stay).
+// Adds the id of every object named by object and object-list records but kept inputs' copies; Malformed
+// when the header or a record length cannot be read (ids found before stay).
 FactoryTextResult GetFactoryInputIds(std::wistream& stream, std::set<QUuid>& ids);
 // One record.  Makes the input when asked for, adds named ids when asked for; Ok or MissingObject, and
 // throws serialize_error on a malformed record.

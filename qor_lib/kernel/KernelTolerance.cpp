@@ -97,7 +97,13 @@ double GetRelativeTolerance(const IwBrep* brep, bool useEdges)
 {
     if (!brep)
         return GetTolerance();
-    const double whole = WholeBRepTolerance(*brep);
+    return GetRelativeTolerance(brep, useEdges, WholeBRepTolerance(*brep));
+}
+
+double GetRelativeTolerance(const IwBrep* brep, bool useEdges, double whole)
+{
+    if (!brep)
+        return GetTolerance();
     if (!useEdges)
         return whole;
     double smallest = whole;

@@ -17,6 +17,8 @@ struct RationalBezier;
 // Of the B-rep's box; with useEdges lowered to its smallest edge, but never
 // below a hundredth of the box's value. 0.001 when there is no box.
 double GetRelativeTolerance(const IwBrep* brep, bool useEdges);
+// The same for a B-rep whose box's value (useEdges false) is known: finding it costs a tight box.
+double GetRelativeTolerance(const IwBrep* brep, bool useEdges, double whole);
 // Of the box of the edge's trimmed curve (its 10002 attribute), else of the
 // edge's stretch of its curve.
 double GetRelativeTolerance(const IwEdge* edge);

@@ -229,3 +229,58 @@ TEST_F(FactoryTextTest, ValuesThatCannotBeWrittenLeaveNoRecord)
     factory->SetDoubleInput(3, 5);
     EXPECT_EQ(SerializeFactory(factory), L"8 texttest V1\n1\n34 double 5 Width4014000000000000 (5)\n");
 }
+
+TEST_F(FactoryTextTest, KeptInputsTravelWithTheTextAndNeverTakeALiveId)
+{
+    CRefPtr<PointObject> removed(CreatePointObject({1, 2, 3}));
+    CRefPtr<PointObject> stays(CreatePointObject({4, 5, 6}));
+    m_Database->AddObject(stays);
+    CRefPtr<TextTestFactory> factory(new TextTestFactory);
+    factory->Initialize(nullptr);
+    factory->SetObjectListInput(7, ListOf({removed.Get(), stays.Get()}));
+    KeptInputMap kept;
+    ASSERT_TRUE(KeepInput(removed, kept[removed.Get()]));
+    const QUuid keptId = kept[removed.Get()].id;
+    ASSERT_NE(keptId, removed->GetId());
+    const std::wstring text = SerializeFactory(factory, nullptr, &kept);
+    EXPECT_EQ(std::wstring::npos, text.find(removed->GetId().toString().toStdWString()));
+
+    // Read with the removed object gone: its copy stands in, no document object, and is written again as
+    // it came; the ids to look up or send name only the object that stays.
+    const QUuid removedId = removed->GetId();
+    kept.clear();
+    factory.Reset();
+    removed.Reset();
+    CRefPtr<GeometryFactoryBase> back(UnserializeFactory(text, nullptr));
+    ASSERT_TRUE(back);
+    CRefPtr<ObjectList> list;
+    ASSERT_TRUE(back->GetObjectListInput(7, list));
+    ASSERT_EQ(2u, list->GetItems().size());
+    const auto* copy = dynamic_cast<const PointObject*>(list->GetItems()[0].Get());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(keptId, copy->GetId());
+    EXPECT_FALSE(copy->IsInDatabase());
+    EXPECT_EQ((BasePoint3D<double>{1, 2, 3}), copy->GetPoint());
+    EXPECT_EQ(stays.Get(), list->GetItems()[1].Get());
+    EXPECT_FALSE(GeomObjectFromId(removedId));
+    EXPECT_EQ(text, SerializeFactory(back));
+    std::set<QUuid> ids;
+    std::wistringstream idText(text);
+    EXPECT_EQ(FactoryText_Ok, GetFactoryInputIds(idText, ids));
+    EXPECT_EQ(std::set<QUuid>{stays->GetId()}, ids);
+    back.Reset();
+    list.Reset();
+
+    // A text (from a file, say) whose kept copy claims the id of a live object leaves that object as it is
+    // and makes no second one.
+    std::wstring forged = text;
+    const std::wstring keptText = keptId.toString().toStdWString();
+    for (size_t at = forged.find(keptText); at != std::wstring::npos; at = forged.find(keptText, at))
+        forged.replace(at, keptText.size(), stays->GetId().toString().toStdWString());
+    CRefPtr<GeometryFactoryBase> forgedBack(UnserializeFactory(forged, nullptr));
+    ASSERT_TRUE(forgedBack && forgedBack->GetObjectListInput(7, list));
+    for (const CRefPtr<GeomObjectBase>& item : list->GetItems())
+        EXPECT_EQ(stays.Get(), item.Get());
+    EXPECT_EQ((BasePoint3D<double>{4, 5, 6}), stays->GetPoint());
+}
+

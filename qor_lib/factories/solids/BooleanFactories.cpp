@@ -3,6 +3,7 @@
 #include "database/ObjectList.h"
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/solids/BooleanOperands.h"
+#include "factories/solids/OperandTolerances.h"
 #include "factories/solids/CurveBooleans.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
@@ -298,6 +299,7 @@ void BooleanDifferenceFactory::GetInputData(const InputData** table, unsigned lo
 
 void BooleanDifferenceFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    const OperandTolerances tolerances;
     CRefPtr<ObjectList> baseList, cutterList;
     if (!GetObjectListInput(0, baseList) || !GetObjectListInput(1, cutterList))
         return;
@@ -375,6 +377,7 @@ void BooleanUnionFactory::GetInputData(const InputData** table, unsigned long* c
 
 void BooleanUnionFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    const OperandTolerances tolerances;
     CRefPtr<ObjectList> list;
     if (!GetObjectListInput(0, list))
         return;
@@ -406,6 +409,7 @@ void BooleanIntersectionFactory::GetInputData(const InputData** table, unsigned 
 
 void BooleanIntersectionFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    const OperandTolerances tolerances;
     CRefPtr<ObjectList> baseList, intersectorList;
     if (!GetObjectListInput(0, baseList) || !GetObjectListInput(1, intersectorList) ||
         baseList->GetItems().empty() || intersectorList->GetItems().empty())
@@ -547,6 +551,7 @@ void BooleanMergeFactory::GetInputData(const InputData** table, unsigned long* c
 
 void BooleanMergeFactory::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    const OperandTolerances tolerances;
     CRefPtr<ObjectList> list;
     if (!GetObjectListInput(0, list))
         return;

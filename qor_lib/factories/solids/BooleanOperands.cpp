@@ -3,6 +3,7 @@
 #include "database/ObjectList.h"
 #include "factories/solids/BooleanCutters.h"
 #include "factories/solids/CheckedBRep.h"
+#include "factories/solids/OperandTolerances.h"
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
@@ -99,7 +100,10 @@ IwBrep* CopyOperand(const IwBrep* brep)
     // The copy is as large as the original, whose box its cached shape keeps until some geometry changes:
     // operands are copied again at each tolerance level.
     if (copy)
-        ResetTolerances(copy, GetRelativeTolerance(brep, false), false);
+    {
+        ResetTolerances(copy, OperandTolerance(brep), false);
+        RememberCopy(copy, brep);
+    }
     return copy;
 }
 
@@ -128,7 +132,12 @@ MergeAttempt MergeOperands(IwBrep* a, IwBrep* b, int level, long operation, bool
     if (!a || !b || !context)
         return attempt;
     double tolerance = 0, angle = 0;
-    GetBooleanTolerances(a, b, level, tolerance, angle);
+    GetBooleanTolerances(OperandToleranceWithEdges(a), OperandToleranceWithEdges(b), level, tolerance, angle);
+    // The operands end with this attempt: a B-rep made later where one was is no copy of its source.
+    for (const IwBrep* brep : {a, b})
+        ForgetOperand(brep);
+    for (const IwBrep* brep : more)
+        ForgetOperand(brep);
     IwMerge merge(*context, a, b, tolerance, angle);
     if (subsets)
     {

@@ -13,7 +13,13 @@ constexpr double c_AngleTolerance = 0.3490658503988659; // 20 degrees
 
 void GetBooleanTolerances(IwBrep* a, IwBrep* b, int level, double& tolerance, double& angleTolerance)
 {
-    tolerance = std::min(GetRelativeTolerance(a, true), GetRelativeTolerance(b, true));
+    GetBooleanTolerances(GetRelativeTolerance(a, true), GetRelativeTolerance(b, true), level, tolerance,
+                         angleTolerance);
+}
+
+void GetBooleanTolerances(double relativeA, double relativeB, int level, double& tolerance, double& angleTolerance)
+{
+    tolerance = std::min(relativeA, relativeB);
     switch (level)
     {
     case 1:

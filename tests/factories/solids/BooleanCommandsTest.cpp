@@ -1,7 +1,8 @@
 // The boolean commands launched from their scripts the way a user runs them: bases selected, then the
 // cutters picked while the command waits; the command processor's child calculates as the window would,
-// undo brings every input back, moving the cutter rebuilds the difference through its history, and a
-// calculation that leaves nothing commits nothing and shows the calculation-failed note.
+// undo brings every input back, moving the cutter rebuilds the difference through its history (also once
+// its base is gone), and a calculation that leaves nothing commits nothing and shows the calculation-failed
+// note.
 
 #include "BooleanFixture.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -33,6 +35,41 @@ protected:
     {
         bool valid = false;
         return Measure({CRefPtr<GeomObjectBase>(object)}, valid).volume;
+    }
+
+    // The shown objects by id with their volumes; each shown object and sub-object must be the one live
+    // object with its id (NAN stands for an invalid solid).
+    using Shown = std::map<QUuid, double>;
+    Shown Snapshot() const
+    {
+        Shown shown;
+        for (GeomObjectBase* object : ShownObjects())
+        {
+            std::vector<GeomObjectBase*> parts{object};
+            object->CollectSubObjects(parts);
+            for (GeomObjectBase* part : parts)
+                EXPECT_EQ(part, GeomObjectFromId(part->GetId()));
+            bool valid = false;
+            const double volume = Measure({CRefPtr<GeomObjectBase>(object)}, valid).volume;
+            EXPECT_TRUE(shown.emplace(object->GetId(), valid ? volume : NAN).second);
+        }
+        return shown;
+    }
+    // The volume of the solid that is not the cylindrical cutter (volume 4 pi).
+    static double BaseVolume(const Shown& shown)
+    {
+        for (const auto& [id, volume] : shown)
+            if (!(std::abs(volume - 4 * M_PI) < 1e-6))
+                return volume;
+        return NAN;
+    }
+    // Moves the cutter, the one shown solid of volume 4 pi, by the offset with the Move command.
+    void MoveCutter(const Point3& offset)
+    {
+        for (GeomObjectBase* object : ShownObjects())
+            object->SetSelected(std::abs(Volume(object) - 4 * M_PI) < 1e-6);
+        const Point3 from{2, 2, 0};
+        RunCommand(L"Move", {Pick(from), Pick(from + offset)});
     }
 };
 
@@ -61,31 +98,68 @@ TEST_F(BooleanCommandsTest, DifferenceWithUndoTheProcessorAndHistory)
     EXPECT_EQ(result.Get(), ShownObjects().front());
 }
 
-TEST_F(BooleanCommandsTest, MovingTheKeptCutterRebuildsTheDifference)
+TEST_F(BooleanCommandsTest, MovingTheKeptCutterRebuildsTheDifferenceOnceItsBaseIsGone)
 {
-    // The recalculation finds the base by its id, so it must still be alive: the document's undo keeps
-    // replaced objects only as their stream, and the test holds the base as a live reference would.
-    const CRefPtr<BRep> box = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
-    CRefPtr<BRep> cylinder = AddSolid(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp::DZ()), 1, 4).Shape(), false);
-    Options()[L"BooleanKeepCutters"] = QorVariant(true);
-    RunCommand(L"BooleanDifference", {}, {ObjectPick{{cylinder.Get()}, L"done"}});
-    std::vector<GeomObjectBase*> shown = ShownObjects();
-    ASSERT_EQ(2u, shown.size());
-    const CRefPtr<GeomObjectBase> result(shown.front() == cylinder.Get() ? shown.back() : shown.front());
-    EXPECT_NEAR(32 - 2 * M_PI, Volume(result.Get()), 1e-9);
-    // Half the cutter moved off the box: half as much is cut away.
+    // Nothing holds the base: once the difference replaces it, the undo keeps it only as bytes, and the
+    // history rebuilds from the copy it kept.
+    QUuid baseId;
+    {
+        const CRefPtr<BRep> box = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
+        baseId = box->GetId();
+    }
+    {
+        const CRefPtr<BRep> cylinder =
+            AddSolid(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp::DZ()), 1, 4).Shape(), false);
+        Options()[L"BooleanKeepCutters"] = QorVariant(true);
+        RunCommand(L"BooleanDifference", {}, {ObjectPick{{cylinder.Get()}, L"done"}});
+    }
+    EXPECT_FALSE(GeomObjectFromId(baseId));
+    const Shown difference = Snapshot();
+    ASSERT_EQ(2u, difference.size());
+    EXPECT_NEAR(32 - 2 * M_PI, BaseVolume(difference), 1e-9);
+
+    // Half the cutter off the box: half as much is cut away; then a rebuilt result rebuilds again, the
+    // cutter standing 1/2 past the side (a circle's segment of height 1/2 stays outside).
+    MoveCutter(Point3{2, 0, 0});
+    const Shown halfOff = Snapshot();
+    EXPECT_NEAR(32 - M_PI, BaseVolume(halfOff), 1e-9);
+    MoveCutter(Point3{-0.5, 0, 0});
+    const Shown segmentOff = Snapshot();
+    EXPECT_NEAR(32 - 2 * (2 * M_PI / 3 + std::sqrt(3.0) / 4), BaseVolume(segmentOff), 1e-9);
+    for (const Shown* step : {&halfOff, &segmentOff})
+        EXPECT_EQ(2u, step->size());
+
+    // Each step comes back exactly, with one object for each id.
+    Undo();
+    EXPECT_EQ(halfOff, Snapshot());
+    Undo();
+    EXPECT_EQ(difference, Snapshot());
+    Redo();
+    EXPECT_EQ(halfOff, Snapshot());
+    Redo();
+    EXPECT_EQ(segmentOff, Snapshot());
+
+    // Without the result the history stops: the cutter moves alone.
     for (GeomObjectBase* object : ShownObjects())
-        object->SetSelected(object == cylinder.Get());
-    RunCommand(L"Move", {Pick(Point3{2, 2, 0}), Pick(Point3{4, 2, 0})});
-    shown = ShownObjects();
-    ASSERT_EQ(2u, shown.size());
-    GeomObjectBase* rebuilt = nullptr;
-    for (GeomObjectBase* object : shown)
-        if (std::abs(Volume(object) - 4 * M_PI) > 1e-6)
-            rebuilt = object;
-    ASSERT_TRUE(rebuilt);
-    EXPECT_NE(result.Get(), rebuilt);
-    EXPECT_NEAR(32 - M_PI, Volume(rebuilt), 1e-9);
+        object->SetSelected(Volume(object) > 4 * M_PI + 1e-6);
+    RunCommand(L"Delete");
+    ASSERT_EQ(1u, ShownObjects().size());
+    MoveCutter(Point3{0, 1, 0});
+    ASSERT_EQ(1u, Snapshot().size());
+    EXPECT_NEAR(4 * M_PI, Snapshot().begin()->second, 1e-9);
+    EXPECT_TRUE(ScriptErrors().empty());
+    Undo();
+    Undo();
+    EXPECT_EQ(segmentOff, Snapshot());
+
+    // Undoing the difference brings the base itself back, the only object with its id.
+    Undo();
+    Undo();
+    Undo();
+    const Shown before = Snapshot();
+    ASSERT_EQ(2u, before.size());
+    ASSERT_TRUE(before.count(baseId));
+    EXPECT_NEAR(32, before.at(baseId), 1e-9);
 }
 
 TEST_F(BooleanCommandsTest, NothingLeftCommitsNothing)
