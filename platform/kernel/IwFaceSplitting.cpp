@@ -3,6 +3,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctAffineSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctShells.h"
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -89,6 +91,34 @@ void AppendEdgeCurves(IwContext& context, const TopoDS_Shape& shape, std::vector
     }
 }
 
+// Each tool edge lying on a face whose surface is an affine image of its parameters gets its parameter-plane
+// curve on that face, exact and at once: the splitter would otherwise approximate it from point projections.
+void GiveToolsTheirCurvesOnAffineFaces(const TopTools_ListOfShape& tools, const TopTools_ListOfShape& arguments)
+{
+    BRep_Builder builder;
+    for (const TopoDS_Shape& argument : arguments)
+        for (TopExp_Explorer f(argument, TopAbs_FACE); f.More(); f.Next())
+        {
+            const TopoDS_Face& face = TopoDS::Face(f.Current());
+            const std::optional<OcctAffineSurface> affine = OcctAffineSurface::Of(BRep_Tool::Surface(face));
+            if (!affine)
+                continue;
+            for (const TopoDS_Shape& tool : tools)
+            {
+                if (tool.ShapeType() != TopAbs_EDGE)
+                    continue;
+                const TopoDS_Edge& edge = TopoDS::Edge(tool);
+                double first, last;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+                if (curve.IsNull())
+                    continue;
+                const double tolerance = BRep_Tool::Tolerance(edge);
+                if (const Handle(Geom2d_Curve) onFace = affine->CurveOnSurface(curve, first, last, tolerance))
+                    builder.UpdateEdge(edge, onFace, face, tolerance);
+            }
+        }
+}
+
 // The count of faces, or of edges, of the B-rep.
 template <class T> std::size_t Count(const IwBrep& brep)
 {
@@ -121,6 +151,7 @@ IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools)
                 arguments.Append(f.Current());
             if (arguments.IsEmpty())
                 arguments.Append(shapes.front());
+            GiveToolsTheirCurvesOnAffineFaces(tools, arguments);
             splitter.SetArguments(arguments);
             splitter.SetTools(tools);
             splitter.SetNonDestructive(true);
@@ -389,8 +420,13 @@ TopoDS_Shape ProjectOntoPlanarFace(const TopoDS_Edge& edge, const TopoDS_Face& f
     const double tolerance = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
     if (!make.IsDone() || !MeetsBoundaryOnlyAtItsEnds(make.Edge(), face, 10 * tolerance))
         return {};
+    // On an affine surface the middle's parameters are known; else the classifier projects the point.
     const gp_Pnt middle = projected->Value(0.5 * (first + last));
-    switch (BRepClass_FaceClassifier(face, middle, tolerance).State())
+    const std::optional<OcctAffineSurface> affine = OcctAffineSurface::Of(BRep_Tool::Surface(face));
+    const BRepClass_FaceClassifier classified = affine
+                                                    ? BRepClass_FaceClassifier(face, affine->Parameters(middle), tolerance)
+                                                    : BRepClass_FaceClassifier(face, middle, tolerance);
+    switch (classified.State())
     {
     case TopAbs_IN:
         return make.Edge();

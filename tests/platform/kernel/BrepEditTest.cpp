@@ -26,11 +26,15 @@
 #include <BRep_Tool.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -176,6 +180,49 @@ TEST(BrepEdit, SplittingAlongACurveCarriesAttributesToThePiecesButNotToTheCut)
     // A curve off every face splits nothing.
     std::unique_ptr<IwCurve> away(Segment({5, 5, 5}, {6, 6, 6}));
     EXPECT_EQ(IwSplitFacesAlongCurves(*box, {away.get()}, 1e-7), IW_EMPTY_RESULT);
+}
+
+TEST(BrepEdit, SplittingASheetOnAnAffineSurfaceAlongALineAndACurve)
+{
+    // A parallelogram of area 12 as a bilinear B-spline, its parameters not its lengths: the cuts take their
+    // parameter-plane curves from the surface's affine map, and the areas, integrated over those curves,
+    // show them exact.
+    TColgp_Array2OfPnt poles(1, 2, 1, 2);
+    poles(1, 1) = gp_Pnt(0, 0, 0);
+    poles(2, 1) = gp_Pnt(4, 0, 0);
+    poles(1, 2) = gp_Pnt(1, 3, 0);
+    poles(2, 2) = gp_Pnt(5, 3, 0);
+    TColStd_Array1OfReal uKnots(1, 2), vKnots(1, 2);
+    uKnots(1) = 0;
+    uKnots(2) = 2;
+    vKnots(1) = -1;
+    vKnots(2) = 0.5;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(2);
+    const Handle(Geom_Surface) surface = new Geom_BSplineSurface(poles, uKnots, vKnots, multiplicities, multiplicities, 1, 1);
+    auto sheet = FromShape(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
+    TColgp_Array1OfPnt through(1, 4);
+    through(1) = gp_Pnt(1.2, -1, 0);
+    through(2) = gp_Pnt(1.8, 1, 0);
+    through(3) = gp_Pnt(1.4, 2, 0);
+    through(4) = gp_Pnt(2, 4, 0);
+    const Handle(Geom_Curve) wave = Handle(Geom_Curve)(GeomAPI_PointsToBSpline(through).Curve());
+    std::unique_ptr<IwCurve> curve(MakeIwCurve(Context(), wave, wave->FirstParameter(), wave->LastParameter()));
+    std::unique_ptr<IwCurve> line(Segment({2.5, -1, 0}, {2.5, 4, 0}));
+    ASSERT_EQ(IwSplitFacesAlongCurves(*sheet, {line.get(), curve.get()}, 1e-7), IW_SUCCESS);
+    EXPECT_TRUE(Valid(*sheet));
+    ASSERT_EQ(Count<IwFace>(*sheet), 3u);
+    EXPECT_NEAR(Area(*sheet), 12, 1e-9);
+    // Right of the line: 12 less the integral of 2.5 - y / 3 over y in [0, 3].
+    const TopoDS_Shape shape = ToOcctShape(*sheet);
+    bool right = false;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        GProp_GProps properties;
+        BRepGProp::SurfaceProperties(f.Current(), properties, 1e-11);
+        right = right || (std::abs(properties.Mass() - 6) < 1e-9 && properties.CentreOfMass().X() > 2.5);
+    }
+    EXPECT_TRUE(right);
 }
 
 TEST(BrepEdit, SplittingByCuttingFacesSplitsTheSurfaceOnly)
