@@ -363,6 +363,9 @@ TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
         {"circle beside the plate", circle({15, 5, 5}, {0, 0, 1}, 2), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
         {"circle over the edge and the hole", circle({9, 5, 5}, {0, 0, 1}, 3), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
         {"tilted circle beyond the outline", circle({5, 5, 5}, {1, 0, 1}, 6), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+        {"line touching the hole", new Geom_Line(gp_Pnt(-1, 7, 5), gp_Dir(1, 0, 0)), 0, 12, gp_Dir(0, 0, -1)},
+        {"line along the outline", new Geom_Line(gp_Pnt(-1, 10, 5), gp_Dir(1, 0, 0)), 0, 12, gp_Dir(0, 0, -1)},
+        {"line from a corner across", new Geom_Line(gp_Pnt(0, 0, 5), gp_Dir(1, 0.5, 0)), -2, 14, gp_Dir(0, 0, -1)},
     };
     for (const Case& c : cases)
     {
@@ -389,6 +392,53 @@ TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
         const BRepProj_Projection projection(edge, face, d);
         const double occt = projection.IsDone() ? length(projection.Shape()) : 0;
         EXPECT_NEAR(ours, occt, 1e-6 * std::max(occt, 1.0)) << c.name;
+    }
+}
+
+// On a planar face whose parameters are no affine image (a trapezoid as a bilinear patch) a projection inside
+// is made directly, one across the outline by the general projection: both as OCCT's.
+TEST(BrepEdit, ParallelProjectionOntoATrapezoidPatchMatchesOcctsProjection)
+{
+    TColgp_Array2OfPnt poles(1, 2, 1, 2);
+    poles(1, 1) = gp_Pnt(0, 0, 0);
+    poles(2, 1) = gp_Pnt(10, 0, 0);
+    poles(1, 2) = gp_Pnt(2, 6, 0);
+    poles(2, 2) = gp_Pnt(6, 6, 0);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(2);
+    const auto sheet = FromShape(
+        BRepBuilderAPI_MakeFace(new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 1, 1), 1e-7)
+            .Face());
+    IwFace* onto = FirstFace(*sheet);
+    const TopoDS_Face face = TopoDS::Face(CachedOcctShape(*sheet)->map.FindShape(onto));
+    const auto length = [](const TopoDS_Shape& shape)
+    {
+        GProp_GProps properties;
+        BRepGProp::LinearProperties(shape, properties);
+        return properties.Mass();
+    };
+    const Handle(Geom_Curve) cases[] = {new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(-1, 3, 4), gp_Dir(1, 0, 0)), 0, 12),
+                                        new Geom_Circle(gp_Ax2(gp_Pnt(8, 3, 4), gp_Dir(0, 0, 1)), 2),
+                                        new Geom_Circle(gp_Ax2(gp_Pnt(5, 2, 4), gp_Dir(0, 0, 1)), 1)};
+    for (const Handle(Geom_Curve)& curve : cases)
+    {
+        std::unique_ptr<IwCurve> cutter(MakeIwCurve(Context(), curve, curve->FirstParameter(), curve->LastParameter()));
+        std::vector<IwCurve*> projected;
+        std::vector<IwFace*> onFaces;
+        ASSERT_EQ(IwProjectCurveParallel(Context(), *cutter, {0, 0, -1}, {onto}, 1e-7, projected, onFaces), IW_SUCCESS);
+        double ours = 0;
+        for (IwCurve* piece : projected)
+        {
+            const IwCurveGeometry& geometry = OcctGeometry(*piece);
+            ours += length(BRepBuilderAPI_MakeEdge(geometry.curve3d, geometry.interval.min, geometry.interval.max).Edge());
+            delete piece;
+        }
+        const BRepProj_Projection projection(BRepBuilderAPI_MakeEdge(curve).Edge(), face, gp_Dir(0, 0, -1));
+        EXPECT_NEAR(ours, length(projection.Shape()), 1e-6);
+        EXPECT_GT(ours, 0);
     }
 }
 
