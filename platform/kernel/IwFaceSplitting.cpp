@@ -94,7 +94,8 @@ void AppendEdgeCurves(IwContext& context, const TopoDS_Shape& shape, std::vector
 
 // Each tool edge lying on a face whose surface is an affine image of its parameters gets its parameter-plane
 // curve on that face, exact and at once: the splitter would otherwise approximate it from point projections.
-void GiveToolsTheirCurvesOnAffineFaces(const TopTools_ListOfShape& tools, const TopTools_ListOfShape& arguments)
+void GiveToolsTheirCurvesOnAffineFaces(const TopTools_ListOfShape& tools,
+                                       const TopTools_ListOfShape& arguments)
 {
     BRep_Builder builder;
     for (const TopoDS_Shape& argument : arguments)
@@ -453,8 +454,9 @@ TopoDS_Shape ProjectOntoPlanarFace(const TopoDS_Edge& edge, const TopoDS_Face& f
     const auto close = [&](double to)
     {
         if (inside)
-            kept.push_back(to == last && keptFrom == first ? make.Edge()
-                                                           : BRepBuilderAPI_MakeEdge(projected, keptFrom, to).Edge());
+            kept.push_back(to == last && keptFrom == first
+                               ? make.Edge()
+                               : BRepBuilderAPI_MakeEdge(projected, keptFrom, to).Edge());
         inside = false;
     };
     for (const double cut : cuts)

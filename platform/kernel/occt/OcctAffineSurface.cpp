@@ -28,7 +28,8 @@ TColStd_Array1OfReal Greville(int degree, const TColStd_Array1OfReal& flatKnots,
 }
 } // namespace
 
-OcctAffineSurface::OcctAffineSurface(const gp_Pnt& origin, const gp_Pnt2d& at, const gp_Vec& du, const gp_Vec& dv)
+OcctAffineSurface::OcctAffineSurface(const gp_Pnt& origin, const gp_Pnt2d& at, const gp_Vec& du,
+                                     const gp_Vec& dv)
     : m_origin(origin), m_at(at), m_du(du), m_dv(dv), m_normal(du.Crossed(dv).Normalized())
 {
     const double uu = du.Dot(du), uv = du.Dot(dv), vv = dv.Dot(dv);
@@ -38,10 +39,11 @@ OcctAffineSurface::OcctAffineSurface(const gp_Pnt& origin, const gp_Pnt2d& at, c
     m_inverse[2] = uu / determinant;
 }
 
-std::optional<OcctAffineSurface> OcctAffineSurface::Of(const Handle(Geom_Surface)& surface)
+std::optional<OcctAffineSurface> OcctAffineSurface::Of(const Handle(Geom_Surface) & surface)
 {
     Handle(Geom_Surface) basis = surface;
-    while (const Handle(Geom_RectangularTrimmedSurface) trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+    while (const Handle(Geom_RectangularTrimmedSurface) trimmed =
+               Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
         basis = trimmed->BasisSurface();
     if (const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(basis))
     {
@@ -61,7 +63,8 @@ std::optional<OcctAffineSurface> OcctAffineSurface::Of(const Handle(Geom_Surface
     TColStd_Array1OfReal uKnots(1, nu + spline->UDegree() + 1), vKnots(1, nv + spline->VDegree() + 1);
     spline->UKnotSequence(uKnots);
     spline->VKnotSequence(vKnots);
-    const TColStd_Array1OfReal gu = Greville(spline->UDegree(), uKnots, nu), gv = Greville(spline->VDegree(), vKnots, nv);
+    const TColStd_Array1OfReal gu = Greville(spline->UDegree(), uKnots, nu),
+                               gv = Greville(spline->VDegree(), vKnots, nv);
     const gp_Pnt origin = spline->Pole(1, 1);
     const gp_Vec du = gp_Vec(origin, spline->Pole(nu, 1)) / (gu(nu) - gu(1));
     const gp_Vec dv = gp_Vec(origin, spline->Pole(1, nv)) / (gv(nv) - gv(1));
@@ -83,7 +86,8 @@ gp_Pnt2d OcctAffineSurface::Parameters(const gp_Pnt& point) const
 {
     const gp_Vec d(m_origin, point);
     const double a = m_du.Dot(d), b = m_dv.Dot(d);
-    return gp_Pnt2d(m_at.X() + m_inverse[0] * a + m_inverse[1] * b, m_at.Y() + m_inverse[1] * a + m_inverse[2] * b);
+    return gp_Pnt2d(m_at.X() + m_inverse[0] * a + m_inverse[1] * b,
+                    m_at.Y() + m_inverse[1] * a + m_inverse[2] * b);
 }
 
 double OcctAffineSurface::Distance(const gp_Pnt& point) const
@@ -91,8 +95,8 @@ double OcctAffineSurface::Distance(const gp_Pnt& point) const
     return std::abs(gp_Vec(m_origin, point).Dot(m_normal));
 }
 
-Handle(Geom2d_Curve) OcctAffineSurface::CurveOnSurface(const Handle(Geom_Curve)& curve, double first, double last,
-                                                       double tolerance) const
+Handle(Geom2d_Curve) OcctAffineSurface::CurveOnSurface(const Handle(Geom_Curve) & curve, double first,
+                                                       double last, double tolerance) const
 {
     Handle(Geom_Curve) basis = curve;
     while (const Handle(Geom_TrimmedCurve) trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
@@ -130,8 +134,8 @@ Handle(Geom2d_Curve) OcctAffineSurface::CurveOnSurface(const Handle(Geom_Curve)&
         if (!mapped(spline->Poles(), poles))
             return {};
         if (spline->IsRational())
-            return new Geom2d_BSplineCurve(poles, *spline->Weights(), spline->Knots(), spline->Multiplicities(),
-                                           spline->Degree(), spline->IsPeriodic());
+            return new Geom2d_BSplineCurve(poles, *spline->Weights(), spline->Knots(),
+                                           spline->Multiplicities(), spline->Degree(), spline->IsPeriodic());
         return new Geom2d_BSplineCurve(poles, spline->Knots(), spline->Multiplicities(), spline->Degree(),
                                        spline->IsPeriodic());
     }
@@ -140,7 +144,8 @@ Handle(Geom2d_Curve) OcctAffineSurface::CurveOnSurface(const Handle(Geom_Curve)&
         TColgp_Array1OfPnt2d poles(1, bezier->NbPoles());
         if (!mapped(bezier->Poles(), poles))
             return {};
-        return bezier->IsRational() ? new Geom2d_BezierCurve(poles, *bezier->Weights()) : new Geom2d_BezierCurve(poles);
+        return bezier->IsRational() ? new Geom2d_BezierCurve(poles, *bezier->Weights())
+                                    : new Geom2d_BezierCurve(poles);
     }
     return {};
 }

@@ -18,17 +18,17 @@ class OcctAffineSurface
 {
 public:
     // Empty unless the surface is such an image (within OCCT's confusion).
-    static std::optional<OcctAffineSurface> Of(const Handle(Geom_Surface)& surface);
+    static std::optional<OcctAffineSurface> Of(const Handle(Geom_Surface) & surface);
 
     // The parameters of the point's foot on the surface's plane.
     gp_Pnt2d Parameters(const gp_Pnt& point) const;
     // How far the point lies off the plane.
     double Distance(const gp_Pnt& point) const;
-    // The curve over [first, last] in the parameter plane with the same parameter, when every point of it lies
-    // within `tolerance` of the plane: a line, or a B-spline or Bezier curve (its control points mapped, its
-    // weights and knots kept). Null for other kinds or a curve off the plane.
-    Handle(Geom2d_Curve) CurveOnSurface(const Handle(Geom_Curve)& curve, double first, double last,
-                                        double tolerance) const;
+    // The curve over [first, last] in the parameter plane with the same parameter, when every point of it
+    // lies within `tolerance` of the plane: a line, or a B-spline or Bezier curve (its control points mapped,
+    // its weights and knots kept). Null for other kinds or a curve off the plane.
+    Handle(Geom2d_Curve)
+        CurveOnSurface(const Handle(Geom_Curve) & curve, double first, double last, double tolerance) const;
 
 private:
     OcctAffineSurface(const gp_Pnt& origin, const gp_Pnt2d& at, const gp_Vec& du, const gp_Vec& dv);

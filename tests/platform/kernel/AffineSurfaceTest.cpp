@@ -25,8 +25,8 @@ namespace
 {
 // A clamped B-spline surface of degrees (du, dv) on [0, 2] x [-1, 1] with one inner knot in u for degree 2,
 // its control points from the function of their indices, weighted when weights are given.
-Handle(Geom_Surface) Spline(int du, const std::function<gp_Pnt(int, int)>& pole, double weight = 1,
-                            double cornerWeight = 1)
+Handle(Geom_Surface)
+    Spline(int du, const std::function<gp_Pnt(int, int)>& pole, double weight = 1, double cornerWeight = 1)
 {
     const int nu = du == 1 ? 2 : 4, nv = 2;
     TColgp_Array2OfPnt poles(1, nu, 1, nv);
@@ -84,8 +84,10 @@ TEST(AffineSurface, TellsAffineSurfacesAndGivesExactParameters)
         {"planar, not a parallelogram",
          Spline(1, [&](int i, int j) { return i == 2 && j == 2 ? Affine(2.5, 1) : affine(1)(i, j); }), false},
         {"planar, a pole moved within the plane",
-         Spline(2, [&](int i, int j) { return i == 2 ? Affine(0.6, j == 1 ? -1 : 1) : affine(2)(i, j); }), false},
-        {"curved", Spline(1, [&](int i, int j) { return affine(1)(i, j).Translated(gp_Vec(0, 0, i * j == 4)); }),
+         Spline(2, [&](int i, int j) { return i == 2 ? Affine(0.6, j == 1 ? -1 : 1) : affine(2)(i, j); }),
+         false},
+        {"curved",
+         Spline(1, [&](int i, int j) { return affine(1)(i, j).Translated(gp_Vec(0, 0, i * j == 4)); }),
          false},
         {"cylinder", new Geom_CylindricalSurface(gp_Ax3(), 2), false},
     };
@@ -150,7 +152,8 @@ TEST(AffineSurface, CurvesOnItKeepTheirParameterInTheParameterPlane)
         {
             const double t = c.first + (c.last - c.first) * k / 8;
             const gp_Pnt2d uv = onSurface->Value(t);
-            EXPECT_LE(surface->Value(uv.X(), uv.Y()).Distance(c.curve->Value(t)), c.tolerance + 1e-12) << c.name;
+            EXPECT_LE(surface->Value(uv.X(), uv.Y()).Distance(c.curve->Value(t)), c.tolerance + 1e-12)
+                << c.name;
         }
     }
 }

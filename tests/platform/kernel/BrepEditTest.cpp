@@ -15,8 +15,8 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -199,7 +200,8 @@ TEST(BrepEdit, SplittingASheetOnAnAffineSurfaceAlongALineAndACurve)
     vKnots(2) = 0.5;
     TColStd_Array1OfInteger multiplicities(1, 2);
     multiplicities.Init(2);
-    const Handle(Geom_Surface) surface = new Geom_BSplineSurface(poles, uKnots, vKnots, multiplicities, multiplicities, 1, 1);
+    const Handle(Geom_Surface) surface =
+        new Geom_BSplineSurface(poles, uKnots, vKnots, multiplicities, multiplicities, 1, 1);
     auto sheet = FromShape(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
     TColgp_Array1OfPnt through(1, 4);
     through(1) = gp_Pnt(1.2, -1, 0);
@@ -207,7 +209,8 @@ TEST(BrepEdit, SplittingASheetOnAnAffineSurfaceAlongALineAndACurve)
     through(3) = gp_Pnt(1.4, 2, 0);
     through(4) = gp_Pnt(2, 4, 0);
     const Handle(Geom_Curve) wave = Handle(Geom_Curve)(GeomAPI_PointsToBSpline(through).Curve());
-    std::unique_ptr<IwCurve> curve(MakeIwCurve(Context(), wave, wave->FirstParameter(), wave->LastParameter()));
+    std::unique_ptr<IwCurve> curve(
+        MakeIwCurve(Context(), wave, wave->FirstParameter(), wave->LastParameter()));
     std::unique_ptr<IwCurve> line(Segment({2.5, -1, 0}, {2.5, 4, 0}));
     ASSERT_EQ(IwSplitFacesAlongCurves(*sheet, {line.get(), curve.get()}, 1e-7), IW_SUCCESS);
     EXPECT_TRUE(Valid(*sheet));
@@ -364,8 +367,10 @@ TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
         {"circle over the edge and the hole", circle({9, 5, 5}, {0, 0, 1}, 3), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
         {"tilted circle beyond the outline", circle({5, 5, 5}, {1, 0, 1}, 6), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
         {"line touching the hole", new Geom_Line(gp_Pnt(-1, 7, 5), gp_Dir(1, 0, 0)), 0, 12, gp_Dir(0, 0, -1)},
-        {"line along the outline", new Geom_Line(gp_Pnt(-1, 10, 5), gp_Dir(1, 0, 0)), 0, 12, gp_Dir(0, 0, -1)},
-        {"line from a corner across", new Geom_Line(gp_Pnt(0, 0, 5), gp_Dir(1, 0.5, 0)), -2, 14, gp_Dir(0, 0, -1)},
+        {"line along the outline", new Geom_Line(gp_Pnt(-1, 10, 5), gp_Dir(1, 0, 0)), 0, 12,
+         gp_Dir(0, 0, -1)},
+        {"line from a corner across", new Geom_Line(gp_Pnt(0, 0, 5), gp_Dir(1, 0.5, 0)), -2, 14,
+         gp_Dir(0, 0, -1)},
     };
     for (const Case& c : cases)
     {
@@ -410,7 +415,8 @@ TEST(BrepEdit, ParallelProjectionOntoATrapezoidPatchMatchesOcctsProjection)
     TColStd_Array1OfInteger multiplicities(1, 2);
     multiplicities.Init(2);
     const auto sheet = FromShape(
-        BRepBuilderAPI_MakeFace(new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 1, 1), 1e-7)
+        BRepBuilderAPI_MakeFace(
+            new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 1, 1), 1e-7)
             .Face());
     IwFace* onto = FirstFace(*sheet);
     const TopoDS_Face face = TopoDS::Face(CachedOcctShape(*sheet)->map.FindShape(onto));
@@ -420,20 +426,25 @@ TEST(BrepEdit, ParallelProjectionOntoATrapezoidPatchMatchesOcctsProjection)
         BRepGProp::LinearProperties(shape, properties);
         return properties.Mass();
     };
-    const Handle(Geom_Curve) cases[] = {new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(-1, 3, 4), gp_Dir(1, 0, 0)), 0, 12),
-                                        new Geom_Circle(gp_Ax2(gp_Pnt(8, 3, 4), gp_Dir(0, 0, 1)), 2),
-                                        new Geom_Circle(gp_Ax2(gp_Pnt(5, 2, 4), gp_Dir(0, 0, 1)), 1)};
-    for (const Handle(Geom_Curve)& curve : cases)
+    const std::vector<Handle(Geom_Curve)> cases = {
+        new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(-1, 3, 4), gp_Dir(1, 0, 0)), 0, 12),
+        new Geom_Circle(gp_Ax2(gp_Pnt(8, 3, 4), gp_Dir(0, 0, 1)), 2),
+        new Geom_Circle(gp_Ax2(gp_Pnt(5, 2, 4), gp_Dir(0, 0, 1)), 1)};
+    for (const auto& curve : cases)
     {
-        std::unique_ptr<IwCurve> cutter(MakeIwCurve(Context(), curve, curve->FirstParameter(), curve->LastParameter()));
+        std::unique_ptr<IwCurve> cutter(
+            MakeIwCurve(Context(), curve, curve->FirstParameter(), curve->LastParameter()));
         std::vector<IwCurve*> projected;
         std::vector<IwFace*> onFaces;
-        ASSERT_EQ(IwProjectCurveParallel(Context(), *cutter, {0, 0, -1}, {onto}, 1e-7, projected, onFaces), IW_SUCCESS);
+        ASSERT_EQ(IwProjectCurveParallel(Context(), *cutter, {0, 0, -1}, {onto}, 1e-7, projected, onFaces),
+                  IW_SUCCESS);
         double ours = 0;
         for (IwCurve* piece : projected)
         {
             const IwCurveGeometry& geometry = OcctGeometry(*piece);
-            ours += length(BRepBuilderAPI_MakeEdge(geometry.curve3d, geometry.interval.min, geometry.interval.max).Edge());
+            ours +=
+                length(BRepBuilderAPI_MakeEdge(geometry.curve3d, geometry.interval.min, geometry.interval.max)
+                           .Edge());
             delete piece;
         }
         const BRepProj_Projection projection(BRepBuilderAPI_MakeEdge(curve).Edge(), face, gp_Dir(0, 0, -1));
