@@ -94,6 +94,27 @@ Handle(Geom_BSplineSurface) Patch()
     return GeomAPI_PointsToBSplineSurface(points).Surface();
 }
 
+// A bilinear B-spline sheet over [u0, u1] x [v0, v1] through the four corners (p00 at (u0, v0), p10 at (u1, v0)).
+std::unique_ptr<IwBrep> BilinearSheet(const gp_Pnt& p00, const gp_Pnt& p10, const gp_Pnt& p01, const gp_Pnt& p11,
+                                      double u0, double u1, double v0, double v1)
+{
+    TColgp_Array2OfPnt poles(1, 2, 1, 2);
+    poles(1, 1) = p00;
+    poles(2, 1) = p10;
+    poles(1, 2) = p01;
+    poles(2, 2) = p11;
+    TColStd_Array1OfReal uKnots(1, 2), vKnots(1, 2);
+    uKnots(1) = u0;
+    uKnots(2) = u1;
+    vKnots(1) = v0;
+    vKnots(2) = v1;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(2);
+    const Handle(Geom_Surface) surface =
+        new Geom_BSplineSurface(poles, uKnots, vKnots, multiplicities, multiplicities, 1, 1);
+    return FromShape(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
+}
+
 TopoDS_Shape Disc()
 {
     return BRepAlgoAPI_Common(BRepBuilderAPI_MakeFace(Patch(), 1e-7).Face(),
@@ -188,21 +209,7 @@ TEST(BrepEdit, SplittingASheetOnAnAffineSurfaceAlongALineAndACurve)
     // A parallelogram of area 12 as a bilinear B-spline, its parameters not its lengths: the cuts take their
     // parameter-plane curves from the surface's affine map, and the areas, integrated over those curves,
     // show them exact.
-    TColgp_Array2OfPnt poles(1, 2, 1, 2);
-    poles(1, 1) = gp_Pnt(0, 0, 0);
-    poles(2, 1) = gp_Pnt(4, 0, 0);
-    poles(1, 2) = gp_Pnt(1, 3, 0);
-    poles(2, 2) = gp_Pnt(5, 3, 0);
-    TColStd_Array1OfReal uKnots(1, 2), vKnots(1, 2);
-    uKnots(1) = 0;
-    uKnots(2) = 2;
-    vKnots(1) = -1;
-    vKnots(2) = 0.5;
-    TColStd_Array1OfInteger multiplicities(1, 2);
-    multiplicities.Init(2);
-    const Handle(Geom_Surface) surface =
-        new Geom_BSplineSurface(poles, uKnots, vKnots, multiplicities, multiplicities, 1, 1);
-    auto sheet = FromShape(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
+    auto sheet = BilinearSheet({0, 0, 0}, {4, 0, 0}, {1, 3, 0}, {5, 3, 0}, 0, 2, -1, 0.5);
     TColgp_Array1OfPnt through(1, 4);
     through(1) = gp_Pnt(1.2, -1, 0);
     through(2) = gp_Pnt(1.8, 1, 0);
@@ -404,20 +411,7 @@ TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
 // is made directly, one across the outline by the general projection: both as OCCT's.
 TEST(BrepEdit, ParallelProjectionOntoATrapezoidPatchMatchesOcctsProjection)
 {
-    TColgp_Array2OfPnt poles(1, 2, 1, 2);
-    poles(1, 1) = gp_Pnt(0, 0, 0);
-    poles(2, 1) = gp_Pnt(10, 0, 0);
-    poles(1, 2) = gp_Pnt(2, 6, 0);
-    poles(2, 2) = gp_Pnt(6, 6, 0);
-    TColStd_Array1OfReal knots(1, 2);
-    knots(1) = 0;
-    knots(2) = 1;
-    TColStd_Array1OfInteger multiplicities(1, 2);
-    multiplicities.Init(2);
-    const auto sheet = FromShape(
-        BRepBuilderAPI_MakeFace(
-            new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 1, 1), 1e-7)
-            .Face());
+    const auto sheet = BilinearSheet({0, 0, 0}, {10, 0, 0}, {2, 6, 0}, {6, 6, 0}, 0, 1, 0, 1);
     IwFace* onto = FirstFace(*sheet);
     const TopoDS_Face face = TopoDS::Face(CachedOcctShape(*sheet)->map.FindShape(onto));
     const auto length = [](const TopoDS_Shape& shape)
