@@ -5,7 +5,8 @@
 // pair is sampled.  "trim" cutting a 51 x 10 surface with 50 lines lying on it into 51 fragments, the
 // whole generation (cut curves found, the copy split, every fragment a document object) and the kernel
 // split alone, next to OCCT's BRepAlgoAPI_Splitter splitting the same face by the same 50 edges; and the
-// generation with the 50 lines one unit above the surface, each turned away from it and projected.
+// generation with the 50 lines one unit above the surface, each turned away from it and projected, and with
+// them reaching two units beyond the surface's sides, so that each projection is cut by the outline.
 #include "commands/FactoryRegistry.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
@@ -88,7 +89,8 @@ void RemoveDuplicates(benchmark::State& state, bool sameEnds)
 
 struct Strip
 {
-    explicit Strip(double height)
+    // The lines at `height` above the surface, reaching `beyond` past its sides.
+    Strip(double height, double beyond)
     {
         Database();
         surface = CreatePlane(BaseParamPlane<double>(), c_Cuts + 1, 10);
@@ -97,7 +99,7 @@ struct Strip
         for (int i = 1; i <= c_Cuts; ++i)
         {
             Curve* line =
-                CreateLineCurve(BasePoint3D<double>{double(i), 0, height}, BasePoint3D<double>{double(i), 10, height});
+                CreateLineCurve(BasePoint3D<double>{double(i), -beyond, height}, BasePoint3D<double>{double(i), 10 + beyond, height});
             Database()->AddObject(line);
             cutters->Add(line);
             const IwCurveGeometry& geometry = OcctGeometry(*line->GetSegment(0)->GetCurve());
@@ -117,15 +119,22 @@ struct Strip
     TopoDS_Shape shape;
 };
 
-Strip& GetStrip(bool above = false)
+enum class Cutters
 {
-    static Strip on(0), off(1);
-    return above ? off : on;
+    OnTheSurface,
+    Above,
+    AboveAndBeyond
+};
+
+Strip& GetStrip(Cutters cutters = Cutters::OnTheSurface)
+{
+    static Strip on(0, 0), above(1, 0), beyond(1, 2);
+    return cutters == Cutters::OnTheSurface ? on : cutters == Cutters::Above ? above : beyond;
 }
 
-void TrimGeneration(benchmark::State& state, bool above)
+void TrimGeneration(benchmark::State& state, Cutters cutters)
 {
-    Strip& strip = GetStrip(above);
+    Strip& strip = GetStrip(cutters);
     size_t fragments = 0;
     for (auto _ : state)
     {
@@ -183,7 +192,8 @@ void OcctSplitter(benchmark::State& state)
 
 BENCHMARK_CAPTURE(RemoveDuplicates, EndsTurnPairsAway, false)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RemoveDuplicates, EveryPairSampled, true)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TrimGeneration, OnTheSurface, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(TrimGeneration, ProjectedFromAbove, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrimGeneration, OnTheSurface, Cutters::OnTheSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrimGeneration, ProjectedFromAbove, Cutters::Above)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TrimGeneration, ProjectedAcrossTheOutline, Cutters::AboveAndBeyond)->Unit(benchmark::kMillisecond);
 BENCHMARK(TrimKernelSplit)->Unit(benchmark::kMillisecond);
 BENCHMARK(OcctSplitter)->Unit(benchmark::kMillisecond);

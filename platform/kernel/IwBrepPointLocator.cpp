@@ -1,12 +1,14 @@
 #include "platform/kernel/IwBrepPointLocator.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctAffineSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepExtrema_ExtPC.hxx>
 #include <BRepExtrema_ExtPF.hxx>
 #include <BRep_Tool.hxx>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -31,6 +34,14 @@ template <class Extrema> struct Element
     IwTopology* kernel = nullptr;
     Bnd_Box box;
     std::unique_ptr<Extrema> extrema;
+};
+
+// A face also knows, once asked, whether its surface is an affine image of its parameters: a point's foot
+// on such a face is then found without a search.
+struct FaceElement : Element<BRepExtrema_ExtPF>
+{
+    bool surfaceKnown = false;
+    std::optional<OcctAffineSurface> affine;
 };
 
 double BoxDistance(const Bnd_Box& box, const gp_Pnt& p)
@@ -45,14 +56,14 @@ double BoxDistance(const Bnd_Box& box, const gp_Pnt& p)
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-template <class Extrema> std::vector<Element<Extrema>> Elements(const IwOcctShape& cached, TopAbs_ShapeEnum kind)
+template <class E> std::vector<E> Elements(const IwOcctShape& cached, TopAbs_ShapeEnum kind)
 {
     TopTools_IndexedMapOfShape shapes;
     TopExp::MapShapes(cached.shape, kind, shapes);
-    std::vector<Element<Extrema>> out;
+    std::vector<E> out;
     for (int i = 1; i <= shapes.Extent(); ++i)
     {
-        Element<Extrema> element;
+        E element;
         element.shape = shapes(i);
         element.kernel = cached.map.Find(shapes(i));
         if (!element.kernel || (kind == TopAbs_EDGE && BRep_Tool::Degenerated(TopoDS::Edge(shapes(i)))))
@@ -80,7 +91,7 @@ struct IwBrepPointLocator::Impl
     std::vector<std::pair<Bnd_Box, std::unique_ptr<BRepClass3d_SolidClassifier>>> solids;
     std::vector<std::pair<gp_Pnt, IwTopology*>> vertices;
     std::vector<Element<BRepExtrema_ExtPC>> edges;
-    std::vector<Element<BRepExtrema_ExtPF>> faces;
+    std::vector<FaceElement> faces;
 };
 
 IwBrepPointLocator::IwBrepPointLocator(const IwBrep& brep, double tolerance) : m_impl(std::make_unique<Impl>())
@@ -109,8 +120,8 @@ IwBrepPointLocator::IwBrepPointLocator(const IwBrep& brep, double tolerance) : m
         for (int i = 1; i <= vertices.Extent(); ++i)
             if (IwTopology* kernel = cached.map.Find(vertices(i)))
                 m_impl->vertices.emplace_back(BRep_Tool::Pnt(TopoDS::Vertex(vertices(i))), kernel);
-        m_impl->edges = Elements<BRepExtrema_ExtPC>(cached, TopAbs_EDGE);
-        m_impl->faces = Elements<BRepExtrema_ExtPF>(cached, TopAbs_FACE);
+        m_impl->edges = Elements<Element<BRepExtrema_ExtPC>>(cached, TopAbs_EDGE);
+        m_impl->faces = Elements<FaceElement>(cached, TopAbs_FACE);
     }
     catch (const Standard_Failure&)
     {
@@ -168,8 +179,24 @@ IwStatus IwBrepPointLocator::Locate(const IwPoint3d& point, std::vector<IwSoluti
         {
             if (boxDistance > best + eps)
                 break;
-            Element<BRepExtrema_ExtPF>& face = impl.faces[place];
+            FaceElement& face = impl.faces[place];
             const TopoDS_Face& occtFace = TopoDS::Face(face.shape);
+            if (!face.surfaceKnown)
+            {
+                face.affine = OcctAffineSurface::Of(BRep_Tool::Surface(occtFace));
+                face.surfaceKnown = true;
+            }
+            if (face.affine)
+            {
+                // The plane's one extremum is the foot, kept inside the face or on its boundary as the
+                // projection keeps it.
+                const gp_Pnt2d uv = face.affine->Parameters(p);
+                const TopAbs_State state =
+                    BRepClass_FaceClassifier(occtFace, uv, BRep_Tool::Tolerance(occtFace)).State();
+                if (state == TopAbs_IN || state == TopAbs_ON)
+                    add(place, face.kernel, face.affine->Distance(p), {uv.X(), uv.Y()});
+                continue;
+            }
             if (!face.extrema)
                 face.extrema = std::make_unique<BRepExtrema_ExtPF>(vertex, occtFace, Extrema_ExtFlag_MIN, Extrema_ExtAlgo_Tree);
             else

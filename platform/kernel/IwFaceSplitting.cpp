@@ -3,6 +3,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctAffineSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctShells.h"
@@ -36,9 +37,11 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Vertex.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -89,6 +92,35 @@ void AppendEdgeCurves(IwContext& context, const TopoDS_Shape& shape, std::vector
     }
 }
 
+// Each tool edge lying on a face whose surface is an affine image of its parameters gets its parameter-plane
+// curve on that face, exact and at once: the splitter would otherwise approximate it from point projections.
+void GiveToolsTheirCurvesOnAffineFaces(const TopTools_ListOfShape& tools,
+                                       const TopTools_ListOfShape& arguments)
+{
+    BRep_Builder builder;
+    for (const TopoDS_Shape& argument : arguments)
+        for (TopExp_Explorer f(argument, TopAbs_FACE); f.More(); f.Next())
+        {
+            const TopoDS_Face& face = TopoDS::Face(f.Current());
+            const std::optional<OcctAffineSurface> affine = OcctAffineSurface::Of(BRep_Tool::Surface(face));
+            if (!affine)
+                continue;
+            for (const TopoDS_Shape& tool : tools)
+            {
+                if (tool.ShapeType() != TopAbs_EDGE)
+                    continue;
+                const TopoDS_Edge& edge = TopoDS::Edge(tool);
+                double first, last;
+                const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+                if (curve.IsNull())
+                    continue;
+                const double tolerance = BRep_Tool::Tolerance(edge);
+                if (const Handle(Geom2d_Curve) onFace = affine->CurveOnSurface(curve, first, last, tolerance))
+                    builder.UpdateEdge(edge, onFace, face, tolerance);
+            }
+        }
+}
+
 // The count of faces, or of edges, of the B-rep.
 template <class T> std::size_t Count(const IwBrep& brep)
 {
@@ -121,6 +153,7 @@ IwStatus SplitInPlace(IwBrep& brep, const TopTools_ListOfShape& tools)
                 arguments.Append(f.Current());
             if (arguments.IsEmpty())
                 arguments.Append(shapes.front());
+            GiveToolsTheirCurvesOnAffineFaces(tools, arguments);
             splitter.SetArguments(arguments);
             splitter.SetTools(tools);
             splitter.SetNonDestructive(true);
@@ -333,12 +366,10 @@ Handle(Geom_Curve) ProjectedOntoPlane(const Handle(Geom_Curve)& curve, double& f
     return Handle(Geom_Curve)(spline);
 }
 
-// Whether the edge meets the face's boundary nowhere but at its own ends (within `reach` of them).
-bool MeetsBoundaryOnlyAtItsEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, double reach)
+// Where the edge meets the face's boundary, as parameters of the edge, appended; false where it runs along
+// the boundary or a meeting cannot be found.
+bool CrossingsWithBoundary(const TopoDS_Edge& edge, const TopoDS_Face& face, std::vector<double>& parameters)
 {
-    double first, last;
-    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-    const gp_Pnt start = curve->Value(first), end = curve->Value(last);
     Bnd_Box box;
     BRepBndLib::Add(edge, box);
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
@@ -356,22 +387,32 @@ bool MeetsBoundaryOnlyAtItsEnds(const TopoDS_Edge& edge, const TopoDS_Face& face
         {
             if (part.Type() != TopAbs_VERTEX)
                 return false;
-            const gp_Pnt at = curve->Value(part.VertexParameter1());
-            if (at.Distance(start) > reach && at.Distance(end) > reach)
-                return false;
+            parameters.push_back(part.VertexParameter1());
         }
     }
     return true;
 }
 
+TopoDS_Compound Compound(const std::vector<TopoDS_Edge>& edges)
+{
+    TopoDS_Compound compound;
+    BRep_Builder builder;
+    builder.MakeCompound(compound);
+    for (const TopoDS_Edge& edge : edges)
+        builder.Add(compound, edge);
+    return compound;
+}
+
 // The edge projected along the direction onto a planar face: onto the face's plane (ProjectedOntoPlane),
-// when the projection meets the face's boundary at most at its ends. It then lies wholly inside the face
-// or wholly outside (the edge itself, or an empty compound), as a point of it inside tells. Null otherwise
-// (the face is not planar, the direction runs along it, the projection crosses the boundary or runs on
-// it): the general projection then cuts it.
+// cut where it crosses the face's boundary and kept where it runs inside, each stretch between two
+// crossings being inside or outside as its middle is (told in the parameter plane on an affine surface,
+// else by projecting the middle). A compound of the kept pieces, empty when none is inside. Null where
+// the face is not planar, the direction runs along it, the projection runs along the boundary or, on a
+// surface that is not affine, crosses it: the general projection then cuts it.
 TopoDS_Shape ProjectOntoPlanarFace(const TopoDS_Edge& edge, const TopoDS_Face& face, const gp_Dir& direction)
 {
-    const GeomLib_IsPlanarSurface planar(BRep_Tool::Surface(face), Precision::Confusion());
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    const GeomLib_IsPlanarSurface planar(surface, Precision::Confusion());
     if (!planar.IsPlanar())
         return {};
     const gp_Ax1 normal = planar.Plan().Axis();
@@ -386,23 +427,64 @@ TopoDS_Shape ProjectOntoPlanarFace(const TopoDS_Edge& edge, const TopoDS_Face& f
     if (projected.IsNull())
         return {};
     BRepBuilderAPI_MakeEdge make(projected, first, last);
+    std::vector<double> cuts{first, last};
+    if (!make.IsDone() || !CrossingsWithBoundary(make.Edge(), face, cuts))
+        return {};
+    std::sort(cuts.begin(), cuts.end());
     const double tolerance = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
-    if (!make.IsDone() || !MeetsBoundaryOnlyAtItsEnds(make.Edge(), face, 10 * tolerance))
-        return {};
-    const gp_Pnt middle = projected->Value(0.5 * (first + last));
-    switch (BRepClass_FaceClassifier(face, middle, tolerance).State())
+    const std::optional<OcctAffineSurface> affine = OcctAffineSurface::Of(surface);
+    // Projecting a point beyond the surface's own extent finds its border: there a stretch outside the face
+    // cannot be told from one on its boundary, so only a projection that meets the boundary at its ends is
+    // made here.
+    const gp_Pnt start = projected->Value(first), end = projected->Value(last);
+    if (!affine)
+        for (const double cut : cuts)
+            if (const gp_Pnt at = projected->Value(cut);
+                at.Distance(start) > 10 * tolerance && at.Distance(end) > 10 * tolerance)
+                return {};
+    const auto stateAt = [&](const gp_Pnt& point)
     {
-    case TopAbs_IN:
-        return make.Edge();
-    case TopAbs_OUT:
+        return (affine ? BRepClass_FaceClassifier(face, affine->Parameters(point), tolerance)
+                       : BRepClass_FaceClassifier(face, point, tolerance))
+            .State();
+    };
+    std::vector<TopoDS_Edge> kept;
+    double from = first, keptFrom = first;
+    bool inside = false;
+    const auto close = [&](double to)
     {
-        TopoDS_Compound none;
-        BRep_Builder().MakeCompound(none);
-        return none;
+        if (inside)
+            kept.push_back(to == last && keptFrom == first
+                               ? make.Edge()
+                               : BRepBuilderAPI_MakeEdge(projected, keptFrom, to).Edge());
+        inside = false;
+    };
+    for (const double cut : cuts)
+    {
+        // A stretch within a few tolerances of a point (crossings at a corner or a touch, a crossing next to
+        // an end) is taken into the next; a closed curve's ends bound the whole curve.
+        const double middle = 0.5 * (from + cut);
+        const gp_Pnt at = projected->Value(from);
+        if (at.Distance(projected->Value(cut)) <= 10 * tolerance &&
+            at.Distance(projected->Value(middle)) <= 10 * tolerance)
+            continue;
+        switch (stateAt(projected->Value(middle)))
+        {
+        case TopAbs_IN:
+            if (!inside)
+                keptFrom = from;
+            inside = true;
+            break;
+        case TopAbs_OUT:
+            close(from);
+            break;
+        default:
+            return {};
+        }
+        from = cut;
     }
-    default:
-        return {};
-    }
+    close(last);
+    return Compound(kept);
 }
 } // namespace
 

@@ -15,8 +15,8 @@
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -26,11 +26,15 @@
 #include <BRep_Tool.hxx>
 #include <GC_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
+#include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_PointsToBSplineSurface.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -87,6 +92,27 @@ Handle(Geom_BSplineSurface) Patch()
         for (int j = 1; j <= 4; ++j)
             points(i, j) = gp_Pnt(4.0 * (i - 1) / 3, 4.0 * (j - 1) / 3, 0);
     return GeomAPI_PointsToBSplineSurface(points).Surface();
+}
+
+// A bilinear B-spline sheet over [u0, u1] x [v0, v1] through the four corners (p00 at (u0, v0), p10 at (u1, v0)).
+std::unique_ptr<IwBrep> BilinearSheet(const gp_Pnt& p00, const gp_Pnt& p10, const gp_Pnt& p01, const gp_Pnt& p11,
+                                      double u0, double u1, double v0, double v1)
+{
+    TColgp_Array2OfPnt poles(1, 2, 1, 2);
+    poles(1, 1) = p00;
+    poles(2, 1) = p10;
+    poles(1, 2) = p01;
+    poles(2, 2) = p11;
+    TColStd_Array1OfReal uKnots(1, 2), vKnots(1, 2);
+    uKnots(1) = u0;
+    uKnots(2) = u1;
+    vKnots(1) = v0;
+    vKnots(2) = v1;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(2);
+    const Handle(Geom_Surface) surface =
+        new Geom_BSplineSurface(poles, uKnots, vKnots, multiplicities, multiplicities, 1, 1);
+    return FromShape(BRepBuilderAPI_MakeFace(surface, 1e-7).Face());
 }
 
 TopoDS_Shape Disc()
@@ -176,6 +202,37 @@ TEST(BrepEdit, SplittingAlongACurveCarriesAttributesToThePiecesButNotToTheCut)
     // A curve off every face splits nothing.
     std::unique_ptr<IwCurve> away(Segment({5, 5, 5}, {6, 6, 6}));
     EXPECT_EQ(IwSplitFacesAlongCurves(*box, {away.get()}, 1e-7), IW_EMPTY_RESULT);
+}
+
+TEST(BrepEdit, SplittingASheetOnAnAffineSurfaceAlongALineAndACurve)
+{
+    // A parallelogram of area 12 as a bilinear B-spline, its parameters not its lengths: the cuts take their
+    // parameter-plane curves from the surface's affine map, and the areas, integrated over those curves,
+    // show them exact.
+    auto sheet = BilinearSheet({0, 0, 0}, {4, 0, 0}, {1, 3, 0}, {5, 3, 0}, 0, 2, -1, 0.5);
+    TColgp_Array1OfPnt through(1, 4);
+    through(1) = gp_Pnt(1.2, -1, 0);
+    through(2) = gp_Pnt(1.8, 1, 0);
+    through(3) = gp_Pnt(1.4, 2, 0);
+    through(4) = gp_Pnt(2, 4, 0);
+    const Handle(Geom_Curve) wave = Handle(Geom_Curve)(GeomAPI_PointsToBSpline(through).Curve());
+    std::unique_ptr<IwCurve> curve(
+        MakeIwCurve(Context(), wave, wave->FirstParameter(), wave->LastParameter()));
+    std::unique_ptr<IwCurve> line(Segment({2.5, -1, 0}, {2.5, 4, 0}));
+    ASSERT_EQ(IwSplitFacesAlongCurves(*sheet, {line.get(), curve.get()}, 1e-7), IW_SUCCESS);
+    EXPECT_TRUE(Valid(*sheet));
+    ASSERT_EQ(Count<IwFace>(*sheet), 3u);
+    EXPECT_NEAR(Area(*sheet), 12, 1e-9);
+    // Right of the line: 12 less the integral of 2.5 - y / 3 over y in [0, 3].
+    const TopoDS_Shape shape = ToOcctShape(*sheet);
+    bool right = false;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        GProp_GProps properties;
+        BRepGProp::SurfaceProperties(f.Current(), properties, 1e-11);
+        right = right || (std::abs(properties.Mass() - 6) < 1e-9 && properties.CentreOfMass().X() > 2.5);
+    }
+    EXPECT_TRUE(right);
 }
 
 TEST(BrepEdit, SplittingByCuttingFacesSplitsTheSurfaceOnly)
@@ -316,6 +373,11 @@ TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
         {"circle beside the plate", circle({15, 5, 5}, {0, 0, 1}, 2), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
         {"circle over the edge and the hole", circle({9, 5, 5}, {0, 0, 1}, 3), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
         {"tilted circle beyond the outline", circle({5, 5, 5}, {1, 0, 1}, 6), 0, 2 * M_PI, gp_Dir(0, 0, -1)},
+        {"line touching the hole", new Geom_Line(gp_Pnt(-1, 7, 5), gp_Dir(1, 0, 0)), 0, 12, gp_Dir(0, 0, -1)},
+        {"line along the outline", new Geom_Line(gp_Pnt(-1, 10, 5), gp_Dir(1, 0, 0)), 0, 12,
+         gp_Dir(0, 0, -1)},
+        {"line from a corner across", new Geom_Line(gp_Pnt(0, 0, 5), gp_Dir(1, 0.5, 0)), -2, 14,
+         gp_Dir(0, 0, -1)},
     };
     for (const Case& c : cases)
     {
@@ -342,6 +404,46 @@ TEST(BrepEdit, ParallelProjectionOntoAPlanarFaceMatchesOcctsProjection)
         const BRepProj_Projection projection(edge, face, d);
         const double occt = projection.IsDone() ? length(projection.Shape()) : 0;
         EXPECT_NEAR(ours, occt, 1e-6 * std::max(occt, 1.0)) << c.name;
+    }
+}
+
+// On a planar face whose parameters are no affine image (a trapezoid as a bilinear patch) a projection inside
+// is made directly, one across the outline by the general projection: both as OCCT's.
+TEST(BrepEdit, ParallelProjectionOntoATrapezoidPatchMatchesOcctsProjection)
+{
+    const auto sheet = BilinearSheet({0, 0, 0}, {10, 0, 0}, {2, 6, 0}, {6, 6, 0}, 0, 1, 0, 1);
+    IwFace* onto = FirstFace(*sheet);
+    const TopoDS_Face face = TopoDS::Face(CachedOcctShape(*sheet)->map.FindShape(onto));
+    const auto length = [](const TopoDS_Shape& shape)
+    {
+        GProp_GProps properties;
+        BRepGProp::LinearProperties(shape, properties);
+        return properties.Mass();
+    };
+    const std::vector<Handle(Geom_Curve)> cases = {
+        new Geom_TrimmedCurve(new Geom_Line(gp_Pnt(-1, 3, 4), gp_Dir(1, 0, 0)), 0, 12),
+        new Geom_Circle(gp_Ax2(gp_Pnt(8, 3, 4), gp_Dir(0, 0, 1)), 2),
+        new Geom_Circle(gp_Ax2(gp_Pnt(5, 2, 4), gp_Dir(0, 0, 1)), 1)};
+    for (const auto& curve : cases)
+    {
+        std::unique_ptr<IwCurve> cutter(
+            MakeIwCurve(Context(), curve, curve->FirstParameter(), curve->LastParameter()));
+        std::vector<IwCurve*> projected;
+        std::vector<IwFace*> onFaces;
+        ASSERT_EQ(IwProjectCurveParallel(Context(), *cutter, {0, 0, -1}, {onto}, 1e-7, projected, onFaces),
+                  IW_SUCCESS);
+        double ours = 0;
+        for (IwCurve* piece : projected)
+        {
+            const IwCurveGeometry& geometry = OcctGeometry(*piece);
+            ours +=
+                length(BRepBuilderAPI_MakeEdge(geometry.curve3d, geometry.interval.min, geometry.interval.max)
+                           .Edge());
+            delete piece;
+        }
+        const BRepProj_Projection projection(BRepBuilderAPI_MakeEdge(curve).Edge(), face, gp_Dir(0, 0, -1));
+        EXPECT_NEAR(ours, length(projection.Shape()), 1e-6);
+        EXPECT_GT(ours, 0);
     }
 }
 
