@@ -339,36 +339,6 @@ TEST(ConvertCreasedMesh, CancelAtEveryCall)
     }
 }
 
-TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
-{
-    const basis_file_setting basis;
-    mesh_ptr a = make_shape(box_shape(3, hard));
-    mesh_ptr b = make_shape(box_shape(3, 1.0f));
-    const result ra = convert(a.get()), rb = convert(b.get(), {1, 1});
-    result ta, tb;
-    std::thread first([&] { ta = convert(a.get()); });
-    std::thread second([&] { tb = convert(b.get(), {1, 1}); });
-    first.join();
-    second.join();
-    const auto same = [](const result& x, const result& y)
-    {
-        if (x.size() != y.size())
-            return false;
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            const iges_bspline_sfc &p = *x.list[i], &q = *y.list[i];
-            if (p.K1 != q.K1 || p.K2 != q.K2 ||
-                std::memcmp(p.ctrl, q.ctrl, sizeof(double[4]) * size_t((p.K1 + 1) * (p.K2 + 1))) != 0)
-                return false;
-        }
-        return true;
-    };
-    EXPECT_GT(ra.size(), 0u);
-    EXPECT_GT(rb.size(), 0u);
-    EXPECT_TRUE(same(ra, ta));
-    EXPECT_TRUE(same(rb, tb));
-}
-
 namespace
 {
 double diagonal(const tri_mesh* m)
@@ -621,6 +591,97 @@ shape mixed_shape(int n = 5)
     return s;
 }
 } // namespace
+
+namespace
+{
+thread_local int progress_calls_here = 0;
+int32_t count_progress(int32_t, int32_t)
+{
+    ++progress_calls_here;
+    return 0;
+}
+
+// What a conversion gave: every record's degrees, knots and points, the
+// per-surface values and how often it reported progress.
+struct conversion_outcome
+{
+    std::vector<std::vector<double>> records;
+    std::vector<int32_t> values;
+    int progress = 0;
+    bool operator==(const conversion_outcome&) const = default;
+};
+
+conversion_outcome outcome_of(tri_mesh* m, options o)
+{
+    const values_vec values(std::vector<int32_t>(size_t(m->numf), 4));
+    o.progress = count_progress;
+    o.face_values = values.p;
+    progress_calls_here = 0;
+    const result r = convert(m, o);
+    conversion_outcome out;
+    out.progress = progress_calls_here;
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        const iges_bspline_sfc& s = *r.list[i];
+        std::vector<double> rec = {double(s.K1), double(s.K2), double(s.M1), double(s.M2)};
+        rec.insert(rec.end(), s.S, s.S + s.K1 + s.M1 + 2);
+        rec.insert(rec.end(), s.T, s.T + s.K2 + s.M2 + 2);
+        rec.insert(rec.end(), &s.ctrl[0][0], &s.ctrl[0][0] + 4 * (s.K1 + 1) * (s.K2 + 1));
+        out.records.push_back(std::move(rec));
+        out.values.push_back(r.values[i]);
+    }
+    return out;
+}
+} // namespace
+
+// Two threads convert the same input meshes at once, one in the order of
+// the list and one backwards, each with its own progress callback and face
+// values: every result is the one a lone conversion gives.  The threads
+// start before any lone conversion, so that nothing is warmed up for them.
+// Built with ThreadSanitizer (see README.md), the run also shows the two
+// conversions share no unguarded state.
+TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
+{
+    const basis_file_setting basis;
+    struct job
+    {
+        shape s;
+        options o;
+    };
+    const job jobs[] = {
+        {box_shape(3, hard), {1, 0, 0}},        {box_shape(3, 1.0f), {1, 1, 0}},
+        {cube_with_loop(1.0f), {0, 0, 0}},       {hard_box_with_loop(), {1, 1, 2}},
+        {plate_with_line(1.0f), {1, 0, 1}},      {mixed_shape(), {1, 1, 2}},
+    };
+    const size_t n = std::size(jobs);
+    std::vector<mesh_ptr> meshes;
+    for (const job& j : jobs)
+        meshes.push_back(make_shape(j.s));
+    for (int32_t multilevel : {0, 1})
+    {
+        set_do_multilevel_subdivision(multilevel);
+        std::vector<conversion_outcome> forward(n), backward(n);
+        std::thread first([&] {
+            for (size_t i = 0; i < n; ++i)
+                forward[i] = outcome_of(meshes[i].get(), jobs[i].o);
+        });
+        std::thread second([&] {
+            for (size_t i = n; i-- > 0;)
+                backward[i] = outcome_of(meshes[i].get(), jobs[i].o);
+        });
+        first.join();
+        second.join();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const conversion_outcome alone = outcome_of(meshes[i].get(), jobs[i].o);
+            EXPECT_FALSE(alone.records.empty()) << i;
+            EXPECT_GT(alone.progress, 0) << i;
+            EXPECT_TRUE(forward[i] == alone) << "job " << i << ", multilevel " << multilevel;
+            EXPECT_TRUE(backward[i] == alone) << "job " << i << ", multilevel " << multilevel;
+        }
+    }
+    set_do_multilevel_subdivision(0);
+}
 
 TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
 {
