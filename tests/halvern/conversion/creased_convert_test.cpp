@@ -11,6 +11,7 @@
 #include "support/bspline_records.h"
 #include "support/counting_allocator.h"
 #include "support/creased_shapes.h"
+#include "support/openmesh_stl.h"
 #include "support/osd_creased_limit.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -34,6 +35,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <limits>
@@ -1007,4 +1009,65 @@ TEST(ConvertCreasedMesh, SharedModelsLieOnTheLimitSurface)
             EXPECT_LT(error, 0.1) << name << ", type " << type;
         }
     }
+}
+
+// The scanned head (117,694 triangles) as OpenMesh reads it, with what the
+// non-manifold repair leaves of it, end to end: every bigpatch type,
+// valence1_behavior and multilevel setting gives sound records that make
+// OCCT surfaces and lie on OpenSubdiv's limit surface of the repaired mesh
+// (samples of every hundredth record).  Twelve conversions of some 300,000
+// to 900,000 surfaces take about a quarter of an hour and 5 GB: the test
+// runs when QOR_LONG_TESTS is set.
+TEST(ConvertCreasedMesh, ScannedHeadThroughTheRepairLiesOnTheLimitSurface)
+{
+    const std::string path = std::string(QOR_SHARED_TESTDATA_DIR) + "/meshes/head.stl";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no " << path;
+    if (!std::getenv("QOR_LONG_TESTS"))
+        GTEST_SKIP() << "a quarter of an hour: set QOR_LONG_TESTS=1";
+    const basis_file_setting basis;
+    int32_t state = -1;
+    testing::internal::CaptureStdout();
+    mesh_ptr m(read_stl_through_openmesh(path, &state));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(m);
+    ASSERT_GE(state, 0);
+    if (state > 0)
+    {
+        testing::internal::CaptureStderr();
+        const nonmanifold_result repair = remove_nonmanifold_topology(m.get(), state);
+        testing::internal::GetCapturedStderr();
+        std::printf("head.stl: edge state %d, repair {%d, %d, %d, %d}\n", state, repair.nonmanifold_edges,
+                    repair.split_vertices, repair.removed_items, repair.mesh_state);
+        ASSERT_GE(repair.mesh_state, 0);
+    }
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+    const osd_creased_limit limit(m.get(), 3, 3);
+    const double diag = diagonal(m.get());
+    for (int32_t multilevel : {0, 1})
+        for (int32_t corners : {0, 1, 2})
+            for (int32_t type : {0, 1})
+            {
+                set_do_multilevel_subdivision(multilevel);
+                const result r = convert(m.get(), {1, type, corners});
+                set_do_multilevel_subdivision(0);
+                const std::string what = "multilevel " + std::to_string(multilevel) + ", corners " +
+                                         std::to_string(corners) + ", type " + std::to_string(type);
+                ASSERT_GT(r.size(), 0u) << what;
+                double worst = 0;
+                for (size_t i = 0; i < r.size(); ++i)
+                {
+                    ASSERT_TRUE(record_sound(*r.list[i])) << what << ", record " << i;
+                    if (i % 100 != 0)
+                        continue;
+                    EXPECT_NO_THROW(occt_surface(*r.list[i])) << what << ", record " << i;
+                    for_samples(*r.list[i], 3, [&](const std::array<double, 3>& p)
+                                { worst = std::max(worst, limit.distance(p) / diag); });
+                }
+                std::printf("head.stl, %s: %d triangles, %zu surfaces, largest distance from the limit %.3g of the "
+                            "diagonal\n",
+                            what.c_str(), m->numf, r.size(), worst);
+                std::fflush(stdout);
+                EXPECT_LT(worst, 0.01) << what;
+            }
 }
