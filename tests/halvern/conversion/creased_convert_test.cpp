@@ -596,6 +596,13 @@ shape mixed_shape(int n = 5)
 
 namespace
 {
+// A shape and how to convert it.
+struct shape_conversion
+{
+    shape s;
+    options o;
+};
+
 thread_local int progress_calls_here = 0;
 int32_t count_progress(int32_t, int32_t)
 {
@@ -645,19 +652,14 @@ conversion_outcome outcome_of(tri_mesh* m, options o)
 TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
 {
     const basis_file_setting basis;
-    struct job
-    {
-        shape s;
-        options o;
-    };
-    const job jobs[] = {
+    const shape_conversion jobs[] = {
         {box_shape(3, hard), {1, 0, 0}},        {box_shape(3, 1.0f), {1, 1, 0}},
         {cube_with_loop(1.0f), {0, 0, 0}},       {hard_box_with_loop(), {1, 1, 2}},
         {plate_with_line(1.0f), {1, 0, 1}},      {mixed_shape(), {1, 1, 2}},
     };
     const size_t n = std::size(jobs);
     std::vector<mesh_ptr> meshes;
-    for (const job& j : jobs)
+    for (const shape_conversion& j : jobs)
         meshes.push_back(make_shape(j.s));
     for (int32_t multilevel : {0, 1})
     {
@@ -793,18 +795,13 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
     const basis_file_setting basis;
     // Hard creases (the cut), semi-sharp ones by layers and by refinement,
     // and triangles, an n-gon and one-quad corners merged.
-    struct run
-    {
-        shape s;
-        options o;
-    };
-    const run runs[] = {
+    const shape_conversion runs[] = {
         {box_shape(2, hard), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {0, 0, 0}},
         {mixed_shape(3), {1, 0, 1}},
     };
-    for (const run& r : runs)
+    for (const shape_conversion& r : runs)
     {
         mesh_ptr m = make_shape(r.s);
         const values_vec values(std::vector<int32_t>(size_t(m->numf), 2));
