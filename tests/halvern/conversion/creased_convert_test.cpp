@@ -1012,9 +1012,9 @@ TEST(ConvertCreasedMesh, SharedModelsLieOnTheLimitSurface)
 // non-manifold repair leaves of it, end to end: every bigpatch type,
 // valence1_behavior and multilevel setting gives sound records that make
 // OCCT surfaces and lie on OpenSubdiv's limit surface of the repaired mesh
-// (samples of every hundredth record).  Twelve conversions of some 300,000
-// to 900,000 surfaces take about a quarter of an hour and 5 GB: the test
-// runs when QOR_LONG_TESTS is set.
+// (samples of every hundredth record).  Twelve conversions of 300,000 to
+// 1,100,000 surfaces take about a quarter of an hour, and the multilevel
+// road of type 1 more than 13 GB: the test runs when QOR_LONG_TESTS is set.
 TEST(ConvertCreasedMesh, ScannedHeadThroughTheRepairLiesOnTheLimitSurface)
 {
     const std::string path = std::string(QOR_SHARED_TESTDATA_DIR) + "/meshes/head.stl";
