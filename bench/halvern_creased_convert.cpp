@@ -1,6 +1,6 @@
 // links: halvern_static osdCPU OpenMeshCore
 // The creased-mesh conversion of the scanned head (117,694 triangles, made
-// manifold by loading it through OpenMesh) and of a generated creased mesh
+// manifold by loading it through OpenMesh and the non-manifold repair) and of a generated creased mesh
 // of about 100,000 quads (a box of 128 x 128 quads per side, its twelve
 // edges hard creases and a semi-sharp loop round its middle), both
 // bigpatch types and every valence1_behavior; next to it OpenSubdiv builds its limit patch table of the
@@ -8,49 +8,40 @@
 // caps; every vertex of the triangulated head is extraordinary).  Time per
 // input face and the surface count are reported as counters.
 #include "../tests/halvern/support/creased_shapes.h"
+#include "../tests/halvern/support/openmesh_stl.h"
 #include "../tests/halvern/support/osd_creased_limit.h"
 #include "halvern.h"
 #include "mesh/tri_mesh.h"
-
-#include <OpenMesh/Core/IO/MeshIO.hh>
-#include <OpenMesh/Core/Mesh/TriMesh_ArrayKernelT.hh>
 
 #include "halvern_basis_file.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <string>
 
 namespace
 {
-// The scanned head as OpenMesh reads it (duplicate STL corners merged), or
-// null when the shared test data is missing.
+// The scanned head as OpenMesh reads it (duplicate STL corners merged) and
+// the non-manifold repair leaves it, or null when the shared test data is
+// missing.
 tri_mesh* load_head()
 {
-    const std::string path = std::string(QOR_SHARED_TESTDATA_DIR) + "/meshes/head.stl";
-    OpenMesh::TriMesh_ArrayKernelT<> om;
-    if (!std::filesystem::exists(path) || !OpenMesh::IO::read_mesh(om, path))
-        return nullptr;
-    tri_mesh* m = tri_mesh_new(int32_t(om.n_vertices()), int32_t(om.n_faces()));
-    for (const auto v : om.vertices())
-        for (int k = 0; k < 3; ++k)
-            m->verts[v.idx()][k] = om.point(v)[k];
-    for (const auto f : om.faces())
-    {
-        int k = 0;
-        for (const auto v : om.fv_range(f))
-            m->faces[f.idx()][k++] = v.idx();
-    }
-    const int32_t topology = tri_mesh_do_edges(m);
-    std::printf("head.stl through OpenMesh: %d vertices, %d triangles, edge build %d\n", m->numv, m->numf, topology);
-    if (topology < 0)
+    int32_t state = -1;
+    tri_mesh* m = read_stl_through_openmesh(std::string(QOR_SHARED_TESTDATA_DIR) + "/meshes/head.stl", &state);
+    if (m && state > 0 && remove_nonmanifold_topology(m, state).mesh_state < 0)
     {
         tri_mesh_free(m);
         return nullptr;
     }
+    if (m && tri_mesh_do_edges(m) != 0)
+    {
+        tri_mesh_free(m);
+        return nullptr;
+    }
+    if (m)
+        std::printf("head.stl through OpenMesh and the repair: %d vertices, %d triangles\n", m->numv, m->numf);
     return m;
 }
 

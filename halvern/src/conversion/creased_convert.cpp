@@ -4,6 +4,7 @@
 
 #include "conversion/crease_cut.h"
 #include "conversion/crease_sector.h"
+#include "conversion/ex_solve_cache.h"
 #include "conversion/ex_vertex_surfaces.h"
 #include "conversion/face_regions.h"
 #include "conversion/multilevel_switch.h"
@@ -204,6 +205,8 @@ iges_bspline_sfc** convert_creased_mesh_to_bigpatches(tri_mesh* tmesh, int32_t u
                       int(tmesh->numf));
         return nullptr;
     }
+    // The sectors share the solves round their extraordinary vertices.
+    const ex_solve_scope solves;
     return partition_triangles_into_crease_sectors(tmesh, uint32_t(use_crease_layers) > 1 ? 1 : use_crease_layers,
                                                    bigpatch_type, valence1_behavior, progress_cb, face_values,
                                                    surface_values);

@@ -1,7 +1,7 @@
 #include "conversion/ex_patch_constraints.h"
 
 #include "conversion/coefficient_nets.h"
-#include "conversion/min_energy_solve.h"
+#include "conversion/ex_solve_cache.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_topology.h"
 #include "runtime/alloc.h"
@@ -299,7 +299,7 @@ double*** ex_patch_constraint_system_of_degree(const tri_mesh* mesh, int32_t ver
     }
 
     const double* const sides[3] = {rhs.data(), rhs.data() + R, rhs.data() + 2 * R};
-    double* solution = min_energy_patch_solve(C.data(), sides, int32_t(R), n, d);
+    double* solution = ex_constraint_solve(C.data(), sides, int32_t(R), n, d);
     if (!solution)
         return nullptr;
     auto set = static_cast<double***>(hvec_new(uint64_t(n), sizeof(double**)));

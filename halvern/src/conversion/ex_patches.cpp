@@ -108,7 +108,8 @@ double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_
     std::copy(seeds.begin(), seeds.end(), seed_list);
     int32_t* region = nullptr;
     const face_growth_params params = {1, nullptr, nullptr, nullptr, -1};
-    grow_face_regions(mesh, seed_list, &region, 1, &params);
+    // The conversion checked the mesh on entry.
+    grow_face_regions_in_checked_mesh(mesh, seed_list, &region, 1, &params);
     shvec_free(seed_list);
     if (!region)
         return nullptr;
@@ -248,8 +249,8 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
 double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
                             const int32_t* excluded_faces, double*** table)
 {
-    if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->edge_faces || !mesh->face_quads ||
-        !mesh->quad_tris)
+    if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->vert_faces || !mesh->edge_faces ||
+        !mesh->face_quads || !mesh->quad_tris)
     {
         print_warning("create_ex_patches(): vertex %d does not fit the mesh\n", v);
         return nullptr;

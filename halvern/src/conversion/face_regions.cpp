@@ -55,6 +55,14 @@ int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** 
 {
     if (!region || !tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "grow_face_regions"))
         return -1;
+    return grow_face_regions_in_checked_mesh(mesh, seeds, region, size_limit, params);
+}
+
+int32_t grow_face_regions_in_checked_mesh(const tri_mesh* mesh, const int32_t* seeds, int32_t** region,
+                                          int32_t size_limit, const face_growth_params* params)
+{
+    if (!region)
+        return -1;
     const uint64_t nseeds = shvec_size(seeds);
     for (uint64_t i = 0; i < nseeds; ++i)
         if (seeds[i] < 0 || seeds[i] >= mesh->numf || (i > 0 && seeds[i] <= seeds[i - 1]))

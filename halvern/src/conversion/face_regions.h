@@ -21,6 +21,11 @@ struct face_growth_params
 // positive size limit stopped the growth, or -1 (exhausted, or out of memory).
 int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** region, int32_t size_limit,
                           const face_growth_params* params);
+// The same for a caller that has checked the mesh (triangles and
+// vert_faces) itself: the walk round one vertex of a large mesh then costs
+// its neighbourhood, not a pass over the whole mesh.
+int32_t grow_face_regions_in_checked_mesh(const tri_mesh* mesh, const int32_t* seeds, int32_t** region,
+                                          int32_t size_limit, const face_growth_params* params);
 // The faces of each connected part (limit numf - 1), or patches of about
 // limit faces; an shvec of face-list shvecs, null when memory runs out.
 int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -88,27 +89,35 @@ void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int
         eliminate(j);
 }
 
-double* min_energy_patch_solve(const double* C, const double* const rhs[3], int32_t R, int32_t n, int32_t d)
+namespace
 {
-    if (!C || !rhs || !rhs[0] || !rhs[1] || !rhs[2] || R < 0 || n < 1 || d < 0 || d > 12)
-        return nullptr;
+// The largest finite magnitude among n values, at least `floor`.
+double largest_finite(const double* v, size_t n, double floor)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (std::isfinite(v[i]))
+            floor = std::max(floor, std::fabs(v[i]));
+    return floor;
+}
+
+// The solve for ncols right-hand sides at once (rhs: R x ncols, stored by
+// column) with the independence tolerance tau: out receives the N x ncols
+// solution, row by variable (entry j ncols + i is variable j of column i).
+// The decisions tau takes part in are noted in the trace: the smallest
+// pivot kept and the largest refused, the smallest reduced entry kept and
+// the largest one set to 0.  False when memory runs out or the system is
+// singular (with its message).
+bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R, int32_t n, int32_t d, double tau,
+                   lib_array<long double>& out, min_energy_trace& trace)
+{
     const int32_t m = (d + 1) * (d + 1);
     const int64_t N = int64_t(n) * m;
-    if (N > 100000 || int64_t(R) * (N + 3) >= int64_t(max_array_elements))
-        return nullptr;
-
-    // Augmented matrix by column: N variable columns, then x, y, z.
+    // Augmented matrix by column: N variable columns, then the right-hand sides.
     lib_array<double> G;
-    if (!G.resize(size_t(R) * size_t(N + 3)))
-        return nullptr;
+    if (!G.resize(size_t(R) * size_t(N + ncols)))
+        return false;
     std::memcpy(G.data(), C, sizeof(double) * size_t(R) * size_t(N));
-    for (int c = 0; c < 3; ++c)
-        std::memcpy(G.data() + (N + c) * R, rhs[c], sizeof(double) * size_t(R));
-    double largest = 1.0;
-    for (double g : G)
-        if (std::isfinite(g))
-            largest = std::max(largest, std::fabs(g));
-    const double tau = independence_tolerance * largest;
+    std::memcpy(G.data() + N * R, rhs, sizeof(double) * size_t(R) * size_t(ncols));
 
     int32_t p = 0;
     for (int64_t j = 0; j < N && p < R; ++j)
@@ -123,25 +132,29 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
                 best = r, best_mag = mag;
         }
         if (best_mag < tau)
+        {
+            trace.largest_refused = std::max(trace.largest_refused, best_mag);
             continue;
+        }
+        trace.smallest_kept = std::min(trace.smallest_kept, best_mag);
         if (best != p)
-            for (int64_t c = 0; c < N + 3; ++c)
+            for (int64_t c = 0; c < N + ncols; ++c)
                 std::swap(G[size_t(c * R + best)], G[size_t(c * R + p)]);
-        gauss_eliminate_column(G.data(), R, int32_t(N + 3), p, int32_t(j));
+        gauss_eliminate_column(G.data(), R, int32_t(N + ncols), p, int32_t(j));
         ++p;
     }
     const int32_t Kc = p;
 
     lib_array<double> H;
     if (!energy_matrix(H, d))
-        return nullptr;
+        return false;
 
-    // KKT matrix, row by row, with its three right-hand sides; in doubles
-    // for the exact power-of-two row scaling, then in the extended type.
+    // KKT matrix, row by row, with its right-hand sides; in doubles for
+    // the exact power-of-two row scaling, then in the extended type.
     const int64_t K = N + Kc;
     lib_array<double> kkt, kb;
-    if (!kkt.resize(size_t(K) * size_t(K), 0.0) || !kb.resize(size_t(K) * 3, 0.0))
-        return nullptr;
+    if (!kkt.resize(size_t(K) * size_t(K), 0.0) || !kb.resize(size_t(K) * size_t(ncols), 0.0))
+        return false;
     for (int32_t i = 0; i < n; ++i)
         for (int32_t a = 0; a < m; ++a)
             std::memcpy(&kkt[size_t((int64_t(i) * m + a) * K + int64_t(i) * m)], &H[size_t(a) * size_t(m)],
@@ -152,12 +165,17 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
         {
             double v = G[size_t(j * R + q)];
             if (std::fabs(v) < tau)
+            {
+                trace.largest_zeroed = std::max(trace.largest_zeroed, std::fabs(v));
                 v = 0.0;
+            }
+            else
+                trace.smallest_entry = std::min(trace.smallest_entry, std::fabs(v));
             kkt[size_t(j * K + N + q)] = v;
             kkt[size_t((N + q) * K + j)] = v;
         }
-        for (int c = 0; c < 3; ++c)
-            kb[size_t((N + q) * 3 + c)] = G[size_t((N + c) * R + q)];
+        for (int c = 0; c < ncols; ++c)
+            kb[size_t((N + q) * ncols + c)] = G[size_t((N + c) * R + q)];
     }
     G = lib_array<double>();
 
@@ -174,13 +192,13 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
         const int shift = -(exponent + 1);
         for (int64_t c = 0; c < K; ++c)
             row[c] = std::ldexp(row[c], shift);
-        for (int c = 0; c < 3; ++c)
-            kb[size_t(r * 3 + c)] = std::ldexp(kb[size_t(r * 3 + c)], shift);
+        for (int c = 0; c < ncols; ++c)
+            kb[size_t(r * ncols + c)] = std::ldexp(kb[size_t(r * ncols + c)], shift);
     }
 
     lib_array<long double> A, b;
-    if (!A.resize(size_t(K) * size_t(K)) || !b.resize(size_t(K) * 3))
-        return nullptr;
+    if (!A.resize(size_t(K) * size_t(K)) || !b.resize(size_t(K) * size_t(ncols)))
+        return false;
     long double scale = 0.0L;
     for (size_t i = 0; i < kkt.size(); ++i)
     {
@@ -204,19 +222,20 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
         if (!(best_mag >= singular_pivot * scale))
         {
             print_warning("min_energy_patch_solve(): the constraints leave the patches undetermined\n");
-            return nullptr;
+            return false;
         }
         if (best != c)
         {
             std::swap_ranges(&A[size_t(c * K)], &A[size_t(c * K + K)], &A[size_t(best * K)]);
-            std::swap_ranges(&b[size_t(c * 3)], &b[size_t(c * 3 + 3)], &b[size_t(best * 3)]);
+            std::swap_ranges(&b[size_t(c * ncols)], &b[size_t(c * ncols + ncols)], &b[size_t(best * ncols)]);
         }
         long double* pivot_row = &A[size_t(c * K)];
+        long double* pivot_b = &b[size_t(c * ncols)];
         const long double inv = 1.0L / pivot_row[c];
         for (int64_t k = c; k < K; ++k)
             pivot_row[k] *= inv;
-        for (int i = 0; i < 3; ++i)
-            b[size_t(c * 3 + i)] *= inv;
+        for (int i = 0; i < ncols; ++i)
+            pivot_b[i] *= inv;
         for (int64_t r = c + 1; r < K; ++r)
         {
             long double* row = &A[size_t(r * K)];
@@ -225,29 +244,42 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
                 continue;
             for (int64_t k = c; k < K; ++k)
                 row[k] -= f * pivot_row[k];
-            for (int i = 0; i < 3; ++i)
-                b[size_t(r * 3 + i)] -= f * b[size_t(c * 3 + i)];
+            long double* row_b = &b[size_t(r * ncols)];
+            for (int i = 0; i < ncols; ++i)
+                row_b[i] -= f * pivot_b[i];
         }
     }
     for (int64_t c = K - 2; c >= 0; --c)
     {
         const long double* row = &A[size_t(c * K)];
-        for (int i = 0; i < 3; ++i)
+        long double* row_b = &b[size_t(c * ncols)];
+        for (int64_t k = c + 1; k < K; ++k)
         {
-            long double sum = 0.0L;
-            for (int64_t k = c + 1; k < K; ++k)
-                sum += row[k] * b[size_t(k * 3 + i)];
-            b[size_t(c * 3 + i)] -= sum;
+            const long double f = row[k];
+            if (f == 0.0L)
+                continue;
+            const long double* known = &b[size_t(k * ncols)];
+            for (int i = 0; i < ncols; ++i)
+                row_b[i] -= f * known[i];
         }
     }
+    b.truncate(size_t(N) * size_t(ncols));
+    out = std::move(b);
+    return true;
+}
 
+// Coefficients of x, y and z from the solution rows (variable j of
+// coordinate i at j stride + i), as one block of 3 N doubles; null when one
+// is not finite (with its message) or memory runs out.
+double* coordinate_block(const long double* solution, int64_t N, int32_t stride)
+{
     auto out = static_cast<double*>(lib_malloc(sizeof(double) * size_t(3 * N)));
     if (!out)
         return nullptr;
     for (int i = 0; i < 3; ++i)
         for (int64_t j = 0; j < N; ++j)
         {
-            out[i * N + j] = double(b[size_t(j * 3 + i)]);
+            out[i * N + j] = double(solution[j * stride + i]);
             if (!std::isfinite(out[i * N + j]))
             {
                 lib_free(out);
@@ -256,4 +288,117 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
             }
         }
     return out;
+}
+
+bool arguments_fit(const double* C, int32_t R, int32_t n, int32_t d, int64_t ncols)
+{
+    if (!C || R < 0 || n < 1 || d < 0 || d > 12)
+        return false;
+    const int64_t N = int64_t(n) * (d + 1) * (d + 1);
+    return N <= 100000 && int64_t(R) * (N + ncols) < int64_t(max_array_elements);
+}
+} // namespace
+
+double* min_energy_patch_solve(const double* C, const double* const rhs[3], int32_t R, int32_t n, int32_t d)
+{
+    if (!rhs || !rhs[0] || !rhs[1] || !rhs[2] || !arguments_fit(C, R, n, d, 3))
+        return nullptr;
+    const int64_t N = int64_t(n) * (d + 1) * (d + 1);
+    lib_array<double> sides;
+    if (!sides.resize(size_t(R) * 3))
+        return nullptr;
+    for (int c = 0; c < 3; ++c)
+        std::memcpy(sides.data() + size_t(c) * size_t(R), rhs[c], sizeof(double) * size_t(R));
+    const double largest = largest_finite(sides.data(), sides.size(),
+                                          largest_finite(C, size_t(R) * size_t(N), 1.0));
+    lib_array<long double> solution;
+    min_energy_trace trace;
+    if (!solve_columns(C, sides.data(), 3, R, n, d, independence_tolerance * largest, solution, trace))
+        return nullptr;
+    return coordinate_block(solution.data(), N, 3);
+}
+
+void min_energy_operator_free(min_energy_operator* op)
+{
+    if (!op)
+        return;
+    lib_free(op->weights);
+    lib_free(op->constraints);
+    *op = min_energy_operator{};
+}
+
+bool min_energy_operator_build(const double* C, int32_t R, int32_t n, int32_t d, min_energy_operator* op)
+{
+    *op = min_energy_operator{};
+    if (!arguments_fit(C, R, n, d, R))
+        return false;
+    const int64_t N = int64_t(n) * (d + 1) * (d + 1);
+    // One unit right-hand side per constraint row: the solution's columns
+    // are then the weights of the rows.  Their entries of 1 are within the
+    // tolerance's floor.
+    lib_array<double> unit;
+    if (!unit.resize(size_t(R) * size_t(R), 0.0))
+        return false;
+    for (int32_t r = 0; r < R; ++r)
+        unit[size_t(r) * size_t(R) + size_t(r)] = 1.0;
+    op->largest = largest_finite(C, size_t(R) * size_t(N), 1.0);
+    op->constraints = static_cast<double*>(lib_malloc(sizeof(double) * size_t(R) * size_t(N)));
+    if (!op->constraints)
+        return false;
+    std::memcpy(op->constraints, C, sizeof(double) * size_t(R) * size_t(N));
+    op->R = R;
+    op->n = n;
+    op->d = d;
+    lib_array<long double> solution;
+    if (!solve_columns(C, unit.data(), R, R, n, d, independence_tolerance * op->largest, solution, op->trace))
+        return false;
+    unit = lib_array<double>();
+    op->weights = static_cast<long double*>(lib_malloc(sizeof(long double) * solution.size()));
+    if (!op->weights)
+        return false;
+    std::memcpy(op->weights, solution.data(), sizeof(long double) * solution.size());
+    return true;
+}
+
+bool min_energy_operator_fits(const min_energy_operator& op, const double* C, int32_t R, int32_t n, int32_t d)
+{
+    return op.constraints && op.R == R && op.n == n && op.d == d &&
+           std::memcmp(op.constraints, C, sizeof(double) * size_t(R) * size_t(n) * size_t((d + 1) * (d + 1))) == 0;
+}
+
+double* min_energy_operator_apply(const min_energy_operator& op, const double* const rhs[3], bool* applies)
+{
+    *applies = false;
+    if (!op.weights || !rhs || !rhs[0] || !rhs[1] || !rhs[2])
+        return nullptr;
+    const size_t R = size_t(op.R);
+    double largest = op.largest;
+    for (int c = 0; c < 3; ++c)
+        largest = largest_finite(rhs[c], R, largest);
+    // The direct solve's tolerance grows with the right-hand sides; the
+    // weights stand for it only where it takes every decision the same way.
+    const double tau = independence_tolerance * largest;
+    const min_energy_trace& t = op.trace;
+    if (!(tau > t.largest_refused && tau > t.largest_zeroed && tau <= t.smallest_kept && tau <= t.smallest_entry))
+        return nullptr;
+    *applies = true;
+    const int64_t N = int64_t(op.n) * (op.d + 1) * (op.d + 1);
+    lib_array<long double> solution;
+    if (!solution.resize(size_t(N) * 3, 0.0L))
+        return nullptr;
+    for (int64_t j = 0; j < N; ++j)
+    {
+        const long double* w = op.weights + size_t(j) * R;
+        long double x = 0.0L, y = 0.0L, z = 0.0L;
+        for (size_t r = 0; r < R; ++r)
+        {
+            x += w[r] * rhs[0][r];
+            y += w[r] * rhs[1][r];
+            z += w[r] * rhs[2][r];
+        }
+        solution[size_t(j) * 3] = x;
+        solution[size_t(j) * 3 + 1] = y;
+        solution[size_t(j) * 3 + 2] = z;
+    }
+    return coordinate_block(solution.data(), N, 3);
 }

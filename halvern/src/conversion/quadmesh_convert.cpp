@@ -6,6 +6,7 @@
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/coefficient_form.h"
 #include "conversion/coefficient_nets.h"
+#include "conversion/ex_solve_cache.h"
 #include "conversion/ex_vertex_surfaces.h"
 #include "conversion/face_list_siblings.h"
 #include "conversion/face_regions.h"
@@ -427,6 +428,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         return nullptr;
     const int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
+    const ex_solve_scope solves;
 
     if (!order_quads(mesh) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;

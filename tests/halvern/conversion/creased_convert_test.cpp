@@ -11,6 +11,7 @@
 #include "support/bspline_records.h"
 #include "support/counting_allocator.h"
 #include "support/creased_shapes.h"
+#include "support/openmesh_stl.h"
 #include "support/osd_creased_limit.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -34,6 +35,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <limits>
@@ -339,36 +341,6 @@ TEST(ConvertCreasedMesh, CancelAtEveryCall)
     }
 }
 
-TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
-{
-    const basis_file_setting basis;
-    mesh_ptr a = make_shape(box_shape(3, hard));
-    mesh_ptr b = make_shape(box_shape(3, 1.0f));
-    const result ra = convert(a.get()), rb = convert(b.get(), {1, 1});
-    result ta, tb;
-    std::thread first([&] { ta = convert(a.get()); });
-    std::thread second([&] { tb = convert(b.get(), {1, 1}); });
-    first.join();
-    second.join();
-    const auto same = [](const result& x, const result& y)
-    {
-        if (x.size() != y.size())
-            return false;
-        for (size_t i = 0; i < x.size(); ++i)
-        {
-            const iges_bspline_sfc &p = *x.list[i], &q = *y.list[i];
-            if (p.K1 != q.K1 || p.K2 != q.K2 ||
-                std::memcmp(p.ctrl, q.ctrl, sizeof(double[4]) * size_t((p.K1 + 1) * (p.K2 + 1))) != 0)
-                return false;
-        }
-        return true;
-    };
-    EXPECT_GT(ra.size(), 0u);
-    EXPECT_GT(rb.size(), 0u);
-    EXPECT_TRUE(same(ra, ta));
-    EXPECT_TRUE(same(rb, tb));
-}
-
 namespace
 {
 double diagonal(const tri_mesh* m)
@@ -622,6 +594,99 @@ shape mixed_shape(int n = 5)
 }
 } // namespace
 
+namespace
+{
+// A shape and how to convert it.
+struct shape_conversion
+{
+    shape s;
+    options o;
+};
+
+thread_local int progress_calls_here = 0;
+int32_t count_progress(int32_t, int32_t)
+{
+    ++progress_calls_here;
+    return 0;
+}
+
+// What a conversion gave: every record's degrees, knots and points, the
+// per-surface values and how often it reported progress.
+struct conversion_outcome
+{
+    std::vector<std::vector<double>> records;
+    std::vector<int32_t> values;
+    int progress = 0;
+    bool operator==(const conversion_outcome&) const = default;
+};
+
+conversion_outcome outcome_of(tri_mesh* m, options o)
+{
+    const values_vec values(std::vector<int32_t>(size_t(m->numf), 4));
+    o.progress = count_progress;
+    o.face_values = values.p;
+    progress_calls_here = 0;
+    const result r = convert(m, o);
+    conversion_outcome out;
+    out.progress = progress_calls_here;
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        const iges_bspline_sfc& s = *r.list[i];
+        std::vector<double> rec = {double(s.K1), double(s.K2), double(s.M1), double(s.M2)};
+        rec.insert(rec.end(), s.S, s.S + s.K1 + s.M1 + 2);
+        rec.insert(rec.end(), s.T, s.T + s.K2 + s.M2 + 2);
+        rec.insert(rec.end(), &s.ctrl[0][0], &s.ctrl[0][0] + 4 * (s.K1 + 1) * (s.K2 + 1));
+        out.records.push_back(std::move(rec));
+        out.values.push_back(r.values[i]);
+    }
+    return out;
+}
+} // namespace
+
+// Two threads convert the same input meshes at once, one in the order of
+// the list and one backwards, each with its own progress callback and face
+// values: every result is the one a lone conversion gives.  The threads
+// start before any lone conversion, so that nothing is warmed up for them.
+// Built with ThreadSanitizer (see README.md), the run also shows the two
+// conversions share no unguarded state.
+TEST(ConvertCreasedMesh, TwoThreadsGiveTheResultsOfOneAfterTheOther)
+{
+    const basis_file_setting basis;
+    const shape_conversion jobs[] = {
+        {box_shape(3, hard), {1, 0, 0}},        {box_shape(3, 1.0f), {1, 1, 0}},
+        {cube_with_loop(1.0f), {0, 0, 0}},       {hard_box_with_loop(), {1, 1, 2}},
+        {plate_with_line(1.0f), {1, 0, 1}},      {mixed_shape(), {1, 1, 2}},
+    };
+    const size_t n = std::size(jobs);
+    std::vector<mesh_ptr> meshes;
+    for (const shape_conversion& j : jobs)
+        meshes.push_back(make_shape(j.s));
+    for (int32_t multilevel : {0, 1})
+    {
+        set_do_multilevel_subdivision(multilevel);
+        std::vector<conversion_outcome> forward(n), backward(n);
+        std::thread first([&] {
+            for (size_t i = 0; i < n; ++i)
+                forward[i] = outcome_of(meshes[i].get(), jobs[i].o);
+        });
+        std::thread second([&] {
+            for (size_t i = n; i-- > 0;)
+                backward[i] = outcome_of(meshes[i].get(), jobs[i].o);
+        });
+        first.join();
+        second.join();
+        for (size_t i = 0; i < n; ++i)
+        {
+            const conversion_outcome alone = outcome_of(meshes[i].get(), jobs[i].o);
+            EXPECT_FALSE(alone.records.empty()) << i;
+            EXPECT_GT(alone.progress, 0) << i;
+            EXPECT_TRUE(forward[i] == alone) << "job " << i << ", multilevel " << multilevel;
+            EXPECT_TRUE(backward[i] == alone) << "job " << i << ", multilevel " << multilevel;
+        }
+    }
+    set_do_multilevel_subdivision(0);
+}
+
 TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
 {
     const basis_file_setting basis;
@@ -730,18 +795,13 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
     const basis_file_setting basis;
     // Hard creases (the cut), semi-sharp ones by layers and by refinement,
     // and triangles, an n-gon and one-quad corners merged.
-    struct run
-    {
-        shape s;
-        options o;
-    };
-    const run runs[] = {
+    const shape_conversion runs[] = {
         {box_shape(2, hard), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {1, 1, 0}},
         {cube_with_loop(1.0f, 2), {0, 0, 0}},
         {mixed_shape(3), {1, 0, 1}},
     };
-    for (const run& r : runs)
+    for (const shape_conversion& r : runs)
     {
         mesh_ptr m = make_shape(r.s);
         const values_vec values(std::vector<int32_t>(size_t(m->numf), 2));
@@ -946,4 +1006,65 @@ TEST(ConvertCreasedMesh, SharedModelsLieOnTheLimitSurface)
             EXPECT_LT(error, 0.1) << name << ", type " << type;
         }
     }
+}
+
+// The scanned head (117,694 triangles) as OpenMesh reads it, with what the
+// non-manifold repair leaves of it, end to end: every bigpatch type,
+// valence1_behavior and multilevel setting gives sound records that make
+// OCCT surfaces and lie on OpenSubdiv's limit surface of the repaired mesh
+// (samples of every hundredth record).  Twelve conversions of 300,000 to
+// 1,100,000 surfaces take about a quarter of an hour, and the multilevel
+// road of type 1 more than 13 GB: the test runs when QOR_LONG_TESTS is set.
+TEST(ConvertCreasedMesh, ScannedHeadThroughTheRepairLiesOnTheLimitSurface)
+{
+    const std::string path = std::string(QOR_SHARED_TESTDATA_DIR) + "/meshes/head.stl";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no " << path;
+    if (!std::getenv("QOR_LONG_TESTS"))
+        GTEST_SKIP() << "a quarter of an hour: set QOR_LONG_TESTS=1";
+    const basis_file_setting basis;
+    int32_t state = -1;
+    testing::internal::CaptureStdout();
+    mesh_ptr m(read_stl_through_openmesh(path, &state));
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(m);
+    ASSERT_GE(state, 0);
+    if (state > 0)
+    {
+        testing::internal::CaptureStderr();
+        const nonmanifold_result repair = remove_nonmanifold_topology(m.get(), state);
+        testing::internal::GetCapturedStderr();
+        std::printf("head.stl: edge state %d, repair {%d, %d, %d, %d}\n", state, repair.nonmanifold_edges,
+                    repair.split_vertices, repair.removed_items, repair.mesh_state);
+        ASSERT_GE(repair.mesh_state, 0);
+    }
+    ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
+    const osd_creased_limit limit(m.get(), 3, 3);
+    const double diag = diagonal(m.get());
+    for (int32_t multilevel : {0, 1})
+        for (int32_t corners : {0, 1, 2})
+            for (int32_t type : {0, 1})
+            {
+                set_do_multilevel_subdivision(multilevel);
+                const result r = convert(m.get(), {1, type, corners});
+                set_do_multilevel_subdivision(0);
+                const std::string what = "multilevel " + std::to_string(multilevel) + ", corners " +
+                                         std::to_string(corners) + ", type " + std::to_string(type);
+                ASSERT_GT(r.size(), 0u) << what;
+                double worst = 0;
+                for (size_t i = 0; i < r.size(); ++i)
+                {
+                    ASSERT_TRUE(record_sound(*r.list[i])) << what << ", record " << i;
+                    if (i % 100 != 0)
+                        continue;
+                    EXPECT_NO_THROW(occt_surface(*r.list[i])) << what << ", record " << i;
+                    for_samples(*r.list[i], 3, [&](const std::array<double, 3>& p)
+                                { worst = std::max(worst, limit.distance(p) / diag); });
+                }
+                std::printf("head.stl, %s: %d triangles, %zu surfaces, largest distance from the limit %.3g of the "
+                            "diagonal\n",
+                            what.c_str(), m->numf, r.size(), worst);
+                std::fflush(stdout);
+                EXPECT_LT(worst, 0.01) << what;
+            }
 }

@@ -82,3 +82,57 @@ TEST(ExPatchConstraints, BoundaryModeOnReflectedFan)
     testing::internal::GetCapturedStderr();
     tri_mesh_destroy(reflected, TM_FREE_ALL);
 }
+
+#include "conversion/ex_solve_cache.h"
+#include "runtime/alloc.h"
+
+#include <cerrno>
+
+namespace
+{
+// The largest difference between two patch sets' coefficients.
+double set_difference(double*** a, double*** b, int n, int d)
+{
+    double worst = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < (d + 1) * (d + 1); ++c)
+                worst = std::max(worst, std::fabs(a[i][k][c] - b[i][k][c]));
+    return worst;
+}
+} // namespace
+
+// Within a scope the systems of one valence are solved once, as weights:
+// a second vertex of that valence (another star) gets the patches its own
+// direct solve gives, up to rounding.  Far from the origin the direct solve's tolerance
+// grows with the coordinates past what the weights were built for; those
+// vertices are solved directly, with the same result.
+TEST(ExPatchConstraints, SharedSolvesGiveTheDirectPatches)
+{
+    for (int n : {9, 12})
+        for (double offset : {0.0, 3e8})
+        {
+            const int d = ex_patch_degree(n, 0);
+            const star_mesh first = make_star_mesh(n, 3), second = make_star_mesh(n, 3);
+            for (int32_t v = 0; v < second.mesh->numv; ++v)
+                for (int k = 0; k < 3; ++k)
+                    second.mesh->verts[v][k] = 1.5 * second.mesh->verts[v][k] + offset + 0.25 * k;
+            double*** direct = ex_patch_constraint_system(second.mesh.get(), 0, n, 0);
+            ASSERT_TRUE(direct);
+            {
+                const ex_solve_scope scope;
+                double*** warm = ex_patch_constraint_system(first.mesh.get(), 0, n, 0);
+                double*** shared = ex_patch_constraint_system(second.mesh.get(), 0, n, 0);
+                ASSERT_TRUE(warm && shared) << n;
+                double scale = 1;
+                for (int i = 0; i < n; ++i)
+                    for (int k = 0; k < 3; ++k)
+                        for (int c = 0; c < (d + 1) * (d + 1); ++c)
+                            scale = std::max(scale, std::fabs(direct[i][k][c]));
+                EXPECT_LT(set_difference(shared, direct, n, d), 1e-10 * scale) << n << ", offset " << offset;
+                patch_set_free(warm);
+                patch_set_free(shared);
+            }
+            patch_set_free(direct);
+        }
+}

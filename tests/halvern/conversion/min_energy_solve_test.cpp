@@ -132,3 +132,38 @@ TEST(MinEnergySolve, SingularSystemFails)
     EXPECT_TRUE(s.solve(1, 4).empty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("undetermined"), std::string::npos);
 }
+
+// The weights of a system give its solve for any right-hand sides while
+// the tolerance, which grows with them, takes the same decisions; past
+// that they decline and the caller solves directly.
+TEST(MinEnergySolve, WeightsStandForTheSolveWhileTheToleranceAgrees)
+{
+    const int n = 1, d = 3, N = 16, R = 16;
+    constraints c{N};
+    for (int j = 0; j + 1 < N; ++j)
+        c.add(unit(N, j), j, 0.5 * j, -0.25 * j);
+    c.add(unit(N, N - 1, 2e-3), 0.5, -1, 2);
+    const std::vector<double> C = c.matrix();
+    min_energy_operator op;
+    ASSERT_TRUE(min_energy_operator_build(C.data(), R, n, d, &op));
+    EXPECT_TRUE(min_energy_operator_fits(op, C.data(), R, n, d));
+    for (double scale : {1.0, 1e4, 1e7})
+    {
+        std::vector<double> b[3];
+        for (int k = 0; k < 3; ++k)
+            for (double v : c.rhs[k])
+                b[k].push_back(scale * v);
+        const double* sides[3] = {b[0].data(), b[1].data(), b[2].data()};
+        bool applies = false;
+        double* x = min_energy_operator_apply(op, sides, &applies);
+        // 1e7: the tolerance reaches the last row's pivot of 2e-3.
+        EXPECT_EQ(applies, scale < 1e7) << scale;
+        double* direct = min_energy_patch_solve(C.data(), sides, R, n, d);
+        ASSERT_TRUE(direct);
+        for (int i = 0; applies && i < 3 * N; ++i)
+            EXPECT_NEAR(x[i], direct[i], 1e-12 * scale) << scale;
+        lib_free(x);
+        lib_free(direct);
+    }
+    min_energy_operator_free(&op);
+}
