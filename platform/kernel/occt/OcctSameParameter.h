@@ -9,8 +9,10 @@
 // `allowed`. Curves that already run with the edge within `allowed`, at the points OCCT's checker
 // compares and at points through every knot span of every curve (MeasureSameParameter), keep their
 // parametrisation: the edge's tolerance grows to the largest distance found, with a margin. Curves
-// that do not are reparametrised by OCCT, unless OCCT's checker takes them at the edge's tolerance.
-// False when the edge still needs more than `allowed`. `vertexTolerance` is the tolerance the edge's
+// that do not, and that OCCT's checker would not take at the edge's tolerance, are brought to the
+// edge's parametrisation through the parameters of the edge nearest their points; where they then
+// still lie off by more than `allowed`, OCCT reparametrises them. False when the edge still needs
+// more than `allowed`. `vertexTolerance` is the tolerance the edge's
 // vertices need, 0 when the edge kept its own.
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance);
 
