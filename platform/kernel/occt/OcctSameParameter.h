@@ -6,14 +6,12 @@
 #include <TopoDS_Edge.hxx>
 
 // Brings the edge's parameter-plane curves to its interval and makes the edge same-parameter within
-// `allowed`. Curves that already run with the edge within `allowed`, at the points OCCT's checker
-// compares and at points through every knot span of every curve (MeasureSameParameter), keep their
-// parametrisation: the edge's tolerance grows to the largest distance found, with a margin. Curves
-// that do not, and that OCCT's checker would not take at the edge's tolerance, are brought to the
-// edge's parametrisation through the parameters of the edge nearest their points; where they then
-// still lie off by more than `allowed`, OCCT reparametrises them. False when the edge still needs
-// more than `allowed`. `vertexTolerance` is the tolerance the edge's
-// vertices need, 0 when the edge kept its own.
+// `allowed`. An edge that OCCT's checker takes at its own tolerance is left as it is. Otherwise
+// curves that run with the edge within `allowed`, at the checker's points and at points through
+// every knot span of every curve (MeasureSameParameter), keep their parametrisation, and the edge's
+// tolerance grows to the largest distance found, with a margin; curves that do not are
+// reparametrised by OCCT. False when the edge still needs more than `allowed`. `vertexTolerance` is
+// the tolerance the edge's vertices need, 0 when the edge kept its own.
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance);
 
 // The largest distances between the edge's curve in space and its parameter-plane curves on their

@@ -103,12 +103,12 @@ TEST(SameParameter, TrimsAgreeingWithTheirEdgesKeepTheirParametrisation)
          [] { return EdgeWithTrim(Polyline({10, 12}, {gp_Pnt2d(0, 0), gp_Pnt2d(1, 0)}), 10, 12); }, 0},
         // Off the edge in space by less than the B-rep's tolerance: the edge's tolerance grows to it.
         {"4e-4 off", [] { return EdgeWithTrim(new Geom2d_Line(gp_Pnt2d(0, 4e-4), gp::DX2d())); }, 4e-4},
-        // Off only inside a narrow knot span that no evenly spread point reaches.
+        // Off farthest inside a narrow knot span that no evenly spread point reaches.
         {"a narrow bump",
          [] {
              return EdgeWithTrim(Polyline({0, 0.5, 0.503, 0.506, 1},
-                                          {gp_Pnt2d(0, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.503, 5e-4),
-                                           gp_Pnt2d(0.506, 0), gp_Pnt2d(1, 0)}));
+                                          {gp_Pnt2d(0, 1e-4), gp_Pnt2d(0.5, 1e-4), gp_Pnt2d(0.503, 5e-4),
+                                           gp_Pnt2d(0.506, 1e-4), gp_Pnt2d(1, 1e-4)}));
          },
          5e-4},
     };
