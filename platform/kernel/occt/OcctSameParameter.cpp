@@ -23,6 +23,9 @@ constexpr int c_CheckerPoints = 23;
 constexpr int c_PointsPerSpan = 3;
 // The tolerance found at the points compared is widened by this much for the stretches between them.
 constexpr double c_Margin = 1.05;
+// How far an edge's tolerance may grow without reparametrising: a tight edge stays tight through
+// OCCT's reparametrisation, and the algorithms it then takes part in give what they give on it.
+constexpr double c_MostWidening = 10;
 
 template <class BSpline, class Trimmed, class Curve>
 Handle(BSpline) BSplineBasis(Handle(Curve) curve)
@@ -116,7 +119,7 @@ namespace
 bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, double allowed, double& vertexTolerance)
 {
     const double needed = deviation.overSpans * c_Margin;
-    if (deviation.overSpans < 0 || needed > allowed)
+    if (deviation.overSpans < 0 || needed > allowed || needed > c_MostWidening * BRep_Tool::Tolerance(edge))
         return false;
     if (needed > BRep_Tool::Tolerance(edge))
     {

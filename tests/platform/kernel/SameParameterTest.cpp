@@ -23,7 +23,7 @@
 
 namespace
 {
-constexpr double c_Stored = 1e-7;
+constexpr double c_Stored = 1e-4;
 constexpr double c_Allowed = 1e-3;
 
 // A degree-1 parameter-plane curve through the points at the parameters.
@@ -101,14 +101,15 @@ TEST(SameParameter, TrimsAgreeingWithTheirEdgesKeepTheirParametrisation)
         // A trim over another interval, mapped linearly onto the edge's.
         {"over [10, 12]",
          [] { return EdgeWithTrim(Polyline({10, 12}, {gp_Pnt2d(0, 0), gp_Pnt2d(1, 0)}), 10, 12); }, 0},
-        // Off the edge in space by less than the B-rep's tolerance: the edge's tolerance grows to it.
+        // Off the edge in space by less than the B-rep's tolerance and ten times the edge's: the edge's
+        // tolerance grows to it.
         {"4e-4 off", [] { return EdgeWithTrim(new Geom2d_Line(gp_Pnt2d(0, 4e-4), gp::DX2d())); }, 4e-4},
         // Off farthest inside a narrow knot span that no evenly spread point reaches.
         {"a narrow bump",
          [] {
              return EdgeWithTrim(Polyline({0, 0.5, 0.503, 0.506, 1},
-                                          {gp_Pnt2d(0, 1e-4), gp_Pnt2d(0.5, 1e-4), gp_Pnt2d(0.503, 5e-4),
-                                           gp_Pnt2d(0.506, 1e-4), gp_Pnt2d(1, 1e-4)}));
+                                          {gp_Pnt2d(0, 2e-4), gp_Pnt2d(0.5, 2e-4), gp_Pnt2d(0.503, 5e-4),
+                                           gp_Pnt2d(0.506, 2e-4), gp_Pnt2d(1, 2e-4)}));
          },
          5e-4},
     };
