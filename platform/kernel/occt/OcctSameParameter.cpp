@@ -56,7 +56,7 @@ void AddSpanPoints(const Handle(BSpline) & curve, double first, double last, std
 }
 } // namespace
 
-SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge)
+SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throughSpans)
 {
     const SameParameterDeviation none{-1, -1};
     if (!BRep_Tool::SameRange(edge) || BRep_Tool::Degenerated(edge))
@@ -69,7 +69,8 @@ SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge)
     std::vector<double> at;
     for (int i = 0; i < c_CheckerPoints; ++i)
         at.push_back(first + (last - first) * i / (c_CheckerPoints - 1));
-    AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(curve), first, last, at);
+    if (throughSpans)
+        AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(curve), first, last, at);
     struct OnSurface
     {
         Handle(Geom2d_Curve) curve;
@@ -91,7 +92,8 @@ SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge)
             if (pcurve.IsNull())
                 continue;
             traces.push_back({pcurve, onSurface->Surface(), placement});
-            AddSpanPoints(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(pcurve), first, last, at);
+            if (throughSpans)
+                AddSpanPoints(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(pcurve), first, last, at);
         }
     }
     if (traces.empty())
@@ -139,12 +141,11 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
     // where they are, since a shift of a parameter can move far along a short parametrisation.
     if (!BRep_Tool::SameRange(edge))
         BRepLib::SameRange(edge, Precision::PConfusion());
-    const SameParameterDeviation deviation = MeasureSameParameter(edge);
     // An edge that OCCT's checker takes at its own tolerance stays as it is: shapes made by OCCT keep
     // what its algorithms gave them (some have edges that only the points between the checker's find
     // off, by more than allowed).
-    if ((deviation.atCheckerPoints >= 0 && deviation.atCheckerPoints <= tolerance) ||
-        Widen(edge, deviation, allowed, vertexTolerance))
+    const double checked = MeasureSameParameter(edge, false).atCheckerPoints;
+    if ((checked >= 0 && checked <= tolerance) || Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance))
     {
         builder.SameParameter(edge, true);
         return true;

@@ -22,4 +22,5 @@ struct SameParameterDeviation
 {
     double atCheckerPoints, overSpans;
 };
-SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge);
+// Without `throughSpans` only the checker's points are compared (both distances are theirs).
+SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throughSpans = true);
