@@ -6,15 +6,14 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctSameParameter.h"
 
 #include <BRepClass3d.hxx>
-#include <BRepLib.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Precision.hxx>
-#include <ShapeAnalysis_Edge.hxx>
 #include <ShapeFix_Edge.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -152,13 +151,11 @@ public:
     }
 
     // Every edge's parameter-plane curves run with the edge, within its
-    // tolerance (OCCT's algorithms take this for granted). Curves held over the
-    // edge's interval are checked at the points OCCT's checker uses; the others,
-    // and those off the edge, are reparametrised and the edge's tolerance grows
-    // to what is left. A curve that still lies farther off the edge than the
-    // edge's own tolerance or the B-rep's is refused, and so is an edge whose
-    // interval has an end that is not a number (OCCT's approximation of the
-    // agreeing curve then runs for minutes).
+    // tolerance (OCCT's algorithms take this for granted; MakeSameParameter). A
+    // curve that still lies farther off the edge than the edge's own tolerance
+    // or the B-rep's is refused, and so is an edge whose interval has an end
+    // that is not a number (OCCT's approximation of the agreeing curve then
+    // runs for minutes).
     // Edges are checked and reparametrised each on its own, spread over the
     // thread's parallelism; the vertices they share widen afterwards, on this
     // thread, to the largest tolerance their edges need.
@@ -172,9 +169,10 @@ public:
             BRep_Tool::Range(e, first, last);
             if (!std::isfinite(first) || !std::isfinite(last) || !(first <= last))
                 return false;
-            // Checked as same-parameter; a degenerate edge has no curve in space to agree with.
-            m_builder.SameParameter(e, true);
-            if (!BRep_Tool::Degenerated(e))
+            // A degenerate edge has no curve in space to agree with.
+            if (BRep_Tool::Degenerated(e))
+                m_builder.SameParameter(e, true);
+            else
                 edges.push_back(e);
         }
         // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
@@ -182,20 +180,7 @@ public:
         const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
             const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
             const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
-            if (BRep_Tool::SameRange(e))
-            {
-                ShapeAnalysis_Edge analysis;
-                double deviation = 0;
-                analysis.CheckSameParameter(e, deviation);
-                if (!analysis.Status(ShapeExtend_FAIL) && deviation <= BRep_Tool::Tolerance(e))
-                    return true;
-            }
-            BRep_Builder builder;
-            builder.SameParameter(e, false);
-            double needed = -1;
-            BRepLib::SameParameter(e, BRep_Tool::Tolerance(e), needed, true);
-            vertexTolerance[static_cast<std::size_t>(i)] = needed;
-            return BRep_Tool::SameParameter(e) && BRep_Tool::Tolerance(e) <= allowed;
+            return MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)]);
         });
         if (stopped < static_cast<int>(edges.size()))
             return false;

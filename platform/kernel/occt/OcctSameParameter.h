@@ -1,0 +1,26 @@
+#pragma once
+
+// Making an edge's parameter-plane curves run with its curve in space (same parameter), as OCCT's
+// algorithms take for granted. Only kernel sources include this.
+
+#include <TopoDS_Edge.hxx>
+
+// Brings the edge's parameter-plane curves to its interval and makes the edge same-parameter within
+// `allowed`. An edge that OCCT's checker takes at its own tolerance is left as it is. Otherwise
+// curves that run with the edge within `allowed`, at the checker's points and at points through
+// every knot span of every curve (MeasureSameParameter), keep their parametrisation, and the edge's
+// tolerance grows to the largest distance found, with a margin; curves that do not are
+// reparametrised by OCCT. False when the edge still needs more than `allowed`. `vertexTolerance` is
+// the tolerance the edge's vertices need, 0 when the edge kept its own.
+bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance);
+
+// The largest distances between the edge's curve in space and its parameter-plane curves on their
+// surfaces at equal parameters: at the evenly spread points OCCT's checker compares, and at those
+// and points through every knot span of every curve; negative when the edge has no curve in space,
+// curves not held over the edge's interval, or no parameter-plane curve.
+struct SameParameterDeviation
+{
+    double atCheckerPoints, overSpans;
+};
+// Without `throughSpans` only the checker's points are compared (both distances are theirs).
+SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throughSpans = true);
