@@ -415,6 +415,16 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
     return true;
 }
 
+bool positions_finite(const tri_mesh* m)
+{
+    // |x| <= the largest double fails for infinities and NaN alike.
+    bool finite = true;
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            finite &= std::fabs(m->verts[v][k]) <= std::numeric_limits<double>::max();
+    return finite;
+}
+
 } // namespace
 
 double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, int32_t v)
@@ -555,8 +565,16 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     out->colors = nullptr;
     out->kind = 2;
     out->format = 1;
-    if (tri_mesh_build_vertex_faces(out) != 0 || tri_mesh_build_edges(out, 1) == TOPO_FAILED ||
-        tri_mesh_compute_normals(out, 0) != 0)
+    // Every face of the new mesh is live and names new vertices, so only the
+    // positions can fail the tables' checks: averages of huge finite points
+    // may overflow.
+    if (!positions_finite(out))
+    {
+        print_warning("subdivide_mesh_once(): a new vertex position is not finite\n");
+        return fail();
+    }
+    if (tri_mesh_build_vertex_faces_sound(out) != 0 || tri_mesh_build_edges_sound(out, 1) == TOPO_FAILED ||
+        tri_mesh_compute_normals_sound(out, 0) != 0)
         return fail();
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
         return fail();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -576,6 +577,12 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     // Every face, deleted or not, becomes edges here.
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return TOPO_FAILED;
+    return tri_mesh_build_edges_sound(mesh, option);
+}
+
+int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_edges_sound"));
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return TOPO_CLEAN;
     // Tables left without their edge list are released too.
@@ -711,6 +718,12 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
 {
     if (!tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces"))
         return -1;
+    return tri_mesh_build_vertex_faces_sound(mesh);
+}
+
+int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces_sound"));
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return 0;
     vertex_lists_free(mesh->vert_faces);
@@ -743,6 +756,12 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
     // or NaN has no direction to give.
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return -1;
+    return tri_mesh_compute_normals_sound(mesh, orient);
+}
+
+int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals_sound"));
     if (orient != 0 && orient_faces(mesh) != 0)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)

@@ -35,3 +35,11 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh);
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient);
 void tri_meshv_build_edges(tri_mesh** meshes);
 void tri_meshv_build_vertex_faces(tri_mesh** meshes);
+
+// The same builds for a mesh its maker has just made sound (every face live
+// and naming vertices of the mesh, its polygon lists and vert_faces in
+// range; for the normals also a triangle mesh with finite positions), where
+// the entry checks above could never fail.  Debug builds still run them.
+int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option);
+int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh);
+int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient);

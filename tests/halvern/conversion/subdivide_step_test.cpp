@@ -269,6 +269,16 @@ TEST(SubdivideStep, RefusesMeshesWithoutFacesOrTables)
     testing::internal::GetCapturedStderr();
 }
 
+TEST(SubdivideStep, RefusesNewPositionsThatOverflow)
+{
+    // Finite corners whose sums overflow: the face point would lie at infinity.
+    const double big = 1.5e308;
+    auto m = make_creased_mesh({{big, 0, 0}, {big, 1, 0}, {big, 1, 1}, {big, 0, 1}}, {{0, 1, 2, 3}});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(step(m.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
+}
+
 // OpenSubdiv (Catmark, boundary edges only, Chaikin creases) on the same
 // meshes.  The shared rules are the smooth interior rule, the boundary rule
 // and creases of sharpness 1 and more.
