@@ -183,6 +183,13 @@ public:
     // smallest vertex; quad_start has one more entry than there are faces.
     bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
     {
+        // One sub-quad per corner: reserved at once, the large table is
+        // neither grown by copies nor spread over fresh pages twice.
+        size_t corners = 4 * size_t(fs_.nquad) + 3 * size_t(fs_.nplain);
+        for (int32_t g = 0; g < fs_.nngon; ++g)
+            corners += shvec_size(m_->ngons[g]);
+        if (!quads.reserve(corners) || !quad_start.reserve(size_t(fs_.count()) + 1))
+            return false;
         for (int32_t f = 0; f < fs_.count(); ++f)
         {
             if (!quad_start.push_back(int32_t(quads.size())))

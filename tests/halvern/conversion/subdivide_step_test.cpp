@@ -1,6 +1,7 @@
 #include "conversion/subdivide_step.h"
 
 #include "support/creased_mesh.h"
+#include "support/mesh_fingerprint.h"
 #include "support/osd_step.h"
 
 #include "mesh/tri_mesh.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace
@@ -277,6 +279,77 @@ TEST(SubdivideStep, RefusesNewPositionsThatOverflow)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(step(m.get()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
+}
+
+// Everything the step writes, bit for bit: positions, faces, quads, creases,
+// normals and the new mesh's edge tables.  A faster step must give the same.
+uint64_t step_result_of(const tri_mesh* r)
+{
+    fingerprint f;
+    f.add(r->numv);
+    f.add(r->numf);
+    f.add(r->verts, size_t(r->numv) * sizeof(double[3]));
+    f.add(r->normals, size_t(r->numv) * sizeof(double[3]));
+    f.add(r->faces, size_t(r->numf) * sizeof(int32_t[3]));
+    f.add(r->quads, hvec_size(r->quads) * sizeof(int32_t[4]));
+    for (uint64_t i = 0; i < shvec_size(r->creases); ++i)
+    {
+        f.add(r->creases[i].edge);
+        f.add(r->creases[i].sharpness);
+    }
+    for (int32_t v = 0; v < r->numv; ++v)
+    {
+        f.add(shvec_size(r->vert_faces[v]));
+        f.add(r->vert_faces[v], shvec_size(r->vert_faces[v]) * sizeof(int32_t));
+    }
+    f.add(edge_tables_of(r, 0));
+    return f.h;
+}
+
+TEST(SubdivideStep, ResultsMatchTheirFingerprints)
+{
+    struct step_case
+    {
+        const char* name;
+        std::function<mesh_ptr()> make;
+        uint64_t first, second; // after one step and after two
+    };
+    const auto creased_grid = []
+    {
+        const int n = 10;
+        std::vector<crease_input> creases;
+        for (int i = 0; i < n; ++i)
+        {
+            creases.push_back({4 * (n + 1) + i, 4 * (n + 1) + i + 1, 2.f});
+            creases.push_back({i * (n + 1) + 7, (i + 1) * (n + 1) + 7, 0.5f});
+        }
+        return make_creased_mesh(grid_vertices(n, [](int i, int j) { return 0.5 * std::sin(0.5 * i) * std::cos(0.7 * j); }),
+                                 grid_quads(n), creases);
+    };
+    const auto mixed = []
+    {
+        // A hexagon and a triangle among quads.
+        return make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0},
+                                  {1, 2, 0.5}, {2, 2, 0}, {3, 1, 0}, {3, 0, 0}, {3, 2, 0}, {4, 1, 0}},
+                                 {{0, 1, 4, 5}, {1, 2, 10, 9, 3, 4}, {5, 4, 7, 6}, {4, 3, 8, 7}, {3, 9, 11, 8},
+                                  {9, 12, 11}});
+    };
+    const std::vector<step_case> table = {
+        {"creased grid", creased_grid, 0x068efd72ce51cbbeull, 0x55197f41ad0c7535ull},
+        {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }, 0xd80c4ca681b7c036ull, 0x314762e6e33b913dull},
+        {"n-gon and triangle among quads", mixed, 0x150dad5fe6763031ull, 0xcb6ca17ae51115b2ull},
+    };
+    for (const step_case& c : table)
+    {
+        mesh_ptr m = c.make();
+        ASSERT_TRUE(m) << c.name;
+        mesh_ptr once = step(m.get());
+        ASSERT_TRUE(once) << c.name;
+        mesh_ptr twice = step(once.get());
+        ASSERT_TRUE(twice) << c.name;
+        EXPECT_EQ(step_result_of(once.get()), c.first) << c.name;
+        EXPECT_EQ(step_result_of(twice.get()), c.second) << c.name;
+    }
 }
 
 // OpenSubdiv (Catmark, boundary edges only, Chaikin creases) on the same
