@@ -306,6 +306,16 @@ uint64_t step_result_of(const tri_mesh* r)
     return f.h;
 }
 
+// The step writes the new mesh's edge table itself: the general build must
+// give the same.  (A later step prunes the neighbour lists, so this is
+// checked on a fresh result.)
+void expect_general_edge_table(tri_mesh* r)
+{
+    const uint64_t written = edge_tables_of(r, 0);
+    ASSERT_GE(tri_mesh_build_edges(r, 1), 0);
+    EXPECT_EQ(edge_tables_of(r, 0), written);
+}
+
 TEST(SubdivideStep, ResultsMatchTheirFingerprints)
 {
     struct step_case
@@ -335,9 +345,9 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
                                   {9, 12, 11}});
     };
     const std::vector<step_case> table = {
-        {"creased grid", creased_grid, 0x068efd72ce51cbbeull, 0x55197f41ad0c7535ull},
-        {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }, 0xd80c4ca681b7c036ull, 0x314762e6e33b913dull},
-        {"n-gon and triangle among quads", mixed, 0x150dad5fe6763031ull, 0xcb6ca17ae51115b2ull},
+        {"creased grid", creased_grid, 0x013b58d9ee39748cull, 0x55197f41ad0c7535ull},
+        {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }, 0x439c6ea79fbf36d6ull, 0x314762e6e33b913dull},
+        {"n-gon and triangle among quads", mixed, 0x109108a0eb05fe75ull, 0xcb6ca17ae51115b2ull},
     };
     for (const step_case& c : table)
     {
@@ -345,11 +355,40 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
         ASSERT_TRUE(m) << c.name;
         mesh_ptr once = step(m.get());
         ASSERT_TRUE(once) << c.name;
+        EXPECT_EQ(step_result_of(once.get()), c.first) << c.name;
+        expect_general_edge_table(once.get());
         mesh_ptr twice = step(once.get());
         ASSERT_TRUE(twice) << c.name;
-        EXPECT_EQ(step_result_of(once.get()), c.first) << c.name;
         EXPECT_EQ(step_result_of(twice.get()), c.second) << c.name;
+        expect_general_edge_table(twice.get());
     }
+}
+
+TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)
+{
+    // A deleted triangle apart leaves its edges' points without neighbours.
+    auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}},
+                               {{0, 1, 2, 3}, {4, 5, 6}});
+    ASSERT_TRUE(m);
+    m->face_flags[2] = FACE_DELETED;
+    auto r = step(m.get());
+    ASSERT_TRUE(r);
+    expect_general_edge_table(r.get());
+
+    // A vertex of 1,200 neighbours after the step: refused as the general build refuses it.
+    const int spokes = 600;
+    std::vector<vec> verts = {{0, 0, 0}};
+    std::vector<std::vector<int32_t>> quads;
+    for (int i = 0; i < 2 * spokes; ++i)
+        verts.push_back({std::cos(M_PI * i / spokes) * (1 + i % 2), std::sin(M_PI * i / spokes) * (1 + i % 2), 0});
+    for (int i = 0; i < spokes; ++i)
+        quads.push_back({1 + 2 * i, 2 + 2 * i, 1 + (2 * i + 2) % (2 * spokes), 0}); // diagonals miss the hub
+    auto fan = make_creased_mesh(verts, quads);
+    ASSERT_TRUE(fan);
+    ASSERT_EQ(shvec_size(fan->vert_verts[0]), size_t(spokes));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(step(fan.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too many edges"), std::string::npos);
 }
 
 // OpenSubdiv (Catmark, boundary edges only, Chaikin creases) on the same
