@@ -513,20 +513,7 @@ public:
                 t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)], t2[2] = corner_key(q[0], q[3]);
             }
         }
-        for (int32_t e = 0; e < nume; ++e)
-            out_->edge_faces[e][0] = out_->edge_faces[e][1] = -1;
-        for (int32_t t = 0; t < out_->numf; ++t)
-            for (int k = 0; k < 3; ++k)
-            {
-                const int32_t e = out_->face_edges[t][k];
-                if (e >= nume)
-                    continue;
-                int32_t* ef = out_->edge_faces[e];
-                if (ef[0] == -1)
-                    ef[0] = t;
-                else if (t != ef[0] && ef[1] == -1)
-                    ef[1] = t;
-            }
+        tri_mesh_fill_edge_faces(out_);
         const int rc = neighbours(part_b);
         if (rc != 0)
             return rc;

@@ -136,29 +136,6 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
     return 0;
 }
 
-// Fills edge_faces; true when some edge has a third face.
-bool fill_edge_faces(tri_mesh* mesh)
-{
-    bool third = false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t e = mesh->face_edges[f][k];
-            if (e < 0 || e >= mesh->nume)
-                continue;
-            int32_t* ef = mesh->edge_faces[e];
-            if (ef[0] == -1)
-                ef[0] = f;
-            else if (f != ef[0] && ef[1] == -1)
-                ef[1] = f;
-            else if (f != ef[0] && f != ef[1])
-                third = true;
-        }
-    return third;
-}
-
 bool is_boundary(const tri_mesh* mesh, int32_t e)
 {
     return e >= 0 && mesh->edge_faces[e][1] == -1;
@@ -608,7 +585,7 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
     lib_array<int32_t> vertex_edges, vertex_boundary;
     if (!mesh->edge_faces)
         return TOPO_FAILED;
-    int32_t result = fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
+    int32_t result = tri_mesh_fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
     if (result == TOPO_CLEAN)
     {
         if (!count_vertex_edges(mesh, vertex_edges, vertex_boundary))
@@ -651,6 +628,28 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
                   TM_EDGES | TM_STALE_NBRS;
     return result;
+}
+
+bool tri_mesh_fill_edge_faces(tri_mesh* mesh)
+{
+    bool third = false;
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = mesh->face_edges[f][k];
+            if (e < 0 || e >= mesh->nume)
+                continue;
+            int32_t* ef = mesh->edge_faces[e];
+            if (ef[0] == -1)
+                ef[0] = f;
+            else if (f != ef[0] && ef[1] == -1)
+                ef[1] = f;
+            else if (f != ef[0] && f != ef[1])
+                third = true;
+        }
+    return third;
 }
 
 int32_t tri_mesh_do_edges(tri_mesh* mesh)
