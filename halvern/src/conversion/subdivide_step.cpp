@@ -212,7 +212,8 @@ public:
             }
             for (int32_t i = 0; i < k; ++i)
             {
-                std::array<int32_t, 4> q = {face_base_ + f, int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
+                std::array<int32_t, 4> q = {face_base_ + f,
+                                            int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
                                             int32_t(edge_base_ + sides_[size_t(i)])};
                 rotate_canonical(q.data(), 4);
                 if (!quads.push_back(q))
@@ -223,7 +224,10 @@ public:
     }
 
 private:
-    vec3 face_point(int32_t f) const { return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]}; }
+    vec3 face_point(int32_t f) const
+    {
+        return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]};
+    }
 
     void face_points()
     {
@@ -404,8 +408,8 @@ private:
 class sub_quad_edges
 {
 public:
-    sub_quad_edges(tri_mesh* out, const tri_mesh* old, const face_set& fs, const lib_array<std::array<int32_t, 4>>& quads,
-                   const lib_array<int32_t>& quad_start)
+    sub_quad_edges(tri_mesh* out, const tri_mesh* old, const face_set& fs,
+                   const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& quad_start)
         : out_(out), old_(old), fs_(fs), quads_(quads), quad_start_(quad_start), face_base_(old->numv),
           edge_base_(old->numv + fs.count())
     {
@@ -458,8 +462,10 @@ public:
             return -1;
         std::copy(vstart.begin(), vstart.end() - 1, fill.begin());
         out_->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
-        out_->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
-        out_->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(out_->numf) * sizeof(int32_t[3]) + 1));
+        out_->edge_faces =
+            static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
+        out_->face_edges =
+            static_cast<int32_t(*)[3]>(lib_malloc(size_t(out_->numf) * sizeof(int32_t[3]) + 1));
         if (!out_->edges || !out_->edge_faces || !out_->face_edges)
             return -1;
         for (int32_t e = 0; e < nold_e; ++e)
@@ -484,7 +490,8 @@ public:
             for (int32_t i = 0; i < k; ++i)
                 order[size_t(i)] = i;
             // Side i of the face is E_i of its i-th sub-quad.
-            std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y)
+            std::sort(order.begin(), order.end(),
+                      [&](int32_t x, int32_t y)
                       { return quads_[size_t(first + x)][1] < quads_[size_t(first + y)][1]; });
             for (int32_t r = 0; r < k; ++r)
             {
@@ -510,7 +517,8 @@ public:
                 int32_t* t1 = out_->face_edges[final_index[2 * j]];
                 int32_t* t2 = out_->face_edges[final_index[2 * j + 1]];
                 t1[0] = corner_key(q[0], q[1]), t1[1] = side_key[j], t1[2] = nume;
-                t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)], t2[2] = corner_key(q[0], q[3]);
+                t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)],
+                t2[2] = corner_key(q[0], q[3]);
             }
         }
         tri_mesh_fill_edge_faces(out_);
@@ -571,7 +579,8 @@ private:
         lib_array<int32_t> corners;
         for (int32_t f = 0; f < nface; ++f)
         {
-            const int32_t fp = face_base_ + f, first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
+            const int32_t fp = face_base_ + f, first = quad_start_[size_t(f)],
+                          k = quad_start_[size_t(f) + 1] - first;
             for (int32_t r = 0; r < k; ++r)
                 push(fp, out_->edges[part_b + first + r][1]);
             if (!corners.resize(size_t(k)))
@@ -614,13 +623,15 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
         const int32_t mid = int32_t(edge_base + e);
         const double ca = crease_sharpness_at_vertex(old_mesh, a, b, a);
         const double cb = crease_sharpness_at_vertex(old_mesh, a, b, b);
-        const double half[2] = {std::isinf(s) ? s : (ca + 3 * s) / 4 - 1, std::isinf(s) ? s : (3 * s + cb) / 4 - 1};
+        const double half[2] = {std::isinf(s) ? s : (ca + 3 * s) / 4 - 1,
+                                std::isinf(s) ? s : (3 * s + cb) / 4 - 1};
         const int32_t edge[2] = {tri_mesh_find_edge(result, a, mid), tri_mesh_find_edge(result, mid, b)};
         for (int k = 0; k < 2; ++k)
             if (edge[k] >= 0 && half[k] > 0 && !out.push_back({edge[k], float(half[k])}))
                 return false;
     }
-    std::sort(out.begin(), out.end(), [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
+    std::sort(out.begin(), out.end(),
+              [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
     shvec_free(result->creases);
     result->creases = static_cast<tri_mesh_crease*>(shvec_new(out.size(), sizeof(tri_mesh_crease)));
     if (!result->creases)
@@ -669,8 +680,8 @@ double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, in
     return own ? double(own->sharpness) : 0;
 }
 
-tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces, const int32_t* corners,
-                              int32_t** face_map)
+tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
+                              const int32_t* corners, int32_t** face_map)
 {
     if (out_faces)
         *out_faces = nullptr;

@@ -104,7 +104,8 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
     const auto before = [](const side_entry& x, const side_entry& y) { return x.hi < y.hi; };
     // Each run is written out while it is in cache, into room for every
     // side; the table is then shrunk to the distinct keys.
-    mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(std::max(sides.size(), size_t(1)) * sizeof(edge_key)));
+    mesh->edges =
+        static_cast<int32_t(*)[2]>(lib_malloc(std::max(sides.size(), size_t(1)) * sizeof(edge_key)));
     if (!mesh->edges)
         return -1;
     int32_t* places = &mesh->face_edges[0][0];
@@ -760,7 +761,8 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
 
 int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
 {
-    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals_sound"));
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE,
+                          "tri_mesh_compute_normals_sound"));
     if (orient != 0 && orient_faces(mesh) != 0)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)

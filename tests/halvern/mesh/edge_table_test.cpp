@@ -122,7 +122,8 @@ TEST(EdgeTable, TablesMatchTheirFingerprints)
         ASSERT_NE(m, nullptr) << c.name;
         const int32_t result = tri_mesh_do_edges(m.get());
         // Built twice: the second build replaces every table of the first.
-        EXPECT_EQ(edge_tables_of(m.get(), result), edge_tables_of(m.get(), tri_mesh_do_edges(m.get()))) << c.name;
+        EXPECT_EQ(edge_tables_of(m.get(), result), edge_tables_of(m.get(), tri_mesh_do_edges(m.get())))
+            << c.name;
         EXPECT_EQ(edge_tables_of(m.get(), result), c.expected) << c.name;
     }
     testing::internal::GetCapturedStderr();
