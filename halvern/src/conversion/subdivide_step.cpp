@@ -6,6 +6,8 @@
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
+#include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -183,6 +185,13 @@ public:
     // smallest vertex; quad_start has one more entry than there are faces.
     bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
     {
+        // One sub-quad per corner: reserved at once, the large table is
+        // neither grown by copies nor spread over fresh pages twice.
+        size_t corners = 4 * size_t(fs_.nquad) + 3 * size_t(fs_.nplain);
+        for (int32_t g = 0; g < fs_.nngon; ++g)
+            corners += shvec_size(m_->ngons[g]);
+        if (!quads.reserve(corners) || !quad_start.reserve(size_t(fs_.count()) + 1))
+            return false;
         for (int32_t f = 0; f < fs_.count(); ++f)
         {
             if (!quad_start.push_back(int32_t(quads.size())))
@@ -203,7 +212,8 @@ public:
             }
             for (int32_t i = 0; i < k; ++i)
             {
-                std::array<int32_t, 4> q = {face_base_ + f, int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
+                std::array<int32_t, 4> q = {face_base_ + f,
+                                            int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
                                             int32_t(edge_base_ + sides_[size_t(i)])};
                 rotate_canonical(q.data(), 4);
                 if (!quads.push_back(q))
@@ -214,7 +224,10 @@ public:
     }
 
 private:
-    vec3 face_point(int32_t f) const { return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]}; }
+    vec3 face_point(int32_t f) const
+    {
+        return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]};
+    }
 
     void face_points()
     {
@@ -384,6 +397,216 @@ private:
     lib_array<int32_t> sides_;     // edge of each side of the face at hand
 };
 
+// The new mesh's edge table straight from the sub-quad structure, the same
+// tables tri_mesh_build_edges(out, 1) gives, without sorting its sides.
+// Each sub-quad (c, E_i, F, E_i-1) of corner c of face f, split along c F,
+// holds the sides c E_i, E_i F, F E_i-1 and E_i-1 c; the diagonals c F go.
+// In key order the kept edges are, per old vertex v, (v, E_e) for the used
+// old edges e at v, ascending, then per face f, (F_f, E_e) for its sides,
+// ascending.  Valid only while no face names a corner twice (each sub-quad
+// then is its own, and each face's sides are distinct edges).
+class sub_quad_edges
+{
+public:
+    sub_quad_edges(tri_mesh* out, const tri_mesh* old, const face_set& fs,
+                   const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& quad_start)
+        : out_(out), old_(old), fs_(fs), quads_(quads), quad_start_(quad_start), face_base_(old->numv),
+          edge_base_(old->numv + fs.count())
+    {
+    }
+
+    // Whether the structure holds: every face's corners distinct.
+    bool applies() const
+    {
+        lib_array<int32_t> loop;
+        for (int32_t f = 0; f < fs_.count(); ++f)
+        {
+            int32_t k = 0;
+            const int32_t* c = fs_.corners(old_, f, &k);
+            if (!loop.resize(size_t(k)))
+                return false;
+            std::copy_n(c, k, loop.begin());
+            std::sort(loop.begin(), loop.end());
+            if (std::adjacent_find(loop.begin(), loop.end()) != loop.end())
+                return false;
+        }
+        return true;
+    }
+
+    // tris: the new faces in order with their creation index; final_index:
+    // each creation index's place.  0 built, 1 when a vertex has more
+    // neighbours than the table allows (the general build then says so),
+    // -1 when memory runs out.
+    int build(const lib_array<std::array<int32_t, 4>>& tris, const lib_array<int32_t>& final_index)
+    {
+        const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
+        const size_t nsub = quads_.size();
+        // Used old edges and the place of (v, E_e) at each end.
+        lib_array<int32_t> at_lo, at_hi, vstart;
+        if (!at_lo.resize(size_t(nold_e), -1) || !at_hi.resize(size_t(nold_e), -1) ||
+            !vstart.resize(size_t(nv_old) + 1, 0))
+            return -1;
+        const auto lo_of = [&](int32_t e) { return std::min(old_->edges[e][0], old_->edges[e][1]); };
+        const auto hi_of = [&](int32_t e) { return std::max(old_->edges[e][0], old_->edges[e][1]); };
+        for (size_t j = 0; j < nsub; ++j)
+            at_lo[size_t(quads_[j][1] - edge_base_)] = 0;
+        for (int32_t e = 0; e < nold_e; ++e)
+            if (at_lo[size_t(e)] == 0)
+                ++vstart[size_t(lo_of(e)) + 1], ++vstart[size_t(hi_of(e)) + 1];
+        for (size_t v = 1; v < vstart.size(); ++v)
+            vstart[v] += vstart[v - 1];
+        const int32_t part_b = vstart[size_t(nv_old)];
+        const int32_t nume = part_b + int32_t(nsub);
+        lib_array<int32_t> fill;
+        if (!fill.resize(size_t(nv_old)))
+            return -1;
+        std::copy(vstart.begin(), vstart.end() - 1, fill.begin());
+        out_->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
+        out_->edge_faces =
+            static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
+        out_->face_edges =
+            static_cast<int32_t(*)[3]>(lib_malloc(size_t(out_->numf) * sizeof(int32_t[3]) + 1));
+        if (!out_->edges || !out_->edge_faces || !out_->face_edges)
+            return -1;
+        for (int32_t e = 0; e < nold_e; ++e)
+            if (at_lo[size_t(e)] == 0)
+            {
+                const int32_t a = lo_of(e), b = hi_of(e), ep = int32_t(edge_base_ + e);
+                at_lo[size_t(e)] = fill[size_t(a)]++;
+                at_hi[size_t(e)] = fill[size_t(b)]++;
+                out_->edges[at_lo[size_t(e)]][0] = a, out_->edges[at_lo[size_t(e)]][1] = ep;
+                out_->edges[at_hi[size_t(e)]][0] = b, out_->edges[at_hi[size_t(e)]][1] = ep;
+            }
+        // (F_f, E_e) of each sub-quad's two sides at F, by the rank of the
+        // side among its face's sides.
+        lib_array<int32_t> side_key, order;
+        if (!side_key.resize(nsub))
+            return -1;
+        for (int32_t f = 0; f < nface; ++f)
+        {
+            const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
+            if (!order.resize(size_t(k)))
+                return -1;
+            for (int32_t i = 0; i < k; ++i)
+                order[size_t(i)] = i;
+            // Side i of the face is E_i of its i-th sub-quad.
+            std::sort(order.begin(), order.end(),
+                      [&](int32_t x, int32_t y)
+                      { return quads_[size_t(first + x)][1] < quads_[size_t(first + y)][1]; });
+            for (int32_t r = 0; r < k; ++r)
+            {
+                const int32_t i = order[size_t(r)], key = part_b + first + r;
+                side_key[size_t(first + i)] = key;
+                out_->edges[key][0] = face_base_ + f;
+                out_->edges[key][1] = quads_[size_t(first + i)][1];
+            }
+        }
+        out_->nume = nume;
+        const auto corner_key = [&](int32_t c, int32_t ep)
+        {
+            const size_t e = size_t(ep - edge_base_);
+            return c == lo_of(int32_t(e)) ? at_lo[e] : at_hi[e];
+        };
+        for (int32_t f = 0; f < nface; ++f)
+        {
+            const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
+            for (int32_t i = 0; i < k; ++i)
+            {
+                const auto& q = quads_[size_t(first + i)];
+                const size_t j = size_t(first + i);
+                int32_t* t1 = out_->face_edges[final_index[2 * j]];
+                int32_t* t2 = out_->face_edges[final_index[2 * j + 1]];
+                t1[0] = corner_key(q[0], q[1]), t1[1] = side_key[j], t1[2] = nume;
+                t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)],
+                t2[2] = corner_key(q[0], q[3]);
+            }
+        }
+        tri_mesh_fill_edge_faces(out_);
+        const int rc = neighbours(part_b);
+        if (rc != 0)
+            return rc;
+        // The quads' triangles: sorted quads follow their first triangles.
+        out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
+        if (!out_->quad_tris)
+            return -1;
+        for (size_t i = 0, q = 0; i < tris.size(); ++i)
+            if (tris[i][3] % 2 == 0)
+            {
+                const int32_t other = final_index[size_t(tris[i][3]) + 1];
+                out_->quad_tris[q][0] = std::min(int32_t(i), other);
+                out_->quad_tris[q++][1] = std::max(int32_t(i), other);
+            }
+        std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
+        out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
+                      TM_EDGES | TM_STALE_NBRS;
+        return 0;
+    }
+
+private:
+    // vert_verts as the table had it before its diagonals left: larger
+    // neighbours ascending, then smaller ones ascending.  Old vertex: its
+    // face points, then its edge points; face point: its edge points, then
+    // its corners; edge point: its two ends, then its face points.
+    int neighbours(int32_t part_b)
+    {
+        const int32_t nv = out_->numv, nface = fs_.count();
+        const size_t nsub = quads_.size();
+        lib_array<int32_t> count;
+        if (!count.resize(size_t(nv), 0))
+            return -1;
+        for (size_t j = 0; j < nsub; ++j)
+            ++count[size_t(quads_[j][0])], ++count[size_t(quads_[j][1])];
+        for (int32_t e = 0; e < part_b; ++e)
+            ++count[size_t(out_->edges[e][0])], ++count[size_t(out_->edges[e][1])];
+        for (int32_t f = 0; f < nface; ++f)
+            count[size_t(face_base_ + f)] = 2 * (quad_start_[size_t(f) + 1] - quad_start_[size_t(f)]);
+        for (int32_t v = 0; v < nv; ++v)
+            if (count[size_t(v)] > max_vertex_neighbours)
+                return 1;
+        if (!(out_->vert_verts = vertex_lists_new(nv, count.data())))
+            return -1;
+        std::fill(count.begin(), count.end(), 0);
+        const auto push = [&](int32_t v, int32_t w) { out_->vert_verts[v][count[size_t(v)]++] = w; };
+        // Sub-quads come face by face: each corner meets its faces ascending.
+        for (size_t j = 0; j < nsub; ++j)
+            push(quads_[j][0], quads_[j][2]);
+        // Edge points at old vertices and their ends, in key order.
+        for (int32_t e = 0; e < part_b; ++e)
+        {
+            push(out_->edges[e][0], out_->edges[e][1]);
+            push(out_->edges[e][1], out_->edges[e][0]);
+        }
+        lib_array<int32_t> corners;
+        for (int32_t f = 0; f < nface; ++f)
+        {
+            const int32_t fp = face_base_ + f, first = quad_start_[size_t(f)],
+                          k = quad_start_[size_t(f) + 1] - first;
+            for (int32_t r = 0; r < k; ++r)
+                push(fp, out_->edges[part_b + first + r][1]);
+            if (!corners.resize(size_t(k)))
+                return -1;
+            for (int32_t i = 0; i < k; ++i)
+                corners[size_t(i)] = quads_[size_t(first + i)][0];
+            std::sort(corners.begin(), corners.end());
+            for (int32_t i = 0; i < k; ++i)
+                push(fp, corners[size_t(i)]);
+        }
+        // An edge point's face points follow its ends, ascending.
+        for (int32_t f = 0; f < nface; ++f)
+            for (int32_t j = quad_start_[size_t(f)]; j < quad_start_[size_t(f) + 1]; ++j)
+                push(quads_[size_t(j)][1], face_base_ + f);
+        return 0;
+    }
+
+    tri_mesh* out_;
+    const tri_mesh* old_;
+    const face_set& fs_;
+    const lib_array<std::array<int32_t, 4>>& quads_;
+    const lib_array<int32_t>& quad_start_;
+    int32_t face_base_;
+    int64_t edge_base_;
+};
+
 // The crease list of the result: each old crease becomes its two halves,
 // sharpness falling by one; halves at or below zero are dropped.
 bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base)
@@ -400,19 +623,31 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
         const int32_t mid = int32_t(edge_base + e);
         const double ca = crease_sharpness_at_vertex(old_mesh, a, b, a);
         const double cb = crease_sharpness_at_vertex(old_mesh, a, b, b);
-        const double half[2] = {std::isinf(s) ? s : (ca + 3 * s) / 4 - 1, std::isinf(s) ? s : (3 * s + cb) / 4 - 1};
+        const double half[2] = {std::isinf(s) ? s : (ca + 3 * s) / 4 - 1,
+                                std::isinf(s) ? s : (3 * s + cb) / 4 - 1};
         const int32_t edge[2] = {tri_mesh_find_edge(result, a, mid), tri_mesh_find_edge(result, mid, b)};
         for (int k = 0; k < 2; ++k)
             if (edge[k] >= 0 && half[k] > 0 && !out.push_back({edge[k], float(half[k])}))
                 return false;
     }
-    std::sort(out.begin(), out.end(), [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
+    std::sort(out.begin(), out.end(),
+              [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
     shvec_free(result->creases);
     result->creases = static_cast<tri_mesh_crease*>(shvec_new(out.size(), sizeof(tri_mesh_crease)));
     if (!result->creases)
         return false;
     std::copy(out.begin(), out.end(), result->creases);
     return true;
+}
+
+bool positions_finite(const tri_mesh* m)
+{
+    // |x| <= the largest double fails for infinities and NaN alike.
+    bool finite = true;
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            finite &= std::fabs(m->verts[v][k]) <= std::numeric_limits<double>::max();
+    return finite;
 }
 
 } // namespace
@@ -445,8 +680,8 @@ double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, in
     return own ? double(own->sharpness) : 0;
 }
 
-tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces, const int32_t* corners,
-                              int32_t** face_map)
+tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
+                              const int32_t* corners, int32_t** face_map)
 {
     if (out_faces)
         *out_faces = nullptr;
@@ -547,16 +782,29 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
                 (*face_map)[final_index[size_t(t)]] = fs.first_tri[size_t(f)];
     }
 
-    sort_int_quads(quads.data(), uint32_t(quads.size()));
+    // The sub-quads stay in creation order for the edge table.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
     std::copy(quads.begin(), quads.end(), reinterpret_cast<std::array<int32_t, 4>*>(out->quads));
+    sort_int_quads(out->quads, uint32_t(quads.size()));
     lib_free(out->colors);
     out->colors = nullptr;
     out->kind = 2;
     out->format = 1;
-    if (tri_mesh_build_vertex_faces(out) != 0 || tri_mesh_build_edges(out, 1) == TOPO_FAILED ||
-        tri_mesh_compute_normals(out, 0) != 0)
+    // Every face of the new mesh is live and names new vertices, so only the
+    // positions can fail the tables' checks: averages of huge finite points
+    // may overflow.
+    if (!positions_finite(out))
+    {
+        print_warning("subdivide_mesh_once(): a new vertex position is not finite\n");
+        return fail();
+    }
+    if (tri_mesh_build_vertex_faces_sound(out) != 0)
+        return fail();
+    sub_quad_edges direct(out, mesh, fs, quads, quad_start);
+    const int built = direct.applies() ? direct.build(tris, final_index) : 1;
+    if (built < 0 || (built > 0 && tri_mesh_build_edges_sound(out, 1) == TOPO_FAILED) ||
+        tri_mesh_compute_normals_sound(out, 0) != 0)
         return fail();
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
         return fail();

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -103,7 +104,8 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
     const auto before = [](const side_entry& x, const side_entry& y) { return x.hi < y.hi; };
     // Each run is written out while it is in cache, into room for every
     // side; the table is then shrunk to the distinct keys.
-    mesh->edges = static_cast<int32_t(*)[2]>(lib_malloc(std::max(sides.size(), size_t(1)) * sizeof(edge_key)));
+    mesh->edges =
+        static_cast<int32_t(*)[2]>(lib_malloc(std::max(sides.size(), size_t(1)) * sizeof(edge_key)));
     if (!mesh->edges)
         return -1;
     int32_t* places = &mesh->face_edges[0][0];
@@ -133,29 +135,6 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
     if (void* shrunk = lib_realloc(mesh->edges, size_t(std::max(mesh->nume, 1)) * sizeof(edge_key)))
         mesh->edges = static_cast<int32_t(*)[2]>(shrunk);
     return 0;
-}
-
-// Fills edge_faces; true when some edge has a third face.
-bool fill_edge_faces(tri_mesh* mesh)
-{
-    bool third = false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t e = mesh->face_edges[f][k];
-            if (e < 0 || e >= mesh->nume)
-                continue;
-            int32_t* ef = mesh->edge_faces[e];
-            if (ef[0] == -1)
-                ef[0] = f;
-            else if (f != ef[0] && ef[1] == -1)
-                ef[1] = f;
-            else if (f != ef[0] && f != ef[1])
-                third = true;
-        }
-    return third;
 }
 
 bool is_boundary(const tri_mesh* mesh, int32_t e)
@@ -576,6 +555,12 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     // Every face, deleted or not, becomes edges here.
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return TOPO_FAILED;
+    return tri_mesh_build_edges_sound(mesh, option);
+}
+
+int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_edges_sound"));
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return TOPO_CLEAN;
     // Tables left without their edge list are released too.
@@ -601,7 +586,7 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     lib_array<int32_t> vertex_edges, vertex_boundary;
     if (!mesh->edge_faces)
         return TOPO_FAILED;
-    int32_t result = fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
+    int32_t result = tri_mesh_fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
     if (result == TOPO_CLEAN)
     {
         if (!count_vertex_edges(mesh, vertex_edges, vertex_boundary))
@@ -644,6 +629,28 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
                   TM_EDGES | TM_STALE_NBRS;
     return result;
+}
+
+bool tri_mesh_fill_edge_faces(tri_mesh* mesh)
+{
+    bool third = false;
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = mesh->face_edges[f][k];
+            if (e < 0 || e >= mesh->nume)
+                continue;
+            int32_t* ef = mesh->edge_faces[e];
+            if (ef[0] == -1)
+                ef[0] = f;
+            else if (f != ef[0] && ef[1] == -1)
+                ef[1] = f;
+            else if (f != ef[0] && f != ef[1])
+                third = true;
+        }
+    return third;
 }
 
 int32_t tri_mesh_do_edges(tri_mesh* mesh)
@@ -711,6 +718,12 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
 {
     if (!tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces"))
         return -1;
+    return tri_mesh_build_vertex_faces_sound(mesh);
+}
+
+int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces_sound"));
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return 0;
     vertex_lists_free(mesh->vert_faces);
@@ -743,6 +756,13 @@ int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
     // or NaN has no direction to give.
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return -1;
+    return tri_mesh_compute_normals_sound(mesh, orient);
+}
+
+int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE,
+                          "tri_mesh_compute_normals_sound"));
     if (orient != 0 && orient_faces(mesh) != 0)
         return -1;
     if (!mesh->normals || !mesh->vert_faces)

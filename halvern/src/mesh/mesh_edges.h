@@ -22,6 +22,10 @@ constexpr int32_t max_vertex_neighbours = 1000;
 // Builds edges, edge_faces, face_edges and vert_verts and classifies the
 // mesh.  Option 1 also drops quad and n-gon diagonals from the edges.
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option);
+// Fills edge_faces from face_edges: per edge the first two faces that name
+// it, in face order (sides naming no edge of the table are skipped).  True
+// when some edge has a third face.
+bool tri_mesh_fill_edge_faces(tri_mesh* mesh);
 // The index of the edge joining v and w (either order), or -1.
 int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w);
 // Position in a of the first side that b also has, or -1.
@@ -35,3 +39,11 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh);
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient);
 void tri_meshv_build_edges(tri_mesh** meshes);
 void tri_meshv_build_vertex_faces(tri_mesh** meshes);
+
+// The same builds for a mesh its maker has just made sound (every face live
+// and naming vertices of the mesh, its polygon lists and vert_faces in
+// range; for the normals also a triangle mesh with finite positions), where
+// the entry checks above could never fail.  Debug builds still run them.
+int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option);
+int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh);
+int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient);

@@ -1,6 +1,7 @@
 #include "conversion/subdivide_step.h"
 
 #include "support/creased_mesh.h"
+#include "support/mesh_fingerprint.h"
 #include "support/osd_step.h"
 
 #include "mesh/tri_mesh.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace
@@ -267,6 +269,126 @@ TEST(SubdivideStep, RefusesMeshesWithoutFacesOrTables)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(step(bare.get()));
     testing::internal::GetCapturedStderr();
+}
+
+TEST(SubdivideStep, RefusesNewPositionsThatOverflow)
+{
+    // Finite corners whose sums overflow: the face point would lie at infinity.
+    const double big = 1.5e308;
+    auto m = make_creased_mesh({{big, 0, 0}, {big, 1, 0}, {big, 1, 1}, {big, 0, 1}}, {{0, 1, 2, 3}});
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(step(m.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
+}
+
+// Everything the step writes, bit for bit: positions, faces, quads, creases,
+// normals and the new mesh's edge tables.  A faster step must give the same.
+uint64_t step_result_of(const tri_mesh* r)
+{
+    fingerprint f;
+    f.add(r->numv);
+    f.add(r->numf);
+    f.add(r->verts, size_t(r->numv) * sizeof(double[3]));
+    f.add(r->normals, size_t(r->numv) * sizeof(double[3]));
+    f.add(r->faces, size_t(r->numf) * sizeof(int32_t[3]));
+    f.add(r->quads, hvec_size(r->quads) * sizeof(int32_t[4]));
+    for (uint64_t i = 0; i < shvec_size(r->creases); ++i)
+    {
+        f.add(r->creases[i].edge);
+        f.add(r->creases[i].sharpness);
+    }
+    for (int32_t v = 0; v < r->numv; ++v)
+    {
+        f.add(shvec_size(r->vert_faces[v]));
+        f.add(r->vert_faces[v], shvec_size(r->vert_faces[v]) * sizeof(int32_t));
+    }
+    f.add(edge_tables_of(r, 0));
+    return f.h;
+}
+
+// The step writes the new mesh's edge table itself: the general build must
+// give the same.  (A later step prunes the neighbour lists, so this is
+// checked on a fresh result.)
+void expect_general_edge_table(tri_mesh* r)
+{
+    const uint64_t written = edge_tables_of(r, 0);
+    ASSERT_GE(tri_mesh_build_edges(r, 1), 0);
+    EXPECT_EQ(edge_tables_of(r, 0), written);
+}
+
+TEST(SubdivideStep, ResultsMatchTheirFingerprints)
+{
+    struct step_case
+    {
+        const char* name;
+        std::function<mesh_ptr()> make;
+        uint64_t first, second; // after one step and after two
+    };
+    const auto creased_grid = []
+    {
+        const int n = 10;
+        std::vector<crease_input> creases;
+        for (int i = 0; i < n; ++i)
+        {
+            creases.push_back({4 * (n + 1) + i, 4 * (n + 1) + i + 1, 2.f});
+            creases.push_back({i * (n + 1) + 7, (i + 1) * (n + 1) + 7, 0.5f});
+        }
+        return make_creased_mesh(grid_vertices(n, [](int i, int j) { return 0.5 * std::sin(0.5 * i) * std::cos(0.7 * j); }),
+                                 grid_quads(n), creases);
+    };
+    const auto mixed = []
+    {
+        // A hexagon and a triangle among quads.
+        return make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0},
+                                  {1, 2, 0.5}, {2, 2, 0}, {3, 1, 0}, {3, 0, 0}, {3, 2, 0}, {4, 1, 0}},
+                                 {{0, 1, 4, 5}, {1, 2, 10, 9, 3, 4}, {5, 4, 7, 6}, {4, 3, 8, 7}, {3, 9, 11, 8},
+                                  {9, 12, 11}});
+    };
+    const std::vector<step_case> table = {
+        {"creased grid", creased_grid, 0x013b58d9ee39748cull, 0x55197f41ad0c7535ull},
+        {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }, 0x439c6ea79fbf36d6ull, 0x314762e6e33b913dull},
+        {"n-gon and triangle among quads", mixed, 0x109108a0eb05fe75ull, 0xcb6ca17ae51115b2ull},
+    };
+    for (const step_case& c : table)
+    {
+        mesh_ptr m = c.make();
+        ASSERT_TRUE(m) << c.name;
+        mesh_ptr once = step(m.get());
+        ASSERT_TRUE(once) << c.name;
+        EXPECT_EQ(step_result_of(once.get()), c.first) << c.name;
+        expect_general_edge_table(once.get());
+        mesh_ptr twice = step(once.get());
+        ASSERT_TRUE(twice) << c.name;
+        EXPECT_EQ(step_result_of(twice.get()), c.second) << c.name;
+        expect_general_edge_table(twice.get());
+    }
+}
+
+TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)
+{
+    // A deleted triangle apart leaves its edges' points without neighbours.
+    auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}},
+                               {{0, 1, 2, 3}, {4, 5, 6}});
+    ASSERT_TRUE(m);
+    m->face_flags[2] = FACE_DELETED;
+    auto r = step(m.get());
+    ASSERT_TRUE(r);
+    expect_general_edge_table(r.get());
+
+    // A vertex of 1,200 neighbours after the step: refused as the general build refuses it.
+    const int spokes = 600;
+    std::vector<vec> verts = {{0, 0, 0}};
+    std::vector<std::vector<int32_t>> quads;
+    for (int i = 0; i < 2 * spokes; ++i)
+        verts.push_back({std::cos(M_PI * i / spokes) * (1 + i % 2), std::sin(M_PI * i / spokes) * (1 + i % 2), 0});
+    for (int i = 0; i < spokes; ++i)
+        quads.push_back({1 + 2 * i, 2 + 2 * i, 1 + (2 * i + 2) % (2 * spokes), 0}); // diagonals miss the hub
+    auto fan = make_creased_mesh(verts, quads);
+    ASSERT_TRUE(fan);
+    ASSERT_EQ(shvec_size(fan->vert_verts[0]), size_t(spokes));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(step(fan.get()));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too many edges"), std::string::npos);
 }
 
 // OpenSubdiv (Catmark, boundary edges only, Chaikin creases) on the same

@@ -8,6 +8,7 @@
 #include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
 #include "support/creased_mesh.h"
+#include "support/mesh_fingerprint.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,41 +18,6 @@
 
 namespace
 {
-struct fingerprint
-{
-    uint64_t h = 1469598103934665603ull;
-    void add(const void* data, size_t bytes)
-    {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < bytes; ++i)
-            h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <class T> void add(const T& v) { add(&v, sizeof v); }
-};
-
-uint64_t tables_of(const tri_mesh* m, int32_t result)
-{
-    fingerprint f;
-    f.add(result);
-    if (result < 0)
-        return f.h; // tables filled so far are not part of the contract
-    f.add(m->nume);
-    f.add(m->flags);
-    f.add(m->edges, size_t(m->nume) * sizeof(int32_t[2]));
-    f.add(m->edge_faces, size_t(m->nume) * sizeof(int32_t[2]));
-    f.add(m->face_edges, size_t(m->numf) * sizeof(int32_t[3]));
-    f.add(m->face_flags, size_t(m->numf) * sizeof(m->face_flags[0]));
-    for (int32_t v = 0; v < m->numv; ++v)
-    {
-        f.add(shvec_size(m->vert_verts[v]));
-        f.add(m->vert_verts[v], shvec_size(m->vert_verts[v]) * sizeof(int32_t));
-    }
-    if (m->quad_tris)
-        f.add(m->quad_tris, hvec_size(m->quads) * sizeof(int32_t[2]));
-    f.add(hvec_size(m->edge_curves));
-    return f.h;
-}
-
 // A deterministic soup of n triangles on nv vertices, some repeated, some
 // reversed, some naming a vertex twice.
 mesh_ptr soup(int32_t nv, int32_t n, uint32_t seed)
@@ -156,8 +122,9 @@ TEST(EdgeTable, TablesMatchTheirFingerprints)
         ASSERT_NE(m, nullptr) << c.name;
         const int32_t result = tri_mesh_do_edges(m.get());
         // Built twice: the second build replaces every table of the first.
-        EXPECT_EQ(tables_of(m.get(), result), tables_of(m.get(), tri_mesh_do_edges(m.get()))) << c.name;
-        EXPECT_EQ(tables_of(m.get(), result), c.expected) << c.name;
+        EXPECT_EQ(edge_tables_of(m.get(), result), edge_tables_of(m.get(), tri_mesh_do_edges(m.get())))
+            << c.name;
+        EXPECT_EQ(edge_tables_of(m.get(), result), c.expected) << c.name;
     }
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
