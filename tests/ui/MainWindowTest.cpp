@@ -77,6 +77,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QTimer>
 #include <QTest>
 #include <QUrl>
@@ -3075,6 +3077,62 @@ TEST_F(MainWindowTest, AnExtendFromTheWindowOfTwoClickedLinesMeetsWhereTheyCross
     for (const Curve* curve : curves)
         EXPECT_LT(std::min((curve->GetStartPoint() - crossing).Length(), (curve->GetEndPoint() - crossing).Length()),
                   0.001);
+    RemoveAllObjects();
+}
+// A curve whose control points are shown: one of them clicked in Top with no command running selects that
+// point alone, and the side pane's Delete button then takes it out of the curve, which keeps its other
+// points where they were; one undo gives the curve back.
+TEST_F(MainWindowTest, ADeleteFromTheSidePaneRemovesTheClickedControlPointOfACurve)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint offsets[] = {{-120, 40}, {-60, -40}, {0, 40}, {60, -40}, {120, 40}};
+    std::vector<BasePoint3D<double>> points;
+    for (const QPoint& offset : offsets)
+        points.push_back(view.World(offset.x(), offset.y()));
+    Curve* curve = CreateUniformCurve(points.data(), points.size(), 3);
+    GetGeometryDatabase()->AddObject(curve);
+    curve->SetShowPoints(true);
+    RepaintViewports(*window);
+    QTest::qWait(100);
+
+    ClickAt(view.top, view.At(offsets[2].x(), offsets[2].y()))();
+    const auto selected = [curve]
+    {
+        std::vector<size_t> indices;
+        const std::vector<EditPoint>& editPoints = curve->GetEditPoints();
+        for (size_t i = 0; i < editPoints.size(); ++i)
+            if (editPoints[i].flags & EditPoint::Selected)
+                indices.push_back(i);
+        return indices;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selected().empty(); }, 2000)) << "the click selects the point";
+    EXPECT_EQ(selected(), std::vector<size_t>{2});
+    EXPECT_FALSE(curve->IsSelected()) << "not the curve";
+    RepaintViewports(*window);
+    SaveScreen(*window, "delete_control_point_selected_window");
+
+    const QWebElement button = side->page()->mainFrame()->findFirstElement(QStringLiteral("[command=\"Delete\"]"));
+    ASSERT_FALSE(button.isNull());
+    QTest::mouseClick(side, Qt::LeftButton, {}, button.geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && !curve->IsInDatabase(); }, 10000))
+        << "the curve is replaced";
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 1u);
+    const std::vector<EditPoint>& left = curves[0]->GetEditPoints();
+    ASSERT_EQ(left.size(), 4u);
+    for (size_t i = 0; i < left.size(); ++i)
+        EXPECT_LT((left[i].point - points[i < 2 ? i : i + 1]).Length(), 1e-9) << "point " << i << " in place";
+    curves[0]->SetShowPoints(true);
+    RepaintViewports(*window);
+    SaveScreen(*window, "delete_control_point_window");
+
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return curve->IsInDatabase(); }, 5000)) << "undo gives the curve back";
+    EXPECT_EQ(curve->GetEditPoints().size(), 5u);
     RemoveAllObjects();
 }
 } // namespace
