@@ -3135,4 +3135,44 @@ TEST_F(MainWindowTest, ADeleteFromTheSidePaneRemovesTheClickedControlPointOfACur
     EXPECT_EQ(curve->GetEditPoints().size(), 5u);
     RemoveAllObjects();
 }
+// "Move" from the window with nothing selected: a shown control point of a curve clicked and the right click
+// for the page's "Done", then the two points of the move picked: only that control point moves, the curve's
+// other points stay where they were.
+TEST_F(MainWindowTest, AMoveFromTheWindowOfAClickedControlPointMovesThatPointAlone)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const QPoint offsets[] = {{-120, 40}, {-60, -40}, {0, 40}, {60, -40}, {120, 40}};
+    std::vector<BasePoint3D<double>> points;
+    for (const QPoint& offset : offsets)
+        points.push_back(view.World(offset.x(), offset.y()));
+    Curve* curve = CreateUniformCurve(points.data(), points.size(), 3);
+    GetGeometryDatabase()->AddObject(curve);
+    curve->SetShowPoints(true);
+    RepaintViewports(*window);
+    QTest::qWait(100);
+
+    std::vector<DueMouse::Action> actions = ClicksThenDone(view.top, {view.At(-60, -40)}, view.At(-60, 110));
+    const auto pointPickDue = [](size_t picksBefore)
+    { return [picksBefore] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == picksBefore; }; };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const QPoint at = view.At(150, i == 0 ? 100 : 60);
+        actions.push_back({pointPickDue(i), MoveTo(view.top, at)});
+        actions.push_back({pointPickDue(i), ClickAt(view.top, at)});
+    }
+    DueMouse user(view.top, std::move(actions));
+    RunWithTheUser(*window, L"Move", user, "move_control_point_window");
+
+    EXPECT_FALSE(curve->IsInDatabase()) << "the moved curve replaces it";
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 1u);
+    const std::vector<EditPoint>& moved = curves[0]->GetEditPoints();
+    ASSERT_EQ(moved.size(), points.size());
+    points[1] = view.World(-60, -80);
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_LT((moved[i].point - points[i]).Length(), 0.01 * view.Pixel()) << "point " << i;
+    RemoveAllObjects();
+}
 } // namespace
