@@ -3079,6 +3079,28 @@ TEST_F(MainWindowTest, AnExtendFromTheWindowOfTwoClickedLinesMeetsWhereTheyCross
                   0.001);
     RemoveAllObjects();
 }
+// Five control points zigzagging across the Top viewport's centre, at these pixel offsets from it.
+const QPoint c_ControlPixels[] = {{-120, 40}, {-60, -40}, {0, 40}, {60, -40}, {120, 40}};
+
+std::vector<BasePoint3D<double>> CurveControlPoints(const TopPixels& view)
+{
+    std::vector<BasePoint3D<double>> points;
+    for (const QPoint& offset : c_ControlPixels)
+        points.push_back(view.World(offset.x(), offset.y()));
+    return points;
+}
+
+// A cubic of the control points in the document, its points shown and drawn.
+Curve* AddCurveShowingPoints(QorMainWindow& window, const std::vector<BasePoint3D<double>>& points)
+{
+    Curve* curve = CreateUniformCurve(points.data(), points.size(), 3);
+    GetGeometryDatabase()->AddObject(curve);
+    curve->SetShowPoints(true);
+    RepaintViewports(window);
+    QTest::qWait(100);
+    return curve;
+}
+
 // A curve whose control points are shown: one of them clicked in Top with no command running selects that
 // point alone, and the side pane's Delete button then takes it out of the curve, which keeps its other
 // points where they were; one undo gives the curve back.
@@ -3089,17 +3111,10 @@ TEST_F(MainWindowTest, ADeleteFromTheSidePaneRemovesTheClickedControlPointOfACur
     const TopPixels view(*window);
     UIPanel* side = Pane(L"qor://ui/SidePane.htm");
     ASSERT_NE(side, nullptr);
-    const QPoint offsets[] = {{-120, 40}, {-60, -40}, {0, 40}, {60, -40}, {120, 40}};
-    std::vector<BasePoint3D<double>> points;
-    for (const QPoint& offset : offsets)
-        points.push_back(view.World(offset.x(), offset.y()));
-    Curve* curve = CreateUniformCurve(points.data(), points.size(), 3);
-    GetGeometryDatabase()->AddObject(curve);
-    curve->SetShowPoints(true);
-    RepaintViewports(*window);
-    QTest::qWait(100);
+    const std::vector<BasePoint3D<double>> points = CurveControlPoints(view);
+    Curve* curve = AddCurveShowingPoints(*window, points);
 
-    ClickAt(view.top, view.At(offsets[2].x(), offsets[2].y()))();
+    ClickAt(view.top, view.At(c_ControlPixels[2].x(), c_ControlPixels[2].y()))();
     const auto selected = [curve]
     {
         std::vector<size_t> indices;
@@ -3143,15 +3158,8 @@ TEST_F(MainWindowTest, AMoveFromTheWindowOfAClickedControlPointMovesThatPointAlo
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     const TopPixels view(*window);
-    const QPoint offsets[] = {{-120, 40}, {-60, -40}, {0, 40}, {60, -40}, {120, 40}};
-    std::vector<BasePoint3D<double>> points;
-    for (const QPoint& offset : offsets)
-        points.push_back(view.World(offset.x(), offset.y()));
-    Curve* curve = CreateUniformCurve(points.data(), points.size(), 3);
-    GetGeometryDatabase()->AddObject(curve);
-    curve->SetShowPoints(true);
-    RepaintViewports(*window);
-    QTest::qWait(100);
+    std::vector<BasePoint3D<double>> points = CurveControlPoints(view);
+    Curve* curve = AddCurveShowingPoints(*window, points);
 
     std::vector<DueMouse::Action> actions = ClicksThenDone(view.top, {view.At(-60, -40)}, view.At(-60, 110));
     const auto pointPickDue = [](size_t picksBefore)
