@@ -1,7 +1,8 @@
 // Align: lines the selected objects up with a line through a picked point: their tops, bottoms, left or
 // right sides or centres, each by its own box or, with "Move as group", all by the box around them.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("align");
     factory.setInput(0, objects);
     var mode = Option("AlignMode");

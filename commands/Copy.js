@@ -1,6 +1,7 @@
 // Copy: copies the selected objects from a base point to a second point; the originals stay as they are.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("copy");
     factory.setInput(0, objects);
     var picker = qor.ui.createPointPicker();

@@ -1,7 +1,8 @@
 // ExplodeMove: pushes the selected objects away from the centre of their box by the factor on the page; a
 // single solid or surface is first taken apart into its faces.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("explodemove");
     factory.setInput(0, objects);
     var factor = Option("ExplodeMoveFactor");

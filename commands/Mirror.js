@@ -1,7 +1,8 @@
 // Mirror: mirrors the selected objects across the upright plane through two picked points.  The page's
 // "Delete inputs" replaces the originals instead of keeping them.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("mirror");
     factory.setInput(0, objects);
     factory.setInput(3, Option("MirrorDeleteInputs") == true);

@@ -1,7 +1,8 @@
 // Move: moves the selected objects from a base point to a second point.  The page's "Make copies" keeps
 // the originals.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("move");
     factory.setInput(0, objects);
     factory.setInput(3, Option("MoveMakeCopies") == true);

@@ -1,7 +1,8 @@
 // Orient: carries the selected objects from a frame picked at a first point to a frame picked at a second
 // point (each oriented like the surface or construction plane under it).
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("orient");
     factory.setInput(0, objects);
     factory.setInput(3, Option("OrientMakeCopies") == true);

@@ -1,7 +1,8 @@
 // OrientLineToLine: carries the selected objects from a base line to a target line, each picked as two
 // points; the page chooses whether the length ratio scales them uniformly, stretches them or is ignored.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("orientlinetoline");
     factory.setInput(0, objects);
     factory.setInput(5, Option("OrientLineToLineMakeCopies") == true);

@@ -1,7 +1,8 @@
 // Rotate: turns the selected objects about the construction plane's normal at a picked centre, by the
 // angle typed on the page or else from a first reference point to a second one.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("rotate");
     factory.setInput(0, objects);
     factory.setInput(5, Option("RotateMakeCopies") == true);

@@ -1,7 +1,8 @@
 // RotateAxis: turns the selected objects about an axis through two picked points, by the angle typed on
 // the page or else from a first reference point to a second one.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("rotateaxis");
     factory.setInput(0, objects);
     factory.setInput(6, Option("RotateAxisMakeCopies") == true);

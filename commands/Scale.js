@@ -1,7 +1,8 @@
 // Scale: scales the selected objects about a picked origin, by the factor typed on the page or else by
 // the ratio of the distances of two reference points from the origin.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("scale");
     factory.setInput(0, objects);
     factory.setInput(5, Option("ScaleMakeCopies") == true);

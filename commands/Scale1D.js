@@ -1,7 +1,8 @@
 // Scale1D: stretches the selected objects along the direction from a picked origin to a reference point,
 // by the factor typed on the page or else by the ratio of a second point's distance to the reference's.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("scale1d");
     factory.setInput(0, objects);
     factory.setInput(5, Option("Scale1DMakeCopies") == true);

@@ -1,8 +1,9 @@
 // Scale2D: scales the selected objects within the construction plane about a picked origin, their height
 // unchanged, by the factor typed on the page or else by the ratio of the distances of two reference points
 // from the origin.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = PickObjects();
+if (objects) {
     var factory = qor.command.createFactory("scale2d");
     factory.setInput(0, objects);
     factory.setInput(5, Option("Scale2DMakeCopies") == true);

@@ -20,15 +20,17 @@ ObjectPicker* AsObjectPicker(QorScriptable* object)
     return dynamic_cast<ObjectPicker*>(object);
 }
 
+bool ObjectPicker::TakesThroughEditPoints(const GeomObjectBase* object) const
+{
+    if (!allowEditPoints || !object->IsShowingPoints() || !object->HasEditPoints())
+        return false;
+    const std::vector<EditPoint>& points = object->GetEditPoints();
+    return std::any_of(points.begin(), points.end(),
+                       [](const EditPoint& point) { return (point.flags & EditPoint::Selected) != 0; });
+}
+
 bool ObjectPicker::TakesUnselected(const GeomObjectBase* object) const
 {
-    if (allowEditPoints && object->IsShowingPoints() && object->HasEditPoints())
-    {
-        const std::vector<EditPoint>& points = object->GetEditPoints();
-        if (std::any_of(points.begin(), points.end(),
-                        [](const EditPoint& point) { return (point.flags & EditPoint::Selected) != 0; }))
-            return true;
-    }
     // A selected one-face surface counts as its face when the filter wants faces but not the surface.
     if (object->GetType() != GeomObject_Face)
         return false;
@@ -46,12 +48,15 @@ bool ObjectPicker::GetSelection(bool enteringWait)
     {
         if (ChainHasFlag(object, unavailable) || object->HasFlag(ObjectFlags::SelectionLock))
             continue;
+        // Edit points keep no selection order: the order an object taken through them carries is that of
+        // its own last selection, which says nothing of when its points were selected.
+        const bool throughPoints = !object->IsSelected() && TakesThroughEditPoints(object);
         // Selected during this command: it counts only once the user says so (a click or "done").
-        if (commandRunning && object->GetSelectionOrder() >= commands->GetSelectionCounterAtStart())
+        if (commandRunning && !throughPoints && object->GetSelectionOrder() >= commands->GetSelectionCounterAtStart())
             continue;
         if (!filter.PassesFilter(object))
             continue;
-        if (object->IsSelected() || TakesUnselected(object))
+        if (object->IsSelected() || throughPoints || TakesUnselected(object))
             pickedObjects.emplace_back(object);
     }
     const size_t count = pickedObjects.size();

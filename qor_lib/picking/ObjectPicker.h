@@ -68,8 +68,10 @@ public:
 
 private:
     bool ExactCountWanted() const { return minCount != 0 && minCount == maxCount; }
-    // Whether the object, not taken as selected itself, counts through its selected edit points or as the
-    // one face of a selected single-face B-rep.
+    // Whether the object, when edit points are allowed, counts through its shown and selected edit points.
+    bool TakesThroughEditPoints(const GeomObjectBase* object) const;
+    // Whether the object, not taken as selected itself, counts as the one face of a selected single-face
+    // B-rep.
     bool TakesUnselected(const GeomObjectBase* object) const;
 };
 

@@ -8,6 +8,7 @@
 #include "database/ObjectList.h"
 #include "database/Selection.h"
 #include "database/UndoManager.h"
+#include "picking/ObjectPicker.h"
 #include "picking/PointPicker.h"
 #include "runtime/Settings.h"
 #include "script/CoordinateFrameOM.h"
@@ -151,8 +152,10 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
         table.Property(name, &TestPointPickerOM::get_setting, &TestPointPickerOM::put_setting);
 }
 
-// An object picker that answers each wait with the next queued object pick, and with a cancel when none is
-// left; its filter and counts are the user's to respect.
+// An object picker that answers each wait with the next queued object pick.  With none left, its first
+// wait takes what the real picker takes on entering its wait (the objects selected before the command
+// started that pass its filter and counts, edit points too when allowed) and finishes with them, as the
+// real one does; any other wait is cancelled.
 class TestObjectPickerOM : public QorScriptableBase
 {
     QOR_SCRIPTABLE_CLASS(TestObjectPickerOM)
@@ -161,9 +164,15 @@ public:
     {
         if (s_ObjectPicks.empty())
         {
-            m_Pick = {{}, L"cancel"};
-            return false;
+            const bool tookSelection = !m_Waited && m_Real->GetSelection(true);
+            m_Waited = true;
+            m_Pick = {{}, tookSelection ? L"finished" : L"cancel"};
+            if (tookSelection)
+                for (const CRefPtr<GeomObjectBase>& object : m_Real->pickedObjects)
+                    m_Pick.objects.push_back(object.Get());
+            return tookSelection;
         }
+        m_Waited = true;
         m_Pick = s_ObjectPicks.front();
         s_ObjectPicks.pop_front();
         if (m_Pick.choose)
@@ -177,12 +186,34 @@ public:
             CreateObjectList(std::vector<CRefPtr<GeomObjectBase>>(m_Pick.objects.begin(), m_Pick.objects.end())));
     }
     QorVariant done(MethodArgs&) { return !m_Pick.objects.empty(); }
+    template <ObjectFilter::Flags kind> QorVariant allow(MethodArgs&)
+    {
+        m_Real->filter.Allow(kind);
+        return {};
+    }
+    QorVariant allowEditPoints(MethodArgs&)
+    {
+        m_Real->allowEditPoints = true;
+        return {};
+    }
+    QorVariant resetAllow(MethodArgs&)
+    {
+        m_Real->filter.Reset();
+        return {};
+    }
     QorVariant ignore(MethodArgs&) { return {}; }
+    QorVariant get_min() { return m_Real->get_min(); }
+    void put_min(QorVariant& value) { m_Real->put_min(value); }
+    QorVariant get_max() { return m_Real->get_max(); }
+    void put_max(QorVariant& value) { m_Real->put_max(value); }
     QorVariant get_setting() { return {}; }
     void put_setting(QorVariant&) {}
 
 private:
     CommandScriptTest::ObjectPick m_Pick;
+    // Holds the filter and counts the script set, and reads the selection as the real picker does.
+    CRefPtr<ObjectPicker> m_Real{CreateObjectPicker()};
+    bool m_Waited = false;
 };
 
 QOR_SCRIPTABLE_MEMBERS(TestObjectPickerOM, QorScriptableBase)
@@ -192,11 +223,20 @@ QOR_SCRIPTABLE_MEMBERS(TestObjectPickerOM, QorScriptableBase)
     table.Getter(L"event", &O::get_event);
     table.Getter(L"objects", &O::get_objects);
     table.Method(L"done", &O::done);
-    for (const wchar_t* name : {L"allowCurves", L"allowStandaloneCurves", L"allowEdgeCurves", L"allowFaces",
-                                L"allowBReps", L"allowPointObjects", L"allowTopLevelObjects", L"allowAnnotations",
-                                L"allowEditPoints", L"resetAllow", L"disableWindowing"})
-        table.Method(name, &O::ignore);
-    for (const wchar_t* name : {L"min", L"max", L"finishOnPick", L"autoFaceDrillDown"})
+    table.Method(L"allowCurves", &O::allow<ObjectFilter::Curves>);
+    table.Method(L"allowStandaloneCurves", &O::allow<ObjectFilter::StandaloneCurves>);
+    table.Method(L"allowEdgeCurves", &O::allow<ObjectFilter::EdgeCurves>);
+    table.Method(L"allowFaces", &O::allow<ObjectFilter::Faces>);
+    table.Method(L"allowBReps", &O::allow<ObjectFilter::BReps>);
+    table.Method(L"allowPointObjects", &O::allow<ObjectFilter::PointObjects>);
+    table.Method(L"allowTopLevelObjects", &O::allow<ObjectFilter::TopLevelObjects>);
+    table.Method(L"allowAnnotations", &O::allow<ObjectFilter::Annotations>);
+    table.Method(L"allowEditPoints", &O::allowEditPoints);
+    table.Method(L"resetAllow", &O::resetAllow);
+    table.Method(L"disableWindowing", &O::ignore);
+    table.Property(L"min", &O::get_min, &O::put_min);
+    table.Property(L"max", &O::get_max, &O::put_max);
+    for (const wchar_t* name : {L"finishOnPick", L"autoFaceDrillDown"})
         table.Property(name, &O::get_setting, &O::put_setting);
 }
 

@@ -67,8 +67,9 @@ protected:
     // Writes the script under a new command name into the test commands folder and runs it to its end.
     void RunScript(const std::wstring& script);
     // Launches the command text (a command of any commands folder) and runs it to its end, the point
-    // picker answering its waits with the picks in order, the object picker with the object picks (a wait
-    // with none left is cancelled).
+    // picker answering its waits with the picks in order, the object picker with the object picks (with
+    // none left, a picker's first wait takes the selection the command started with, as the real one
+    // does, and any other wait is cancelled).
     void RunCommand(const std::wstring& text, const std::vector<Pick>& picks = {},
                     const std::vector<ObjectPick>& objectPicks = {});
     void Undo();

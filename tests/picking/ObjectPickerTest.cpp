@@ -194,6 +194,34 @@ TEST_F(ObjectPickerTest, EnteringTheWaitTakesOnlyWhatWasSelectedBeforeTheCommand
     EXPECT_EQ(counts, (std::vector<size_t>{1, 2}));
 }
 
+// An object whose edit points alone were selected before the command counts on entering the wait, whatever
+// its own selection order says (edit points keep none): here it was last selected, then deselected, within
+// the command.
+TEST_F(ObjectPickerTest, EnteringTheWaitTakesAnObjectThroughItsEditPointsSelectedBeforeTheCommand)
+{
+    static EditPointObject* object;
+    static std::vector<size_t> counts;
+    object = Add(new EditPointObject({{0, 0, 0}, {1, 0, 0}}));
+    object->SetFlagBits(ObjectFlags::ShowPoints, true);
+    object->GetEditPointsForSelection()->at(1).flags |= EditPoint::Selected;
+    counts.clear();
+    static CommandInfo command(L"PickPoints", L"PickPoints", L"", L"", L"", L"",
+                               []
+                               {
+                                   object->SetSelected(true);
+                                   object->SetSelected(false);
+                                   CRefPtr<ObjectPicker> picker(CreateObjectPicker());
+                                   picker->allowEditPoints = true;
+                                   picker->GetSelection(true);
+                                   counts.push_back(picker->pickedObjects.size());
+                               });
+    CreateCommandManager();
+    GetCommandManager()->BeginLaunchCommand(&command, false);
+    GetCommandManager()->ProcessCommandActions();
+    DestroyCommandManager();
+    EXPECT_EQ(counts, (std::vector<size_t>{1}));
+}
+
 // An exact count starts the wait from an empty selection; the click that makes the count up finishes it.
 TEST_F(ObjectPickerTest, AnExactCountClearsThePreselectionAndTheSecondClickFinishes)
 {

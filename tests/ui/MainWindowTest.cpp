@@ -77,6 +77,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTemporaryDir>
+#include <QWebElement>
+#include <QWebFrame>
 #include <QTimer>
 #include <QTest>
 #include <QUrl>
@@ -3075,6 +3077,110 @@ TEST_F(MainWindowTest, AnExtendFromTheWindowOfTwoClickedLinesMeetsWhereTheyCross
     for (const Curve* curve : curves)
         EXPECT_LT(std::min((curve->GetStartPoint() - crossing).Length(), (curve->GetEndPoint() - crossing).Length()),
                   0.001);
+    RemoveAllObjects();
+}
+// Five control points zigzagging across the Top viewport's centre, at these pixel offsets from it.
+const QPoint c_ControlPixels[] = {{-120, 40}, {-60, -40}, {0, 40}, {60, -40}, {120, 40}};
+
+std::vector<BasePoint3D<double>> CurveControlPoints(const TopPixels& view)
+{
+    std::vector<BasePoint3D<double>> points;
+    for (const QPoint& offset : c_ControlPixels)
+        points.push_back(view.World(offset.x(), offset.y()));
+    return points;
+}
+
+// A cubic of the control points in the document, its points shown and drawn.
+Curve* AddCurveShowingPoints(QorMainWindow& window, const std::vector<BasePoint3D<double>>& points)
+{
+    Curve* curve = CreateUniformCurve(points.data(), points.size(), 3);
+    GetGeometryDatabase()->AddObject(curve);
+    curve->SetShowPoints(true);
+    RepaintViewports(window);
+    QTest::qWait(100);
+    return curve;
+}
+
+// A curve whose control points are shown: one of them clicked in Top with no command running selects that
+// point alone, and the side pane's Delete button then takes it out of the curve, which keeps its other
+// points where they were; one undo gives the curve back.
+TEST_F(MainWindowTest, ADeleteFromTheSidePaneRemovesTheClickedControlPointOfACurve)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const std::vector<BasePoint3D<double>> points = CurveControlPoints(view);
+    Curve* curve = AddCurveShowingPoints(*window, points);
+
+    ClickAt(view.top, view.At(c_ControlPixels[2].x(), c_ControlPixels[2].y()))();
+    const auto selected = [curve]
+    {
+        std::vector<size_t> indices;
+        const std::vector<EditPoint>& editPoints = curve->GetEditPoints();
+        for (size_t i = 0; i < editPoints.size(); ++i)
+            if (editPoints[i].flags & EditPoint::Selected)
+                indices.push_back(i);
+        return indices;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selected().empty(); }, 2000)) << "the click selects the point";
+    EXPECT_EQ(selected(), std::vector<size_t>{2});
+    EXPECT_FALSE(curve->IsSelected()) << "not the curve";
+    RepaintViewports(*window);
+    SaveScreen(*window, "delete_control_point_selected_window");
+
+    const QWebElement button = side->page()->mainFrame()->findFirstElement(QStringLiteral("[command=\"Delete\"]"));
+    ASSERT_FALSE(button.isNull());
+    QTest::mouseClick(side, Qt::LeftButton, {}, button.geometry().center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && !curve->IsInDatabase(); }, 10000))
+        << "the curve is replaced";
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 1u);
+    const std::vector<EditPoint>& left = curves[0]->GetEditPoints();
+    ASSERT_EQ(left.size(), 4u);
+    for (size_t i = 0; i < left.size(); ++i)
+        EXPECT_LT((left[i].point - points[i < 2 ? i : i + 1]).Length(), 1e-9) << "point " << i << " in place";
+    curves[0]->SetShowPoints(true);
+    RepaintViewports(*window);
+    SaveScreen(*window, "delete_control_point_window");
+
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return curve->IsInDatabase(); }, 5000)) << "undo gives the curve back";
+    EXPECT_EQ(curve->GetEditPoints().size(), 5u);
+    RemoveAllObjects();
+}
+// "Move" from the window with nothing selected: a shown control point of a curve clicked and the right click
+// for the page's "Done", then the two points of the move picked: only that control point moves, the curve's
+// other points stay where they were.
+TEST_F(MainWindowTest, AMoveFromTheWindowOfAClickedControlPointMovesThatPointAlone)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    std::vector<BasePoint3D<double>> points = CurveControlPoints(view);
+    Curve* curve = AddCurveShowingPoints(*window, points);
+
+    std::vector<DueMouse::Action> actions = ClicksThenDone(view.top, {view.At(-60, -40)}, view.At(-60, 110));
+    const auto pointPickDue = [](size_t picksBefore)
+    { return [picksBefore] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == picksBefore; }; };
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const QPoint at = view.At(150, i == 0 ? 100 : 60);
+        actions.push_back({pointPickDue(i), MoveTo(view.top, at)});
+        actions.push_back({pointPickDue(i), ClickAt(view.top, at)});
+    }
+    DueMouse user(view.top, std::move(actions));
+    RunWithTheUser(*window, L"Move", user, "move_control_point_window");
+
+    EXPECT_FALSE(curve->IsInDatabase()) << "the moved curve replaces it";
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 1u);
+    const std::vector<EditPoint>& moved = curves[0]->GetEditPoints();
+    ASSERT_EQ(moved.size(), points.size());
+    points[1] = view.World(-60, -80);
+    for (size_t i = 0; i < moved.size(); ++i)
+        EXPECT_LT((moved[i].point - points[i]).Length(), 0.01 * view.Pixel()) << "point " << i;
     RemoveAllObjects();
 }
 } // namespace

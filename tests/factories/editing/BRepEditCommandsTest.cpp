@@ -368,41 +368,6 @@ TEST_F(BRepEditCommandsTest, DeletingTheOuterEdgesUntrimsTheFaceToItsSurface)
     EXPECT_NEAR(Area(*breps[0]), 16, 1e-6);
 }
 
-TEST_F(BRepEditCommandsTest, DeleteOfSelectedControlPointsRebuildsTheCurveFromTheRest)
-{
-    std::vector<BasePoint3D<double>> points{{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}, {4, 0, 0}};
-    Curve* curve = Add(CreateUniformCurve(points.data(), points.size(), 3), false);
-    curve->SetShowPoints(true);
-    std::vector<EditPoint>* editPoints = curve->GetEditPointsForSelection();
-    ASSERT_TRUE(editPoints && editPoints->size() == 5u);
-    (*editPoints)[1].flags |= EditPoint::Selected;
-    (*editPoints)[3].flags |= EditPoint::Selected;
-    // The selection list does not hand over objects whose points alone are selected yet: the script is
-    // given the curve as the list the selection will give.
-    const std::wstring script = L"var factory = qor.command.createFactory('delete');"
-                                L"var list = qor.geometryDatabase.createObjectList();"
-                                L"list.addObject(qor.geometryDatabase.findObject('" +
-                                curve->GetId().toString().toStdWString() +
-                                L"')); factory.setInput(0, list); factory.update(); factory.commit();";
-    RunScript(script);
-    EXPECT_TRUE(ScriptErrors().empty());
-    EXPECT_FALSE(curve->IsInDatabase());
-    const std::vector<Curve*> curves = Shown<Curve>();
-    ASSERT_EQ(curves.size(), 1u);
-    EXPECT_EQ(curves[0]->GetEditPoints().size(), 3u);
-    EXPECT_EQ(curves[0]->GetStartPoint(), points.front());
-    EXPECT_EQ(curves[0]->GetEndPoint(), points.back());
-
-    // With every point selected the curve goes whole.
-    curve = curves[0];
-    curve->SetShowPoints(true);
-    for (EditPoint& point : *curve->GetEditPointsForSelection())
-        point.flags |= EditPoint::Selected;
-    RunScript(script.substr(0, script.find(L"findObject('") + 12) + curve->GetId().toString().toStdWString() +
-              L"')); factory.setInput(0, list); factory.update(); factory.commit();");
-    EXPECT_TRUE(Shown<Curve>().empty());
-}
-
 TEST_F(BRepEditCommandsTest, DeleteOfAFaceAndAnEdgeOfOneBRepCutsOutTheFaceOnly)
 {
     BRep* box = Add(CreateBox(BaseParamPlane<double>(), 1, 1, 1), false);

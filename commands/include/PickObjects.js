@@ -1,0 +1,21 @@
+// The objects a command works on: those selected when it starts, curves also through their shown control
+// points when only those are selected, are taken at once; with none the user clicks objects or control
+// points until the page's "Done", which is shown meanwhile.  Null when cancelled.
+function PickObjects() {
+    qor.ui.beginUIUpdate();
+    qor.ui.showUI("ObjectPicking");
+    qor.ui.endUIUpdate();
+    var picker = qor.ui.createObjectPicker();
+    picker.allowEditPoints();
+    picker.min = 1;
+    var picked = null;
+    while (!picked && picker.waitForEvent()) {
+        if (picker.event == "finished" || (picker.event == "done" && picker.done()))
+            picked = picker.objects;
+    }
+    // Hidden again, the "Done" cannot end the point picks that follow.
+    qor.ui.beginUIUpdate();
+    qor.ui.hideUI("ObjectPicking");
+    qor.ui.endUIUpdate();
+    return picked;
+}
