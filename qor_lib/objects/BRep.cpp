@@ -3,6 +3,7 @@
 #include "objects/BRepFaceNormalization.h"
 #include "objects/BRepOrientation.h"
 #include "objects/Curve.h"
+#include "objects/CurveMotion.h"
 #include "objects/CurveSegment.h"
 #include "objects/Face.h"
 #include "objects/ObjectServices.h"
@@ -105,7 +106,7 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     const std::vector<std::uint8_t>* state = nullptr;
     if (GetObjectState(brep, state, nullptr) && state)
         ObjectService::UnserializeVersionedObjectState(object, *state);
-    object->CreateCurves(options.edgeIds, options.edgeIdCount, source);
+    object->CreateCurves(options.edgeIds, options.edgeIdCount, source, options.inPlaceMotion);
     object->CreateFaces(options.faceIds, options.faceIdCount, source);
     object->AssignStyles();
     if (!options.noMeshes)
@@ -128,14 +129,15 @@ namespace
 {
 // An edge's own curve: its stored state of a standalone curve is dropped (and
 // every stored state when its state comes from elsewhere), its id and flags
-// become the curve object's.
-Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId, bool stateFromElsewhere)
+// become the curve object's.  options says whose edge it is and, for a copy
+// moved in place, which curve it is a moved copy of.
+Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId, bool stateFromElsewhere,
+                          Curve::CreateOptions options)
 {
     const std::vector<std::uint8_t>* state = nullptr;
     bool topLevel = false;
     if (GetObjectState(kernelCurve, state, &topLevel) && (topLevel || stateFromElsewhere))
         RemoveObjectState(kernelCurve);
-    Curve::CreateOptions options;
     GetUUID(kernelCurve, options.id);
     RemoveUUID(kernelCurve);
     if (givenId)
@@ -158,7 +160,7 @@ Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId, boo
 
 // A curve shared with something else: a copy cut to the edge's interval, kept
 // on the edge as its trimmed curve and owned by the curve object.
-Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve)
+Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve, GeomObjectBase* brep)
 {
     IwBSplineCurve* copy = CopyIwBSplineCurve(kernelCurve->GetContext(), kernelCurve);
     if (!copy)
@@ -171,6 +173,7 @@ Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve)
     }
     Curve::CreateOptions options;
     options.keepCurvesAsGiven = true;
+    options.parentBRep = brep;
     Curve* curve = Curve::Create(copy, options);
     if (curve)
         SetTrimmedCurveOfEdge(edge, copy);
@@ -178,13 +181,19 @@ Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve)
 }
 }
 
-void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource)
+void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource,
+                        const BaseMatrix<double>* inPlaceMotion)
 {
     m_edgeCurves.clear();
     IwTArray<IwEdge*> edges;
     m_brep->GetEdges(edges);
     m_edgeCurves.reserve(edges.GetSize());
     const bool useIds = edgeIds && edgeIdCount == edges.GetSize();
+    // Edge curves follow their originals edge for edge only when every edge has one, as in the original.
+    const std::vector<CRefPtr<Curve>>* originals =
+        inPlaceSource && inPlaceSource->m_edgeCurves.size() == edges.GetSize() ? &inPlaceSource->m_edgeCurves
+                                                                                : nullptr;
+    const CurveMotion motion(inPlaceMotion ? *inPlaceMotion : BaseMatrix<double>());
     for (size_t i = 0; i < edges.GetSize(); ++i)
     {
         IwEdge* edge = edges[i];
@@ -192,9 +201,16 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* in
         if (!kernelCurve || !kernelCurve->IsKindOf(IW_TYPE_BSPLINE_CURVE))
             continue;
         auto* bspline = static_cast<IwBSplineCurve*>(kernelCurve);
+        Curve::CreateOptions options;
+        options.parentBRep = this;
+        if (originals)
+        {
+            options.movedFrom = (*originals)[i].Get();
+            options.motion = &motion;
+        }
         Curve* curve = kernelCurve->GetOwner() == edge
-                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr, inPlaceSource)
-                           : CreateTrimmedEdgeCurve(edge, bspline);
+                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr, inPlaceSource, options)
+                           : CreateTrimmedEdgeCurve(edge, bspline, this);
         if (!curve)
             continue;
         curve->SetParentBRep(this);

@@ -51,6 +51,9 @@ public:
         // source's, index for index, with the source's ids as their source ids, and the passes that the
         // source's elements went through already are skipped.  Ignored when the counts differ.
         const BRep* inPlaceSource = nullptr;
+        // With inPlaceSource: the matrix that moved the copy, which its edge curves follow instead of being
+        // measured again (see Curve::CreateOptions::movedFrom); null when the copy was not moved.
+        const BaseMatrix<double>* inPlaceMotion = nullptr;
     };
 
     // Takes the kernel B-rep over; null for a null B-rep.
@@ -176,7 +179,8 @@ protected:
 private:
     explicit BRep(const QUuid& id);
     void BuildMeshes() const;
-    void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource);
+    void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource,
+                      const BaseMatrix<double>* inPlaceMotion);
     void CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inPlaceSource);
     GeomObjectBase* FirstFaceOrNull() const;
     void AssignEdgeStyles();

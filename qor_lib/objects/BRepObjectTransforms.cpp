@@ -11,15 +11,19 @@
 
 namespace
 {
-void WrapWithMeshes(IwBrep* brep, const BRep& source, bool inPlace, std::vector<DisplayMeshList>* meshes,
-                    CRefPtr<GeomObjectBase>& result)
+// motion: what moved the copy in place; null when it was not moved in place.
+void WrapWithMeshes(IwBrep* brep, const BRep& source, bool inPlace, const BaseMatrix<double>* motion,
+                    std::vector<DisplayMeshList>* meshes, CRefPtr<GeomObjectBase>& result)
 {
     BRep::CreateOptions options;
     options.propertiesSource = &source;
     options.meshes = meshes;
     options.facesAlreadySplit = true;
     if (inPlace)
+    {
         options.inPlaceSource = &source;
+        options.inPlaceMotion = motion;
+    }
     if (BRep* object = BRep::Create(brep, options))
         result = object;
 }
@@ -65,7 +69,7 @@ void BRep::CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, 
 {
     if (m.IsFlattening() || m2.IsFlattening())
     {
-        WrapWithMeshes(brep, *this, movedInPlace, nullptr, result);
+        WrapWithMeshes(brep, *this, movedInPlace, &m, nullptr, result);
         return;
     }
     std::vector<DisplayMeshList> meshes;
@@ -85,7 +89,7 @@ void BRep::CreateWithTransformedMesh(IwBrep* brep, const BaseMatrix<double>& m, 
         if (reverse)
             ReverseMeshListFaces(list);
     }
-    WrapWithMeshes(brep, *this, movedInPlace, &meshes, result);
+    WrapWithMeshes(brep, *this, movedInPlace, &m, &meshes, result);
 }
 
 void BRep::Clone(CRefPtr<GeomObjectBase>& result) const
@@ -103,5 +107,5 @@ void BRep::Clone(CRefPtr<GeomObjectBase>& result) const
         delete copy;
         return;
     }
-    WrapWithMeshes(copy, *this, true, &meshes, result);
+    WrapWithMeshes(copy, *this, true, nullptr, &meshes, result);
 }

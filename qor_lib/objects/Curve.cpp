@@ -4,6 +4,7 @@
 #include "kernel/KernelConstruction.h"
 #include "objects/CurveEvaluation.h"
 #include "objects/CurveJoin.h"
+#include "objects/CurveMotion.h"
 #include "objects/CurveNurbs.h"
 #include "objects/CurveUtilities.h"
 #include "objects/ObjectServices.h"
@@ -136,6 +137,11 @@ Curve* Curve::Create(IwBSplineCurve** curves, size_t count, const CreateOptions&
             SplitAtKinks(curve, parts);
     }
     const bool useIds = options.segmentIds && parts.size() == count;
+    const Curve* original = options.movedFrom;
+    const bool moved = original && options.motion && asGiven && parts.size() == original->m_Segments.size() &&
+                       std::none_of(parts.begin(), parts.end(), [](IwBSplineCurve* part) { return !part; });
+    if (options.parentBRep)
+        result->SetParentBRep(options.parentBRep);
     double end = 0;
     for (size_t i = 0; i < parts.size(); ++i)
     {
@@ -149,12 +155,19 @@ Curve* Curve::Create(IwBSplineCurve** curves, size_t count, const CreateOptions&
         }
         if (part)
             end = part->GetNaturalInterval().max;
-        CurveSegment* segment = CurveSegment::Create(result, part, useIds ? options.segmentIds[i] : QUuid(),
-                                                     options.callerOwnsCurves, options.keepCurvesAsGiven);
+        const QUuid segmentId = useIds ? options.segmentIds[i] : QUuid();
+        CurveSegment* segment =
+            moved ? CurveSegment::CreateMoved(result, part, segmentId, options.callerOwnsCurves,
+                                              *original->m_Segments[i], *options.motion)
+                  : CurveSegment::Create(result, part, segmentId, options.callerOwnsCurves,
+                                         options.keepCurvesAsGiven);
         segment->m_Index = static_cast<int32_t>(result->m_Segments.size());
         result->m_Segments.emplace_back(segment);
     }
-    result->Update();
+    if (moved)
+        result->UpdateMoved(*original, *options.motion);
+    else
+        result->Update();
     if (options.propertiesSource)
     {
         options.propertiesSource->CopyPropertiesTo(result);
@@ -191,6 +204,27 @@ void Curve::Update()
     CalculateOsnapEndPoints();
     CalculateOsnapMidPoints();
     CalculateOsnapCenPoints();
+}
+
+void Curve::UpdateMoved(const Curve& original, const CurveMotion& motion)
+{
+    CalculateBBox();
+    m_Closed = original.m_Closed;
+    const auto move = [&](const std::vector<WeakCurveOsnapPoint>& from, std::vector<WeakCurveOsnapPoint>& to)
+    {
+        to.clear();
+        to.reserve(from.size());
+        for (const WeakCurveOsnapPoint& snap : from)
+        {
+            const CurveSegment* segment = CastToCurveSegment(snap.object);
+            GeomObjectBase* object = segment ? static_cast<GeomObjectBase*>(m_Segments[segment->GetIndex()].Get())
+                                             : static_cast<GeomObjectBase*>(this);
+            to.push_back({motion.MovePoint(snap.point), snap.parameter, object});
+        }
+    };
+    move(original.m_EndSnaps, m_EndSnaps);
+    move(original.m_MidSnaps, m_MidSnaps);
+    move(original.m_CenterSnaps, m_CenterSnaps);
 }
 
 void Curve::CalculateBBox()

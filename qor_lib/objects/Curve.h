@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 
+class CurveMotion;
 class IwCompositeCurve;
 class IwEdge;
 
@@ -46,6 +47,15 @@ public:
         QUuid id;
         // One id per kernel curve passed; used only when no curve was split.
         const QUuid* segmentIds = nullptr;
+        // An edge's B-rep: the curve belongs to it before its stored state is read, so that it takes the
+        // edge's visibility too.
+        GeomObjectBase* parentBRep = nullptr;
+        // The kernel curves, taken as given, are those of this curve moved in place by motion (see
+        // CurveMotion): the segments take over their originals' kinds and the curve its closedness, and boxes
+        // and snap points follow the motion instead of being computed again.  Ignored unless the curves are
+        // as many as the original's segments, and none is null.
+        const Curve* movedFrom = nullptr;
+        const CurveMotion* motion = nullptr;
     };
 
     explicit Curve(const QUuid& id);
@@ -232,6 +242,8 @@ private:
     void CalculateOsnapEndPoints();
     void CalculateOsnapMidPoints();
     void CalculateOsnapCenPoints();
+    // Update for a moved copy of the original (see CreateOptions::movedFrom).
+    void UpdateMoved(const Curve& original, const CurveMotion& motion);
 
     std::vector<CRefPtr<CurveSegment>> m_Segments;
     BoundingBox m_Box;

@@ -9,6 +9,7 @@
 #include "kernel/NLibRecords.h"
 #include "objects/Curve.h"
 #include "objects/CurveClassification.h"
+#include "objects/CurveMotion.h"
 #include "objects/CurveEvaluation.h"
 #include "objects/CurveNurbs.h"
 #include "objects/CurveUtilities.h"
@@ -47,19 +48,41 @@ CurveSegment::~CurveSegment()
     ReleaseCurve();
 }
 
-CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const QUuid& id,
-                                   bool callerOwnsCurve, [[maybe_unused]] bool keepCurveAsGiven)
+CurveSegment* CurveSegment::CreateOver(Curve* parent, IwBSplineCurve* curve, const QUuid& id, bool callerOwnsCurve)
 {
     auto* segment = new CurveSegment(id);
     segment->SetParent(parent);
     segment->m_Curve = curve;
     if (!callerOwnsCurve)
         segment->m_SegmentFlags |= c_OwnsCurve;
+    segment->m_BackPointer.Set(curve, segment);
+    return segment;
+}
+
+CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const QUuid& id,
+                                   bool callerOwnsCurve, [[maybe_unused]] bool keepCurveAsGiven)
+{
+    CurveSegment* segment = CreateOver(parent, curve, id, callerOwnsCurve);
     segment->m_Box = ::GetBoundingBox(curve);
     segment->Classify();
     // The kernel offers no analytic form that keeps a curve's parameters, so lines and arcs stay
     // the B-splines they were given as, and keepCurveAsGiven has nothing further to prevent.
-    segment->m_BackPointer.Set(curve, segment);
+    return segment;
+}
+
+CurveSegment* CurveSegment::CreateMoved(Curve* parent, IwBSplineCurve* curve, const QUuid& id,
+                                        bool callerOwnsCurve, const CurveSegment& original,
+                                        const CurveMotion& motion)
+{
+    CurveSegment* segment = CreateOver(parent, curve, id, callerOwnsCurve);
+    segment->m_Box = motion.MoveBox(original.m_Box, curve);
+    segment->m_AnalyticType = original.m_AnalyticType;
+    if (original.m_AnalyticType == CurveAnalytic_Arc || original.m_AnalyticType == CurveAnalytic_Ellipse)
+    {
+        segment->m_ConicFrame = motion.MoveFrame(original.m_ConicFrame);
+        segment->m_Radius = motion.ScaleLength(original.m_Radius);
+        segment->m_Radius2 = motion.ScaleLength(original.m_Radius2);
+    }
     return segment;
 }
 

@@ -16,6 +16,7 @@
 #include <mutex>
 
 class Curve;
+class CurveMotion;
 class IwBrep;
 class IwBSplineCurve;
 class IwCurve;
@@ -48,6 +49,10 @@ public:
     // analytic form.
     static CurveSegment* Create(Curve* parent, IwBSplineCurve* curve, const QUuid& id, bool callerOwnsCurve,
                                 bool keepCurveAsGiven);
+    // A new segment over the moved copy of the original's kernel curve (see CurveMotion): the original's kind,
+    // conic frame and radii moved along, without classifying the curve again.
+    static CurveSegment* CreateMoved(Curve* parent, IwBSplineCurve* curve, const QUuid& id, bool callerOwnsCurve,
+                                     const CurveSegment& original, const CurveMotion& motion);
     // Deletes the kernel curve when the segment owns it, and forgets it.
     void ReleaseCurve();
 
@@ -143,6 +148,7 @@ public:
 private:
     friend class Curve;
 
+    static CurveSegment* CreateOver(Curve* parent, IwBSplineCurve* curve, const QUuid& id, bool callerOwnsCurve);
     void Classify();
     void ReplaceByAnalyticForm();
     void SetParent(Curve* parent);

@@ -1,9 +1,13 @@
 #include "objects/BRep.h"
+#include "objects/BRepCreation.h"
 #include "objects/BRepTransform.h"
+#include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/Primitives.h"
 
+#include "../tessellation/OcctSolids.h"
 #include "FanTessellator.h"
+#include "kernel/KernelContext.h"
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBSplineSurface.h"
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -98,6 +103,90 @@ bool AnySurfaceAnalytic(const IwBrep& brep)
         if (face->GetSurface()->IsAnalytic() || face->GetSurface()->GetType() != IW_TYPE_BSPLINE_SURFACE)
             return true;
     return false;
+}
+
+void ExpectNearPoint(const BasePoint3D<double>& actual, const BasePoint3D<double>& expected, double tolerance,
+                     const std::string& what)
+{
+    EXPECT_LT((actual - expected).Length(), tolerance)
+        << what << ": (" << actual.x << ", " << actual.y << ", " << actual.z << ") for (" << expected.x << ", "
+        << expected.y << ", " << expected.z << ")";
+}
+
+void ExpectSameSnaps(const std::vector<WeakCurveOsnapPoint>& actual, const std::vector<WeakCurveOsnapPoint>& expected,
+                     const Curve& actualCurve, const Curve& expectedCurve, double tolerance, const std::string& what)
+{
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    // The object a snap lies on, as the curve itself (-1) or its segment's index.
+    const auto place = [](const GeomObjectBase* object, const Curve& curve)
+    { return object == &curve ? -1 : CastToCurveSegment(object)->GetIndex(); };
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        ExpectNearPoint(actual[i].point, expected[i].point, tolerance, what + " point");
+        EXPECT_EQ(actual[i].parameter, expected[i].parameter) << what;
+        EXPECT_EQ(place(actual[i].object, actualCurve), place(expected[i].object, expectedCurve)) << what;
+    }
+}
+
+void ExpectSameBox(const BoundingBox& actual, const BoundingBox& expected, double tolerance, const std::string& what)
+{
+    ASSERT_EQ(actual.valid, expected.valid) << what;
+    if (!expected.valid)
+        return;
+    ExpectNearPoint(actual.min, expected.min, tolerance, what + " min");
+    ExpectNearPoint(actual.max, expected.max, tolerance, what + " max");
+}
+
+// Every edge curve of the two B-reps alike, up to rounding of what has a place or a size.
+void ExpectSameEdgeCurves(const BRep& actual, const BRep& expected, const std::string& what)
+{
+    const std::vector<CRefPtr<Curve>>& curves = actual.GetEdgeCurves();
+    const std::vector<CRefPtr<Curve>>& wanted = expected.GetEdgeCurves();
+    ASSERT_EQ(curves.size(), wanted.size()) << what;
+    BoundingBox whole;
+    expected.GetBoundingBox(whole);
+    const double tolerance = 1e-11 * (1 + whole.DiagonalLength() + whole.max.Length());
+    for (size_t i = 0; i < curves.size(); ++i)
+    {
+        const Curve& curve = *curves[i];
+        const Curve& want = *wanted[i];
+        const std::string edge = what + ", edge " + std::to_string(i);
+        EXPECT_EQ(curve.IsClosed(), want.IsClosed()) << edge;
+        BoundingBox box, wantedBox;
+        curve.GetBoundingBox(box);
+        want.GetBoundingBox(wantedBox);
+        ExpectSameBox(box, wantedBox, tolerance, edge + " box");
+        ASSERT_EQ(curve.GetSegmentCount(), want.GetSegmentCount()) << edge;
+        for (size_t k = 0; k < curve.GetSegmentCount(); ++k)
+        {
+            const CurveSegment& segment = *curve.GetSegment(k);
+            const CurveSegment& wantedSegment = *want.GetSegment(k);
+            const std::string part = edge + ", segment " + std::to_string(k);
+            ASSERT_EQ(segment.GetAnalyticType(), wantedSegment.GetAnalyticType()) << part;
+            segment.GetBoundingBox(box);
+            wantedSegment.GetBoundingBox(wantedBox);
+            ExpectSameBox(box, wantedBox, tolerance, part + " box");
+            if (segment.GetAnalyticType() == CurveAnalytic_Arc || segment.GetAnalyticType() == CurveAnalytic_Ellipse)
+            {
+                const BaseParamPlane<double>& frame = segment.GetConicFrame();
+                const BaseParamPlane<double>& wantedFrame = wantedSegment.GetConicFrame();
+                ExpectNearPoint(frame.origin, wantedFrame.origin, tolerance, part + " centre");
+                ExpectNearPoint(frame.xaxis, wantedFrame.xaxis, 1e-9, part + " x axis");
+                ExpectNearPoint(frame.zaxis, wantedFrame.zaxis, 1e-9, part + " z axis");
+                EXPECT_NEAR(segment.GetRadius(), wantedSegment.GetRadius(), tolerance) << part;
+                EXPECT_NEAR(segment.GetRadius2(), wantedSegment.GetRadius2(), tolerance) << part;
+            }
+        }
+        ExpectSameSnaps(curve.GetEndSnaps(), want.GetEndSnaps(), curve, want, tolerance, edge + " end snaps");
+        ExpectSameSnaps(curve.GetMidSnaps(), want.GetMidSnaps(), curve, want, tolerance, edge + " mid snaps");
+        ExpectSameSnaps(curve.GetCenterSnaps(), want.GetCenterSnaps(), curve, want, tolerance,
+                        edge + " centre snaps");
+    }
+}
+
+BRep* FromShape(const TopoDS_Shape& shape)
+{
+    return CreateBRep(FromOcctShape(*GetIwContext(), shape, 0.001), nullptr);
 }
 
 std::vector<uint16_t> FirstFaceIndices(const BRep& brep)
@@ -246,4 +335,42 @@ TEST(BRepTransformTest, FlatteningRemeshesAndCloningCopies)
     EXPECT_NE(copy->GetIwBrep(), box->GetIwBrep());
     EXPECT_EQ(copy->GetFaces().size(), box->GetFaces().size());
     EXPECT_EQ(FirstFaceIndices(*copy), FirstFaceIndices(*box));
+}
+
+// A B-rep moved in place hands its edge curves' kinds, closedness and snap points to its copy, moved along; the
+// copy's curves are the same as those of the same moved kernel B-rep made into a document object afresh.
+TEST(BRepTransformTest, EdgeCurvesMovedInPlaceAreThoseMeasuredAfresh)
+{
+    std::vector<occt_solids::NamedShape> shapes = {{"filleted box", occt_solids::FilletedBox()},
+                                                   {"torus", BRepPrimAPI_MakeTorus(3, 1).Shape()}};
+    // A model nobody here made, with lines, arcs and free-form edges.
+    const std::vector<occt_solids::NamedShape> model = occt_solids::ModelSolids("CrankArm.brep");
+    if (!model.empty())
+        shapes.push_back(model.front());
+    // Scales move a B-rep in place only where its curved surfaces take them exactly (not a cylinder's).
+    const std::vector<std::pair<const char*, BaseMatrix<double>>> matrices = {
+        {"move", Move(3, -4, 5)}, {"turn", Turn(1)}, {"turn and grow", Turn(2.5)}, {"shrink", Scale(0.5, 0.5, 0.5)}};
+    for (const auto& [shapeName, shape] : shapes)
+    {
+        CRefPtr<BRep> original(FromShape(shape));
+        ASSERT_TRUE(original) << shapeName;
+        ASSERT_FALSE(original->GetEdgeCurves().empty()) << shapeName;
+        for (const auto& [matrixName, m] : matrices)
+        {
+            const std::string what = shapeName + ", " + matrixName;
+            if (std::string(matrixName) == "move" || std::string(matrixName) == "turn")
+                ASSERT_TRUE(MovesInPlace(*original->GetIwBrep(), m)) << what;
+            CRefPtr<BRep> carried = Transformed(*original, m);
+            ASSERT_TRUE(carried) << what;
+
+            IwBrep* copy = NewIwBrep(original->GetIwBrep());
+            ASSERT_TRUE(Transform(copy, m)) << what;
+            BRep::CreateOptions options;
+            options.facesAlreadySplit = true;
+            options.noMeshes = true;
+            CRefPtr<BRep> afresh(BRep::Create(copy, options));
+            ASSERT_TRUE(afresh) << what;
+            ExpectSameEdgeCurves(*carried, *afresh, what);
+        }
+    }
 }

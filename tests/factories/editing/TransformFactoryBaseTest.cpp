@@ -243,11 +243,11 @@ TEST_F(TransformFactoryBaseTest, ManyObjectsTransformedOnSeveralThreadsKeepTheir
     }
 }
 
-// Each result element matches the original of its name: style, locks (and visibility when asked), and it
-// names that original as its source.
+// Each result element matches the original of its name: style, visibility and locks, and it names that
+// original as its source.
 template <class T>
 void ExpectTakenOver(const std::vector<CRefPtr<T>>& results, const std::vector<CRefPtr<T>>& originals,
-                     QUuid T::*sourceId, bool visibility, const std::string& what)
+                     QUuid T::*sourceId, const std::string& what)
 {
     ASSERT_EQ(results.size(), originals.size()) << what;
     for (const CRefPtr<T>& result : results)
@@ -257,8 +257,7 @@ void ExpectTakenOver(const std::vector<CRefPtr<T>>& results, const std::vector<C
         ASSERT_NE(original, originals.end()) << what;
         const std::string which = what + " " + QString::fromStdWString(result->GetName()).toStdString();
         EXPECT_EQ(result->GetRawStyleIndex(), (*original)->GetRawStyleIndex()) << which;
-        if (visibility)
-            EXPECT_EQ(result->IsHidden(), (*original)->IsHidden()) << which;
+        EXPECT_EQ(result->IsHidden(), (*original)->IsHidden()) << which;
         EXPECT_EQ(result->IsLocked(), (*original)->IsLocked()) << which;
         EXPECT_EQ((*result).*sourceId, (*original)->GetId()) << which;
     }
@@ -287,6 +286,7 @@ TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
         faces[5]->SetFlagBits(ObjectFlags::Locked, true);
         edges[1]->SetStyleIndex(9, false);
         edges[3]->SetFlagBits(ObjectFlags::Locked, true);
+        edges[5]->SetFlagBits(ObjectFlags::Hidden, true);
 
         CRefPtr<TransformFactoryBase> factory(dynamic_cast<TransformFactoryBase*>(CreateFactory(L"scale", nullptr)));
         AddFactoryToActiveList(factory);
@@ -302,9 +302,8 @@ TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
         ASSERT_EQ(factory->GetCreatedObjects().size(), 1u) << what;
         const auto* scaled = dynamic_cast<const BRep*>(factory->GetCreatedObjects().front().Get());
         ASSERT_NE(scaled, nullptr) << what;
-        ExpectTakenOver(scaled->GetFaces(), faces, &Face::sourceFaceId, true, what);
-        // The states stored for the general road do not carry an edge's visibility.
-        ExpectTakenOver(scaled->GetEdgeCurves(), edges, &Curve::sourceCurveId, false, what);
+        ExpectTakenOver(scaled->GetFaces(), faces, &Face::sourceFaceId, what);
+        ExpectTakenOver(scaled->GetEdgeCurves(), edges, &Curve::sourceCurveId, what);
         factory->Cancel();
         m_Database->RemoveObject(box);
     }
