@@ -5,6 +5,7 @@
 // mesh.  The OpenSubdiv figure includes building its topology from the
 // face list, as the library builds the new mesh's tables.
 #include "conversion/subdivide_step.h"
+#include "mesh/mesh_edges.h"
 
 #include "../tests/halvern/support/creased_mesh.h"
 #include "../tests/halvern/support/osd_step.h"
@@ -39,6 +40,21 @@ void BM_HalvernSubdivideOnce(benchmark::State& state)
     state.counters["quads"] = double(hvec_size(m->quads));
 }
 BENCHMARK(BM_HalvernSubdivideOnce)->Unit(benchmark::kMillisecond);
+
+// The angle-weighted normals of the subdivided mesh alone (about 800,000
+// triangles), the largest single cost of the step.
+void BM_HalvernNormalsOfTheStep(benchmark::State& state)
+{
+    mesh_ptr m = bench_mesh();
+    mesh_ptr r(subdivide_mesh_once(m.get(), nullptr, nullptr, nullptr, nullptr));
+    for (auto _ : state)
+    {
+        tri_mesh_compute_normals_sound(r.get(), 0);
+        benchmark::DoNotOptimize(r->normals);
+    }
+    state.counters["triangles"] = double(r->numf);
+}
+BENCHMARK(BM_HalvernNormalsOfTheStep)->Unit(benchmark::kMillisecond);
 
 void BM_OpenSubdivOneLevel(benchmark::State& state)
 {

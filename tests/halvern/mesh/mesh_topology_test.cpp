@@ -7,12 +7,14 @@
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "support/counting_allocator.h"
+#include "support/mesh_fingerprint.h"
 #include "support/mesh_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <limits>
 
@@ -375,6 +377,77 @@ TEST(MeshTopology, NormalsAreNeverNaN)
     {
         EXPECT_EQ(m->normals[v][0], 0) << v;
         EXPECT_NEAR(m->normals[v][2], 1.0, 1e-15) << v;
+    }
+}
+
+TEST(MeshTopology, NormalsMatchTheirFingerprints)
+{
+    // The normals' bits on meshes that take every path: a faster build must
+    // give the same bytes.
+    const auto wavy = []
+    {
+        mesh_ptr m = make_grid(12);
+        for (int32_t v = 0; v < m->numv; ++v)
+        {
+            m->verts[v][0] += 0.3 * std::sin(1.7 * v);
+            m->verts[v][1] += 0.2 * std::cos(2.3 * v);
+            m->verts[v][2] = 0.5 * std::sin(0.9 * v) * std::cos(0.4 * v);
+        }
+        std::swap(m->faces[7][1], m->faces[7][2]); // one face turned
+        return m;
+    };
+    const auto degenerate = []
+    {
+        // A face naming a vertex twice, a zero-area face on a line, sides
+        // shorter than the cut-off, a deleted face naming no vertex, an
+        // unused vertex and a sliver with an angle near 180 degrees.
+        mesh_ptr m = make_mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 0, 0}, {1, 1, 1e-14}, {1e-14, 0, 0}, {5, 5, 5},
+                                {0.5, 1e-9, 0}, {1, 0, 1e-300}},
+                               {{0, 1, 2}, {1, 1, 4}, {0, 1, 3}, {0, 5, 2}, {1, 4, 2}, {-1, -1, -1}, {0, 7, 1},
+                                {1, 8, 4}});
+        m->face_flags[5] = FACE_DELETED;
+        return m;
+    };
+    const auto extreme = []
+    {
+        // Sides whose squares overflow or underflow take the scaled path.
+        const double big = std::numeric_limits<double>::max() / 3, tiny = 1e-160;
+        return make_mesh({{-big, -big, 0}, {big, -big, big}, {-big, big, 0}, {0, 0, 0}, {tiny, 0, 0},
+                          {0, tiny, tiny}, {3 * tiny, 2 * tiny, 0}},
+                         {{0, 1, 2}, {3, 4, 5}, {4, 6, 5}, {0, 3, 2}});
+    };
+    const auto fan = []
+    {
+        // A polygon of 40 sides cut into a fan, most of its angles wide.
+        std::vector<std::array<double, 3>> verts;
+        std::vector<std::array<int32_t, 3>> faces;
+        for (int i = 0; i < 40; ++i)
+            verts.push_back({std::cos(0.157 * i), std::sin(0.157 * i), 0.01 * (i % 3)});
+        for (int32_t i = 1; i + 1 < 40; ++i)
+            faces.push_back({0, i, i + 1});
+        return make_mesh(verts, faces);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<mesh_ptr()> make;
+        uint64_t expected;
+    } table[] = {
+        {"wavy grid", wavy, 0x6ddadb8962d22e74ull},
+        {"degenerate faces", degenerate, 0x2afbb47322cc0a32ull},
+        {"huge and tiny sides", extreme, 0xcb860a59dcc16d95ull},
+        {"fan of a polygon", fan, 0x8092c8cbc16e2ec7ull},
+    };
+    for (const auto& c : table)
+    {
+        mesh_ptr m = c.make();
+        ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0) << c.name;
+        fingerprint f;
+        f.add(tri_mesh_compute_normals(m.get(), 0));
+        f.add(m->normals, size_t(m->numv) * sizeof(double[3]));
+        for (int32_t v = 0; v < m->numv; ++v)
+            EXPECT_TRUE(std::isfinite(m->normals[v][0] + m->normals[v][1] + m->normals[v][2])) << c.name << " " << v;
+        EXPECT_EQ(f.h, c.expected) << c.name;
     }
 }
 
