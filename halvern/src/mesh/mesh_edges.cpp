@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace
 {
@@ -548,6 +549,106 @@ inline side side_between(const double* p, const double* q)
         s.dir[i] *= inverse;
     return s;
 }
+// A face's unit normal and its corners' cosines, 2 where a corner has a
+// vanishing side and so no angle.
+struct face_terms
+{
+    double n[3];
+    double cosine[3];
+};
+
+// A side shorter than this gives its corners no angle.
+constexpr double shortest_side = 1e-13;
+
+void face_terms_of(const tri_mesh* mesh, const int32_t* t, face_terms& out)
+{
+    // Side k runs from corner k to corner k + 1; the corners see them in
+    // both directions, and a side reversed is exactly its negation.
+    const side sides[3] = {side_between(mesh->verts[t[0]], mesh->verts[t[1]]),
+                           side_between(mesh->verts[t[1]], mesh->verts[t[2]]),
+                           side_between(mesh->verts[t[2]], mesh->verts[t[0]])};
+    const double* u = sides[0].dir;
+    const double* w = sides[2].dir; // from corner 0 to corner 2, negated
+    double* n = out.n;
+    n[0] = w[1] * u[2] - w[2] * u[1];
+    n[1] = w[2] * u[0] - w[0] * u[2];
+    n[2] = w[0] * u[1] - w[1] * u[0];
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len != 0)
+        for (int i = 0; i < 3; ++i)
+            n[i] /= len;
+    for (int c = 0; c < 3; ++c)
+    {
+        const side& next = sides[c];               // to corner c + 1
+        const side& previous = sides[(c + 2) % 3]; // from corner c - 1, negated
+        out.cosine[c] = next.length >= shortest_side && previous.length >= shortest_side
+                            ? std::clamp(-(next.dir[0] * previous.dir[0] + next.dir[1] * previous.dir[1] +
+                                           next.dir[2] * previous.dir[2]),
+                                         -1.0, 1.0)
+                            : 2.0;
+    }
+}
+
+// The same for two faces at once, one per lane, with the same operations in
+// the same order and so the same bits.  False, writing nothing, when a side
+// needs the scaled path.
+bool face_terms_of_pair(const tri_mesh* mesh, const int32_t* faces, face_terms* out)
+{
+    const int32_t* t0 = mesh->faces[faces[0]];
+    const int32_t* t1 = mesh->faces[faces[1]];
+    __m128d dir[3][3], length[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        const double* p0 = mesh->verts[t0[k]];
+        const double* q0 = mesh->verts[t0[(k + 1) % 3]];
+        const double* p1 = mesh->verts[t1[k]];
+        const double* q1 = mesh->verts[t1[(k + 1) % 3]];
+        for (int i = 0; i < 3; ++i)
+            dir[k][i] = _mm_sub_pd(_mm_set_pd(q1[i], q0[i]), _mm_set_pd(p1[i], p0[i]));
+        const __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dir[k][0], dir[k][0]), _mm_mul_pd(dir[k][1], dir[k][1])),
+                                          _mm_mul_pd(dir[k][2], dir[k][2]));
+        const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(square, _mm_set1_pd(1e-280)), _mm_cmplt_pd(square, _mm_set1_pd(1e280)));
+        if (_mm_movemask_pd(inside) != 3) [[unlikely]]
+            return false;
+        length[k] = _mm_sqrt_pd(square);
+        const __m128d inverse = _mm_div_pd(_mm_set1_pd(1.0), length[k]);
+        for (int i = 0; i < 3; ++i)
+            dir[k][i] = _mm_mul_pd(dir[k][i], inverse);
+    }
+    const __m128d* u = dir[0];
+    const __m128d* w = dir[2];
+    __m128d n[3] = {_mm_sub_pd(_mm_mul_pd(w[1], u[2]), _mm_mul_pd(w[2], u[1])),
+                    _mm_sub_pd(_mm_mul_pd(w[2], u[0]), _mm_mul_pd(w[0], u[2])),
+                    _mm_sub_pd(_mm_mul_pd(w[0], u[1]), _mm_mul_pd(w[1], u[0]))};
+    const __m128d len =
+        _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(n[0], n[0]), _mm_mul_pd(n[1], n[1])), _mm_mul_pd(n[2], n[2])));
+    // Where the length is zero the components stay as they are.
+    const __m128d zero = _mm_cmpeq_pd(len, _mm_setzero_pd());
+    const __m128d divisor = _mm_or_pd(_mm_and_pd(zero, _mm_set1_pd(1.0)), _mm_andnot_pd(zero, len));
+    for (int i = 0; i < 3; ++i)
+    {
+        const __m128d divided = _mm_div_pd(n[i], divisor);
+        n[i] = _mm_or_pd(_mm_and_pd(zero, n[i]), _mm_andnot_pd(zero, divided));
+        _mm_storel_pd(&out[0].n[i], n[i]);
+        _mm_storeh_pd(&out[1].n[i], n[i]);
+    }
+    const __m128d shortest = _mm_set1_pd(shortest_side);
+    for (int c = 0; c < 3; ++c)
+    {
+        const __m128d* next = dir[c];
+        const __m128d* previous = dir[(c + 2) % 3];
+        const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(next[0], previous[0]), _mm_mul_pd(next[1], previous[1])),
+                                       _mm_mul_pd(next[2], previous[2]));
+        // The clamp of a number that is never NaN: below -1 gives -1, above 1 gives 1.
+        const __m128d cosine =
+            _mm_max_pd(_mm_min_pd(_mm_xor_pd(dot, _mm_set1_pd(-0.0)), _mm_set1_pd(1.0)), _mm_set1_pd(-1.0));
+        const __m128d has_angle = _mm_and_pd(_mm_cmpge_pd(length[c], shortest), _mm_cmpge_pd(length[(c + 2) % 3], shortest));
+        const __m128d result = _mm_or_pd(_mm_and_pd(has_angle, cosine), _mm_andnot_pd(has_angle, _mm_set1_pd(2.0)));
+        _mm_storel_pd(&out[0].cosine[c], result);
+        _mm_storeh_pd(&out[1].cosine[c], result);
+    }
+    return true;
+}
 } // namespace
 
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
@@ -781,37 +882,40 @@ int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
         return mesh->face_flags[f] != FACE_DELETED && t[0] >= 0 && t[1] >= 0 && t[2] >= 0 &&
                t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv;
     };
-    for (int32_t f = 0; f < mesh->numf; ++f)
+    // Faces go in blocks: first every face's unit normal and corner
+    // cosines, two faces at a time, then the arc cosines, then the sums in
+    // face order.
+    constexpr int block = 128;
+    face_terms terms[block];
+    double angles[block][3];
+    int32_t block_faces[block];
+    for (int32_t first = 0; first < mesh->numf;)
     {
-        if (!usable(f))
-            continue;
-        // Side k runs from corner k to corner k + 1; the corners see them in
-        // both directions, and a side reversed is exactly its negation.
-        const int32_t* t = mesh->faces[f];
-        const side sides[3] = {side_between(mesh->verts[t[0]], mesh->verts[t[1]]),
-                               side_between(mesh->verts[t[1]], mesh->verts[t[2]]),
-                               side_between(mesh->verts[t[2]], mesh->verts[t[0]])};
-        const double* u = sides[0].dir;
-        const double* w = sides[2].dir; // from corner 0 to corner 2, negated
-        double n[3] = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
-        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (len != 0)
-            for (int i = 0; i < 3; ++i)
-                n[i] /= len;
-        for (int c = 0; c < 3; ++c)
+        int count = 0;
+        for (; first < mesh->numf && count < block; ++first)
+            if (usable(first))
+                block_faces[count++] = first;
+        int pair = 0;
+        for (; pair + 1 < count; pair += 2)
+            if (!face_terms_of_pair(mesh, block_faces + pair, terms + pair))
+                for (int b = pair; b < pair + 2; ++b)
+                    face_terms_of(mesh, mesh->faces[block_faces[b]], terms[b]);
+        if (pair < count)
+            face_terms_of(mesh, mesh->faces[block_faces[pair]], terms[pair]);
+        for (int b = 0; b < count; ++b)
+            for (int c = 0; c < 3; ++c)
+                angles[b][c] = terms[b].cosine[c] <= 1.0 ? std::acos(terms[b].cosine[c]) : 0.0;
+        // A corner without angle adds a signed zero, which leaves every sum
+        // as it was: the sums start at +0 and never become -0.
+        for (int b = 0; b < count; ++b)
         {
-            const side& next = sides[c];               // to corner c + 1
-            const side& previous = sides[(c + 2) % 3]; // from corner c - 1, negated
-            // A corner with a vanishing side has no angle; it contributes nothing.
-            if (!(next.length >= 1e-13 && previous.length >= 1e-13))
-                continue;
-            const double cosine = std::clamp(-(next.dir[0] * previous.dir[0] + next.dir[1] * previous.dir[1] +
-                                               next.dir[2] * previous.dir[2]),
-                                             -1.0, 1.0);
-            const double angle = std::acos(cosine);
-            const int32_t v = t[c];
-            for (int i = 0; i < 3; ++i)
-                mesh->normals[v][i] += angle * n[i];
+            const int32_t* t = mesh->faces[block_faces[b]];
+            for (int c = 0; c < 3; ++c)
+            {
+                double* sum = mesh->normals[t[c]];
+                for (int i = 0; i < 3; ++i)
+                    sum[i] += angles[b][c] * terms[b].n[i];
+            }
         }
     }
     for (int32_t v = 0; v < mesh->numv; ++v)
