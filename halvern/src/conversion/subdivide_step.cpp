@@ -785,8 +785,18 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     // The sub-quads stay in creation order for the edge table.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
-    std::copy(quads.begin(), quads.end(), reinterpret_cast<std::array<int32_t, 4>*>(out->quads));
-    sort_int_quads(out->quads, uint32_t(quads.size()));
+    // Sorted, they follow their first triangles, whose keys are the quads'
+    // first three corners: the sort runs only where two quads share those.
+    bool tie = false;
+    for (size_t i = 0, q = 0; i < tris.size(); ++i)
+        if (tris[i][3] % 2 == 0)
+        {
+            const auto& quad = quads[size_t(tris[i][3] / 2)];
+            tie = tie || (q > 0 && std::equal(quad.begin(), quad.begin() + 3, out->quads[q - 1]));
+            std::copy(quad.begin(), quad.end(), out->quads[q++]);
+        }
+    if (tie)
+        sort_int_quads(out->quads, uint32_t(quads.size()));
     lib_free(out->colors);
     out->colors = nullptr;
     out->kind = 2;
