@@ -782,11 +782,12 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
                 (*face_map)[final_index[size_t(t)]] = fs.first_tri[size_t(f)];
     }
 
-    // The sub-quads stay in creation order for the edge table.
+    // The mesh's quads are sorted; the sub-quads stay in creation order for
+    // the edge table.  Sorted, the quads follow their first triangles, whose
+    // keys are their first three corners: the sort runs only where two quads
+    // share those.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
-    // Sorted, they follow their first triangles, whose keys are the quads'
-    // first three corners: the sort runs only where two quads share those.
     bool tie = false;
     for (size_t i = 0, q = 0; i < tris.size(); ++i)
         if (tris[i][3] % 2 == 0)
