@@ -17,7 +17,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -594,6 +596,7 @@ void face_terms_of(const tri_mesh* mesh, const int32_t* t, face_terms& out)
 // needs the scaled path.
 bool face_terms_of_pair(const tri_mesh* mesh, const int32_t* faces, face_terms* out)
 {
+#if defined(__SSE2__)
     const int32_t* t0 = mesh->faces[faces[0]];
     const int32_t* t1 = mesh->faces[faces[1]];
     __m128d dir[3][3], length[3];
@@ -648,6 +651,13 @@ bool face_terms_of_pair(const tri_mesh* mesh, const int32_t* faces, face_terms* 
         _mm_storeh_pd(&out[1].cosine[c], result);
     }
     return true;
+#else
+    // Without two-lane doubles every face takes the one-face path, which gives the same bits.
+    (void)mesh;
+    (void)faces;
+    (void)out;
+    return false;
+#endif
 }
 } // namespace
 
