@@ -802,19 +802,23 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     out->colors = nullptr;
     out->kind = 2;
     out->format = 1;
-    // Every face of the new mesh is live and names new vertices, so only the
-    // positions can fail the tables' checks: averages of huge finite points
-    // may overflow.
+    // Where no face names a corner twice, every face of the new mesh is live
+    // and names new vertices, so only the positions can fail the tables'
+    // checks: averages of huge finite points may overflow.
     if (!positions_finite(out))
     {
         print_warning("subdivide_mesh_once(): a new vertex position is not finite\n");
         return fail();
     }
-    if (tri_mesh_build_vertex_faces_sound(out) != 0)
-        return fail();
+    // A face naming a corner twice gives sub-quads the step cannot vouch for,
+    // so such a mesh goes through the checked builds.
     sub_quad_edges direct(out, mesh, fs, quads, quad_start);
-    const int built = direct.applies() ? direct.build(tris, final_index) : 1;
-    if (built < 0 || (built > 0 && tri_mesh_build_edges_sound(out, 1) == TOPO_FAILED) ||
+    const bool structured = direct.applies();
+    if ((structured ? tri_mesh_build_vertex_faces_sound(out) : tri_mesh_build_vertex_faces(out)) != 0)
+        return fail();
+    const int built = structured ? direct.build(tris, final_index) : 1;
+    if (built < 0 ||
+        (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         tri_mesh_compute_normals_sound(out, 0) != 0)
         return fail();
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
