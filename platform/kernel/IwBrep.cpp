@@ -8,7 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-IwBrep::IwBrep(IwContext& context, double tolerance) : IwAObject(context), m_tolerance(tolerance)
+IwBrep::IwBrep(IwContext& context, double tolerance)
+    : IwAObject(context), m_tolerance(tolerance), m_arena(std::make_unique<std::pmr::monotonic_buffer_resource>())
 {
     m_regions.push_back(Make<IwRegion>(true, false));
 }
@@ -20,11 +21,17 @@ IwBrep::~IwBrep()
         m_records.pop_back();
 }
 
+void IwBrep::RecordEnd::operator()(IwTopology* record) const
+{
+    // The memory goes back with the arena.
+    record->~IwTopology();
+}
+
 template <class T, class... A>
 T* IwBrep::Make(A&&... args)
 {
-    auto record = std::make_unique<T>(*this, std::forward<A>(args)...);
-    T* raw = record.get();
+    T* raw = new (m_arena->allocate(sizeof(T), alignof(T))) T(*this, std::forward<A>(args)...);
+    Record record(raw);
     m_records.push_back(std::move(record));
     Changed();
     return raw;
@@ -177,6 +184,7 @@ IwLoop* IwBrep::CreateLoop(IwFace& face, const std::vector<IwLoopEdge>& edges)
         return use;
     };
     std::vector<IwEdgeuse*> sameUses;
+    sameUses.reserve(edges.size());
     for (const IwLoopEdge& entry : edges)
     {
         IwEdgeuse* use = makeUse(*same, *entry.edge, entry.orientation);
@@ -249,6 +257,16 @@ IwStatus IwBrep::AddVertex(IwVertex& vertex)
 
 IwStatus IwBrep::CheckLinks() const
 {
+    // A surface can lose its shape without the records changing, so that part is never taken as known.
+    for (const IwFace* face : m_faces)
+    {
+        if (!face->GetSurface() || face->GetSurface()->IsEmpty())
+            return IW_ERR_GENERAL;
+    }
+    // Every edit of the records moves the revision on; links found complete stay so until then.
+    const std::uint64_t revision = m_revision;
+    if (m_linksChecked.load(std::memory_order_relaxed) == revision)
+        return IW_SUCCESS;
     const std::unordered_set<const IwVertex*> vertices(m_vertices.begin(), m_vertices.end());
     const std::unordered_set<const IwEdge*> edges(m_edges.begin(), m_edges.end());
     auto listedVertex = [&](const IwVertex* vertex) { return !vertex || vertices.count(vertex); };
@@ -270,8 +288,6 @@ IwStatus IwBrep::CheckLinks() const
     };
     for (const IwFace* face : m_faces)
     {
-        if (!face->GetSurface() || face->GetSurface()->IsEmpty())
-            return IW_ERR_GENERAL;
         for (IwOrientationType side : {IW_OT_SAME, IW_OT_OPPOSITE})
         {
             if (!face->GetFaceuse(side) || !face->GetFaceuse(side)->GetShell())
@@ -293,6 +309,7 @@ IwStatus IwBrep::CheckLinks() const
             }
         }
     }
+    m_linksChecked.store(revision, std::memory_order_relaxed);
     return IW_SUCCESS;
 }
 
@@ -303,8 +320,18 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     auto* copy = new IwBrep(context, m_tolerance);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
+    copy->m_records.reserve(m_records.size());
+    copy->m_listed.reserve(m_faces.size() + m_edges.size() + m_vertices.size());
+    copy->m_adopted.reserve(m_adopted.size());
+    copy->m_curves.reserve(m_curves.size());
+    copy->m_surfaces.reserve(m_surfaces.size());
+    copy->m_faces.reserve(m_faces.size());
+    copy->m_edges.reserve(m_edges.size());
+    copy->m_vertices.reserve(m_vertices.size());
 
     std::unordered_map<const IwObject*, IwObject*> map;
+    map.reserve(m_regions.size() + m_vertices.size() + m_edges.size() + m_faces.size() + m_curves.size() +
+                m_surfaces.size() + 2 * m_faces.size());
     auto mapped = [&map](const auto* source) { return static_cast<std::remove_const_t<std::remove_pointer_t<decltype(source)>>*>(map.at(source)); };
 
     for (std::size_t i = 0; i < m_regions.size(); ++i)
@@ -341,6 +368,8 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         carry(edge, newEdge);
         map[edge] = newEdge;
     }
+    std::vector<IwLoopEdge> entries;
+    IwTArray<IwEdgeuse*> uses;
     for (IwFace* face : m_faces)
     {
         IwFace* newFace = copy->CreateFace(mapped(face->GetSurface()), *mapped(face->GetFaceuse(IW_OT_SAME)->GetShell()),
@@ -352,8 +381,8 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         face->GetLoops(loops);
         for (IwLoop* loop : loops)
         {
-            std::vector<IwLoopEdge> entries;
-            IwTArray<IwEdgeuse*> uses;
+            entries.clear();
+            uses.RemoveAll();
             loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
             for (IwEdgeuse* use : uses)
             {
@@ -379,5 +408,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         copy->Adopt(mapped(curve.get()));
     for (const auto& surface : m_surfaces)
         copy->Adopt(mapped(surface.get()));
+    // Built record for record after this B-rep's links, which were complete.
+    copy->m_linksChecked.store(copy->m_revision, std::memory_order_relaxed);
     return copy;
 }

@@ -2,8 +2,10 @@
 
 #include "platform/kernel/IwTopology.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -141,13 +143,24 @@ private:
     // kept while the count (and the geometry's, IwGeometryRevision) stays.
     void Changed() { ++m_revision; }
 
+    // Records live in the B-rep's arena: made in blocks rather than one
+    // allocation each, and handed back all at once when the B-rep ends.
+    struct RecordEnd
+    {
+        void operator()(IwTopology* record) const;
+    };
+    using Record = std::unique_ptr<IwTopology, RecordEnd>;
+
     double m_tolerance;
     std::uint64_t m_revision = 0;
+    // The revision at which CheckLinks last found the links complete (0: not since).
+    mutable std::atomic<std::uint64_t> m_linksChecked{0};
     // The B-rep converted to OCCT, made on first use by bounding boxes, checks
     // and operations; guarded because display workers may ask at the same time.
     mutable std::mutex m_shapeLock;
     mutable std::shared_ptr<const IwOcctShape> m_shape;
-    std::vector<std::unique_ptr<IwTopology>> m_records; // creation order
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_arena;
+    std::vector<Record> m_records; // creation order
     std::vector<std::unique_ptr<IwSurface>> m_surfaces;
     std::vector<std::unique_ptr<IwCurve>> m_curves;
     std::unordered_set<const void*> m_adopted; // the geometry above

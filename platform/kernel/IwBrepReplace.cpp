@@ -13,6 +13,9 @@ void IwBrep::ReplaceContents(IwBrep& other)
     m_surfaces.clear();
     m_curves.clear();
 
+    // Every record of this B-rep has ended, so its arena can go; the moved records keep theirs.
+    m_arena = std::move(other.m_arena);
+    other.m_arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
     m_records = std::move(other.m_records);
     m_surfaces = std::move(other.m_surfaces);
     m_curves = std::move(other.m_curves);
@@ -23,7 +26,7 @@ void IwBrep::ReplaceContents(IwBrep& other)
     m_edges = std::move(other.m_edges);
     m_vertices = std::move(other.m_vertices);
     m_cfaces = std::move(other.m_cfaces);
-    for (const std::unique_ptr<IwTopology>& record : m_records)
+    for (const Record& record : m_records)
         record->m_brep = this;
     Changed();
 

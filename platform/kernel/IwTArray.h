@@ -19,6 +19,7 @@ public:
     void RemoveAll() { m_items.clear(); }
     void RemoveAt(std::size_t index) { m_items.erase(m_items.begin() + index); }
     void SetSize(std::size_t size) { m_items.resize(size); }
+    void Reserve(std::size_t capacity) { m_items.reserve(capacity); }
 
     // Index of the first element equal to item, or false when there is none.
     bool FindElement(const T& item, std::size_t& index) const

@@ -210,6 +210,12 @@ IwStatus IwLoopuse::AddEdgeuse(IwEdgeuse& edgeuse, IwEdge& edge, IwOrientationTy
     edgeuse.m_edge = &edge;
     edgeuse.m_orientation = orientation;
     edgeuse.m_index = m_edgeuses.GetSize();
+    // Room for the common case from the start: an edge of a closed solid has four
+    // uses (both sides of two faces), and most loops have a few edges.
+    if (m_edgeuses.IsEmpty())
+        m_edgeuses.Reserve(4);
+    if (edge.m_uses.IsEmpty())
+        edge.m_uses.Reserve(4);
     m_edgeuses.Add(&edgeuse);
     edge.m_uses.Add(&edgeuse);
     Changed();
