@@ -1,6 +1,6 @@
 #pragma once
 
-// What the corner fills of blends share (IwBlendCorner.cpp, IwBlendCornerPieces.cpp): the limits their
+// What the corner fills of blends share (IwBlendCorner.cpp, IwBlendCornerPatches.cpp): the limits their
 // checks hold them to, and how a new surface is turned to face as the patch it replaces did.
 
 #include "platform/kernel/IwTopology.h"
