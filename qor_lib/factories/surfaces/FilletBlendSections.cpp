@@ -6,6 +6,7 @@
 #include "objects/CurveConstructors.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBlendCorner.h"
+#include "platform/kernel/IwBlendMitre.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
@@ -135,22 +136,106 @@ bool LayAlong(const std::vector<IwEdge*>& pieces, const IwBSplineCurve& section,
     return true;
 }
 
-bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge)
+// The rail's two points at one of its ends (0 its start, 1 its end) and the directions along the rails
+// out of the round there.
+struct RailEnd
+{
+    const IwVertex* vertices[2] = {nullptr, nullptr};
+    BasePoint3D<double> points[2], outward[2];
+};
+
+bool GetRailEnd(const BlendSide sides[2], int end, RailEnd& out)
+{
+    for (int k = 0; k < 2; ++k)
+    {
+        const IwEdge& edge = *sides[k].edge;
+        // The rail's end at the edge's start when the rail runs against the edge, or at its start.
+        const bool atEdgeStart = (end == 0) != sides[k].reversed;
+        const IwExtent1d interval = edge.GetInterval();
+        IwPoint3d point;
+        IwVector3d derivative;
+        if (edge.GetCurve()->Evaluate(atEdgeStart ? interval.min : interval.max, point, derivative) != IW_SUCCESS ||
+            !(derivative.Length() > 1e-12))
+            return false;
+        out.vertices[k] = atEdgeStart ? edge.GetStartVertex() : edge.GetEndVertex();
+        out.points[k] = {point.x, point.y, point.z};
+        out.outward[k] = BasePoint3D<double>{derivative.x, derivative.y, derivative.z}.Normalized() *
+                         (atEdgeStart ? -1 : 1);
+    }
+    return out.vertices[0] && out.vertices[1];
+}
+
+// The mitre joins the rail's two points at this end.
+bool JoinsRailEnd(const IwEdge& mitre, const RailEnd& end)
+{
+    const IwVertex *a = mitre.GetStartVertex(), *b = mitre.GetEndVertex();
+    return (a == end.vertices[0] && b == end.vertices[1]) || (a == end.vertices[1] && b == end.vertices[0]);
+}
+
+// Lengthens both rails past a mitre at one end, so that the blend reaches beyond the neighbouring blend it
+// cuts through there: first the rail whose end lies back to level with the other (sections then run across
+// the rails, not skewed along them), then both by half the mitre's chord.
+void ExtendPastMitre(BlendSide sides[2], int end, const RailEnd& rail)
+{
+    const BasePoint3D<double> out = (rail.outward[0] + rail.outward[1]).Normalized();
+    const BasePoint3D<double> chord = rail.points[1] - rail.points[0];
+    const double ahead = chord.Dot(out), margin = chord.Length() / 2;
+    const double lengths[2] = {margin + std::max(0.0, ahead), margin + std::max(0.0, -ahead)};
+    for (int k = 0; k < 2; ++k)
+    {
+        const IwEdge& edge = *sides[k].edge;
+        const IwExtent1d interval = edge.GetInterval();
+        IwPoint3d point;
+        IwVector3d derivative;
+        const bool atEdgeStart = (end == 0) != sides[k].reversed;
+        edge.GetCurve()->Evaluate(atEdgeStart ? interval.min : interval.max, point, derivative);
+        // As a fraction of the edge's interval, at the speed of its curve at that end.
+        const double fraction = lengths[k] / (derivative.Length() * interval.GetLength());
+        (end == 0 ? sides[k].from : sides[k].to) += end == 0 ? -fraction : fraction;
+    }
+}
+
+// The rail parameters of the blend's sections: evenly spaced, and where a rail lengthened past a mitre has its
+// contact's end, so that the blend runs through the mitre's vertices.
+std::vector<double> SectionParameters(const BlendSide sides[2])
+{
+    std::vector<double> ends;
+    for (int k = 0; k < 2; ++k)
+        for (const double along : {0.0, 1.0})
+            if (const double t = (along - sides[k].from) / (sides[k].to - sides[k].from); t > 0 && t < 1)
+                ends.push_back(t);
+    std::vector<double> parameters = ends;
+    for (int i = 0; i <= c_SectionSpans; ++i)
+    {
+        const double t = static_cast<double>(i) / c_SectionSpans;
+        if (std::none_of(ends.begin(), ends.end(), [&](double end) { return std::abs(end - t) < 0.25 / c_SectionSpans; }))
+            parameters.push_back(t);
+    }
+    std::sort(parameters.begin(), parameters.end());
+    parameters.erase(std::unique(parameters.begin(), parameters.end(),
+                                 [](double a, double b) { return b - a < 0.25 / c_SectionSpans; }),
+                     parameters.end());
+    return parameters;
+}
+
+// Makes the round's blend; the mitres it ends in are added to `mitres`, to be cut once both blends there
+// are made.
+bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge, std::vector<IwEdge*>& mitres)
 {
     // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
-    // tangent chain, or where it runs out on a face.
+    // tangent chain, where it runs out on a face, or in a mitre where it meets another round at an angle.
     IwTArray<IwEdge*> edges;
     round->GetEdges(edges);
-    std::vector<IwEdge*> contacts, ends;
+    std::vector<IwEdge*> contacts, ends, ownMitres;
     for (IwEdge* edge : edges)
     {
         const IwFace* other = OtherFace(edge, round);
         const bool made = other && (fillet.rounds.count(other) || fillet.corners.count(other));
         const bool tangent = other && MeetTangentially(edge, round, other);
-        // Rounds that meet at an angle (a mitre) would each end in its own section: no common edge.
         if (other && fillet.rounds.count(other) && !tangent)
-            return false;
-        (tangent && !made ? contacts : ends).push_back(edge);
+            ownMitres.push_back(edge);
+        else
+            (tangent && !made ? contacts : ends).push_back(edge);
     }
     if (contacts.size() != 2)
         return false;
@@ -164,6 +249,19 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     if (!GetBlendSide(contacts[0], false, sides[0], OtherFace(contacts[0], round)) ||
         !GetBlendSide(contacts[1], reversed, sides[1], OtherFace(contacts[1], round)))
         return false;
+    // A mitre joins the contacts' ends at one end of the rails, and the blend reaches past it; an end has
+    // one mitre at most and then no end edges.
+    bool mitred[2] = {false, false};
+    for (const IwEdge* mitre : ownMitres)
+    {
+        RailEnd rail[2];
+        const auto joins = [&](int end) { return GetRailEnd(sides, end, rail[end]) && JoinsRailEnd(*mitre, rail[end]); };
+        const int end = joins(0) ? 0 : joins(1) ? 1 : -1;
+        if (end < 0 || mitred[end])
+            return false;
+        mitred[end] = true;
+        ExtendPastMitre(sides, end, rail[end]);
+    }
     // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
     // other contact when the first way round turns it over.
     const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *contacts[0], *round->GetSurface());
@@ -172,10 +270,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     for (const bool swapped : {false, true})
     {
         BlendSweeper sweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
-        std::vector<double> parameters;
-        for (int i = 0; i <= c_SectionSpans; ++i)
-            parameters.push_back(static_cast<double>(i) / c_SectionSpans);
-        sweeper.SetSectionParameters(parameters);
+        sweeper.SetSectionParameters(SectionParameters(sides));
         IwBSplineSurface* surface = nullptr;
         if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
             return false;
@@ -199,7 +294,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
                                                    std::unique_ptr<IwBSplineCurve>(made[1])};
 
     // The end edges at each section, where the round runs out on a face or meets a corner patch or the next
-    // round of its chain: one at each.
+    // round of its chain: one at each, none where the round ends in a mitre.
     std::vector<IwEdge*> atSection[2];
     for (IwEdge* end : ends)
     {
@@ -214,7 +309,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         atSection[gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
     for (int k = 0; k < 2; ++k)
-        if (!atSection[k].empty() && !LayAlong(atSection[k], *sections[k], fillet.corners))
+        if (!atSection[k].empty() && (mitred[k] || !LayAlong(atSection[k], *sections[k], fillet.corners)))
             return false;
     for (IwEdge* contact : contacts)
     {
@@ -226,6 +321,27 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     }
     if (round->SetSurface(blend.release()) != IW_SUCCESS)
         return false;
+    for (IwEdge* mitre : ownMitres)
+        if (std::find(mitres.begin(), mitres.end(), mitre) == mitres.end())
+            mitres.push_back(mitre);
+    return true;
+}
+
+// The mitre's edge becomes the curve where the blends on either side cut through each other.
+bool CutMitre(IwEdge* mitre, double tolerance)
+{
+    IwTArray<IwFace*> faces;
+    mitre->GetFaces(faces);
+    if (faces.GetSize() != 2 || !mitre->GetStartVertex() || !mitre->GetEndVertex())
+        return false;
+    IwCurve* curve = nullptr;
+    if (IwIntersectBlendsBetween(*GetIwContext(), *faces[0]->GetSurface(), *faces[1]->GetSurface(),
+                                 mitre->GetStartVertex()->GetPoint(), mitre->GetEndVertex()->GetPoint(), tolerance,
+                                 curve) != IW_SUCCESS)
+        return false;
+    DropTrims(mitre);
+    mitre->SetCurve(curve);
+    mitre->SetInterval(curve->GetNaturalInterval());
     return true;
 }
 } // namespace
@@ -247,8 +363,12 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
     if (rounds.empty())
         return false;
     const Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}};
+    std::vector<IwEdge*> mitres;
     for (IwFace* round : rounds)
-        if (!ReplaceRound(round, made, continuity, bulge))
+        if (!ReplaceRound(round, made, continuity, bulge, mitres))
+            return false;
+    for (IwEdge* mitre : mitres)
+        if (!CutMitre(mitre, brep->GetTolerance()))
             return false;
     if (IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS)
         return false;

@@ -863,14 +863,6 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     const Measures kept = Measure(ShapeOf(Calculate(straight)));
     EXPECT_GT(kept.volume - measures.volume, 0);
     EXPECT_LT(kept.volume - measures.volume, 8 * std::pow(radius, 3));
-
-    // Rounds meeting at an angle (two edges at a corner whose third is sharp) make nothing rather than a
-    // lower continuity.
-    std::vector<TopoDS_Edge> two = Edges(box, AtOriginCorner);
-    ASSERT_EQ(two.size(), 3u);
-    two.resize(2);
-    Model mitre = MakeModel(box, two);
-    EXPECT_TRUE(Calculate(Fillet(Objects(mitre.edges), radius, L"G2")).empty());
 }
 
 // The normal curvature of the face along a tangent direction at the point, signed by the given normal,
