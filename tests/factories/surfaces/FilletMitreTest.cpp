@@ -3,17 +3,24 @@
 
 #include "FilletFixture.h"
 
+#include "factories/surfaces/FilletBlendSections.h"
+#include "kernel/KernelContext.h"
+
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <gce_MakeCirc.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -29,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -60,9 +68,10 @@ MitreModel MakeMitreModel(const TopoDS_Shape& shape, const MitreEdgeFilter& keep
     return model;
 }
 
-bool IsPlane(const TopoDS_Shape& face)
+// The blends and corner pieces the fillet made are free-form; the solid's own faces are planes and cylinders.
+bool IsFreeform(const TopoDS_Shape& face)
 {
-    return BRepAdaptor_Surface(TopoDS::Face(face)).GetType() == GeomAbs_Plane;
+    return BRepAdaptor_Surface(TopoDS::Face(face)).GetType() == GeomAbs_BSplineSurface;
 }
 
 // The surface's parameters nearest the point, its distance and the point's normal curvature along a
@@ -93,28 +102,29 @@ OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& dir
     return {on.LowerDistance(), normal, second / tangent.SquareMagnitude()};
 }
 
-// What the blend fillet made: how many blends and mitres, the mitres' worst distance from the two blends,
-// and along the blends' edges with the planes the worst angle between the normals (degrees) and the worst
-// curvature across them (the planes have none).
+// What the blend fillet made: how many free-form faces and mitres, the worst distance of the edges between
+// free-form faces from either, and along the blends' contacts with the solid's faces the worst angle between
+// the normals (degrees), the worst difference of their curvatures across the contacts and of the rates at
+// which these change across them (a step h either way).
 struct MitreFigures
 {
-    int blends = 0, mitres = 0;
-    double mitreOff = 0, angle = 0, curvature = 0;
+    int freeform = 0, mitres = 0;
+    double mitreOff = 0, angle = 0, curvature = 0, rate = 0;
 };
 
-MitreFigures MeasureMitres(const TopoDS_Shape& shape)
+MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
 {
     MitreFigures figures;
     for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
-        figures.blends += IsPlane(f.Current()) ? 0 : 1;
+        figures.freeform += IsFreeform(f.Current()) ? 1 : 0;
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     for (int i = 1; i <= edgeFaces.Extent(); ++i)
     {
         const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
         const TopTools_ListOfShape& faces = edgeFaces(i);
-        const int planes = IsPlane(faces.First()) + IsPlane(faces.Last());
-        if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 || planes == 2)
+        const int own = !IsFreeform(faces.First()) + !IsFreeform(faces.Last());
+        if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 || own == 2)
             continue;
         const TopoDS_Face& a = TopoDS::Face(faces.First());
         const TopoDS_Face& b = TopoDS::Face(faces.Last());
@@ -126,7 +136,7 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape)
             gp_Vec tangent;
             curve.D1(curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter()), p, tangent);
             const OnFace onA = AtPointOf(a, p, tangent), onB = AtPointOf(b, p, tangent);
-            if (planes == 0)
+            if (own == 0)
             {
                 // Blend to blend, at an angle away from the ends (where both touch a face they share).
                 mitre = mitre || std::abs(onA.normal.Dot(onB.normal)) < std::cos(M_PI / 180);
@@ -138,13 +148,38 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape)
             if (f == 0 || f == 1 || angle > 10)
                 continue;
             figures.angle = std::max(figures.angle, angle);
-            const TopoDS_Face& blend = IsPlane(a) ? b : a;
+            // Each face's curvature across, signed by one normal.
             const gp_Vec across = gp_Vec(onA.normal).Crossed(tangent).Normalized();
-            figures.curvature = std::max(figures.curvature, std::abs(AtPointOf(blend, p, across).curvature));
+            const OnFace acrossA = AtPointOf(a, p, across), acrossB = AtPointOf(b, p, across);
+            const double sign = acrossA.normal.Dot(acrossB.normal) > 0 ? 1 : -1;
+            figures.curvature = std::max(figures.curvature, std::abs(acrossA.curvature - sign * acrossB.curvature));
+            // Stepping into each face: `across` points into the one whose surface it stays on.
+            const bool intoA = AtPointOf(a, p.Translated(1e-3 * across), across).distance <
+                               AtPointOf(b, p.Translated(1e-3 * across), across).distance;
+            const gp_Vec step = (intoA ? h : -h) * across;
+            const double rateA = (AtPointOf(a, p.Translated(step), across).curvature - acrossA.curvature) / h;
+            const double rateB = (AtPointOf(b, p.Translated(-step), across).curvature - acrossB.curvature) / h;
+            // The steps run opposite ways: equal rates along one way add up to nothing.
+            figures.rate = std::max(figures.rate, std::abs(rateA + sign * rateB));
         }
         figures.mitres += mitre ? 1 : 0;
     }
     return figures;
+}
+
+// A prism 5 high over a closed wire in the plane z = 0.
+TopoDS_Shape Prism(const TopoDS_Wire& wire)
+{
+    return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(wire).Face(), gp_Vec(0, 0, 5)).Shape();
+}
+
+TopoDS_Wire MakeMitrePolygon(const std::vector<std::pair<double, double>>& corners)
+{
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& [x, y] : corners)
+        polygon.Add(gp_Pnt(x, y, 0));
+    polygon.Close();
+    return polygon.Wire();
 }
 
 class FilletMitreTest : public FilletTestBase
@@ -167,15 +202,20 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     // Each blend runs on past the corner until it cuts through its neighbour: the mitre between them lies
     // on both, the blends still meet their faces with their continuity, and the solid is valid.
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
-    BRepBuilderAPI_MakePolygon triangle(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0), gp_Pnt(2, 6, 0), Standard_True);
-    const TopoDS_Shape prism =
-        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(triangle.Wire()).Face(), gp_Vec(0, 0, 5)).Shape();
+    const TopoDS_Shape triangle = Prism(MakeMitrePolygon({{0, 0}, {8, 0}, {2, 6}}));
+    // An L: its top has a corner turning the other way.
+    const TopoDS_Shape lBlock = Prism(MakeMitrePolygon({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 9}, {0, 9}}));
+    // A D: a half disc's arc and its diameter, rounds along a curve.
+    const TopoDS_Shape dBlock =
+        Prism(BRepBuilderAPI_MakeWire(
+                  BRepBuilderAPI_MakeEdge(gce_MakeCirc(gp_Ax2(gp::Origin(), gp::DZ()), 4).Value(), 0, M_PI).Edge(),
+                  BRepBuilderAPI_MakeEdge(gp_Pnt(-4, 0, 0), gp_Pnt(4, 0, 0)).Edge())
+                  .Wire());
     const auto onPrismTop = [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == 5 && b.Z() == 5; };
-    BRepBuilderAPI_MakePolygon l(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 4, 0), gp_Pnt(4, 4, 0));
-    l.Add(gp_Pnt(4, 9, 0));
-    l.Add(gp_Pnt(0, 9, 0));
-    l.Close();
-    const TopoDS_Shape lBlock = BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(l.Wire()).Face(), gp_Vec(0, 0, 5)).Shape();
+    // The box's top and its vertical edge at the origin: a corner patch where three rounds meet, mitres at
+    // the other top corners.
+    const auto topAndOneSide = [](const gp_Pnt& a, const gp_Pnt& b)
+    { return OnTop(a, b) || (a.X() == 0 && a.Y() == 0 && b.X() == 0 && b.Y() == 0); };
     struct Case
     {
         std::string what;
@@ -183,16 +223,20 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
         MitreEdgeFilter edges;
         double radius;
         const wchar_t* section;
-        int level, faces, mitres;
+        int level, faces, freeform, mitres;
     };
     const std::vector<Case> cases = {
-        {"box top G1", box, OnTop, 1, L"G1", 1, 10, 4},
-        {"box top G2", box, OnTop, 1, L"G2", 2, 10, 4},
-        {"box top G3", box, OnTop, 1, L"G3", 3, 10, 4},
-        {"two edges at a corner", box, FlatAtOrigin, 1.5, L"G2", 2, 8, 1},
-        {"triangle prism top", prism, onPrismTop, 0.7, L"G2", 2, 8, 3},
-        {"L block top G1", lBlock, onPrismTop, 0.7, L"G1", 1, 14, 6},
-        {"L block top G2", lBlock, onPrismTop, 0.7, L"G2", 2, 14, 6},
+        {"box top G1", box, OnTop, 1, L"G1", 1, 10, 4, 4},
+        {"box top G2", box, OnTop, 1, L"G2", 2, 10, 4, 4},
+        {"box top G3", box, OnTop, 1, L"G3", 3, 10, 4, 4},
+        {"two edges at a corner", box, FlatAtOrigin, 1.5, L"G2", 2, 8, 2, 1},
+        {"triangle prism top", triangle, onPrismTop, 0.7, L"G2", 2, 8, 3, 3},
+        {"L block top G1", lBlock, onPrismTop, 0.7, L"G1", 1, 14, 6, 6},
+        {"L block top G2", lBlock, onPrismTop, 0.7, L"G2", 2, 14, 6, 6},
+        {"D top G1", dBlock, onPrismTop, 0.7, L"G1", 1, 6, 2, 2},
+        {"D top G2", dBlock, onPrismTop, 0.7, L"G2", 2, 6, 2, 2},
+        {"box top and one side G1", box, topAndOneSide, 1, L"G1", 1, 12, 6, 3},
+        {"box top and one side G2", box, topAndOneSide, 1, L"G2", 2, 14, 8, 3},
     };
     for (const Case& c : cases)
     {
@@ -205,12 +249,59 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
         EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << c.what;
         EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << c.what;
         EXPECT_EQ(result->GetFaces().size(), static_cast<size_t>(c.faces)) << c.what;
-        const MitreFigures figures = MeasureMitres(shape);
+        const MitreFigures figures = MeasureMitres(shape, 1e-4 * c.radius);
         EXPECT_EQ(figures.mitres, c.mitres) << c.what;
-        EXPECT_EQ(figures.blends, static_cast<int>(model.edges.size())) << c.what;
+        EXPECT_EQ(figures.freeform, c.freeform) << c.what;
         EXPECT_LT(figures.mitreOff, 0.001) << c.what;
         EXPECT_LT(figures.angle, 0.1) << c.what;
         if (c.level >= 2)
             EXPECT_LT(figures.curvature, 0.01 / c.radius) << c.what;
+        if (c.level == 3)
+            EXPECT_LT(figures.rate, 0.01 / (c.radius * c.radius)) << c.what;
     }
+}
+
+TEST_F(FilletMitreTest, AMitreBesideARoundRunningOutOnAFaceFailsAndLeavesTheSolid)
+{
+    // Two edges at a box corner rounded with radii 1 and 1.5: the larger round ends in the mitre and, beyond
+    // it, runs out on the face of the sharp edge. Its blend would need that end cut too, which is not made:
+    // the fillet fails and the B-rep stays as it was.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    const auto fillet = [&](bool blends, std::size_t& faces)
+    {
+        IwShapeMap map;
+        const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001, &map));
+        IwFilletExecutive driver(*GetIwContext(), *brep, 0);
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(box, TopAbs_EDGE, edges);
+        double radius = 1;
+        for (int i = 1; i <= edges.Extent(); ++i)
+        {
+            const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+            if (!FlatAtOrigin(BRep_Tool::Pnt(TopExp::FirstVertex(edge)), BRep_Tool::Pnt(TopExp::LastVertex(edge))))
+                continue;
+            IwTArray<IwEdgeuse*> uses;
+            static_cast<IwEdge*>(map.Find(edge))->GetEdgeuses(uses);
+            driver.LoadFilletSolver(
+                new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, radius, uses[0], std::nullopt));
+            radius += 0.5;
+        }
+        EXPECT_EQ(driver.GetSolverCount(), 2u);
+        EXPECT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+        if (blends)
+            driver.SetRoundFinisher([](IwBrep& run, const IwFilletRounds& made)
+                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, 2, 1.0); },
+                                    true);
+        const IwStatus status = driver.DoFilleting();
+        IwTArray<IwFace*> all;
+        brep->GetFaces(all);
+        faces = all.GetSize();
+        return status;
+    };
+    std::size_t faces = 0;
+    // The circular rounds are made; their blends are not.
+    EXPECT_EQ(fillet(false, faces), IW_SUCCESS);
+    EXPECT_EQ(faces, 8u);
+    EXPECT_NE(fillet(true, faces), IW_SUCCESS);
+    EXPECT_EQ(faces, 6u);
 }
