@@ -76,6 +76,8 @@ bool MeetTangentially(const IwEdge* edge, const IwFace* round, const IwFace* oth
 struct Made
 {
     std::set<const IwFace*> rounds, corners;
+    // The edges where two rounds meet at an angle, told before any round is changed.
+    std::vector<IwEdge*> mitres;
 };
 
 // Drops the edge's curves in its faces' parameter planes, to be projected again; those in the faces kept
@@ -195,32 +197,50 @@ void ExtendPastMitre(BlendSide sides[2], int end, const RailEnd& rail)
     }
 }
 
-// The rail parameters of the blend's sections: evenly spaced, and where a rail lengthened past a mitre has its
-// contact's end, so that the blend runs through the mitre's vertices.
+// The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
+// contact's end (so that the blend runs through the mitre's vertices), and evenly spaced between, none of
+// these too near the others.
 std::vector<double> SectionParameters(const BlendSide sides[2])
 {
-    std::vector<double> ends;
+    std::vector<double> kept = {0, 1};
     for (int k = 0; k < 2; ++k)
         for (const double along : {0.0, 1.0})
-            if (const double t = (along - sides[k].from) / (sides[k].to - sides[k].from); t > 0 && t < 1)
-                ends.push_back(t);
-    std::vector<double> parameters = ends;
-    for (int i = 0; i <= c_SectionSpans; ++i)
+            if (const double t = (along - sides[k].from) / (sides[k].to - sides[k].from); t > 1e-9 && t < 1 - 1e-9)
+                kept.push_back(t);
+    std::vector<double> parameters = kept;
+    for (int i = 1; i < c_SectionSpans; ++i)
     {
         const double t = static_cast<double>(i) / c_SectionSpans;
-        if (std::none_of(ends.begin(), ends.end(), [&](double end) { return std::abs(end - t) < 0.25 / c_SectionSpans; }))
+        if (std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / c_SectionSpans; }))
             parameters.push_back(t);
     }
     std::sort(parameters.begin(), parameters.end());
-    parameters.erase(std::unique(parameters.begin(), parameters.end(),
-                                 [](double a, double b) { return b - a < 0.25 / c_SectionSpans; }),
+    parameters.erase(std::unique(parameters.begin(), parameters.end(), [](double a, double b) { return b - a < 1e-9; }),
                      parameters.end());
     return parameters;
 }
 
-// Makes the round's blend; the mitres it ends in are added to `mitres`, to be cut once both blends there
-// are made.
-bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge, std::vector<IwEdge*>& mitres)
+// The edges between two of the rounds that do not meet tangentially (a round's neighbour in a tangent
+// chain meets it tangentially).
+std::vector<IwEdge*> Mitres(const std::vector<IwFace*>& rounds, const std::set<const IwFace*>& made)
+{
+    std::vector<IwEdge*> mitres;
+    for (IwFace* round : rounds)
+    {
+        IwTArray<IwEdge*> edges;
+        round->GetEdges(edges);
+        for (IwEdge* edge : edges)
+            if (const IwFace* other = OtherFace(edge, round); other && made.count(other) &&
+                                                             !MeetTangentially(edge, round, other) &&
+                                                             std::find(mitres.begin(), mitres.end(), edge) == mitres.end())
+                mitres.push_back(edge);
+    }
+    return mitres;
+}
+
+// Makes the round's blend; where it ends in a mitre it runs on past it, to be cut there once the blend
+// beyond is made too.
+bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge)
 {
     // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
     // tangent chain, where it runs out on a face, or in a mitre where it meets another round at an angle.
@@ -231,11 +251,10 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     {
         const IwFace* other = OtherFace(edge, round);
         const bool made = other && (fillet.rounds.count(other) || fillet.corners.count(other));
-        const bool tangent = other && MeetTangentially(edge, round, other);
-        if (other && fillet.rounds.count(other) && !tangent)
+        if (std::find(fillet.mitres.begin(), fillet.mitres.end(), edge) != fillet.mitres.end())
             ownMitres.push_back(edge);
         else
-            (tangent && !made ? contacts : ends).push_back(edge);
+            (!made && other && MeetTangentially(edge, round, other) ? contacts : ends).push_back(edge);
     }
     if (contacts.size() != 2)
         return false;
@@ -319,12 +338,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round)
                 use->SetParameterSpaceCurve(nullptr);
     }
-    if (round->SetSurface(blend.release()) != IW_SUCCESS)
-        return false;
-    for (IwEdge* mitre : ownMitres)
-        if (std::find(mitres.begin(), mitres.end(), mitre) == mitres.end())
-            mitres.push_back(mitre);
-    return true;
+    return round->SetSurface(blend.release()) == IW_SUCCESS;
 }
 
 // The mitre's edge becomes the curve where the blends on either side cut through each other.
@@ -362,12 +376,12 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
 {
     if (rounds.empty())
         return false;
-    const Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}};
-    std::vector<IwEdge*> mitres;
+    Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}};
+    made.mitres = Mitres(rounds, made.rounds);
     for (IwFace* round : rounds)
-        if (!ReplaceRound(round, made, continuity, bulge, mitres))
+        if (!ReplaceRound(round, made, continuity, bulge))
             return false;
-    for (IwEdge* mitre : mitres)
+    for (IwEdge* mitre : made.mitres)
         if (!CutMitre(mitre, brep->GetTolerance()))
             return false;
     if (IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS)

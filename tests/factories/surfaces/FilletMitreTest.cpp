@@ -2,6 +2,7 @@
 // along a mitre edge, which lies on both, while each blend keeps its continuity with the faces it joins.
 
 #include "FilletFixture.h"
+#include "OcctSolids.h"
 
 #include "factories/surfaces/FilletBlendSections.h"
 #include "kernel/KernelContext.h"
@@ -11,6 +12,7 @@
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
@@ -20,6 +22,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <ElCLib.hxx>
 #include <gce_MakeCirc.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -36,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -182,6 +186,23 @@ TopoDS_Wire MakeMitrePolygon(const std::vector<std::pair<double, double>>& corne
     return polygon.Wire();
 }
 
+// A rectangle [0, 10] x [0, 6] with its corners rounded at radius 2: lines and arcs meeting tangentially.
+TopoDS_Wire RoundedRectangle()
+{
+    BRepBuilderAPI_MakeWire wire;
+    const double r = 2, w = 10, h = 6;
+    const gp_Pnt centres[4] = {{w - r, r, 0}, {w - r, h - r, 0}, {r, h - r, 0}, {r, r, 0}};
+    for (int k = 0; k < 4; ++k)
+    {
+        const gp_Circ circle(gp_Ax2(centres[k], gp::DZ()), r);
+        const double from = (k - 1) * M_PI / 2;
+        const gp_Pnt end = ElCLib::Value(from + M_PI / 2, circle);
+        wire.Add(BRepBuilderAPI_MakeEdge(circle, from, from + M_PI / 2).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(end, ElCLib::Value(k * M_PI / 2, gp_Circ(gp_Ax2(centres[(k + 1) % 4], gp::DZ()), r))).Edge());
+    }
+    return wire.Wire();
+}
+
 class FilletMitreTest : public FilletTestBase
 {
 };
@@ -211,6 +232,8 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
                   BRepBuilderAPI_MakeEdge(gce_MakeCirc(gp_Ax2(gp::Origin(), gp::DZ()), 4).Value(), 0, M_PI).Edge(),
                   BRepBuilderAPI_MakeEdge(gp_Pnt(-4, 0, 0), gp_Pnt(4, 0, 0)).Edge())
                   .Wire());
+    // Rounds along a tangent chain meet tangentially: no mitre.
+    const TopoDS_Shape rounded = Prism(RoundedRectangle());
     const auto onPrismTop = [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == 5 && b.Z() == 5; };
     // The box's top and its vertical edge at the origin: a corner patch where three rounds meet, mitres at
     // the other top corners.
@@ -235,6 +258,7 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
         {"L block top G2", lBlock, onPrismTop, 0.7, L"G2", 2, 14, 6, 6},
         {"D top G1", dBlock, onPrismTop, 0.7, L"G1", 1, 6, 2, 2},
         {"D top G2", dBlock, onPrismTop, 0.7, L"G2", 2, 6, 2, 2},
+        {"rounded rectangle top", rounded, onPrismTop, 0.5, L"G2", 2, 18, 8, 0},
         {"box top and one side G1", box, topAndOneSide, 1, L"G1", 1, 12, 6, 3},
         {"box top and one side G2", box, topAndOneSide, 1, L"G2", 2, 14, 8, 3},
     };
@@ -304,4 +328,47 @@ TEST_F(FilletMitreTest, AMitreBesideARoundRunningOutOnAFaceFailsAndLeavesTheSoli
     EXPECT_EQ(faces, 8u);
     EXPECT_NE(fillet(true, faces), IW_SUCCESS);
     EXPECT_EQ(faces, 6u);
+}
+
+TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
+{
+    // The edges of the first face of each solid in G2 at a tenth of its shortest edge: what is made is valid,
+    // its mitres lie on both blends and its blends meet their faces tangentially. Several faces' edges meet
+    // beside sharp ones; others run in tangent chains of rounds.
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    int made = 0, mitred = 0;
+    for (const std::string& file : occt_solids::ModelFiles())
+        for (const auto& [name, solid] : occt_solids::ModelSolids(file))
+        {
+            CRefPtr<BRep> brep = CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
+            if (!brep || brep->GetFaces().empty())
+                continue;
+            const CRefPtr<Face> face = brep->GetFaces().front();
+            double shortest = 1e300;
+            for (const CRefPtr<Curve>& curve : face->GetEdgeCurves())
+            {
+                const IwEdge* edge = curve->GetKernelEdge();
+                double length = 0;
+                if (IwCurveLength(*edge->GetCurve(), edge->GetInterval(), 1e-6, length) == IW_SUCCESS && length > 1e-9)
+                    shortest = std::min(shortest, length);
+            }
+            if (shortest == 1e300)
+                continue;
+            const double radius = shortest / 10;
+            const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({face.Get()}, radius, L"G2"));
+            if (created.size() != 1)
+                continue;
+            ++made;
+            const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+            EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << name;
+            const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+            EXPECT_LT(figures.mitreOff, 0.001) << name;
+            EXPECT_LT(figures.angle, 0.1) << name;
+            mitred += figures.mitres > 0;
+            std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
+                      << " of both blends" << std::endl;
+        }
+    std::cout << made << " solids blended, " << mitred << " of them mitred" << std::endl;
+    EXPECT_GT(mitred, 0);
 }
