@@ -1,16 +1,23 @@
 #include "platform/kernel/IwBlendMitre.h"
 
+#include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <Geom2dAPI_PointsToBSpline.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace
 {
@@ -20,20 +27,26 @@ constexpr int c_MitreSamples = 32;
 // touch a face they share they are tangent to each other, and the marching loses them just before.
 constexpr double c_MitreShortfall = 0.1;
 
-// Distances from a surface, its projection set up once for all the points asked.
-class SurfaceDistance
+// Feet of points on a surface, its projection set up once for all the points asked.
+class SurfaceFoot
 {
 public:
-    explicit SurfaceDistance(const Handle(Geom_Surface) & surface)
+    explicit SurfaceFoot(const Handle(Geom_Surface) & surface)
     {
         double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
         surface->Bounds(u0, u1, v0, v1);
         m_projection.Init(surface, u0, u1, v0, v1);
     }
-    double operator()(const gp_Pnt& point)
+    // The distance of the point from the surface, and the parameters of its foot.
+    double operator()(const gp_Pnt& point, gp_Pnt2d& uv)
     {
         m_projection.Perform(point);
-        return m_projection.NbPoints() > 0 ? m_projection.LowerDistance() : 1e300;
+        if (m_projection.NbPoints() == 0)
+            return 1e300;
+        double u = 0, v = 0;
+        m_projection.LowerDistanceParameters(u, v);
+        uv.SetCoord(u, v);
+        return m_projection.LowerDistance();
     }
 
 private:
@@ -62,22 +75,23 @@ double Nearest(const gp_Pnt& point, const Handle(Geom_Curve) & line, double& dis
 } // namespace
 
 IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, const IwSurface& second,
-                                  const IwPoint3d& from, const IwPoint3d& to, double tolerance, IwCurve*& curve)
+                                  const IwPoint3d& from, const IwPoint3d& to, double tolerance, IwCurve*& curve,
+                                  IwCurve*& onFirst, IwCurve*& onSecond)
 {
-    curve = nullptr;
-    const Handle(Geom_Surface)& a = OcctGeometry(first).surface;
-    const Handle(Geom_Surface)& b = OcctGeometry(second).surface;
+    curve = onFirst = onSecond = nullptr;
+    const Handle(Geom_Surface) surfaces[2] = {OcctGeometry(first).surface, OcctGeometry(second).surface};
     const gp_Pnt start = ToOcct(from), end = ToOcct(to);
     const double chord = start.Distance(end);
-    if (a.IsNull() || b.IsNull() || !(tolerance > 0) || chord <= tolerance)
+    if (surfaces[0].IsNull() || surfaces[1].IsNull() || !(tolerance > 0) || chord <= tolerance)
         return IW_ERR_GENERAL;
     try
     {
-        SurfaceDistance offA(a), offB(b);
-        const auto onBoth = [&](const gp_Pnt& point) { return offA(point) <= tolerance && offB(point) <= tolerance; };
-        if (!onBoth(start) || !onBoth(end))
-            return IW_ERR_GENERAL;
-        GeomAPI_IntSS crossing(a, b, tolerance);
+        SurfaceFoot feet[2] = {SurfaceFoot(surfaces[0]), SurfaceFoot(surfaces[1])};
+        gp_Pnt2d uv;
+        for (SurfaceFoot& foot : feet)
+            if (foot(start, uv) > tolerance || foot(end, uv) > tolerance)
+                return IW_ERR_GENERAL;
+        GeomAPI_IntSS crossing(surfaces[0], surfaces[1], tolerance);
         if (!crossing.IsDone())
             return IW_ERR_GENERAL;
         // The line that passes nearest both points.
@@ -98,25 +112,119 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         }
         if (line.IsNull())
             return IW_ERR_GENERAL;
-        // Fitted through points along it from one vertex to the other, which then lies on both blends.
-        TColgp_Array1OfPnt points(1, c_MitreSamples + 1);
-        for (int i = 0; i <= c_MitreSamples; ++i)
-            points.SetValue(i + 1, i == 0                ? start
-                                   : i == c_MitreSamples ? end
-                                                         : line->Value(t0 + (t1 - t0) * i / c_MitreSamples));
-        GeomAPI_PointsToBSpline fit(points, 3, 8, GeomAbs_C2, tolerance / 10);
+        // Points along it from one vertex to the other at chord-length parameters over [0, 1], and their feet
+        // on both surfaces: the curve and its two parameter-plane curves are fitted through them over the
+        // same parameters, so that they run together.
+        const int n = c_MitreSamples + 1;
+        TColgp_Array1OfPnt points(1, n);
+        for (int i = 0; i < n; ++i)
+            points.SetValue(i + 1, i == 0       ? start
+                                   : i == n - 1 ? end
+                                                : line->Value(t0 + (t1 - t0) * i / c_MitreSamples));
+        TColStd_Array1OfReal parameters(1, n);
+        parameters.SetValue(1, 0);
+        for (int i = 2; i <= n; ++i)
+            parameters.SetValue(i, parameters(i - 1) + points(i).Distance(points(i - 1)));
+        if (!(parameters(n) > 0))
+            return IW_ERR_GENERAL;
+        for (int i = 2; i <= n; ++i)
+            parameters.SetValue(i, parameters(i) / parameters(n));
+        const GeomAPI_PointsToBSpline fit(points, parameters, 3, 8, GeomAbs_C2, tolerance / 100);
         if (!fit.IsDone())
             return IW_ERR_GENERAL;
         const Handle(Geom_BSplineCurve) mitre = fit.Curve();
-        const double f = mitre->FirstParameter(), l = mitre->LastParameter();
+        Handle(Geom2d_BSplineCurve) trims[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            TColgp_Array1OfPnt2d feetOf(1, n);
+            // How far the surface moves for a step in its parameters, to fit its parameter-plane curve finely
+            // enough in space.
+            double speed = 1e-12;
+            for (int i = 1; i <= n; ++i)
+            {
+                if (feet[k](points(i), uv) > tolerance)
+                    return IW_ERR_GENERAL;
+                feetOf.SetValue(i, uv);
+                gp_Pnt p;
+                gp_Vec du, dv;
+                surfaces[k]->D1(uv.X(), uv.Y(), p, du, dv);
+                speed = std::max({speed, du.Magnitude(), dv.Magnitude()});
+            }
+            const Geom2dAPI_PointsToBSpline trim(feetOf, parameters, 3, 8, GeomAbs_C2, tolerance / (100 * speed));
+            if (!trim.IsDone())
+                return IW_ERR_GENERAL;
+            trims[k] = trim.Curve();
+        }
+        // Checked as the edge will be: each parameter-plane curve traced on its surface runs with the curve.
         for (int i = 0; i <= 4 * c_MitreSamples; ++i)
         {
-            const gp_Pnt point = mitre->Value(f + (l - f) * i / (4 * c_MitreSamples));
-            if (!onBoth(point))
+            const double t = static_cast<double>(i) / (4 * c_MitreSamples);
+            const gp_Pnt point = mitre->Value(t);
+            for (int k = 0; k < 2; ++k)
+            {
+                const gp_Pnt2d on = trims[k]->Value(t);
+                if (surfaces[k]->Value(on.X(), on.Y()).Distance(point) > tolerance)
+                    return IW_ERR_GENERAL;
+            }
+        }
+        std::unique_ptr<IwCurve> made[3] = {std::unique_ptr<IwCurve>(MakeIwCurve(context, mitre, 0, 1)),
+                                            std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[0]), 0, 1)),
+                                            std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[1]), 0, 1))};
+        if (!made[0] || !made[1] || !made[2])
+            return IW_ERR_GENERAL;
+        curve = made[0].release();
+        onFirst = made[1].release();
+        onSecond = made[2].release();
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwCrossingNear(const IwCurve& curve, const IwSurface& surface, double reach, double tolerance, double& t)
+{
+    const IwCurveGeometry& geometry = OcctGeometry(curve);
+    const Handle(Geom_Surface)& target = OcctGeometry(surface).surface;
+    if (geometry.curve3d.IsNull() || target.IsNull() || !(tolerance > 0))
+        return IW_ERR_GENERAL;
+    try
+    {
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        target->Bounds(u0, u1, v0, v1);
+        GeomAPI_ProjectPointOnSurf foot;
+        foot.Init(target, u0, u1, v0, v1);
+        // Newton steps along the curve on the signed distance from the surface's tangent plane at the
+        // foot of the curve's point; OCCT runs curves on past their ends by their end spans.
+        const double start = t;
+        for (int step = 0; step < 50; ++step)
+        {
+            gp_Pnt point;
+            gp_Vec tangent;
+            geometry.curve3d->D1(t, point, tangent);
+            foot.Perform(point);
+            if (foot.NbPoints() == 0)
+                return IW_ERR_GENERAL;
+            double u = 0, v = 0;
+            foot.LowerDistanceParameters(u, v);
+            gp_Pnt on;
+            gp_Vec du, dv;
+            target->D1(u, v, on, du, dv);
+            const gp_Vec normal = du.Crossed(dv);
+            if (normal.Magnitude() < 1e-12)
+                return IW_ERR_GENERAL;
+            const gp_Dir n(normal);
+            const double distance = gp_Vec(on, point).Dot(n), rate = tangent.Dot(n);
+            if (std::abs(distance) <= tolerance / 100)
+                return IW_SUCCESS;
+            if (std::abs(rate) < 1e-12 * tangent.Magnitude())
+                return IW_ERR_GENERAL;
+            t -= distance / rate;
+            if (std::abs(t - start) * tangent.Magnitude() > reach)
                 return IW_ERR_GENERAL;
         }
-        curve = MakeIwCurve(context, mitre, f, l);
-        return curve ? IW_SUCCESS : IW_ERR_GENERAL;
+        return IW_ERR_GENERAL;
     }
     catch (const Standard_Failure&)
     {

@@ -167,11 +167,46 @@ bool GetRailEnd(const BlendSide sides[2], int end, RailEnd& out)
     return out.vertices[0] && out.vertices[1];
 }
 
-// The mitre joins the rail's two points at this end.
-bool JoinsRailEnd(const IwEdge& mitre, const RailEnd& end)
+// The edge joins the two vertices.
+bool Joins(const IwEdge& edge, const IwVertex* a, const IwVertex* b)
 {
-    const IwVertex *a = mitre.GetStartVertex(), *b = mitre.GetEndVertex();
-    return (a == end.vertices[0] && b == end.vertices[1]) || (a == end.vertices[1] && b == end.vertices[0]);
+    return (edge.GetStartVertex() == a && edge.GetEndVertex() == b) || (edge.GetStartVertex() == b && edge.GetEndVertex() == a);
+}
+
+const IwVertex* OtherVertex(const IwEdge& edge, const IwVertex* vertex)
+{
+    return edge.GetStartVertex() == vertex ? edge.GetEndVertex() : edge.GetStartVertex();
+}
+
+// Where a round ends in a mitre and, beyond it, runs out on a face (a neighbouring round smaller than it):
+// the end edge on that face from the mitre's vertex there to the round's contact.
+struct RunOut
+{
+    IwFace* round = nullptr;
+    IwEdge* end = nullptr;
+    IwVertex* corner = nullptr;
+};
+
+// How the mitre closes the rail's end: by itself, joining the rail's two points, or with an end edge from
+// its far vertex to the other point (which then goes into `runOut`). False when it does neither.
+bool ClosesRailEnd(IwEdge* mitre, const RailEnd& rail, const std::vector<IwEdge*>& ends, RunOut& runOut)
+{
+    if (Joins(*mitre, rail.vertices[0], rail.vertices[1]))
+        return true;
+    for (int k = 0; k < 2; ++k)
+    {
+        const IwVertex* corner = OtherVertex(*mitre, rail.vertices[k]);
+        if (mitre->GetStartVertex() != rail.vertices[k] && mitre->GetEndVertex() != rail.vertices[k])
+            continue;
+        for (IwEdge* end : ends)
+            if (Joins(*end, corner, rail.vertices[1 - k]))
+            {
+                runOut.end = end;
+                runOut.corner = const_cast<IwVertex*>(corner);
+                return true;
+            }
+    }
+    return false;
 }
 
 // Lengthens both rails past a mitre at one end, so that the blend reaches beyond the neighbouring blend it
@@ -239,8 +274,9 @@ std::vector<IwEdge*> Mitres(const std::vector<IwFace*>& rounds, const std::set<c
 }
 
 // Makes the round's blend; where it ends in a mitre it runs on past it, to be cut there once the blend
-// beyond is made too.
-bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge)
+// beyond is made too (and where it runs out on a face beyond the mitre, to be cut by that face, added to
+// `runOuts`).
+bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge, std::vector<RunOut>& runOuts)
 {
     // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
     // tangent chain, where it runs out on a face, or in a mitre where it meets another round at an angle.
@@ -268,18 +304,25 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     if (!GetBlendSide(contacts[0], false, sides[0], OtherFace(contacts[0], round)) ||
         !GetBlendSide(contacts[1], reversed, sides[1], OtherFace(contacts[1], round)))
         return false;
-    // A mitre joins the contacts' ends at one end of the rails, and the blend reaches past it; an end has
-    // one mitre at most and then no end edges.
+    // A mitre closes one end of the rails, by itself or with the edge where the round runs out on a face
+    // beyond it, and the blend reaches past it; an end has one mitre at most and then no other end edges.
     bool mitred[2] = {false, false};
-    for (const IwEdge* mitre : ownMitres)
+    for (IwEdge* mitre : ownMitres)
     {
         RailEnd rail[2];
-        const auto joins = [&](int end) { return GetRailEnd(sides, end, rail[end]) && JoinsRailEnd(*mitre, rail[end]); };
-        const int end = joins(0) ? 0 : joins(1) ? 1 : -1;
+        RunOut runOut{round, nullptr, nullptr};
+        const auto closes = [&](int end)
+        { return GetRailEnd(sides, end, rail[end]) && ClosesRailEnd(mitre, rail[end], ends, runOut); };
+        const int end = closes(0) ? 0 : closes(1) ? 1 : -1;
         if (end < 0 || mitred[end])
             return false;
         mitred[end] = true;
         ExtendPastMitre(sides, end, rail[end]);
+        if (runOut.end)
+        {
+            ends.erase(std::find(ends.begin(), ends.end(), runOut.end));
+            runOuts.push_back(runOut);
+        }
     }
     // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
     // other contact when the first way round turns it over.
@@ -341,22 +384,79 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     return round->SetSurface(blend.release()) == IW_SUCCESS;
 }
 
+// The curve where the faces' surfaces cross between the edge's vertices becomes the edge's, with its curves
+// in their parameter planes.
+bool CutAlong(IwEdge* edge, const IwFace& first, const IwFace& second, double tolerance)
+{
+    IwCurve *curve = nullptr, *onFirst = nullptr, *onSecond = nullptr;
+    if (!edge->GetStartVertex() || !edge->GetEndVertex() ||
+        IwIntersectBlendsBetween(*GetIwContext(), *first.GetSurface(), *second.GetSurface(),
+                                 edge->GetStartVertex()->GetPoint(), edge->GetEndVertex()->GetPoint(), tolerance,
+                                 curve, onFirst, onSecond) != IW_SUCCESS)
+        return false;
+    std::unique_ptr<IwCurve> trims[2] = {std::unique_ptr<IwCurve>(onFirst), std::unique_ptr<IwCurve>(onSecond)};
+    edge->SetCurve(curve);
+    edge->SetInterval(curve->GetNaturalInterval());
+    IwTArray<IwEdgeuse*> uses;
+    edge->GetEdgeuses(uses);
+    // The uses in the faces' same-side loops carry the trims (as the projection of missing trims makes them).
+    for (IwEdgeuse* use : uses)
+    {
+        const IwFaceuse* faceuse = use->GetLoopuse() ? use->GetLoopuse()->GetFaceuse() : nullptr;
+        const int k = !faceuse || faceuse->GetOrientation() != IW_OT_SAME ? -1
+                      : faceuse->GetFace() == &first                       ? 0
+                      : faceuse->GetFace() == &second                      ? 1
+                                                                           : -2;
+        if (k == -2 || (k >= 0 && !trims[k]))
+            return false;
+        use->SetParameterSpaceCurve(k >= 0 ? trims[k].release() : nullptr);
+    }
+    return !trims[0] && !trims[1];
+}
+
+// Where the round runs out on a face beyond a mitre: the corner between the mitre and the end edge moves
+// to where the neighbouring blend's contact with that face crosses the round's blend (the contact lengthened
+// or shortened to it), and the end edge becomes the curve where the blend crosses the face.
+bool CutRunOut(const RunOut& runOut, double tolerance)
+{
+    const IwFace* face = OtherFace(runOut.end, runOut.round);
+    if (!face)
+        return false;
+    IwTArray<IwEdge*> edges;
+    runOut.corner->GetEdges(edges);
+    IwEdge* contact = nullptr;
+    for (IwEdge* edge : edges)
+    {
+        IwTArray<IwFace*> faces;
+        edge->GetFaces(faces);
+        if (edge != runOut.end && faces.GetSize() == 2 && (faces[0] == face || faces[1] == face))
+            contact = contact ? nullptr : edge;
+    }
+    if (!contact || contact->GetStartVertex() == contact->GetEndVertex())
+        return false;
+    const bool atStart = contact->GetStartVertex() == runOut.corner;
+    IwExtent1d interval = contact->GetInterval();
+    double t = atStart ? interval.min : interval.max;
+    const double reach = 2 * (Point(*runOut.corner) - Point(*OtherVertex(*runOut.end, runOut.corner))).Length();
+    IwPoint3d moved;
+    if (IwCrossingNear(*contact->GetCurve(), *runOut.round->GetSurface(), reach, tolerance, t) != IW_SUCCESS ||
+        contact->GetCurve()->EvaluatePoint(t, moved) != IW_SUCCESS)
+        return false;
+    (atStart ? interval.min : interval.max) = t;
+    if (!(interval.max > interval.min))
+        return false;
+    runOut.corner->SetPoint(moved);
+    DropTrims(contact);
+    contact->SetInterval(interval);
+    return CutAlong(runOut.end, *runOut.round, *face, tolerance);
+}
+
 // The mitre's edge becomes the curve where the blends on either side cut through each other.
 bool CutMitre(IwEdge* mitre, double tolerance)
 {
     IwTArray<IwFace*> faces;
     mitre->GetFaces(faces);
-    if (faces.GetSize() != 2 || !mitre->GetStartVertex() || !mitre->GetEndVertex())
-        return false;
-    IwCurve* curve = nullptr;
-    if (IwIntersectBlendsBetween(*GetIwContext(), *faces[0]->GetSurface(), *faces[1]->GetSurface(),
-                                 mitre->GetStartVertex()->GetPoint(), mitre->GetEndVertex()->GetPoint(), tolerance,
-                                 curve) != IW_SUCCESS)
-        return false;
-    DropTrims(mitre);
-    mitre->SetCurve(curve);
-    mitre->SetInterval(curve->GetNaturalInterval());
-    return true;
+    return faces.GetSize() == 2 && CutAlong(mitre, *faces[0], *faces[1], tolerance);
 }
 } // namespace
 
@@ -378,8 +478,13 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
         return false;
     Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}};
     made.mitres = Mitres(rounds, made.rounds);
+    std::vector<RunOut> runOuts;
     for (IwFace* round : rounds)
-        if (!ReplaceRound(round, made, continuity, bulge))
+        if (!ReplaceRound(round, made, continuity, bulge, runOuts))
+            return false;
+    // The corners where rounds run out beyond mitres move first: the mitres end there.
+    for (const RunOut& runOut : runOuts)
+        if (!CutRunOut(runOut, brep->GetTolerance()))
             return false;
     for (IwEdge* mitre : made.mitres)
         if (!CutMitre(mitre, brep->GetTolerance()))

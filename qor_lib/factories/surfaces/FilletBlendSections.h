@@ -15,12 +15,14 @@ class IwFace;
 // and last sections (an end edge cut at its middle, where the corner patch beyond comes in pieces, takes
 // the section's halves). Where two rounds meet at an angle beside a sharp edge (a mitre edge joining the
 // ends of both rounds' contacts), each blend runs on past the mitre and the mitre edge becomes the curve
-// where the two blends cut through each other. Each corner patch, where rounds meet at a vertex, is then
+// where the two blends cut through each other; where the larger of two such rounds also runs out on the
+// face beyond the mitre, the corner there moves onto its blend and the edge where it runs out becomes the
+// curve where the blend crosses that face. Each corner patch, where rounds meet at a vertex, is then
 // filled between the blends' end sections and the faces around it with the blends' continuity: in G1 as
 // one N-sided patch, in G2 and G3 as the pieces it comes cut into from its centre (the fillet driver's
-// split corners). False when a round is not a strip between two contact edges, a round's end is a mitre
-// and something else besides, a blend, a mitre or a corner patch cannot be made, or the changed B-rep is
-// not valid: the caller then drops it.
+// split corners). False when a round is not a strip between two contact edges, a mitre closes neither end
+// of a round that way, a blend, a mitre or a corner patch cannot be made, or the changed B-rep is not
+// valid: the caller then drops it.
 bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
                            int continuity, double bulge);
 // The same with every face that carries no ancestor taken for a round, and no corner patches.

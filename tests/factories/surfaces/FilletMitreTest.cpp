@@ -285,13 +285,14 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     }
 }
 
-TEST_F(FilletMitreTest, AMitreBesideARoundRunningOutOnAFaceFailsAndLeavesTheSolid)
+TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
 {
     // Two edges at a box corner rounded with radii 1 and 1.5: the larger round ends in the mitre and, beyond
-    // it, runs out on the face of the sharp edge. Its blend would need that end cut too, which is not made:
-    // the fillet fails and the B-rep stays as it was.
+    // it, runs out on the face of the smaller one. The corner between them moves onto the larger blend, the
+    // edge where it runs out becomes the curve where its blend crosses that face, and the blends keep their
+    // continuity with the faces they join.
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
-    const auto fillet = [&](bool blends, std::size_t& faces)
+    for (const int continuity : {1, 2})
     {
         IwShapeMap map;
         const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001, &map));
@@ -310,24 +311,44 @@ TEST_F(FilletMitreTest, AMitreBesideARoundRunningOutOnAFaceFailsAndLeavesTheSoli
                 new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, radius, uses[0], std::nullopt));
             radius += 0.5;
         }
-        EXPECT_EQ(driver.GetSolverCount(), 2u);
-        EXPECT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
-        if (blends)
-            driver.SetRoundFinisher([](IwBrep& run, const IwFilletRounds& made)
-                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, 2, 1.0); },
-                                    true);
-        const IwStatus status = driver.DoFilleting();
-        IwTArray<IwFace*> all;
-        brep->GetFaces(all);
-        faces = all.GetSize();
-        return status;
-    };
-    std::size_t faces = 0;
-    // The circular rounds are made; their blends are not.
-    EXPECT_EQ(fillet(false, faces), IW_SUCCESS);
-    EXPECT_EQ(faces, 8u);
-    EXPECT_NE(fillet(true, faces), IW_SUCCESS);
-    EXPECT_EQ(faces, 6u);
+        ASSERT_EQ(driver.GetSolverCount(), 2u);
+        ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+        driver.SetRoundFinisher([continuity](IwBrep& run, const IwFilletRounds& made)
+                                { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); },
+                                continuity >= 2);
+        ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS) << continuity;
+        const TopoDS_Shape shape = ToOcctShape(*brep);
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << continuity;
+        const MitreFigures figures = MeasureMitres(shape, 1e-4);
+        EXPECT_EQ(figures.freeform, 2) << continuity;
+        EXPECT_EQ(figures.mitres, 1) << continuity;
+        EXPECT_LT(figures.mitreOff, 0.001) << continuity;
+        EXPECT_LT(figures.angle, 0.1) << continuity;
+        if (continuity == 2)
+            EXPECT_LT(figures.curvature, 0.01) << continuity;
+        // The edge where the larger blend runs out lies on it and on the face y = 0.
+        int runOuts = 0;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        {
+            if (!IsFreeform(f.Current()))
+                continue;
+            for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
+            {
+                const BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
+                gp_Pnt ends[2] = {curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
+                if (std::abs(ends[0].Y()) > 1e-9 || std::abs(ends[1].Y()) > 1e-9 || ends[0].Z() + ends[1].Z() < 1e-6)
+                    continue;
+                ++runOuts;
+                for (const double at : {0.25, 0.5, 0.75})
+                {
+                    const gp_Pnt p = curve.Value(curve.FirstParameter() + at * (curve.LastParameter() - curve.FirstParameter()));
+                    EXPECT_LT(std::abs(p.Y()), 0.001) << continuity;
+                    EXPECT_LT(AtPointOf(TopoDS::Face(f.Current()), p, gp_Vec(1, 0, 0)).distance, 0.001) << continuity;
+                }
+            }
+        }
+        EXPECT_EQ(runOuts, 1) << continuity;
+    }
 }
 
 TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
