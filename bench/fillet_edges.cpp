@@ -2,8 +2,9 @@
 // The kernel's fillet driver (the B-rep converted to OCCT, BRepFilletAPI_MakeFillet, the result checked and
 // brought back into records with its attributes) against BRepFilletAPI_MakeFillet alone on the same
 // edges and radii: every edge of a plate with 94 holes (100 faces), a radius law on one edge of each of
-// 20 boxes, the edges of one face of shared models, and every edge of a box with rounded corners (OCCT's
-// circular rounds and corner patches against our G1 blends with their corners filled between them).
+// 20 boxes, the edges of one face of shared models, every edge of a box with rounded corners (OCCT's
+// circular rounds and corner patches against our G1 blends with their corners filled between them), and
+// rounds meeting in mitres (our blends cut through each other there).
 #include "factories/surfaces/FilletBlendSections.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
@@ -259,6 +260,21 @@ void KernelBoxStraightCorners(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Bo
 void KernelBoxBlendCornersG1(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 1, 1e-3}); }
 void KernelBoxBlendCornersG2(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 2, 1e-3}); }
 void KernelBoxBlendCornersG3(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 3, 1e-3}); }
+// The edges of the box's top face: OCCT's circular rounds, meeting in mitres beside the sharp vertical edges,
+// against those rounds made G1 and G2 blends that cut through each other in their mitres; the same on the
+// wedge's face, whose four rounds meet so too.
+std::vector<TopoDS_Edge> TopOf(const TopoDS_Shape& box)
+{
+    std::vector<TopoDS_Edge> top;
+    for (const TopoDS_Edge& edge : EdgesOf(box))
+        if (BRep_Tool::Pnt(TopExp::FirstVertex(edge)).Z() == 6 && BRep_Tool::Pnt(TopExp::LastVertex(edge)).Z() == 6)
+            top.push_back(edge);
+    return top;
+}
+void PeerBoxTop(benchmark::State& s) { Peer(s, Box(), TopOf(Box()), 1, false); }
+void KernelBoxTopMitredG1(benchmark::State& s) { Kernel(s, Box(), TopOf(Box()), 1, false, {false, 1, 1e-3}); }
+void KernelBoxTopMitredG2(benchmark::State& s) { Kernel(s, Box(), TopOf(Box()), 1, false, {false, 2, 1e-3}); }
+void KernelWedgeMitredG2(benchmark::State& s) { Kernel(s, Wedge().shape, Wedge().edges, 0.5, false, {false, 2, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
 } // namespace
@@ -274,5 +290,9 @@ BENCHMARK(KernelBoxStraightCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG1)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerBoxTop)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxTopMitredG1)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxTopMitredG2)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelWedgeMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);

@@ -53,6 +53,23 @@ private:
     GeomAPI_ProjectPointOnSurf m_projection;
 };
 
+// A B-spline surface cut down to the part of its parameters around two points' feet (their box grown by its
+// own size, and by a twentieth of the domain at least, each way), where the crossing between them runs:
+// the intersection then meshes a few of its spans only. Other surfaces as they are.
+Handle(Geom_Surface) Around(const IwSurfaceGeometry& geometry, const gp_Pnt2d& a, const gp_Pnt2d& b)
+{
+    if (Handle(Geom_BSplineSurface)::DownCast(geometry.surface).IsNull())
+        return geometry.surface;
+    const auto grown = [](double p, double q, const IwExtent1d& whole)
+    {
+        const double margin = std::max(std::abs(p - q), whole.GetLength() / 20);
+        return IwExtent1d{std::max(whole.min, std::min(p, q) - margin), std::min(whole.max, std::max(p, q) + margin)};
+    };
+    const IwSurfaceGeometry part = geometry.Trimmed(
+        {grown(a.X(), b.X(), geometry.domain.u), grown(a.Y(), b.Y(), geometry.domain.v)});
+    return part.surface.IsNull() ? geometry.surface : part.surface;
+}
+
 // The parameter of the line's point nearest the point, its ends included (a line that stops short of the
 // point has no perpendicular foot there), and the distance.
 double Nearest(const gp_Pnt& point, const Handle(Geom_Curve) & line, double& distance)
@@ -86,12 +103,16 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         return IW_ERR_GENERAL;
     try
     {
-        SurfaceFoot feet[2] = {SurfaceFoot(surfaces[0]), SurfaceFoot(surfaces[1])};
-        gp_Pnt2d uv;
-        for (SurfaceFoot& foot : feet)
-            if (foot(start, uv) > tolerance || foot(end, uv) > tolerance)
+        Handle(Geom_Surface) parts[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            SurfaceFoot foot(surfaces[k]);
+            gp_Pnt2d onStart, onEnd;
+            if (foot(start, onStart) > tolerance || foot(end, onEnd) > tolerance)
                 return IW_ERR_GENERAL;
-        GeomAPI_IntSS crossing(surfaces[0], surfaces[1], tolerance);
+            parts[k] = Around(OcctGeometry(k == 0 ? first : second), onStart, onEnd);
+        }
+        GeomAPI_IntSS crossing(parts[0], parts[1], tolerance);
         if (!crossing.IsDone())
             return IW_ERR_GENERAL;
         // The line that passes nearest both points.
@@ -133,6 +154,8 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         if (!fit.IsDone())
             return IW_ERR_GENERAL;
         const Handle(Geom_BSplineCurve) mitre = fit.Curve();
+        SurfaceFoot feet[2] = {SurfaceFoot(parts[0]), SurfaceFoot(parts[1])};
+        gp_Pnt2d uv;
         Handle(Geom2d_BSplineCurve) trims[2];
         for (int k = 0; k < 2; ++k)
         {
