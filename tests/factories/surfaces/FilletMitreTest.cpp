@@ -17,6 +17,7 @@
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -239,6 +240,15 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     // the other top corners.
     const auto topAndOneSide = [](const gp_Pnt& a, const gp_Pnt& b)
     { return OnTop(a, b) || (a.X() == 0 && a.Y() == 0 && b.X() == 0 && b.Y() == 0); };
+    // A box standing on a plate: the edges around its foot are concave, their rounds add material and meet
+    // beside the box's sharp vertical edges.
+    const TopoDS_Shape standing =
+        BRepAlgoAPI_Fuse(box, BRepPrimAPI_MakeBox(gp_Pnt(-5, -5, -2), gp_Pnt(15, 13, 0)).Shape()).Shape();
+    const auto aroundFoot = [](const gp_Pnt& a, const gp_Pnt& b)
+    {
+        const auto onFoot = [](const gp_Pnt& p) { return p.Z() == 0 && p.X() >= 0 && p.X() <= 10 && p.Y() >= 0 && p.Y() <= 8; };
+        return onFoot(a) && onFoot(b);
+    };
     struct Case
     {
         std::string what;
@@ -260,6 +270,8 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
         {"D top G1", dBlock, onPrismTop, 0.7, L"G1", 1, 6, 2, 2},
         {"D top G2", dBlock, onPrismTop, 0.7, L"G2", 2, 6, 2, 2},
         {"rounded rectangle top", rounded, onPrismTop, 0.5, L"G2", 2, 18, 8, 0},
+        {"box on a plate G1", standing, aroundFoot, 1, L"G1", 1, 15, 4, 4},
+        {"box on a plate G2", standing, aroundFoot, 1, L"G2", 2, 15, 4, 4},
         {"box top and one side G1", box, topAndOneSide, 1, L"G1", 1, 12, 6, 3},
         {"box top and one side G2", box, topAndOneSide, 1, L"G2", 2, 14, 8, 3},
     };
