@@ -7,10 +7,11 @@
 // which parts what the conversion costs OCCT's own run from the command's work around it. The shares of
 // the work the stand-in adds are measured apart for each case (its name and ToOcct, FromOcct, Check):
 // converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
-// B-rep, and the command's two checks of it; the rest of a command's time is its own work around them.
+// B-rep, the command's two checks of it, and the document tolerances it gives the result (ToleranceShare);
+// the rest of a command's time is its own work around them.
 #include "commands/FactoryRegistry.h"
+#include "factories/solids/TrimTolerances.h"
 #include "database/ObjectList.h"
-#include "kernel/BrepSewing.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
@@ -284,13 +285,13 @@ std::list<Prepared> Prepare(Booleans booleans)
         for (const TopoDS_Shape& shape : converted)
         {
             each.operands.emplace_back(FromOcctShape(*GetIwContext(), shape, 0.001));
-            ResetTolerances(each.operands.back().get(), 0, false);
+            ResetTolerancesKeepingTrims(each.operands.back().get(), 0);
             TopExp::MapShapes(shape, TopAbs_FACE, operandFaces);
         }
         each.occtResult =
             OcctAtOnce(converted.front(), {converted.begin() + 1, converted.end()}, boolean.cut);
         IwBrep* result = FromOcctShape(*GetIwContext(), each.occtResult, 0.001);
-        ResetTolerances(result, 0, false);
+        ResetTolerancesKeepingTrims(result, 0);
         BRep::CreateOptions options;
         options.noMeshes = true;
         each.result = BRep::Create(result, options);
@@ -328,6 +329,19 @@ void FromOcctShare(benchmark::State& state, Booleans booleans)
             std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), each.occtResult, 0.001, &map));
             benchmark::DoNotOptimize(brep);
         }
+}
+
+// The document tolerances the command gives OCCT's result before it becomes a document B-rep: a body
+// larger than the size-relative rule's flat range takes them from its tight box.
+void ToleranceShare(benchmark::State& state, Booleans booleans)
+{
+    std::list<Prepared> prepared = Prepare(booleans);
+    std::vector<std::unique_ptr<IwBrep>> results;
+    for (const Prepared& each : prepared)
+        results.emplace_back(FromOcctShape(*GetIwContext(), each.occtResult, 0.001));
+    for (auto _ : state)
+        for (const std::unique_ptr<IwBrep>& result : results)
+            ResetTolerancesKeepingTrims(result.get(), 0);
 }
 
 // The command's two checks: the faces OCCT made, as its result comes, and the whole new body.
@@ -410,3 +424,6 @@ BENCHMARK_CAPTURE(CheckShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::
 BENCHMARK_CAPTURE(ToOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FromOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CheckShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToleranceShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToleranceShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToleranceShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);

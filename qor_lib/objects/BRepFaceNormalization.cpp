@@ -13,6 +13,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwErrors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -43,14 +44,14 @@ std::vector<IwEdgeuse*> TrimmedEdgeuses(const IwFace* face)
     return uses;
 }
 
-// The edge use's trim curve rebuilt as a free B-spline from its control points
-// after the edit moved them (weights and knots kept); refused for an
-// unclamped curve, whose ends are not its end points.
-bool EditTrim(IwEdgeuse* edgeuse, const std::function<void(IwTArray<IwPoint3d>& points)>& edit)
+// The edge use's trim curve rebuilt as a free B-spline from its control points after the edit moved them
+// (weights and knots kept); null for an unclamped curve, whose ends are not its end points.
+std::unique_ptr<IwBSplineCurve> RebuiltTrim(const IwEdgeuse* edgeuse,
+                                            const std::function<void(IwTArray<IwPoint3d>& points)>& edit)
 {
     const IwCurve* trim = edgeuse->GetParameterSpaceCurve();
     if (!trim || !trim->IsKindOf(IW_TYPE_BSPLINE_CURVE))
-        return false;
+        return nullptr;
     const auto* bspline = static_cast<const IwBSplineCurve*>(trim);
     IwTArray<IwPoint3d> points;
     IwTArray<double> weights, knots;
@@ -60,15 +61,22 @@ bool EditTrim(IwEdgeuse* edgeuse, const std::function<void(IwTArray<IwPoint3d>& 
     const auto degree = static_cast<std::size_t>(bspline->GetDegree());
     if (points.GetSize() < 2 || knots.GetSize() != points.GetSize() + degree + 1 ||
         knots[0] != knots[degree] || knots[knots.GetSize() - 1] != knots[knots.GetSize() - 1 - degree])
-        return false;
+        return nullptr;
     edit(points);
     IwBSplineCurve* rebuilt = nullptr;
     if (IwBSplineCurve::CreateFromData(*trim->GetContext(), 2, bspline->GetDegree(), knots, points,
                                        bspline->IsRational() ? weights : IwTArray<double>(),
-                                       rebuilt) != IW_SUCCESS ||
-        !rebuilt)
+                                       rebuilt) != IW_SUCCESS)
+        return nullptr;
+    return std::unique_ptr<IwBSplineCurve>(rebuilt);
+}
+
+bool EditTrim(IwEdgeuse* edgeuse, const std::function<void(IwTArray<IwPoint3d>& points)>& edit)
+{
+    std::unique_ptr<IwBSplineCurve> rebuilt = RebuiltTrim(edgeuse, edit);
+    if (!rebuilt)
         return false;
-    edgeuse->SetParameterSpaceCurve(rebuilt);
+    edgeuse->SetParameterSpaceCurve(rebuilt.release());
     return true;
 }
 
@@ -126,14 +134,44 @@ bool UseEnds(const IwEdgeuse* edgeuse, IwPoint2d& start, IwPoint2d& end)
     return true;
 }
 
-// Moves the start (or end) of the edge use, whichever end of its curve that is.
-bool MoveUseEnd(IwEdgeuse* edgeuse, bool useStart, const IwPoint2d& target)
+// The edge use's trim with its start (or end) at the target, whichever end of the curve that is.
+std::unique_ptr<IwBSplineCurve> MovedUseEnd(const IwEdgeuse* edgeuse, bool useStart, const IwPoint2d& target)
 {
     const bool curveStart = useStart == (edgeuse->GetOrientation() == IW_OT_SAME);
-    return EditTrim(edgeuse,
-                    [&](IwTArray<IwPoint3d>& points) {
-                        (curveStart ? points[0] : points.GetLast()) = {target.x, target.y, 0};
-                    });
+    return RebuiltTrim(edgeuse,
+                       [&](IwTArray<IwPoint3d>& points) {
+                           (curveStart ? points[0] : points.GetLast()) = {target.x, target.y, 0};
+                       });
+}
+
+// Whether the rebuilt trim runs through the points the original ran through at the same parameters,
+// within `allowed`, away from its ends: the B-spline form of a line, an arc or a piece of a longer curve
+// runs along it at other parameters.
+bool RunsAsBefore(const IwCurve& original, const IwCurve& rebuilt, double allowed)
+{
+    const IwExtent1d interval = original.GetNaturalInterval();
+    for (const double f : {0.25, 0.5, 0.75})
+    {
+        const double t = interval.min + f * interval.GetLength();
+        IwPoint3d a, b;
+        if (original.EvaluatePoint(t, a) != IW_SUCCESS || rebuilt.EvaluatePoint(t, b) != IW_SUCCESS ||
+            !((a - b).Length() <= allowed))
+            return false;
+    }
+    return true;
+}
+
+// Whether both ends lie on the surface within the tolerance of the vertex the two uses share: the trims
+// already meet there.
+bool MeetAtVertex(const IwSurface& surface, const IwEdgeuse& use, const IwPoint2d& p, const IwPoint2d& q)
+{
+    const IwVertexuse* vertexuse = use.GetStartVertexuse();
+    const IwVertex* vertex = vertexuse ? vertexuse->GetVertex() : nullptr;
+    IwPoint3d a, b;
+    if (!vertex || surface.EvaluatePoint(p, a) != IW_SUCCESS || surface.EvaluatePoint(q, b) != IW_SUCCESS)
+        return false;
+    const double tolerance = vertex->GetTolerance();
+    return (a - vertex->GetPoint()).Length() <= tolerance && (b - vertex->GetPoint()).Length() <= tolerance;
 }
 
 int SidesOn(const IwPoint2d& point, const IwExtent2d& domain)
@@ -261,8 +299,19 @@ int SnapTrimEnds(IwFace* face)
                                  : onP > 0 && onQ == 0 ? p
                                  : onQ > 0 && onP == 0 ? q
                                                        : IwPoint2d{(p.x + q.x) / 2, (p.y + q.y) / 2};
-        if (MoveUseEnd(e, true, target) && MoveUseEnd(n, false, target))
-            ++joins;
+        std::unique_ptr<IwBSplineCurve> start = MovedUseEnd(e, true, target), end = MovedUseEnd(n, false, target);
+        if (!start || !end)
+            continue;
+        // Trims that already meet are joined only where that keeps them running at their parameters:
+        // otherwise every conversion to OCCT would have to fit them to their edges again.
+        const double moved = std::hypot(p.x - q.x, p.y - q.y) +
+                             1e-12 * std::max({1.0, domain.u.GetLength(), domain.v.GetLength()});
+        if (MeetAtVertex(*surface, *e, p, q) && !(RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved) &&
+                                                 RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
+            continue;
+        e->SetParameterSpaceCurve(start.release());
+        n->SetParameterSpaceCurve(end.release());
+        ++joins;
     }
     return joins;
 }

@@ -23,5 +23,8 @@ bool ReparameterizeHugeDomain(IwFace* face);
 // Where a trim curve's start and the end of the trim before it in the loop lie
 // within 1% of the surface's domain of each other (but not at a collapsed side
 // of the surface), both move to one point: a domain corner either lies on,
-// else a domain side either lies on, else their midpoint. The number of joins made.
+// else a domain side either lies on, else their midpoint. Ends whose surface
+// points both lie within the tolerance of the vertex there already meet: they
+// are joined only where both trims, rebuilt, still run at their parameters
+// (not lines' and arcs' B-spline forms). The number of joins made.
 int SnapTrimEnds(IwFace* face);

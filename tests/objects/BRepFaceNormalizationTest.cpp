@@ -7,10 +7,17 @@
 #include "kernel/KernelContext.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
+#include "kernel/BrepSewing.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <memory>
 
 namespace
@@ -182,6 +189,56 @@ TEST(BRepFaceNormalization, TrimEndsThatNearlyMeetAreJoined)
         EXPECT_NEAR(End(square.last).x, c.meet.x, 1e-12);
         EXPECT_NEAR(End(square.last).y, c.meet.y, 1e-12);
     }
+}
+
+// The points of the use's trim a quarter, half and three quarters along its interval.
+std::array<IwPoint3d, 3> Inside(const IwEdgeuse* use)
+{
+    const IwCurve* trim = use->GetParameterSpaceCurve();
+    const IwExtent1d interval = trim->GetNaturalInterval();
+    std::array<IwPoint3d, 3> points;
+    for (int i = 0; i < 3; ++i)
+        trim->EvaluatePoint(interval.min + (i + 1) * interval.GetLength() / 4, points[i]);
+    return points;
+}
+
+// The trims an operation made meet at their vertices up to rounding: they keep running at the parameters
+// they had, arcs included, so that converting the B-rep back does not have to fit them to their edges again.
+TEST(BRepFaceNormalization, TrimsThatMeetAtTheirVerticesKeepTheirParameters)
+{
+    const TopoDS_Shape fused =
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp::DZ()), 1, 2).Shape(),
+                         BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1.2, 0.1, 0.5), gp::DZ()), 0.8, 2).Shape())
+            .Shape();
+    IwBrep* kernel = FromOcctShape(*GetIwContext(), fused, 0.001);
+    ResetTolerances(kernel, 0, false);
+    std::map<const IwEdgeuse*, std::array<IwPoint3d, 3>> inside;
+    IwTArray<IwFace*> faces;
+    kernel->GetFaces(faces);
+    for (const IwFace* face : faces)
+    {
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        for (const IwLoop* loop : loops)
+        {
+            IwTArray<IwEdgeuse*> uses;
+            loop->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+            for (const IwEdgeuse* use : uses)
+                inside.emplace(use, Inside(use));
+        }
+    }
+    ASSERT_GT(inside.size(), 10u);
+    BRep::CreateOptions options;
+    options.noMeshes = true;
+    CRefPtr<BRep> brep(BRep::Create(kernel, options));
+    ASSERT_TRUE(brep);
+    for (const auto& [use, before] : inside)
+    {
+        const std::array<IwPoint3d, 3> after = Inside(use);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_LT((after[i] - before[i]).Length(), 1e-12);
+    }
+    EXPECT_FALSE(ToOcctShape(*kernel).IsNull());
 }
 
 } // namespace

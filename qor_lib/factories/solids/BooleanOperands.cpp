@@ -4,6 +4,7 @@
 #include "factories/solids/BooleanCutters.h"
 #include "factories/solids/CheckedBRep.h"
 #include "factories/solids/OperandTolerances.h"
+#include "factories/solids/TrimTolerances.h"
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
@@ -101,7 +102,7 @@ IwBrep* CopyOperand(const IwBrep* brep)
     // operands are copied again at each tolerance level.
     if (copy)
     {
-        ResetTolerances(copy, OperandTolerance(brep), false);
+        ResetTolerancesKeepingTrims(copy, OperandTolerance(brep));
         RememberCopy(copy, brep);
     }
     return copy;

@@ -1,6 +1,7 @@
 #include "factories/solids/CheckedBRep.h"
 
-#include "kernel/BrepSewing.h"
+#include "factories/solids/TrimTolerances.h"
+
 #include "objects/BRep.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
@@ -70,7 +71,7 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
 {
     if (!brep)
         return {};
-    ResetTolerances(brep, 0, false);
+    ResetTolerancesKeepingTrims(brep, 0);
     BRep::CreateOptions options;
     options.propertiesSource = properties;
     options.noMeshes = true;

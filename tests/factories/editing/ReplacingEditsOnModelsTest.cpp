@@ -23,7 +23,8 @@ protected:
             GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
         for (const std::string& file : occt_solids::ModelFiles())
             for (auto& [name, shape] : occt_solids::ModelSolids(file))
-                if (CRefPtr<BRep> trial(peer::FromShape(shape)); trial && !peer::ShapeOf(*trial).IsNull())
+                if (CRefPtr<BRep> trial(peer::FromShape(shape));
+                    trial && !peer::ShapeOf(*trial).IsNull() && peer::HoldsAtItsTolerance(*trial))
                     solids.emplace_back(name, shape);
         ASSERT_FALSE(solids.empty());
     }

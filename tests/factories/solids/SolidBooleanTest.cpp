@@ -19,7 +19,13 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
+#include <Geom_Curve.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
 #include <algorithm>
@@ -148,6 +154,45 @@ TEST_F(SolidBooleanTest, SharedModelsMatchOcctCutUnitedAndIntersected)
     // refused most of them would otherwise pass unseen.
     EXPECT_GT(runs, 0);
     EXPECT_LE(4 * refused.size(), size_t(runs)) << list;
+}
+
+// A 10 box whose top front edge runs 5e-3 above where its faces' trims put it, within its tolerance of
+// 6e-3, as OCCT leaves some edges it makes (the threads of its bottle model): valid for OCCT, while the
+// document's tolerance is 1e-3.
+TopoDS_Shape BoxWithAnEdgeOffItsTrims()
+{
+    const TopoDS_Shape box = Box(0, 0, 0, 10, 10, 10);
+    BRep_Builder builder;
+    for (TopExp_Explorer edges(box, TopAbs_EDGE); edges.More(); edges.Next())
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges.Current());
+        TopoDS_Vertex start, end;
+        TopExp::Vertices(edge, start, end);
+        const gp_Pnt a = BRep_Tool::Pnt(start), b = BRep_Tool::Pnt(end);
+        if (a.Z() != 10 || b.Z() != 10 || a.Y() != 0 || b.Y() != 0)
+            continue;
+        double first = 0, last = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+        builder.UpdateEdge(edge, Handle(Geom_Curve)::DownCast(curve->Translated(gp_Vec(0, 0, 5e-3))),
+                           TopLoc_Location(), 6e-3);
+        builder.UpdateVertex(start, 6e-3);
+        builder.UpdateVertex(end, 6e-3);
+        break;
+    }
+    return box;
+}
+
+// The edge keeps the tolerance its trims need through the operands' copies and the result, where the
+// document's tolerance would leave it unable to go back to OCCT and every boolean refused.
+TEST_F(SolidBooleanTest, AnEdgeApartFromItsTrimsWithinItsToleranceTakesPart)
+{
+    const TopoDS_Shape box = BoxWithAnEdgeOffItsTrims();
+    ASSERT_TRUE(BRepCheck_Analyzer(box).IsValid());
+    for (int operation = 0; operation < 3; ++operation)
+    {
+        const std::string what = "operation " + std::to_string(operation);
+        EXPECT_TRUE(ExpectAsOcctOrRefused(box, Cylinder(3, 4, -1, 2, 12), operation, c_Relative, what)) << what;
+    }
 }
 
 TEST_F(SolidBooleanTest, UnionNeedsTwoObjectsAndKeptCuttersStay)
