@@ -3184,3 +3184,384 @@ TEST_F(MainWindowTest, AMoveFromTheWindowOfAClickedControlPointMovesThatPointAlo
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// What the user met on the command's page while it waited: the page, its object-picking part with "Done".
+struct TransformPage
+{
+    QString heading;
+    bool objectPickingShown = false;
+    bool doneShown = false;
+    bool objectPickingHiddenForPoints = true;
+};
+
+// The page of the running command as it shows now.
+void ReadTransformPage(TransformPage& page)
+{
+    CommandUIContainer* area = CommandArea();
+    if (!area || !area->GetTopFrame())
+        return;
+    page.heading = area->GetTopFrame()->findFirstElement(QStringLiteral("h1")).toPlainText();
+    page.objectPickingShown = area->IsElementDisplayed(L"ObjectPicking");
+    page.doneShown = area->IsElementDisplayed(L"done");
+}
+
+// The side pane's button of the command, scrolled into view and clicked with the mouse.
+void ClickTransformButton(const wchar_t* command)
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    QWebElement button = side->page()->mainFrame()->findFirstElement(
+        QStringLiteral("[command=\"%1\"]").arg(QString::fromWCharArray(command)));
+    ASSERT_FALSE(button.isNull()) << "the side pane has a button for it";
+    button.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    const QStringList xy =
+        button
+            .evaluateJavaScript(QStringLiteral(
+                "var r = this.getBoundingClientRect(); (r.left + r.width / 2) + ',' + (r.top + r.height / 2)"))
+            .toString()
+            .split(',');
+    ASSERT_EQ(xy.size(), 2);
+    QTest::mouseClick(side, Qt::LeftButton, {}, QPointF(xy[0].toDouble(), xy[1].toDouble()).toPoint());
+}
+
+// The user of a transform: each object clicked while the object picker waits, the page read and the page's
+// "Done" clicked with the mouse; then each point clicked once the picker waits for it, the page saved on the
+// screen before the last one.
+std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top, std::vector<QPoint> objects,
+                                            std::vector<QPoint> points, TransformPage& page, const char* pageShot)
+{
+    std::vector<DueMouse::Action> actions;
+    for (const QPoint& click : objects)
+    {
+        actions.push_back({ObjectPickerWaits, MoveTo(top, click)});
+        actions.push_back({ObjectPickerWaits, ClickAt(top, click)});
+    }
+    actions.push_back({ObjectPickerWaits,
+                       [&page, &window, pageShot]
+                       {
+                           ReadTransformPage(page);
+                           RepaintViewports(window);
+                           QTest::qWait(300);
+                           SaveScreen(window, (std::string(pageShot) + "_objects").c_str());
+                       }});
+    actions.push_back({ObjectPickerWaits,
+                       []
+                       {
+                           UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"done"));
+                       }});
+    const auto pointDue = [](size_t before)
+    { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        actions.push_back({pointDue(i), MoveTo(top, points[i])});
+        if (i + 1 == points.size())
+            actions.push_back({pointDue(i),
+                               [&page, &window, pageShot]
+                               {
+                                   if (CommandArea())
+                                       page.objectPickingHiddenForPoints &=
+                                           !CommandArea()->IsElementDisplayed(L"ObjectPicking");
+                                   RepaintViewports(window);
+                                   QTest::qWait(300);
+                                   SaveScreen(window, pageShot);
+                               }});
+        actions.push_back({pointDue(i), ClickAt(top, points[i])});
+    }
+    return actions;
+}
+
+// The command launched from its side-pane button and run with the user's actions to its end; the result
+// then saved on the screen.  A watchdog cancels a command still waiting when the user's actions do not all
+// come due, so that the test fails instead of hanging.
+void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, const DueMouse& user,
+                                const char* screenshot)
+{
+    bool cancelled = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &window,
+                     [&cancelled]
+                     {
+                         cancelled = true;
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(20000);
+    ClickTransformButton(command);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
+    RepaintViewports(window);
+    QTest::qWait(300);
+    SaveScreen(window, screenshot);
+}
+
+void ExpectPage(const TransformPage& page, const char* heading)
+{
+    EXPECT_EQ(page.heading.toStdString(), heading) << "the command's page";
+    EXPECT_TRUE(page.objectPickingShown) << "the page asks for the objects";
+    EXPECT_TRUE(page.doneShown) << "with its Done button";
+    EXPECT_TRUE(page.objectPickingHiddenForPoints) << "not while the points are picked";
+}
+
+void ExpectBox(const BoundingBox& actual, const BasePoint3D<double>& min, const BasePoint3D<double>& max,
+               double tolerance, const char* what)
+{
+    EXPECT_LT((actual.min - min).Length(), tolerance) << what << " min";
+    EXPECT_LT((actual.max - max).Length(), tolerance) << what << " max";
+}
+
+// The box 120 by 60 pixels about the Top viewport's centre in the document, unselected, and its bounds.
+struct BoxInTop
+{
+    explicit BoxInTop(const TopPixels& view) : brep(BoxAboutTheCentre(*view.top))
+    {
+        GetGeometryDatabase()->AddObject(brep.Get());
+        brep->GetBoundingBox(box);
+        id = brep->GetId();
+    }
+    CRefPtr<BRep> brep;
+    BoundingBox box;
+    QUuid id;
+};
+
+// The shown B-reps other than the given one.
+std::vector<BRep*> OtherBReps(const GeomObjectBase* original)
+{
+    std::vector<BRep*> others;
+    for (BRep* brep : Shown<BRep>(GeomObject_BRep))
+        if (brep != original)
+            others.push_back(brep);
+    return others;
+}
+
+// "Copy" from its side-pane button with nothing selected: the box clicked on its edge and the page's Done,
+// then the two points clicked: a copy moved from the first point to the second, the box itself as it was;
+// one undo takes the copy away and leaves the box.
+TEST_F(MainWindowTest, TheTransformPaletteCopiesTheClickedBoxFromOnePointToAnother)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(0, 100), view.At(80, 60)},
+                                          page, "copy_page_window"));
+    RunFromTheTransformPalette(*window, L"Copy", user, "copy_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Copy");
+    const BasePoint3D<double> offset = view.World(80, 60) - view.World(0, 100);
+    const double close = 1e-5 * view.Pixel();
+    EXPECT_TRUE(original.brep->IsInDatabase() && !original.brep->IsHidden()) << "a copy keeps its original";
+    EXPECT_EQ(original.brep->GetDisplayMode(), DisplayMode_Normal);
+    BoundingBox box;
+    original.brep->GetBoundingBox(box);
+    ExpectBox(box, original.box.min, original.box.max, close, "the original");
+    const std::vector<BRep*> copies = OtherBReps(original.brep.Get());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0]->IsSolid());
+    copies[0]->GetBoundingBox(box);
+    ExpectBox(box, original.box.min + offset, original.box.max + offset, close, "the copy");
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherBReps(original.brep.Get()).empty(); }, 5000));
+    EXPECT_TRUE(original.brep->IsInDatabase());
+    RemoveAllObjects();
+}
+
+// The one shown B-rep that is not the original, which has left the document: the transformed box, and
+// after one undo the original back with its id in its place.
+BRep* ReplacingResult(const BoxInTop& original)
+{
+    EXPECT_FALSE(original.brep->IsInDatabase()) << "the result replaces it";
+    const std::vector<BRep*> results = OtherBReps(original.brep.Get());
+    EXPECT_EQ(results.size(), 1u);
+    if (results.size() != 1)
+        return nullptr;
+    EXPECT_TRUE(results[0]->IsSolid());
+    EXPECT_TRUE(results[0]->IsSelected()) << "it takes the original's selection";
+    return results[0];
+}
+void ExpectUndoGivesBack(const BoxInTop& original, size_t undoSteps)
+{
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return original.brep->IsInDatabase(); }, 5000)) << "undo gives it back";
+    EXPECT_TRUE(OtherBReps(original.brep.Get()).empty());
+    EXPECT_EQ(original.brep->GetId(), original.id);
+    BoundingBox box;
+    original.brep->GetBoundingBox(box);
+    ExpectBox(box, original.box.min, original.box.max, 1e-9, "the original after undo");
+}
+
+// "Rotate" from its side-pane button: the box clicked and the page's Done, then the centre, a reference
+// point to its right and one above it clicked: a quarter turn about the centre, the long side now along y.
+TEST_F(MainWindowTest, TheTransformPaletteRotatesTheClickedBoxFromOneReferencePointToAnother)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(0, 0), view.At(100, 0), view.At(0, -100)}, page,
+                                          "rotate_page_window"));
+    RunFromTheTransformPalette(*window, L"Rotate", user, "rotate_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Rotate");
+    if (BRep* turned = ReplacingResult(original))
+    {
+        BoundingBox box;
+        turned->GetBoundingBox(box);
+        const double p = view.Pixel();
+        BasePoint3D<double> min = view.World(0, 0) + BasePoint3D<double>{-30 * p, -60 * p, 0}, max = min;
+        max += BasePoint3D<double>{60 * p, 120 * p, original.box.max.z};
+        ExpectBox(box, min, max, 1e-5 * p, "turned a quarter");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Scale" from its side-pane button: the box clicked and the page's Done, then its lower left corner as the
+// origin, its lower right corner as the reference and a point half as far again: the box grows by 1.5 about
+// that corner, in height too.
+TEST_F(MainWindowTest, TheTransformPaletteScalesTheClickedBoxByTheRatioOfTwoDistances)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
+                                          "scale_page_window"));
+    RunFromTheTransformPalette(*window, L"Scale", user, "scale_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Scale uniformly");
+    if (BRep* scaled = ReplacingResult(original))
+    {
+        BoundingBox box;
+        scaled->GetBoundingBox(box);
+        const BasePoint3D<double> corner = view.World(-60, 30);
+        ExpectBox(box, corner, corner + (original.box.max - original.box.min) * 1.5, 1e-5 * view.Pixel(),
+                  "half as large again");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Mirror" from its side-pane button: the box clicked and the page's Done, then two points of an upright
+// line to its right: a mirrored copy as far beyond the line as the box is before it; the box stays.
+TEST_F(MainWindowTest, TheTransformPaletteMirrorsTheClickedBoxAcrossTwoClickedPoints)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(100, -50), view.At(100, 50)},
+                                          page, "mirror_page_window"));
+    RunFromTheTransformPalette(*window, L"Mirror", user, "mirror_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Mirror");
+    EXPECT_TRUE(original.brep->IsInDatabase() && !original.brep->IsHidden()) << "a mirror keeps its original";
+    const std::vector<BRep*> mirrored = OtherBReps(original.brep.Get());
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_TRUE(mirrored[0]->IsSolid());
+    BoundingBox box;
+    mirrored[0]->GetBoundingBox(box);
+    const double line = view.World(100, 0).x;
+    ExpectBox(box, {2 * line - original.box.max.x, original.box.min.y, original.box.min.z},
+              {2 * line - original.box.min.x, original.box.max.y, original.box.max.z}, 1e-5 * view.Pixel(),
+              "beyond the line");
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherBReps(original.brep.Get()).empty(); }, 5000));
+    EXPECT_TRUE(original.brep->IsInDatabase());
+    RemoveAllObjects();
+}
+
+// "Orient" from its side-pane button: the box clicked and the page's Done, then its corner and a point
+// elsewhere on the construction plane: both frames lie alike, so the box moves from the one to the other.
+TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromOnePointsFrameToAnothers)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(-60, 30), view.At(100, -50)},
+                                          page, "orient_page_window"));
+    RunFromTheTransformPalette(*window, L"Orient", user, "orient_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Orient");
+    if (BRep* moved = ReplacingResult(original))
+    {
+        BoundingBox box;
+        moved->GetBoundingBox(box);
+        const BasePoint3D<double> offset = view.World(100, -50) - view.World(-60, 30);
+        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(), "carried over");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Align" from its side-pane button: two lines clicked and the page's Done, then a point: in the page's
+// first mode each line's middle comes level with the point, its x where it was.
+TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* lines[] = {CreateLineCurve(view.World(-140, -60), view.World(-80, -20)),
+                      CreateLineCurve(view.World(20, 40), view.World(100, 80))};
+    for (Curve* line : lines)
+        database->AddObject(line);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(-110, -40), view.At(60, 60)}, {view.At(0, 0)},
+                                          page, "align_page_window"));
+    RunFromTheTransformPalette(*window, L"Align", user, "align_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Align");
+    const std::vector<Curve*> aligned = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(aligned.size(), 2u);
+    const double level = view.World(0, 0).y, close = 1e-5 * view.Pixel();
+    for (Curve* line : lines)
+        EXPECT_FALSE(line->IsInDatabase());
+    for (const Curve* line : aligned)
+    {
+        const BasePoint3D<double> start = line->GetStartPoint(), end = line->GetEndPoint();
+        EXPECT_NEAR((start.y + end.y) / 2, level, close);
+        const bool left = start.x < view.World(0, 0).x;
+        EXPECT_NEAR(start.x, view.World(left ? -140 : 20, 0).x, close) << "x kept";
+        EXPECT_NEAR(end.y - start.y, view.World(0, left ? -20 : 80).y - view.World(0, left ? -60 : 40).y, close);
+    }
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines[0]->IsInDatabase() && lines[1]->IsInDatabase(); }, 5000));
+    EXPECT_EQ(Shown<Curve>(GeomObject_Curve).size(), 2u);
+    RemoveAllObjects();
+}
+} // namespace
