@@ -3194,6 +3194,10 @@ struct TransformPage
     bool objectPickingShown = false;
     bool doneShown = false;
     bool objectPickingHiddenForPoints = true;
+    bool pointPromptWithObjects = false;
+    bool pointPromptWithPoints = false;
+    // The factory showed its result at the mouse before the last point was clicked.
+    bool previewed = false;
 };
 
 // The page of the running command as it shows now.
@@ -3205,6 +3209,7 @@ void ReadTransformPage(TransformPage& page)
     page.heading = area->GetTopFrame()->findFirstElement(QStringLiteral("h1")).toPlainText();
     page.objectPickingShown = area->IsElementDisplayed(L"ObjectPicking");
     page.doneShown = area->IsElementDisplayed(L"done");
+    page.pointPromptWithObjects = area->IsElementDisplayed(L"PointPicking");
 }
 
 // The side pane's button of the command, scrolled into view and clicked with the mouse.
@@ -3262,8 +3267,13 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
                                [&page, &window, pageShot]
                                {
                                    if (CommandArea())
+                                   {
                                        page.objectPickingHiddenForPoints &=
                                            !CommandArea()->IsElementDisplayed(L"ObjectPicking");
+                                       page.pointPromptWithPoints = CommandArea()->IsElementDisplayed(L"PointPicking");
+                                   }
+                                   page.previewed = !GetActiveFactories().empty() &&
+                                                    !GetActiveFactories().front()->GetCreatedObjects().empty();
                                    RepaintViewports(window);
                                    QTest::qWait(300);
                                    SaveScreen(window, pageShot);
@@ -3304,6 +3314,9 @@ void ExpectPage(const TransformPage& page, const char* heading)
     EXPECT_TRUE(page.objectPickingShown) << "the page asks for the objects";
     EXPECT_TRUE(page.doneShown) << "with its Done button";
     EXPECT_TRUE(page.objectPickingHiddenForPoints) << "not while the points are picked";
+    EXPECT_FALSE(page.pointPromptWithObjects) << "the points are asked for once the objects are taken";
+    EXPECT_TRUE(page.pointPromptWithPoints);
+    EXPECT_TRUE(page.previewed) << "the result follows the mouse before the last click";
 }
 
 void ExpectBox(const BoundingBox& actual, const BasePoint3D<double>& min, const BasePoint3D<double>& max,
