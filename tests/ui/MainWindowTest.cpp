@@ -3272,6 +3272,13 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
                                            !CommandArea()->IsElementDisplayed(L"ObjectPicking");
                                        page.pointPromptWithPoints = CommandArea()->IsElementDisplayed(L"PointPicking");
                                    }
+                                   // A last small move, should the first have come before the picker took its
+                                   // bindings for this point.
+                                   const QPoint at = QCursor::pos();
+                                   QCursor::setPos(at + QPoint(1, 0));
+                                   QTest::qWait(100);
+                                   QCursor::setPos(at);
+                                   QTest::qWait(100);
                                    page.previewed = !GetActiveFactories().empty() &&
                                                     !GetActiveFactories().front()->GetCreatedObjects().empty();
                                    RepaintViewports(window);
@@ -3575,6 +3582,166 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint
     GetUndoManager().Undo();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lines[0]->IsInDatabase() && lines[1]->IsInDatabase(); }, 5000));
     EXPECT_EQ(Shown<Curve>(GeomObject_Curve).size(), 2u);
+    RemoveAllObjects();
+}
+
+// A click on an element of the running command's page, as the user makes it.
+void ClickOnThePage(const wchar_t* id)
+{
+    QTest::mouseClick(Pane(L"qor://ui/SidePane.htm"), Qt::LeftButton, {}, CommandPageElementCentre(id));
+}
+
+// "Rotate" from its side-pane button: the box clicked and the page's Done, the centre clicked, then 90
+// typed into the page's Angle while the reference point waits: the box turns a quarter at once.  The next
+// run shows the angle on its page, and cancelled while its centre waits it leaves the box as it was.
+TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    TransformPage page;
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(0, 0)}, page, "rotate_typed_page_window");
+    const auto referenceWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+    actions.push_back({referenceWaits, [] { ClickOnThePage(L"angle"); }});
+    actions.push_back({referenceWaits,
+                       []
+                       {
+                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::keyClicks(side, QStringLiteral("90"));
+                           QTest::keyClick(side, Qt::Key_Return);
+                       }});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Rotate", user, "rotate_typed_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    BRep* turned = ReplacingResult(original);
+    ASSERT_NE(turned, nullptr);
+    BoundingBox box;
+    turned->GetBoundingBox(box);
+    const double p = view.Pixel();
+    const BasePoint3D<double> centre = view.World(0, 0);
+    ExpectBox(box, centre + BasePoint3D<double>{-30 * p, -60 * p, 0},
+              centre + BasePoint3D<double>{30 * p, 60 * p, original.box.max.z}, 1e-5 * p, "turned by the typed angle");
+
+    // Again, with the turned box selected: the page shows the angle in force; a cancel leaves no trace.
+    QString shown;
+    WhenReady cancel(
+        window, [] { return IsPointPickerWaiting(); },
+        [&]
+        {
+            shown = CommandArea()->FindElement(L"angle").evaluateJavaScript(QStringLiteral("this.value")).toString();
+            FireUIEvent(L"cancel");
+        });
+    ClickTransformButton(L"Rotate");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
+    EXPECT_EQ(shown.toStdString(), "90");
+    EXPECT_TRUE(turned->IsInDatabase() && !turned->IsHidden());
+    EXPECT_EQ(turned->GetDisplayMode(), DisplayMode_Normal);
+    EXPECT_EQ(OtherBReps(turned).size(), 0u) << "no preview left behind";
+    BoundingBox after;
+    turned->GetBoundingBox(after);
+    ExpectBox(after, box.min, box.max, 1e-12, "as it was");
+    GetCommandManager()->SetOption(L"RotateAngle", QorVariant());
+    RemoveAllObjects();
+}
+
+// "Mirror" from its side-pane button: the box clicked and the page's Done, the first point clicked, then
+// the page's "Delete inputs" clicked while the second point waits: the mirrored box replaces the original.
+TEST_F(MainWindowTest, TheTransformPaletteMirrorTakesDeleteInputsClickedWhileAPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    const QPoint end = view.At(100, 50);
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(100, -50)}, page, "mirror_delete_page_window");
+    const auto endWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+    actions.push_back({endWaits, [] { ClickOnThePage(L"deleteInputs"); }});
+    actions.push_back({endWaits, MoveTo(view.top, end)});
+    actions.push_back({endWaits, ClickAt(view.top, end)});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Mirror", user, "mirror_delete_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    if (BRep* mirrored = ReplacingResult(original))
+    {
+        BoundingBox box;
+        mirrored->GetBoundingBox(box);
+        const double line = view.World(100, 0).x;
+        ExpectBox(box, {2 * line - original.box.max.x, original.box.min.y, original.box.min.z},
+                  {2 * line - original.box.min.x, original.box.max.y, original.box.max.z}, 1e-5 * view.Pixel(),
+                  "beyond the line");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    GetCommandManager()->SetOption(L"MirrorDeleteInputs", QorVariant(false));
+    RemoveAllObjects();
+}
+
+// "Align" from its side-pane button with one line: the page offers no "Move as group", and its mode
+// switched to "Left" while the point waits puts the line's left end on the clicked point's x.
+TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    Curve* line = CreateLineCurve(view.World(-140, -60), view.World(-80, -20));
+    GetGeometryDatabase()->AddObject(line);
+    TransformPage page;
+    bool groupOffered = true;
+    std::wstring modeKey;
+    const QPoint target = view.At(40, 70);
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(-110, -40)}, {}, page, "align_one_page_window");
+    const auto pointWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.empty(); };
+    actions.push_back({pointWaits,
+                       [&groupOffered, &modeKey]
+                       {
+                           groupOffered = CommandArea()->IsElementDisplayed(L"groupOption");
+                           // Where the page keeps its choice: under its address and the box's id.
+                           const QWebFrame* frame = CommandArea()->GetTopFrame();
+                           modeKey = (frame->url().isEmpty() ? frame->requestedUrl() : frame->url())
+                                         .toString()
+                                         .toStdWString() +
+                                     L"mode";
+                           // From "Horizontal centre" two down the list, as the keys choose in the box.
+                           CommandArea()->FindElement(L"mode").evaluateJavaScript(QStringLiteral("this.focus()"));
+                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::keyClick(side, Qt::Key_Down);
+                           QTest::keyClick(side, Qt::Key_Down);
+                       }});
+    actions.push_back({pointWaits, MoveTo(view.top, target)});
+    actions.push_back({pointWaits,
+                       [window]
+                       {
+                           RepaintViewports(*window);
+                           QTest::qWait(300);
+                           SaveScreen(*window, "align_left_page_window");
+                       }});
+    actions.push_back({pointWaits, ClickAt(view.top, target)});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Align", user, "align_left_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_FALSE(groupOffered) << "one object has no group to move";
+    const std::vector<Curve*> aligned = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(aligned.size(), 1u);
+    const double close = 1e-5 * view.Pixel();
+    EXPECT_NEAR(aligned[0]->GetStartPoint().x, view.World(40, 0).x, close) << "the left end on the point's x";
+    EXPECT_NEAR(aligned[0]->GetStartPoint().y, view.World(0, -60).y, close) << "y kept";
+    EXPECT_NEAR(aligned[0]->GetEndPoint().x - aligned[0]->GetStartPoint().x, 60 * view.Pixel(), close);
+    // The page keeps the choice for its next run.
+    QorVariant kept;
+    EXPECT_TRUE(GetCommandManager()->GetOption(modeKey, kept));
+    EXPECT_EQ(kept.ToString(), L"VerticalLeft");
+    GetCommandManager()->SetOption(modeKey, QorVariant(std::wstring(L"HorizontalCenter")));
     RemoveAllObjects();
 }
 } // namespace
