@@ -3744,4 +3744,53 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePo
     GetCommandManager()->SetOption(modeKey, QorVariant(std::wstring(L"HorizontalCenter")));
     RemoveAllObjects();
 }
+
+// "Move" from its side-pane button with object snaps on: the box clicked and the page's Done, a distance
+// typed into the page's "Distance from edge", then the box's corner and the end of an upright line to its
+// right clicked: the corner lands that far before the line, square to it, at its own height on the screen.
+TEST_F(MainWindowTest, TheTransformPaletteMovesTheBoxToTheDistanceTypedFromASnappedEdge)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.objectSnap = true;", L"test.js"));
+    const BoxInTop original(view);
+    GetGeometryDatabase()->AddObject(CreateLineCurve(view.World(100, -80), view.World(100, -20)));
+    const double distance = 20 * view.Pixel();
+    TransformPage page;
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {}, page, "move_edge_page_window");
+    const auto pointDue = [](size_t before)
+    { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+    actions.push_back({pointDue(0), [] { ClickOnThePage(L"distanceFromEdge"); }});
+    actions.push_back({pointDue(0),
+                       [distance]
+                       {
+                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::keyClicks(side, QString::number(distance, 'g', 15));
+                           QTest::keyClick(side, Qt::Key_Return);
+                       }});
+    // The corner, then beside the line's lower end, which the snap takes.
+    for (const auto& [before, at] : {std::pair<size_t, QPoint>{0, view.At(-60, 30)}, {1, view.At(97, -23)}})
+    {
+        actions.push_back({pointDue(before), MoveTo(view.top, at)});
+        actions.push_back({pointDue(before), ClickAt(view.top, at)});
+    }
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Move", user, "move_edge_window");
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js"));
+    GetCommandManager()->SetOption(L"MoveDistanceFromEdge", QorVariant());
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    if (BRep* moved = ReplacingResult(original))
+    {
+        BoundingBox box;
+        moved->GetBoundingBox(box);
+        const BasePoint3D<double> offset{view.World(100, 0).x - distance - original.box.min.x, 0, 0};
+        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(),
+                  "the corner that far before the line");
+    }
+    RemoveAllObjects();
+}
 } // namespace
