@@ -3793,4 +3793,45 @@ TEST_F(MainWindowTest, TheTransformPaletteMovesTheBoxToTheDistanceTypedFromASnap
     }
     RemoveAllObjects();
 }
+
+// The selected box's frame corner dragged out with the mouse: the scaled box replaces it, selected, and one
+// undo step gives the box back as it was, with its id.
+TEST_F(MainWindowTest, AGripDragOfAFrameCornerReplacesTheBoxInOneUndoStep)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const GripData data = SelectedFrame(*view.top, *original.brep);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    const QPoint corner = GripPixel(*view.top, data, 3);
+    {
+        UserInput user;
+        user.Move(view.top, corner).Wait(100).Press(view.top, Qt::LeftButton, corner);
+        user.Move(view.top, corner + QPoint(15, -15)).Move(view.top, corner + QPoint(30, -30)).Wait(100);
+        user.Step(
+            [&]
+            {
+                RepaintViewports(*window);
+                QTest::qWait(300);
+                SaveScreen(*window, "grip_corner_drag_window");
+            });
+        user.Release(view.top, Qt::LeftButton, corner + QPoint(30, -30));
+        ASSERT_TRUE(user.Run());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return !GetGripManager().IsKeepingFrame(); }, 3000));
+    if (BRep* scaled = ReplacingResult(original))
+    {
+        BoundingBox box;
+        scaled->GetBoundingBox(box);
+        EXPECT_GT(box.max.x - box.min.x, (original.box.max.x - original.box.min.x) * 1.2) << "larger";
+        const BasePoint3D<double> middle = (original.box.min + original.box.max) * 0.5;
+        EXPECT_NEAR((box.min.x + box.max.x) / 2, middle.x, 1e-5 * view.Pixel()) << "about the centre";
+    }
+    RepaintViewports(*window);
+    QTest::qWait(300);
+    SaveScreen(*window, "grip_corner_dragged_window");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
 } // namespace
