@@ -11,9 +11,7 @@ if (objects) {
     var picked = PickInto(picker, factory, 1, true, readOptions);
     if (picked) {
         picker.setBasePt(picker.pt);
-        picked = angleTyped() ||
-                 (PickInto(picker, factory, 3, false, readOptions, angleTyped) &&
-                  (angleTyped() || PickInto(picker, factory, 4, false, readOptions, angleTyped)));
+        picked = PickReferences(picker, factory, 3, readOptions, angleTyped);
     }
     Finish(factory, picked);
 }

@@ -12,9 +12,7 @@ if (objects) {
     if (picked) {
         picker.setBasePt(picker.pt);
         picked = PickInto(picker, factory, 2, false, readOptions) &&
-                 (angleTyped() ||
-                  (PickInto(picker, factory, 4, false, readOptions, angleTyped) &&
-                   (angleTyped() || PickInto(picker, factory, 5, false, readOptions, angleTyped))));
+                 PickReferences(picker, factory, 4, readOptions, angleTyped);
     }
     Finish(factory, picked);
 }

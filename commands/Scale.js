@@ -11,9 +11,7 @@ if (objects) {
     var picked = PickInto(picker, factory, 1, false, readOptions);
     if (picked) {
         picker.setBasePt(picker.pt);
-        picked = factorTyped() ||
-                 (PickInto(picker, factory, 3, false, readOptions, factorTyped) &&
-                  (factorTyped() || PickInto(picker, factory, 4, false, readOptions, factorTyped)));
+        picked = PickReferences(picker, factory, 3, readOptions, factorTyped);
     }
     Finish(factory, picked);
 }

@@ -44,6 +44,14 @@ function PickInto(picker, factory, index, asFrame, readOptions, enough) {
     return false;
 }
 
+// The two reference points from input `first` on, unless a typed value (typed answers whether there is
+// one) makes them needless, also once the first is picked.
+function PickReferences(picker, factory, first, readOptions, typed) {
+    return typed() ||
+           (PickInto(picker, factory, first, false, readOptions, typed) &&
+            (typed() || PickInto(picker, factory, first + 1, false, readOptions, typed)));
+}
+
 // The picks are over: the factory commits when they all came, or leaves nothing behind when cancelled.
 function Finish(factory, picked) {
     if (picked)

@@ -3357,6 +3357,26 @@ std::vector<BRep*> OtherBReps(const GeomObjectBase* original)
     return others;
 }
 
+// One undo step for a command that made copies: it takes them away and leaves the box.
+void ExpectUndoTakesTheCopyAway(const BoxInTop& original, size_t undoSteps)
+{
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherBReps(original.brep.Get()).empty(); }, 5000));
+    EXPECT_TRUE(original.brep->IsInDatabase());
+}
+
+// The box mirrored across the upright plane through x = line: as far beyond it as the box is before it.
+void ExpectMirroredAcross(const BRep& mirrored, const BoxInTop& original, double line, const TopPixels& view)
+{
+    EXPECT_TRUE(mirrored.IsSolid());
+    BoundingBox box;
+    mirrored.GetBoundingBox(box);
+    ExpectBox(box, {2 * line - original.box.max.x, original.box.min.y, original.box.min.z},
+              {2 * line - original.box.min.x, original.box.max.y, original.box.max.z}, 1e-5 * view.Pixel(),
+              "beyond the line");
+}
+
 // "Copy" from its side-pane button with nothing selected: the box clicked on its edge and the page's Done,
 // then the two points clicked: a copy moved from the first point to the second, the box itself as it was;
 // one undo takes the copy away and leaves the box.
@@ -3387,11 +3407,7 @@ TEST_F(MainWindowTest, TheTransformPaletteCopiesTheClickedBoxFromOnePointToAnoth
     EXPECT_TRUE(copies[0]->IsSolid());
     copies[0]->GetBoundingBox(box);
     ExpectBox(box, original.box.min + offset, original.box.max + offset, close, "the copy");
-    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
-
-    GetUndoManager().Undo();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherBReps(original.brep.Get()).empty(); }, 5000));
-    EXPECT_TRUE(original.brep->IsInDatabase());
+    ExpectUndoTakesTheCopyAway(original, undoSteps);
     RemoveAllObjects();
 }
 
@@ -3502,17 +3518,8 @@ TEST_F(MainWindowTest, TheTransformPaletteMirrorsTheClickedBoxAcrossTwoClickedPo
     EXPECT_TRUE(original.brep->IsInDatabase() && !original.brep->IsHidden()) << "a mirror keeps its original";
     const std::vector<BRep*> mirrored = OtherBReps(original.brep.Get());
     ASSERT_EQ(mirrored.size(), 1u);
-    EXPECT_TRUE(mirrored[0]->IsSolid());
-    BoundingBox box;
-    mirrored[0]->GetBoundingBox(box);
-    const double line = view.World(100, 0).x;
-    ExpectBox(box, {2 * line - original.box.max.x, original.box.min.y, original.box.min.z},
-              {2 * line - original.box.min.x, original.box.max.y, original.box.max.z}, 1e-5 * view.Pixel(),
-              "beyond the line");
-    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
-    GetUndoManager().Undo();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherBReps(original.brep.Get()).empty(); }, 5000));
-    EXPECT_TRUE(original.brep->IsInDatabase());
+    ExpectMirroredAcross(*mirrored[0], original, view.World(100, 0).x, view);
+    ExpectUndoTakesTheCopyAway(original, undoSteps);
     RemoveAllObjects();
 }
 
@@ -3553,10 +3560,11 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint
     ASSERT_NE(window, nullptr);
     const TopPixels view(*window);
     GeometryDatabase* database = GetGeometryDatabase();
-    Curve* lines[] = {CreateLineCurve(view.World(-140, -60), view.World(-80, -20)),
-                      CreateLineCurve(view.World(20, 40), view.World(100, 80))};
-    for (Curve* line : lines)
-        database->AddObject(line);
+    // Held here, so that the originals the commit removes are the ones that undo brings back.
+    const CRefPtr<Curve> lines[] = {CRefPtr<Curve>(CreateLineCurve(view.World(-140, -60), view.World(-80, -20))),
+                                    CRefPtr<Curve>(CreateLineCurve(view.World(20, 40), view.World(100, 80)))};
+    for (const CRefPtr<Curve>& line : lines)
+        database->AddObject(line.Get());
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
     DueMouse user(view.top, TransformUser(*window, view.top, {view.At(-110, -40), view.At(60, 60)}, {view.At(0, 0)},
@@ -3568,7 +3576,7 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint
     const std::vector<Curve*> aligned = Shown<Curve>(GeomObject_Curve);
     ASSERT_EQ(aligned.size(), 2u);
     const double level = view.World(0, 0).y, close = 1e-5 * view.Pixel();
-    for (Curve* line : lines)
+    for (const CRefPtr<Curve>& line : lines)
         EXPECT_FALSE(line->IsInDatabase());
     for (const Curve* line : aligned)
     {
@@ -3671,14 +3679,7 @@ TEST_F(MainWindowTest, TheTransformPaletteMirrorTakesDeleteInputsClickedWhileAPo
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     if (BRep* mirrored = ReplacingResult(original))
-    {
-        BoundingBox box;
-        mirrored->GetBoundingBox(box);
-        const double line = view.World(100, 0).x;
-        ExpectBox(box, {2 * line - original.box.max.x, original.box.min.y, original.box.min.z},
-                  {2 * line - original.box.min.x, original.box.max.y, original.box.max.z}, 1e-5 * view.Pixel(),
-                  "beyond the line");
-    }
+        ExpectMirroredAcross(*mirrored, original, view.World(100, 0).x, view);
     ExpectUndoGivesBack(original, undoSteps);
     GetCommandManager()->SetOption(L"MirrorDeleteInputs", QorVariant(false));
     RemoveAllObjects();
