@@ -3223,8 +3223,8 @@ void ClickTransformButton(const wchar_t* command)
     button.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
     const QStringList xy =
         button
-            .evaluateJavaScript(QStringLiteral(
-                "var r = this.getBoundingClientRect(); (r.left + r.width / 2) + ',' + (r.top + r.height / 2)"))
+            .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (r.left + r.width / 2) "
+                                               "+ ',' + (r.top + r.height / 2)"))
             .toString()
             .split(',');
     ASSERT_EQ(xy.size(), 2);
@@ -3235,7 +3235,8 @@ void ClickTransformButton(const wchar_t* command)
 // "Done" clicked with the mouse; then each point clicked once the picker waits for it, the page saved on the
 // screen before the last one.
 std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top, std::vector<QPoint> objects,
-                                            std::vector<QPoint> points, TransformPage& page, const char* pageShot)
+                                            std::vector<QPoint> points, TransformPage& page,
+                                            const char* pageShot)
 {
     std::vector<DueMouse::Action> actions;
     for (const QPoint& click : objects)
@@ -3243,16 +3244,14 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
         actions.push_back({ObjectPickerWaits, MoveTo(top, click)});
         actions.push_back({ObjectPickerWaits, ClickAt(top, click)});
     }
-    actions.push_back({ObjectPickerWaits,
-                       [&page, &window, pageShot]
+    actions.push_back({ObjectPickerWaits, [&page, &window, pageShot]
                        {
                            ReadTransformPage(page);
                            RepaintViewports(window);
                            QTest::qWait(300);
                            SaveScreen(window, (std::string(pageShot) + "_objects").c_str());
                        }});
-    actions.push_back({ObjectPickerWaits,
-                       []
+    actions.push_back({ObjectPickerWaits, []
                        {
                            UIPanel* side = Pane(L"qor://ui/SidePane.htm");
                            QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"done"));
@@ -3263,14 +3262,14 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
     {
         actions.push_back({pointDue(i), MoveTo(top, points[i])});
         if (i + 1 == points.size())
-            actions.push_back({pointDue(i),
-                               [&page, &window, pageShot]
+            actions.push_back({pointDue(i), [&page, &window, pageShot]
                                {
                                    if (CommandArea())
                                    {
                                        page.objectPickingHiddenForPoints &=
                                            !CommandArea()->IsElementDisplayed(L"ObjectPicking");
-                                       page.pointPromptWithPoints = CommandArea()->IsElementDisplayed(L"PointPicking");
+                                       page.pointPromptWithPoints =
+                                           CommandArea()->IsElementDisplayed(L"PointPicking");
                                    }
                                    // A last small move, should the first have come before the picker took its
                                    // bindings for this point.
@@ -3279,8 +3278,9 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
                                    QTest::qWait(100);
                                    QCursor::setPos(at);
                                    QTest::qWait(100);
-                                   page.previewed = !GetActiveFactories().empty() &&
-                                                    !GetActiveFactories().front()->GetCreatedObjects().empty();
+                                   page.previewed =
+                                       !GetActiveFactories().empty() &&
+                                       !GetActiveFactories().front()->GetCreatedObjects().empty();
                                    RepaintViewports(window);
                                    QTest::qWait(300);
                                    SaveScreen(window, pageShot);
@@ -3389,8 +3389,8 @@ TEST_F(MainWindowTest, TheTransformPaletteCopiesTheClickedBoxFromOnePointToAnoth
     const BoxInTop original(view);
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(0, 100), view.At(80, 60)},
-                                          page, "copy_page_window"));
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(0, 100), view.At(80, 60)}, page, "copy_page_window"));
     RunFromTheTransformPalette(*window, L"Copy", user, "copy_window");
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
@@ -3509,8 +3509,8 @@ TEST_F(MainWindowTest, TheTransformPaletteMirrorsTheClickedBoxAcrossTwoClickedPo
     const BoxInTop original(view);
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(100, -50), view.At(100, 50)},
-                                          page, "mirror_page_window"));
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(100, -50), view.At(100, 50)}, page, "mirror_page_window"));
     RunFromTheTransformPalette(*window, L"Mirror", user, "mirror_window");
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
@@ -3534,8 +3534,8 @@ TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromOnePointsFrame
     const BoxInTop original(view);
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(-60, 30), view.At(100, -50)},
-                                          page, "orient_page_window"));
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(-60, 30), view.At(100, -50)}, page, "orient_page_window"));
     RunFromTheTransformPalette(*window, L"Orient", user, "orient_window");
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
@@ -3545,7 +3545,8 @@ TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromOnePointsFrame
         BoundingBox box;
         moved->GetBoundingBox(box);
         const BasePoint3D<double> offset = view.World(100, -50) - view.World(-60, 30);
-        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(), "carried over");
+        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(),
+                  "carried over");
     }
     ExpectUndoGivesBack(original, undoSteps);
     RemoveAllObjects();
@@ -3561,14 +3562,15 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint
     const TopPixels view(*window);
     GeometryDatabase* database = GetGeometryDatabase();
     // Held here, so that the originals the commit removes are the ones that undo brings back.
-    const CRefPtr<Curve> lines[] = {CRefPtr<Curve>(CreateLineCurve(view.World(-140, -60), view.World(-80, -20))),
-                                    CRefPtr<Curve>(CreateLineCurve(view.World(20, 40), view.World(100, 80)))};
+    const CRefPtr<Curve> lines[] = {
+        CRefPtr<Curve>(CreateLineCurve(view.World(-140, -60), view.World(-80, -20))),
+        CRefPtr<Curve>(CreateLineCurve(view.World(20, 40), view.World(100, 80)))};
     for (const CRefPtr<Curve>& line : lines)
         database->AddObject(line.Get());
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(-110, -40), view.At(60, 60)}, {view.At(0, 0)},
-                                          page, "align_page_window"));
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(-110, -40), view.At(60, 60)},
+                                          {view.At(0, 0)}, page, "align_page_window"));
     RunFromTheTransformPalette(*window, L"Align", user, "align_window");
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
@@ -3584,7 +3586,8 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint
         EXPECT_NEAR((start.y + end.y) / 2, level, close);
         const bool left = start.x < view.World(0, 0).x;
         EXPECT_NEAR(start.x, view.World(left ? -140 : 20, 0).x, close) << "x kept";
-        EXPECT_NEAR(end.y - start.y, view.World(0, left ? -20 : 80).y - view.World(0, left ? -60 : 40).y, close);
+        EXPECT_NEAR(end.y - start.y, view.World(0, left ? -20 : 80).y - view.World(0, left ? -60 : 40).y,
+                    close);
     }
     EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
     GetUndoManager().Undo();
@@ -3612,10 +3615,10 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAP
     TransformPage page;
     std::vector<DueMouse::Action> actions =
         TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(0, 0)}, page, "rotate_typed_page_window");
-    const auto referenceWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+    const auto referenceWaits = []
+    { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
     actions.push_back({referenceWaits, [] { ClickOnThePage(L"angle"); }});
-    actions.push_back({referenceWaits,
-                       []
+    actions.push_back({referenceWaits, []
                        {
                            QWidget* side = Pane(L"qor://ui/SidePane.htm");
                            QTest::keyClicks(side, QStringLiteral("90"));
@@ -3632,7 +3635,8 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAP
     const double p = view.Pixel();
     const BasePoint3D<double> centre = view.World(0, 0);
     ExpectBox(box, centre + BasePoint3D<double>{-30 * p, -60 * p, 0},
-              centre + BasePoint3D<double>{30 * p, 60 * p, original.box.max.z}, 1e-5 * p, "turned by the typed angle");
+              centre + BasePoint3D<double>{30 * p, 60 * p, original.box.max.z}, 1e-5 * p,
+              "turned by the typed angle");
 
     // Again, with the turned box selected: the page shows the angle in force; a cancel leaves no trace.
     QString shown;
@@ -3640,7 +3644,10 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAP
         window, [] { return IsPointPickerWaiting(); },
         [&]
         {
-            shown = CommandArea()->FindElement(L"angle").evaluateJavaScript(QStringLiteral("this.value")).toString();
+            shown = CommandArea()
+                        ->FindElement(L"angle")
+                        .evaluateJavaScript(QStringLiteral("this.value"))
+                        .toString();
             FireUIEvent(L"cancel");
         });
     ClickTransformButton(L"Rotate");
@@ -3668,8 +3675,8 @@ TEST_F(MainWindowTest, TheTransformPaletteMirrorTakesDeleteInputsClickedWhileAPo
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
     const QPoint end = view.At(100, 50);
-    std::vector<DueMouse::Action> actions =
-        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(100, -50)}, page, "mirror_delete_page_window");
+    std::vector<DueMouse::Action> actions = TransformUser(
+        *window, view.top, {view.At(60, 0)}, {view.At(100, -50)}, page, "mirror_delete_page_window");
     const auto endWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
     actions.push_back({endWaits, [] { ClickOnThePage(L"deleteInputs"); }});
     actions.push_back({endWaits, MoveTo(view.top, end)});
@@ -3685,8 +3692,9 @@ TEST_F(MainWindowTest, TheTransformPaletteMirrorTakesDeleteInputsClickedWhileAPo
     RemoveAllObjects();
 }
 
-// "Align" from its side-pane button with one line: the page offers no "Move as group", and its mode
-// switched to "Left" while the point waits puts the line's left end on the clicked point's x.
+// "Align" from its side-pane button with one line: the page shows the mode in force and offers no "Move
+// as group", and its mode switched to "Left" while the point waits puts the line's left end on the clicked
+// point's x.
 TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePointWaits)
 {
     ScriptErrorLog errors;
@@ -3698,29 +3706,32 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePo
     TransformPage page;
     bool groupOffered = true;
     std::wstring modeKey;
+    QString shownMode;
     const QPoint target = view.At(40, 70);
     std::vector<DueMouse::Action> actions =
         TransformUser(*window, view.top, {view.At(-110, -40)}, {}, page, "align_one_page_window");
     const auto pointWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.empty(); };
-    actions.push_back({pointWaits,
-                       [&groupOffered, &modeKey]
-                       {
-                           groupOffered = CommandArea()->IsElementDisplayed(L"groupOption");
-                           // Where the page keeps its choice: under its address and the box's id.
-                           const QWebFrame* frame = CommandArea()->GetTopFrame();
-                           modeKey = (frame->url().isEmpty() ? frame->requestedUrl() : frame->url())
-                                         .toString()
-                                         .toStdWString() +
-                                     L"mode";
-                           // From "Horizontal centre" two down the list, as the keys choose in the box.
-                           CommandArea()->FindElement(L"mode").evaluateJavaScript(QStringLiteral("this.focus()"));
-                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
-                           QTest::keyClick(side, Qt::Key_Down);
-                           QTest::keyClick(side, Qt::Key_Down);
-                       }});
+    actions.push_back(
+        {pointWaits, [&groupOffered, &modeKey, &shownMode]
+         {
+             groupOffered = CommandArea()->IsElementDisplayed(L"groupOption");
+             shownMode = CommandArea()
+                             ->FindElement(L"mode")
+                             .evaluateJavaScript(QStringLiteral("this.value"))
+                             .toString();
+             // Where the page keeps its choice: under its address and the box's id.
+             const QWebFrame* frame = CommandArea()->GetTopFrame();
+             modeKey =
+                 (frame->url().isEmpty() ? frame->requestedUrl() : frame->url()).toString().toStdWString() +
+                 L"mode";
+             // From "Horizontal centre" two down the list, as the keys choose in the box.
+             CommandArea()->FindElement(L"mode").evaluateJavaScript(QStringLiteral("this.focus()"));
+             QWidget* side = Pane(L"qor://ui/SidePane.htm");
+             QTest::keyClick(side, Qt::Key_Down);
+             QTest::keyClick(side, Qt::Key_Down);
+         }});
     actions.push_back({pointWaits, MoveTo(view.top, target)});
-    actions.push_back({pointWaits,
-                       [window]
+    actions.push_back({pointWaits, [window]
                        {
                            RepaintViewports(*window);
                            QTest::qWait(300);
@@ -3732,6 +3743,7 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePo
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     EXPECT_FALSE(groupOffered) << "one object has no group to move";
+    EXPECT_EQ(shownMode.toStdString(), "HorizontalCenter") << "the page shows the mode in force";
     const std::vector<Curve*> aligned = Shown<Curve>(GeomObject_Curve);
     ASSERT_EQ(aligned.size(), 1u);
     const double close = 1e-5 * view.Pixel();
@@ -3765,8 +3777,7 @@ TEST_F(MainWindowTest, TheTransformPaletteMovesTheBoxToTheDistanceTypedFromASnap
     const auto pointDue = [](size_t before)
     { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
     actions.push_back({pointDue(0), [] { ClickOnThePage(L"distanceFromEdge"); }});
-    actions.push_back({pointDue(0),
-                       [distance]
+    actions.push_back({pointDue(0), [distance]
                        {
                            QWidget* side = Pane(L"qor://ui/SidePane.htm");
                            QTest::keyClicks(side, QString::number(distance, 'g', 15));
