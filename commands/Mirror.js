@@ -1,28 +1,21 @@
 // Mirror: mirrors the selected objects across the upright plane through two picked points.  The page's
 // "Delete inputs" replaces the originals instead of keeping them.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("mirror");
     factory.setInput(0, objects);
-    factory.setInput(3, Option("MirrorDeleteInputs") == true);
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.ptframe);
+    var picked = PickInto(picker, factory, 1, true, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(2, picker.pt);
-            factory.update();
-            factory.commit();
-        }
+        picked = PickInto(picker, factory, 2, false, readOptions);
     }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(3, Option("MirrorDeleteInputs") == true);
 }

@@ -1,28 +1,25 @@
 // Move: moves the selected objects from a base point to a second point.  The page's "Make copies" keeps
-// the originals.
+// the originals; its "Distance from edge" puts the base point that far from a straight edge that the second
+// point snaps to, square to the edge within the construction plane, instead of onto the second point.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("move");
     factory.setInput(0, objects);
-    factory.setInput(3, Option("MoveMakeCopies") == true);
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.pt);
+    var picked = PickInto(picker, factory, 1, false, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(2, picker.pt);
-            factory.update();
-            factory.commit();
-        }
+        // The distance from an edge is measured in the construction plane the base point was picked in.
+        factory.setInput(5, picker.cplane);
+        picked = PickInto(picker, factory, 2, false, readOptions);
     }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(3, Option("MoveMakeCopies") == true);
+    SetNumberInput(factory, 4, Option("MoveDistanceFromEdge"));
 }

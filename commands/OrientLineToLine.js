@@ -1,31 +1,25 @@
 // OrientLineToLine: carries the selected objects from a base line to a target line, each picked as two
 // points; the page chooses whether the length ratio scales them uniformly, stretches them or is ignored.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("orientlinetoline");
     factory.setInput(0, objects);
-    factory.setInput(5, Option("OrientLineToLineMakeCopies") == true);
-    var scaling = Option("OrientLineToLineScaling");
-    factory.setInput(6, typeof scaling == "string" ? scaling : "uniform");
+    // The page's choice, which it keeps from run to run, follows into the factory.
+    factory.setInput(6, "uniform");
+    qor.ui.bindUIToInput("scaling", "value", factory.getInput(6));
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    var picked = 0;
-    while (picked < 4 && picker.waitForEvent()) {
-        factory.setInput(1 + picked, picker.pt);
-        picker.setBasePt(picker.pt);
-        ++picked;
+    var picked = true;
+    for (var index = 1; picked && index <= 4; ++index) {
+        picked = PickInto(picker, factory, index, false, readOptions);
+        if (picked)
+            picker.setBasePt(picker.pt);
     }
-    if (picked == 4) {
-        factory.update();
-        factory.commit();
-    }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(5, Option("OrientLineToLineMakeCopies") == true);
 }

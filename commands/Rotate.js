@@ -1,39 +1,27 @@
 // Rotate: turns the selected objects about the construction plane's normal at a picked centre, by the
 // angle typed on the page or else from a first reference point to a second one.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("rotate");
     factory.setInput(0, objects);
-    factory.setInput(5, Option("RotateMakeCopies") == true);
-    var angle = Option("RotateAngle");
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.ptframe);
+    var picked = PickInto(picker, factory, 1, true, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        var done = false;
-        if (typeof angle == "number") {
-            factory.setInput(2, angle);
-            done = true;
-        } else if (picker.waitForEvent()) {
-            factory.setInput(3, picker.pt);
-            if (picker.waitForEvent()) {
-                factory.setInput(4, picker.pt);
-                done = true;
-            }
-        }
-        if (done) {
-            factory.update();
-            factory.commit();
-        }
+        picked = PickReferences(picker, factory, 3, readOptions, angleTyped);
     }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(5, Option("RotateMakeCopies") == true);
+    SetNumberInput(factory, 2, Option("RotateAngle"));
+}
+
+// A typed angle needs no reference points.
+function angleTyped() {
+    return typeof Option("RotateAngle") == "number";
 }

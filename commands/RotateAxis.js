@@ -1,42 +1,28 @@
 // RotateAxis: turns the selected objects about an axis through two picked points, by the angle typed on
 // the page or else from a first reference point to a second one.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("rotateaxis");
     factory.setInput(0, objects);
-    factory.setInput(6, Option("RotateAxisMakeCopies") == true);
-    var angle = Option("RotateAxisAngle");
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    var done = false;
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.pt);
+    var picked = PickInto(picker, factory, 1, false, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(2, picker.pt);
-            if (typeof angle == "number") {
-                factory.setInput(3, angle);
-                done = true;
-            } else if (picker.waitForEvent()) {
-                factory.setInput(4, picker.pt);
-                if (picker.waitForEvent()) {
-                    factory.setInput(5, picker.pt);
-                    done = true;
-                }
-            }
-        }
+        picked = PickInto(picker, factory, 2, false, readOptions) &&
+                 PickReferences(picker, factory, 4, readOptions, angleTyped);
     }
-    if (done) {
-        factory.update();
-        factory.commit();
-    }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(6, Option("RotateAxisMakeCopies") == true);
+    SetNumberInput(factory, 3, Option("RotateAxisAngle"));
+}
+
+// A typed angle needs no reference points.
+function angleTyped() {
+    return typeof Option("RotateAxisAngle") == "number";
 }

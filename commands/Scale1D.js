@@ -1,39 +1,29 @@
 // Scale1D: stretches the selected objects along the direction from a picked origin to a reference point,
 // by the factor typed on the page or else by the ratio of a second point's distance to the reference's.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("scale1d");
     factory.setInput(0, objects);
-    factory.setInput(5, Option("Scale1DMakeCopies") == true);
-    var typed = Option("Scale1DFactor");
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    var done = false;
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.pt);
+    var picked = PickInto(picker, factory, 1, false, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(3, picker.pt);
-            if (typeof typed == "number") {
-                factory.setInput(2, typed);
-                done = true;
-            } else if (picker.waitForEvent()) {
-                factory.setInput(4, picker.pt);
-                done = true;
-            }
-        }
+        // The reference point gives the direction, typed factor or not.
+        picked = PickInto(picker, factory, 3, false, readOptions) &&
+                 (factorTyped() || PickInto(picker, factory, 4, false, readOptions, factorTyped));
     }
-    if (done) {
-        factory.update();
-        factory.commit();
-    }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(5, Option("Scale1DMakeCopies") == true);
+    SetNumberInput(factory, 2, Option("Scale1DFactor"));
+}
+
+// A typed factor needs no second reference point.
+function factorTyped() {
+    return typeof Option("Scale1DFactor") == "number";
 }

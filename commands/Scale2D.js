@@ -2,39 +2,27 @@
 // unchanged, by the factor typed on the page or else by the ratio of the distances of two reference points
 // from the origin.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = PickObjects();
 if (objects) {
     var factory = qor.command.createFactory("scale2d");
     factory.setInput(0, objects);
-    factory.setInput(5, Option("Scale2DMakeCopies") == true);
-    var typed = Option("Scale2DFactor");
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    var done = false;
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.ptframe);
+    var picked = PickInto(picker, factory, 1, true, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (typeof typed == "number") {
-            factory.setInput(2, typed);
-            done = true;
-        } else if (picker.waitForEvent()) {
-            factory.setInput(3, picker.pt);
-            if (picker.waitForEvent()) {
-                factory.setInput(4, picker.pt);
-                done = true;
-            }
-        }
+        picked = PickReferences(picker, factory, 3, readOptions, factorTyped);
     }
-    if (done) {
-        factory.update();
-        factory.commit();
-    }
+    Finish(factory, picked);
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(5, Option("Scale2DMakeCopies") == true);
+    SetNumberInput(factory, 2, Option("Scale2DFactor"));
+}
+
+// A typed factor needs no reference points.
+function factorTyped() {
+    return typeof Option("Scale2DFactor") == "number";
 }

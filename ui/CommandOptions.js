@@ -7,3 +7,10 @@ function Option(name) {
         return undefined;
     }
 }
+
+// For command pages whose command reads its options while it runs: the option set, and the command told
+// (its wait ends with the event "options"), so that it takes the option in at once.
+function SetOption(name, value) {
+    qor.command.setOption(name, value);
+    qor.ui.fireUIEvent("options");
+}

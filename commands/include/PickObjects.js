@@ -13,9 +13,12 @@ function PickObjects() {
         if (picker.event == "finished" || (picker.event == "done" && picker.done()))
             picked = picker.objects;
     }
-    // Hidden again, the "Done" cannot end the point picks that follow.
+    // Hidden again, the "Done" cannot end the point picks that follow, whose prompt (when the page has one)
+    // shows instead.
     qor.ui.beginUIUpdate();
     qor.ui.hideUI("ObjectPicking");
+    if (picked)
+        qor.ui.showUI("PointPicking");
     qor.ui.endUIUpdate();
     return picked;
 }

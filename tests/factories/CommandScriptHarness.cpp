@@ -146,7 +146,8 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Getter(L"ptframe", &TestPointPickerOM::get_ptframe);
     table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
     table.Getter(L"event", &TestPointPickerOM::get_event);
-    for (const wchar_t* name : {L"addSnapFunc", L"bindFunc", L"restrictToObject"})
+    for (const wchar_t* name : {L"addSnapFunc", L"bindFunc", L"bindResultPt", L"bindResultFrame", L"clearBindings",
+                                L"restrictToObject"})
         table.Method(name, &TestPointPickerOM::ignore);
     for (const wchar_t* name : {L"finishOnMouseDown", L"finishOnMouseUp"})
         table.Property(name, &TestPointPickerOM::get_setting, &TestPointPickerOM::put_setting);
@@ -246,7 +247,7 @@ class TestUIOM : public QorScriptableBase
 public:
     QorVariant createPointPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestPointPickerOM); }
     QorVariant createObjectPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestObjectPickerOM); }
-    // The command page's batched show and hide: no page here.
+    // The command page's batched show and hide: no page here,
     QorVariant ignore(MethodArgs&) { return {}; }
 };
 
@@ -254,7 +255,8 @@ QOR_SCRIPTABLE_MEMBERS(TestUIOM, QorScriptableBase)
 {
     table.Method(L"createPointPicker", &TestUIOM::createPointPicker);
     table.Method(L"createObjectPicker", &TestUIOM::createObjectPicker);
-    for (const wchar_t* name : {L"beginUIUpdate", L"showUI", L"hideUI", L"endUIUpdate"})
+    // Nor controls to bind.
+    for (const wchar_t* name : {L"beginUIUpdate", L"showUI", L"hideUI", L"endUIUpdate", L"bindUIToInput"})
         table.Method(name, &TestUIOM::ignore);
 }
 

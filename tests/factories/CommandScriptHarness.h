@@ -12,8 +12,9 @@
 // - `test.pickedPoint(x, y, z, screenX, screenY)` for scripts that make what a point picker hands them;
 // - `ui.createPointPicker`, a picker whose `waitForEvent` answers with the next pick the test queued
 //   (`RunCommand`'s picks) and with a cancel when none is left, offering `pt`, `cplane`, `ptframe`,
-//   `setBasePt` and `event` (always "finished"), and taking snap functions, bindings, a restriction and the
-//   finish flags without acting on them;
+//   `setBasePt` and `event` (always "finished"), and taking snap functions, bindings of its result and of
+//   functions, a restriction and the finish flags without acting on them;
+// - `ui.bindUIToInput` without a page to bind;
 // - `geometryDatabase`, the document's database.
 // The tests switch to the real `qor` when it lands.  Main thread only.
 

@@ -3184,3 +3184,666 @@ TEST_F(MainWindowTest, AMoveFromTheWindowOfAClickedControlPointMovesThatPointAlo
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// What the user met on the command's page while it waited: the page, its object-picking part with "Done".
+struct TransformPage
+{
+    QString heading;
+    bool objectPickingShown = false;
+    bool doneShown = false;
+    bool objectPickingHiddenForPoints = true;
+    bool pointPromptWithObjects = false;
+    bool pointPromptWithPoints = false;
+    // The factory showed its result at the mouse before the last point was clicked.
+    bool previewed = false;
+};
+
+// The page of the running command as it shows now.
+void ReadTransformPage(TransformPage& page)
+{
+    CommandUIContainer* area = CommandArea();
+    if (!area || !area->GetTopFrame())
+        return;
+    page.heading = area->GetTopFrame()->findFirstElement(QStringLiteral("h1")).toPlainText();
+    page.objectPickingShown = area->IsElementDisplayed(L"ObjectPicking");
+    page.doneShown = area->IsElementDisplayed(L"done");
+    page.pointPromptWithObjects = area->IsElementDisplayed(L"PointPicking");
+}
+
+// The side pane's button of the command, scrolled into view and clicked with the mouse.
+void ClickTransformButton(const wchar_t* command)
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    QWebElement button = side->page()->mainFrame()->findFirstElement(
+        QStringLiteral("[command=\"%1\"]").arg(QString::fromWCharArray(command)));
+    ASSERT_FALSE(button.isNull()) << "the side pane has a button for it";
+    button.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    const QStringList xy =
+        button
+            .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (r.left + r.width / 2) "
+                                               "+ ',' + (r.top + r.height / 2)"))
+            .toString()
+            .split(',');
+    ASSERT_EQ(xy.size(), 2);
+    QTest::mouseClick(side, Qt::LeftButton, {}, QPointF(xy[0].toDouble(), xy[1].toDouble()).toPoint());
+}
+
+// The user of a transform: each object clicked while the object picker waits, the page read and the page's
+// "Done" clicked with the mouse; then each point clicked once the picker waits for it, the page saved on the
+// screen before the last one.
+std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top, std::vector<QPoint> objects,
+                                            std::vector<QPoint> points, TransformPage& page,
+                                            const char* pageShot)
+{
+    std::vector<DueMouse::Action> actions;
+    for (const QPoint& click : objects)
+    {
+        actions.push_back({ObjectPickerWaits, MoveTo(top, click)});
+        actions.push_back({ObjectPickerWaits, ClickAt(top, click)});
+    }
+    actions.push_back({ObjectPickerWaits, [&page, &window, pageShot]
+                       {
+                           ReadTransformPage(page);
+                           RepaintViewports(window);
+                           QTest::qWait(300);
+                           SaveScreen(window, (std::string(pageShot) + "_objects").c_str());
+                       }});
+    actions.push_back({ObjectPickerWaits, []
+                       {
+                           UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"done"));
+                       }});
+    const auto pointDue = [](size_t before)
+    { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        actions.push_back({pointDue(i), MoveTo(top, points[i])});
+        if (i + 1 == points.size())
+            actions.push_back({pointDue(i), [&page, &window, pageShot]
+                               {
+                                   if (CommandArea())
+                                   {
+                                       page.objectPickingHiddenForPoints &=
+                                           !CommandArea()->IsElementDisplayed(L"ObjectPicking");
+                                       page.pointPromptWithPoints =
+                                           CommandArea()->IsElementDisplayed(L"PointPicking");
+                                   }
+                                   // A last small move, should the first have come before the picker took its
+                                   // bindings for this point.
+                                   const QPoint at = QCursor::pos();
+                                   QCursor::setPos(at + QPoint(1, 0));
+                                   QTest::qWait(100);
+                                   QCursor::setPos(at);
+                                   QTest::qWait(100);
+                                   page.previewed =
+                                       !GetActiveFactories().empty() &&
+                                       !GetActiveFactories().front()->GetCreatedObjects().empty();
+                                   RepaintViewports(window);
+                                   QTest::qWait(300);
+                                   SaveScreen(window, pageShot);
+                               }});
+        actions.push_back({pointDue(i), ClickAt(top, points[i])});
+    }
+    return actions;
+}
+
+// The command launched from its side-pane button and run with the user's actions to its end; the result
+// then saved on the screen.  A watchdog cancels a command still waiting when the user's actions do not all
+// come due, so that the test fails instead of hanging.
+void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, const DueMouse& user,
+                                const char* screenshot)
+{
+    bool cancelled = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &window,
+                     [&cancelled]
+                     {
+                         cancelled = true;
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(20000);
+    ClickTransformButton(command);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
+    RepaintViewports(window);
+    QTest::qWait(300);
+    SaveScreen(window, screenshot);
+}
+
+void ExpectPage(const TransformPage& page, const char* heading)
+{
+    EXPECT_EQ(page.heading.toStdString(), heading) << "the command's page";
+    EXPECT_TRUE(page.objectPickingShown) << "the page asks for the objects";
+    EXPECT_TRUE(page.doneShown) << "with its Done button";
+    EXPECT_TRUE(page.objectPickingHiddenForPoints) << "not while the points are picked";
+    EXPECT_FALSE(page.pointPromptWithObjects) << "the points are asked for once the objects are taken";
+    EXPECT_TRUE(page.pointPromptWithPoints);
+    EXPECT_TRUE(page.previewed) << "the result follows the mouse before the last click";
+}
+
+void ExpectBox(const BoundingBox& actual, const BasePoint3D<double>& min, const BasePoint3D<double>& max,
+               double tolerance, const char* what)
+{
+    EXPECT_LT((actual.min - min).Length(), tolerance) << what << " min";
+    EXPECT_LT((actual.max - max).Length(), tolerance) << what << " max";
+}
+
+// The box 120 by 60 pixels about the Top viewport's centre in the document, unselected, and its bounds.
+struct BoxInTop
+{
+    explicit BoxInTop(const TopPixels& view) : brep(BoxAboutTheCentre(*view.top))
+    {
+        GetGeometryDatabase()->AddObject(brep.Get());
+        brep->GetBoundingBox(box);
+        id = brep->GetId();
+    }
+    CRefPtr<BRep> brep;
+    BoundingBox box;
+    QUuid id;
+};
+
+// The shown B-reps other than the given one.
+std::vector<BRep*> OtherBReps(const GeomObjectBase* original)
+{
+    std::vector<BRep*> others;
+    for (BRep* brep : Shown<BRep>(GeomObject_BRep))
+        if (brep != original)
+            others.push_back(brep);
+    return others;
+}
+
+// One undo step for a command that made copies: it takes them away and leaves the box.
+void ExpectUndoTakesTheCopyAway(const BoxInTop& original, size_t undoSteps)
+{
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OtherBReps(original.brep.Get()).empty(); }, 5000));
+    EXPECT_TRUE(original.brep->IsInDatabase());
+}
+
+// The box mirrored across the upright plane through x = line: as far beyond it as the box is before it.
+void ExpectMirroredAcross(const BRep& mirrored, const BoxInTop& original, double line, const TopPixels& view)
+{
+    EXPECT_TRUE(mirrored.IsSolid());
+    BoundingBox box;
+    mirrored.GetBoundingBox(box);
+    ExpectBox(box, {2 * line - original.box.max.x, original.box.min.y, original.box.min.z},
+              {2 * line - original.box.min.x, original.box.max.y, original.box.max.z}, 1e-5 * view.Pixel(),
+              "beyond the line");
+}
+
+// "Copy" from its side-pane button with nothing selected: the box clicked on its edge and the page's Done,
+// then the two points clicked: a copy moved from the first point to the second, the box itself as it was;
+// one undo takes the copy away and leaves the box.
+TEST_F(MainWindowTest, TheTransformPaletteCopiesTheClickedBoxFromOnePointToAnother)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(0, 100), view.At(80, 60)}, page, "copy_page_window"));
+    RunFromTheTransformPalette(*window, L"Copy", user, "copy_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Copy");
+    const BasePoint3D<double> offset = view.World(80, 60) - view.World(0, 100);
+    const double close = 1e-5 * view.Pixel();
+    EXPECT_TRUE(original.brep->IsInDatabase() && !original.brep->IsHidden()) << "a copy keeps its original";
+    EXPECT_EQ(original.brep->GetDisplayMode(), DisplayMode_Normal);
+    BoundingBox box;
+    original.brep->GetBoundingBox(box);
+    ExpectBox(box, original.box.min, original.box.max, close, "the original");
+    const std::vector<BRep*> copies = OtherBReps(original.brep.Get());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(copies[0]->IsSolid());
+    copies[0]->GetBoundingBox(box);
+    ExpectBox(box, original.box.min + offset, original.box.max + offset, close, "the copy");
+    ExpectUndoTakesTheCopyAway(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// The one shown B-rep that is not the original, which has left the document: the transformed box, and
+// after one undo the original back with its id in its place.
+BRep* ReplacingResult(const BoxInTop& original)
+{
+    EXPECT_FALSE(original.brep->IsInDatabase()) << "the result replaces it";
+    const std::vector<BRep*> results = OtherBReps(original.brep.Get());
+    EXPECT_EQ(results.size(), 1u);
+    if (results.size() != 1)
+        return nullptr;
+    EXPECT_TRUE(results[0]->IsSolid());
+    EXPECT_TRUE(results[0]->IsSelected()) << "it takes the original's selection";
+    return results[0];
+}
+void ExpectUndoGivesBack(const BoxInTop& original, size_t undoSteps)
+{
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return original.brep->IsInDatabase(); }, 5000)) << "undo gives it back";
+    EXPECT_TRUE(OtherBReps(original.brep.Get()).empty());
+    EXPECT_EQ(original.brep->GetId(), original.id);
+    BoundingBox box;
+    original.brep->GetBoundingBox(box);
+    ExpectBox(box, original.box.min, original.box.max, 1e-9, "the original after undo");
+}
+
+// "Rotate" from its side-pane button: the box clicked and the page's Done, then the centre, a reference
+// point to its right and one above it clicked: a quarter turn about the centre, the long side now along y.
+TEST_F(MainWindowTest, TheTransformPaletteRotatesTheClickedBoxFromOneReferencePointToAnother)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(0, 0), view.At(100, 0), view.At(0, -100)}, page,
+                                          "rotate_page_window"));
+    RunFromTheTransformPalette(*window, L"Rotate", user, "rotate_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Rotate");
+    if (BRep* turned = ReplacingResult(original))
+    {
+        BoundingBox box;
+        turned->GetBoundingBox(box);
+        const double p = view.Pixel();
+        BasePoint3D<double> min = view.World(0, 0) + BasePoint3D<double>{-30 * p, -60 * p, 0}, max = min;
+        max += BasePoint3D<double>{60 * p, 120 * p, original.box.max.z};
+        ExpectBox(box, min, max, 1e-5 * p, "turned a quarter");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Scale" from its side-pane button: the box clicked and the page's Done, then its lower left corner as the
+// origin, its lower right corner as the reference and a point half as far again: the box grows by 1.5 about
+// that corner, in height too.
+TEST_F(MainWindowTest, TheTransformPaletteScalesTheClickedBoxByTheRatioOfTwoDistances)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
+                                          "scale_page_window"));
+    RunFromTheTransformPalette(*window, L"Scale", user, "scale_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Scale uniformly");
+    if (BRep* scaled = ReplacingResult(original))
+    {
+        BoundingBox box;
+        scaled->GetBoundingBox(box);
+        const BasePoint3D<double> corner = view.World(-60, 30);
+        ExpectBox(box, corner, corner + (original.box.max - original.box.min) * 1.5, 1e-5 * view.Pixel(),
+                  "half as large again");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Mirror" from its side-pane button: the box clicked and the page's Done, then two points of an upright
+// line to its right: a mirrored copy as far beyond the line as the box is before it; the box stays.
+TEST_F(MainWindowTest, TheTransformPaletteMirrorsTheClickedBoxAcrossTwoClickedPoints)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(100, -50), view.At(100, 50)}, page, "mirror_page_window"));
+    RunFromTheTransformPalette(*window, L"Mirror", user, "mirror_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Mirror");
+    EXPECT_TRUE(original.brep->IsInDatabase() && !original.brep->IsHidden()) << "a mirror keeps its original";
+    const std::vector<BRep*> mirrored = OtherBReps(original.brep.Get());
+    ASSERT_EQ(mirrored.size(), 1u);
+    ExpectMirroredAcross(*mirrored[0], original, view.World(100, 0).x, view);
+    ExpectUndoTakesTheCopyAway(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Orient" from its side-pane button: the box clicked and the page's Done, then its corner and a point
+// elsewhere on the construction plane: both frames lie alike, so the box moves from the one to the other.
+TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromOnePointsFrameToAnothers)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(-60, 30), view.At(100, -50)}, page, "orient_page_window"));
+    RunFromTheTransformPalette(*window, L"Orient", user, "orient_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Orient");
+    if (BRep* moved = ReplacingResult(original))
+    {
+        BoundingBox box;
+        moved->GetBoundingBox(box);
+        const BasePoint3D<double> offset = view.World(100, -50) - view.World(-60, 30);
+        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(),
+                  "carried over");
+    }
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Align" from its side-pane button: two lines clicked and the page's Done, then a point: in the page's
+// first mode each line's middle comes level with the point, its x where it was.
+TEST_F(MainWindowTest, TheTransformPaletteAlignsTheClickedLinesWithAClickedPoint)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    // Held here, so that the originals the commit removes are the ones that undo brings back.
+    const CRefPtr<Curve> lines[] = {
+        CRefPtr<Curve>(CreateLineCurve(view.World(-140, -60), view.World(-80, -20))),
+        CRefPtr<Curve>(CreateLineCurve(view.World(20, 40), view.World(100, 80)))};
+    for (const CRefPtr<Curve>& line : lines)
+        database->AddObject(line.Get());
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(-110, -40), view.At(60, 60)},
+                                          {view.At(0, 0)}, page, "align_page_window"));
+    RunFromTheTransformPalette(*window, L"Align", user, "align_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Align");
+    const std::vector<Curve*> aligned = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(aligned.size(), 2u);
+    const double level = view.World(0, 0).y, close = 1e-5 * view.Pixel();
+    for (const CRefPtr<Curve>& line : lines)
+        EXPECT_FALSE(line->IsInDatabase());
+    for (const Curve* line : aligned)
+    {
+        const BasePoint3D<double> start = line->GetStartPoint(), end = line->GetEndPoint();
+        EXPECT_NEAR((start.y + end.y) / 2, level, close);
+        const bool left = start.x < view.World(0, 0).x;
+        EXPECT_NEAR(start.x, view.World(left ? -140 : 20, 0).x, close) << "x kept";
+        EXPECT_NEAR(end.y - start.y, view.World(0, left ? -20 : 80).y - view.World(0, left ? -60 : 40).y,
+                    close);
+    }
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines[0]->IsInDatabase() && lines[1]->IsInDatabase(); }, 5000));
+    EXPECT_EQ(Shown<Curve>(GeomObject_Curve).size(), 2u);
+    RemoveAllObjects();
+}
+
+// A click on an element of the running command's page, as the user makes it.
+void ClickOnThePage(const wchar_t* id)
+{
+    QTest::mouseClick(Pane(L"qor://ui/SidePane.htm"), Qt::LeftButton, {}, CommandPageElementCentre(id));
+}
+
+// "Rotate" from its side-pane button: the box clicked and the page's Done, the centre clicked, then 90
+// typed into the page's Angle while the reference point waits: the box turns a quarter at once.  The next
+// run shows the angle on its page, and cancelled while its centre waits it leaves the box as it was.
+TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    TransformPage page;
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(0, 0)}, page, "rotate_typed_page_window");
+    const auto referenceWaits = []
+    { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+    actions.push_back({referenceWaits, [] { ClickOnThePage(L"angle"); }});
+    actions.push_back({referenceWaits, []
+                       {
+                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::keyClicks(side, QStringLiteral("90"));
+                           QTest::keyClick(side, Qt::Key_Return);
+                       }});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Rotate", user, "rotate_typed_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    BRep* turned = ReplacingResult(original);
+    ASSERT_NE(turned, nullptr);
+    BoundingBox box;
+    turned->GetBoundingBox(box);
+    const double p = view.Pixel();
+    const BasePoint3D<double> centre = view.World(0, 0);
+    ExpectBox(box, centre + BasePoint3D<double>{-30 * p, -60 * p, 0},
+              centre + BasePoint3D<double>{30 * p, 60 * p, original.box.max.z}, 1e-5 * p,
+              "turned by the typed angle");
+
+    // Again, with the turned box selected: the page shows the angle in force; a cancel leaves no trace.
+    QString shown;
+    WhenReady cancel(
+        window, [] { return IsPointPickerWaiting(); },
+        [&]
+        {
+            shown = CommandArea()
+                        ->FindElement(L"angle")
+                        .evaluateJavaScript(QStringLiteral("this.value"))
+                        .toString();
+            FireUIEvent(L"cancel");
+        });
+    ClickTransformButton(L"Rotate");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
+    EXPECT_EQ(shown.toStdString(), "90");
+    EXPECT_TRUE(turned->IsInDatabase() && !turned->IsHidden());
+    EXPECT_EQ(turned->GetDisplayMode(), DisplayMode_Normal);
+    EXPECT_EQ(OtherBReps(turned).size(), 0u) << "no preview left behind";
+    BoundingBox after;
+    turned->GetBoundingBox(after);
+    ExpectBox(after, box.min, box.max, 1e-12, "as it was");
+    GetCommandManager()->SetOption(L"RotateAngle", QorVariant());
+    RemoveAllObjects();
+}
+
+// "Mirror" from its side-pane button: the box clicked and the page's Done, the first point clicked, then
+// the page's "Delete inputs" clicked while the second point waits: the mirrored box replaces the original.
+TEST_F(MainWindowTest, TheTransformPaletteMirrorTakesDeleteInputsClickedWhileAPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    const QPoint end = view.At(100, 50);
+    std::vector<DueMouse::Action> actions = TransformUser(
+        *window, view.top, {view.At(60, 0)}, {view.At(100, -50)}, page, "mirror_delete_page_window");
+    const auto endWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+    actions.push_back({endWaits, [] { ClickOnThePage(L"deleteInputs"); }});
+    actions.push_back({endWaits, MoveTo(view.top, end)});
+    actions.push_back({endWaits, ClickAt(view.top, end)});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Mirror", user, "mirror_delete_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    if (BRep* mirrored = ReplacingResult(original))
+        ExpectMirroredAcross(*mirrored, original, view.World(100, 0).x, view);
+    ExpectUndoGivesBack(original, undoSteps);
+    GetCommandManager()->SetOption(L"MirrorDeleteInputs", QorVariant(false));
+    RemoveAllObjects();
+}
+
+// "Align" from its side-pane button with one line: the page shows the mode in force and offers no "Move
+// as group", and its mode switched to "Left" while the point waits puts the line's left end on the clicked
+// point's x.
+TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    Curve* line = CreateLineCurve(view.World(-140, -60), view.World(-80, -20));
+    GetGeometryDatabase()->AddObject(line);
+    TransformPage page;
+    bool groupOffered = true;
+    std::wstring modeKey;
+    QString shownMode;
+    const QPoint target = view.At(40, 70);
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(-110, -40)}, {}, page, "align_one_page_window");
+    const auto pointWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.empty(); };
+    actions.push_back(
+        {pointWaits, [&groupOffered, &modeKey, &shownMode]
+         {
+             groupOffered = CommandArea()->IsElementDisplayed(L"groupOption");
+             shownMode = CommandArea()
+                             ->FindElement(L"mode")
+                             .evaluateJavaScript(QStringLiteral("this.value"))
+                             .toString();
+             // Where the page keeps its choice: under its address and the box's id.
+             const QWebFrame* frame = CommandArea()->GetTopFrame();
+             modeKey =
+                 (frame->url().isEmpty() ? frame->requestedUrl() : frame->url()).toString().toStdWString() +
+                 L"mode";
+             // From "Horizontal centre" two down the list, as the keys choose in the box.
+             CommandArea()->FindElement(L"mode").evaluateJavaScript(QStringLiteral("this.focus()"));
+             QWidget* side = Pane(L"qor://ui/SidePane.htm");
+             QTest::keyClick(side, Qt::Key_Down);
+             QTest::keyClick(side, Qt::Key_Down);
+         }});
+    actions.push_back({pointWaits, MoveTo(view.top, target)});
+    actions.push_back({pointWaits, [window]
+                       {
+                           RepaintViewports(*window);
+                           QTest::qWait(300);
+                           SaveScreen(*window, "align_left_page_window");
+                       }});
+    actions.push_back({pointWaits, ClickAt(view.top, target)});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Align", user, "align_left_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_FALSE(groupOffered) << "one object has no group to move";
+    EXPECT_EQ(shownMode.toStdString(), "HorizontalCenter") << "the page shows the mode in force";
+    const std::vector<Curve*> aligned = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(aligned.size(), 1u);
+    const double close = 1e-5 * view.Pixel();
+    EXPECT_NEAR(aligned[0]->GetStartPoint().x, view.World(40, 0).x, close) << "the left end on the point's x";
+    EXPECT_NEAR(aligned[0]->GetStartPoint().y, view.World(0, -60).y, close) << "y kept";
+    EXPECT_NEAR(aligned[0]->GetEndPoint().x - aligned[0]->GetStartPoint().x, 60 * view.Pixel(), close);
+    // The page keeps the choice for its next run.
+    QorVariant kept;
+    EXPECT_TRUE(GetCommandManager()->GetOption(modeKey, kept));
+    EXPECT_EQ(kept.ToString(), L"VerticalLeft");
+    GetCommandManager()->SetOption(modeKey, QorVariant(std::wstring(L"HorizontalCenter")));
+    RemoveAllObjects();
+}
+
+// "Move" from its side-pane button with object snaps on: the box clicked and the page's Done, a distance
+// typed into the page's "Distance from edge", then the box's corner and the end of an upright line to its
+// right clicked: the corner lands that far before the line, square to it, at its own height on the screen.
+TEST_F(MainWindowTest, TheTransformPaletteMovesTheBoxToTheDistanceTypedFromASnappedEdge)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.objectSnap = true;", L"test.js"));
+    const BoxInTop original(view);
+    GetGeometryDatabase()->AddObject(CreateLineCurve(view.World(100, -80), view.World(100, -20)));
+    const double distance = 20 * view.Pixel();
+    TransformPage page;
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {}, page, "move_edge_page_window");
+    const auto pointDue = [](size_t before)
+    { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+    actions.push_back({pointDue(0), [] { ClickOnThePage(L"distanceFromEdge"); }});
+    actions.push_back({pointDue(0), [distance]
+                       {
+                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::keyClicks(side, QString::number(distance, 'g', 15));
+                           QTest::keyClick(side, Qt::Key_Return);
+                       }});
+    // The corner, then beside the line's lower end, which the snap takes.
+    for (const auto& [before, at] : {std::pair<size_t, QPoint>{0, view.At(-60, 30)}, {1, view.At(97, -23)}})
+    {
+        actions.push_back({pointDue(before), MoveTo(view.top, at)});
+        actions.push_back({pointDue(before), ClickAt(view.top, at)});
+    }
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"Move", user, "move_edge_window");
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js"));
+    GetCommandManager()->SetOption(L"MoveDistanceFromEdge", QorVariant());
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    if (BRep* moved = ReplacingResult(original))
+    {
+        BoundingBox box;
+        moved->GetBoundingBox(box);
+        const BasePoint3D<double> offset{view.World(100, 0).x - distance - original.box.min.x, 0, 0};
+        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(),
+                  "the corner that far before the line");
+    }
+    RemoveAllObjects();
+}
+
+// The selected box's frame corner dragged out with the mouse: the scaled box replaces it, selected, and one
+// undo step gives the box back as it was, with its id.
+TEST_F(MainWindowTest, AGripDragOfAFrameCornerReplacesTheBoxInOneUndoStep)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const GripData data = SelectedFrame(*view.top, *original.brep);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    const QPoint corner = GripPixel(*view.top, data, 3);
+    {
+        UserInput user;
+        user.Move(view.top, corner).Wait(100).Press(view.top, Qt::LeftButton, corner);
+        user.Move(view.top, corner + QPoint(15, -15)).Move(view.top, corner + QPoint(30, -30)).Wait(100);
+        user.Step(
+            [&]
+            {
+                RepaintViewports(*window);
+                QTest::qWait(300);
+                SaveScreen(*window, "grip_corner_drag_window");
+            });
+        user.Release(view.top, Qt::LeftButton, corner + QPoint(30, -30));
+        ASSERT_TRUE(user.Run());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return !GetGripManager().IsKeepingFrame(); }, 3000));
+    if (BRep* scaled = ReplacingResult(original))
+    {
+        BoundingBox box;
+        scaled->GetBoundingBox(box);
+        EXPECT_GT(box.max.x - box.min.x, (original.box.max.x - original.box.min.x) * 1.2) << "larger";
+        const BasePoint3D<double> middle = (original.box.min + original.box.max) * 0.5;
+        EXPECT_NEAR((box.min.x + box.max.x) / 2, middle.x, 1e-5 * view.Pixel()) << "about the centre";
+    }
+    RepaintViewports(*window);
+    QTest::qWait(300);
+    SaveScreen(*window, "grip_corner_dragged_window");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+} // namespace

@@ -1,7 +1,7 @@
 // The system's own command scripts of the drawing commands, launched through the command manager as a
 // user launches them.  Each is found with its options page where it has options, creates its factory by
-// name through the command object, and waits for points from the point picker; until the point picker is
-// part of the application, the script stops there with an error and the document stays as it was.
+// name through the command object, and waits for points from the stand-in point picker, whose wait with no
+// pick queued is cancelled: the factory is cancelled and the document stays as it was.
 
 #include "CommandScriptHarness.h"
 
@@ -15,14 +15,14 @@ struct ScriptCase
     const wchar_t* command;
     const wchar_t* factory;
     bool hasPage;
-    // AddPoint's picker needs only what the stand-in offers: with no pick queued its wait is cancelled.
-    bool stopsWithError = true;
+    // A script that asks the stand-in qor.ui for what it lacks (a point-stream picker) stops with an error.
+    bool stopsWithError = false;
 };
 
 const ScriptCase c_Scripts[] = {
     {L"Line", L"line", true},         {L"Polyline", L"polyline", false},
     {L"Curve", L"curve", false},      {L"InterpCurve", L"interpcurve", false},
-    {L"SketchCurve", L"sketchcurve", false}, {L"Point", L"point", false},
+    {L"SketchCurve", L"sketchcurve", false, true}, {L"Point", L"point", false},
     {L"Label", L"label", true},       {L"Ellipse", L"ellipse", true},
     {L"EllipseDiameter", L"ellipsediameter", false}, {L"EllipseCorner", L"ellipsecorner", true},
     {L"Polygon", L"polygon", true},   {L"PolygonEdge", L"polygonedge", true},
@@ -37,7 +37,7 @@ const ScriptCase c_Scripts[] = {
     {L"BoxCenter", L"boxcenter", true}, {L"Box3Pts", L"box3pts", true},
     {L"ArcCenter", L"arccenter", true}, {L"Arc3Pt", L"arc3pt", true},
     {L"ArcContinue", L"arccontinue", true}, {L"CircleTangent", L"circletangent", true},
-    {L"ArcTangent", L"arctangent", true}, {L"AddPoint", L"addpoint", true, false},
+    {L"ArcTangent", L"arctangent", true}, {L"AddPoint", L"addpoint", true},
 };
 
 TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLeavesTheDocumentWhenStopped)
@@ -55,7 +55,6 @@ TEST_F(CommandScriptTest, EachDrawingCommandsScriptCreatesItsFactoryByNameAndLea
         ASSERT_EQ(made + 1, CreatedFactories().size());
         EXPECT_EQ(c.factory, std::wstring(CreatedFactories().back()->GetName()));
         EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
-        // The stand-in qor.ui, without bindings to the options page or the picker's result, stops it.
         EXPECT_EQ(errors + (c.stopsWithError ? 1 : 0), ScriptErrors().size());
         EXPECT_EQ(0u, m_Database->GetObjectCount());
     }
