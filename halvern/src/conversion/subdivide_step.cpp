@@ -176,13 +176,17 @@ public:
     bool positions(double (*out)[3])
     {
         out_ = out;
+        if (!index_creases())
+            return false;
         face_points();
         edge_points();
         return vertex_points();
     }
 
-    // Sub-quads of every face in face order, each turned to start at its
-    // smallest vertex; quad_start has one more entry than there are faces.
+    // Sub-quads of every face in face order, each starting at its smallest
+    // vertex, the old corner (old vertices come before face and edge
+    // points): (c, E_i, F, E_i-1).  quad_start has one more entry than
+    // there are faces.
     bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
     {
         // One sub-quad per corner: reserved at once, the large table is
@@ -212,10 +216,8 @@ public:
             }
             for (int32_t i = 0; i < k; ++i)
             {
-                std::array<int32_t, 4> q = {face_base_ + f,
-                                            int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
-                                            int32_t(edge_base_ + sides_[size_t(i)])};
-                rotate_canonical(q.data(), 4);
+                const std::array<int32_t, 4> q = {c[i], int32_t(edge_base_ + sides_[size_t(i)]), face_base_ + f,
+                                                  int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)])};
                 if (!quads.push_back(q))
                     return false;
             }
@@ -224,6 +226,23 @@ public:
     }
 
 private:
+    // Each edge's crease record as crease_of finds it, looked up by index:
+    // the vertex rule asks for the creases of every edge at every vertex.
+    bool index_creases()
+    {
+        if (!crease_at_.resize(size_t(m_->nume), nullptr))
+            return false;
+        for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
+        {
+            const int32_t e = m_->creases[i].edge;
+            if (e >= 0 && e < m_->nume)
+                crease_at_[size_t(e)] = crease_of(m_, e);
+        }
+        return true;
+    }
+
+    const tri_mesh_crease* crease(int32_t e) const { return crease_at_[size_t(e)]; }
+
     vec3 face_point(int32_t f) const
     {
         return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]};
@@ -261,7 +280,7 @@ private:
                     fsum[j] += fp[j];
                 ++nfaces;
             }
-            const tri_mesh_crease* c = crease_of(m_, e);
+            const tri_mesh_crease* c = crease(e);
             const double s = c ? double(c->sharpness) : 0;
             double* p = out_[edge_base_ + e];
             for (int j = 0; j < 3; ++j)
@@ -335,7 +354,7 @@ private:
                 if (e < 0)
                     continue;
                 boundary = boundary || m_->edge_faces[e][1] < 0;
-                creased += crease_of(m_, e) != nullptr;
+                creased += crease(e) != nullptr;
             }
             if (creased > 2 || (boundary && creased >= 1) || (boundary && nn == 2 && in_corner_list(v)))
                 continue;
@@ -356,7 +375,7 @@ private:
                 const int32_t e = nbr_edges_[i];
                 if (e < 0)
                     continue;
-                const tri_mesh_crease* c = crease_of(m_, e);
+                const tri_mesh_crease* c = crease(e);
                 if (!bounds_surface(m_, e) && !c)
                     continue;
                 if (found == 2)
@@ -392,6 +411,7 @@ private:
     double (*out_)[3] = nullptr;
     int32_t face_base_;
     int64_t edge_base_;
+    lib_array<const tri_mesh_crease*> crease_at_;
     lib_array<int32_t> ids_;
     lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
     lib_array<int32_t> sides_;     // edge of each side of the face at hand
@@ -433,11 +453,11 @@ public:
         return true;
     }
 
-    // tris: the new faces in order with their creation index; final_index:
+    // creation: the creation index of each new face in order; final_index:
     // each creation index's place.  0 built, 1 when a vertex has more
     // neighbours than the table allows (the general build then says so),
     // -1 when memory runs out.
-    int build(const lib_array<std::array<int32_t, 4>>& tris, const lib_array<int32_t>& final_index)
+    int build(const lib_array<int32_t>& creation, const lib_array<int32_t>& final_index)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -529,10 +549,10 @@ public:
         out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
         if (!out_->quad_tris)
             return -1;
-        for (size_t i = 0, q = 0; i < tris.size(); ++i)
-            if (tris[i][3] % 2 == 0)
+        for (size_t i = 0, q = 0; i < creation.size(); ++i)
+            if (creation[i] % 2 == 0)
             {
-                const int32_t other = final_index[size_t(tris[i][3]) + 1];
+                const int32_t other = final_index[size_t(creation[i]) + 1];
                 out_->quad_tris[q][0] = std::min(int32_t(i), other);
                 out_->quad_tris[q++][1] = std::max(int32_t(i), other);
             }
@@ -640,6 +660,64 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
     return true;
 }
 
+// The sub-quads' triangles (q0, q1, q2) and (q0, q2, q3), creation index
+// 2j and 2j + 1 for sub-quad j, in the mesh's canonical order: ascending by
+// corners, equal ones by creation index.  Every triangle starts at its
+// sub-quad's old corner, so the triangles of one corner form one run, and
+// only each short run is sorted.  final_index: each creation index's place;
+// creation: each place's creation index.
+bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old, int32_t (*faces)[3],
+                      lib_array<int32_t>& final_index, lib_array<int32_t>& creation)
+{
+    const size_t nsub = quads.size();
+    lib_array<int32_t> start, by_corner;
+    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize(nsub) || !final_index.resize(2 * nsub) ||
+        !creation.resize(2 * nsub))
+        return false;
+    for (size_t j = 0; j < nsub; ++j)
+        ++start[size_t(quads[j][0]) + 1];
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    {
+        lib_array<int32_t> fill;
+        if (!fill.resize(size_t(nv_old)))
+            return false;
+        std::copy(start.begin(), start.end() - 1, fill.begin());
+        for (size_t j = 0; j < nsub; ++j)
+            by_corner[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
+    }
+    // (second corner, third corner, creation index) of one run.
+    lib_array<std::array<int32_t, 3>> run;
+    const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y) { return x < y; };
+    for (int32_t c = 0; c < nv_old; ++c)
+    {
+        const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
+        if (!run.resize(2 * size_t(m)))
+            return false;
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const int32_t j = by_corner[size_t(first + i)];
+            const auto& q = quads[size_t(j)];
+            run[2 * size_t(i)] = {q[1], q[2], 2 * j};
+            run[2 * size_t(i) + 1] = {q[2], q[3], 2 * j + 1};
+        }
+        if (m <= 16)
+            for (size_t i = 1; i < run.size(); ++i)
+                for (size_t k = i; k > 0 && less(run[k], run[k - 1]); --k)
+                    std::swap(run[k - 1], run[k]);
+        else
+            std::sort(run.begin(), run.end(), less);
+        for (size_t i = 0; i < run.size(); ++i)
+        {
+            const size_t at = 2 * size_t(first) + i;
+            faces[at][0] = c, faces[at][1] = run[i][0], faces[at][2] = run[i][1];
+            final_index[size_t(run[i][2])] = int32_t(at);
+            creation[at] = run[i][2];
+        }
+    }
+    return true;
+}
+
 bool positions_finite(const tri_mesh* m)
 {
     // |x| <= the largest double fails for infinities and NaN alike.
@@ -736,25 +814,9 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!out || !builder.positions(out->verts))
         return fail();
 
-    // Triangles tagged with their creation index, turned and sorted.
-    lib_array<std::array<int32_t, 4>> tris;
-    if (!tris.reserve(size_t(new_nf)))
+    lib_array<int32_t> final_index, creation;
+    if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, creation))
         return fail();
-    for (size_t j = 0; j < quads.size(); ++j)
-    {
-        const auto& q = quads[j];
-        tris.push_back({q[0], q[1], q[2], int32_t(2 * j)});
-        tris.push_back({q[0], q[2], q[3], int32_t(2 * j + 1)});
-    }
-    sort_int_quads(tris.data(), uint32_t(tris.size()));
-    lib_array<int32_t> final_index;
-    if (!final_index.resize(tris.size()))
-        return fail();
-    for (size_t i = 0; i < tris.size(); ++i)
-    {
-        std::copy_n(tris[i].data(), 3, out->faces[i]);
-        final_index[size_t(tris[i][3])] = int32_t(i);
-    }
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
     if (faces && out_faces)
@@ -789,10 +851,10 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
     bool tie = false;
-    for (size_t i = 0, q = 0; i < tris.size(); ++i)
-        if (tris[i][3] % 2 == 0)
+    for (size_t i = 0, q = 0; i < creation.size(); ++i)
+        if (creation[i] % 2 == 0)
         {
-            const auto& quad = quads[size_t(tris[i][3] / 2)];
+            const auto& quad = quads[size_t(creation[i] / 2)];
             tie = tie || (q > 0 && std::equal(quad.begin(), quad.begin() + 3, out->quads[q - 1]));
             std::copy(quad.begin(), quad.end(), out->quads[q++]);
         }
@@ -816,7 +878,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     const bool structured = direct.applies();
     if ((structured ? tri_mesh_build_vertex_faces_sound(out) : tri_mesh_build_vertex_faces(out)) != 0)
         return fail();
-    const int built = structured ? direct.build(tris, final_index) : 1;
+    const int built = structured ? direct.build(creation, final_index) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         tri_mesh_compute_normals_sound(out, 0) != 0)
