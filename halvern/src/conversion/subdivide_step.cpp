@@ -855,7 +855,8 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
         if (creation[i] % 2 == 0)
         {
             const auto& quad = quads[size_t(creation[i] / 2)];
-            tie = tie || (q > 0 && std::equal(quad.begin(), quad.begin() + 3, out->quads[q - 1]));
+            const int32_t* last = q > 0 ? out->quads[q - 1] : nullptr;
+            tie |= last && quad[0] == last[0] && quad[1] == last[1] && quad[2] == last[2];
             std::copy(quad.begin(), quad.end(), out->quads[q++]);
         }
     if (tie)
