@@ -443,6 +443,15 @@ public:
         {
             int32_t k = 0;
             const int32_t* c = fs_.corners(old_, f, &k);
+            if (k <= 8)
+            {
+                // Short loops, the common ones, pair by pair.
+                for (int32_t i = 1; i < k; ++i)
+                    for (int32_t j = 0; j < i; ++j)
+                        if (c[i] == c[j])
+                            return false;
+                continue;
+            }
             if (!loop.resize(size_t(k)))
                 return false;
             std::copy_n(c, k, loop.begin());
@@ -451,6 +460,38 @@ public:
                 return false;
         }
         return true;
+    }
+
+    // vert_faces as tri_mesh_build_vertex_faces gives it, from the
+    // structure: an old corner starts each of its triangles and so has the
+    // run of triangles starting at it; face and edge points follow the
+    // triangles in order.  -1 when memory runs out.
+    int vertex_faces()
+    {
+        const int32_t nv = out_->numv, nf = out_->numf;
+        lib_array<int32_t> count;
+        if (!count.resize(size_t(nv), 0))
+            return -1;
+        for (const auto& q : quads_)
+            count[size_t(q[0])] += 2, ++count[size_t(q[1])], count[size_t(q[2])] += 2, ++count[size_t(q[3])];
+        if (!(out_->vert_faces = vertex_lists_new(nv, count.data())))
+            return -1;
+        for (int32_t i = 0; i < nf;)
+        {
+            const int32_t c = out_->faces[i][0], run = count[size_t(c)];
+            for (int32_t k = 0; k < run; ++k)
+                out_->vert_faces[c][k] = i + k;
+            i += run;
+        }
+        std::fill(count.begin() + old_->numv, count.end(), 0);
+        for (int32_t i = 0; i < nf; ++i)
+            for (int k = 1; k < 3; ++k)
+            {
+                const int32_t v = out_->faces[i][k];
+                out_->vert_faces[v][count[size_t(v)]++] = i;
+            }
+        out_->flags |= TM_VERT_FACES;
+        return 0;
     }
 
     // creation: the creation index of each new face in order; final_index:
@@ -877,7 +918,11 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     // so such a mesh goes through the checked builds.
     sub_quad_edges direct(out, mesh, fs, quads, quad_start);
     const bool structured = direct.applies();
-    if ((structured ? tri_mesh_build_vertex_faces_sound(out) : tri_mesh_build_vertex_faces(out)) != 0)
+    // (Without faces the build leaves the lists out.)
+    const int32_t listed = !structured     ? tri_mesh_build_vertex_faces(out)
+                           : out->numf > 0 ? direct.vertex_faces()
+                                           : tri_mesh_build_vertex_faces_sound(out);
+    if (listed != 0)
         return fail();
     const int built = structured ? direct.build(creation, final_index) : 1;
     if (built < 0 ||
