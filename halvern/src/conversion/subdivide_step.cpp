@@ -180,7 +180,10 @@ public:
             return false;
         face_points();
         edge_points();
-        return vertex_points();
+        const bool placed = vertex_points();
+        // Released now, its memory serves the tables that follow.
+        crease_at_ = lib_array<const tri_mesh_crease*>();
+        return placed;
     }
 
     // Sub-quads of every face in face order, each starting at its smallest
@@ -417,6 +420,23 @@ private:
     lib_array<int32_t> sides_;     // edge of each side of the face at hand
 };
 
+// Where sorted_triangles put the triangles: corner c's run of 2m triangles
+// (m sub-quads) starts at 2 corner_start[c], the m triangles (c, F, E)
+// first, then the m triangles (c, E, F), the first triangles of their
+// quads.  Sorted, the quads follow their first triangles, so the quads of
+// the earlier corners, corner_start[c] of them, come first.
+struct triangle_order
+{
+    lib_array<int32_t> corner_start; // one more entry than there are old vertices
+
+    // The place of sub-quad j among the sorted quads.
+    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
+                       size_t j) const
+    {
+        return final_index[2 * j] - corner_start[size_t(quads[j][0]) + 1];
+    }
+};
+
 // The new mesh's edge table straight from the sub-quad structure, the same
 // tables tri_mesh_build_edges(out, 1) gives, without sorting its sides.
 // Each sub-quad (c, E_i, F, E_i-1) of corner c of face f, split along c F,
@@ -494,11 +514,11 @@ public:
         return 0;
     }
 
-    // creation: the creation index of each new face in order; final_index:
-    // each creation index's place.  0 built, 1 when a vertex has more
-    // neighbours than the table allows (the general build then says so),
-    // -1 when memory runs out.
-    int build(const lib_array<int32_t>& creation, const lib_array<int32_t>& final_index)
+    // final_index: each new face's place by creation index; placed: the
+    // triangles' order (sorted_triangles).  0 built, 1 when a vertex has
+    // more neighbours than the table allows (the general build then says
+    // so), -1 when memory runs out.
+    int build(const lib_array<int32_t>& final_index, const triangle_order& placed)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -590,13 +610,12 @@ public:
         out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
         if (!out_->quad_tris)
             return -1;
-        for (size_t i = 0, q = 0; i < creation.size(); ++i)
-            if (creation[i] % 2 == 0)
-            {
-                const int32_t other = final_index[size_t(creation[i]) + 1];
-                out_->quad_tris[q][0] = std::min(int32_t(i), other);
-                out_->quad_tris[q++][1] = std::max(int32_t(i), other);
-            }
+        for (size_t j = 0; j < nsub; ++j)
+        {
+            const int32_t t0 = final_index[2 * j], t1 = final_index[2 * j + 1];
+            int32_t* pair = out_->quad_tris[placed.quad_place(quads_, final_index, j)];
+            pair[0] = std::min(t0, t1), pair[1] = std::max(t0, t1);
+        }
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
                       TM_EDGES | TM_STALE_NBRS;
@@ -705,15 +724,14 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // 2j and 2j + 1 for sub-quad j, in the mesh's canonical order: ascending by
 // corners, equal ones by creation index.  Every triangle starts at its
 // sub-quad's old corner, so the triangles of one corner form one run, and
-// only each short run is sorted.  final_index: each creation index's place;
-// creation: each place's creation index.
+// only each short run is sorted.  final_index: each creation index's place.
 bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old, int32_t (*faces)[3],
-                      lib_array<int32_t>& final_index, lib_array<int32_t>& creation)
+                      lib_array<int32_t>& final_index, triangle_order& order)
 {
     const size_t nsub = quads.size();
-    lib_array<int32_t> start, by_corner;
-    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize(nsub) || !final_index.resize(2 * nsub) ||
-        !creation.resize(2 * nsub))
+    lib_array<int32_t>& start = order.corner_start;
+    lib_array<int32_t> by_corner;
+    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize(nsub) || !final_index.resize(2 * nsub))
         return false;
     for (size_t j = 0; j < nsub; ++j)
         ++start[size_t(quads[j][0]) + 1];
@@ -727,9 +745,19 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv
         for (size_t j = 0; j < nsub; ++j)
             by_corner[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
     }
-    // (second corner, third corner, creation index) of one run.
+    // (second corner, third corner, creation index) of one run: first the
+    // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
+    // before edge points.  The first half is in order already, faces being
+    // ascending, unless a face names c twice.
     lib_array<std::array<int32_t, 3>> run;
-    const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y) { return x < y; };
+    const auto sort = [](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
+    {
+        if (end - begin > 16)
+            return std::sort(begin, end);
+        for (auto* i = begin + 1; i < end; ++i)
+            for (auto* k = i; k > begin && *k < *(k - 1); --k)
+                std::swap(*(k - 1), *k);
+    };
     for (int32_t c = 0; c < nv_old; ++c)
     {
         const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
@@ -739,21 +767,16 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv
         {
             const int32_t j = by_corner[size_t(first + i)];
             const auto& q = quads[size_t(j)];
-            run[2 * size_t(i)] = {q[1], q[2], 2 * j};
-            run[2 * size_t(i) + 1] = {q[2], q[3], 2 * j + 1};
+            run[size_t(i)] = {q[2], q[3], 2 * j + 1};
+            run[size_t(m + i)] = {q[1], q[2], 2 * j};
         }
-        if (m <= 16)
-            for (size_t i = 1; i < run.size(); ++i)
-                for (size_t k = i; k > 0 && less(run[k], run[k - 1]); --k)
-                    std::swap(run[k - 1], run[k]);
-        else
-            std::sort(run.begin(), run.end(), less);
+        sort(run.begin(), run.begin() + m);
+        sort(run.begin() + m, run.end());
         for (size_t i = 0; i < run.size(); ++i)
         {
             const size_t at = 2 * size_t(first) + i;
             faces[at][0] = c, faces[at][1] = run[i][0], faces[at][2] = run[i][1];
             final_index[size_t(run[i][2])] = int32_t(at);
-            creation[at] = run[i][2];
         }
     }
     return true;
@@ -855,8 +878,9 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!out || !builder.positions(out->verts))
         return fail();
 
-    lib_array<int32_t> final_index, creation;
-    if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, creation))
+    lib_array<int32_t> final_index;
+    triangle_order order;
+    if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, order))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
@@ -891,15 +915,14 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     // share those.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
+    for (size_t j = 0; j < quads.size(); ++j)
+        std::copy(quads[j].begin(), quads[j].end(), out->quads[order.quad_place(quads, final_index, j)]);
     bool tie = false;
-    for (size_t i = 0, q = 0; i < creation.size(); ++i)
-        if (creation[i] % 2 == 0)
-        {
-            const auto& quad = quads[size_t(creation[i] / 2)];
-            const int32_t* last = q > 0 ? out->quads[q - 1] : nullptr;
-            tie |= last && quad[0] == last[0] && quad[1] == last[1] && quad[2] == last[2];
-            std::copy(quad.begin(), quad.end(), out->quads[q++]);
-        }
+    for (size_t q = 1; q < quads.size(); ++q)
+    {
+        const int32_t *quad = out->quads[q], *last = out->quads[q - 1];
+        tie |= quad[0] == last[0] && quad[1] == last[1] && quad[2] == last[2];
+    }
     if (tie)
         sort_int_quads(out->quads, uint32_t(quads.size()));
     lib_free(out->colors);
@@ -924,7 +947,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
                                            : tri_mesh_build_vertex_faces_sound(out);
     if (listed != 0)
         return fail();
-    const int built = structured ? direct.build(creation, final_index) : 1;
+    const int built = structured ? direct.build(final_index, order) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         tri_mesh_compute_normals_sound(out, 0) != 0)
