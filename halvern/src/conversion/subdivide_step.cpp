@@ -588,6 +588,20 @@ public:
             const size_t e = size_t(ep - edge_base_);
             return c == lo_of(int32_t(e)) ? at_lo[e] : at_hi[e];
         };
+        // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
+        // first.  Each kept edge lies on one or two of the new triangles,
+        // which name it once each.
+        std::fill(out_->edge_faces[0], out_->edge_faces[0] + 2 * size_t(nume), -1);
+        const auto add_face = [&](int32_t e, int32_t t)
+        {
+            int32_t* ef = out_->edge_faces[e];
+            if (ef[0] < 0)
+                ef[0] = t;
+            else if (t < ef[0])
+                ef[1] = ef[0], ef[0] = t;
+            else
+                ef[1] = t;
+        };
         for (int32_t f = 0; f < nface; ++f)
         {
             const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
@@ -595,14 +609,15 @@ public:
             {
                 const auto& q = quads_[size_t(first + i)];
                 const size_t j = size_t(first + i);
-                int32_t* t1 = out_->face_edges[final_index[2 * j]];
-                int32_t* t2 = out_->face_edges[final_index[2 * j + 1]];
+                const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1];
+                int32_t* t1 = out_->face_edges[p1];
+                int32_t* t2 = out_->face_edges[p2];
                 t1[0] = corner_key(q[0], q[1]), t1[1] = side_key[j], t1[2] = nume;
                 t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)],
                 t2[2] = corner_key(q[0], q[3]);
+                add_face(t1[0], p1), add_face(t1[1], p1), add_face(t2[1], p2), add_face(t2[2], p2);
             }
         }
-        tri_mesh_fill_edge_faces(out_);
         const int rc = neighbours(part_b);
         if (rc != 0)
             return rc;
