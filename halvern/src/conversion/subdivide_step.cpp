@@ -180,10 +180,7 @@ public:
             return false;
         face_points();
         edge_points();
-        const bool placed = vertex_points();
-        // Released now, its memory serves the tables that follow.
-        crease_at_ = lib_array<const tri_mesh_crease*>();
-        return placed;
+        return vertex_points();
     }
 
     // Sub-quads of every face in face order, each starting at its smallest
@@ -862,19 +859,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!classify_faces(mesh, fs) || (faces && out_faces && !face_list_complete(mesh, fs, faces)))
         return nullptr;
     const int64_t new_nv = int64_t(mesh->numv) + fs.count() + mesh->nume;
-    vertex_edge_index edges;
-    if (!edges.build(mesh))
-        return nullptr;
-    step_builder builder(mesh, fs, edges, corners);
-    lib_array<std::array<int32_t, 4>> quads;
-    lib_array<int32_t> quad_start;
-    if (!builder.sub_quads(quads, quad_start))
-        return nullptr;
-    const int64_t new_nf = 2 * int64_t(quads.size());
-    if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
-        return nullptr;
-
-    tri_mesh* out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
+    tri_mesh* out = nullptr;
     const auto fail = [&]
     {
         tri_mesh_destroy(out, TM_FREE_ALL);
@@ -890,9 +875,25 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
         }
         return nullptr;
     };
-    if (!out || !builder.positions(out->verts))
-        return fail();
-
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<int32_t> quad_start;
+    {
+        // The old mesh's edges at each vertex and the crease lookup serve
+        // the sub-quads and the positions only; released after them, their
+        // memory serves the tables that follow.
+        vertex_edge_index edges;
+        if (!edges.build(mesh))
+            return nullptr;
+        step_builder builder(mesh, fs, edges, corners);
+        if (!builder.sub_quads(quads, quad_start))
+            return nullptr;
+        const int64_t new_nf = 2 * int64_t(quads.size());
+        if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
+            return nullptr;
+        out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
+        if (!out || !builder.positions(out->verts))
+            return fail();
+    }
     lib_array<int32_t> final_index;
     triangle_order order;
     if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, order))
@@ -915,9 +916,9 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
             return fail();
         std::copy(list.begin(), list.end(), *out_faces);
     }
-    if (face_map && new_nf > 1)
+    if (face_map && out->numf > 1)
     {
-        if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(new_nf), sizeof(int32_t)))))
+        if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(out->numf), sizeof(int32_t)))))
             return fail();
         for (int32_t f = 0, t = 0; f < fs.count(); ++f)
             for (; t < 2 * quad_start[size_t(f) + 1]; ++t)
