@@ -588,7 +588,8 @@ public:
         // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
         // first.  Each kept edge lies on one or two of the new triangles,
         // which name it once each.
-        std::fill(out_->edge_faces[0], out_->edge_faces[0] + 2 * size_t(nume), -1);
+        for (int32_t e = 0; e < nume; ++e)
+            out_->edge_faces[e][0] = out_->edge_faces[e][1] = -1;
         const auto add_face = [&](int32_t e, int32_t t)
         {
             int32_t* ef = out_->edge_faces[e];
