@@ -176,13 +176,17 @@ public:
     bool positions(double (*out)[3])
     {
         out_ = out;
+        if (!index_creases())
+            return false;
         face_points();
         edge_points();
         return vertex_points();
     }
 
-    // Sub-quads of every face in face order, each turned to start at its
-    // smallest vertex; quad_start has one more entry than there are faces.
+    // Sub-quads of every face in face order, each starting at its smallest
+    // vertex, the old corner (old vertices come before face and edge
+    // points): (c, E_i, F, E_i-1).  quad_start has one more entry than
+    // there are faces.
     bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
     {
         // One sub-quad per corner: reserved at once, the large table is
@@ -212,10 +216,8 @@ public:
             }
             for (int32_t i = 0; i < k; ++i)
             {
-                std::array<int32_t, 4> q = {face_base_ + f,
-                                            int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)]), c[i],
-                                            int32_t(edge_base_ + sides_[size_t(i)])};
-                rotate_canonical(q.data(), 4);
+                const std::array<int32_t, 4> q = {c[i], int32_t(edge_base_ + sides_[size_t(i)]), face_base_ + f,
+                                                  int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)])};
                 if (!quads.push_back(q))
                     return false;
             }
@@ -224,6 +226,23 @@ public:
     }
 
 private:
+    // Each edge's crease record as crease_of finds it, looked up by index:
+    // the vertex rule asks for the creases of every edge at every vertex.
+    bool index_creases()
+    {
+        if (!crease_at_.resize(size_t(m_->nume), nullptr))
+            return false;
+        for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
+        {
+            const int32_t e = m_->creases[i].edge;
+            if (e >= 0 && e < m_->nume)
+                crease_at_[size_t(e)] = crease_of(m_, e);
+        }
+        return true;
+    }
+
+    const tri_mesh_crease* crease(int32_t e) const { return crease_at_[size_t(e)]; }
+
     vec3 face_point(int32_t f) const
     {
         return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]};
@@ -261,7 +280,7 @@ private:
                     fsum[j] += fp[j];
                 ++nfaces;
             }
-            const tri_mesh_crease* c = crease_of(m_, e);
+            const tri_mesh_crease* c = crease(e);
             const double s = c ? double(c->sharpness) : 0;
             double* p = out_[edge_base_ + e];
             for (int j = 0; j < 3; ++j)
@@ -335,7 +354,7 @@ private:
                 if (e < 0)
                     continue;
                 boundary = boundary || m_->edge_faces[e][1] < 0;
-                creased += crease_of(m_, e) != nullptr;
+                creased += crease(e) != nullptr;
             }
             if (creased > 2 || (boundary && creased >= 1) || (boundary && nn == 2 && in_corner_list(v)))
                 continue;
@@ -356,7 +375,7 @@ private:
                 const int32_t e = nbr_edges_[i];
                 if (e < 0)
                     continue;
-                const tri_mesh_crease* c = crease_of(m_, e);
+                const tri_mesh_crease* c = crease(e);
                 if (!bounds_surface(m_, e) && !c)
                     continue;
                 if (found == 2)
@@ -392,9 +411,27 @@ private:
     double (*out_)[3] = nullptr;
     int32_t face_base_;
     int64_t edge_base_;
+    lib_array<const tri_mesh_crease*> crease_at_;
     lib_array<int32_t> ids_;
     lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
     lib_array<int32_t> sides_;     // edge of each side of the face at hand
+};
+
+// Where sorted_triangles put the triangles: corner c's run of 2m triangles
+// (m sub-quads) starts at 2 corner_start[c], the m triangles (c, F, E)
+// first, then the m triangles (c, E, F), the first triangles of their
+// quads.  Sorted, the quads follow their first triangles, so the quads of
+// the earlier corners, corner_start[c] of them, come first.
+struct triangle_order
+{
+    lib_array<int32_t> corner_start; // one more entry than there are old vertices
+
+    // The place of sub-quad j among the sorted quads.
+    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
+                       size_t j) const
+    {
+        return final_index[2 * j] - corner_start[size_t(quads[j][0]) + 1];
+    }
 };
 
 // The new mesh's edge table straight from the sub-quad structure, the same
@@ -423,6 +460,15 @@ public:
         {
             int32_t k = 0;
             const int32_t* c = fs_.corners(old_, f, &k);
+            if (k <= 8)
+            {
+                // Short loops, the common ones, pair by pair.
+                for (int32_t i = 1; i < k; ++i)
+                    for (int32_t j = 0; j < i; ++j)
+                        if (c[i] == c[j])
+                            return false;
+                continue;
+            }
             if (!loop.resize(size_t(k)))
                 return false;
             std::copy_n(c, k, loop.begin());
@@ -433,11 +479,43 @@ public:
         return true;
     }
 
-    // tris: the new faces in order with their creation index; final_index:
-    // each creation index's place.  0 built, 1 when a vertex has more
-    // neighbours than the table allows (the general build then says so),
-    // -1 when memory runs out.
-    int build(const lib_array<std::array<int32_t, 4>>& tris, const lib_array<int32_t>& final_index)
+    // vert_faces as tri_mesh_build_vertex_faces gives it, from the
+    // structure: an old corner starts each of its triangles and so has the
+    // run of triangles starting at it; face and edge points follow the
+    // triangles in order.  -1 when memory runs out.
+    int vertex_faces()
+    {
+        const int32_t nv = out_->numv, nf = out_->numf;
+        lib_array<int32_t> count;
+        if (!count.resize(size_t(nv), 0))
+            return -1;
+        for (const auto& q : quads_)
+            count[size_t(q[0])] += 2, ++count[size_t(q[1])], count[size_t(q[2])] += 2, ++count[size_t(q[3])];
+        if (!(out_->vert_faces = vertex_lists_new(nv, count.data())))
+            return -1;
+        for (int32_t i = 0; i < nf;)
+        {
+            const int32_t c = out_->faces[i][0], run = count[size_t(c)];
+            for (int32_t k = 0; k < run; ++k)
+                out_->vert_faces[c][k] = i + k;
+            i += run;
+        }
+        std::fill(count.begin() + old_->numv, count.end(), 0);
+        for (int32_t i = 0; i < nf; ++i)
+            for (int k = 1; k < 3; ++k)
+            {
+                const int32_t v = out_->faces[i][k];
+                out_->vert_faces[v][count[size_t(v)]++] = i;
+            }
+        out_->flags |= TM_VERT_FACES;
+        return 0;
+    }
+
+    // final_index: each new face's place by creation index; placed: the
+    // triangles' order (sorted_triangles).  0 built, 1 when a vertex has
+    // more neighbours than the table allows (the general build then says
+    // so), -1 when memory runs out.
+    int build(const lib_array<int32_t>& final_index, const triangle_order& placed)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -507,6 +585,21 @@ public:
             const size_t e = size_t(ep - edge_base_);
             return c == lo_of(int32_t(e)) ? at_lo[e] : at_hi[e];
         };
+        // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
+        // first.  Each kept edge lies on one or two of the new triangles,
+        // which name it once each.
+        for (int32_t e = 0; e < nume; ++e)
+            out_->edge_faces[e][0] = out_->edge_faces[e][1] = -1;
+        const auto add_face = [&](int32_t e, int32_t t)
+        {
+            int32_t* ef = out_->edge_faces[e];
+            if (ef[0] < 0)
+                ef[0] = t;
+            else if (t < ef[0])
+                ef[1] = ef[0], ef[0] = t;
+            else
+                ef[1] = t;
+        };
         for (int32_t f = 0; f < nface; ++f)
         {
             const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
@@ -514,14 +607,15 @@ public:
             {
                 const auto& q = quads_[size_t(first + i)];
                 const size_t j = size_t(first + i);
-                int32_t* t1 = out_->face_edges[final_index[2 * j]];
-                int32_t* t2 = out_->face_edges[final_index[2 * j + 1]];
+                const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1];
+                int32_t* t1 = out_->face_edges[p1];
+                int32_t* t2 = out_->face_edges[p2];
                 t1[0] = corner_key(q[0], q[1]), t1[1] = side_key[j], t1[2] = nume;
                 t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)],
                 t2[2] = corner_key(q[0], q[3]);
+                add_face(t1[0], p1), add_face(t1[1], p1), add_face(t2[1], p2), add_face(t2[2], p2);
             }
         }
-        tri_mesh_fill_edge_faces(out_);
         const int rc = neighbours(part_b);
         if (rc != 0)
             return rc;
@@ -529,13 +623,12 @@ public:
         out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
         if (!out_->quad_tris)
             return -1;
-        for (size_t i = 0, q = 0; i < tris.size(); ++i)
-            if (tris[i][3] % 2 == 0)
-            {
-                const int32_t other = final_index[size_t(tris[i][3]) + 1];
-                out_->quad_tris[q][0] = std::min(int32_t(i), other);
-                out_->quad_tris[q++][1] = std::max(int32_t(i), other);
-            }
+        for (size_t j = 0; j < nsub; ++j)
+        {
+            const int32_t t0 = final_index[2 * j], t1 = final_index[2 * j + 1];
+            int32_t* pair = out_->quad_tris[placed.quad_place(quads_, final_index, j)];
+            pair[0] = std::min(t0, t1), pair[1] = std::max(t0, t1);
+        }
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
                       TM_EDGES | TM_STALE_NBRS;
@@ -640,6 +733,68 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
     return true;
 }
 
+// The sub-quads' triangles (q0, q1, q2) and (q0, q2, q3), creation index
+// 2j and 2j + 1 for sub-quad j, in the mesh's canonical order: ascending by
+// corners, equal ones by creation index.  Every triangle starts at its
+// sub-quad's old corner, so the triangles of one corner form one run, and
+// only each short run is sorted.  final_index: each creation index's place.
+bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old, int32_t (*faces)[3],
+                      lib_array<int32_t>& final_index, triangle_order& order)
+{
+    const size_t nsub = quads.size();
+    lib_array<int32_t>& start = order.corner_start;
+    lib_array<int32_t> by_corner;
+    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize(nsub) || !final_index.resize(2 * nsub))
+        return false;
+    for (size_t j = 0; j < nsub; ++j)
+        ++start[size_t(quads[j][0]) + 1];
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    {
+        lib_array<int32_t> fill;
+        if (!fill.resize(size_t(nv_old)))
+            return false;
+        std::copy(start.begin(), start.end() - 1, fill.begin());
+        for (size_t j = 0; j < nsub; ++j)
+            by_corner[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
+    }
+    // (second corner, third corner, creation index) of one run: first the
+    // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
+    // before edge points.  The first half is in order already, faces being
+    // ascending, unless a face names c twice.
+    lib_array<std::array<int32_t, 3>> run;
+    const auto sort = [](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
+    {
+        if (end - begin > 16)
+            return std::sort(begin, end);
+        for (auto* i = begin + 1; i < end; ++i)
+            for (auto* k = i; k > begin && *k < *(k - 1); --k)
+                std::swap(*(k - 1), *k);
+    };
+    for (int32_t c = 0; c < nv_old; ++c)
+    {
+        const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
+        if (!run.resize(2 * size_t(m)))
+            return false;
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const int32_t j = by_corner[size_t(first + i)];
+            const auto& q = quads[size_t(j)];
+            run[size_t(i)] = {q[2], q[3], 2 * j + 1};
+            run[size_t(m + i)] = {q[1], q[2], 2 * j};
+        }
+        sort(run.begin(), run.begin() + m);
+        sort(run.begin() + m, run.end());
+        for (size_t i = 0; i < run.size(); ++i)
+        {
+            const size_t at = 2 * size_t(first) + i;
+            faces[at][0] = c, faces[at][1] = run[i][0], faces[at][2] = run[i][1];
+            final_index[size_t(run[i][2])] = int32_t(at);
+        }
+    }
+    return true;
+}
+
 bool positions_finite(const tri_mesh* m)
 {
     // |x| <= the largest double fails for infinities and NaN alike.
@@ -705,19 +860,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!classify_faces(mesh, fs) || (faces && out_faces && !face_list_complete(mesh, fs, faces)))
         return nullptr;
     const int64_t new_nv = int64_t(mesh->numv) + fs.count() + mesh->nume;
-    vertex_edge_index edges;
-    if (!edges.build(mesh))
-        return nullptr;
-    step_builder builder(mesh, fs, edges, corners);
-    lib_array<std::array<int32_t, 4>> quads;
-    lib_array<int32_t> quad_start;
-    if (!builder.sub_quads(quads, quad_start))
-        return nullptr;
-    const int64_t new_nf = 2 * int64_t(quads.size());
-    if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
-        return nullptr;
-
-    tri_mesh* out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
+    tri_mesh* out = nullptr;
     const auto fail = [&]
     {
         tri_mesh_destroy(out, TM_FREE_ALL);
@@ -733,28 +876,29 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
         }
         return nullptr;
     };
-    if (!out || !builder.positions(out->verts))
-        return fail();
-
-    // Triangles tagged with their creation index, turned and sorted.
-    lib_array<std::array<int32_t, 4>> tris;
-    if (!tris.reserve(size_t(new_nf)))
-        return fail();
-    for (size_t j = 0; j < quads.size(); ++j)
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<int32_t> quad_start;
     {
-        const auto& q = quads[j];
-        tris.push_back({q[0], q[1], q[2], int32_t(2 * j)});
-        tris.push_back({q[0], q[2], q[3], int32_t(2 * j + 1)});
+        // The old mesh's edges at each vertex and the crease lookup serve
+        // the sub-quads and the positions only; released after them, their
+        // memory serves the tables that follow.
+        vertex_edge_index edges;
+        if (!edges.build(mesh))
+            return nullptr;
+        step_builder builder(mesh, fs, edges, corners);
+        if (!builder.sub_quads(quads, quad_start))
+            return nullptr;
+        const int64_t new_nf = 2 * int64_t(quads.size());
+        if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
+            return nullptr;
+        out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
+        if (!out || !builder.positions(out->verts))
+            return fail();
     }
-    sort_int_quads(tris.data(), uint32_t(tris.size()));
     lib_array<int32_t> final_index;
-    if (!final_index.resize(tris.size()))
+    triangle_order order;
+    if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, order))
         return fail();
-    for (size_t i = 0; i < tris.size(); ++i)
-    {
-        std::copy_n(tris[i].data(), 3, out->faces[i]);
-        final_index[size_t(tris[i][3])] = int32_t(i);
-    }
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
     if (faces && out_faces)
@@ -773,9 +917,9 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
             return fail();
         std::copy(list.begin(), list.end(), *out_faces);
     }
-    if (face_map && new_nf > 1)
+    if (face_map && out->numf > 1)
     {
-        if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(new_nf), sizeof(int32_t)))))
+        if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(out->numf), sizeof(int32_t)))))
             return fail();
         for (int32_t f = 0, t = 0; f < fs.count(); ++f)
             for (; t < 2 * quad_start[size_t(f) + 1]; ++t)
@@ -788,14 +932,14 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     // share those.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
+    for (size_t j = 0; j < quads.size(); ++j)
+        std::copy(quads[j].begin(), quads[j].end(), out->quads[order.quad_place(quads, final_index, j)]);
     bool tie = false;
-    for (size_t i = 0, q = 0; i < tris.size(); ++i)
-        if (tris[i][3] % 2 == 0)
-        {
-            const auto& quad = quads[size_t(tris[i][3] / 2)];
-            tie = tie || (q > 0 && std::equal(quad.begin(), quad.begin() + 3, out->quads[q - 1]));
-            std::copy(quad.begin(), quad.end(), out->quads[q++]);
-        }
+    for (size_t q = 1; q < quads.size(); ++q)
+    {
+        const int32_t *quad = out->quads[q], *last = out->quads[q - 1];
+        tie |= quad[0] == last[0] && quad[1] == last[1] && quad[2] == last[2];
+    }
     if (tie)
         sort_int_quads(out->quads, uint32_t(quads.size()));
     lib_free(out->colors);
@@ -814,9 +958,13 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     // so such a mesh goes through the checked builds.
     sub_quad_edges direct(out, mesh, fs, quads, quad_start);
     const bool structured = direct.applies();
-    if ((structured ? tri_mesh_build_vertex_faces_sound(out) : tri_mesh_build_vertex_faces(out)) != 0)
+    // (Without faces the build leaves the lists out.)
+    const int32_t listed = !structured     ? tri_mesh_build_vertex_faces(out)
+                           : out->numf > 0 ? direct.vertex_faces()
+                                           : tri_mesh_build_vertex_faces_sound(out);
+    if (listed != 0)
         return fail();
-    const int built = structured ? direct.build(tris, final_index) : 1;
+    const int built = structured ? direct.build(final_index, order) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         tri_mesh_compute_normals_sound(out, 0) != 0)

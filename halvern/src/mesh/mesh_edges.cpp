@@ -3,6 +3,7 @@
 #include "curves/cedge.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
+#include "mesh/face_terms.h"
 #include "mesh/mesh_check.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
@@ -551,17 +552,6 @@ inline side side_between(const double* p, const double* q)
         s.dir[i] *= inverse;
     return s;
 }
-// A face's unit normal and its corners' cosines, 2 where a corner has a
-// vanishing side and so no angle.
-struct face_terms
-{
-    double n[3];
-    double cosine[3];
-};
-
-// A side shorter than this gives its corners no angle.
-constexpr double shortest_side = 1e-13;
-
 void face_terms_of(const tri_mesh* mesh, const int32_t* t, face_terms& out)
 {
     // Side k runs from corner k to corner k + 1; the corners see them in
@@ -591,66 +581,39 @@ void face_terms_of(const tri_mesh* mesh, const int32_t* t, face_terms& out)
     }
 }
 
-// The same for two faces at once, one per lane, with the same operations in
-// the same order and so the same bits.  False, writing nothing, when a side
+#if defined(__SSE2__)
+struct sse2_lanes
+{
+    using v = __m128d;
+    static constexpr int n = 2;
+    static v set(const double* x) { return _mm_loadu_pd(x); }
+    static v set1(double x) { return _mm_set1_pd(x); }
+    static v add(v a, v b) { return _mm_add_pd(a, b); }
+    static v sub(v a, v b) { return _mm_sub_pd(a, b); }
+    static v mul(v a, v b) { return _mm_mul_pd(a, b); }
+    static v div(v a, v b) { return _mm_div_pd(a, b); }
+    static v sqrt(v a) { return _mm_sqrt_pd(a); }
+    static v min(v a, v b) { return _mm_min_pd(a, b); }
+    static v max(v a, v b) { return _mm_max_pd(a, b); }
+    static v cmpgt(v a, v b) { return _mm_cmpgt_pd(a, b); }
+    static v cmplt(v a, v b) { return _mm_cmplt_pd(a, b); }
+    static v cmpge(v a, v b) { return _mm_cmpge_pd(a, b); }
+    static v cmpeq(v a, v b) { return _mm_cmpeq_pd(a, b); }
+    static v bit_and(v a, v b) { return _mm_and_pd(a, b); }
+    static v bit_or(v a, v b) { return _mm_or_pd(a, b); }
+    static v bit_andnot(v a, v b) { return _mm_andnot_pd(a, b); }
+    static v bit_xor(v a, v b) { return _mm_xor_pd(a, b); }
+    static int mask(v a) { return _mm_movemask_pd(a); }
+    static double lane(v a, int i) { return i == 0 ? _mm_cvtsd_f64(a) : _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)); }
+};
+#endif
+
+// The terms of two faces at once; false, writing nothing, when a side
 // needs the scaled path.
 bool face_terms_of_pair(const tri_mesh* mesh, const int32_t* faces, face_terms* out)
 {
 #if defined(__SSE2__)
-    const int32_t* t0 = mesh->faces[faces[0]];
-    const int32_t* t1 = mesh->faces[faces[1]];
-    __m128d dir[3][3], length[3];
-    for (int k = 0; k < 3; ++k)
-    {
-        const double* p0 = mesh->verts[t0[k]];
-        const double* q0 = mesh->verts[t0[(k + 1) % 3]];
-        const double* p1 = mesh->verts[t1[k]];
-        const double* q1 = mesh->verts[t1[(k + 1) % 3]];
-        for (int i = 0; i < 3; ++i)
-            dir[k][i] = _mm_sub_pd(_mm_set_pd(q1[i], q0[i]), _mm_set_pd(p1[i], p0[i]));
-        const __m128d square = _mm_add_pd(_mm_add_pd(_mm_mul_pd(dir[k][0], dir[k][0]), _mm_mul_pd(dir[k][1], dir[k][1])),
-                                          _mm_mul_pd(dir[k][2], dir[k][2]));
-        const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(square, _mm_set1_pd(1e-280)), _mm_cmplt_pd(square, _mm_set1_pd(1e280)));
-        if (_mm_movemask_pd(inside) != 3) [[unlikely]]
-            return false;
-        length[k] = _mm_sqrt_pd(square);
-        const __m128d inverse = _mm_div_pd(_mm_set1_pd(1.0), length[k]);
-        for (int i = 0; i < 3; ++i)
-            dir[k][i] = _mm_mul_pd(dir[k][i], inverse);
-    }
-    const __m128d* u = dir[0];
-    const __m128d* w = dir[2];
-    __m128d n[3] = {_mm_sub_pd(_mm_mul_pd(w[1], u[2]), _mm_mul_pd(w[2], u[1])),
-                    _mm_sub_pd(_mm_mul_pd(w[2], u[0]), _mm_mul_pd(w[0], u[2])),
-                    _mm_sub_pd(_mm_mul_pd(w[0], u[1]), _mm_mul_pd(w[1], u[0]))};
-    const __m128d len =
-        _mm_sqrt_pd(_mm_add_pd(_mm_add_pd(_mm_mul_pd(n[0], n[0]), _mm_mul_pd(n[1], n[1])), _mm_mul_pd(n[2], n[2])));
-    // Where the length is zero the components stay as they are.
-    const __m128d zero = _mm_cmpeq_pd(len, _mm_setzero_pd());
-    const __m128d divisor = _mm_or_pd(_mm_and_pd(zero, _mm_set1_pd(1.0)), _mm_andnot_pd(zero, len));
-    for (int i = 0; i < 3; ++i)
-    {
-        const __m128d divided = _mm_div_pd(n[i], divisor);
-        n[i] = _mm_or_pd(_mm_and_pd(zero, n[i]), _mm_andnot_pd(zero, divided));
-        _mm_storel_pd(&out[0].n[i], n[i]);
-        _mm_storeh_pd(&out[1].n[i], n[i]);
-    }
-    const __m128d shortest = _mm_set1_pd(shortest_side);
-    for (int c = 0; c < 3; ++c)
-    {
-        const __m128d* next = dir[c];
-        const __m128d* previous = dir[(c + 2) % 3];
-        const __m128d dot = _mm_add_pd(_mm_add_pd(_mm_mul_pd(next[0], previous[0]), _mm_mul_pd(next[1], previous[1])),
-                                       _mm_mul_pd(next[2], previous[2]));
-        // The clamp of a number that is never NaN: below -1 gives -1, above 1 gives 1.
-        const __m128d cosine =
-            _mm_max_pd(_mm_min_pd(_mm_xor_pd(dot, _mm_set1_pd(-0.0)), _mm_set1_pd(1.0)), _mm_set1_pd(-1.0));
-        const __m128d has_angle = _mm_and_pd(_mm_cmpge_pd(length[c], shortest), _mm_cmpge_pd(length[(c + 2) % 3], shortest));
-        const __m128d result = _mm_or_pd(_mm_and_pd(has_angle, cosine), _mm_andnot_pd(has_angle, _mm_set1_pd(2.0)));
-        _mm_storel_pd(&out[0].cosine[c], result);
-        _mm_storeh_pd(&out[1].cosine[c], result);
-    }
-    return true;
+    return face_terms_of_lanes<sse2_lanes>(mesh, faces, out);
 #else
     // Without two-lane doubles every face takes the one-face path, which gives the same bits.
     (void)mesh;
@@ -658,6 +621,33 @@ bool face_terms_of_pair(const tri_mesh* mesh, const int32_t* faces, face_terms* 
     (void)out;
     return false;
 #endif
+}
+
+bool four_lanes_available()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return face_terms_of_four_built && __builtin_cpu_supports("avx");
+#else
+    return false;
+#endif
+}
+
+// The terms of count faces of a block: four or two at a time where the
+// processor can, each group that needs the scaled path face by face.
+void face_terms_of_block(const tri_mesh* mesh, const int32_t* faces, int count, face_terms* out)
+{
+    static const bool four = four_lanes_available();
+    int done = 0;
+    for (; four && done + 3 < count; done += 4)
+        if (!face_terms_of_four(mesh, faces + done, out + done))
+            for (int b = done; b < done + 4; ++b)
+                face_terms_of(mesh, mesh->faces[faces[b]], out[b]);
+    for (; done + 1 < count; done += 2)
+        if (!face_terms_of_pair(mesh, faces + done, out + done))
+            for (int b = done; b < done + 2; ++b)
+                face_terms_of(mesh, mesh->faces[faces[b]], out[b]);
+    if (done < count)
+        face_terms_of(mesh, mesh->faces[faces[done]], out[done]);
 }
 } // namespace
 
@@ -893,7 +883,7 @@ int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
                t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv;
     };
     // Faces go in blocks: first every face's unit normal and corner
-    // cosines, two faces at a time, then the arc cosines, then the sums in
+    // cosines, several faces at a time, then the arc cosines, then the sums in
     // face order.
     constexpr int block = 128;
     face_terms terms[block];
@@ -905,13 +895,7 @@ int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
         for (; first < mesh->numf && count < block; ++first)
             if (usable(first))
                 block_faces[count++] = first;
-        int pair = 0;
-        for (; pair + 1 < count; pair += 2)
-            if (!face_terms_of_pair(mesh, block_faces + pair, terms + pair))
-                for (int b = pair; b < pair + 2; ++b)
-                    face_terms_of(mesh, mesh->faces[block_faces[b]], terms[b]);
-        if (pair < count)
-            face_terms_of(mesh, mesh->faces[block_faces[pair]], terms[pair]);
+        face_terms_of_block(mesh, block_faces, count, terms);
         for (int b = 0; b < count; ++b)
             for (int c = 0; c < 3; ++c)
                 angles[b][c] = terms[b].cosine[c] <= 1.0 ? std::acos(terms[b].cosine[c]) : 0.0;

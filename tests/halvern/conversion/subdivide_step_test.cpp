@@ -281,6 +281,24 @@ TEST(SubdivideStep, RefusesNewPositionsThatOverflow)
     EXPECT_NE(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
 }
 
+// A hub vertex with `spokes` quads around it; the quads' diagonals miss the
+// hub.  The hub comes last and the rim's vertices are numbered out of turn
+// (spokes not a multiple of 7), so the hub's edges are not in the order of
+// its faces.
+mesh_ptr hub_fan(int spokes)
+{
+    const int n = 2 * spokes;
+    const auto rim = [n](int k) { return 7 * (k % n) % n; };
+    std::vector<vec> verts(size_t(n) + 1, vec{0, 0, 0});
+    std::vector<std::vector<int32_t>> quads;
+    for (int k = 0; k < n; ++k)
+        verts[size_t(rim(k))] = {std::cos(M_PI * k / spokes) * (1 + k % 2),
+                                 std::sin(M_PI * k / spokes) * (1 + k % 2), 0.1 * (k % 3)};
+    for (int i = 0; i < spokes; ++i)
+        quads.push_back({rim(2 * i), rim(2 * i + 1), rim(2 * i + 2), n});
+    return make_creased_mesh(verts, quads);
+}
+
 // Everything the step writes, bit for bit: positions, faces, quads, creases,
 // normals and the new mesh's edge tables.  A faster step must give the same.
 uint64_t step_result_of(const tri_mesh* r)
@@ -348,6 +366,8 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
         {"creased grid", creased_grid, 0x013b58d9ee39748cull, 0x55197f41ad0c7535ull},
         {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }, 0x439c6ea79fbf36d6ull, 0x314762e6e33b913dull},
         {"n-gon and triangle among quads", mixed, 0x109108a0eb05fe75ull, 0xcb6ca17ae51115b2ull},
+        // More faces at one vertex than the step orders by insertion.
+        {"hub of 24 quads", [] { return hub_fan(24); }, 0x0fb0acc9c152f4daull, 0xaac67d8ae005a0a3ull},
     };
     for (const step_case& c : table)
     {
@@ -377,15 +397,9 @@ TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)
 
     // A vertex of 1,200 neighbours after the step: refused as the general build refuses it.
     const int spokes = 600;
-    std::vector<vec> verts = {{0, 0, 0}};
-    std::vector<std::vector<int32_t>> quads;
-    for (int i = 0; i < 2 * spokes; ++i)
-        verts.push_back({std::cos(M_PI * i / spokes) * (1 + i % 2), std::sin(M_PI * i / spokes) * (1 + i % 2), 0});
-    for (int i = 0; i < spokes; ++i)
-        quads.push_back({1 + 2 * i, 2 + 2 * i, 1 + (2 * i + 2) % (2 * spokes), 0}); // diagonals miss the hub
-    auto fan = make_creased_mesh(verts, quads);
+    auto fan = hub_fan(spokes);
     ASSERT_TRUE(fan);
-    ASSERT_EQ(shvec_size(fan->vert_verts[0]), size_t(spokes));
+    ASSERT_EQ(shvec_size(fan->vert_verts[2 * spokes]), size_t(spokes));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(step(fan.get()));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("too many edges"), std::string::npos);
