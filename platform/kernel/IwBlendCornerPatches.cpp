@@ -325,8 +325,7 @@ public:
         ++count;
     }
 
-    // Solves the free poles: the cuts G1, the nets fair (the least bending energy). False when the system
-    // cannot be solved.
+    // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
     bool Solve()
     {
         // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
@@ -766,8 +765,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         onPiece = piece->Value(s.u, s.v);
         gp_Vec blendNormal = du.Crossed(dv), pieceNormal = NormalAt(piece, s.u, s.v);
         if (onBlend.Distance(onPiece) > tolerance || blendNormal.Magnitude() < 1e-300 ||
-            pieceNormal.Magnitude() < 1e-300 || blendNormal.Angle(pieceNormal) > c_NormalRadians &&
-                                                   M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians)
+            pieceNormal.Magnitude() < 1e-300 ||
+            (blendNormal.Angle(pieceNormal) > c_NormalRadians && M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians))
             return std::nullopt;
         blendNormal.Normalize();
         if (continuity < 2)
