@@ -12,9 +12,12 @@
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -275,6 +278,23 @@ void PeerBoxTop(benchmark::State& s) { Peer(s, Box(), TopOf(Box()), 1, false); }
 void KernelBoxTopMitredG1(benchmark::State& s) { Kernel(s, Box(), TopOf(Box()), 1, false, {false, 1, 1e-3}); }
 void KernelBoxTopMitredG2(benchmark::State& s) { Kernel(s, Box(), TopOf(Box()), 1, false, {false, 2, 1e-3}); }
 void KernelWedgeMitredG2(benchmark::State& s) { Kernel(s, Wedge().shape, Wedge().edges, 0.5, false, {false, 2, 1e-3}); }
+// A prism over a triangle with a 60 degree corner, whose blends disagree beyond the curvature where they
+// meet at its corner patches: OCCT's rounded corners against G2 blends with their corners in pieces.
+const TopoDS_Shape& Prism()
+{
+    static const TopoDS_Shape prism = BRepPrimAPI_MakePrism(
+        BRepBuilderAPI_MakeFace(
+            BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0), gp_Pnt(2, 6, 0), Standard_True).Wire())
+            .Face(),
+        gp_Vec(0, 0, 5))
+                                          .Shape();
+    return prism;
+}
+void PeerPrismCorners(benchmark::State& s) { Peer(s, Prism(), EdgesOf(Prism()), 0.7, false); }
+void KernelPrismBlendCornersG2(benchmark::State& s)
+{
+    Kernel(s, Prism(), EdgesOf(Prism()), 0.7, false, {false, 2, 1e-3});
+}
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
 } // namespace
@@ -294,5 +314,7 @@ BENCHMARK(PeerBoxTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxTopMitredG1)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxTopMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelWedgeMitredG2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerPrismCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelPrismBlendCornersG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);

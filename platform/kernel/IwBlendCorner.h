@@ -22,7 +22,8 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
 // sides (IwFilletExecutive's split corners), surfaces that meet the faces across the patch's sides with
 // curvature (continuity 2) or curvature-rate (3) continuity by construction, and each other along the cuts
 // with a common tangent plane; the cuts and the point inside are moved onto them
-// (IwBlendCornerPatches.cpp). Checked along the sides as IwFillCornerFaces checks, and along the cuts for
+// (IwBlendCornerPatches.cpp). Checked along the sides as IwFillCornerFaces checks, in G3 also the rate of
+// change across them of the curvature (within 1 % of the largest curvature's square), and along the cuts for
 // normals within 0.1 degrees. IW_SUCCESS; IW_ERR_GENERAL, every piece as it was, when the continuity is not
 // 2 or 3, a piece is not four-sided with two half sides and two cuts, or a check fails.
 IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, int continuity);

@@ -1,12 +1,15 @@
 // Corner patches of curvature (G2) or curvature-rate (G3) continuity: a corner patch cut from a point inside
 // it to the middle of each of its N sides falls into N four-sided pieces, each with two half sides on blends
-// and two cuts to the centre. Each piece becomes a Bezier patch whose first rows along its half sides are
+// and two cuts to the centre. Each piece becomes a B-spline patch whose first rows along its half sides are
 // the blends' own derivatives across their end sections, so that it meets them with the blends' continuity
 // by construction; what is left of its control net is solved, for all pieces at once, so that neighbouring
-// pieces share their tangent planes along the cuts (G1) while the net stays as fair as it can.
+// pieces share their tangent planes along the cuts (G1) while the net stays as fair as it can. Where two
+// blends meet at a corner of the patch, their higher terms can disagree there; the pieces' spans grow finer
+// toward those corners (IwBlendCornerBasis.h), so that the rows that settle it reach a short way.
 
 #include "platform/kernel/IwBlendCorner.h"
 
+#include "platform/kernel/IwBlendCornerBasis.h"
 #include "platform/kernel/IwBlendCornerChecks.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
@@ -14,15 +17,15 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctPointTrim.h"
 
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
-#include <GeomConvert.hxx>
 #include <Geom_BSplineSurface.hxx>
-#include <Geom_BezierCurve.hxx>
-#include <Geom_BezierSurface.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <math_Gauss.hxx>
 #include <math_Matrix.hxx>
@@ -44,8 +47,10 @@ using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
 using IwBlendCorners::NormalAt;
 
-// Samples along each half side and cut, for the fits and for the checks.
-constexpr int c_PieceSamples = 24;
+// The shortest span of the pieces' basis, at the corners on the patch's boundary (as a fraction of a half
+// side): where two blends disagree there, the pieces' curvature misses theirs by about this much times the
+// disagreement, a small part of the 1 % allowed.
+constexpr double c_FinestSpan = 1.0 / 256;
 
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
 // its two cuts, which it shares with the pieces beside it.
@@ -207,39 +212,39 @@ private:
     gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}};
 };
 
-double Bernstein(int n, int k, double t)
+// A curve along a half side in the pieces' basis: through the values at the ends, the least-squares fit of
+// the values between at their parameters; the poles `fixed` at the start are kept as given.
+std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>& at, const std::vector<gp_Vec>& values,
+                           const std::vector<gp_Vec>& fixed)
 {
-    double binomial = 1;
-    for (int i = 1; i <= k; ++i)
-        binomial = binomial * (n - k + i) / i;
-    return binomial * std::pow(t, k) * std::pow(1 - t, n - k);
-}
-
-double BernsteinDerivative(int n, int k, double t)
-{
-    return n * ((k > 0 ? Bernstein(n - 1, k - 1, t) : 0) - (k < n ? Bernstein(n - 1, k, t) : 0));
-}
-
-// A Bezier curve of degree n through the values' ends, the least-squares fit of the values between.
-std::vector<gp_Vec> FitBezier(const std::vector<gp_Vec>& values, int n)
-{
-    const int m = static_cast<int>(values.size()) - 1;
-    std::vector<gp_Vec> poles(n + 1);
-    poles[0] = values.front();
-    poles[n] = values.back();
-    math_Matrix normal(1, n - 1, 1, n - 1, 0.0);
-    std::vector<math_Vector> rhs(3, math_Vector(1, n - 1, 0.0));
-    for (int i = 1; i < m; ++i)
+    const int count = basis.Count();
+    std::vector<gp_Vec> poles(count);
+    const int first = std::max<int>(1, static_cast<int>(fixed.size()));
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        poles[i] = fixed[i];
+    if (fixed.empty())
+        poles.front() = values.front();
+    poles.back() = values.back();
+    const int size = count - 1 - first;
+    if (size <= 0)
+        return poles;
+    math_Matrix normal(1, size, 1, size, 0.0);
+    std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
+    for (std::size_t m = 1; m + 1 < values.size(); ++m)
     {
-        const double t = static_cast<double>(i) / m;
-        gp_Vec rest = values[i] - Bernstein(n, 0, t) * poles[0] - Bernstein(n, n, t) * poles[n];
-        for (int a = 1; a < n; ++a)
+        const std::vector<double> b = basis.At(at[m], 0)[0];
+        gp_Vec rest = values[m];
+        for (int j = 0; j < count; ++j)
+            if (j < first || j == count - 1)
+                rest -= b[j] * poles[j];
+        for (int a = first; a < count - 1; ++a)
         {
-            const double ba = Bernstein(n, a, t);
-            for (int b = 1; b < n; ++b)
-                normal(a, b) += ba * Bernstein(n, b, t);
+            if (b[a] == 0)
+                continue;
+            for (int c = first; c < count - 1; ++c)
+                normal(a - first + 1, c - first + 1) += b[a] * b[c];
             for (int c = 0; c < 3; ++c)
-                rhs[c](a) += ba * rest.Coord(c + 1);
+                rhs[c](a - first + 1) += b[a] * rest.Coord(c + 1);
         }
     }
     math_Gauss solve(normal);
@@ -247,39 +252,34 @@ std::vector<gp_Vec> FitBezier(const std::vector<gp_Vec>& values, int n)
         return {};
     for (int c = 0; c < 3; ++c)
     {
-        math_Vector x(1, n - 1);
+        math_Vector x(1, size);
         solve.Solve(rhs[c], x);
-        for (int a = 1; a < n; ++a)
-            poles[a].SetCoord(c + 1, x(a));
+        for (int a = first; a < count - 1; ++a)
+            poles[a].SetCoord(c + 1, x(a - first + 1));
     }
     return poles;
 }
 
-// The rows of control points next to a side of a Bezier piece of degree n that give the piece the
-// position and derivatives across (by its parameter across, running over [0, 1]): row k from the derivative
-// of order k and the rows before it.
-std::vector<gp_Vec> RowValues(const std::array<gp_Vec, 4>& jet, int rows, int n)
+// The rows of poles next to a side of a piece that give it the position and derivatives across (by its
+// parameter across): row k from the derivative of order k and the rows before it, the basis' derivatives
+// at the side being the weights.
+std::vector<gp_Vec> RowValues(const std::array<gp_Vec, 4>& jet, const std::vector<std::vector<double>>& atSide)
 {
-    // The k-th derivative at the side is n (n-1) ... (n-k+1) times the k-th forward difference of the rows,
-    // sum over i of (-1)^(k-i) C(k, i) row i.
+    const int rows = static_cast<int>(atSide.size());
     std::vector<gp_Vec> row(rows);
-    double falling = 1;
     for (int k = 0; k < rows; ++k)
     {
-        gp_Vec value = jet[k] / falling;
-        double binomial = 1;
+        gp_Vec value = jet[k];
         for (int i = 0; i < k; ++i)
-        {
-            value -= ((k - i) % 2 ? -binomial : binomial) * row[i];
-            binomial = binomial * (k - i) / (i + 1);
-        }
-        row[k] = value;
-        falling *= n - k;
+            value -= atSide[k][i] * row[i];
+        row[k] = value / atSide[k][k];
     }
     return row;
 }
 
-// The normal curvature of the surface at (u, v) along the direction, signed by the given normal.
+// The normal curvature of the surface at (u, v) along the direction as it lies in the tangent plane there,
+// its sign taken by the given normal: the surface's own normal, so that it does not depend on how the
+// surface is parametrized.
 double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, const gp_Vec& direction,
                        const gp_Vec& normal)
 {
@@ -290,8 +290,15 @@ double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, 
     d.u = du;
     d.v = dv;
     const gp_XY a = Along(d, direction);
+    const gp_Vec along = a.X() * du + a.Y() * dv;
+    gp_Vec own = du.Crossed(dv);
+    if (own.Magnitude() < 1e-300 || along.SquareMagnitude() < 1e-300)
+        return 0;
+    own.Normalize();
+    if (own.Dot(normal) < 0)
+        own.Reverse();
     const gp_Vec second = a.X() * a.X() * duu + 2 * a.X() * a.Y() * duv + a.Y() * a.Y() * dvv;
-    return second.Dot(normal) / direction.SquareMagnitude();
+    return second.Dot(own) / along.SquareMagnitude();
 }
 
 // The control nets of the pieces of one corner, in order around its centre: piece i has its corner at (0, 0),
@@ -300,20 +307,19 @@ double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, 
 class CornerNets
 {
 public:
-    CornerNets(int pieces, int continuity) : m_count(pieces), m_rows(continuity + 1), m_degree(2 * continuity + 3)
+    CornerNets(int pieces, int rows, const IwCornerBasis& basis)
+        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count())
     {
-        m_nets.assign(m_count, std::vector<gp_Vec>((m_degree + 1) * (m_degree + 1)));
-        m_fixed.assign(m_count, std::vector<int>((m_degree + 1) * (m_degree + 1), 0));
+        m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
+        m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
     }
-    int Degree() const { return m_degree; }
-    int Rows() const { return m_rows; }
-    gp_Vec& Pole(int piece, int j, int k) { return m_nets[Wrap(piece)][j * (m_degree + 1) + k]; }
-    const gp_Vec& Pole(int piece, int j, int k) const { return m_nets[Wrap(piece)][j * (m_degree + 1) + k]; }
+    gp_Vec& Pole(int piece, int j, int k) { return m_nets[Wrap(piece)][j * m_size + k]; }
+    const gp_Vec& Pole(int piece, int j, int k) const { return m_nets[Wrap(piece)][j * m_size + k]; }
 
-    // Sets the rows along the sides: the poles near a side are the average of what the sides there give.
+    // Sets the rows along the sides: the poles near a corner are the average of what its two sides give.
     void Fix(int piece, int j, int k, const gp_Vec& pole)
     {
-        int& count = m_fixed[Wrap(piece)][j * (m_degree + 1) + k];
+        int& count = m_fixed[Wrap(piece)][j * m_size + k];
         gp_Vec& at = Pole(piece, j, k);
         at = count == 0 ? pole : (at * count + pole) / (count + 1);
         ++count;
@@ -324,79 +330,126 @@ public:
     {
         // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
         // the inner poles of each piece.
-        const int n = m_degree, r = m_rows;
+        const int last = m_size - 1, r = m_rows;
+        // Solved about the fixed poles' middle, for the precision of the rows that lie close together.
+        gp_Vec origin;
+        int fixed = 0;
+        for (int i = 0; i < m_count; ++i)
+            for (int a = 0; a < m_size * m_size; ++a)
+                if (m_fixed[i][a] > 0)
+                {
+                    origin += m_nets[i][a];
+                    ++fixed;
+                }
+        origin /= std::max(fixed, 1);
+        for (std::vector<gp_Vec>& net : m_nets)
+            for (gp_Vec& p : net)
+                p -= origin;
         std::map<std::array<int, 3>, int> unknowns;
         const auto key = [&](int piece, int j, int k) -> std::optional<std::array<int, 3>>
         {
             piece = Wrap(piece);
             if (j < r || k < r)
                 return std::nullopt;
-            if (j == n && k == n)
+            if (j == last && k == last)
                 return std::array<int, 3>{-1, 0, 0};
-            if (j == n)
+            if (j == last)
                 return std::array<int, 3>{-2, piece, k};
-            if (k == n)
+            if (k == last)
                 return std::array<int, 3>{-2, Wrap(piece - 1), j};
             return std::array<int, 3>{piece, j, k};
         };
+        // Each pole's unknown, -1 where it is fixed.
+        std::vector<std::vector<int>> index(m_count, std::vector<int>(m_size * m_size, -1));
         for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= n; ++j)
-                for (int k = 0; k <= n; ++k)
+            for (int j = 0; j <= last; ++j)
+                for (int k = 0; k <= last; ++k)
                     if (const auto at = key(i, j, k))
-                        unknowns.try_emplace(*at, static_cast<int>(unknowns.size()));
+                        index[i][j * m_size + k] =
+                            unknowns.try_emplace(*at, static_cast<int>(unknowns.size())).first->second;
         const int size = static_cast<int>(unknowns.size());
         math_Matrix normal(1, size, 1, size, 0.0);
         std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-        // One equation: sum of weights times poles = 0, scaled by the weight of its kind.
-        const auto add = [&](const std::vector<std::pair<std::array<int, 3>, double>>& terms, double weight)
+        // The quadratic form's term between two poles (piece, index in its net), the second's value known
+        // where it is fixed.
+        const auto couple = [&](int pa, int a, int pb, int b, double q)
         {
-            std::vector<std::pair<int, double>> free;
-            gp_Vec known;
-            for (const auto& [pole, c] : terms)
-            {
-                if (const auto at = key(pole[0], pole[1], pole[2]))
-                    free.emplace_back(unknowns.at(*at), c);
-                else
-                    known += c * Pole(pole[0], pole[1], pole[2]);
-            }
-            for (const auto& [a, ca] : free)
-            {
-                for (const auto& [b, cb] : free)
-                    normal(a + 1, b + 1) += weight * ca * cb;
+            const int fa = index[Wrap(pa)][a], fb = index[Wrap(pb)][b];
+            if (fa < 0 || q == 0)
+                return;
+            if (fb >= 0)
+                normal(fa + 1, fb + 1) += q;
+            else
                 for (int c = 0; c < 3; ++c)
-                    rhs[c](a + 1) -= weight * ca * known.Coord(c + 1);
-            }
+                    rhs[c](fa + 1) -= q * m_nets[Wrap(pb)][b].Coord(c + 1);
         };
-        // Fairness: second differences and twists of every net, where they reach a free pole.
+        // Fairing: the integral over each piece of the squared derivatives of the order one above the rows
+        // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
+        // order cannot hold the rows' higher derivatives: its least energy would meet them in a layer as
+        // thin as the spans by the sides.
+        const int order = r;
+        std::vector<math_Matrix> gram;
+        for (int a = 0; a <= order; ++a)
+            gram.push_back(m_basis.Gram(a));
+        std::vector<double> binomial(order + 1, 1);
+        for (int a = 1; a <= order; ++a)
+            binomial[a] = binomial[a - 1] * (order - a + 1) / a;
         for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= n; ++j)
-                for (int k = 0; k <= n; ++k)
-                {
-                    if (j + 2 <= n)
-                        add({{{i, j, k}, 1}, {{i, j + 1, k}, -2}, {{i, j + 2, k}, 1}}, 1);
-                    if (k + 2 <= n)
-                        add({{{i, j, k}, 1}, {{i, j, k + 1}, -2}, {{i, j, k + 2}, 1}}, 1);
-                    if (j + 1 <= n && k + 1 <= n)
-                        add({{{i, j, k}, 1}, {{i, j + 1, k}, -1}, {{i, j, k + 1}, -1}, {{i, j + 1, k + 1}, 1}}, 2);
-                }
+            for (int j = 0; j <= last; ++j)
+                for (int k = 0; k <= last; ++k)
+                    for (int jj = 0; jj <= last; ++jj)
+                        for (int kk = 0; kk <= last; ++kk)
+                        {
+                            double q = 0;
+                            for (int a = 0; a <= order; ++a)
+                                q += binomial[a] * gram[a](j + 1, jj + 1) * gram[order - a](k + 1, kk + 1);
+                            couple(i, j * m_size + k, i, jj * m_size + kk, q);
+                        }
+        // The bending's typical stiffness: the fine spans at the corners make some poles far stiffer than the
+        // rest, and a penalty scaled to those would drown the fairing of the others in rounding.
+        std::vector<double> stiffness;
+        for (int f = 1; f <= size; ++f)
+            stiffness.push_back(normal(f, f));
+        std::nth_element(stiffness.begin(), stiffness.begin() + stiffness.size() / 2, stiffness.end());
+        const double bending = stiffness.empty() ? 1 : stiffness[stiffness.size() / 2];
         // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
         // none at the side (where the pieces continue each other) growing to 2 cos(2 pi / N) at the centre,
-        // where the cuts' tangents then lie as an N-gon's spokes.
-        const double spoke = 2 * std::cos(2 * M_PI / m_count);
+        // where the cuts' tangents then lie as an N-gon's spokes. A penalty far above the bending holds it.
+        const double spoke = 2 * std::cos(2 * M_PI / m_count), weight = 1e4 * bending;
+        const std::vector<double> atEnd = m_basis.At(1, 1)[1];
+        const double d1 = atEnd[last], d0 = atEnd[last - 1];
         for (int i = 0; i < m_count; ++i)
-            for (int m = 1; m <= 3 * n; ++m)
+            for (const double t : m_basis.Samples(m_basis.Degree() + 1))
             {
-                const double t = static_cast<double>(m) / (3 * n), share = spoke * std::pow(t, r);
+                if (t == 0)
+                    continue;
+                const double share = spoke * std::pow(t, r);
+                const std::vector<std::vector<double>> b = m_basis.At(t, 1);
                 std::vector<std::pair<std::array<int, 3>, double>> terms;
-                for (int k = 0; k <= n; ++k)
+                for (int k = 0; k <= last; ++k)
                 {
-                    const double b = n * Bernstein(n, k, t), db = BernsteinDerivative(n, k, t);
-                    terms.push_back({{i, n, k}, 2 * b - share * db});
-                    terms.push_back({{i, n - 1, k}, -b});
-                    terms.push_back({{i + 1, k, n - 1}, -b});
+                    if (b[0][k] == 0 && b[1][k] == 0)
+                        continue;
+                    terms.push_back({{i, last, k}, 2 * d1 * b[0][k] - share * b[1][k]});
+                    terms.push_back({{i, last - 1, k}, d0 * b[0][k]});
+                    terms.push_back({{i + 1, k, last - 1}, d0 * b[0][k]});
                 }
-                add(terms, 100);
+                for (const auto& [pa, ca] : terms)
+                    for (const auto& [pb, cb] : terms)
+                        couple(pa[0], pa[1] * m_size + pa[2], pb[0], pb[1] * m_size + pb[2], weight * ca * cb);
             }
+        // Solved with every unknown scaled to its stiffness, or the stiff poles by the corners would take
+        // the precision of the rest.
+        math_Vector scale(1, size);
+        for (int f = 1; f <= size; ++f)
+            scale(f) = normal(f, f) > 0 ? 1 / std::sqrt(normal(f, f)) : 1;
+        for (int a = 1; a <= size; ++a)
+        {
+            for (int b = 1; b <= size; ++b)
+                normal(a, b) *= scale(a) * scale(b);
+            for (int c = 0; c < 3; ++c)
+                rhs[c](a) *= scale(a);
+        }
         math_Gauss solve(normal);
         if (!solve.IsDone())
             return false;
@@ -404,38 +457,44 @@ public:
         for (int c = 0; c < 3; ++c)
             solve.Solve(rhs[c], x[c]);
         for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= n; ++j)
-                for (int k = 0; k <= n; ++k)
-                    if (const auto at = key(i, j, k))
-                    {
-                        const int index = unknowns.at(*at) + 1;
-                        Pole(i, j, k) = gp_Vec(x[0](index), x[1](index), x[2](index));
-                    }
+            for (int a = 0; a < m_size * m_size; ++a)
+                if (index[i][a] >= 0)
+                {
+                    const int at = index[i][a] + 1;
+                    m_nets[i][a] = scale(at) * gp_Vec(x[0](at), x[1](at), x[2](at));
+                }
+        for (std::vector<gp_Vec>& net : m_nets)
+            for (gp_Vec& p : net)
+                p += origin;
         return true;
     }
 
     Handle(Geom_Surface) Surface(int piece) const
     {
-        TColgp_Array2OfPnt poles(1, m_degree + 1, 1, m_degree + 1);
-        for (int j = 0; j <= m_degree; ++j)
-            for (int k = 0; k <= m_degree; ++k)
+        TColgp_Array2OfPnt poles(1, m_size, 1, m_size);
+        for (int j = 0; j < m_size; ++j)
+            for (int k = 0; k < m_size; ++k)
                 poles(j + 1, k + 1) = gp_Pnt(Pole(piece, j, k).XYZ());
-        return GeomConvert::SurfaceToBSplineSurface(new Geom_BezierSurface(poles));
+        const int degree = m_basis.Degree();
+        return new Geom_BSplineSurface(poles, m_basis.Knots(), m_basis.Knots(), m_basis.Multiplicities(),
+                                       m_basis.Multiplicities(), degree, degree);
     }
 
     // Cut i, from the middle of side i to the centre.
     Handle(Geom_Curve) Cut(int piece) const
     {
-        TColgp_Array1OfPnt poles(1, m_degree + 1);
-        for (int k = 0; k <= m_degree; ++k)
-            poles(k + 1) = gp_Pnt(Pole(piece, m_degree, k).XYZ());
-        return GeomConvert::CurveToBSplineCurve(new Geom_BezierCurve(poles));
+        TColgp_Array1OfPnt poles(1, m_size);
+        for (int k = 0; k < m_size; ++k)
+            poles(k + 1) = gp_Pnt(Pole(piece, m_size - 1, k).XYZ());
+        return new Geom_BSplineCurve(poles, m_basis.Knots(), m_basis.Multiplicities(), m_basis.Degree());
     }
 
 private:
     int Wrap(int piece) const { return ((piece % m_count) + m_count) % m_count; }
 
-    int m_count, m_rows, m_degree;
+    int m_count, m_rows;
+    const IwCornerBasis& m_basis;
+    int m_size;
     std::vector<std::vector<gp_Vec>> m_nets;
     std::vector<std::vector<int>> m_fixed;
 };
@@ -575,28 +634,77 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         column.SetTwist(1, -2 * twist);
     }
 
-    CornerNets nets(count, continuity);
-    const int n = nets.Degree(), rows = nets.Rows();
+    const int rows = continuity + 1;
+    const IwCornerBasis basis(2 * continuity + 3, c_FinestSpan);
+    const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
+    const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    CornerNets nets(count, rows, basis);
+    // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
+    // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
+    // next to the fine spans the rows lie close together, and a fit of each would lose the higher
+    // derivatives in its error.
+    std::vector<std::vector<std::vector<gp_Vec>>> jets(2 * count, std::vector<std::vector<gp_Vec>>(rows));
+    for (int i = 0; i < count; ++i)
+        for (int half = 0; half < 2; ++half)
+            for (const double w : fitted)
+            {
+                const std::array<gp_Vec, 4> jet = across[i]->At(half == 0 ? w / 2 : 1 - w / 2);
+                for (int k = 0; k < rows; ++k)
+                    jets[2 * i + half][k].push_back(jet[k]);
+            }
+    const auto pole = [&](int i, int half, int j, int k) -> gp_Vec& { return half == 0 ? nets.Pole(i, j, k) : nets.Pole(i + 1, k, j); };
+    // The rows of a half side from its fitted derivatives, pole by pole; null when a fit fails.
+    const auto fit = [&](int i, int half, const std::vector<std::vector<gp_Vec>>& held)
+    {
+        std::vector<std::vector<gp_Vec>> fits;
+        for (int k = 0; k < rows; ++k)
+        {
+            fits.push_back(FitRow(basis, fitted, jets[2 * i + half][k], held.empty() ? std::vector<gp_Vec>{} : held[k]));
+            if (fits.back().empty())
+                return std::vector<std::vector<gp_Vec>>{};
+        }
+        std::vector<std::vector<gp_Vec>> rowsByPole;
+        for (int j = 0; j < basis.Count(); ++j)
+        {
+            std::array<gp_Vec, 4> jet;
+            for (int k = 0; k < rows; ++k)
+                jet[k] = fits[k][j];
+            rowsByPole.push_back(RowValues(jet, atSide));
+        }
+        return rowsByPole;
+    };
+    // First each half side on its own; the poles at a corner, which both sides there give, are averaged;
+    // then each is fitted again with those held, so that beyond the corner it follows its blend as closely
+    // as the fine spans there allow.
     for (int i = 0; i < count; ++i)
         for (int half = 0; half < 2; ++half)
         {
-            // CornerPiece i takes the first half of side i along v = 0; piece i+1 its second half, run back, along u = 0.
-            std::vector<std::vector<gp_Vec>> values(rows);
-            for (int m = 0; m <= c_PieceSamples; ++m)
-            {
-                const double w = static_cast<double>(m) / c_PieceSamples;
-                const std::vector<gp_Vec> row = RowValues(across[i]->At(half == 0 ? w / 2 : 1 - w / 2), rows, n);
+            const std::vector<std::vector<gp_Vec>> made = fit(i, half, {});
+            if (made.empty())
+                return std::nullopt;
+            for (int j = 0; j < basis.Count(); ++j)
                 for (int k = 0; k < rows; ++k)
-                    values[k].push_back(row[k]);
-            }
-            for (int k = 0; k < rows; ++k)
-            {
-                const std::vector<gp_Vec> poles = FitBezier(values[k], n);
-                if (poles.empty())
-                    return std::nullopt;
-                for (int j = 0; j <= n; ++j)
-                    half == 0 ? nets.Fix(i, j, k, poles[j]) : nets.Fix(i + 1, k, j, poles[j]);
-            }
+                    half == 0 ? nets.Fix(i, j, k, made[j][k]) : nets.Fix(i + 1, k, j, made[j][k]);
+        }
+    for (int i = 0; i < count; ++i)
+        for (int half = 0; half < 2; ++half)
+        {
+            // The held corner poles as derivatives across: each row's pole j gives them pole by pole.
+            std::vector<std::vector<gp_Vec>> held(rows);
+            for (int j = 0; j < rows; ++j)
+                for (int k = 0; k < rows; ++k)
+                {
+                    gp_Vec derivative;
+                    for (int m = 0; m <= k; ++m)
+                        derivative += atSide[k][m] * pole(i, half, j, m);
+                    held[k].push_back(derivative);
+                }
+            const std::vector<std::vector<gp_Vec>> made = fit(i, half, held);
+            if (made.empty())
+                return std::nullopt;
+            for (int j = rows; j < basis.Count(); ++j)
+                for (int k = 0; k < rows; ++k)
+                    pole(i, half, j, k) = made[j][k];
         }
     if (!nets.Solve())
         return std::nullopt;
@@ -607,10 +715,13 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         built.surfaces.push_back(nets.Surface(i));
         built.cuts.push_back(nets.Cut(i));
     }
-    built.centre = gp_Pnt(nets.Pole(0, n, n).XYZ());
+    built.centre = gp_Pnt(nets.Pole(0, basis.Count() - 1, basis.Count() - 1).XYZ());
 
-    // The checks: along each half side the piece meets its blend in position, normal and (G2 and up)
-    // curvature; along each cut the pieces on either side share their normals.
+    // The checks, at other parameters than the fits' and as densely where the spans are short: along each
+    // half side the piece meets its blend in position, normal and (G2 and up) curvature, in G3 also in the
+    // curvature's rate of change across the side; along each cut the pieces on either side share their
+    // normals.
+    const std::vector<double> checked = basis.Samples(basis.Degree());
     double size = 0, curvature = 0;
     for (int i = 0; i < count; ++i)
         size = std::max(size, (sides[i].Jet(0)[0] - sides[i].Jet(0.5)[0]).Magnitude());
@@ -620,19 +731,17 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         const Handle(Geom_Surface)* blend;
         double u, v;
         int piece;
+        bool column; // along the piece's u = 0, across it by u
     };
     std::vector<Sample> samples;
     for (int i = 0; i < count; ++i)
-        for (int m = 0; m <= c_PieceSamples; ++m)
-        {
-            const double w = static_cast<double>(m) / c_PieceSamples;
+        for (const double w : checked)
             for (int half = 0; half < 2; ++half)
             {
                 const Half& h = sides[i].halves[half];
                 samples.push_back({h.trim->Value(h.from + w * (h.to - h.from)), &h.blend, half == 0 ? w : 0,
-                                   half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count});
+                                   half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count, half == 1});
             }
-        }
     for (const Sample& s : samples)
     {
         gp_Pnt p;
@@ -645,7 +754,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         for (const gp_Vec& direction : {du, dv, du + dv})
             curvature = std::max(curvature, std::abs(NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), direction, n)));
     }
-    const double allowed = c_CurvatureShare * std::max(curvature, size > 0 ? 1 / size : 0.0);
+    const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
+    const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
     for (const Sample& s : samples)
     {
         const Handle(Geom_Surface)& piece = built.surfaces[s.piece];
@@ -655,36 +765,65 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         onPiece = piece->Value(s.u, s.v);
         gp_Vec blendNormal = du.Crossed(dv), pieceNormal = NormalAt(piece, s.u, s.v);
         if (onBlend.Distance(onPiece) > tolerance || blendNormal.Magnitude() < 1e-300 ||
-            pieceNormal.Magnitude() < 1e-300 || blendNormal.Angle(pieceNormal) > c_NormalRadians &&
-                                                   M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians)
+            pieceNormal.Magnitude() < 1e-300 ||
+            (blendNormal.Angle(pieceNormal) > c_NormalRadians && M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians))
             return std::nullopt;
         blendNormal.Normalize();
-        if (continuity >= 2)
+        if (continuity < 2)
+            continue;
+        // The tangent plane's directions: the piece's two and one between.
+        gp_Pnt q;
+        gp_Vec pu, pv;
+        piece->D1(s.u, s.v, q, pu, pv);
+        const gp_Vec into = s.column ? pu : pv;
+        CornerSide::Derivatives onSide;
+        onSide.u = du;
+        onSide.v = dv;
+        // A step across the side, forward into the piece and back into the blend, for the rate of change.
+        const double step = 1e-4 * size, dt = step / into.Magnitude();
+        const gp_XY back = -dt * Along(onSide, into);
+        for (const gp_Vec& direction : {pu, pv, pu + pv})
         {
-            // The tangent plane's directions: the piece's two and one between.
-            gp_Pnt q;
-            gp_Vec pu, pv;
-            piece->D1(s.u, s.v, q, pu, pv);
-            for (const gp_Vec& direction : {pu, pv, pu + pv})
-            {
-                const gp_Vec d = direction - direction.Dot(blendNormal) * blendNormal;
-                if (d.Magnitude() < 1e-300)
-                    return std::nullopt;
-                if (std::abs(NormalCurvature(piece, s.u, s.v, d, blendNormal) -
-                             NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal)) > allowed)
-                    return std::nullopt;
-            }
+            const gp_Vec d = direction - direction.Dot(blendNormal) * blendNormal;
+            if (d.Magnitude() < 1e-300)
+                return std::nullopt;
+            const double kPiece = NormalCurvature(piece, s.u, s.v, d, blendNormal),
+                         kBlend = NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal);
+            if (std::abs(kPiece - kBlend) > allowed)
+                return std::nullopt;
+            if (continuity < 3)
+                continue;
+            const double ratePiece =
+                (NormalCurvature(piece, s.u + (s.column ? dt : 0), s.v + (s.column ? 0 : dt), d, blendNormal) - kPiece) / step;
+            const double rateBlend =
+                (kBlend - NormalCurvature(*s.blend, s.onBlend.X() + back.X(), s.onBlend.Y() + back.Y(), d, blendNormal)) / step;
+            if (std::abs(ratePiece - rateBlend) > allowedRate)
+                return std::nullopt;
         }
     }
     for (int i = 0; i < count; ++i)
-        for (int m = 0; m <= c_PieceSamples; ++m)
+        for (const double t : checked)
         {
-            const double t = static_cast<double>(m) / c_PieceSamples;
             const gp_Vec a = NormalAt(built.surfaces[i], 1, t), b = NormalAt(built.surfaces[(i + 1) % count], t, 1);
             if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300 || a.Angle(b) > c_NormalRadians)
                 return std::nullopt;
         }
     return built;
+}
+
+// The edge in a piece's parameter plane: the line between the parameters of its ends, over its interval.
+IwCurve* LineTrim(IwContext& context, const IwEdge& edge, const gp_Pnt2d& atStart, const gp_Pnt2d& atEnd)
+{
+    TColgp_Array1OfPnt2d poles(1, 2);
+    poles(1) = atStart;
+    poles(2) = atEnd;
+    const IwExtent1d interval = edge.GetInterval();
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = interval.min;
+    knots(2) = interval.max;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(2);
+    return MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), interval.min, interval.max);
 }
 
 void DropTrims(IwEdge* edge)
@@ -715,6 +854,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
             made.emplace_back(&corner, std::move(*built));
         }
         std::vector<std::unique_ptr<IwSurface>> surfaces;
+        std::vector<bool> turned;
         std::vector<std::unique_ptr<IwCurve>> cuts;
         for (const auto& [corner, built] : made)
             for (std::size_t i = 0; i < corner->pieces.size(); ++i)
@@ -724,6 +864,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                                    built.surfaces[i]->Value(0.5, 0.5));
                 if (facing.IsNull())
                     return IW_ERR_GENERAL;
+                turned.push_back(facing != built.surfaces[i]);
                 surfaces.emplace_back(MakeIwSurface(context, facing, {{0, 1}, {0, 1}}));
                 // Cut i joins the middle of side i, at the end of piece i's first half, to the centre.
                 const CornerPiece& piece = corner->pieces[i];
@@ -735,6 +876,9 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                 if (!surfaces.back() || !cuts.back())
                     return IW_ERR_GENERAL;
             }
+        // The cuts first, which two pieces share; then every piece's edges get their lines in its
+        // parameter plane (the pieces' boundaries are its sides: v = 0 and u = 0 along the half sides, u = 1
+        // and v = 1 along the cuts), a side shrunk to a point stays at that point.
         std::size_t next = 0;
         for (const auto& [corner, built] : made)
         {
@@ -744,27 +888,40 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                 IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
                                                                                            : piece.cuts[1];
                 DropTrims(cut);
-                IwCurve* curve = cuts[next].release();
+                IwCurve* curve = cuts[next++].release();
                 cut->SetCurve(curve);
                 cut->SetInterval(curve->GetNaturalInterval());
-                // Its sides are projected onto it again; a side shrunk to a point stays at that point.
+            }
+        }
+        next = 0;
+        for (const auto& [corner, built] : made)
+            for (const CornerPiece& piece : corner->pieces)
+            {
                 const Handle(Geom_Surface) surface = OcctGeometry(*surfaces[next]).surface;
+                // A surface turned to face as before runs the other way in u.
+                const double u0 = turned[next] ? 1 : 0, u1 = 1 - u0;
+                const std::map<const IwVertex*, gp_Pnt2d> at{{piece.corner, {u0, 0}},
+                                                             {Other(piece.halves[0], piece.corner), {u1, 0}},
+                                                             {Other(piece.halves[1], piece.corner), {u0, 1}},
+                                                             {corner->centre, {u1, 1}}};
                 IwTArray<IwEdge*> edges;
                 piece.face->GetEdges(edges);
                 for (IwEdge* edge : edges)
                 {
+                    const auto start = at.find(edge->GetStartVertex()), end = at.find(edge->GetEndVertex());
+                    if (!edge->IsDegenerate() && (start == at.end() || end == at.end()))
+                        return IW_ERR_GENERAL;
                     IwTArray<IwEdgeuse*> uses;
                     edge->GetEdgeuses(uses);
                     for (IwEdgeuse* use : uses)
                         if (IwBlendCorners::FaceOf(use) == piece.face)
-                            use->SetParameterSpaceCurve(
-                                edge->IsDegenerate() ? OcctPointTrim(context, surface, *edge) : nullptr);
+                            use->SetParameterSpaceCurve(edge->IsDegenerate()
+                                                            ? OcctPointTrim(context, surface, *edge)
+                                                            : LineTrim(context, *edge, start->second, end->second));
                 }
-                if (piece.face->SetSurface(surfaces[next].release()) != IW_SUCCESS)
+                if (piece.face->SetSurface(surfaces[next++].release()) != IW_SUCCESS)
                     return IW_ERR_GENERAL;
-                ++next;
             }
-        }
     }
     catch (const Standard_Failure&)
     {

@@ -21,11 +21,15 @@
 #include "script/PointOM.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Curve2d.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepTools.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <TopoDS_Shell.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -253,6 +257,12 @@ protected:
     static std::vector<GeomObjectBase*> Objects(const std::vector<Curve*>& curves)
     {
         return {curves.begin(), curves.end()};
+    }
+    // The solid with every edge blended in the shape, the corners rounded.
+    static GeometryFactoryBase::ObjectVector BlendAllEdges(const TopoDS_Shape& solid, double radius, const wchar_t* shape)
+    {
+        Model model = MakeModel(solid);
+        return Calculate(Fillet({model.brep.Get()}, radius, shape));
     }
 };
 } // namespace
@@ -865,109 +875,146 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     EXPECT_LT(kept.volume - measures.volume, 8 * std::pow(radius, 3));
 }
 
-// The normal curvature of the face along a tangent direction at the point, signed by the given normal,
-// with its rate of change along `across` (one-sided, a step h into the face).
-std::pair<double, double> CurvatureAcross(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& direction,
-                                          const gp_Vec& across, const gp_Dir& normal, double h)
+// The normal curvature of the face along a tangent direction at the point of the edge, as the direction
+// lies in the tangent plane there and signed by the face's own normal turned to the given one, with its
+// rate of change along `across` (one-sided, a step h into the face). The point is found on the face by the
+// edge's curve there, the stepped one from it.
+std::pair<double, double> CurvatureAcross(const TopoDS_Face& face, const TopoDS_Edge& edge, double t,
+                                          const gp_Vec& direction, const gp_Vec& across, const gp_Dir& normal, double h)
 {
-    const auto at = [&](const gp_Pnt& p)
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    const auto at = [&](const gp_Pnt2d& uv)
     {
-        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
-        GeomAPI_ProjectPointOnSurf on(p, surface);
-        double u = 0, v = 0;
-        on.LowerDistanceParameters(u, v);
         gp_Pnt q;
         gp_Vec du, dv, duu, dvv, duv;
-        surface->D2(u, v, q, du, dv, duu, dvv, duv);
+        surface->D2(uv.X(), uv.Y(), q, du, dv, duu, dvv, duv);
         // The direction in the face's parameters, from its tangent plane.
         const double a = du.Dot(du), b = du.Dot(dv), c = dv.Dot(dv), ru = du.Dot(direction), rv = dv.Dot(direction);
         const double x = (c * ru - b * rv) / (a * c - b * b), y = (a * rv - b * ru) / (a * c - b * b);
         const gp_Vec second = x * x * duu + 2 * x * y * duv + y * y * dvv;
-        return second.Dot(gp_Vec(normal)) / direction.SquareMagnitude();
+        gp_Vec own = du.Crossed(dv).Normalized();
+        if (own.Dot(gp_Vec(normal)) < 0)
+            own.Reverse();
+        return second.Dot(own) / (x * du + y * dv).SquareMagnitude();
     };
-    const double here = at(point);
-    return {here, (at(point.Translated(h * across)) - here) / h};
+    const gp_Pnt2d uv = BRepAdaptor_Curve2d(edge, face).Value(t);
+    ShapeAnalysis_Surface onFace(surface);
+    const gp_Pnt2d stepped = onFace.NextValueOfUV(uv, surface->Value(uv.X(), uv.Y()).Translated(h * across), 1e-12);
+    const double here = at(uv);
+    return {here, (at(stepped) - here) / h};
+}
+
+// How the corner pieces of a rounded solid meet the blends: sampled across every edge between a blend and a
+// piece, as close to the patch's corners as to their middles, the worst difference of
+// the normal curvatures in three directions and of their rates of change across.
+struct CornerContinuity
+{
+    int edges = 0;
+    double curvature = 0, rate = 0;
+};
+
+CornerContinuity MeasureCornerContinuity(const TopoDS_Shape& rounded, double radius)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(rounded, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    // A blend runs between two planes; a piece touches one at most, along a half side.
+    const auto isBlend = [&](const TopoDS_Shape& face)
+    {
+        TopTools_IndexedMapOfShape planes;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            for (const TopoDS_Shape& other : edgeFaces.FindFromKey(e.Current()))
+                if (BRepAdaptor_Surface(TopoDS::Face(other)).GetType() == GeomAbs_Plane)
+                    planes.Add(other);
+        return planes.Extent() >= 2;
+    };
+    CornerContinuity worst;
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+    {
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (faces.Extent() != 2 || BRep_Tool::Degenerated(TopoDS::Edge(edgeFaces.FindKey(i))))
+            continue;
+        const TopoDS_Face& a = TopoDS::Face(faces.First());
+        const TopoDS_Face& b = TopoDS::Face(faces.Last());
+        if (BRepAdaptor_Surface(a).GetType() == GeomAbs_Plane || BRepAdaptor_Surface(b).GetType() == GeomAbs_Plane ||
+            isBlend(a) == isBlend(b))
+            continue;
+        ++worst.edges;
+        const TopoDS_Face& blend = isBlend(a) ? a : b;
+        const TopoDS_Face& piece = isBlend(a) ? b : a;
+        const BRepAdaptor_Curve curve(TopoDS::Edge(edgeFaces.FindKey(i)));
+        // Where two blends disagree, the pieces settle it in a short stretch by the patch's corners.
+        const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
+        for (const double f : {0.002, 0.01, 0.04, 0.2, 0.5, 0.8, 0.96, 0.99, 0.998})
+        {
+            const double t = curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter());
+            gp_Pnt p;
+            gp_Vec tangent;
+            curve.D1(t, p, tangent);
+            const gp_Pnt2d uv = BRepAdaptor_Curve2d(edge, blend).Value(t);
+            BRepLProp_SLProps props(BRepAdaptor_Surface(blend, false), uv.X(), uv.Y(), 1, 1e-9);
+            const gp_Dir normal = props.Normal();
+            // Across the edge, pointing into the piece (the blend lies on the other side).
+            gp_Vec across = gp_Vec(normal).Crossed(tangent).Normalized();
+            // The piece's middle lies on its side of the edge.
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            BRepTools::UVBounds(piece, u0, u1, v0, v1);
+            const gp_Vec inward(p, BRep_Tool::Surface(piece)->Value(0.5 * (u0 + u1), 0.5 * (v0 + v1)));
+            if (inward.Dot(across) < 0)
+                across.Reverse();
+            for (const gp_Vec& direction : {tangent.Normalized(), across, tangent.Normalized() + across})
+            {
+                const double h = 1e-4 * radius;
+                const auto [kPiece, ratePiece] = CurvatureAcross(piece, edge, t, direction, across, normal, h);
+                const auto [kBlend, rateBlend] = CurvatureAcross(blend, edge, t, direction, -across, normal, h);
+                worst.curvature = std::max(worst.curvature, std::abs(kPiece - kBlend));
+                // The rates by steps either way: the blend's, stepped back, has the sign turned.
+                worst.rate = std::max(worst.rate, std::abs(ratePiece + rateBlend));
+            }
+        }
+    }
+    return worst;
+}
+
+// A prism over a triangle with a 60 degree corner.
+TopoDS_Shape Prism()
+{
+    BRepBuilderAPI_MakePolygon triangle(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0), gp_Pnt(2, 6, 0), Standard_True);
+    return BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(triangle.Wire()).Face(), gp_Vec(0, 0, 5)).Shape();
+}
+
+// An L of two blocks, 10 long and 2 high with a 2 x 6 upright at x = 0, 8 deep: its inner edge concave,
+// and where it meets the front and back faces a corner of one concave and two convex rounds in four sides.
+TopoDS_Shape LBlock()
+{
+    ShapeUpgrade_UnifySameDomain unify(
+        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeBox(10, 8, 2).Shape(), BRepPrimAPI_MakeBox(2, 8, 6).Shape()).Shape());
+    unify.Build();
+    return unify.Shape();
 }
 
 TEST_F(FilletCommandsTest, RoundedCornersOfG2AndG3BlendsMeetThemWithTheirContinuity)
 {
     // Every edge of a box blended in G2 and G3 with rounded corners: each corner patch comes in three
     // four-sided pieces from its centre, which meet the blends with their curvature across the blends' end
-    // sections and, in G3, with its rate of change (the blends are flat along their rails, so there the
-    // curvature across starts at zero and stays there to first order); the pieces share their tangent
-    // planes along the cuts between them.
+    // sections and, in G3, with its rate of change; the pieces share their tangent planes along the cuts
+    // between them.
     const TopoDS_Shape box = Box();
     const double radius = 1;
     for (const auto& [shape, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G2", 2}, {L"G3", 3}})
     {
-        Model model = MakeModel(box);
-        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({model.brep.Get()}, radius, shape));
+        const GeometryFactoryBase::ObjectVector created = BlendAllEdges(box, radius, shape);
         ASSERT_EQ(created.size(), 1u) << level;
         const TopoDS_Shape rounded = ShapeOf(created);
-        const Measures measures = Measure(rounded);
-        EXPECT_TRUE(measures.valid) << level;
+        EXPECT_TRUE(Measure(rounded).valid) << level;
         EXPECT_EQ(dynamic_cast<const BRep*>(created.front().Get())->GetFaces().size(), 6u + 12 + 24) << level;
         // Blend to piece (48 half sides) and piece to piece (24 cuts).
         EXPECT_EQ(ExpectTangentWhereFreeformFacesMeet(rounded), 72) << level;
-
-        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-        TopExp::MapShapesAndAncestors(rounded, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-        const auto touchesPlane = [&](const TopoDS_Shape& face)
-        {
-            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-                for (const TopoDS_Shape& other : edgeFaces.FindFromKey(e.Current()))
-                    if (BRepAdaptor_Surface(TopoDS::Face(other)).GetType() == GeomAbs_Plane)
-                        return true;
-            return false;
-        };
-        int checked = 0;
-        double worstCurvature = 0, worstRate = 0;
-        for (int i = 1; i <= edgeFaces.Extent(); ++i)
-        {
-            const TopTools_ListOfShape& faces = edgeFaces(i);
-            if (faces.Extent() != 2 || BRep_Tool::Degenerated(TopoDS::Edge(edgeFaces.FindKey(i))))
-                continue;
-            const TopoDS_Face& a = TopoDS::Face(faces.First());
-            const TopoDS_Face& b = TopoDS::Face(faces.Last());
-            if (BRepAdaptor_Surface(a).GetType() == GeomAbs_Plane || BRepAdaptor_Surface(b).GetType() == GeomAbs_Plane ||
-                touchesPlane(a) == touchesPlane(b))
-                continue;
-            ++checked;
-            const TopoDS_Face& blend = touchesPlane(a) ? a : b;
-            const TopoDS_Face& piece = touchesPlane(a) ? b : a;
-            const BRepAdaptor_Curve curve(TopoDS::Edge(edgeFaces.FindKey(i)));
-            for (const double f : {0.1, 0.3, 0.5, 0.7, 0.9})
-            {
-                gp_Pnt p;
-                gp_Vec tangent;
-                curve.D1(curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter()), p, tangent);
-                GeomAPI_ProjectPointOnSurf on(p, BRep_Tool::Surface(blend));
-                double u = 0, v = 0;
-                on.LowerDistanceParameters(u, v);
-                BRepLProp_SLProps props(BRepAdaptor_Surface(blend, false), u, v, 1, 1e-9);
-                const gp_Dir normal = props.Normal();
-                // Across the edge, pointing into the piece (the blend lies on the other side).
-                gp_Vec across = gp_Vec(normal).Crossed(tangent).Normalized();
-                GeomAPI_ProjectPointOnSurf into(p.Translated(1e-3 * across), BRep_Tool::Surface(piece));
-                if (into.LowerDistance() > 1e-5)
-                    across.Reverse();
-                for (const gp_Vec& direction : {tangent.Normalized(), across, tangent.Normalized() + across})
-                {
-                    const double h = 1e-4 * radius;
-                    const auto [kPiece, ratePiece] = CurvatureAcross(piece, p, direction, across, normal, h);
-                    const auto [kBlend, rateBlend] = CurvatureAcross(blend, p, direction, -across, normal, h);
-                    worstCurvature = std::max(worstCurvature, std::abs(kPiece - kBlend));
-                    // The rates by steps either way: the blend's, stepped back, has the sign turned.
-                    if (direction.IsParallel(across, 1e-9))
-                        worstRate = std::max(worstRate, std::abs(ratePiece + rateBlend));
-                }
-            }
-        }
-        EXPECT_EQ(checked, 48) << level;
+        const CornerContinuity continuity = MeasureCornerContinuity(rounded, radius);
+        EXPECT_EQ(continuity.edges, 48) << level;
         // Within 1 % of the blends' curvature (1 / radius at most here).
-        EXPECT_LT(worstCurvature, 0.01 / radius) << level;
+        EXPECT_LT(continuity.curvature, 0.01 / radius) << level;
         if (level == 3)
-            EXPECT_LT(worstRate, 0.01 / (radius * radius)) << level;
+            EXPECT_LT(continuity.rate, 0.01 / (radius * radius)) << level;
 
         // Three edges at one corner: the rounds run out on the far faces, the corner comes in three pieces.
         Model three = MakeModel(box, Edges(box, AtOriginCorner));
@@ -975,14 +1022,41 @@ TEST_F(FilletCommandsTest, RoundedCornersOfG2AndG3BlendsMeetThemWithTheirContinu
         ASSERT_EQ(one.size(), 1u) << level;
         EXPECT_TRUE(Measure(ShapeOf(one)).valid) << level;
         EXPECT_EQ(dynamic_cast<const BRep*>(one.front().Get())->GetFaces().size(), 6u + 3 + 3) << level;
+    }
+}
 
-        // A prism over a triangle with a 60 degree corner: there the blends' third-order terms disagree, which
-        // no polynomial piece matches within 1 % of the curvature; the fillet makes nothing rather than a
-        // lower continuity.
-        BRepBuilderAPI_MakePolygon triangle(gp_Pnt(0, 0, 0), gp_Pnt(8, 0, 0), gp_Pnt(2, 6, 0), Standard_True);
-        Model prism = MakeModel(
-            BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(triangle.Wire()).Face(), gp_Vec(0, 0, 5)).Shape());
-        EXPECT_TRUE(Calculate(Fillet({prism.brep.Get()}, 0.7, shape)).empty()) << level;
+TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2)
+{
+    // At a prism's 60 degree corner, and where the L block's concave round meets two convex ones, the blends'
+    // third-order terms disagree at the patch's corners: no surface smooth there meets both. The pieces
+    // settle it within their finest spans there and meet each blend with its curvature everywhere else.
+    struct Case
+    {
+        const char* name;
+        TopoDS_Shape solid;
+        double radius;
+        std::size_t faces; // planes, blends and pieces
+        int sides;         // blend to piece: two half sides a side, less those that lie against a plane
+    };
+    for (const Case& c : {Case{"prism", Prism(), 0.7, 5 + 9 + 6 * 3, 6 * 3 * 2},
+                          Case{"L block", LBlock(), 0.5, 8 + 18 + 10 * 3 + 2 * 4, (10 * 3 + 2 * 4) * 2 - 2 * 2}})
+    {
+        const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, L"G2");
+        ASSERT_EQ(created.size(), 1u) << c.name;
+        const TopoDS_Shape rounded = ShapeOf(created);
+        EXPECT_TRUE(Measure(rounded).valid) << c.name;
+        EXPECT_EQ(dynamic_cast<const BRep*>(created.front().Get())->GetFaces().size(), c.faces) << c.name;
+        const CornerContinuity continuity = MeasureCornerContinuity(rounded, c.radius);
+        EXPECT_EQ(continuity.edges, c.sides) << c.name;
+        // Within 1 % of the blends' curvature (1 / radius is at most what they have).
+        EXPECT_LT(continuity.curvature, 0.01 / c.radius) << c.name;
+        std::cout << c.name << ": blend-piece curvature difference " << continuity.curvature * c.radius
+                  << " / radius\n";
+
+        // In G3 the disagreement is in the fourth-order terms, and the pieces' finest spans cannot settle it
+        // within 1 % of the curvature's rate of change: the fillet makes nothing rather than a lower
+        // continuity.
+        EXPECT_TRUE(BlendAllEdges(c.solid, c.radius, L"G3").empty()) << c.name;
     }
 }
 
@@ -1028,3 +1102,4 @@ TEST_F(FilletCommandsTest, StraightCornerBlendsOfAnOpenSheetAreTheSolidsWhereIts
         EXPECT_EQ(blends, 3);
     }
 }
+
