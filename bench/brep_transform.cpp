@@ -3,7 +3,8 @@
 // meshes moved vertex by vertex) against meshing it afresh, the kernel move alone (rigid and
 // general), and OCCT moving the same shape alone.  Then the work of a committed move of 834 boxes
 // (5,004 faces): each box copied, moved and made a document object, on the worker threads the
-// transform commands use and on one thread, against OCCT moving the same shapes one by one.
+// transform commands use and on one thread, against OCCT moving the same shapes one by one; the
+// results of each move are kept, as a commit keeps them, and let go outside the timing.
 #include "factories/editing/ParallelTransforms.h"
 #include "kernel/KernelConstruction.h"
 #include "objects/BRep.h"
@@ -176,17 +177,21 @@ const Boxes& GetBoxes()
     return boxes;
 }
 
-// A new move each time, as a drag makes them; the results of one move are let go before the next.
+// A new move each time.  A commit keeps its results (and undo the originals), so on both sides the results of a
+// move are let go outside the timing.
 void BoxesMove(benchmark::State& state, bool threads)
 {
     const Boxes& boxes = GetBoxes();
     double x = 0;
+    std::vector<CRefPtr<GeomObjectBase>> results;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        results.clear();
+        state.ResumeTiming();
         const BaseMatrix<double> m = Move(x += 0.01);
         BaseMatrix<double> inverse = m;
         inverse.Invert();
-        std::vector<CRefPtr<GeomObjectBase>> results;
         const TransformOne transform = [&](const GeomObjectBase& original, CRefPtr<GeomObjectBase>& result)
         { original.Transform(m, inverse, 0, result); };
         if (threads)
@@ -210,12 +215,17 @@ void BoxesOcctMove(benchmark::State& state)
 {
     const Boxes& boxes = GetBoxes();
     double x = 0;
+    std::vector<TopoDS_Shape> results;
+    results.reserve(boxes.shapes.size());
     for (auto _ : state)
     {
+        state.PauseTiming();
+        results.clear();
+        state.ResumeTiming();
         gp_Trsf trsf;
         trsf.SetTranslation(gp_Vec(x += 0.01, -1, 0));
         for (const TopoDS_Shape& shape : boxes.shapes)
-            benchmark::DoNotOptimize(BRepBuilderAPI_Transform(shape, trsf, true).Shape());
+            results.push_back(BRepBuilderAPI_Transform(shape, trsf, true).Shape());
     }
 }
 BENCHMARK(BoxesOcctMove)->Unit(benchmark::kMillisecond);
