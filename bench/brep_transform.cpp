@@ -1,7 +1,11 @@
 // links: qor_lib
 // Moving a meshed sphere B-rep: the object transform (kernel copy moved exactly, display
 // meshes moved vertex by vertex) against meshing it afresh, the kernel move alone (rigid and
-// general), and OCCT moving the same shape alone.
+// general), and OCCT moving the same shape alone.  Then the work of a committed move of 834 boxes
+// (5,004 faces): each box copied, moved and made a document object, on the worker threads the
+// transform commands use and on one thread, against OCCT moving the same shapes one by one; the
+// results of each move are kept, as a commit keeps them, and let go outside the timing.
+#include "factories/editing/ParallelTransforms.h"
 #include "kernel/KernelConstruction.h"
 #include "objects/BRep.h"
 #include "objects/BRepTransform.h"
@@ -15,9 +19,12 @@
 #include <BRepBuilderAPI_Transform.hxx>
 #include <gp_Trsf.hxx>
 
+#include <QCoreApplication>
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -59,11 +66,11 @@ void GridTessellate(IwBrep*, IwFace* const* faces, size_t count, Mesh* meshes)
 
 const BaseParamPlane<double> c_World{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
-BaseMatrix<double> Move()
+BaseMatrix<double> Move(double x = 3)
 {
     BaseMatrix<double> m;
     m.Scaling(BasePoint3D<double>{0, 0, 0}, 1, 1, 1);
-    m.m[3][0] = 3;
+    m.m[3][0] = x;
     m.m[3][1] = -1;
     return m;
 }
@@ -138,4 +145,88 @@ void OcctMove(benchmark::State& state)
         benchmark::DoNotOptimize(BRepBuilderAPI_Transform(shape, trsf, true).Shape());
 }
 BENCHMARK(OcctMove)->Unit(benchmark::kMicrosecond);
+
+// 834 unit boxes on a grid, as document objects and as OCCT shapes.
+struct Boxes
+{
+    static constexpr int c_Count = 834;
+
+    Boxes()
+    {
+        // The worker threads run event loops.
+        static int argc = 1;
+        static char name[] = "bench_brep_transform";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+        for (int i = 0; i < c_Count; ++i)
+        {
+            BRep* box = CreateBox({{2.0 * (i % 30), 2.0 * (i / 30), 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 1, 1, 1);
+            objects.emplace_back(box);
+            shapes.push_back(ToOcctShape(*box->GetIwBrep()));
+        }
+    }
+
+    std::vector<CRefPtr<GeomObjectBase>> objects;
+    std::vector<TopoDS_Shape> shapes;
+};
+
+const Boxes& GetBoxes()
+{
+    static const Boxes boxes;
+    return boxes;
+}
+
+// A new move each time.  A commit keeps its results (and undo the originals), so on both sides the results of a
+// move are let go outside the timing.
+void BoxesMove(benchmark::State& state, bool threads)
+{
+    const Boxes& boxes = GetBoxes();
+    double x = 0;
+    std::vector<CRefPtr<GeomObjectBase>> results;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        results.clear();
+        state.ResumeTiming();
+        const BaseMatrix<double> m = Move(x += 0.01);
+        BaseMatrix<double> inverse = m;
+        inverse.Invert();
+        const TransformOne transform = [&](const GeomObjectBase& original, CRefPtr<GeomObjectBase>& result)
+        { original.Transform(m, inverse, 0, result); };
+        if (threads)
+        {
+            TransformEach(boxes.objects, transform, results);
+        }
+        else
+        {
+            results.resize(boxes.objects.size());
+            for (size_t i = 0; i < boxes.objects.size(); ++i)
+                transform(*boxes.objects[i], results[i]);
+        }
+        if (!results.back())
+            state.SkipWithError("a box was not moved");
+    }
+}
+BENCHMARK_CAPTURE(BoxesMove, threads, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BoxesMove, oneThread, false)->Unit(benchmark::kMillisecond);
+
+void BoxesOcctMove(benchmark::State& state)
+{
+    const Boxes& boxes = GetBoxes();
+    double x = 0;
+    std::vector<TopoDS_Shape> results;
+    results.reserve(boxes.shapes.size());
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        results.clear();
+        state.ResumeTiming();
+        gp_Trsf trsf;
+        trsf.SetTranslation(gp_Vec(x += 0.01, -1, 0));
+        for (const TopoDS_Shape& shape : boxes.shapes)
+            results.push_back(BRepBuilderAPI_Transform(shape, trsf, true).Shape());
+    }
+}
+BENCHMARK(BoxesOcctMove)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/kernel/IwAttribute.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 
@@ -110,10 +112,21 @@ void IwAObject::GetAttributes(IwTArray<IwAttribute*>& attributes) const
 
 void IwAObject::CarryAttributesTo(IwAObject& target)
 {
-    // A snapshot: Copy may attach attributes to the target, and the target may be this object's twin.
-    const IwTArray<IwAttribute*> attributes = m_attributes;
-    for (IwAttribute* attribute : attributes)
-        attribute->Copy(*this, target);
+    // A snapshot: Copy may attach attributes to the target, and the target may be this object's twin.  Kernel
+    // objects carry a few attributes, which the snapshot holds without allocating.
+    constexpr std::size_t c_Few = 8;
+    const std::size_t count = m_attributes.GetSize();
+    if (count > c_Few)
+    {
+        const IwTArray<IwAttribute*> attributes = m_attributes;
+        for (IwAttribute* attribute : attributes)
+            attribute->Copy(*this, target);
+        return;
+    }
+    std::array<IwAttribute*, c_Few> attributes;
+    std::copy(m_attributes.begin(), m_attributes.end(), attributes.begin());
+    for (std::size_t i = 0; i < count; ++i)
+        attributes[i]->Copy(*this, target);
 }
 
 void IwAObject::ReleaseAttributes()

@@ -5,7 +5,7 @@
 #include "platform/kernel/IwSurface.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <stdexcept>
 #include <unordered_set>
 
 IwBrep::IwBrep(IwContext& context, double tolerance)
@@ -44,14 +44,18 @@ template IwRegion* IwBrep::Make<IwRegion, bool, bool>(bool&&, bool&&);
 
 void IwBrep::Adopt(IwSurface* surface)
 {
-    if (m_adopted.insert(surface).second)
-        m_surfaces.emplace_back(surface);
+    if (surface->m_adoptedBy == this)
+        return;
+    surface->m_adoptedBy = this;
+    m_surfaces.emplace_back(surface);
 }
 
 void IwBrep::Adopt(IwCurve* curve)
 {
-    if (m_adopted.insert(curve).second)
-        m_curves.emplace_back(curve);
+    if (curve->m_adoptedBy == this)
+        return;
+    curve->m_adoptedBy = this;
+    m_curves.emplace_back(curve);
 }
 
 void IwBrep::GetRegions(IwTArray<IwRegion*>& regions) const
@@ -89,24 +93,45 @@ void IwBrep::GetVertices(IwTArray<IwVertex*>& vertices) const
         vertices.Add(vertex);
 }
 
+namespace
+{
+// Appends each geometry of the elements once, in the elements' order, after what `list` holds (which it
+// also skips).  Elements seldom share geometry, so a sorted copy that finds no repeat saves the hash set.
+template <class G, class E, class Get>
+void AddGeometryOnce(IwTArray<G*>& list, const std::vector<E*>& elements, Get get)
+{
+    std::vector<G*> found(list.begin(), list.end());
+    const std::size_t before = found.size();
+    for (const E* element : elements)
+    {
+        if (G* geometry = get(element))
+            found.push_back(geometry);
+    }
+    std::vector<G*> sorted = found;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+    {
+        for (std::size_t i = before; i < found.size(); ++i)
+            list.Add(found[i]);
+        return;
+    }
+    std::unordered_set<const G*> seen(list.begin(), list.end());
+    for (std::size_t i = before; i < found.size(); ++i)
+    {
+        if (seen.insert(found[i]).second)
+            list.Add(found[i]);
+    }
+}
+} // namespace
+
 void IwBrep::GetSurfaces(IwTArray<IwSurface*>& surfaces) const
 {
-    std::unordered_set<const IwSurface*> seen(surfaces.begin(), surfaces.end());
-    for (IwFace* face : m_faces)
-    {
-        if (face->GetSurface() && seen.insert(face->GetSurface()).second)
-            surfaces.Add(face->GetSurface());
-    }
+    AddGeometryOnce(surfaces, m_faces, [](const IwFace* face) { return face->GetSurface(); });
 }
 
 void IwBrep::GetCurves(IwTArray<IwCurve*>& curves) const
 {
-    std::unordered_set<const IwCurve*> seen(curves.begin(), curves.end());
-    for (IwEdge* edge : m_edges)
-    {
-        if (edge->GetCurve() && seen.insert(edge->GetCurve()).second)
-            curves.Add(edge->GetCurve());
-    }
+    AddGeometryOnce(curves, m_edges, [](const IwEdge* edge) { return edge->GetCurve(); });
 }
 
 bool IwBrep::IsManifoldSolid() const
@@ -225,34 +250,32 @@ template IwEdgeuse* IwBrep::CreateEmpty<IwEdgeuse>();
 template IwVertex* IwBrep::CreateEmpty<IwVertex>();
 template IwVertexuse* IwBrep::CreateEmpty<IwVertexuse>();
 
-namespace
-{
 template <class T>
-IwStatus AddOnce(IwBrep& brep, std::unordered_set<const IwTopology*>& listed, std::vector<T*>& list, T& item)
+IwStatus IwBrep::AddOnce(std::vector<T*>& list, T& item)
 {
-    if (item.GetBrep() != &brep || !listed.insert(&item).second)
+    if (item.GetBrep() != this || item.m_listed)
         return IW_ERR_GENERAL;
+    item.m_listed = true;
     list.push_back(&item);
     return IW_SUCCESS;
-}
 }
 
 IwStatus IwBrep::AddFace(IwFace& face)
 {
     Changed();
-    return AddOnce(*this, m_listed, m_faces, face);
+    return AddOnce(m_faces, face);
 }
 
 IwStatus IwBrep::AddEdge(IwEdge& edge)
 {
     Changed();
-    return AddOnce(*this, m_listed, m_edges, edge);
+    return AddOnce(m_edges, edge);
 }
 
 IwStatus IwBrep::AddVertex(IwVertex& vertex)
 {
     Changed();
-    return AddOnce(*this, m_listed, m_vertices, vertex);
+    return AddOnce(m_vertices, vertex);
 }
 
 IwStatus IwBrep::CheckLinks() const
@@ -267,9 +290,9 @@ IwStatus IwBrep::CheckLinks() const
     const std::uint64_t revision = m_revision;
     if (m_linksChecked.load(std::memory_order_relaxed) == revision)
         return IW_SUCCESS;
-    const std::unordered_set<const IwVertex*> vertices(m_vertices.begin(), m_vertices.end());
-    const std::unordered_set<const IwEdge*> edges(m_edges.begin(), m_edges.end());
-    auto listedVertex = [&](const IwVertex* vertex) { return !vertex || vertices.count(vertex); };
+    // Elements are never taken out of the lists, so a listed element of this B-rep is in them.
+    auto listed = [this](const IwTopology* element) { return element->GetBrep() == this && element->IsListed(); };
+    auto listedVertex = [&](const IwVertex* vertex) { return !vertex || listed(vertex); };
     for (const IwEdge* edge : m_edges)
     {
         if (!listedVertex(edge->GetStartVertex()) || !listedVertex(edge->GetEndVertex()))
@@ -279,7 +302,7 @@ IwStatus IwBrep::CheckLinks() const
     // no vertex use where the edge has no vertex.
     auto completeUse = [&](const IwEdgeuse* use) {
         const IwEdge* edge = use->GetEdge();
-        if (!edges.count(edge) || !use->GetMate())
+        if (!listed(edge) || !use->GetMate())
             return false;
         const IwVertex* expected =
             use->GetOrientation() == IW_OT_SAME ? edge->GetStartVertex() : edge->GetEndVertex();
@@ -293,17 +316,14 @@ IwStatus IwBrep::CheckLinks() const
             if (!face->GetFaceuse(side) || !face->GetFaceuse(side)->GetShell())
                 return IW_ERR_GENERAL;
         }
-        IwTArray<IwLoop*> loops;
-        face->GetLoops(loops);
-        for (const IwLoop* loop : loops)
+        for (const IwLoop* loop : face->m_loops)
         {
             for (IwOrientationType side : {IW_OT_SAME, IW_OT_OPPOSITE})
             {
                 const IwLoopuse* loopuse = loop->GetLoopuse(side);
                 if (!loopuse)
                     return IW_ERR_GENERAL;
-                IwTArray<IwEdgeuse*> uses;
-                loopuse->GetEdgeuses(uses);
+                const IwTArray<IwEdgeuse*>& uses = loopuse->m_edgeuses;
                 if (!std::all_of(uses.begin(), uses.end(), completeUse))
                     return IW_ERR_GENERAL;
             }
@@ -313,6 +333,39 @@ IwStatus IwBrep::CheckLinks() const
     return IW_SUCCESS;
 }
 
+namespace
+{
+// Each record's and geometry's copy under its original: pairs added as the copy goes and sorted (Seal) before they
+// are looked up, which costs far less than a hash node a record.  A lookup sees the pairs added before the last
+// Seal; one of an original it does not see throws std::out_of_range.
+class CopyMap
+{
+public:
+    explicit CopyMap(std::size_t capacity) { m_entries.reserve(capacity); }
+
+    void Add(const IwObject* original, IwObject* copy) { m_entries.emplace_back(original, copy); }
+    void Seal()
+    {
+        std::sort(m_entries.begin(), m_entries.end());
+        m_sealed = m_entries.size();
+    }
+    IwObject* at(const IwObject* original) const
+    {
+        const auto end = m_entries.begin() + static_cast<std::ptrdiff_t>(m_sealed);
+        const auto found = std::lower_bound(m_entries.begin(), end, original,
+                                            [](const Entry& entry, const IwObject* key) { return entry.first < key; });
+        if (found == end || found->first != original)
+            throw std::out_of_range("record outside the B-rep");
+        return found->second;
+    }
+
+private:
+    using Entry = std::pair<const IwObject*, IwObject*>;
+    std::vector<Entry> m_entries;
+    std::size_t m_sealed = 0;
+};
+} // namespace
+
 IwBrep* IwBrep::Copy(IwContext& context) const
 {
     if (CheckLinks() != IW_SUCCESS)
@@ -321,16 +374,13 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
     copy->m_records.reserve(m_records.size());
-    copy->m_listed.reserve(m_faces.size() + m_edges.size() + m_vertices.size());
-    copy->m_adopted.reserve(m_adopted.size());
     copy->m_curves.reserve(m_curves.size());
     copy->m_surfaces.reserve(m_surfaces.size());
     copy->m_faces.reserve(m_faces.size());
     copy->m_edges.reserve(m_edges.size());
     copy->m_vertices.reserve(m_vertices.size());
 
-    std::unordered_map<const IwObject*, IwObject*> map;
-    map.reserve(m_regions.size() + m_vertices.size() + m_edges.size() + m_faces.size() + m_curves.size() +
+    CopyMap map(m_regions.size() + m_vertices.size() + m_edges.size() + m_faces.size() + m_curves.size() +
                 m_surfaces.size() + 2 * m_faces.size());
     auto mapped = [&map](const auto* source) { return static_cast<std::remove_const_t<std::remove_pointer_t<decltype(source)>>*>(map.at(source)); };
 
@@ -338,24 +388,25 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     {
         IwRegion* region = i == 0 ? copy->GetInfiniteRegion() : copy->CreateRegion(m_regions[i]->IsVoidRegion());
         carry(m_regions[i], region);
-        map[m_regions[i]] = region;
+        map.Add(m_regions[i], region);
         for (IwShell* shell : m_regions[i]->m_shells)
         {
             IwShell* newShell = copy->CreateShell(*region);
             carry(shell, newShell);
-            map[shell] = newShell;
+            map.Add(shell, newShell);
         }
     }
     for (IwVertex* vertex : m_vertices)
     {
         IwVertex* newVertex = copy->CreateVertex(vertex->GetPoint(), vertex->GetTolerance());
         carry(vertex, newVertex);
-        map[vertex] = newVertex;
+        map.Add(vertex, newVertex);
     }
     for (const auto& curve : m_curves)
-        map[curve.get()] = curve->Copy(context);
+        map.Add(curve.get(), curve->Copy(context));
     for (const auto& surface : m_surfaces)
-        map[surface.get()] = surface->Copy(context);
+        map.Add(surface.get(), surface->Copy(context));
+    map.Seal();
     for (IwEdge* edge : m_edges)
     {
         IwCurve* curve = edge->GetCurve() ? mapped(edge->GetCurve()) : nullptr;
@@ -366,18 +417,20 @@ IwBrep* IwBrep::Copy(IwContext& context) const
             curve->SetOwner(nullptr);
         newEdge->SetTolerance(edge->GetTolerance());
         carry(edge, newEdge);
-        map[edge] = newEdge;
+        map.Add(edge, newEdge);
     }
+    map.Seal();
     std::vector<IwLoopEdge> entries;
     IwTArray<IwEdgeuse*> uses;
+    IwTArray<IwLoop*> loops;
     for (IwFace* face : m_faces)
     {
         IwFace* newFace = copy->CreateFace(mapped(face->GetSurface()), *mapped(face->GetFaceuse(IW_OT_SAME)->GetShell()),
                                            *mapped(face->GetFaceuse(IW_OT_OPPOSITE)->GetShell()));
         newFace->SetTolerance(face->GetTolerance());
         carry(face, newFace);
-        map[face] = newFace;
-        IwTArray<IwLoop*> loops;
+        map.Add(face, newFace);
+        loops.RemoveAll();
         face->GetLoops(loops);
         for (IwLoop* loop : loops)
         {
@@ -392,6 +445,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
             carry(loop, copy->CreateLoop(*newFace, entries));
         }
     }
+    map.Seal();
     for (IwCFace* cface : m_cfaces)
     {
         IwTArray<IwFace*> members;

@@ -7,7 +7,6 @@
 #include <memory>
 #include <memory_resource>
 #include <mutex>
-#include <unordered_set>
 #include <vector>
 
 // One edge of a loop being built: the edge, the way the loop runs along it,
@@ -139,6 +138,9 @@ private:
 
     template <class T, class... A>
     T* Make(A&&... args);
+    // Lists a face, edge or vertex of this B-rep once; an error for another B-rep's or a listed one.
+    template <class T>
+    IwStatus AddOnce(std::vector<T*>& list, T& item);
     // Every change of the records or the tolerance counts; the cached shape is
     // kept while the count (and the geometry's, IwGeometryRevision) stays.
     void Changed() { ++m_revision; }
@@ -163,8 +165,6 @@ private:
     std::vector<Record> m_records; // creation order
     std::vector<std::unique_ptr<IwSurface>> m_surfaces;
     std::vector<std::unique_ptr<IwCurve>> m_curves;
-    std::unordered_set<const void*> m_adopted; // the geometry above
-    std::unordered_set<const IwTopology*> m_listed; // the faces, edges and vertices below
     std::vector<IwRegion*> m_regions;
     std::vector<IwFace*> m_faces;
     std::vector<IwEdge*> m_edges;

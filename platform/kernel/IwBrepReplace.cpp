@@ -19,8 +19,6 @@ void IwBrep::ReplaceContents(IwBrep& other)
     m_records = std::move(other.m_records);
     m_surfaces = std::move(other.m_surfaces);
     m_curves = std::move(other.m_curves);
-    m_adopted = std::move(other.m_adopted);
-    m_listed = std::move(other.m_listed);
     m_regions = std::move(other.m_regions);
     m_faces = std::move(other.m_faces);
     m_edges = std::move(other.m_edges);
@@ -28,13 +26,15 @@ void IwBrep::ReplaceContents(IwBrep& other)
     m_cfaces = std::move(other.m_cfaces);
     for (const Record& record : m_records)
         record->m_brep = this;
+    for (const auto& surface : m_surfaces)
+        surface->m_adoptedBy = this;
+    for (const auto& curve : m_curves)
+        curve->m_adoptedBy = this;
     Changed();
 
     other.m_records.clear();
     other.m_surfaces.clear();
     other.m_curves.clear();
-    other.m_adopted.clear();
-    other.m_listed.clear();
     other.m_regions.clear();
     other.m_faces.clear();
     other.m_edges.clear();

@@ -5,7 +5,11 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Conic.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Ax3.hxx>
@@ -50,6 +54,47 @@ IwVector3d Turned(const IwVector3d& vector, const gp_Trsf& trsf)
     const gp_XYZ v = gp_Vec(vector.x, vector.y, vector.z).Transformed(trsf).XYZ();
     return {v.X(), v.Y(), v.Z()};
 }
+
+// Geometry that holds no other geometry (a trimmed or offset form would move its basis, which may be shared).
+bool HoldsNoGeometry(const Handle(Geom_Curve)& curve)
+{
+    return curve->IsKind(STANDARD_TYPE(Geom_Line)) || curve->IsKind(STANDARD_TYPE(Geom_Conic)) ||
+           curve->IsKind(STANDARD_TYPE(Geom_BSplineCurve));
+}
+
+bool HoldsNoGeometry(const Handle(Geom_Surface)& surface)
+{
+    return surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) ||
+           surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface));
+}
+
+// Moves the geometry behind the handle: in place when nothing else holds it (a fresh copy's geometry),
+// otherwise as a moved copy, so that whatever shares it keeps its shape.
+template <class G>
+void MoveGeometry(opencascade::handle<G>& geometry, const gp_Trsf& trsf)
+{
+    if (geometry->GetRefCount() == 1 && HoldsNoGeometry(geometry))
+        geometry->Transform(trsf);
+    else
+        geometry = opencascade::handle<G>::DownCast(geometry->Transformed(trsf));
+}
+
+// The surface moved by the transformation, which its parameters must not follow (see IwSurface::Transform).
+IwStatus TransformSurfaceGeometry(IwSurfaceGeometry& geometry, const gp_Trsf& trsf)
+{
+    // Trim curves keep their parameters, so a surface whose parameters would follow the scale
+    // (a plane's lengths, a cylinder's height) is refused.  The map of the parameters counts by its
+    // values, whatever its form: a plane answers a rigid motion with a scale by exactly 1.
+    const gp_GTrsf2d parameters = geometry.surface->ParametricTransformation(trsf);
+    if (parameters.Form() != gp_Identity &&
+        !(parameters.Value(1, 1) == 1 && parameters.Value(2, 2) == 1 && parameters.Value(1, 2) == 0 &&
+          parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 && parameters.Value(2, 3) == 0))
+        return IW_ERR_GENERAL;
+    MoveGeometry(geometry.surface, trsf);
+    geometry.nurbs.Nullify();
+    IwGeometryChanged(geometry);
+    return IW_SUCCESS;
+}
 } // namespace
 
 IwStatus IwCurve::Transform(const IwAxis2Placement& placement, const IwVector3d* scale)
@@ -62,7 +107,7 @@ IwStatus IwCurve::Transform(const IwAxis2Placement& placement, const IwVector3d*
     // length) is refused.
     if (geometry.curve3d->ParametricTransformation(trsf) != 1)
         return IW_ERR_GENERAL;
-    geometry.curve3d = Handle(Geom_Curve)::DownCast(geometry.curve3d->Transformed(trsf));
+    MoveGeometry(geometry.curve3d, trsf);
     geometry.nurbs.Nullify();
     IwGeometryChanged(geometry);
     return IW_SUCCESS;
@@ -84,24 +129,15 @@ IwStatus IwSurface::Transform(const IwAxis2Placement& placement, const IwVector3
     gp_Trsf trsf;
     if (geometry.surface.IsNull() || !MakeTrsf(placement, scale, trsf))
         return IW_ERR_GENERAL;
-    // Trim curves keep their parameters, so a surface whose parameters would follow the scale
-    // (a plane's lengths, a cylinder's height) is refused.  The map of the parameters counts by its
-    // values, whatever its form: a plane answers a rigid motion with a scale by exactly 1.
-    const gp_GTrsf2d parameters = geometry.surface->ParametricTransformation(trsf);
-    if (parameters.Form() != gp_Identity &&
-        !(parameters.Value(1, 1) == 1 && parameters.Value(2, 2) == 1 && parameters.Value(1, 2) == 0 &&
-          parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 && parameters.Value(2, 3) == 0))
-        return IW_ERR_GENERAL;
-    geometry.surface = Handle(Geom_Surface)::DownCast(geometry.surface->Transformed(trsf));
-    geometry.nurbs.Nullify();
-    IwGeometryChanged(geometry);
-    return IW_SUCCESS;
+    return TransformSurfaceGeometry(geometry, trsf);
 }
 
 IwStatus IwPlane::Transform(const IwAxis2Placement& placement, const IwVector3d* scale)
 {
+    IwSurfaceGeometry& geometry = Geometry();
     gp_Trsf trsf;
-    if (!MakeTrsf(placement, scale, trsf) || IwSurface::Transform(placement, scale) != IW_SUCCESS)
+    if (geometry.surface.IsNull() || !MakeTrsf(placement, scale, trsf) ||
+        TransformSurfaceGeometry(geometry, trsf) != IW_SUCCESS)
         return IW_ERR_GENERAL;
     m_frame = IwAxis2Placement(Moved(m_frame.GetOrigin(), trsf), Turned(m_frame.GetXAxis(), trsf),
                                Turned(m_frame.GetYAxis(), trsf));

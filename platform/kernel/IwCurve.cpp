@@ -276,11 +276,12 @@ IwCurve* IwCurve::Copy(IwContext& context) const
 
 IwCurveGeometry IwCurveGeometry::Clone() const
 {
+    // A geometry's copy has the geometry's own type, so it needs no checked cast.
     IwCurveGeometry copy;
     if (!curve3d.IsNull())
-        copy.curve3d = Handle(Geom_Curve)::DownCast(curve3d->Copy());
+        copy.curve3d = static_cast<Geom_Curve*>(curve3d->Copy().get());
     if (!curve2d.IsNull())
-        copy.curve2d = Handle(Geom2d_Curve)::DownCast(curve2d->Copy());
+        copy.curve2d = static_cast<Geom2d_Curve*>(curve2d->Copy().get());
     copy.interval = interval;
     return copy;
 }

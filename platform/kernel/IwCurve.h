@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 
+class IwBrep;
 struct IwCurveGeometry;
 
 // A parametric curve over its natural interval, in 3D, or in 2D when it lies in
@@ -59,6 +60,8 @@ public:
     const IwCurveGeometry& Geometry() const { return *m_geometry; }
 
 private:
+    friend class IwBrep; // adopts the curve
     std::unique_ptr<IwCurveGeometry> m_geometry;
     IwObject* m_owner = nullptr;
+    const IwBrep* m_adoptedBy = nullptr; // the B-rep that holds the curve
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 
+class IwBrep;
 struct IwSurfaceGeometry;
 
 // A parametric surface over its natural parameter rectangle.
@@ -52,5 +53,7 @@ public:
     const IwSurfaceGeometry& Geometry() const { return *m_geometry; }
 
 private:
+    friend class IwBrep; // adopts the surface
     std::unique_ptr<IwSurfaceGeometry> m_geometry;
+    const IwBrep* m_adoptedBy = nullptr; // the B-rep that holds the surface
 };

@@ -123,13 +123,13 @@ void IwFace::GetEdges(IwTArray<IwEdge*>& edges) const
 {
     for (IwLoop* loop : m_loops)
     {
-        IwTArray<IwEdge*> loopEdges;
-        if (IwLoopuse* loopuse = loop->GetLoopuse(IW_OT_SAME))
-            loopuse->GetEdges(loopEdges);
-        for (IwEdge* edge : loopEdges)
+        const IwLoopuse* loopuse = loop->GetLoopuse(IW_OT_SAME);
+        if (!loopuse)
+            continue;
+        for (const IwEdgeuse* use : loopuse->m_edgeuses)
         {
-            if (!edges.Contains(edge))
-                edges.Add(edge);
+            if (!edges.Contains(use->GetEdge()))
+                edges.Add(use->GetEdge());
         }
     }
 }
@@ -301,8 +301,12 @@ IwStatus IwEdge::SetVertices(IwVertex* start, IwVertex* end)
     m_end = end;
     for (IwVertex* vertex : {start, end})
     {
-        if (vertex && !vertex->m_edges.Contains(this))
-            vertex->m_edges.Add(this);
+        if (!vertex || vertex->m_edges.Contains(this))
+            continue;
+        // Room from the start for the edges that meet at a corner of a solid.
+        if (vertex->m_edges.IsEmpty())
+            vertex->m_edges.Reserve(4);
+        vertex->m_edges.Add(this);
     }
     Changed();
     return IW_SUCCESS;

@@ -51,6 +51,8 @@ public:
     bool IsKindOf(long type) const override { return type == IW_TYPE_TOPOLOGY || IwAObject::IsKindOf(type); }
 
     IwBrep* GetBrep() const { return m_brep; }
+    // Whether the element is in its B-rep's list of faces, edges or vertices.
+    bool IsListed() const { return m_listed; }
 
     // Marks: an element is marked when its mark equals its context's current mark.
     static unsigned long NewMark2(IwContext& context);
@@ -66,6 +68,7 @@ private:
     friend class IwBrep; // moves records between B-reps (ReplaceContents)
     IwBrep* m_brep;
     unsigned long m_mark = 0;
+    bool m_listed = false;
 };
 
 class IwRegion : public IwTopology
@@ -145,6 +148,7 @@ public:
     IwStatus CalcBoundingBox(IwExtent3d& box) const;
 
 private:
+    friend class IwBrep; // checks the links (CheckLinks)
     friend class IwCFace;
     IwSurface* m_surface = nullptr;
     double m_tolerance = 0.0;
@@ -238,6 +242,8 @@ public:
     IwStatus AddEdgeuse(IwEdgeuse& edgeuse, IwEdge& edge, IwOrientationType orientation);
 
 private:
+    friend class IwBrep; // checks the links (CheckLinks)
+    friend class IwFace;
     friend class IwLoop;
     friend class IwEdgeuse;
     // The edge use after (or before) the given one, around the loop.

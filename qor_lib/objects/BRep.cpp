@@ -71,6 +71,19 @@ void TakeOverElementState(const GeomObjectBase& from, GeomObjectBase& to)
     to.SetFlagBits(ObjectFlags::Locked, from.IsLocked());
 }
 
+// What a copy moved in place takes over from its original B-rep: what CopyPropertiesTo would give it through the
+// original's stored state, read straight from the original.  A top-level object keeps its own visibility.
+void TakeOverObjectState(const GeomObjectBase& from, GeomObjectBase& to)
+{
+    const bool showPoints = from.IsShowingPoints();
+    if (showPoints != to.IsShowingPoints() && (!showPoints || to.HasEditPoints()))
+        to.SetFlagBits(ObjectFlags::ShowPoints, showPoints);
+    to.SetName(from.GetName());
+    to.SetStyleIndex(from.GetRawStyleIndex(), false);
+    to.SetFlagBits(ObjectFlags::Locked, from.IsLocked());
+    to.SetPropertiesChanged();
+}
+
 // B-reps answer the objects' solid, open-edge and seam tests from the moment the library is loaded.
 const bool c_Installed = [] {
     GetObjectServices().isSolidBRep = &IsSolidBRepObject;
@@ -111,7 +124,9 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     object->AssignStyles();
     if (!options.noMeshes)
         object->Update(options.meshes);
-    if (options.propertiesSource)
+    if (source && options.propertiesSource == source)
+        TakeOverObjectState(*source, *object);
+    else if (options.propertiesSource)
         options.propertiesSource->CopyPropertiesTo(object);
     return object;
 }
@@ -236,9 +251,19 @@ void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inP
     m_brep->GetFaces(faces);
     m_faces.reserve(faces.GetSize());
     const bool useIds = faceIds && faceIdCount == faces.GetSize();
-    std::unordered_map<const IwEdge*, Curve*> curveOfEdge;
+    // Each edge's curve object, found by the edge (one sorted table rather than a node per edge).
+    std::vector<std::pair<const IwEdge*, Curve*>> curveOfEdge;
+    curveOfEdge.reserve(m_edgeCurves.size());
     for (const CRefPtr<Curve>& curve : m_edgeCurves)
-        curveOfEdge.emplace(curve->GetKernelEdge(), curve.Get());
+        curveOfEdge.emplace_back(curve->GetKernelEdge(), curve.Get());
+    std::sort(curveOfEdge.begin(), curveOfEdge.end());
+    const auto findCurve = [&curveOfEdge](const IwEdge* edge) -> Curve*
+    {
+        const auto found = std::lower_bound(curveOfEdge.begin(), curveOfEdge.end(), edge,
+                                            [](const auto& entry, const IwEdge* key) { return entry.first < key; });
+        return found != curveOfEdge.end() && found->first == edge ? found->second : nullptr;
+    };
+    IwTArray<IwEdge*> edges;
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
         IwFace* kernelFace = faces[i];
@@ -281,14 +306,14 @@ void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inP
             SnapTrimEnds(kernelFace);
         }
 
-        IwTArray<IwEdge*> edges;
+        edges.RemoveAll();
         kernelFace->GetEdges(edges);
+        face->m_edgeCurves.reserve(edges.GetSize());
         for (size_t k = 0; k < edges.GetSize(); ++k)
         {
-            const auto found = curveOfEdge.find(edges[k]);
-            if (found == curveOfEdge.end())
+            Curve* curve = findCurve(edges[k]);
+            if (!curve)
                 continue;
-            Curve* curve = found->second;
             face->m_edgeCurves.emplace_back(curve);
             if (!curve->GetFirstFace())
                 curve->SetFaces(face, nullptr);

@@ -6,6 +6,8 @@
 #include "runtime/BoundingBox.h"
 #include "runtime/Log.h"
 
+#include <QRandomGenerator>
+
 #include <array>
 #include <cassert>
 #include <climits>
@@ -25,6 +27,25 @@ struct IdObjMap
     std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> objects;
 };
 
+// A new random (version 4) id.  QUuid::createUuid draws every id from the processor's random source, which
+// takes microseconds an id and lets one thread at a time draw, so a transform of many objects on many threads
+// would mostly wait for ids; each thread draws from a generator of its own, seeded once from the system's.
+QUuid NewRandomId()
+{
+    thread_local QRandomGenerator64 generator = []
+    {
+        std::array<quint32, 8> seed;
+        QRandomGenerator::system()->fillRange(seed.data(), seed.size());
+        return QRandomGenerator64(seed.data(), seed.size());
+    }();
+    const quint64 high = generator.generate64();
+    const quint64 low = generator.generate64();
+    // The version (4) and the variant (DCE) take their bits, as RFC 4122 says.
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000), uchar(((low >> 56) & 0x3F) | 0x80),
+                 uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
+                 uchar(low >> 8), uchar(low));
+}
+
 IdObjMap& GetIdObjMap(const QUuid& id)
 {
     constexpr unsigned c_PartBits = 5;
@@ -36,14 +57,14 @@ IdObjMap& GetIdObjMap(const QUuid& id)
 
 GeomObjectBase::GeomObjectBase(GeomObject_Type type, const QUuid& id) : m_Type(type)
 {
-    QUuid workingId = id.isNull() ? QUuid::createUuid() : id;
+    QUuid workingId = id.isNull() ? NewRandomId() : id;
     for (;;)
     {
         IdObjMap& map = GetIdObjMap(workingId);
         std::lock_guard<std::mutex> lock(map.mutex);
         if (map.objects.emplace(workingId, this).second)
             break;
-        workingId = QUuid::createUuid();
+        workingId = NewRandomId();
     }
     m_Id = workingId;
     // A replaced id breaks references by id (history, relations) unless the reader remaps them; say so.

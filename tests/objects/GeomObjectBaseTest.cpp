@@ -59,7 +59,13 @@ TEST(GeomObjectIdTest, IdMapServesManyThreads)
         EXPECT_EQ(ids.size(), 500u);
         all.insert(ids.begin(), ids.end());
     }
+    // Threads that drew the same ids would make the same ones again as soon as they are dropped.
     EXPECT_EQ(all.size(), 2000u);
+    for (const QUuid& id : all)
+    {
+        ASSERT_EQ(id.version(), QUuid::Random) << id.toString().toStdString();
+        ASSERT_EQ(id.variant(), QUuid::DCE) << id.toString().toStdString();
+    }
     EXPECT_EQ(all.count(kept->GetId()), 0u);
     EXPECT_EQ(GeomObjectFromId(kept->GetId()), kept.Get());
     EXPECT_EQ(GeomObjectFromId(*all.begin()), nullptr);

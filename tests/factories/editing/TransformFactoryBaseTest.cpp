@@ -263,7 +263,8 @@ void ExpectTakenOver(const std::vector<CRefPtr<T>>& results, const std::vector<C
     }
 }
 
-// Faces and edges keep their names, styles, visibility and locks, and know their originals, whether the scale
+// The B-rep keeps its name and style, its faces and edges their names, styles, visibility and locks, and they know
+// their originals, whether the scale
 // moves the B-rep in place (its copy takes them over directly) or takes the general road (through states stored
 // on the kernel objects), also when one command changes from one road to the other.
 TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
@@ -281,6 +282,8 @@ TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
             faces[i]->SetName(L"face " + std::to_wstring(i));
         for (size_t i = 0; i < edges.size(); ++i)
             edges[i]->SetName(L"edge " + std::to_wstring(i));
+        box->SetName(L"the box");
+        box->SetStyleIndex(3, false);
         faces[2]->SetStyleIndex(7, false);
         faces[4]->SetFlagBits(ObjectFlags::Hidden, true);
         faces[5]->SetFlagBits(ObjectFlags::Locked, true);
@@ -302,6 +305,8 @@ TEST_F(TransformFactoryBaseTest, FacesAndEdgesKeepTheirPropertiesOnEitherRoad)
         ASSERT_EQ(factory->GetCreatedObjects().size(), 1u) << what;
         const auto* scaled = dynamic_cast<const BRep*>(factory->GetCreatedObjects().front().Get());
         ASSERT_NE(scaled, nullptr) << what;
+        EXPECT_EQ(scaled->GetName(), L"the box") << what;
+        EXPECT_EQ(scaled->GetRawStyleIndex(), 3u) << what;
         ExpectTakenOver(scaled->GetFaces(), faces, &Face::sourceFaceId, what);
         ExpectTakenOver(scaled->GetEdgeCurves(), edges, &Curve::sourceCurveId, what);
         factory->Cancel();
