@@ -134,12 +134,13 @@ ilist follow_forward(const int32_t* data, const int32_t* map, int32_t n)
 }
 
 // A submesh cut from the mesh by an ascending face list, with its tables,
-// and new -> old vertex (vertex_of) and old -> new (new_of) maps.
+// and new -> old vertex (vertex_of) and old -> new (new_of) maps.  The mesh
+// was checked on entry, or is a subdivided part.
 mesh_owner cut_out(tri_mesh* m, const int32_t* faces, lib_array<int32_t>& vertex_of, lib_array<int32_t>& new_of)
 {
     if (!vertex_of.resize(size_t(m->numv) + 1) || !new_of.resize(size_t(m->numv), -1))
         return nullptr;
-    mesh_owner out(tri_mesh_extract_faces(m, faces, vertex_of.data()));
+    mesh_owner out(tri_mesh_extract_faces_of_checked_mesh(m, faces, vertex_of.data()));
     if (!out)
         return nullptr;
     vertex_of.truncate(size_t(out->numv));

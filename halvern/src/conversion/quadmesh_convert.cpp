@@ -213,7 +213,8 @@ bool convert_component(tri_mesh* m, const int32_t* component, const int32_t* exc
     const int32_t nlayer = int32_t(shvec_size(layer));
     lib_array<int32_t> vmap;
     bool ok = vmap.resize(size_t(m->numv), -1);
-    tri_mesh* part = ok ? tri_mesh_extract_faces(m, layer, vmap.data()) : nullptr;
+    // The conversion checked the mesh on entry.
+    tri_mesh* part = ok ? tri_mesh_extract_faces_of_checked_mesh(m, layer, vmap.data()) : nullptr;
     lib_array<uint8_t> inner; // per part vertex: used by the component itself
     lib_array<int32_t> ex_v, ex_f, values, to_part;
     ok = part && inner.resize(size_t(part->numv), 0) && values.resize(size_t(part->numf), -1) &&
