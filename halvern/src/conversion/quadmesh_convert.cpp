@@ -538,7 +538,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         if (log_level.load() >= 1)
             print_info("nbigpatch3=%d\n", int(patches.size()));
         ex_patch_cache cache;
-        ok = ok && cache.init(mesh->numv);
+        ok = ok && cache.init(mesh, patches);
         for (size_t b = 0; ok && b < patches.size(); ++b)
         {
             if (!patches[b].invalid)
@@ -553,6 +553,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
                     ok = out.add(surface, value);
                     cover_grid(patches[b], covered);
                 }
+                cache.done(mesh, patches, b);
             }
             if (ok && b % 1000 == 0 && progress.cancelled(double(b) / double(patches.size()) * 0.25 + 0.75))
                 ok = false;
