@@ -145,7 +145,7 @@ double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_
     tri_mesh* local = nullptr;
     lib_array<int32_t> source;
     if (face_list_add_quad_ngon_triangles(&region, mesh) == 0 && source.resize(size_t(mesh->numv), -1))
-        local = tri_mesh_extract_faces(mesh, region, source.data());
+        local = tri_mesh_extract_faces_of_checked_mesh(mesh, region, source.data());
     shvec_free(region);
     if (!local)
         return nullptr;

@@ -261,9 +261,32 @@ ex_patch_cache::~ex_patch_cache()
         patch_set_free(set);
 }
 
-bool ex_patch_cache::init(int32_t numv)
+bool ex_patch_cache::init(const tri_mesh* mesh, const bigpatch_list& patches)
 {
-    return sets_.resize(size_t(numv), nullptr) && tried_.resize(size_t(numv), 0);
+    const size_t numv = size_t(mesh->numv);
+    if (!sets_.resize(numv, nullptr) || !tried_.resize(numv, 0) || !last_use_.resize(numv, -1))
+        return false;
+    int32_t corners[4];
+    for (size_t b = 0; b < patches.size(); ++b)
+        if (!patches[b].invalid &&
+            get_corner_vi(mesh, patches[b].grid, patches[b].rows, patches[b].cols, corners) == 0)
+            for (const int32_t v : corners)
+                last_use_[size_t(v)] = int32_t(b);
+    return true;
+}
+
+void ex_patch_cache::done(const tri_mesh* mesh, const bigpatch_list& patches, size_t b)
+{
+    int32_t corners[4];
+    if (patches[b].invalid ||
+        get_corner_vi(mesh, patches[b].grid, patches[b].rows, patches[b].cols, corners) != 0)
+        return;
+    for (const int32_t v : corners)
+        if (last_use_[size_t(v)] == int32_t(b))
+        {
+            patch_set_free(sets_[size_t(v)]);
+            sets_[size_t(v)] = nullptr;
+        }
 }
 
 double*** ex_patch_cache::get(const ex_inputs& in, int32_t v)

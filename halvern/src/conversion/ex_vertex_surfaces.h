@@ -55,7 +55,9 @@ struct ex_inputs
 // for the quads they cover.  False when memory runs out.
 bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered);
 
-// Type 1: patch sets per vertex, each computed once when first needed.
+// Type 1: patch sets per vertex, each computed once when first needed and
+// released after the last bigpatch with that vertex at a corner, so that a
+// large mesh holds only the sets of the bigpatches still to come.
 class ex_patch_cache
 {
 public:
@@ -63,14 +65,19 @@ public:
     ex_patch_cache(const ex_patch_cache&) = delete;
     ex_patch_cache& operator=(const ex_patch_cache&) = delete;
     ~ex_patch_cache();
-    bool init(int32_t numv);
+    // For the bigpatches of the mesh, taken in their order.  False when
+    // memory runs out.
+    bool init(const tri_mesh* mesh, const bigpatch_list& patches);
     // The set of v (one patch per quad of quads_at_vertex); null when it
     // cannot be made.
     double*** get(const ex_inputs& in, int32_t v);
+    // Bigpatch b is done: the sets no later bigpatch asks for go.
+    void done(const tri_mesh* mesh, const bigpatch_list& patches, size_t b);
 
 private:
     lib_array<double***> sets_;
     lib_array<uint8_t> tried_;
+    lib_array<int32_t> last_use_; // per vertex: the last bigpatch with it at a corner, or -1
 };
 
 enum ex_surface_result : int32_t

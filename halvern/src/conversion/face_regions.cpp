@@ -249,8 +249,10 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh)
         shvecv_free(parts);
         return nullptr;
     }
+    // One check for all the parts; an unsound mesh gives none.
+    const bool sound = n == 0 || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
     for (uint64_t i = 0; i < n; ++i)
-        meshes[i] = tri_mesh_extract_faces(mesh, parts[i], nullptr);
+        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr) : nullptr;
     shvecv_free(parts);
     return meshes;
 }

@@ -134,12 +134,13 @@ ilist follow_forward(const int32_t* data, const int32_t* map, int32_t n)
 }
 
 // A submesh cut from the mesh by an ascending face list, with its tables,
-// and new -> old vertex (vertex_of) and old -> new (new_of) maps.
+// and new -> old vertex (vertex_of) and old -> new (new_of) maps.  The mesh
+// was checked on entry, or is a subdivided part.
 mesh_owner cut_out(tri_mesh* m, const int32_t* faces, lib_array<int32_t>& vertex_of, lib_array<int32_t>& new_of)
 {
     if (!vertex_of.resize(size_t(m->numv) + 1) || !new_of.resize(size_t(m->numv), -1))
         return nullptr;
-    mesh_owner out(tri_mesh_extract_faces(m, faces, vertex_of.data()));
+    mesh_owner out(tri_mesh_extract_faces_of_checked_mesh(m, faces, vertex_of.data()));
     if (!out)
         return nullptr;
     vertex_of.truncate(size_t(out->numv));
@@ -190,28 +191,40 @@ struct pieces
     }
 };
 
-bool region_empty(const tri_mesh* m, const int32_t* seams, bool* empty)
+// The number of triangles in the irregular region.
+bool region_size(const tri_mesh* m, const int32_t* seams, int32_t* size)
 {
     blist flags(irregular_vertex_flags(m, seams));
     blist region(flags ? irregular_region_faces(m, flags.get()) : nullptr);
     if (!region)
         return false;
-    *empty = std::none_of(region.get(), region.get() + m->numf, [](uint8_t b) { return b != 0; });
+    *size = int32_t(std::count_if(region.get(), region.get() + m->numf, [](uint8_t b) { return b != 0; }));
     return true;
 }
 
 // A subdivided part is regular when no irregular region is left and no
-// vertex outside the corner list has only two neighbours.
-bool is_regular(const tri_mesh* k, const int32_t* seams, const int32_t* corners, bool* regular)
+// vertex outside the corner list has only two neighbours; *region_faces
+// receives the size of its irregular region.
+bool is_regular(const tri_mesh* k, const int32_t* seams, const int32_t* corners, bool* regular,
+                int32_t* region_faces)
 {
-    bool empty = false;
-    if (!region_empty(k, seams, &empty))
+    if (!region_size(k, seams, region_faces))
         return false;
-    *regular = empty;
+    *regular = *region_faces == 0;
     for (int32_t v = 0; *regular && v < k->numv; ++v)
         if (shvec_size(k->vert_verts[v]) == 2 && !in_list(corners, v))
             *regular = false;
     return true;
+}
+
+// Whether every triangle lies in a quad and no n-gon is left.
+bool all_quads(const tri_mesh* m)
+{
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    for (int32_t t = 0; t < m->numf; ++t)
+        if (m->face_flags[t] != FACE_DELETED && quad_of_face(m, nquad, t) < 0)
+            return false;
+    return shvec_size(m->ngons) == 0;
 }
 
 bool one_level(tri_mesh* m, const int32_t* corners_in, int32_t level, const int32_t* seams, const int32_t* data_in,
@@ -228,6 +241,8 @@ bool cut_and_subdivide(tri_mesh* m, const int32_t* corners, int32_t level, const
     ilist inner(flagged(region.get(), m->numf));
     if (!inner)
         return false;
+    const int32_t m_region = int32_t(shvec_size(inner.get()));
+    const bool m_all_quads = all_quads(m);
     if (shvec_size(inner.get()) == 0)
     {
         mesh_owner copy(tri_mesh_clone(m));
@@ -396,9 +411,16 @@ bool cut_and_subdivide(tri_mesh* m, const int32_t* corners, int32_t level, const
         return false;
 
     bool regular = false;
-    if (!is_regular(k.get(), q_next.get(), e_corners.get(), &regular))
+    int32_t k_region = 0;
+    if (!is_regular(k.get(), q_next.get(), e_corners.get(), &regular, &k_region))
         return false;
-    if (regular || level + 1 >= multilevel_max_depth)
+    // A part that is all quads already leaves, one step on, only its
+    // extraordinary vertices apart from one another, so its region empties.
+    // A region that does not shrink there comes from faces that name a
+    // corner twice or meet themselves: further steps only spread it (about
+    // 2.5 times the triangles a level), so the part is handed on as it is.
+    const bool spreading = m_all_quads && k_region >= m_region;
+    if (regular || spreading || level + 1 >= multilevel_max_depth)
     {
         int32_t *kd = k_data.release(), *kq = q_next.release(), *kh = nullptr;
         const bool ok = split_and_cover_holes(k.get(), false, kd ? &kd : nullptr, &kq, &kh) == 0;

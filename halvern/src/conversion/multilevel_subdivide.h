@@ -35,6 +35,8 @@ int32_t split_and_cover_holes(tri_mesh* mesh, bool split, int32_t** face_data, i
 // *face_data_lists and *hole_lists (freed with shvecv_free).  The mesh needs its edge table, vertex lists and quad tables;
 // its one-quad corners outside the corner and seam lists are given up in
 // place.  corners, seams: ascending shvecs or null; level: 0 at the top.
+// A subdivided part is handed on as it is once a step of a part that is
+// all quads leaves its irregular region no smaller, or at the last level.
 tri_mesh** multilevel_subdivide(tri_mesh* mesh, const int32_t* corners, int32_t level, const int32_t* seams,
                                 int32_t*** seam_lists, const int32_t* face_data, int32_t*** face_data_lists,
                                 int32_t*** hole_lists);

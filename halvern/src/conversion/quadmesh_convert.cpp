@@ -213,7 +213,8 @@ bool convert_component(tri_mesh* m, const int32_t* component, const int32_t* exc
     const int32_t nlayer = int32_t(shvec_size(layer));
     lib_array<int32_t> vmap;
     bool ok = vmap.resize(size_t(m->numv), -1);
-    tri_mesh* part = ok ? tri_mesh_extract_faces(m, layer, vmap.data()) : nullptr;
+    // The conversion checked the mesh on entry.
+    tri_mesh* part = ok ? tri_mesh_extract_faces_of_checked_mesh(m, layer, vmap.data()) : nullptr;
     lib_array<uint8_t> inner; // per part vertex: used by the component itself
     lib_array<int32_t> ex_v, ex_f, values, to_part;
     ok = part && inner.resize(size_t(part->numv), 0) && values.resize(size_t(part->numf), -1) &&
@@ -537,7 +538,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         if (log_level.load() >= 1)
             print_info("nbigpatch3=%d\n", int(patches.size()));
         ex_patch_cache cache;
-        ok = ok && cache.init(mesh->numv);
+        ok = ok && cache.init(mesh, patches);
         for (size_t b = 0; ok && b < patches.size(); ++b)
         {
             if (!patches[b].invalid)
@@ -552,6 +553,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
                     ok = out.add(surface, value);
                     cover_grid(patches[b], covered);
                 }
+                cache.done(mesh, patches, b);
             }
             if (ok && b % 1000 == 0 && progress.cancelled(double(b) / double(patches.size()) * 0.25 + 0.75))
                 ok = false;

@@ -316,11 +316,18 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
 
 tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map)
 {
-    const uint64_t count = shvec_size(faces);
-    if (count == 0)
+    if (shvec_size(faces) == 0)
         return tri_mesh_new(0, 0);
     if (!tri_mesh_check(source, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces"))
         return nullptr;
+    return tri_mesh_extract_faces_of_checked_mesh(source, faces, vertex_map);
+}
+
+tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map)
+{
+    const uint64_t count = shvec_size(faces);
+    if (count == 0)
+        return tri_mesh_new(0, 0);
     // Positions in the list are found by binary search: it must hold faces
     // of the mesh in ascending order.
     for (uint64_t i = 0; i < count; ++i)

@@ -11,3 +11,9 @@
 // given, receives the source index of each new vertex.  The source gains its
 // face_quads table when it has quads without one.  Null when memory runs out.
 tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map);
+
+// The same for a source whose caller has checked it (tri_mesh_check with
+// CHECK_TRIANGLES | CHECK_QUAD_TABLES) and kept it sound since: the walk
+// over the whole source is left out, so that cutting many small parts out
+// of one large mesh costs what the parts cost.  The face list is still checked.
+tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map);

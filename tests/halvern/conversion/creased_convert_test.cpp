@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <limits>
 #include <memory>
@@ -1013,8 +1014,10 @@ TEST(ConvertCreasedMesh, SharedModelsLieOnTheLimitSurface)
 // valence1_behavior and multilevel setting gives sound records that make
 // OCCT surfaces and lie on OpenSubdiv's limit surface of the repaired mesh
 // (samples of every hundredth record).  Twelve conversions of 300,000 to
-// 1,100,000 surfaces take about a quarter of an hour, and the multilevel
-// road of type 1 more than 13 GB: the test runs when QOR_LONG_TESTS is set.
+// 1,100,000 surfaces take about a quarter of an hour and 2 to 4 GB each,
+// about 7.5 GB with corners 2 and type 1 (339,000 records of degree 6 over
+// 4 x 4 quads, 20 KB each); the limit, 3.4 GB, is built once they are done,
+// so the two are never held together.  The test runs when QOR_LONG_TESTS is set.
 TEST(ConvertCreasedMesh, ScannedHeadThroughTheRepairLiesOnTheLimitSurface)
 {
     const std::string path = std::string(QOR_SHARED_TESTDATA_DIR) + "/meshes/head.stl";
@@ -1039,32 +1042,52 @@ TEST(ConvertCreasedMesh, ScannedHeadThroughTheRepairLiesOnTheLimitSurface)
         ASSERT_GE(repair.mesh_state, 0);
     }
     ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
-    const osd_creased_limit limit(m.get(), 3, 3);
-    const double diag = diagonal(m.get());
+    struct conversion
+    {
+        std::string what;
+        size_t surfaces;
+        std::vector<std::array<double, 3>> samples;
+    };
+    std::vector<conversion> done;
     for (int32_t multilevel : {0, 1})
         for (int32_t corners : {0, 1, 2})
             for (int32_t type : {0, 1})
             {
-                set_do_multilevel_subdivision(multilevel);
-                const result r = convert(m.get(), {1, type, corners});
-                set_do_multilevel_subdivision(0);
-                const std::string what = "multilevel " + std::to_string(multilevel) + ", corners " +
-                                         std::to_string(corners) + ", type " + std::to_string(type);
-                ASSERT_GT(r.size(), 0u) << what;
-                double worst = 0;
-                for (size_t i = 0; i < r.size(); ++i)
+                conversion c{"multilevel " + std::to_string(multilevel) + ", corners " + std::to_string(corners) +
+                                 ", type " + std::to_string(type),
+                             0,
+                             {}};
                 {
-                    ASSERT_TRUE(record_sound(*r.list[i])) << what << ", record " << i;
-                    if (i % 100 != 0)
-                        continue;
-                    EXPECT_NO_THROW(occt_surface(*r.list[i])) << what << ", record " << i;
-                    for_samples(*r.list[i], 3, [&](const std::array<double, 3>& p)
-                                { worst = std::max(worst, limit.distance(p) / diag); });
+                    set_do_multilevel_subdivision(multilevel);
+                    const result r = convert(m.get(), {1, type, corners});
+                    set_do_multilevel_subdivision(0);
+                    c.surfaces = r.size();
+                    ASSERT_GT(r.size(), 0u) << c.what;
+                    for (size_t i = 0; i < r.size(); ++i)
+                    {
+                        ASSERT_TRUE(record_sound(*r.list[i])) << c.what << ", record " << i;
+                        if (i % 100 != 0)
+                            continue;
+                        EXPECT_NO_THROW(occt_surface(*r.list[i])) << c.what << ", record " << i;
+                        for_samples(*r.list[i], 3, [&](const std::array<double, 3>& p) { c.samples.push_back(p); });
+                    }
                 }
-                std::printf("head.stl, %s: %d triangles, %zu surfaces, largest distance from the limit %.3g of the "
-                            "diagonal\n",
-                            what.c_str(), m->numf, r.size(), worst);
-                std::fflush(stdout);
-                EXPECT_LT(worst, 0.01) << what;
+                done.push_back(std::move(c));
+                // The heap gives back what the conversion freed, so that the
+                // next one and the limit start from the mesh alone.
+                malloc_trim(0);
             }
+    const osd_creased_limit limit(m.get(), 3, 3);
+    const double diag = diagonal(m.get());
+    for (const conversion& c : done)
+    {
+        double worst = 0;
+        for (const auto& p : c.samples)
+            worst = std::max(worst, limit.distance(p) / diag);
+        std::printf("head.stl, %s: %d triangles, %zu surfaces, largest distance from the limit %.3g of the "
+                    "diagonal\n",
+                    c.what.c_str(), m->numf, c.surfaces, worst);
+        std::fflush(stdout);
+        EXPECT_LT(worst, 0.01) << c.what;
+    }
 }

@@ -217,3 +217,20 @@ TEST(MultilevelSubdivide, DepthIsBounded)
         EXPECT_TRUE(std::any_of(region.get(), region.get() + r.meshes[1]->numf, [](uint8_t x) { return x != 0; }));
     }
 }
+
+TEST(MultilevelSubdivide, APartWhoseRegionSpreadsIsHandedOn)
+{
+    // Two triangles that name a corner twice: every step leaves a larger
+    // irregular region (64,128 triangles in all once the last level allowed
+    // is reached), so the part goes on as soon as a step of its quads fails
+    // to shrink it.
+    auto m = make_creased_mesh({{1.5, 2.5, 0}, {1, 3.5, 3.5}, {1, 3.5, 3.5}}, {{0, 0, 1}, {0, 0, 2}});
+    ASSERT_TRUE(m);
+    submeshes r;
+    r.meshes = multilevel_subdivide(m.get(), nullptr, 0, nullptr, &r.seams, nullptr, nullptr, &r.holes);
+    ASSERT_TRUE(r.meshes);
+    int64_t faces = 0;
+    for (size_t i = 0; i < r.size(); ++i)
+        faces += r.meshes[i]->numf;
+    EXPECT_LE(faces, 4 * 4 * 12);
+}

@@ -323,6 +323,21 @@ TEST(FaceSubset, ExtractsFacesWithQuadsCreasesAndCurves)
     EXPECT_EQ(part->edge_curves[0].curve->p1[0], 1.0);
 }
 
+TEST(FaceSubset, FaceListsAreCheckedEvenWhenTheMeshIsNot)
+{
+    mesh_ptr grid = make_grid(2); // 8 triangles
+    for (const std::vector<int32_t>& bad : {std::vector<int32_t>{3, 1}, {0, 8}, {-1, 2}})
+    {
+        int32_t* list = face_list(bad);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tri_mesh_extract_faces(grid.get(), list, nullptr), nullptr) << bad[0] << " " << bad[1];
+        EXPECT_EQ(tri_mesh_extract_faces_of_checked_mesh(grid.get(), list, nullptr), nullptr)
+            << bad[0] << " " << bad[1];
+        testing::internal::GetCapturedStderr();
+        shvec_free(list);
+    }
+}
+
 TEST(FaceSubset, CreaseNeedsExactEndPositions)
 {
     mesh_ptr grid = make_grid(1);
