@@ -166,6 +166,17 @@ bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, dou
     return true;
 }
 
+// Whether a trace starts or ends farther than `allowed` from the edge's ends: no reparametrisation
+// moves its ends, so none brings it within `allowed`.
+bool EndsApart(const EdgeCurves& curves, double allowed)
+{
+    for (const HeldTrace& trace : curves.traces)
+        for (const double t : {curves.edge.first, curves.edge.last})
+            if (curves.edge.Value(t).Distance(trace.Value(t)) > allowed)
+                return true;
+    return false;
+}
+
 // Brings the traces that lie off the edge onto its pace (PacedTrace): true when all of them then run
 // with it, their curves replaced and the edge's tolerance grown to what they need; false with the edge
 // as it was.
@@ -227,6 +238,9 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
             builder.SameParameter(edge, true);
             return true;
         }
+        // A file's trim whose ends lie apart from the edge's is refused without OCCT's long search.
+        if (pace && EndsApart(*curves, allowed))
+            return false;
     }
     builder.SameParameter(edge, false);
     double needed = -1;

@@ -164,7 +164,7 @@ TEST(SameParameter, TrimsRunningOffTheirEdgesAreReparametrisedOrRefused)
         EXPECT_LE(BRep_Tool::Tolerance(f.edge), c_Allowed);
         EXPECT_LE(TrueDeviation(f), BRep_Tool::Tolerance(f.edge) * 1.01);
     }
-    // Off the edge by more than the B-rep's tolerance, or ending short of it.
+    // Off the edge by more than the B-rep's tolerance, or ending short of it: refused either way.
     for (const bool pace : {false, true})
     {
         for (const Handle(Geom2d_Curve) & trim :
