@@ -8,6 +8,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/NLib.h"
 #include "platform/opennurbs/ON_Brep.h"
 #include "platform/opennurbs/ON_Geometry.h"
@@ -347,6 +348,8 @@ ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& co
     }
 
     auto brep = std::make_unique<IwBrep>(context, tolerance);
+    // The trims are the file's until the B-rep is checked and split here.
+    const IwFileTrimsScope fileTrims;
     FaceBuilder builder(*brep, context, out);
     // A closed solid bounds a region of material: each face's outward side (its normal, or the opposite for
     // a reversed face) looks into the infinite region. Other B-reps are sheets with both sides outside.
@@ -386,8 +389,15 @@ ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& co
     }
     // Faces are split at their creases as every document B-rep has them; a split the kernel made has
     // been checked with its result, and a refused one leaves the B-rep as built, to be checked here.
+    // The B-rep keeps the trims it was checked with where some were brought onto their edges' pace (those
+    // of a split one, checked again after the split, too).
     std::string problem;
     out.valid = SplitFacesAtDiscontinuities(brep.get()) > 0 || CheckTopology(*brep, problem) == IW_SUCCESS;
+    if (out.valid && IwKeepPacedTrims(*brep) == IW_ERR_GENERAL)
+    {
+        out.valid = false;
+        problem = "trims brought onto their edges not kept";
+    }
     if (!out.valid)
         out.reason = problem;
     out.brep = std::move(brep);

@@ -3,6 +3,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctParallel.h"
@@ -25,6 +26,7 @@
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -65,6 +67,9 @@ class ToShape
 {
 public:
     ToShape(const IwBrep& brep, IwShapeMap* map) : m_brep(brep), m_map(map) {}
+
+    // Whether some trims were brought onto their edges' pace (MakeSameParameter).
+    bool Paced() const { return m_paced; }
 
     TopoDS_Shape Run()
     {
@@ -177,13 +182,19 @@ public:
         }
         // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
         std::vector<double> vertexTolerance(edges.size(), 0.0);
+        std::vector<char> pacedEdges(edges.size(), 0);
+        const bool pace = IwTrimsAsFileStored();
         const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
             const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
             const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
-            return MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)]);
+            bool paced = false;
+            const bool made = MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)], pace, &paced);
+            pacedEdges[static_cast<std::size_t>(i)] = paced;
+            return made;
         });
         if (stopped < static_cast<int>(edges.size()))
             return false;
+        m_paced = std::find(pacedEdges.begin(), pacedEdges.end(), 1) != pacedEdges.end();
         for (std::size_t i = 0; i < edges.size(); ++i)
         {
             if (vertexTolerance[i] <= 0)
@@ -375,6 +386,7 @@ private:
 
     const IwBrep& m_brep;
     IwShapeMap* m_map;
+    bool m_paced = false;
     BRep_Builder m_builder;
     std::unordered_set<const Geom_Surface*> m_surfaces;
     std::unordered_map<const IwVertex*, TopoDS_Vertex> m_vertices;
@@ -437,7 +449,9 @@ std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
             return brep.m_shape;
     }
     auto made = std::make_shared<IwOcctShape>();
-    made->shape = ToOcctShape(brep, &made->map);
+    ToShape converter(brep, &made->map);
+    made->shape = converter.Run();
+    made->pacedTrims = converter.Paced();
     made->revision = brep.m_revision;
     made->geometryRevision = geometry;
     brep.m_shape = made;

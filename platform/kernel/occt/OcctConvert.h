@@ -54,6 +54,8 @@ struct IwOcctShape
 {
     TopoDS_Shape shape;
     IwShapeMap map;
+    // Some trims as a file stored them were brought onto their edges' pace for this shape (IwKeepPacedTrims).
+    bool pacedTrims = false;
     std::uint64_t revision = 0;
     // The geometry revision the shape is known to match; moved on (under the B-rep's lock) while the
     // B-rep's own geometry stays unchanged.

@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
+#include "platform/kernel/occt/OcctTrimPace.h"
+
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_CurveOnSurface.hxx>
@@ -13,6 +15,7 @@
 #include <Precision.hxx>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace
@@ -56,28 +59,35 @@ void AddSpanPoints(const Handle(BSpline) & curve, double first, double last, std
 }
 } // namespace
 
-SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throughSpans)
+namespace
 {
-    const SameParameterDeviation none{-1, -1};
+// One parameter-plane curve of the edge, and where the edge holds it (a seam's second curve on the
+// closed surface is `second`).
+struct HeldTrace : SurfaceTrace
+{
+    Handle(BRep_CurveOnSurface) representation;
+    bool second = false;
+};
+
+// The edge's curve in space and its parameter-plane curves, all held over the edge's interval; nothing
+// for a degenerate edge, one without a curve in space or parameter-plane curves, or curves held over
+// another interval.
+struct EdgeCurves
+{
+    EdgeCurve edge;
+    std::vector<HeldTrace> traces;
+};
+
+std::optional<EdgeCurves> Gather(const TopoDS_Edge& edge)
+{
     if (!BRep_Tool::SameRange(edge) || BRep_Tool::Degenerated(edge))
-        return none;
-    TopLoc_Location curveLocation;
-    double first = 0, last = 0;
-    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, curveLocation, first, last);
-    if (curve.IsNull() || !(first < last))
-        return none;
-    std::vector<double> at;
-    for (int i = 0; i < c_CheckerPoints; ++i)
-        at.push_back(first + (last - first) * i / (c_CheckerPoints - 1));
-    if (throughSpans)
-        AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(curve), first, last, at);
-    struct OnSurface
-    {
-        Handle(Geom2d_Curve) curve;
-        Handle(Geom_Surface) surface;
-        gp_Trsf placement;
-    };
-    std::vector<OnSurface> traces;
+        return std::nullopt;
+    EdgeCurves curves;
+    TopLoc_Location location;
+    curves.edge.curve = BRep_Tool::Curve(edge, location, curves.edge.first, curves.edge.last);
+    if (curves.edge.curve.IsNull() || !(curves.edge.first < curves.edge.last))
+        return std::nullopt;
+    curves.edge.placement = location.Transformation();
     const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
     for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
     {
@@ -85,34 +95,59 @@ SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throug
         if (onSurface.IsNull())
             continue;
         const gp_Trsf placement = (edge.Location() * onSurface->Location()).Transformation();
-        for (const Handle(Geom2d_Curve) & pcurve :
-             {onSurface->PCurve(), representation->IsCurveOnClosedSurface() ? onSurface->PCurve2()
-                                                                              : Handle(Geom2d_Curve)()})
+        for (const bool second : {false, true})
         {
-            if (pcurve.IsNull())
+            if (second && !representation->IsCurveOnClosedSurface())
                 continue;
-            traces.push_back({pcurve, onSurface->Surface(), placement});
-            if (throughSpans)
-                AddSpanPoints(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(pcurve), first, last, at);
+            const Handle(Geom2d_Curve) pcurve = second ? onSurface->PCurve2() : onSurface->PCurve();
+            if (pcurve.IsNull())
+                return std::nullopt;
+            HeldTrace trace;
+            trace.curve = pcurve;
+            trace.surface = onSurface->Surface();
+            trace.placement = placement;
+            trace.representation = onSurface;
+            trace.second = second;
+            curves.traces.push_back(trace);
         }
     }
-    if (traces.empty())
-        return none;
-    const gp_Trsf curvePlacement = curveLocation.Transformation();
+    if (curves.traces.empty())
+        return std::nullopt;
+    return curves;
+}
+
+SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans)
+{
+    std::vector<double> at;
+    for (int i = 0; i < c_CheckerPoints; ++i)
+        at.push_back(edge.first + (edge.last - edge.first) * i / (c_CheckerPoints - 1));
+    if (throughSpans)
+    {
+        AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(edge.curve), edge.first, edge.last, at);
+        for (const HeldTrace& trace : traces)
+            AddSpanPoints(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(trace.curve), edge.first, edge.last,
+                          at);
+    }
     SameParameterDeviation deviation{0, 0};
     for (std::size_t i = 0; i < at.size(); ++i)
     {
-        const gp_Pnt point = curve->Value(at[i]).Transformed(curvePlacement);
-        for (const OnSurface& trace : traces)
+        const gp_Pnt point = edge.Value(at[i]);
+        for (const HeldTrace& trace : traces)
         {
-            const gp_Pnt2d uv = trace.curve->Value(at[i]);
-            const double d = point.Distance(trace.surface->Value(uv.X(), uv.Y()).Transformed(trace.placement));
+            const double d = point.Distance(trace.Value(at[i]));
             deviation.overSpans = std::max(deviation.overSpans, d);
             if (i < static_cast<std::size_t>(c_CheckerPoints))
                 deviation.atCheckerPoints = std::max(deviation.atCheckerPoints, d);
         }
     }
     return deviation;
+}
+} // namespace
+
+SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throughSpans)
+{
+    const std::optional<EdgeCurves> curves = Gather(edge);
+    return curves ? Measure(curves->edge, curves->traces, throughSpans) : SameParameterDeviation{-1, -1};
 }
 
 namespace
@@ -130,11 +165,57 @@ bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, dou
     }
     return true;
 }
+
+// Whether a trace starts or ends farther than `allowed` from the edge's ends: no reparametrisation
+// moves its ends, so none brings it within `allowed`.
+bool EndsApart(const EdgeCurves& curves, double allowed)
+{
+    for (const HeldTrace& trace : curves.traces)
+        for (const double t : {curves.edge.first, curves.edge.last})
+            if (curves.edge.Value(t).Distance(trace.Value(t)) > allowed)
+                return true;
+    return false;
+}
+
+// Brings the traces that lie off the edge onto its pace (PacedTrace): true when all of them then run
+// with it, their curves replaced and the edge's tolerance grown to what they need; false with the edge
+// as it was.
+bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance)
+{
+    const double tolerance = BRep_Tool::Tolerance(edge);
+    std::vector<HeldTrace> paced = curves.traces;
+    for (HeldTrace& trace : paced)
+    {
+        if (Measure(curves.edge, {trace}, true).overSpans <= tolerance)
+            continue;
+        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed);
+        if (trace.curve.IsNull())
+            return false;
+    }
+    const double needed = Measure(curves.edge, paced, true).overSpans * c_Margin;
+    if (needed > allowed)
+        return false;
+    for (const HeldTrace& trace : paced)
+    {
+        if (trace.second)
+            trace.representation->PCurve2(trace.curve);
+        else
+            trace.representation->PCurve(trace.curve);
+    }
+    if (needed > tolerance)
+    {
+        BRep_Builder().UpdateEdge(edge, needed);
+        vertexTolerance = std::max(vertexTolerance, needed);
+    }
+    return true;
+}
 } // namespace
 
-bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance)
+bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
 {
     vertexTolerance = 0;
+    if (paced)
+        *paced = false;
     const double tolerance = BRep_Tool::Tolerance(edge);
     BRep_Builder builder;
     // Curves held over another interval are mapped onto the edge's linearly; ranges count as equal only
@@ -143,12 +224,23 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
         BRepLib::SameRange(edge, Precision::PConfusion());
     // An edge that OCCT's checker takes at its own tolerance stays as it is: shapes made by OCCT keep
     // what its algorithms gave them (some have edges that only the points between the checker's find
-    // off, by more than allowed).
-    const double checked = MeasureSameParameter(edge, false).atCheckerPoints;
-    if ((checked >= 0 && checked <= tolerance) || Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance))
+    // off, by more than allowed). Trims as a file stored them that lie off the edge's pace are brought
+    // onto it along their own paths, cheaper and closer to them than OCCT's approximation.
+    if (const std::optional<EdgeCurves> curves = Gather(edge))
     {
-        builder.SameParameter(edge, true);
-        return true;
+        const double checked = Measure(curves->edge, curves->traces, false).atCheckerPoints;
+        const bool kept =
+            checked <= tolerance || Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance);
+        if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance)))
+        {
+            if (paced)
+                *paced = !kept;
+            builder.SameParameter(edge, true);
+            return true;
+        }
+        // A file's trim whose ends lie apart from the edge's is refused without OCCT's long search.
+        if (pace && EndsApart(*curves, allowed))
+            return false;
     }
     builder.SameParameter(edge, false);
     double needed = -1;

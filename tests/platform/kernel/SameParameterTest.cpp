@@ -7,7 +7,11 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2dConvert.hxx>
+#include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_Circle.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -47,21 +52,22 @@ struct Fixture
     TopoDS_Face face;
 };
 
-// The edge from (0,0,0) to (1,0,0) over [0, 1] on the plane z = 0, with the given trim held over
-// [first, last].
-Fixture EdgeWithTrim(const Handle(Geom2d_Curve) & trim, double first = 0, double last = 1)
+// An edge on the plane z = 0 with the given trim held over [first, last]: by default the edge from
+// (0,0,0) to (1,0,0) over [0, 1], or the curve over [0, end].
+Fixture EdgeWithTrim(const Handle(Geom2d_Curve) & trim, double first = 0, double last = 1,
+                     const Handle(Geom_Curve) & curve = new Geom_Line(gp::Origin(), gp::DX()), double end = 1)
 {
     BRep_Builder builder;
     Fixture f;
     const Handle(Geom_Plane) plane = new Geom_Plane(gp::XOY());
     builder.MakeFace(f.face, plane, c_Stored);
-    builder.MakeEdge(f.edge, new Geom_Line(gp::Origin(), gp::DX()), c_Stored);
-    TopoDS_Vertex start, end;
-    builder.MakeVertex(start, gp::Origin(), c_Stored);
-    builder.MakeVertex(end, gp_Pnt(1, 0, 0), c_Stored);
+    builder.MakeEdge(f.edge, curve, c_Stored);
+    TopoDS_Vertex start, stop;
+    builder.MakeVertex(start, curve->Value(0), c_Stored);
+    builder.MakeVertex(stop, curve->Value(end), c_Stored);
     builder.Add(f.edge, start.Oriented(TopAbs_FORWARD));
-    builder.Add(f.edge, end.Oriented(TopAbs_REVERSED));
-    builder.Range(f.edge, 0, 1);
+    builder.Add(f.edge, stop.Oriented(TopAbs_REVERSED));
+    builder.Range(f.edge, 0, end);
     builder.UpdateEdge(f.edge, trim, f.face, c_Stored);
     if (first != 0 || last != 1)
     {
@@ -120,7 +126,7 @@ TEST(SameParameter, TrimsAgreeingWithTheirEdgesKeepTheirParametrisation)
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) before = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
         double vertexTolerance = -1;
-        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance));
+        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true));
         EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
         EXPECT_TRUE(BRep_Tool::SameRange(f.edge));
         const double tolerance = BRep_Tool::Tolerance(f.edge);
@@ -146,17 +152,87 @@ TEST(SameParameter, TrimsAgreeingWithTheirEdgesKeepTheirParametrisation)
 
 TEST(SameParameter, TrimsRunningOffTheirEdgesAreReparametrisedOrRefused)
 {
-    // The trim's path is the edge's, at an uneven pace: OCCT brings it to the edge's.
+    // The trim's path is the edge's, at an uneven pace: OCCT brings it to the edge's, or, for a trim as
+    // a file stored it, our own reparametrisation along its path.
+    for (const bool pace : {false, true})
     {
+        SCOPED_TRACE(pace ? "paced along its path" : "by OCCT");
         const Fixture f = EdgeWithTrim(Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0), gp_Pnt2d(1, 0)}));
         double vertexTolerance = -1;
-        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance));
+        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, pace));
         EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
         EXPECT_LE(BRep_Tool::Tolerance(f.edge), c_Allowed);
         EXPECT_LE(TrueDeviation(f), BRep_Tool::Tolerance(f.edge) * 1.01);
     }
-    // Off the edge by more than the B-rep's tolerance.
-    const Fixture f = EdgeWithTrim(new Geom2d_Line(gp_Pnt2d(0, 0.01), gp::DX2d()));
-    double vertexTolerance = -1;
-    EXPECT_FALSE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance));
+    // Off the edge by more than the B-rep's tolerance, or ending short of it: refused either way.
+    for (const bool pace : {false, true})
+    {
+        for (const Handle(Geom2d_Curve) & trim :
+             {Handle(Geom2d_Curve)(new Geom2d_Line(gp_Pnt2d(0, 0.01), gp::DX2d())),
+              Handle(Geom2d_Curve)(Polyline({0, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.9, 0)}))})
+        {
+            const Fixture f = EdgeWithTrim(trim);
+            double vertexTolerance = -1;
+            EXPECT_FALSE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, pace));
+        }
+    }
+}
+
+// Trims as a file stored them, on the edge's path but not at its pace, are brought onto it along their
+// own paths: the edge keeps its own tolerance, the trim its path (so the face its area), and the new
+// trim is smooth enough that no split at creases divides the edge.
+TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
+{
+    struct Case
+    {
+        const char* name;
+        Handle(Geom2d_Curve) trim;
+        Handle(Geom_Curve) edge = new Geom_Line(gp::Origin(), gp::DX());
+        double end = 1;
+    };
+    TColgp_Array1OfPnt2d bezier(1, 4);
+    bezier(1) = gp_Pnt2d(0, 0);
+    bezier(2) = gp_Pnt2d(0.6, 0);
+    bezier(3) = gp_Pnt2d(0.9, 0);
+    bezier(4) = gp_Pnt2d(1, 0);
+    TColStd_Array1OfReal ends(1, 2);
+    ends(1) = 0;
+    ends(2) = 1;
+    TColStd_Array1OfInteger fours(1, 2);
+    fours.Init(4);
+    // A quarter of the unit circle as a rational quadratic: on the circle, not at its angle's pace.
+    const Handle(Geom2d_Curve) arc = Geom2dConvert::CurveToBSplineCurve(
+        new Geom2d_TrimmedCurve(new Geom2d_Circle(gp::OX2d(), 1), 0, M_PI / 2), Convert_TgtThetaOver2);
+    const Case cases[] = {
+        {"a quarter circle", arc, new Geom_Circle(gp::XOY(), 1), M_PI / 2},
+        {"a polyline whose pace jumps", Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0), gp_Pnt2d(1, 0)})},
+        {"a cubic rushing ahead", new Geom2d_BSplineCurve(bezier, ends, fours, 3)},
+        {"a polyline of many steps",
+         Polyline({0, 0.1, 0.25, 0.3, 0.6, 0.62, 1},
+                  {gp_Pnt2d(0, 0), gp_Pnt2d(0.2, 0), gp_Pnt2d(0.3, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.55, 0),
+                   gp_Pnt2d(0.9, 0), gp_Pnt2d(1, 0)})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Fixture f = EdgeWithTrim(c.trim, 0, c.end, c.edge, c.end);
+        double vertexTolerance = -1;
+        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true));
+        EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
+        EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
+        EXPECT_EQ(vertexTolerance, 0.0);
+        EXPECT_LE(TrueDeviation(f), c_Stored);
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
+        EXPECT_NE(after, c.trim);
+        EXPECT_GE(after->Continuity(), GeomAbs_C1);
+        // Off the trim's own path: the x axis, or the unit circle.
+        double offPath = 0;
+        for (int i = 0; i <= 1000; ++i)
+        {
+            const gp_Pnt2d uv = after->Value(first + (last - first) * i / 1000);
+            offPath = std::max(offPath, c.end == 1 ? std::abs(uv.Y()) : std::abs(uv.XY().Modulus() - 1));
+        }
+        EXPECT_LE(offPath, 0.01 * c_Stored);
+    }
 }

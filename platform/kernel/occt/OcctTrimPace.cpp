@@ -1,0 +1,261 @@
+#include "platform/kernel/occt/OcctTrimPace.h"
+
+#include <Geom2dAPI_Interpolate.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt2d.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace
+{
+// Evenly spread points the first cubic passes through, besides the trace's knots.
+constexpr int c_PaceEvenPoints = 4;
+// Rounds of halving the stretches where the cubic is still off: each gains about sixteen times
+// the closeness there; one that needs more is left to OCCT.
+constexpr int c_PaceRefinements = 6;
+constexpr int c_PaceNewtonSteps = 30;
+// How close to its own path the cubic keeps, as a share of the tolerance the edge then has: the face's
+// boundary, and so its area, stays as the file has it.
+constexpr double c_OnPath = 0.01;
+// The share of that a knot's removal may move the cubic.
+constexpr double c_ThinningShare = 0.3;
+// The tolerance an edge needs beyond the largest distance found between the placed points.
+constexpr double c_GapMargin = 1.05;
+
+Handle(Geom2d_BSplineCurve) TraceBSpline(Handle(Geom2d_Curve) curve)
+{
+    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    return Handle(Geom2d_BSplineCurve)::DownCast(curve);
+}
+
+// The first parameters of the trace to place on the edge: evenly spread, and its knots. Refinement adds
+// points only where the cubic needs them: each point is a knot of the cubic, and every later check and
+// split of the face costs more with every knot.
+std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace& trace)
+{
+    std::vector<double> at;
+    const double length = edge.last - edge.first;
+    for (int i = 0; i <= c_PaceEvenPoints; ++i)
+        at.push_back(edge.first + length * i / c_PaceEvenPoints);
+    if (const Handle(Geom2d_BSplineCurve) bspline = TraceBSpline(trace.curve); !bspline.IsNull())
+        for (int i = bspline->FirstUKnotIndex(); i <= bspline->LastUKnotIndex(); ++i)
+            if (bspline->Knot(i) > edge.first && bspline->Knot(i) < edge.last)
+                at.push_back(bspline->Knot(i));
+    std::sort(at.begin(), at.end());
+    const double apart = length * 1e-9;
+    at.erase(std::unique(at.begin(), at.end(), [&](double a, double b) { return b - a <= apart; }), at.end());
+    at.back() = edge.last;
+    return at;
+}
+
+// The parameter of the edge's curve nearest the point, by Newton steps from a guess, kept between
+// `low` and the edge's end; nothing when the steps do not settle.
+std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
+{
+    double t = std::clamp(guess, low, edge.last);
+    const double settled = (edge.last - edge.first) * 1e-13;
+    for (int step = 0; step < c_PaceNewtonSteps; ++step)
+    {
+        gp_Pnt p;
+        gp_Vec d1, d2;
+        edge.curve->D2(t, p, d1, d2);
+        p.Transform(edge.placement);
+        d1.Transform(edge.placement);
+        d2.Transform(edge.placement);
+        const gp_Vec off(point, p);
+        const double slope = d1.SquareMagnitude() + off.Dot(d2);
+        if (!(slope > 0))
+            return std::nullopt;
+        const double next = std::clamp(t - off.Dot(d1) / slope, low, edge.last);
+        const bool done = std::abs(next - t) <= settled;
+        t = next;
+        if (done)
+            return t;
+    }
+    return std::nullopt;
+}
+
+// The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
+// the offset across the trace's tangent there (a point found midway between two placed points lies close
+// enough along the trace for the rest to be second order).
+double DistanceToPath(const SurfaceTrace& trace, const gp_Pnt& point, double near)
+{
+    gp_Pnt2d uv;
+    gp_Vec2d duv;
+    trace.curve->D1(near, uv, duv);
+    gp_Pnt q;
+    gp_Vec du, dv;
+    trace.surface->D1(uv.X(), uv.Y(), q, du, dv);
+    const gp_Vec along = (du * duv.X() + dv * duv.Y()).Transformed(trace.placement);
+    const gp_Vec off(q.Transformed(trace.placement), point);
+    const double speed = along.SquareMagnitude();
+    if (!(speed > 0))
+        return off.Magnitude();
+    return (off - along * (off.Dot(along) / speed)).Magnitude();
+}
+
+// The trace's points placed on the edge: parameters along the trace, the edge's parameters nearest
+// their points, and the largest distance between the two.
+struct Placement
+{
+    std::vector<double> along, at;
+    double gap = 0;
+};
+
+// Each point of the trace at the edge's parameter nearest it, the pace of the last pair carried on as
+// the guess for the next; the ends on the edge's ends. Nothing where the points do not run the edge's
+// way.
+std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace, std::vector<double> along)
+{
+    const std::size_t n = along.size();
+    Placement placed{std::move(along), std::vector<double>(n), 0};
+    std::vector<double>& at = placed.at;
+    const std::vector<double>& s = placed.along;
+    at.front() = edge.first;
+    at.back() = edge.last;
+    placed.gap = std::max(edge.Value(edge.first).Distance(trace.Value(edge.first)),
+                          edge.Value(edge.last).Distance(trace.Value(edge.last)));
+    for (std::size_t i = 1; i + 1 < n; ++i)
+    {
+        const double pace = i > 1 ? (at[i - 1] - at[i - 2]) / (s[i - 1] - s[i - 2]) : 1.0;
+        const gp_Pnt point = trace.Value(s[i]);
+        const std::optional<double> t = NearestOnEdge(edge, point, at[i - 1] + pace * (s[i] - s[i - 1]), at[i - 1]);
+        if (!t || !(*t > at[i - 1]) || !(*t < edge.last))
+            return std::nullopt;
+        at[i] = *t;
+        placed.gap = std::max(placed.gap, edge.Value(*t).Distance(point));
+    }
+    return placed;
+}
+
+// The C2 cubic through the trace's points at the edge's parameters.
+Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed)
+{
+    const int n = static_cast<int>(placed.at.size());
+    Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, n);
+    Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
+    for (int i = 0; i < n; ++i)
+    {
+        points->SetValue(i + 1, trace.curve->Value(placed.along[static_cast<std::size_t>(i)]));
+        parameters->SetValue(i + 1, placed.at[static_cast<std::size_t>(i)]);
+    }
+    Geom2dAPI_Interpolate interpolation(points, parameters, Standard_False, 0.0);
+    interpolation.Perform();
+    return interpolation.IsDone() ? interpolation.Curve() : Handle(Geom2d_BSplineCurve)();
+}
+
+// What a cubic in place of the trace must keep to: the distance from the edge at equal parameters, and
+// from the trace's path.
+struct Limits
+{
+    double withEdge, onPath;
+};
+
+// Whether the cubic keeps to the limits at the point of parameter t, near the trace's parameter s.
+bool Keeps(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge, const SurfaceTrace& trace,
+           const Limits& limits, double t, double s)
+{
+    const gp_Pnt2d uv = paced->Value(t);
+    const gp_Pnt point = trace.surface->Value(uv.X(), uv.Y()).Transformed(trace.placement);
+    return point.Distance(edge.Value(t)) <= limits.withEdge && DistanceToPath(trace, point, s) <= limits.onPath;
+}
+
+// The stretches between the placed points whose middles the cubic does not keep to the limits at.
+std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
+                               const SurfaceTrace& trace, const Placement& placed, const Limits& limits)
+{
+    const std::vector<double>& s = placed.along;
+    const std::vector<double>& at = placed.at;
+    std::vector<bool> off(s.size() - 1);
+    for (std::size_t i = 0; i + 1 < s.size(); ++i)
+        off[i] = !Keeps(paced, edge, trace, limits, 0.5 * (at[i] + at[i + 1]), 0.5 * (s[i] + s[i + 1]));
+    return off;
+}
+
+// The cubic with the knots it can do without: each removal moves it by at most `moving` in the
+// parameter plane, and the result keeps to the limits at every placed point and between them, or the
+// cubic stays as it was. Fewer knots make every later check and split of the face cheaper.
+Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
+                                    const SurfaceTrace& trace, const Placement& placed, const Limits& limits,
+                                    double moving)
+{
+    const Handle(Geom2d_BSplineCurve) thinned = Handle(Geom2d_BSplineCurve)::DownCast(paced->Copy());
+    for (int i = thinned->LastUKnotIndex() - 1; i > thinned->FirstUKnotIndex(); --i)
+        thinned->RemoveKnot(i, 0, moving);
+    if (thinned->NbKnots() == paced->NbKnots())
+        return paced;
+    const std::vector<double>& s = placed.along;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (!Keeps(thinned, edge, trace, limits, placed.at[i], s[i]))
+            return paced;
+    const std::vector<bool> off = StretchesOff(thinned, edge, trace, placed, limits);
+    return std::find(off.begin(), off.end(), true) == off.end() ? thinned : paced;
+}
+
+// How far in space the surface moves at most for a step of one in its parameter plane, at the placed
+// points.
+double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
+{
+    double largest = 0;
+    for (const double s : placed.along)
+    {
+        const gp_Pnt2d uv = trace.curve->Value(s);
+        gp_Pnt p;
+        gp_Vec du, dv;
+        trace.surface->D1(uv.X(), uv.Y(), p, du, dv);
+        largest = std::max(largest, du.Magnitude() + dv.Magnitude());
+    }
+    return largest;
+}
+} // namespace
+
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed)
+{
+    std::vector<double> along = StartingParameters(edge, trace);
+    try
+    {
+        for (int round = 0; round <= c_PaceRefinements; ++round)
+        {
+            const std::optional<Placement> placed = Place(edge, trace, std::move(along));
+            if (!placed)
+                return {};
+            // Where the trace lies off the edge, the edge's tolerance must cover that distance anyway.
+            const double withEdge = std::max(tolerance, placed->gap * c_GapMargin);
+            if (withEdge > allowed)
+                return {};
+            const Limits limits{withEdge, c_OnPath * withEdge};
+            const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
+            if (paced.IsNull())
+                return {};
+            // Stretches where the cubic is still off are halved.
+            const std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits);
+            if (std::find(off.begin(), off.end(), true) == off.end())
+            {
+                const double stretch = LargestStretch(trace, *placed);
+                if (!(stretch > 0))
+                    return Handle(Geom2d_Curve)(paced);
+                return Thinned(paced, edge, trace, *placed, limits, c_ThinningShare * limits.onPath / stretch);
+            }
+            along.clear();
+            for (std::size_t i = 0; i < off.size(); ++i)
+            {
+                along.push_back(placed->along[i]);
+                if (off[i])
+                    along.push_back(0.5 * (placed->along[i] + placed->along[i + 1]));
+            }
+            along.push_back(placed->along.back());
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+    }
+    return {};
+}

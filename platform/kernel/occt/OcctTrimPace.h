@@ -1,0 +1,41 @@
+#pragma once
+
+// Bringing an edge's parameter-plane curve onto the pace of the edge's curve in space, along the
+// curve's own path. Only kernel sources include this.
+
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <gp_Trsf.hxx>
+
+// An edge's curve in space over the edge's interval, where the edge places it.
+struct EdgeCurve
+{
+    Handle(Geom_Curve) curve;
+    gp_Trsf placement;
+    double first = 0, last = 0;
+
+    gp_Pnt Value(double t) const { return curve->Value(t).Transformed(placement); }
+};
+
+// A parameter-plane curve on its surface, where the edge places the surface.
+struct SurfaceTrace
+{
+    Handle(Geom2d_Curve) curve;
+    Handle(Geom_Surface) surface;
+    gp_Trsf placement;
+
+    gp_Pnt Value(double t) const
+    {
+        const gp_Pnt2d uv = curve->Value(t);
+        return surface->Value(uv.X(), uv.Y()).Transformed(placement);
+    }
+};
+
+// The trace, held over the edge's interval, made to run with the edge: points along its own path are
+// placed at the parameters of the edge's curve nearest to them and a C2 cubic through those points at
+// those parameters takes its place, refined until, at equal parameters, it keeps within the edge's
+// `tolerance` of the edge (or the trace's own distance from it with a margin, if larger, up to
+// `allowed`) and within a tenth of that of the trace's path. Null where the trace turns back against
+// the edge, lies farther than `allowed` off it, or the cubic does not settle.
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed);
