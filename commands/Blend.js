@@ -1,7 +1,11 @@
-// Blend: a smooth curve between the nearest ends of the two selected curves (or the ends nearer the clicks
-// that picked them), with the continuity and bulge of the options page.
+// Blend: a smooth curve between the nearest ends of two curves (or the ends nearer the clicks that picked
+// them), or a surface between two chains of surface edges, with the continuity and bulge of the options
+// page.  The objects selected when the command starts are taken at once; with none the user clicks curves
+// or edges until the page's "Done".
 var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+if (objects.length == 0)
+    objects = PickBlendObjects();
+if (objects) {
     var factory = qor.command.createFactory("blend");
     factory.setInput(0, objects);
     var continuity = Option("BlendContinuity");
@@ -10,6 +14,22 @@ if (objects.length > 0) {
     factory.setInput(3, typeof bulge == "number" ? bulge : 1);
     factory.update();
     factory.commit();
+}
+
+// The curves and edges clicked until "Done", at least two; null when cancelled.
+function PickBlendObjects() {
+    qor.ui.beginUIUpdate();
+    qor.ui.showUI("ObjectPicking");
+    qor.ui.endUIUpdate();
+    var picker = qor.ui.createObjectPicker();
+    picker.allowStandaloneCurves();
+    picker.allowEdgeCurves();
+    picker.min = 2;
+    while (picker.waitForEvent()) {
+        if (picker.event == "finished" || (picker.event == "done" && picker.done()))
+            return picker.objects;
+    }
+    return null;
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).
