@@ -25,11 +25,15 @@ function PickBlendObjects() {
     picker.allowStandaloneCurves();
     picker.allowEdgeCurves();
     picker.min = 2;
-    while (picker.waitForEvent()) {
+    var picked = null;
+    while (!picked && picker.waitForEvent()) {
         if (picker.event == "finished" || (picker.event == "done" && picker.done()))
-            return picker.objects;
+            picked = picker.objects;
     }
-    return null;
+    qor.ui.beginUIUpdate();
+    qor.ui.hideUI("ObjectPicking");
+    qor.ui.endUIUpdate();
+    return picked;
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).
