@@ -1,6 +1,7 @@
 // Chamfer: bevels edges of solids and polysurfaces, the corner between two surfaces or two curves, or
 // chosen corners of one curve.  Distance B lies on the faces picked, or on the first face of picked edges;
 // distance A on the others.
+#include "include/PickObjects.js"
 #include "include/PickFilletObjects.js"
 var objects = PickFilletObjects();
 if (objects) {

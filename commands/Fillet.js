@@ -2,6 +2,7 @@
 // of a picked solid), the corner between two surfaces or two curves, or chosen corners of one curve, by the
 // radius on the options page.  "Shape" chooses constant-distance rounds or blend sections of continuity G1
 // to G3.
+#include "include/PickObjects.js"
 #include "include/PickFilletObjects.js"
 var objects = PickFilletObjects();
 if (objects) {

@@ -1,3 +1,4 @@
+// Needs include/PickObjects.js before it.
 // The page shows the prompt of each picking ("ObjectPicking", "CornerPicking") with one "Done" ("Picking").
 
 // What a fillet or chamfer works on: the objects selected when the command starts are taken at once; with
@@ -7,27 +8,25 @@ function PickFilletObjects() {
     var selected = qor.geometryDatabase.getSelectedObjects();
     if (selected.length > 0)
         return selected;
-    qor.ui.beginUIUpdate();
-    qor.ui.showUI("ObjectPicking");
-    qor.ui.showUI("Picking");
-    qor.ui.endUIUpdate();
-    var picker = qor.ui.createObjectPicker();
-    picker.allowBReps();
-    picker.allowFaces();
-    picker.allowEdgeCurves();
-    picker.allowStandaloneCurves();
-    picker.min = 1;
-    var picked = null;
-    while (!picked && picker.waitForEvent()) {
-        if (picker.event == "finished" || (picker.event == "done" && picker.done()))
-            picked = picker.objects;
-    }
-    // Hidden again, its "Done" cannot be taken for the corner picking's.
-    qor.ui.beginUIUpdate();
-    qor.ui.hideUI("ObjectPicking");
-    qor.ui.hideUI("Picking");
-    qor.ui.endUIUpdate();
+    ShowPickingDone(true);
+    var picked = PickObjectsOf(function (picker) {
+        picker.allowBReps();
+        picker.allowFaces();
+        picker.allowEdgeCurves();
+        picker.allowStandaloneCurves();
+    });
+    // Hidden again, it cannot be taken for the corner picking's "Done".
+    ShowPickingDone(false);
     return picked;
+}
+
+function ShowPickingDone(show) {
+    qor.ui.beginUIUpdate();
+    if (show)
+        qor.ui.showUI("Picking");
+    else
+        qor.ui.hideUI("Picking");
+    qor.ui.endUIUpdate();
 }
 
 // One curve's corners show as points to click; "Done" treats the clicked ones, or every corner when none
@@ -36,8 +35,8 @@ function PickCorners(factory) {
     factory.generateVertices();
     qor.ui.beginUIUpdate();
     qor.ui.showUI("CornerPicking");
-    qor.ui.showUI("Picking");
     qor.ui.endUIUpdate();
+    ShowPickingDone(true);
     var picker = qor.ui.createObjectPicker();
     picker.allowPointObjects();
     while (picker.waitForEvent()) {
