@@ -1,7 +1,14 @@
-// Blend: a smooth curve between the nearest ends of the two selected curves (or the ends nearer the clicks
-// that picked them), with the continuity and bulge of the options page.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+// Blend: a smooth curve between the nearest ends of two curves (or the ends nearer the clicks that picked
+// them), or a surface between two chains of surface edges, with the continuity and bulge of the options
+// page.  The objects selected when the command starts are taken at once; with none the user clicks curves
+// or edges until the page's "Done".
+#include "include/PickObjects.js"
+var objects = PickObjectsOf(function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowEdgeCurves();
+    picker.min = 2;
+});
+if (objects) {
     var factory = qor.command.createFactory("blend");
     factory.setInput(0, objects);
     var continuity = Option("BlendContinuity");

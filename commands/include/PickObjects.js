@@ -2,12 +2,18 @@
 // points when only those are selected, are taken at once; with none the user clicks objects or control
 // points until the page's "Done", which is shown meanwhile.  Null when cancelled.
 function PickObjects() {
+    return PickObjectsOf(function (picker) { picker.allowEditPoints(); });
+}
+
+// The same with the picker's filter and counts set by `setUp` (at least one object unless it says
+// otherwise).
+function PickObjectsOf(setUp) {
     qor.ui.beginUIUpdate();
     qor.ui.showUI("ObjectPicking");
     qor.ui.endUIUpdate();
     var picker = qor.ui.createObjectPicker();
-    picker.allowEditPoints();
     picker.min = 1;
+    setUp(picker);
     var picked = null;
     while (!picked && picker.waitForEvent()) {
         if (picker.event == "finished" || (picker.event == "done" && picker.done()))

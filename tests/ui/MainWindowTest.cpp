@@ -3150,6 +3150,125 @@ TEST_F(MainWindowTest, ADeleteFromTheSidePaneRemovesTheClickedControlPointOfACur
     EXPECT_EQ(curve->GetEditPoints().size(), 5u);
     RemoveAllObjects();
 }
+// The command launched from its side-pane button with nothing selected and run with the user's actions to
+// its end (a watchdog cancels a wait the actions leave); the screen then saved.
+void RunFromTheSidePane(QorMainWindow& window, const wchar_t* command, const DueMouse& user, const char* screenshot)
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    QWebElement button = side->page()->mainFrame()->findFirstElement(
+        QStringLiteral("[command=\"%1\"]").arg(QString::fromWCharArray(command)));
+    ASSERT_FALSE(button.isNull()) << "a side-pane button";
+    button.evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+    ASSERT_FALSE(button.geometry().isEmpty()) << "the button shows";
+    bool cancelled = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &window,
+                     [&cancelled]
+                     {
+                         cancelled = true;
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(20000);
+    QTest::mouseClick(side, Qt::LeftButton, {}, button.geometry().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
+    RepaintViewports(window);
+    SaveScreen(window, screenshot);
+}
+
+// An action that saves the screen once the object picker waits: the command's page as the user sees it.
+DueMouse::Action ScreenWhilePicking(QorMainWindow& window, const char* screenshot)
+{
+    return {ObjectPickerWaits, [&window, screenshot]
+            {
+                RepaintViewports(window);
+                SaveScreen(window, screenshot);
+            }};
+}
+
+// "Fillet" and "Chamfer" from their side-pane buttons with nothing selected: an edge of a box clicked twice
+// in Top (the first click takes the box, the second the edge under the cursor) and the right click for the
+// page's "Done" round or bevel that edge alone: a valid solid with one more face, in its box, one undo step
+// that gives the box back.
+TEST_F(MainWindowTest, AFilletOrChamferFromTheSidePaneTreatsTheClickedEdgeOfABox)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double size = 10 * view.Pixel();
+    ASSERT_TRUE(ExecScript(QStringLiteral("qor.command.setOption('FilletRadius', %1);"
+                                          "qor.command.setOption('ChamferDistA', %1);"
+                                          "qor.command.setOption('ChamferDistB', %1);")
+                               .arg(size, 0, 'g', 17)
+                               .toStdWString()
+                               .c_str(),
+                           L"test.js"));
+    for (const wchar_t* command : {L"Fillet", L"Chamfer"})
+    {
+        const std::string what = QString::fromWCharArray(command).toStdString();
+        CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+        GetGeometryDatabase()->AddObject(box.Get());
+        BoundingBox before;
+        ASSERT_TRUE(box->GetBoundingBox(before));
+        const size_t undoSteps = GetUndoManager().GetUndoCount();
+        const QPoint edge = view.At(60, 0);
+        std::vector<DueMouse::Action> actions = ClicksThenDone(view.top, {edge, edge}, view.At(-60, 110));
+        actions.insert(actions.end() - 2, ScreenWhilePicking(*window, command == std::wstring(L"Fillet")
+                                                                          ? "fillet_edge_picking_window"
+                                                                          : "chamfer_edge_picking_window"));
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, command, user,
+                           command == std::wstring(L"Fillet") ? "fillet_edge_window" : "chamfer_edge_window");
+
+        EXPECT_FALSE(box->IsInDatabase()) << what << ": the result replaces the box";
+        const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+        ASSERT_EQ(breps.size(), 1u) << what;
+        EXPECT_EQ(breps[0]->GetFaces().size(), 7u) << what << ": one face more";
+        EXPECT_TRUE(breps[0]->IsSolid()) << what;
+        BoundingBox after;
+        ASSERT_TRUE(breps[0]->GetBoundingBox(after));
+        EXPECT_LT((after.min - before.min).Length() + (after.max - before.max).Length(), 1e-6) << what;
+        EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << what << ": one undo step";
+        GetUndoManager().Undo();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->IsInDatabase(); }, 5000)) << what << ": undo gives the box back";
+        RemoveAllObjects();
+    }
+}
+
+// "Blend" from its side-pane button with nothing selected: two lines clicked, each near the end to join, and
+// the right click for "Done" give one curve from the first line's clicked end to the second's.
+TEST_F(MainWindowTest, ABlendFromTheSidePaneJoinsTheClickedEndsOfTwoLines)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* first = CreateLineCurve(view.World(-120, -40), view.World(-20, -40));
+    Curve* second = CreateLineCurve(view.World(20, 40), view.World(120, 40));
+    database->AddObject(first);
+    database->AddObject(second);
+    std::vector<DueMouse::Action> actions =
+        ClicksThenDone(view.top, {view.At(-35, -40), view.At(35, 40)}, view.At(-60, 110));
+    actions.insert(actions.end() - 2, ScreenWhilePicking(*window, "blend_picking_window"));
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheSidePane(*window, L"Blend", user, "blend_window");
+
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 3u) << "the lines stay and the blend joins them";
+    const Curve* blend = nullptr;
+    for (const Curve* curve : curves)
+        blend = curve != first && curve != second ? curve : blend;
+    ASSERT_NE(blend, nullptr);
+    const BasePoint3D<double> ends[] = {view.World(-20, -40), view.World(20, 40)};
+    const double tolerance = 0.01 * view.Pixel();
+    EXPECT_LT(std::min((blend->GetStartPoint() - ends[0]).Length() + (blend->GetEndPoint() - ends[1]).Length(),
+                       (blend->GetStartPoint() - ends[1]).Length() + (blend->GetEndPoint() - ends[0]).Length()),
+              tolerance);
+    RemoveAllObjects();
+}
 // "Move" from the window with nothing selected: a shown control point of a curve clicked and the right click
 // for the page's "Done", then the two points of the move picked: only that control point moves, the curve's
 // other points stay where they were.

@@ -113,6 +113,29 @@ TEST_F(BlendCurveTest, JoinsTheNearestEndsOrTheEndsNearerTheClicks)
     EXPECT_TRUE(Calculate(factory).empty());
 }
 
+// With nothing selected "Blend" takes the two lines clicked until "Done" and joins the ends nearer the
+// clicks; a cancelled pick adds nothing.
+TEST_F(BlendCurveTest, TheCommandJoinsTheEndsNearerTheClicksOnTwoPickedLines)
+{
+    Curve* a = CreateLineCurve({0, 0, 0}, {10, 0, 0});
+    Curve* b = CreateLineCurve({0, 3, 0}, {10, 3, 0});
+    m_Database->AddObject(a);
+    m_Database->AddObject(b);
+    RunCommand(L"Blend");
+    EXPECT_EQ(ShownObjects(), (std::vector<GeomObjectBase*>{a, b})) << "cancelled";
+
+    a->SetPickData(1, {9, 0, 10}, {0, 0, -1});
+    b->SetPickData(1, {1, 3, 10}, {0, 0, -1});
+    RunCommand(L"Blend", {}, {ObjectPick{{a, b}, L"done"}});
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(shown.size(), 3u);
+    const auto* blend = dynamic_cast<const Curve*>(shown.back());
+    ASSERT_TRUE(blend);
+    EXPECT_TRUE(Near(blend->GetStartPoint(), {10, 0, 0}));
+    EXPECT_TRUE(Near(blend->GetEndPoint(), {0, 3, 0}));
+    EXPECT_TRUE(ScriptErrors().empty());
+}
+
 TEST_F(BlendCurveTest, MovingALineEndRebuildsTheBlend)
 {
     CRefPtr<Curve> a = CreateLineCurve({0, 0, 0}, {10, 0, 0}), b = CreateLineCurve({12, 3, 0}, {20, 3, 0});

@@ -7,6 +7,7 @@
 
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
+#include "database/UndoManager.h"
 #include "factories/surfaces/CubicBlendFilletLaw.h"
 #include "factories/surfaces/FilletFactory.h"
 #include "kernel/KernelContext.h"
@@ -561,6 +562,58 @@ TEST_F(FilletCommandsTest, CommandsReplaceTheSolidWithUndoAndRedo)
         ASSERT_EQ(1u, ShownObjects().size()) << what;
         EXPECT_NE(model.brep.Get(), ShownObjects().front()) << what;
         m_Database->RemoveObject(ShownObjects().front());
+    }
+    EXPECT_TRUE(ScriptErrors().empty());
+}
+
+// With nothing selected the commands wait for picks: the edge or face picked until "Done" is rounded or
+// bevelled in one undo step; a cancelled pick makes no factory, changes nothing and leaves no undo step.
+TEST_F(FilletCommandsTest, WithNothingSelectedTheCommandsTakeThePickedEdgesOrFacesAndACancelLeavesAll)
+{
+    struct Case
+    {
+        const wchar_t* command;
+        std::map<std::wstring, QorVariant> options;
+        bool pickFace;
+        size_t faces;
+    };
+    const TopoDS_Shape box = Box();
+    const std::vector<Case> cases = {
+        {L"Fillet", {{L"FilletRadius", QorVariant(0.75)}}, false, 7},
+        {L"Chamfer", {{L"ChamferDistA", QorVariant(0.5)}, {L"ChamferDistB", QorVariant(0.5)}}, false, 7},
+        {L"Fillet", {{L"FilletRadius", QorVariant(0.75)}}, true, 10},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::string(c.command, c.command + std::wcslen(c.command)) +
+                                 (c.pickFace ? " of a face" : " of an edge");
+        Options() = c.options;
+        const std::vector<TopoDS_Edge> edge = Edges(box, VerticalAtOrigin);
+        Model model = MakeModel(box, edge);
+        m_Database->AddObject(model.brep);
+        GeomObjectBase* picked = model.edges.front();
+        if (c.pickFace)
+            picked = model.brep->GetFaces().front().Get();
+        ClearUndoHistory();
+
+        const size_t factories = CreatedFactories().size();
+        RunCommand(c.command);
+        EXPECT_EQ(CreatedFactories().size(), factories) << what << ": cancelled";
+        EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()}) << what;
+        EXPECT_EQ(GetUndoManager().GetUndoCount(), 0u) << what;
+
+        RunCommand(c.command, {}, {ObjectPick{{picked}, L"done"}});
+        ASSERT_EQ(1u, ShownObjects().size()) << what;
+        const auto* result = dynamic_cast<const BRep*>(ShownObjects().front());
+        ASSERT_TRUE(result && result != model.brep.Get()) << what;
+        EXPECT_EQ(result->GetFaces().size(), c.faces) << what;
+        EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*result->GetIwBrep())).IsValid()) << what;
+        if (!c.pickFace && c.command == std::wstring(L"Fillet"))
+            ExpectSame(Measure(ToOcctShape(*result->GetIwBrep())), Measure(Peer(box, edge, 0.75)), what);
+        EXPECT_EQ(GetUndoManager().GetUndoCount(), 1u) << what;
+        Undo();
+        EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()}) << what << " undone";
+        m_Database->RemoveObject(model.brep.Get());
     }
     EXPECT_TRUE(ScriptErrors().empty());
 }
