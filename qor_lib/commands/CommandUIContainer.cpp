@@ -210,7 +210,12 @@ void CommandUIContainer::FinishLoading()
     QWebFrame* frame = GetDocFrameContainedFrame(m_Loading);
     UpgradePageElements(frame);
     if (frame)
+    {
+        // The page's observer makes the replaced boxes and fields the system's elements once a script
+        // of the page ends: before Initialize, or the values it sets are lost to the elements' own.
+        frame->evaluateJavaScript(QString());
         CallScriptFunctionVar(frame, L"Initialize");
+    }
     SetDisplay(m_Loading, "block");
     SetDisplay(m_Element, "block");
     // The frame does not scroll, so it is as tall as its page, also when the page grows or shrinks

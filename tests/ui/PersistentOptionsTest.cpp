@@ -75,6 +75,8 @@ class OptionsOM : public QorScriptableBase
     QOR_SCRIPTABLE_CLASS(OptionsOM)
 public:
     QorVariant get_waiter() { return static_cast<QorScriptable*>(m_Waiter.Get()); }
+    QorVariant get_initMode() { return initMode; }
+    QorVariant get_initCount() { return initCount; }
     QorVariant log(MethodArgs& args)
     {
         std::wstring text;
@@ -83,6 +85,10 @@ public:
         return {};
     }
 
+    // What the test pages' Initialize sets.
+    std::wstring initMode;
+    double initCount = 0;
+
 private:
     CRefPtr<WaitableObject> m_Waiter{new WaitableObject};
 };
@@ -90,6 +96,8 @@ private:
 QOR_SCRIPTABLE_MEMBERS(OptionsOM, QorScriptableBase)
 {
     table.Getter(L"waiter", &OptionsOM::get_waiter);
+    table.Getter(L"initMode", &OptionsOM::get_initMode);
+    table.Getter(L"initCount", &OptionsOM::get_initCount);
     table.Method(L"log", &OptionsOM::log);
 }
 
@@ -258,6 +266,51 @@ TEST_F(PersistentOptionsTest, LaunchParametersPresetControlsAndSendEventsInOrder
             },
             [&] { ClickDone(); });
         EXPECT_EQ(s_OptionsLog, c.log) << QString::fromStdWString(c.text).toStdString();
+    }
+}
+
+// A page's select boxes and number fields become the system's elements before the page's Initialize runs,
+// so the values Initialize sets are the ones shown, over a value stored from an earlier run or the default.
+TEST_F(PersistentOptionsTest, ValuesSetByInitializeShowOverStoredOnes)
+{
+    WriteOptionsCommandFile("InitTest.js", R"(var waiter = qor.waiter;
+while (waiter.waitForEvent()) {
+    if (waiter.event == "done")
+        break;
+})");
+    WriteOptionsCommandFile("InitTest.htm", R"(<html><body style="margin:0">
+<select id="mode" default="A"><option value="A">First</option><option value="B">Second</option>
+<option value="C">Third</option></select><br>
+<input class="numericinput" id="count" default="2"><br>
+<qor:TestButton id="done"></qor:TestButton>
+<script>
+function Initialize() {
+    document.getElementById("mode").value = qor.initMode;
+    document.getElementById("count").value = qor.initCount;
+}
+</script>
+</body></html>)");
+    struct Case
+    {
+        const char* mode;
+        const char* shown;
+        double count;
+    };
+    // The second run starts with the number the first run left stored for the field.
+    for (const Case& c : {Case{"B", "Second", 7}, Case{"C", "Third", 3.5}})
+    {
+        s_OM->initMode = QString::fromLatin1(c.mode).toStdWString();
+        s_OM->initCount = c.count;
+        Run(L"InitTest",
+            [&]
+            {
+                EXPECT_EQ(Value("mode"), QString::fromLatin1(c.mode));
+                const QString shown = Area()->GetTopFrame()->evaluateJavaScript(
+                    "var box = document.querySelector('#mode select'); box.options[box.selectedIndex].text").toString();
+                EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+                EXPECT_EQ(Value("count").toDouble(), c.count);
+            },
+            [&] { ClickDone(); });
     }
 }
 
