@@ -123,6 +123,7 @@ void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created
         // A partial result is no result: nothing of it is shown, and Commit refuses it.
         removed.clear();
         created.clear();
+        m_Relationships.clear();
         EraseUIObjects();
         m_bOutOfMemory = true;
         CommandLinkCall::ShowMemoryWarning(true);
@@ -597,6 +598,12 @@ void GeometryFactoryBase::ClearObjectRefs()
     m_DeliveredRemoved.clear();
     m_DeliveredCreated.clear();
     m_DeliveredUIObjects.clear();
+    m_Relationships.clear();
+    m_HistoryCreatedObjects.clear();
+    m_HistoryReplacedOriginals.clear();
+    m_HistoryChildren.clear();
+    m_bHistoryChildrenBuilt = false;
+    m_HistoryData.Clear();
 }
 
 void GeometryFactoryBase::AttachNotify(IGeometryFactoryNotify* notify)
