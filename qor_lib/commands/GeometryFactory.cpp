@@ -598,12 +598,6 @@ void GeometryFactoryBase::ClearObjectRefs()
     m_DeliveredRemoved.clear();
     m_DeliveredCreated.clear();
     m_DeliveredUIObjects.clear();
-    m_Relationships.clear();
-    m_HistoryCreatedObjects.clear();
-    m_HistoryReplacedOriginals.clear();
-    m_HistoryChildren.clear();
-    m_bHistoryChildrenBuilt = false;
-    m_HistoryData.Clear();
 }
 
 void GeometryFactoryBase::AttachNotify(IGeometryFactoryNotify* notify)

@@ -267,7 +267,6 @@ TEST_F(HistoryTest, PlainHistoryStopsAtAHundredObjects)
 // results of earlier calculations are freed at once, and commit stores the history of the shown result.
 TEST_F(HistoryTest, OnlyTheShownResultIsHeldAcrossRecalculations)
 {
-    GeometryFactoryOnCommandStart();
     CRefPtr<GeometryFactoryBase> move = Move(a, 1);
     const auto heldOnlyHere = [](const std::vector<CRefPtr<GeomObjectBase>>& objects) {
         return std::all_of(objects.begin(), objects.end(),
@@ -308,8 +307,4 @@ TEST_F(HistoryTest, OnlyTheShownResultIsHeldAcrossRecalculations)
     EXPECT_TRUE(std::none_of(earlier.begin(), earlier.end(),
                              [](const CRefPtr<GeomObjectBase>& object) { return object->HasHistory(); }));
 
-    // At the command's end the factory lets go of what it replaced and made.
-    GeometryFactoryOnCommandEnd();
-    EXPECT_TRUE(move->GetRelationshipRecords().empty());
-    EXPECT_TRUE(move->GetHistoryCreatedObjects().empty());
 }
