@@ -123,6 +123,7 @@ void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created
         // A partial result is no result: nothing of it is shown, and Commit refuses it.
         removed.clear();
         created.clear();
+        m_Relationships.clear();
         EraseUIObjects();
         m_bOutOfMemory = true;
         CommandLinkCall::ShowMemoryWarning(true);

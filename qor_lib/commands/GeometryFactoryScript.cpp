@@ -175,10 +175,15 @@ QorVariant GeometryFactoryBase::calculate(MethodArgs&)
     const bool previewing = m_bPreviewing;
     m_bUIGeometryDisabled = true;
     m_bPreviewing = false;
+    // The records describe the preview, whose history commit stores; those of a one-off result belong to
+    // no preview and would keep every such result alive for the factory's life.
+    std::vector<RelationshipRecord> previewRecords = std::move(m_Relationships);
+    m_Relationships.clear();
     PrepareInputObjects();
     ObjectVector removed;
     ObjectVector created;
     Calculate(removed, created);
+    m_Relationships = std::move(previewRecords);
     m_bUIGeometryDisabled = uiGeometryDisabled;
     m_bPreviewing = previewing;
     m_bInputObjectsPrepared = false;

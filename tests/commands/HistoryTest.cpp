@@ -3,6 +3,7 @@
 
 #include "CommandsFixture.h"
 #include "TestFactory.h"
+#include "database/ObjectList.h"
 #include "objects/PointObject.h"
 
 #include <algorithm>
@@ -260,4 +261,50 @@ TEST_F(HistoryTest, PlainHistoryStopsAtAHundredObjects)
     none->SetIntInput(0, 1);
     none->Commit();
     EXPECT_FALSE(Latest()->HasHistory());
+}
+
+// A preview updated again and again, and one-off calculations of the script, hold only what is shown: the
+// results of earlier calculations are freed at once, and commit stores the history of the shown result.
+TEST_F(HistoryTest, OnlyTheShownResultIsHeldAcrossRecalculations)
+{
+    CRefPtr<GeometryFactoryBase> move = Move(a, 1);
+    const auto heldOnlyHere = [](const std::vector<CRefPtr<GeomObjectBase>>& objects) {
+        return std::all_of(objects.begin(), objects.end(),
+                           [](const CRefPtr<GeomObjectBase>& object) { return object->GetRefCount() == 1; });
+    };
+    std::vector<CRefPtr<GeomObjectBase>> earlier{move->GetCreatedObjects().front()};
+    for (double offset : {2.0, 3.0, 7.0})
+    {
+        move->SetDoubleInput(1, offset);
+        move->Update();
+        earlier.push_back(move->GetCreatedObjects().front());
+    }
+    const CRefPtr<GeomObjectBase> shown = earlier.back();
+    earlier.pop_back();
+    EXPECT_TRUE(heldOnlyHere(earlier)) << "earlier previews";
+
+    for (double offset : {8.0, 9.0, 10.0})
+    {
+        move->SetDoubleInput(1, offset);
+        QorVariant result;
+        ASSERT_TRUE(move->CallMethod(L"calculate", 0, nullptr, result));
+        CRefPtr<ObjectList> list(CastToObjectList(result.ToObject()));
+        ASSERT_TRUE(list && list->GetItems().size() == 1u);
+        earlier.push_back(list->GetItems().front());
+    }
+    EXPECT_TRUE(heldOnlyHere(earlier)) << "one-off results";
+    const auto& records = move->GetRelationshipRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].relation, Relation_Replaces);
+    EXPECT_EQ(records[0].inputs.front().Get(), a.Get());
+    EXPECT_EQ(records[0].outputs.front().Get(), shown.Get());
+
+    // The input as the shown preview had it, so that its history text names the same offset.
+    move->SetDoubleInput(1, 7);
+    move->Commit();
+    EXPECT_TRUE(shown->HasHistory());
+    EXPECT_EQ(shown->GetHistoryInputs(), (std::set<QUuid>{a->GetId()}));
+    EXPECT_TRUE(std::none_of(earlier.begin(), earlier.end(),
+                             [](const CRefPtr<GeomObjectBase>& object) { return object->HasHistory(); }));
+
 }
