@@ -81,18 +81,15 @@ TrimDistances MeasureTrims(const IwEdge& edge)
     return distances;
 }
 
-// An edge the reset tightened from `before` keeps the distance its trims lie from it (with a margin, up to
-// `before`) where that is within `before`; its vertices take as much, and what the ends of its curves need
-// within the tolerances they had. An edge whose trims lie farther than it allowed stays reset.
+// An edge the reset tightened from `before` keeps the distance its trims lie from it where that is within
+// `before`; its vertices take as much, and what the ends of its curves need within the tolerances they
+// had. An edge whose trims lie farther than it allowed stays reset.
 void KeepWhatTrimsNeed(IwEdge& edge, double before,
                        const std::unordered_map<const IwVertex*, double>& vertexBefore)
 {
     const TrimDistances distances = MeasureTrims(edge);
-    if (distances.alongEdge > before)
-        return;
-    // The margin stops at the tolerance the edge had, which its trims were held to.
-    const double needed = std::min(distances.alongEdge * c_TrimMargin, before);
-    if (needed <= edge.GetTolerance())
+    const double needed = distances.alongEdge * c_TrimMargin;
+    if (needed <= edge.GetTolerance() || needed > before)
         return;
     edge.SetTolerance(needed, 0);
     for (const auto& [vertex, at] : {std::pair{edge.GetStartVertex(), distances.atStart},

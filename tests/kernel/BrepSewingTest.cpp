@@ -135,7 +135,6 @@ TEST(BrepSewing, ResetTolerancesKeepsWhatTheTrimsOfAnEdgeNeedWithinItsOldToleran
         double before, offset, edge;
     } cases[] = {
         {1e-2, 3e-3, 1.05 * 3e-3}, // the trims' distance with its margin
-        {3.1e-3, 3e-3, 3.1e-3},    // the margin held to the old tolerance
         {2e-3, 3e-3, 1e-8},        // farther than the edge allowed: reset as usual
         {1e-2, 0, 1e-8},           // trims on the edge: nothing to keep
     };
