@@ -10,8 +10,8 @@
 // B-rep, the command's two checks of it, and the document tolerances it gives the result (ToleranceShare);
 // the rest of a command's time is its own work around them.
 #include "commands/FactoryRegistry.h"
-#include "factories/solids/TrimTolerances.h"
 #include "database/ObjectList.h"
+#include "kernel/BrepSewing.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
@@ -285,13 +285,13 @@ std::list<Prepared> Prepare(Booleans booleans)
         for (const TopoDS_Shape& shape : converted)
         {
             each.operands.emplace_back(FromOcctShape(*GetIwContext(), shape, 0.001));
-            ResetTolerancesKeepingTrims(each.operands.back().get(), 0);
+            ResetTolerances(each.operands.back().get(), 0, false);
             TopExp::MapShapes(shape, TopAbs_FACE, operandFaces);
         }
         each.occtResult =
             OcctAtOnce(converted.front(), {converted.begin() + 1, converted.end()}, boolean.cut);
         IwBrep* result = FromOcctShape(*GetIwContext(), each.occtResult, 0.001);
-        ResetTolerancesKeepingTrims(result, 0);
+        ResetTolerances(result, 0, false);
         BRep::CreateOptions options;
         options.noMeshes = true;
         each.result = BRep::Create(result, options);
@@ -341,7 +341,7 @@ void ToleranceShare(benchmark::State& state, Booleans booleans)
         results.emplace_back(FromOcctShape(*GetIwContext(), each.occtResult, 0.001));
     for (auto _ : state)
         for (const std::unique_ptr<IwBrep>& result : results)
-            ResetTolerancesKeepingTrims(result.get(), 0);
+            ResetTolerances(result.get(), 0, false);
 }
 
 // The command's two checks: the faces OCCT made, as its result comes, and the whole new body.

@@ -8,12 +8,101 @@
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwFaceCopy.h"
 #include "platform/kernel/IwSew.h"
+#include "platform/kernel/IwSurface.h"
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The conversion to OCCT widens an edge to the distance it finds up to this many times its tolerance.
+constexpr double c_ConversionWidening = 10;
+// Points compared along an edge, as many as OCCT's checker takes.
+constexpr int c_TrimPoints = 23;
+// The distance found at those points is widened by this much for the stretches between them.
+constexpr double c_TrimMargin = 1.05;
+
+// How far an edge's trims, on their faces' surfaces, lie from its curve at equal parameters (each
+// trim's interval mapped onto the edge's), and how far its vertices lie from the ends of both; a negative
+// distance along the edge when something is missing.
+struct TrimDistances
+{
+    double alongEdge = -1, atStart = 0, atEnd = 0;
+};
+
+TrimDistances MeasureTrims(const IwEdge& edge)
+{
+    const IwCurve* curve = edge.GetCurve();
+    const IwVertex* start = edge.GetStartVertex();
+    const IwVertex* end = edge.GetEndVertex();
+    if (!curve || !start || !end)
+        return {};
+    const IwExtent1d interval = edge.GetInterval();
+    IwTArray<IwEdgeuse*> uses;
+    edge.GetEdgeuses(uses);
+    std::vector<const IwCurve*> done;
+    TrimDistances distances;
+    for (const IwEdgeuse* use : uses)
+    {
+        const IwCurve* trim = use->GetParameterSpaceCurve();
+        const IwLoopuse* loopuse = use->GetLoopuse();
+        const IwFace* face = loopuse && loopuse->GetLoop() ? loopuse->GetLoop()->GetFace() : nullptr;
+        const IwSurface* surface = face ? face->GetSurface() : nullptr;
+        if (!trim || !surface)
+            return {};
+        if (std::find(done.begin(), done.end(), trim) != done.end())
+            continue;
+        done.push_back(trim);
+        const IwExtent1d along = trim->GetNaturalInterval();
+        for (int i = 0; i < c_TrimPoints; ++i)
+        {
+            const double f = double(i) / (c_TrimPoints - 1);
+            IwPoint3d onCurve, uv, onSurface;
+            if (curve->EvaluatePoint(interval.min + f * interval.GetLength(), onCurve) != IW_SUCCESS ||
+                trim->EvaluatePoint(along.min + f * along.GetLength(), uv) != IW_SUCCESS ||
+                surface->EvaluatePoint({uv.x, uv.y}, onSurface) != IW_SUCCESS)
+                return {};
+            distances.alongEdge = std::max(distances.alongEdge, (onCurve - onSurface).Length());
+            if (i == 0 || i == c_TrimPoints - 1)
+            {
+                const IwPoint3d& vertex = (i == 0 ? start : end)->GetPoint();
+                double& at = i == 0 ? distances.atStart : distances.atEnd;
+                at = std::max({at, (onCurve - vertex).Length(), (onSurface - vertex).Length()});
+            }
+        }
+    }
+    return distances;
+}
+
+// An edge the reset tightened from `before` keeps the distance its trims lie from it where that is within
+// `before`; its vertices take as much, and what the ends of its curves need within the tolerances they
+// had. An edge whose trims lie farther than it allowed stays reset.
+void KeepWhatTrimsNeed(IwEdge& edge, double before,
+                       const std::unordered_map<const IwVertex*, double>& vertexBefore)
+{
+    const TrimDistances distances = MeasureTrims(edge);
+    const double needed = distances.alongEdge * c_TrimMargin;
+    if (needed <= edge.GetTolerance() || needed > before)
+        return;
+    edge.SetTolerance(needed, 0);
+    for (const auto& [vertex, at] : {std::pair{edge.GetStartVertex(), distances.atStart},
+                                     std::pair{edge.GetEndVertex(), distances.atEnd}})
+    {
+        const auto had = vertexBefore.find(vertex);
+        const double own =
+            std::max(needed, std::min(at * c_TrimMargin, had == vertexBefore.end() ? 0.0 : had->second));
+        if (vertex->GetTolerance() < own)
+            vertex->SetTolerance(own, 0);
+    }
+}
+} // namespace
 
 void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull)
 {
@@ -26,18 +115,29 @@ void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull)
     brep->GetFaces(faces);
     for (IwFace* face : faces)
         face->SetTolerance(tolerance, 0);
-    if (!keepFull)
-        tolerance /= 100000.0;
+    const double fine = keepFull ? tolerance : tolerance / 100000.0;
     IwTArray<IwVertex*> vertices;
     brep->GetVertices(vertices);
+    std::unordered_map<const IwVertex*, double> vertexBefore;
+    vertexBefore.reserve(vertices.GetSize());
     for (IwVertex* vertex : vertices)
-        vertex->SetTolerance(tolerance, 0);
+    {
+        vertexBefore.emplace(vertex, vertex->GetTolerance());
+        vertex->SetTolerance(fine, 0);
+    }
     IwTArray<IwEdge*> edges;
     brep->GetEdges(edges);
     for (IwEdge* edge : edges)
-        edge->SetTolerance(tolerance, 0);
-    // Where the geometry needs more, the conversion for every operation grows
-    // the edge tolerances (same-parameter), so nothing is raised here.
+    {
+        const double before = edge->GetTolerance();
+        edge->SetTolerance(fine, 0);
+        // The conversion for every operation grows an edge to what its geometry needs (same-parameter),
+        // but only up to a few times its tolerance: OCCT leaves some edges apart from their trims (the
+        // threads of a bottle, 1.5e-2 where the document holds 1e-3) and no reparametrisation brings
+        // those closer, so such an edge keeps what its trims need.
+        if (before > c_ConversionWidening * fine)
+            KeepWhatTrimsNeed(*edge, before, vertexBefore);
+    }
 }
 
 bool SewBrep(IwBrep* brep, bool option)

@@ -15,7 +15,10 @@ class IwShell;
 
 // Sets the tolerance of the B-rep and its faces to `tolerance` (≤ 0: the
 // B-rep's size-relative tolerance), and that of its edges and vertices to the
-// same, or to a 100000th of it unless keepFull.
+// same, or to a 100000th of it unless keepFull. An edge this tightens more
+// than the conversion to OCCT widens on its own keeps the distance its trims
+// lie from it (with a margin) where that is within the tolerance it had, and
+// its vertices as much and what the ends of its curves need, within theirs.
 void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull);
 
 // Sews open edges together in up to five passes of growing tolerance and makes

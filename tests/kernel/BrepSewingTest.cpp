@@ -126,6 +126,40 @@ TEST(BrepSewing, ResetTolerancesSetsTheBrepFacesEdgesAndVertices)
     EXPECT_DOUBLE_EQ(edges[0]->GetTolerance(), GetRelativeTolerance(brep.get(), false));
 }
 
+// An edge the reset tightens keeps what its trims need where it allowed that before: one edge of a box is
+// moved off its faces by `offset` after it and its vertices had been given `before`.
+TEST(BrepSewing, ResetTolerancesKeepsWhatTheTrimsOfAnEdgeNeedWithinItsOldTolerance)
+{
+    struct Case
+    {
+        double before, offset, edge;
+    } cases[] = {
+        {1e-2, 3e-3, 1.05 * 3e-3}, // the trims' distance with its margin
+        {2e-3, 3e-3, 1e-8},        // farther than the edge allowed: reset as usual
+        {1e-2, 0, 1e-8},           // trims on the edge: nothing to keep
+    };
+    for (const Case& c : cases)
+    {
+        auto brep = BoxAt(0, 0, 0);
+        IwTArray<IwEdge*> edges;
+        brep->GetEdges(edges);
+        IwEdge* moved = edges[0];
+        ASSERT_EQ(moved->GetCurve()->Transform(
+                      IwAxis2Placement(IwPoint3d(0, 0, c.offset), IwVector3d(1, 0, 0), IwVector3d(0, 1, 0)),
+                      nullptr),
+                  IW_SUCCESS);
+        moved->SetTolerance(c.before, 0);
+        moved->GetStartVertex()->SetTolerance(c.before, 0);
+        moved->GetEndVertex()->SetTolerance(c.before, 0);
+        ResetTolerances(brep.get(), 1e-3, false);
+        EXPECT_NEAR(moved->GetTolerance(), c.edge, 1e-12) << c.before << " " << c.offset;
+        // The curve's ends lie as far from the vertices as the curve from its trims.
+        EXPECT_GE(moved->GetStartVertex()->GetTolerance(), c.edge) << c.before << " " << c.offset;
+        EXPECT_GE(moved->GetEndVertex()->GetTolerance(), c.edge) << c.before << " " << c.offset;
+        EXPECT_DOUBLE_EQ(edges[1]->GetTolerance(), 1e-8);
+    }
+}
+
 TEST(BrepSewing, NormalizeSplitsSolidsAndSheets)
 {
     // Two disjoint boxes: two solids.

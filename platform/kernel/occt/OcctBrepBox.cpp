@@ -3,11 +3,56 @@
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <BRepBndLib.hxx>
+#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include <atomic>
+#include <vector>
 
 namespace
 {
+// The tight box of a shape as BRepBndLib::AddOptimal finds it, each face searched on its own and the faces
+// in parallel: a face's box depends on that face alone and the union of boxes not on their order, so the
+// result is the same. Edges outside faces and vertices outside edges follow, as AddOptimal walks them.
+void AddTightBox(const TopoDS_Shape& shape, Bnd_Box& box)
+{
+    std::vector<TopoDS_Shape> faces;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+        faces.push_back(it.Current());
+    std::vector<Bnd_Box> boxes(faces.size());
+    std::atomic<bool> failed = false;
+    OSD_Parallel::For(0, int(faces.size()),
+                      [&](int i)
+                      {
+                          try
+                          {
+                              BRepBndLib::AddOptimal(faces[i], boxes[i], false, false);
+                          }
+                          catch (const Standard_Failure&)
+                          {
+                              failed = true;
+                          }
+                      });
+    if (failed)
+        throw Standard_Failure("a face's box");
+    for (const Bnd_Box& each : boxes)
+        box.Add(each);
+    TopoDS_Compound rest;
+    BRep_Builder builder;
+    builder.MakeCompound(rest);
+    bool any = false;
+    for (TopExp_Explorer it(shape, TopAbs_EDGE, TopAbs_FACE); it.More(); it.Next(), any = true)
+        builder.Add(rest, it.Current());
+    for (TopExp_Explorer it(shape, TopAbs_VERTEX, TopAbs_EDGE); it.More(); it.Next(), any = true)
+        builder.Add(rest, it.Current());
+    if (any)
+        BRepBndLib::AddOptimal(rest, box, false, false);
+}
+
 // The box of the shape's faces, tight (each surface searched for its extremes) or from their control
 // points, grown to hold the vertices.
 IwStatus ShapeAndVertexBox(const TopoDS_Shape& shape, const std::vector<IwVertex*>& vertices, bool tight,
@@ -17,7 +62,7 @@ IwStatus ShapeAndVertexBox(const TopoDS_Shape& shape, const std::vector<IwVertex
     if (!shape.IsNull())
     {
         if (tight)
-            BRepBndLib::AddOptimal(shape, occt, false, false);
+            AddTightBox(shape, occt);
         else
             BRepBndLib::Add(shape, occt, false);
     }

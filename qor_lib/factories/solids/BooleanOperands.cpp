@@ -4,7 +4,6 @@
 #include "factories/solids/BooleanCutters.h"
 #include "factories/solids/CheckedBRep.h"
 #include "factories/solids/OperandTolerances.h"
-#include "factories/solids/TrimTolerances.h"
 #include "factories/surfaces/MergeTolerances.h"
 #include "kernel/BrepSewing.h"
 #include "kernel/FaceCopy.h"
@@ -102,7 +101,7 @@ IwBrep* CopyOperand(const IwBrep* brep)
     // operands are copied again at each tolerance level.
     if (copy)
     {
-        ResetTolerancesKeepingTrims(copy, OperandTolerance(brep));
+        ResetTolerances(copy, OperandTolerance(brep), false);
         RememberCopy(copy, brep);
     }
     return copy;

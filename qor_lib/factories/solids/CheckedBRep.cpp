@@ -1,6 +1,6 @@
 #include "factories/solids/CheckedBRep.h"
 
-#include "factories/solids/TrimTolerances.h"
+#include "kernel/BrepSewing.h"
 
 #include "objects/BRep.h"
 #include "objects/Face.h"
@@ -71,7 +71,7 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
 {
     if (!brep)
         return {};
-    ResetTolerancesKeepingTrims(brep, 0);
+    ResetTolerances(brep, 0, false);
     BRep::CreateOptions options;
     options.propertiesSource = properties;
     options.noMeshes = true;

@@ -3,8 +3,6 @@
 // OCCT as the independent peer of the transform commands: its own transform of a shape, the mass properties
 // the results are compared by, its checker, and document B-reps made from OCCT shapes.
 
-#include "kernel/BrepSewing.h"
-#include "kernel/KernelConstruction.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
@@ -21,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <string>
 
 namespace peer
@@ -77,15 +74,5 @@ inline BRep* FromShape(const TopoDS_Shape& shape)
 inline TopoDS_Shape ShapeOf(const BRep& brep)
 {
     return ToOcctShape(*brep.GetIwBrep());
-}
-
-// Whether the B-rep still goes back to OCCT once a command has given it the document's size-relative
-// tolerances, as joins, stretches and mirrors do: edges whose trims lie farther from them than the B-rep's
-// tolerance (the threads of OCCT's bottle model: 1.5e-2, where the document holds 1e-3) do not.
-inline bool HoldsAtItsTolerance(const BRep& brep)
-{
-    std::unique_ptr<IwBrep> copy(NewIwBrep(brep.GetIwBrep()));
-    ResetTolerances(copy.get(), 0, false);
-    return !ToOcctShape(*copy).IsNull();
 }
 } // namespace peer

@@ -24,7 +24,7 @@ protected:
         for (const std::string& file : occt_solids::ModelFiles())
             for (auto& [name, shape] : occt_solids::ModelSolids(file))
                 if (CRefPtr<BRep> trial(peer::FromShape(shape));
-                    trial && !peer::ShapeOf(*trial).IsNull() && peer::HoldsAtItsTolerance(*trial))
+                    trial && !peer::ShapeOf(*trial).IsNull())
                     solids.emplace_back(name, shape);
         ASSERT_FALSE(solids.empty());
     }

@@ -156,7 +156,7 @@ bool ConvertsAfter(const BRep& brep, const BaseMatrix<double>& matrix)
 }
 
 // Every closed solid of the shared models, except those that the kernel cannot hand back to OCCT as they
-// are, at the document's tolerance, or moved or stretched and then stored and read again: they cannot be
+// are, or moved or stretched and then stored and read again: they cannot be
 // compared (a limit of the kernel's conversion, which checks edges against their trims at the B-rep's
 // tolerance).
 std::vector<ObjectCase> ModelSolids()
@@ -170,7 +170,7 @@ std::vector<ObjectCase> ModelSolids()
         for (const auto& [name, shape] : occt_solids::ModelSolids(file))
         {
             CRefPtr<BRep> trial(peer::FromShape(shape));
-            if (trial && !peer::ShapeOf(*trial).IsNull() && peer::HoldsAtItsTolerance(*trial) &&
+            if (trial && !peer::ShapeOf(*trial).IsNull() &&
                 ConvertsAfter(*trial, move) && ConvertsAfter(*trial, stretch))
                 objects.push_back({name, [shape = shape] { return peer::FromShape(shape); }, c_ModelAgreement});
         }
