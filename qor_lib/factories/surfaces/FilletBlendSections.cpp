@@ -255,6 +255,64 @@ std::vector<double> SectionParameters(const BlendSide sides[2])
     return parameters;
 }
 
+// The edge is the round's seam: both its uses on the round's side lie in the round's own loops (a round all
+// the way round a rim, both contacts closed).
+bool IsSeam(const IwEdge& edge, const IwFace& round)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge.GetEdgeuses(uses);
+    int own = 0;
+    for (const IwEdgeuse* use : uses)
+    {
+        const IwFaceuse* faceuse = use->GetLoopuse() ? use->GetLoopuse()->GetFaceuse() : nullptr;
+        if (!faceuse || faceuse->GetFace() != &round)
+            return false;
+        own += faceuse->GetOrientation() == IW_OT_SAME ? 1 : 0;
+    }
+    return own == 2;
+}
+
+// The seam lies on the blend twice, as its first and last sections (the blend is not periodic, so
+// projecting the seam cannot tell the two apart): each of the seam's uses gets the border line where the
+// contact before it in its loop ends, running as the seam's curve does. False when a use does not follow a
+// contact, or both follow their contacts to the same border.
+bool LaySeamTrims(IwEdge* seam, const IwBSplineSurface& blend, const BlendSide sides[2])
+{
+    const IwExtent2d domain = blend.GetNaturalUVDomain();
+    const IwExtent1d interval = seam->GetInterval();
+    IwPoint3d start, atMin, atMax;
+    if (seam->GetCurve()->EvaluatePoint(interval.min, start) != IW_SUCCESS ||
+        blend.EvaluatePoint({domain.u.min, domain.v.min}, atMin) != IW_SUCCESS ||
+        blend.EvaluatePoint({domain.u.max, domain.v.min}, atMax) != IW_SUCCESS)
+        return false;
+    // The sections run along u over the seam's interval, reversed where the seam's curve was turned round.
+    const bool alongU = start.DistanceBetween(atMin) <= start.DistanceBetween(atMax);
+    IwTArray<IwEdgeuse*> uses;
+    seam->GetEdgeuses(uses);
+    std::set<double> borders;
+    for (IwEdgeuse* use : uses)
+    {
+        if (use->GetLoopuse()->GetFaceuse()->GetOrientation() != IW_OT_SAME)
+            continue;
+        const IwEdgeuse* before = use->GetPreviousInLoop();
+        const int k = !before ? -1 : before->GetEdge() == sides[0].edge ? 0 : before->GetEdge() == sides[1].edge ? 1 : -1;
+        if (k < 0)
+            return false;
+        // The contact's use runs up the rail (v from its first section to its last) when it runs along
+        // its edge and the rail does too, or against both.
+        const bool up = (before->GetOrientation() == IW_OT_SAME) != sides[k].reversed;
+        const double v = up ? domain.v.max : domain.v.min;
+        borders.insert(v);
+        IwBSplineCurve* line = nullptr;
+        const IwPoint3d from(alongU ? domain.u.min : domain.u.max, v, 0), to(alongU ? domain.u.max : domain.u.min, v, 0);
+        if (IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 1, {interval.min, interval.min, interval.max, interval.max},
+                                           {from, to}, {}, line) != IW_SUCCESS)
+            return false;
+        use->SetParameterSpaceCurve(line);
+    }
+    return borders.size() == 2;
+}
+
 // The edges between two of the rounds that do not meet tangentially (a round's neighbour in a tangent
 // chain meets it tangentially).
 std::vector<IwEdge*> Mitres(const std::vector<IwFace*>& rounds, const std::set<const IwFace*>& made)
@@ -299,7 +357,16 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     const IwExtent1d i0 = contacts[0]->GetInterval(), i1 = contacts[1]->GetInterval();
     const auto s0 = At(*contacts[0]->GetCurve(), i0.min), e0 = At(*contacts[0]->GetCurve(), i0.max);
     const auto s1 = At(*contacts[1]->GetCurve(), i1.min), e1 = At(*contacts[1]->GetCurve(), i1.max);
-    const bool reversed = (s0 - e1).Length() + (e0 - s1).Length() < (s0 - s1).Length() + (e0 - e1).Length();
+    // Closed contacts (a round all the way round a rim) start where the seam joins them: their directions
+    // there tell.
+    IwPoint3d p0, p1;
+    IwVector3d d0, d1;
+    const bool closed = contacts[0]->GetStartVertex() == contacts[0]->GetEndVertex() &&
+                        contacts[1]->GetStartVertex() == contacts[1]->GetEndVertex();
+    const bool reversed =
+        closed ? contacts[0]->GetCurve()->Evaluate(i0.min, p0, d0) == IW_SUCCESS &&
+                     contacts[1]->GetCurve()->Evaluate(i1.min, p1, d1) == IW_SUCCESS && d0.Dot(d1) < 0
+               : (s0 - e1).Length() + (e0 - s1).Length() < (s0 - s1).Length() + (e0 - e1).Length();
     BlendSide sides[2];
     if (!GetBlendSide(contacts[0], false, sides[0], OtherFace(contacts[0], round)) ||
         !GetBlendSide(contacts[1], reversed, sides[1], OtherFace(contacts[1], round)))
@@ -356,7 +423,8 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
                                                    std::unique_ptr<IwBSplineCurve>(made[1])};
 
     // The end edges at each section, where the round runs out on a face or meets a corner patch or the next
-    // round of its chain: one at each, none where the round ends in a mitre.
+    // round of its chain: one at each, none where the round ends in a mitre; a round all the way round a rim
+    // has its seam at both, taken as the first section.
     std::vector<IwEdge*> atSection[2];
     for (IwEdge* end : ends)
     {
@@ -368,7 +436,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
                     least = std::min(least, (Point(*vertex) - At(*sections[k], t)).Length());
             return least;
         };
-        atSection[gap(0) <= gap(1) ? 0 : 1].push_back(end);
+        atSection[IsSeam(*end, *round) || gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
     for (int k = 0; k < 2; ++k)
         if (!atSection[k].empty() && (mitred[k] || !LayAlong(atSection[k], *sections[k], fillet.corners)))
@@ -381,7 +449,13 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round)
                 use->SetParameterSpaceCurve(nullptr);
     }
-    return round->SetSurface(blend.release()) == IW_SUCCESS;
+    const IwBSplineSurface& surface = *blend;
+    if (round->SetSurface(blend.release()) != IW_SUCCESS)
+        return false;
+    for (IwEdge* end : atSection[0])
+        if (IsSeam(*end, *round) && !LaySeamTrims(end, surface, sides))
+            return false;
+    return true;
 }
 
 // The curve where the faces' surfaces cross between the edge's vertices becomes the edge's, with its curves

@@ -17,6 +17,7 @@
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -27,6 +28,7 @@
 #include <gce_MakeCirc.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -42,6 +44,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace
@@ -298,6 +301,54 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     }
 }
 
+TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
+{
+    // A round running all the way round a rim ends in its seam on both sides: the blend, not periodic, has
+    // the seam as its first and last sections, and the solid closes there.
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-6, -6, -2), gp_Pnt(6, 6, 0)).Shape();
+    // A hole's rim is convex like the cylinder's top; a cylinder standing on the plate has a concave foot.
+    const TopoDS_Shape drilled = BRepAlgoAPI_Cut(plate, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -3), gp::DZ()), 3, 5).Shape()).Shape();
+    const TopoDS_Shape standing = BRepAlgoAPI_Fuse(plate, cylinder).Shape();
+    const auto atHeight = [](double z) { return [z](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == z && b.Z() == z && a.Distance(b) < 1e-9; }; };
+    struct Case
+    {
+        std::string what;
+        TopoDS_Shape shape;
+        MitreEdgeFilter edges;
+        const wchar_t* section;
+        int level, faces;
+    };
+    const std::vector<Case> cases = {
+        {"cylinder top G1", cylinder, atHeight(5), L"G1", 1, 4},
+        {"cylinder top G2", cylinder, atHeight(5), L"G2", 2, 4},
+        {"cylinder top G3", cylinder, atHeight(5), L"G3", 3, 4},
+        {"hole rim G2", drilled, atHeight(0), L"G2", 2, 8},
+        {"cylinder foot G2", standing, atHeight(0), L"G2", 2, 9},
+    };
+    const double radius = 0.5;
+    for (const Case& c : cases)
+    {
+        MitreModel model = MakeMitreModel(c.shape, c.edges);
+        ASSERT_EQ(model.edges.size(), 1u) << c.what;
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, c.section));
+        ASSERT_EQ(created.size(), 1u) << c.what;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        ASSERT_TRUE(result) << c.what;
+        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << c.what;
+        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << c.what;
+        EXPECT_EQ(result->GetFaces().size(), static_cast<size_t>(c.faces)) << c.what;
+        const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+        EXPECT_EQ(figures.freeform, 1) << c.what;
+        EXPECT_LT(figures.angle, 0.1) << c.what;
+        if (c.level >= 2)
+            EXPECT_LT(figures.curvature, 0.01 / radius) << c.what;
+        if (c.level == 3)
+            EXPECT_LT(figures.rate, 0.01 / (radius * radius)) << c.what;
+    }
+}
+
 TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
 {
     // Two edges at a box corner rounded with radii 1 and 1.5: the larger round ends in the mitre and, beyond
@@ -368,9 +419,15 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
 {
     // The edges of the first face of each solid in G2 at a tenth of its shortest edge: what is made is valid,
     // its mitres lie on both blends and its blends meet their faces tangentially. Several faces' edges meet
-    // beside sharp ones; others run in tangent chains of rounds.
+    // beside sharp ones; others run in tangent chains of rounds, or all the way round a rim (Motor-c #8 and
+    // #12, mal_vis, solid).
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    std::set<std::string> blending = {"MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4", "MODERN_Exhaust_1.brep #1",
+                                      "Motor-c.brep #1",        "Motor-c.brep #2",        "Motor-c.brep #4",
+                                      "Motor-c.brep #8",        "Motor-c.brep #9",        "Motor-c.brep #11",
+                                      "Motor-c.brep #12",       "Motor-c.brep #13",       "Motor-c.brep #16",
+                                      "mal_vis.brep #1",        "solid.brep #1",          "wedge_ok.brep #1"};
     int made = 0, mitred = 0;
     for (const std::string& file : occt_solids::ModelFiles())
         for (const auto& [name, solid] : occt_solids::ModelSolids(file))
@@ -394,6 +451,7 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             if (created.size() != 1)
                 continue;
             ++made;
+            blending.erase(name);
             const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
             EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << name;
             const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
@@ -401,8 +459,11 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.angle, 0.1) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
-                      << " of both blends" << std::endl;
+                      << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
+                      << figures.curvature * radius << " / r" << std::endl;
         }
     std::cout << made << " solids blended, " << mitred << " of them mitred" << std::endl;
     EXPECT_GT(mitred, 0);
+    for (const std::string& name : blending)
+        ADD_FAILURE() << name << " made no blend";
 }
