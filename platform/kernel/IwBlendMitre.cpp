@@ -167,6 +167,12 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
             {
                 if (feet[k](points(i), uv) > tolerance)
                     return IW_ERR_GENERAL;
+                // On a periodic surface (a cylinder the round runs out on) the feet stay on one side of its
+                // seam, each in the period nearest the one before.
+                if (i > 1 && surfaces[k]->IsUPeriodic())
+                    uv.SetX(uv.X() + surfaces[k]->UPeriod() * std::round((feetOf(i - 1).X() - uv.X()) / surfaces[k]->UPeriod()));
+                if (i > 1 && surfaces[k]->IsVPeriodic())
+                    uv.SetY(uv.Y() + surfaces[k]->VPeriod() * std::round((feetOf(i - 1).Y() - uv.Y()) / surfaces[k]->VPeriod()));
                 feetOf.SetValue(i, uv);
                 gp_Pnt p;
                 gp_Vec du, dv;
