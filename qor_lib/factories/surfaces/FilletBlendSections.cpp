@@ -10,6 +10,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/IwSurfaceProjector.h"
 #include "platform/kernel/IwTrimmingTools.h"
 
 #include <algorithm>
@@ -187,6 +188,102 @@ struct RunOut
     IwVertex* corner = nullptr;
 };
 
+// Where a round runs out on a face that its end section leaves (an end cutting across the round at a slant
+// or beside curved faces): the blend runs on past the face and the end edge becomes the curve where the
+// blend crosses it.
+struct Crossing
+{
+    IwFace* round = nullptr;
+    IwEdge* end = nullptr;
+    const IwFace* face = nullptr;
+};
+
+// What the rounds' replacements leave to do once every blend exists, and the end edges that already carry a
+// blend's section (the next round of a chain ends on the same one).
+struct Replacing
+{
+    std::vector<RunOut> runOuts;
+    std::vector<Crossing> crossings;
+    std::set<const IwEdge*> laid;
+};
+
+// The section lies on the face within the tolerance, sampled inside (its ends are the contacts' ends on the
+// face). The face's surface is searched around the end edge's curve in its parameter plane.
+bool LiesOn(const IwBSplineCurve& section, const IwEdge& end, const IwFace& face, double tolerance)
+{
+    IwTArray<IwEdgeuse*> uses;
+    end.GetEdgeuses(uses);
+    const IwCurve* trim = nullptr;
+    for (const IwEdgeuse* use : uses)
+        if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == &face && use->GetParameterSpaceCurve())
+            trim = use->GetParameterSpaceCurve();
+    if (!trim)
+        return false;
+    const IwExtent1d interval = trim->GetNaturalInterval();
+    IwExtent2d around{{1e300, -1e300}, {1e300, -1e300}};
+    for (int i = 0; i <= 8; ++i)
+    {
+        IwPoint3d uv;
+        if (trim->EvaluatePoint(interval.min + i * interval.GetLength() / 8, uv) != IW_SUCCESS)
+            return false;
+        around = {{std::min(around.u.min, uv.x), std::max(around.u.max, uv.x)},
+                  {std::min(around.v.min, uv.y), std::max(around.v.max, uv.y)}};
+    }
+    const double margin = std::max(around.u.GetLength(), around.v.GetLength());
+    const IwExtent2d natural = face.GetSurface()->GetNaturalUVDomain();
+    const IwExtent2d domain{{std::max(natural.u.min, around.u.min - margin), std::min(natural.u.max, around.u.max + margin)},
+                            {std::max(natural.v.min, around.v.min - margin), std::min(natural.v.max, around.v.max + margin)}};
+    IwSurfaceProjector projector(*face.GetSurface(), domain, tolerance / 100);
+    const IwExtent1d along = section.GetNaturalInterval();
+    for (int i = 1; i < 8; ++i)
+    {
+        IwPoint3d point, foot;
+        IwPoint2d uv;
+        if (section.EvaluatePoint(along.min + i * along.GetLength() / 8, point) != IW_SUCCESS ||
+            projector.Project(point, uv) != IW_SUCCESS || face.GetSurface()->EvaluatePoint(uv, foot) != IW_SUCCESS ||
+            point.DistanceBetween(foot) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// The blend's sweeper with its first or last section held to a given curve (the section the neighbouring
+// round of a chain laid on the end edge they share): both blends end on one curve, where faces that meet
+// at the joint at a slight angle (within the chain's tangency) would give each its own.
+class HeldEndSweeper : public IwSurfaceSweeper
+{
+public:
+    HeldEndSweeper(BlendSweeper& sweeper, const IwBSplineCurve* const held[2]) : m_sweeper(sweeper), m_held{held[0], held[1]} {}
+
+    IwStatus SweepProfile(IwContext& context, const std::vector<double>& parameters,
+                          std::vector<IwBSplineCurve*>& sections) override
+    {
+        if (m_sweeper.SweepProfile(context, parameters, sections) != IW_SUCCESS || sections.size() != parameters.size())
+            return IW_ERR_GENERAL;
+        for (std::size_t i = 0; i < parameters.size(); ++i)
+        {
+            const IwBSplineCurve* held = parameters[i] == 0 ? m_held[0] : parameters[i] == 1 ? m_held[1] : nullptr;
+            if (!held)
+                continue;
+            const IwExtent1d interval = sections[i]->GetNaturalInterval();
+            if (held->GetNaturalInterval() != interval)
+                return IW_ERR_GENERAL;
+            auto* copy = static_cast<IwBSplineCurve*>(held->Copy(context));
+            // Running from the sweep's first side to its second, as the section it replaces.
+            const auto start = At(*sections[i], interval.min);
+            if ((At(*copy, interval.max) - start).Length() < (At(*copy, interval.min) - start).Length())
+                ReverseCurve(copy);
+            delete sections[i];
+            sections[i] = copy;
+        }
+        return IW_SUCCESS;
+    }
+
+private:
+    BlendSweeper& m_sweeper;
+    const IwBSplineCurve* m_held[2];
+};
+
 // How the mitre closes the rail's end: by itself, joining the rail's two points, or with an end edge from
 // its far vertex to the other point (which then goes into `runOut`). False when it does neither.
 bool ClosesRailEnd(IwEdge* mitre, const RailEnd& rail, const std::vector<IwEdge*>& ends, RunOut& runOut)
@@ -209,10 +306,10 @@ bool ClosesRailEnd(IwEdge* mitre, const RailEnd& rail, const std::vector<IwEdge*
     return false;
 }
 
-// Lengthens both rails past a mitre at one end, so that the blend reaches beyond the neighbouring blend it
-// cuts through there: first the rail whose end lies back to level with the other (sections then run across
-// the rails, not skewed along them), then both by half the mitre's chord.
-void ExtendPastMitre(BlendSide sides[2], int end, const RailEnd& rail)
+// Lengthens both rails past a mitre (or a face crossed) at one end, so that the blend reaches beyond the
+// neighbouring blend it cuts through there: first the rail whose end lies back to level with the other
+// (sections then run across the rails, not skewed along them), then both by half the chord between them.
+void ExtendPast(BlendSide sides[2], int end, const RailEnd& rail)
 {
     const BasePoint3D<double> out = (rail.outward[0] + rail.outward[1]).Normalized();
     const BasePoint3D<double> chord = rail.points[1] - rail.points[0];
@@ -333,8 +430,9 @@ std::vector<IwEdge*> Mitres(const std::vector<IwFace*>& rounds, const std::set<c
 
 // Makes the round's blend; where it ends in a mitre it runs on past it, to be cut there once the blend
 // beyond is made too (and where it runs out on a face beyond the mitre, to be cut by that face, added to
-// `runOuts`).
-bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge, std::vector<RunOut>& runOuts)
+// the run-outs); where its end section would leave the face it runs out on, it runs on past that face, to
+// be cut by it (added to the crossings).
+bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge, double tolerance, Replacing& replacing)
 {
     // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
     // tangent chain, where it runs out on a face, or in a mitre where it meets another round at an angle.
@@ -384,47 +482,23 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         if (end < 0 || mitred[end])
             return false;
         mitred[end] = true;
-        ExtendPastMitre(sides, end, rail[end]);
+        ExtendPast(sides, end, rail[end]);
         if (runOut.end)
         {
             ends.erase(std::find(ends.begin(), ends.end(), runOut.end));
-            runOuts.push_back(runOut);
+            replacing.runOuts.push_back(runOut);
         }
     }
-    // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
-    // other contact when the first way round turns it over.
-    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *contacts[0], *round->GetSurface());
-    std::unique_ptr<IwBSplineSurface> blend;
+    // The end edges at each section, where the round runs out on a face or meets a corner patch or the next
+    // round of its chain: one at each, none where the round ends in a mitre; a round all the way round a rim
+    // has its seam at both, taken as the first section. Told by the sections the blend would end in.
     std::vector<IwBSplineCurve*> made;
-    for (const bool swapped : {false, true})
-    {
-        BlendSweeper sweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
-        sweeper.SetSectionParameters(SectionParameters(sides));
-        IwBSplineSurface* surface = nullptr;
-        if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
-            return false;
-        blend.reset(surface);
-        const IwExtent2d domain = blend->GetNaturalUVDomain();
-        IwVector3d normal;
-        if (blend->EvaluateNormal({swapped ? domain.u.max : domain.u.min, (domain.v.min + domain.v.max) / 2}, normal) !=
-            IW_SUCCESS)
-            return false;
-        if (BasePoint3D<double>{normal.x, normal.y, normal.z}.Dot(*before) > 0)
-        {
-            if (sweeper.SweepProfile(*GetIwContext(), {0.0, 1.0}, made) != IW_SUCCESS || made.size() != 2)
-                return false;
-            break;
-        }
-        blend.reset();
-    }
-    if (!blend)
+    if (BlendSweeper(sides[0], sides[1], continuity, bulge, std::nullopt).SweepProfile(*GetIwContext(), {0.0, 1.0}, made) !=
+            IW_SUCCESS ||
+        made.size() != 2)
         return false;
     std::unique_ptr<IwBSplineCurve> sections[2] = {std::unique_ptr<IwBSplineCurve>(made[0]),
                                                    std::unique_ptr<IwBSplineCurve>(made[1])};
-
-    // The end edges at each section, where the round runs out on a face or meets a corner patch or the next
-    // round of its chain: one at each, none where the round ends in a mitre; a round all the way round a rim
-    // has its seam at both, taken as the first section.
     std::vector<IwEdge*> atSection[2];
     for (IwEdge* end : ends)
     {
@@ -438,9 +512,65 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         };
         atSection[IsSeam(*end, *round) || gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
+    // An end takes the section the next round of its chain laid on their edge already; where the round runs
+    // out on a face that its section would leave, the blend runs on past the face.
+    const IwBSplineCurve* held[2] = {nullptr, nullptr};
     for (int k = 0; k < 2; ++k)
+    {
+        if (atSection[k].size() != 1 || mitred[k] || IsSeam(*atSection[k][0], *round))
+            continue;
+        IwEdge* end = atSection[k][0];
+        const IwFace* other = OtherFace(end, round);
+        RailEnd rail;
+        if (replacing.laid.count(end))
+            held[k] = static_cast<const IwBSplineCurve*>(end->GetCurve());
+        else if (other && !fillet.rounds.count(other) && !fillet.corners.count(other) &&
+                 !LiesOn(*sections[k], *end, *other, tolerance))
+        {
+            if (!GetRailEnd(sides, k, rail))
+                return false;
+            ExtendPast(sides, k, rail);
+            replacing.crossings.push_back({round, end, other});
+            atSection[k].clear();
+        }
+    }
+    // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
+    // other contact when the first way round turns it over.
+    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *contacts[0], *round->GetSurface());
+    std::unique_ptr<IwBSplineSurface> blend;
+    for (const bool swapped : {false, true})
+    {
+        BlendSweeper blendSweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
+        HeldEndSweeper sweeper(blendSweeper, held);
+        sweeper.SetSectionParameters(SectionParameters(sides));
+        IwBSplineSurface* surface = nullptr;
+        if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
+            return false;
+        blend.reset(surface);
+        const IwExtent2d domain = blend->GetNaturalUVDomain();
+        IwVector3d normal;
+        if (blend->EvaluateNormal({swapped ? domain.u.max : domain.u.min, (domain.v.min + domain.v.max) / 2}, normal) !=
+            IW_SUCCESS)
+            return false;
+        if (BasePoint3D<double>{normal.x, normal.y, normal.z}.Dot(*before) > 0)
+        {
+            made.clear();
+            if (sweeper.SweepProfile(*GetIwContext(), {0.0, 1.0}, made) != IW_SUCCESS || made.size() != 2)
+                return false;
+            sections[0].reset(made[0]);
+            sections[1].reset(made[1]);
+            break;
+        }
+        blend.reset();
+    }
+    if (!blend)
+        return false;
+    for (int k = 0; k < 2; ++k)
+    {
         if (!atSection[k].empty() && (mitred[k] || !LayAlong(atSection[k], *sections[k], fillet.corners)))
             return false;
+        replacing.laid.insert(atSection[k].begin(), atSection[k].end());
+    }
     for (IwEdge* contact : contacts)
     {
         IwTArray<IwEdgeuse*> uses;
@@ -552,16 +682,19 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
         return false;
     Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}};
     made.mitres = Mitres(rounds, made.rounds);
-    std::vector<RunOut> runOuts;
+    Replacing replacing;
     for (IwFace* round : rounds)
-        if (!ReplaceRound(round, made, continuity, bulge, runOuts))
+        if (!ReplaceRound(round, made, continuity, bulge, brep->GetTolerance(), replacing))
             return false;
     // The corners where rounds run out beyond mitres move first: the mitres end there.
-    for (const RunOut& runOut : runOuts)
+    for (const RunOut& runOut : replacing.runOuts)
         if (!CutRunOut(runOut, brep->GetTolerance()))
             return false;
     for (IwEdge* mitre : made.mitres)
         if (!CutMitre(mitre, brep->GetTolerance()))
+            return false;
+    for (const Crossing& crossing : replacing.crossings)
+        if (!CutAlong(crossing.end, *crossing.round, *crossing.face, brep->GetTolerance()))
             return false;
     if (IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS)
         return false;

@@ -349,6 +349,56 @@ TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
     }
 }
 
+TEST_F(FilletMitreTest, RoundsRunningOutOnASlantedFaceRunOnPastItAndAreCutByIt)
+{
+    // A slanted prism's side edge meets its top and bottom at a slant: the blend's end sections, square to
+    // the edge, would leave those faces, so the blend runs on past them and ends where it crosses them.
+    const TopoDS_Shape slanted =
+        BRepPrimAPI_MakePrism(BRepBuilderAPI_MakeFace(MakeMitrePolygon({{0, 0}, {6, 0}, {6, 4}, {0, 4}})).Face(),
+                              gp_Vec(0, 3, 5))
+            .Shape();
+    const auto sideAtOrigin = [](const gp_Pnt& a, const gp_Pnt& b)
+    { return (a.Distance(gp::Origin()) < 1e-9 || b.Distance(gp::Origin()) < 1e-9) && std::abs(a.Z() - b.Z()) > 1; };
+    for (const auto& [section, level] : std::vector<std::pair<const wchar_t*, int>>{{L"G1", 1}, {L"G2", 2}, {L"G3", 3}})
+    {
+        MitreModel model = MakeMitreModel(slanted, sideAtOrigin);
+        ASSERT_EQ(model.edges.size(), 1u);
+        const double radius = 0.8;
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, section));
+        ASSERT_EQ(created.size(), 1u) << level;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        ASSERT_TRUE(result) << level;
+        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << level;
+        EXPECT_EQ(result->GetFaces().size(), 7u) << level;
+        const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+        EXPECT_EQ(figures.freeform, 1) << level;
+        EXPECT_LT(figures.angle, 0.1) << level;
+        if (level >= 2)
+            EXPECT_LT(figures.curvature, 0.01 / radius) << level;
+        // The ends lie on the top and bottom planes (z = 5 and z = 0).
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        {
+            if (!IsFreeform(f.Current()))
+                continue;
+            int ends = 0;
+            for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
+            {
+                const BRepAdaptor_Curve curve(TopoDS::Edge(e.Current()));
+                const double z0 = curve.Value(curve.FirstParameter()).Z(), z1 = curve.Value(curve.LastParameter()).Z();
+                if (std::abs(z0 - z1) > 1e-6 || (std::abs(z0) > 1e-6 && std::abs(z0 - 5) > 1e-6))
+                    continue;
+                ++ends;
+                for (const double at : {0.25, 0.5, 0.75})
+                    EXPECT_NEAR(curve.Value(curve.FirstParameter() + at * (curve.LastParameter() - curve.FirstParameter())).Z(),
+                                z0, 0.001)
+                        << level;
+            }
+            EXPECT_EQ(ends, 2) << level;
+        }
+    }
+}
+
 TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
 {
     // Two edges at a box corner rounded with radii 1 and 1.5: the larger round ends in the mitre and, beyond
@@ -420,14 +470,15 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     // The edges of the first face of each solid in G2 at a tenth of its shortest edge: what is made is valid,
     // its mitres lie on both blends and its blends meet their faces tangentially. Several faces' edges meet
     // beside sharp ones; others run in tangent chains of rounds, or all the way round a rim (Motor-c #8 and
-    // #12, mal_vis, solid).
+    // #12, mal_vis, solid), or out on faces their end sections would leave (Ball).
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
-    std::set<std::string> blending = {"MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4", "MODERN_Exhaust_1.brep #1",
-                                      "Motor-c.brep #1",        "Motor-c.brep #2",        "Motor-c.brep #4",
-                                      "Motor-c.brep #8",        "Motor-c.brep #9",        "Motor-c.brep #11",
-                                      "Motor-c.brep #12",       "Motor-c.brep #13",       "Motor-c.brep #16",
-                                      "mal_vis.brep #1",        "solid.brep #1",          "wedge_ok.brep #1"};
+    std::set<std::string> blending = {"Ball.brep #1",       "MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4",
+                                      "MODERN_Exhaust_1.brep #1", "Motor-c.brep #1",   "Motor-c.brep #2",
+                                      "Motor-c.brep #4",    "Motor-c.brep #8",        "Motor-c.brep #9",
+                                      "Motor-c.brep #11",   "Motor-c.brep #12",       "Motor-c.brep #13",
+                                      "Motor-c.brep #16",   "mal_vis.brep #1",        "solid.brep #1",
+                                      "wedge_ok.brep #1"};
     int made = 0, mitred = 0;
     for (const std::string& file : occt_solids::ModelFiles())
         for (const auto& [name, solid] : occt_solids::ModelSolids(file))
