@@ -24,6 +24,9 @@ namespace
 {
 // Sections of a round's blend along its contact edges.
 constexpr int c_SectionSpans = 24;
+// Spans a blend along closed rails is swept on beyond either end, then cut back: enough that the ends of
+// the skinning do not tell at the seam.
+constexpr int c_ClosedSpans = 3;
 // Faces meeting within this angle count as meeting tangentially.
 constexpr double c_ContactDegrees = 1;
 
@@ -247,18 +250,27 @@ bool LiesOn(const IwBSplineCurve& section, const IwEdge& end, const IwFace& face
     return true;
 }
 
-// The blend's sweeper with its first or last section held to a given curve (the section the neighbouring
-// round of a chain laid on the end edge they share): both blends end on one curve, where faces that meet
-// at the joint at a slight angle (within the chain's tangency) would give each its own.
-class HeldEndSweeper : public IwSurfaceSweeper
+// The round's sweeper: the blend's sections, its first or last section held to a given curve where one is
+// given (the section the neighbouring round of a chain laid on the end edge they share: both blends end on
+// one curve, where faces that meet at the joint at a slight angle would give each its own); round closed
+// rails (a round all the way round a rim) the sections beyond either end are those the rails have there on
+// their way round again, so that the blend, cut back to the rails' ends, leaves its seam as it arrives.
+class RoundSweeper : public IwSurfaceSweeper
 {
 public:
-    HeldEndSweeper(BlendSweeper& sweeper, const IwBSplineCurve* const held[2]) : m_sweeper(sweeper), m_held{held[0], held[1]} {}
+    RoundSweeper(BlendSweeper& sweeper, const IwBSplineCurve* const held[2], bool closed)
+        : m_sweeper(sweeper), m_held{held[0], held[1]}, m_closed(closed)
+    {
+    }
 
     IwStatus SweepProfile(IwContext& context, const std::vector<double>& parameters,
                           std::vector<IwBSplineCurve*>& sections) override
     {
-        if (m_sweeper.SweepProfile(context, parameters, sections) != IW_SUCCESS || sections.size() != parameters.size())
+        std::vector<double> along = parameters;
+        if (m_closed)
+            for (double& t : along)
+                t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
+        if (m_sweeper.SweepProfile(context, along, sections) != IW_SUCCESS || sections.size() != parameters.size())
             return IW_ERR_GENERAL;
         for (std::size_t i = 0; i < parameters.size(); ++i)
         {
@@ -282,6 +294,7 @@ public:
 private:
     BlendSweeper& m_sweeper;
     const IwBSplineCurve* m_held[2];
+    bool m_closed;
 };
 
 // How the mitre closes the rail's end: by itself, joining the rail's two points, or with an end edge from
@@ -331,8 +344,8 @@ void ExtendPast(BlendSide sides[2], int end, const RailEnd& rail)
 
 // The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
 // contact's end (so that the blend runs through the mitre's vertices), and evenly spaced between, none of
-// these too near the others.
-std::vector<double> SectionParameters(const BlendSide sides[2])
+// these too near the others; closed rails also a few spans on beyond either end.
+std::vector<double> SectionParameters(const BlendSide sides[2], bool closed)
 {
     std::vector<double> kept = {0, 1};
     for (int k = 0; k < 2; ++k)
@@ -345,6 +358,11 @@ std::vector<double> SectionParameters(const BlendSide sides[2])
         const double t = static_cast<double>(i) / c_SectionSpans;
         if (std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / c_SectionSpans; }))
             parameters.push_back(t);
+    }
+    for (int i = 1; closed && i <= c_ClosedSpans; ++i)
+    {
+        parameters.push_back(-static_cast<double>(i) / c_SectionSpans);
+        parameters.push_back(1 + static_cast<double>(i) / c_SectionSpans);
     }
     std::sort(parameters.begin(), parameters.end());
     parameters.erase(std::unique(parameters.begin(), parameters.end(), [](double a, double b) { return b - a < 1e-9; }),
@@ -541,12 +559,14 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     for (const bool swapped : {false, true})
     {
         BlendSweeper blendSweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
-        HeldEndSweeper sweeper(blendSweeper, held);
-        sweeper.SetSectionParameters(SectionParameters(sides));
+        RoundSweeper sweeper(blendSweeper, held, closed);
+        sweeper.SetSectionParameters(SectionParameters(sides, closed));
         IwBSplineSurface* surface = nullptr;
         if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
             return false;
         blend.reset(surface);
+        if (closed && blend->TrimWithDomain({blend->GetNaturalUVDomain().u, {0, 1}}) != IW_SUCCESS)
+            return false;
         const IwExtent2d domain = blend->GetNaturalUVDomain();
         IwVector3d normal;
         if (blend->EvaluateNormal({swapped ? domain.u.max : domain.u.min, (domain.v.min + domain.v.max) / 2}, normal) !=

@@ -32,6 +32,7 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -175,6 +176,45 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
     return figures;
 }
 
+// The worst angle (degrees) between the normals a free-form face has on either side of a seam it meets
+// itself along, and how many such seams there are.
+std::pair<double, int> SeamAngle(const TopoDS_Shape& shape)
+{
+    double worst = 0;
+    int seams = 0;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        if (!IsFreeform(face))
+            continue;
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (!BRep_Tool::IsClosed(edge, face) || edge.Orientation() != TopAbs_FORWARD)
+                continue;
+            ++seams;
+            double a = 0, b = 0;
+            const Handle(Geom2d_Curve) sides[2] = {BRep_Tool::CurveOnSurface(edge, face, a, b),
+                                                   BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Reversed()), face, a, b)};
+            for (int i = 0; i <= 16; ++i)
+            {
+                gp_Dir normals[2];
+                for (int k = 0; k < 2; ++k)
+                {
+                    const gp_Pnt2d uv = sides[k]->Value(a + (b - a) * i / 16);
+                    gp_Pnt p;
+                    gp_Vec du, dv;
+                    surface->D1(uv.X(), uv.Y(), p, du, dv);
+                    normals[k] = gp_Dir(du.Crossed(dv));
+                }
+                worst = std::max(worst, normals[0].Angle(normals[1]) * 180 / M_PI);
+            }
+        }
+    }
+    return {worst, seams};
+}
+
 // A prism 5 high over a closed wire in the plane z = 0.
 TopoDS_Shape Prism(const TopoDS_Wire& wire)
 {
@@ -304,7 +344,7 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
 TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
 {
     // A round running all the way round a rim ends in its seam on both sides: the blend, not periodic, has
-    // the seam as its first and last sections, and the solid closes there.
+    // the seam as its first and last sections, and the solid closes there without a crease.
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
     const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(-6, -6, -2), gp_Pnt(6, 6, 0)).Shape();
     // A hole's rim is convex like the cylinder's top; a cylinder standing on the plate has a concave foot.
@@ -346,6 +386,9 @@ TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
             EXPECT_LT(figures.curvature, 0.01 / radius) << c.what;
         if (c.level == 3)
             EXPECT_LT(figures.rate, 0.01 / (radius * radius)) << c.what;
+        const auto [seamAngle, seams] = SeamAngle(shape);
+        EXPECT_EQ(seams, 1) << c.what;
+        EXPECT_LT(seamAngle, 0.1) << c.what;
     }
 }
 
@@ -508,10 +551,12 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
             EXPECT_LT(figures.mitreOff, 0.001) << name;
             EXPECT_LT(figures.angle, 0.1) << name;
+            EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
                       << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
-                      << figures.curvature * radius << " / r" << std::endl;
+                      << figures.curvature * radius << " / r, across seams within " << SeamAngle(shape).first
+                      << " degrees" << std::endl;
         }
     std::cout << made << " solids blended, " << mitred << " of them mitred" << std::endl;
     EXPECT_GT(mitred, 0);
