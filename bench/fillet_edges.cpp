@@ -4,7 +4,7 @@
 // edges and radii: every edge of a plate with 94 holes (100 faces), a radius law on one edge of each of
 // 20 boxes, the edges of one face of shared models, every edge of a box with rounded corners (OCCT's
 // circular rounds and corner patches against our G1 blends with their corners filled between them), and
-// rounds meeting in mitres (our blends cut through each other there).
+// rounds meeting in mitres (our blends cut through each other there), and a round all the way round a rim.
 #include "factories/surfaces/FilletBlendSections.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
@@ -295,6 +295,22 @@ void KernelPrismBlendCornersG2(benchmark::State& s)
 {
     Kernel(s, Prism(), EdgesOf(Prism()), 0.7, false, {false, 2, 1e-3});
 }
+// A cylinder's top rim: OCCT's circular round all the way round against its G2 blend, closed at its seam.
+const TopoDS_Shape& Cylinder()
+{
+    static const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
+    return cylinder;
+}
+std::vector<TopoDS_Edge> RimOf(const TopoDS_Shape& cylinder)
+{
+    std::vector<TopoDS_Edge> rim;
+    for (const TopoDS_Edge& edge : EdgesOf(cylinder))
+        if (BRep_Tool::Pnt(TopExp::FirstVertex(edge)).Z() == 5 && BRep_Tool::Pnt(TopExp::LastVertex(edge)).Z() == 5)
+            rim.push_back(edge);
+    return rim;
+}
+void PeerCylinderRim(benchmark::State& s) { Peer(s, Cylinder(), RimOf(Cylinder()), 0.5, false); }
+void KernelCylinderRimG2(benchmark::State& s) { Kernel(s, Cylinder(), RimOf(Cylinder()), 0.5, false, {false, 2, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
 } // namespace
@@ -316,5 +332,7 @@ BENCHMARK(KernelBoxTopMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelWedgeMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerPrismCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelPrismBlendCornersG2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);
