@@ -539,12 +539,12 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             continue;
         IwEdge* end = atSection[k][0];
         const IwFace* other = OtherFace(end, round);
-        RailEnd rail;
         if (replacing.laid.count(end))
             held[k] = static_cast<const IwBSplineCurve*>(end->GetCurve());
         else if (other && !fillet.rounds.count(other) && !fillet.corners.count(other) &&
                  !LiesOn(*sections[k], *end, *other, tolerance))
         {
+            RailEnd rail;
             if (!GetRailEnd(sides, k, rail))
                 return false;
             ExtendPast(sides, k, rail);
