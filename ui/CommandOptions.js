@@ -55,7 +55,7 @@ function ShowPageList(tableId, name, describe) {
             input.type = "number";
             input.min = "0";
             input.step = "0.1";
-            input.value = about.value;
+            input.value = typeof about.value == "number" ? Number(about.value.toPrecision(6)) : about.value;
             input.onchange = function () {
                 about.change(Number(input.value));
                 SetListOption(name, items);

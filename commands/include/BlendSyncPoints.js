@@ -18,6 +18,8 @@ function EditBlendSurface(factory, readOptions) {
         SetPlanarSectionsDirection(factory);
         factory.update();
         var picker = qor.ui.createPointPicker();
+        // No line from the last picked point: a pair starts here.
+        picker.disableBasePt = true;
         if (!picker.waitForEvent())
             return false;
         if (picker.event == "done")
@@ -61,11 +63,13 @@ function PickSyncPair(rails, clicked) {
 // page's direction and planar sections turned on.  False when cancelled.
 function PickPlanarSectionsDirection() {
     var picker = qor.ui.createPointPicker();
+    picker.disableBasePt = true;
     var points = [];
     while (points.length < 2 && picker.waitForEvent()) {
         if (picker.event != "finished")
             continue;
         points.push(picker.pt);
+        picker.disableBasePt = false;
         picker.setBasePt(picker.pt);
     }
     if (points.length < 2)

@@ -20,6 +20,8 @@ function EditRadiusPoints(factory, objects, readOptions) {
         factory.showPointSet(RadiusPointShown());
         factory.update();
         var picker = qor.ui.createPointPicker();
+        // No line from the last picked point: points here stand alone.
+        picker.disableBasePt = true;
         picker.finishOnMouseDown = true;
         if (edges.length == 1)
             picker.restrictToObject(edges[0]);
