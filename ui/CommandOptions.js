@@ -33,8 +33,10 @@ function SetListOption(name, items) {
 
 // The list option's items as rows of the table: each row with the name describe(item, i) gives it, a
 // number to edit when it gives a change function (value: the number shown, change(number): the item
-// edited), and a Remove.  A row it marks shown is highlighted; one it gives a show function for shows on a
-// click on its name.  Edits and removals are kept and the command told.
+// edited; id: the table's id, "Value" and the row's index), and a Remove (id: the table's id, "Remove"
+// and the row's index).  A row it marks shown is highlighted; one it gives a show function for shows on a
+// click on its name; removed(), when given, runs once it is removed.  Edits and removals are kept and the
+// command told.
 function ShowPageList(tableId, name, describe) {
     var table = document.getElementById(tableId);
     while (table.rows.length > 0)
@@ -52,6 +54,7 @@ function ShowPageList(tableId, name, describe) {
             label.onclick = function () { about.show(); again(); };
         if (about.change) {
             var input = document.createElement("input");
+            input.id = tableId + "Value" + i;
             input.type = "number";
             input.min = "0";
             input.step = "0.1";
@@ -63,9 +66,12 @@ function ShowPageList(tableId, name, describe) {
             row.insertCell(-1).appendChild(input);
         }
         var remove = document.createElement("button");
+        remove.id = tableId + "Remove" + i;
         remove.textContent = "Remove";
         remove.onclick = function () {
             items.splice(i, 1);
+            if (about.removed)
+                about.removed();
             SetListOption(name, items);
             again();
         };

@@ -1,7 +1,6 @@
 // Lists that a command and its page share: the command keeps the items in an option as JSON text, the page
 // shows them and edits or removes items (its SetListOption ends the command's wait with "options"); after
-// the command changes a list it tells the page through the page's ListChanged(name)
-// (TellPage).
+// the command changes a list it calls the page's ListChanged(name).
 
 // The items of the list option, [] when there are none.
 function ReadPageList(name) {
@@ -19,13 +18,13 @@ function WritePageList(name, items) {
     TellPage("ListChanged", name);
 }
 
-// Calls the page's function, when a page is showing.
+// Calls the page's function, when a page is showing.  A page still loading shows the options once it
+// has loaded (its Initialize), so a call it cannot take yet is left.
 function TellPage(functionName, argument) {
-    var page = null;
     try {
-        page = qor.ui.commandUI;
+        var page = qor.ui.commandUI;
+        if (page)
+            page[functionName](argument);
     } catch (e) {
     }
-    if (page)
-        page[functionName](argument);
 }

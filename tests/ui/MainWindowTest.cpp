@@ -3284,11 +3284,19 @@ double NearestEdgeDistance(const BRep& brep, const BasePoint3D<double>& point)
     return nearest;
 }
 
+// The radius the page lists for the point of the row.
+double RadiusListed(int row)
+{
+    QWebElement input = CommandArea()->FindElement(QStringLiteral("radiusPointListValue%1").arg(row).toStdWString());
+    return input.isNull() ? -1 : input.evaluateJavaScript(QStringLiteral("Number(this.value)")).toDouble();
+}
+
 // "Fillet" with "Variable radius" from its side-pane button: an edge of a box picked as before, then a press
-// on it 15 pixels before its middle dragged 20 pixels out, and a click 15 pixels past its middle, which takes
-// the page's radius of new points (6 pixels); "Done" keeps a valid solid whose round reaches, at those two
+// on it 15 pixels before its middle dragged 20 pixels out, and clicks 15 pixels past its middle and at its
+// middle, which take the page's radius of new points (6 pixels); the page's Remove takes the third away and
+// the second's radius is typed there (8 pixels).  "Done" keeps a valid solid whose round reaches, at the two
 // points, as far into the top or bottom face as their radii (the contact curve found among the result's
-// edges), while the base radius (10 pixels) holds at the edge's ends.  The page listed both points.
+// edges), while the base radius (10 pixels) holds at the edge's ends.
 TEST_F(MainWindowTest, AFilletWithVariableRadiusTakesPointsPressedOnTheEdgeWithTheirRadii)
 {
     ScriptErrorLog errors;
@@ -3304,7 +3312,10 @@ TEST_F(MainWindowTest, AFilletWithVariableRadiusTakesPointsPressedOnTheEdgeWithT
     BoundingBox before;
     ASSERT_TRUE(box->GetBoundingBox(before));
 
-    const QPoint edge = view.At(60, 0), first = view.At(60, -15), dragged = view.At(80, -15), second = view.At(60, 15);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint edge = view.At(60, 0), first = view.At(60, -15), dragged = view.At(80, -15), second = view.At(60, 15),
+                 middle = view.At(60, 0);
     const QPoint beside = view.At(-60, 110);
     const auto pressDue = [] { return PointPickerWaitsFinishingOn(false); };
     const auto dragDue = [] { return PointPickerWaitsFinishingOn(true); };
@@ -3315,21 +3326,36 @@ TEST_F(MainWindowTest, AFilletWithVariableRadiusTakesPointsPressedOnTheEdgeWithT
     actions.push_back({dragDue, MoveTo(view.top, first + QPoint(10, 0))});
     actions.push_back({dragDue, MoveTo(view.top, dragged)});
     actions.push_back({dragDue, [&] { QTest::mouseRelease(view.top, Qt::LeftButton, {}, dragged); }});
-    actions.push_back({pressDue, MoveTo(view.top, second)});
-    actions.push_back({pressDue, ClickAt(view.top, second)});
-    actions.push_back({pressDue, MoveTo(view.top, beside)});
-    actions.push_back({pressDue,
+    for (const QPoint& at : {second, middle})
+    {
+        actions.push_back({pressDue, MoveTo(view.top, at)});
+        actions.push_back({pressDue, ClickAt(view.top, at)});
+    }
+    const auto rowsDue = [&](int rows) { return [&, rows] { return pressDue() && CommandPageRows(L"radiusPointList") == rows; }; };
+    actions.push_back({rowsDue(3),
+                       [&]
+                       {
+                           RepaintViewports(*window);
+                           SaveScreen(*window, "fillet_radius_points_window");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"radiusPointListRemove2"));
+                       }});
+    // The second point's radius typed on the page.
+    actions.push_back({rowsDue(2),
                        [&]
                        {
                            listed = CommandPageRows(L"radiusPointList");
-                           RepaintViewports(*window);
-                           SaveScreen(*window, "fillet_radius_points_window");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"radiusPointListValue1"));
+                           QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                           QTest::keyClicks(side, QString::number(8 * pixel, 'g', 12));
+                           QTest::keyClick(side, Qt::Key_Tab);
                        }});
+    actions.push_back({[&] { return pressDue() && std::abs(RadiusListed(1) - 8 * pixel) < 1e-9 * pixel; },
+                       MoveTo(view.top, beside)});
     actions.push_back({pressDue, ClickAt(view.top, beside, Qt::RightButton)});
     DueMouse user(view.top, std::move(actions));
     RunFromTheSidePane(*window, L"Fillet", user, "fillet_variable_radius_window");
     GetCommandManager()->SetOption(L"FilletVariableRadius", QorVariant(false));
-    EXPECT_EQ(listed, 2) << "the page lists both points";
+    EXPECT_EQ(listed, 2) << "the page lists the points left";
     EXPECT_TRUE(errors.Errors().empty()) << errors.Errors().front();
 
     const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
@@ -3343,7 +3369,7 @@ TEST_F(MainWindowTest, AFilletWithVariableRadiusTakesPointsPressedOnTheEdgeWithT
     const struct
     {
         double y, radius;
-    } stations[] = {{view.World(0, -15).y, 20 * pixel}, {view.World(0, 15).y, 6 * pixel},
+    } stations[] = {{view.World(0, -15).y, 20 * pixel}, {view.World(0, 15).y, 8 * pixel},
                     {before.min.y, 10 * pixel}, {before.max.y, 10 * pixel}};
     double worst = std::numeric_limits<double>::max();
     for (const double z : {before.min.z, before.max.z})
@@ -3369,11 +3395,24 @@ std::pair<BasePoint3D<double>, BasePoint3D<double>> SectionEnds(const Face& face
     return {{a.x, a.y, a.z}, {b.x, b.y, b.z}};
 }
 
+// How near a section of the blend comes to running from the one point to the other.
+double NearestSectionBetween(const BRep& blend, const BasePoint3D<double>& p, const BasePoint3D<double>& q)
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (const CRefPtr<Face>& face : blend.GetFaces())
+        for (int i = 0; i <= 20000; ++i)
+        {
+            const auto [start, end] = SectionEnds(*face, i / 20000.0);
+            nearest = std::min({nearest, (start - p).Length() + (end - q).Length(), (start - q).Length() + (end - p).Length()});
+        }
+    return nearest;
+}
+
 // "Blend" from its side-pane button between the facing edges of two flat surfaces, the second raised: the
-// edges clicked (twice each) and "Done", then a point clicked on the first edge 30 pixels below its middle and one on the
-// second 30 pixels above it tie them; "Done" keeps a blend surface with a section from the one point to the
-// other (without the pair the section from the first point runs straight across), the rails shown for the
-// clicks gone, the page having listed the pair.
+// edges clicked (twice each) and "Done", then two sync pairs clicked, each a point on the first edge and
+// one on the second, and the first pair taken out with its Remove on the page; "Done" keeps a blend
+// surface with a section from the one point of the second pair to the other (without it the section from
+// its first point runs straight across), none through the removed pair, and no rails left.
 TEST_F(MainWindowTest, ABlendSurfaceFromTheSidePaneRunsASectionThroughTheClickedSyncPair)
 {
     ScriptErrorLog errors;
@@ -3381,16 +3420,20 @@ TEST_F(MainWindowTest, ABlendSurfaceFromTheSidePaneRunsASectionThroughTheClicked
     ASSERT_NE(window, nullptr);
     const TopPixels view(*window);
     const double pixel = view.Pixel();
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
     GetCommandManager()->SetOption(L"BlendContinuity", QorVariant(std::wstring(L"G1")));
+    const BasePoint3D<double> raised{0, 0, 40 * pixel};
     const BaseParamPlane<double> low(view.World(-120, 60), {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
-    const BaseParamPlane<double> high(view.World(40, 60) + BasePoint3D<double>{0, 0, 40 * pixel}, {1, 0, 0},
-                                      {0, 1, 0}, {0, 0, 1});
+    const BaseParamPlane<double> high(view.World(40, 60) + raised, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
     CRefPtr<BRep> a(CreatePlane(low, 80 * pixel, 120 * pixel)), b(CreatePlane(high, 80 * pixel, 120 * pixel));
     ASSERT_TRUE(a && b);
     GetGeometryDatabase()->AddObject(a.Get());
     GetGeometryDatabase()->AddObject(b.Get());
 
-    const QPoint onFirst = view.At(-40, 30), onSecond = view.At(40, -30), beside = view.At(0, 110);
+    // The pairs in the same order along both edges, so that neither is dropped for crossing the other.
+    const std::pair<QPoint, QPoint> removed{view.At(-40, -45), view.At(40, -50)}, kept{view.At(-40, 30), view.At(40, -30)};
+    const QPoint beside = view.At(0, 110);
     // The surface's picks wait with the rails shown; the second point of a pair with a line from the first.
     const auto pickWaits = [](bool second)
     {
@@ -3400,41 +3443,42 @@ TEST_F(MainWindowTest, ABlendSurfaceFromTheSidePaneRunsASectionThroughTheClicked
     };
     const auto firstDue = [&] { return pickWaits(false); };
     const auto secondDue = [&] { return pickWaits(true); };
-    int listed = -1;
+    const auto rowsDue = [&](int rows) { return [&, rows] { return pickWaits(false) && CommandPageRows(L"syncPointList") == rows; }; };
     // Each edge clicked twice: the first click takes its surface, the second the edge.
     std::vector<DueMouse::Action> actions =
         ClicksThenDone(view.top, {view.At(-40, 0), view.At(-40, 0), view.At(40, 0), view.At(40, 0)}, beside);
-    actions.push_back({firstDue, MoveTo(view.top, onFirst)});
-    actions.push_back({firstDue, ClickAt(view.top, onFirst)});
-    actions.push_back({secondDue, MoveTo(view.top, onSecond)});
-    actions.push_back({secondDue, ClickAt(view.top, onSecond)});
-    actions.push_back({firstDue, MoveTo(view.top, beside)});
-    actions.push_back({firstDue,
+    for (const auto& [first, second] : {removed, kept})
+    {
+        actions.push_back({firstDue, MoveTo(view.top, first)});
+        actions.push_back({firstDue, ClickAt(view.top, first)});
+        actions.push_back({secondDue, MoveTo(view.top, second)});
+        actions.push_back({secondDue, ClickAt(view.top, second)});
+    }
+    actions.push_back({rowsDue(2),
                        [&]
                        {
-                           listed = CommandPageRows(L"syncPointList");
+                           QTest::mouseMove(view.top, beside);
                            RepaintViewports(*window);
-                           SaveScreen(*window, "blend_sync_pair_window");
+                           SaveScreen(*window, "blend_sync_pairs_window");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"syncPointListRemove0"));
                        }});
-    actions.push_back({firstDue, ClickAt(view.top, beside, Qt::RightButton)});
+    actions.push_back({rowsDue(1), MoveTo(view.top, beside)});
+    actions.push_back({rowsDue(1), ClickAt(view.top, beside, Qt::RightButton)});
     DueMouse user(view.top, std::move(actions));
     RunFromTheSidePane(*window, L"Blend", user, "blend_surface_window");
-    EXPECT_EQ(listed, 1) << "the page lists the pair";
     EXPECT_TRUE(errors.Errors().empty()) << errors.Errors().front();
 
     EXPECT_TRUE(Shown<Curve>(GeomObject_Curve).empty()) << "no rails left";
     const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
     ASSERT_EQ(breps.size(), 3u) << "the surfaces and the blend";
-    const BRep* blend = breps.back();
-    const BasePoint3D<double> p = view.World(-40, 30), q = view.World(40, -30) + BasePoint3D<double>{0, 0, 40 * pixel};
-    double nearest = std::numeric_limits<double>::max();
-    for (const CRefPtr<Face>& face : blend->GetFaces())
-        for (int i = 0; i <= 20000; ++i)
-        {
-            const auto [start, end] = SectionEnds(*face, i / 20000.0);
-            nearest = std::min({nearest, (start - p).Length() + (end - q).Length(), (start - q).Length() + (end - p).Length()});
-        }
-    EXPECT_LT(nearest, 0.05 * pixel) << "a section runs from the one picked point to the other";
+    const auto world = [&](const std::pair<QPoint, QPoint>& pair)
+    {
+        return std::pair{OnWorldPlane(*view.top, pair.first), OnWorldPlane(*view.top, pair.second) + raised};
+    };
+    const auto [p, q] = world(kept);
+    EXPECT_LT(NearestSectionBetween(*breps.back(), p, q), 0.05 * pixel) << "a section runs through the kept pair";
+    const auto [r, s] = world(removed);
+    EXPECT_GT(NearestSectionBetween(*breps.back(), r, s), pixel) << "none through the removed one";
     RemoveAllObjects();
 }
 

@@ -619,10 +619,11 @@ TEST_F(FilletCommandsTest, WithNothingSelectedTheCommandsTakeThePickedEdgesOrFac
     EXPECT_TRUE(ScriptErrors().empty());
 }
 
-// "Fillet" with "Variable radius": after the edge, two points pressed on it take the page's radius of new
-// points, the second then edited on the page; "Done" keeps the round, which matches OCCT's variable
+// "Fillet" with "Variable radius": after the edge, three points pressed on it take the page's radius of new
+// points, the page then removes one and edits another; "Done" keeps the round, which matches OCCT's variable
 // fillet of the (abscissa, radius) pairs that the smooth law through those radii gives (the kernel's
-// samples).  A cancel while placing points leaves the box.
+// samples); with linear laws asked for, one point at an end gives OCCT's linear law.  A cancel while
+// placing points leaves the box and no undo step.
 TEST_F(FilletCommandsTest, RadiusPointsPressedOnTheEdgeAndEditedOnThePageVaryTheRound)
 {
     const TopoDS_Shape box = Box();
@@ -642,18 +643,22 @@ TEST_F(FilletCommandsTest, RadiusPointsPressedOnTheEdgeAndEditedOnThePageVaryThe
     EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()}) << "cancelled";
     EXPECT_EQ(GetUndoManager().GetUndoCount(), 0u) << "no step";
 
-    // Off the edge: each point is taken to the edge, at heights 1.5 and 4.5 of 6.
-    const std::vector<Pick> second = press({-0.1, 0.2, 4.5});
-    picks.insert(picks.end(), second.begin(), second.end());
-    picks.push_back(Pick::PageEvent(L"options",
-                                    []
-                                    {
-                                        std::wstring list = Options()[L"FilletRadiusPoints"].ToString();
-                                        const size_t last = list.rfind(L"\"radius\":2}");
-                                        ASSERT_NE(last, std::wstring::npos) << "the page lists the points";
-                                        list.replace(last, 11, L"\"radius\":3}");
-                                        Options()[L"FilletRadiusPoints"] = QorVariant(list);
-                                    }));
+    // Off the edge: each point is taken to the edge, at heights 1.5, 4.5 and 3 of 6; the page then removes
+    // the third and gives the second a radius of 3.
+    for (const Point3& at : {Point3{-0.1, 0.2, 4.5}, Point3{0, 0, 3}})
+    {
+        const std::vector<Pick> more = press(at);
+        picks.insert(picks.end(), more.begin(), more.end());
+    }
+    picks.push_back(Pick::PageEvent(
+        L"options",
+        []
+        {
+            const std::wstring listed = Options()[L"FilletRadiusPoints"].ToString();
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), L'{'), 3) << "the page lists the points";
+            Options()[L"FilletRadiusPoints"] =
+                QorVariant(std::wstring(L"[{\"x\":0,\"y\":0,\"z\":1.5,\"radius\":2},{\"x\":0,\"y\":0,\"z\":4.5,\"radius\":3}]"));
+        }));
     picks.push_back(Pick::PageEvent(L"done"));
     RunCommand(L"Fillet", picks, {picked});
     ASSERT_EQ(ShownObjects().size(), 1u);
@@ -682,6 +687,17 @@ TEST_F(FilletCommandsTest, RadiusPointsPressedOnTheEdgeAndEditedOnThePageVaryThe
     EXPECT_EQ(GetUndoManager().GetUndoCount(), 1u);
     Undo();
     EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()});
+
+    // "Linear between points" with one point at the edge's top end: the radius grows evenly from 1 to 2.
+    Options()[L"FilletLinearRadius"] = QorVariant(true);
+    picks = press({0, 0, 6});
+    picks.push_back(Pick::PageEvent(L"done"));
+    RunCommand(L"Fillet", picks, {picked});
+    ASSERT_EQ(ShownObjects().size(), 1u);
+    BRepFilletAPI_MakeFillet growing(box);
+    growing.Add(1, 2, edge.front());
+    ExpectSame(Measure(ToOcctShape(*dynamic_cast<const BRep*>(ShownObjects().front())->GetIwBrep())),
+               Measure(growing.Shape()), "linear");
     EXPECT_TRUE(ScriptErrors().empty());
 }
 
