@@ -50,6 +50,7 @@ function ShowPageList(tableId, name, describe) {
             row.className = "on";
         var label = row.insertCell(-1);
         label.textContent = about.name;
+        label.style.whiteSpace = "nowrap";
         if (about.show)
             label.onclick = function () { about.show(); again(); };
         if (about.change) {
@@ -58,6 +59,7 @@ function ShowPageList(tableId, name, describe) {
             input.type = "number";
             input.min = "0";
             input.step = "0.1";
+            input.style.width = "7em";
             input.value = typeof about.value == "number" ? Number(about.value.toPrecision(6)) : about.value;
             input.onchange = function () {
                 about.change(Number(input.value));

@@ -2,7 +2,7 @@
 // with the asked continuity, sampled across both contact edges: positions within tolerance, normals
 // within 0.1°, the normal curvature across within 1% (G2) and its rate of change (G3).
 
-#include "drawing/DrawingFixture.h"
+#include "SurfaceFixture.h"
 
 #include "database/ObjectList.h"
 #include "database/UndoManager.h"
@@ -51,21 +51,6 @@ CRefPtr<BRep> Cylinder()
     return CreateBRep(
         FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(cylinder, c_Pi, 1.5 * c_Pi, 0, 4).Face(), 0.001),
         nullptr);
-}
-
-// The edge curve of the B-rep whose middle is nearest the point.
-Curve* EdgeNear(const BRep& brep, const Point3& point)
-{
-    Curve* best = nullptr;
-    double nearest = 1e300;
-    for (const CRefPtr<Curve>& curve : brep.GetEdgeCurves())
-    {
-        const IwExtent1d domain = curve->GetDomain();
-        const double distance = (curve->EvaluatePoint((domain.min + domain.max) / 2) - point).Length();
-        if (distance < nearest)
-            nearest = distance, best = curve.Get();
-    }
-    return best;
 }
 
 struct Contact
