@@ -283,7 +283,7 @@ TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
 }
 
 // "Blend" on the two edges: a click near each edge ties those points, the page's "Pick" for the planar
-// sections direction takes it from two picked points, "Done" keeps the blend; the rails shown for the
+// sections direction takes it from two picked points (or it is typed there), "Done" keeps the blend; the rails shown for the
 // clicks leave with the command, and a cancel leaves the surfaces alone.
 TEST_F(BlendSurfaceTest, TheCommandTakesSyncPairsClickedOnTheEdgesAndAPickedDirection)
 {
@@ -320,6 +320,17 @@ TEST_F(BlendSurfaceTest, TheCommandTakesSyncPairsClickedOnTheEdgesAndAPickedDire
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_LT(FarthestOutOfTheSectionPlanes(*dynamic_cast<const BRep*>(shown.back()), direction), 1e-9);
     EXPECT_EQ(Options()[L"BlendPlanarSections"].ToBool(), true);
+    Undo();
+
+    // A direction typed on the page.
+    const Point3 typed{1, -0.5, 0};
+    Options()[L"BlendDirectionX"] = QorVariant(typed.x);
+    Options()[L"BlendDirectionY"] = QorVariant(typed.y);
+    Options()[L"BlendDirectionZ"] = QorVariant(typed.z);
+    RunCommand(L"Blend", {Pick::PageEvent(L"options"), Pick::PageEvent(L"done")}, {edges});
+    shown = ShownObjects();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_LT(FarthestOutOfTheSectionPlanes(*dynamic_cast<const BRep*>(shown.back()), typed), 1e-9);
     EXPECT_TRUE(ScriptErrors().empty());
 }
 
