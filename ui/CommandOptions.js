@@ -14,3 +14,69 @@ function SetOption(name, value) {
     qor.command.setOption(name, value);
     qor.ui.fireUIEvent("options");
 }
+
+// For command pages showing a list that their command keeps in an option as JSON text: its items, [] when
+// there are none.
+function ListOption(name) {
+    var items = [];
+    try {
+        items = JSON.parse(Option(name));
+    } catch (e) {
+    }
+    return items instanceof Array ? items : [];
+}
+
+// The list as the page changed it, and the command told.
+function SetListOption(name, items) {
+    SetOption(name, JSON.stringify(items));
+}
+
+// The list option's items as rows of the table: each row with the name describe(item, i) gives it, a
+// number to edit when it gives a change function (value: the number shown, change(number): the item
+// edited; id: the table's id, "Value" and the row's index), and a Remove (id: the table's id, "Remove"
+// and the row's index).  A row it marks shown is highlighted; one it gives a show function for shows on a
+// click on its name; removed(), when given, runs once it is removed.  Edits and removals are kept and the
+// command told.
+function ShowPageList(tableId, name, describe) {
+    var table = document.getElementById(tableId);
+    while (table.rows.length > 0)
+        table.deleteRow(0);
+    var items = ListOption(name);
+    var again = function () { ShowPageList(tableId, name, describe); };
+    items.forEach(function (item, i) {
+        var about = describe(item, i);
+        var row = table.insertRow(-1);
+        if (about.shown)
+            row.className = "on";
+        var label = row.insertCell(-1);
+        label.textContent = about.name;
+        label.style.whiteSpace = "nowrap";
+        if (about.show)
+            label.onclick = function () { about.show(); again(); };
+        if (about.change) {
+            var input = document.createElement("input");
+            input.id = tableId + "Value" + i;
+            input.type = "number";
+            input.min = "0";
+            input.step = "0.1";
+            input.style.width = "7em";
+            input.value = typeof about.value == "number" ? Number(about.value.toPrecision(6)) : about.value;
+            input.onchange = function () {
+                about.change(Number(input.value));
+                SetListOption(name, items);
+            };
+            row.insertCell(-1).appendChild(input);
+        }
+        var remove = document.createElement("button");
+        remove.id = tableId + "Remove" + i;
+        remove.textContent = "Remove";
+        remove.onclick = function () {
+            items.splice(i, 1);
+            if (about.removed)
+                about.removed();
+            SetListOption(name, items);
+            again();
+        };
+        row.insertCell(-1).appendChild(remove);
+    });
+}

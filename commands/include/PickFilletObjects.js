@@ -20,15 +20,6 @@ function PickFilletObjects() {
     return picked;
 }
 
-function ShowPickingDone(show) {
-    qor.ui.beginUIUpdate();
-    if (show)
-        qor.ui.showUI("Picking");
-    else
-        qor.ui.hideUI("Picking");
-    qor.ui.endUIUpdate();
-}
-
 // One curve's corners show as points to click; "Done" treats the clicked ones, or every corner when none
 // was clicked.  False when the picking was cancelled.
 function PickCorners(factory) {

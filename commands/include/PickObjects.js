@@ -28,3 +28,18 @@ function PickObjectsOf(setUp) {
     qor.ui.endUIUpdate();
     return picked;
 }
+
+// Shows or hides a part of the command page.
+function ShowPagePart(id, show) {
+    qor.ui.beginUIUpdate();
+    if (show)
+        qor.ui.showUI(id);
+    else
+        qor.ui.hideUI(id);
+    qor.ui.endUIUpdate();
+}
+
+// For pages whose "Done" (in "Picking") serves several pickings in turn.
+function ShowPickingDone(show) {
+    ShowPagePart("Picking", show);
+}

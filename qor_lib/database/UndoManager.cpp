@@ -9,6 +9,7 @@
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 
+#include <algorithm>
 #include <new>
 
 namespace
@@ -213,6 +214,16 @@ void UndoManager::OnCommandEnd(const std::wstring& commandName)
     m_Added.clear();
     m_Removed.clear();
     m_NewObjectIndex.clear();
+    // A replacement that was previewed and then taken back (a cancelled command) left no new object and
+    // every old one in the document: undoing it would change nothing, so it makes no step.
+    std::erase_if(m_Records,
+                  [](const QueuedRelationshipRecord& record)
+                  {
+                      return record.newObjects.empty() &&
+                             std::all_of(record.oldObjects.begin(), record.oldObjects.end(),
+                                         [](const CRefPtr<GeomObjectBase>& object)
+                                         { return object->GetObjectDatabaseState() == ObjectDatabaseState_InDatabase; });
+                  });
 
     bool recorded = true;
     if (!m_Records.empty())

@@ -127,8 +127,8 @@ public:
         return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
     }
     QorVariant setBasePt(MethodArgs&) { return {}; }
-    // Every answer is a pick, never an event of the options page.
-    QorVariant get_event() { return L"finished"; }
+    // A pick, or the event of the options page the test queued.
+    QorVariant get_event() { return m_Pick.event; }
     // Snap functions, bindings and restrictions have no cursor to act on here.
     QorVariant ignore(MethodArgs&) { return {}; }
     QorVariant get_setting() { return {}; }
@@ -147,9 +147,9 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
     table.Getter(L"event", &TestPointPickerOM::get_event);
     for (const wchar_t* name : {L"addSnapFunc", L"bindFunc", L"bindResultPt", L"bindResultFrame", L"clearBindings",
-                                L"restrictToObject"})
+                                L"restrictToObject", L"restrictToPlaneThroughPt"})
         table.Method(name, &TestPointPickerOM::ignore);
-    for (const wchar_t* name : {L"finishOnMouseDown", L"finishOnMouseUp"})
+    for (const wchar_t* name : {L"finishOnMouseDown", L"finishOnMouseUp", L"disableBasePt"})
         table.Property(name, &TestPointPickerOM::get_setting, &TestPointPickerOM::put_setting);
 }
 

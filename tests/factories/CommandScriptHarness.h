@@ -12,8 +12,9 @@
 // - `test.pickedPoint(x, y, z, screenX, screenY)` for scripts that make what a point picker hands them;
 // - `ui.createPointPicker`, a picker whose `waitForEvent` answers with the next pick the test queued
 //   (`RunCommand`'s picks) and with a cancel when none is left, offering `pt`, `cplane`, `ptframe`,
-//   `setBasePt` and `event` (always "finished"), and taking snap functions, bindings of its result and of
-//   functions, a restriction and the finish flags without acting on them;
+//   `setBasePt` and `event` ("finished", or the page event the pick names), and taking snap
+//   functions, bindings of its result and of functions, restrictions and the finish flags without acting
+//   on them;
 // - `ui.bindUIToInput` without a page to bind;
 // - `geometryDatabase`, the document's database.
 // The tests switch to the real `qor` when it lands.  Main thread only.
@@ -45,10 +46,19 @@ public:
         {
         }
         explicit Pick(std::function<void()> whileWaiting) : userAction(std::move(whileWaiting)) {}
+        // A wait ended by the options page: its event (a button's id, "options" for a changed option),
+        // after what the user did on the page meanwhile.
+        static Pick PageEvent(std::wstring name, std::function<void()> onThePage = {})
+        {
+            Pick pick(std::move(onThePage));
+            pick.event = std::move(name);
+            return pick;
+        }
 
         BasePoint3D<double> point;
         std::vector<OsnapPoint> snaps;
         std::function<void()> userAction;
+        std::wstring event = L"finished";
     };
 
     // One answer of the stand-in object picker: the event its wait ends with ("finished", or a page event

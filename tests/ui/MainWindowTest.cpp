@@ -3269,6 +3269,219 @@ TEST_F(MainWindowTest, ABlendFromTheSidePaneJoinsTheClickedEndsOfTwoLines)
               tolerance);
     RemoveAllObjects();
 }
+// The number of rows of a table on the running command's page.
+int CommandPageRows(const wchar_t* id)
+{
+    return CommandArea()->FindElement(id).evaluateJavaScript(QStringLiteral("this.rows.length")).toInt();
+}
+
+// The nearest any edge of the B-rep comes to the point.
+double NearestEdgeDistance(const BRep& brep, const BasePoint3D<double>& point)
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (const CRefPtr<Curve>& curve : brep.GetEdgeCurves())
+        nearest = std::min(nearest, (curve->EvaluatePoint(curve->GetClosestPoint(point)) - point).Length());
+    return nearest;
+}
+
+// The radius the page lists for the point of the row.
+double RadiusListed(int row)
+{
+    QWebElement input = CommandArea()->FindElement(QStringLiteral("radiusPointListValue%1").arg(row).toStdWString());
+    return input.isNull() ? -1 : input.evaluateJavaScript(QStringLiteral("Number(this.value)")).toDouble();
+}
+
+// "Fillet" with "Variable radius" from its side-pane button: an edge of a box picked as before, then a press
+// on it 15 pixels before its middle dragged 20 pixels out, and clicks 15 pixels past its middle and at its
+// middle, which take the page's radius of new points (6 pixels); the page's Remove takes the third away and
+// the second's radius is typed there (8 pixels).  "Done" keeps a valid solid whose round reaches, at the two
+// points, as far into the top or bottom face as their radii (the contact curve found among the result's
+// edges), while the base radius (10 pixels) holds at the edge's ends.
+TEST_F(MainWindowTest, AFilletWithVariableRadiusTakesPointsPressedOnTheEdgeWithTheirRadii)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    GetCommandManager()->SetOption(L"FilletRadius", QorVariant(10 * pixel));
+    GetCommandManager()->SetOption(L"FilletPointRadius", QorVariant(6 * pixel));
+    GetCommandManager()->SetOption(L"FilletVariableRadius", QorVariant(true));
+    CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+    GetGeometryDatabase()->AddObject(box.Get());
+    BoundingBox before;
+    ASSERT_TRUE(box->GetBoundingBox(before));
+
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint edge = view.At(60, 0), first = view.At(60, -15), dragged = view.At(80, -15), second = view.At(60, 15),
+                 middle = view.At(60, 0);
+    const QPoint beside = view.At(-60, 110);
+    const auto pressDue = [] { return PointPickerWaitsFinishingOn(false); };
+    const auto dragDue = [] { return PointPickerWaitsFinishingOn(true); };
+    int listed = -1;
+    std::vector<DueMouse::Action> actions = ClicksThenDone(view.top, {edge, edge}, beside);
+    actions.push_back({pressDue, MoveTo(view.top, first)});
+    actions.push_back({pressDue, [&] { QTest::mousePress(view.top, Qt::LeftButton, {}, first); }});
+    actions.push_back({dragDue, MoveTo(view.top, first + QPoint(10, 0))});
+    actions.push_back({dragDue, MoveTo(view.top, dragged)});
+    actions.push_back({dragDue, [&] { QTest::mouseRelease(view.top, Qt::LeftButton, {}, dragged); }});
+    for (const QPoint& at : {second, middle})
+    {
+        actions.push_back({pressDue, MoveTo(view.top, at)});
+        actions.push_back({pressDue, ClickAt(view.top, at)});
+    }
+    const auto rowsDue = [&](int rows) { return [&, rows] { return pressDue() && CommandPageRows(L"radiusPointList") == rows; }; };
+    actions.push_back({rowsDue(3),
+                       [&]
+                       {
+                           RepaintViewports(*window);
+                           SaveScreen(*window, "fillet_radius_points_window");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"radiusPointListRemove2"));
+                       }});
+    // The second point's radius typed on the page.
+    actions.push_back({rowsDue(2),
+                       [&]
+                       {
+                           listed = CommandPageRows(L"radiusPointList");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"radiusPointListValue1"));
+                           QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                           QTest::keyClicks(side, QString::number(8 * pixel, 'g', 12));
+                           QTest::keyClick(side, Qt::Key_Tab);
+                       }});
+    actions.push_back({[&] { return pressDue() && std::abs(RadiusListed(1) - 8 * pixel) < 1e-9 * pixel; },
+                       MoveTo(view.top, beside)});
+    actions.push_back({pressDue, ClickAt(view.top, beside, Qt::RightButton)});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheSidePane(*window, L"Fillet", user, "fillet_variable_radius_window");
+    GetCommandManager()->SetOption(L"FilletVariableRadius", QorVariant(false));
+    EXPECT_EQ(listed, 2) << "the page lists the points left";
+    EXPECT_TRUE(errors.Errors().empty()) << errors.Errors().front();
+
+    const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(breps.size(), 1u);
+    EXPECT_NE(breps[0], box.Get());
+    EXPECT_TRUE(breps[0]->IsSolid());
+    EXPECT_EQ(breps[0]->GetFaces().size(), 7u);
+    // The picked edge runs along y at the box's largest x, on its top or its bottom: the round's contact with
+    // that face lies the radius inside it.
+    const double x = before.max.x;
+    const struct
+    {
+        double y, radius;
+    } stations[] = {{view.World(0, -15).y, 20 * pixel}, {view.World(0, 15).y, 8 * pixel},
+                    {before.min.y, 10 * pixel}, {before.max.y, 10 * pixel}};
+    double worst = std::numeric_limits<double>::max();
+    for (const double z : {before.min.z, before.max.z})
+    {
+        double farthest = 0;
+        for (const auto& station : stations)
+            farthest = std::max(farthest, NearestEdgeDistance(*breps[0], {x - station.radius, station.y, z}));
+        worst = std::min(worst, farthest);
+    }
+    EXPECT_LT(worst, 0.02 * pixel) << "the round has the asked radii at the points";
+    RemoveAllObjects();
+}
+
+// The blend section at the fraction along the face's rails, its two ends.
+std::pair<BasePoint3D<double>, BasePoint3D<double>> SectionEnds(const Face& face, double along)
+{
+    const IwSurface& surface = *face.GetIwFace()->GetSurface();
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    const double v = domain.v.min + along * domain.v.GetLength();
+    IwPoint3d a, b;
+    surface.EvaluatePoint({domain.u.min, v}, a);
+    surface.EvaluatePoint({domain.u.max, v}, b);
+    return {{a.x, a.y, a.z}, {b.x, b.y, b.z}};
+}
+
+// How near a section of the blend comes to running from the one point to the other.
+double NearestSectionBetween(const BRep& blend, const BasePoint3D<double>& p, const BasePoint3D<double>& q)
+{
+    double nearest = std::numeric_limits<double>::max();
+    for (const CRefPtr<Face>& face : blend.GetFaces())
+        for (int i = 0; i <= 20000; ++i)
+        {
+            const auto [start, end] = SectionEnds(*face, i / 20000.0);
+            nearest = std::min({nearest, (start - p).Length() + (end - q).Length(), (start - q).Length() + (end - p).Length()});
+        }
+    return nearest;
+}
+
+// "Blend" from its side-pane button between the facing edges of two flat surfaces, the second raised: the
+// edges clicked (twice each) and "Done", then two sync pairs clicked, each a point on the first edge and
+// one on the second, and the first pair taken out with its Remove on the page; "Done" keeps a blend
+// surface with a section from the one point of the second pair to the other (without it the section from
+// its first point runs straight across), none through the removed pair, and no rails left.
+TEST_F(MainWindowTest, ABlendSurfaceFromTheSidePaneRunsASectionThroughTheClickedSyncPair)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    GetCommandManager()->SetOption(L"BlendContinuity", QorVariant(std::wstring(L"G1")));
+    const BasePoint3D<double> raised{0, 0, 40 * pixel};
+    const BaseParamPlane<double> low(view.World(-120, 60), {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    const BaseParamPlane<double> high(view.World(40, 60) + raised, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    CRefPtr<BRep> a(CreatePlane(low, 80 * pixel, 120 * pixel)), b(CreatePlane(high, 80 * pixel, 120 * pixel));
+    ASSERT_TRUE(a && b);
+    GetGeometryDatabase()->AddObject(a.Get());
+    GetGeometryDatabase()->AddObject(b.Get());
+
+    // The pairs in the same order along both edges, so that neither is dropped for crossing the other.
+    const std::pair<QPoint, QPoint> removed{view.At(-40, -45), view.At(40, -50)}, kept{view.At(-40, 30), view.At(40, -30)};
+    const QPoint beside = view.At(0, 110);
+    // The surface's picks wait with the rails shown; the second point of a pair with a line from the first.
+    const auto pickWaits = [](bool second)
+    {
+        const PointPicker* picker = AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject());
+        return picker && picker->GetEventState() == WaitableEvent_None && picker->HaveBasePoint() == second &&
+               Shown<Curve>(GeomObject_Curve).size() == 2;
+    };
+    const auto firstDue = [&] { return pickWaits(false); };
+    const auto secondDue = [&] { return pickWaits(true); };
+    const auto rowsDue = [&](int rows) { return [&, rows] { return pickWaits(false) && CommandPageRows(L"syncPointList") == rows; }; };
+    // Each edge clicked twice: the first click takes its surface, the second the edge.
+    std::vector<DueMouse::Action> actions =
+        ClicksThenDone(view.top, {view.At(-40, 0), view.At(-40, 0), view.At(40, 0), view.At(40, 0)}, beside);
+    for (const auto& [first, second] : {removed, kept})
+    {
+        actions.push_back({firstDue, MoveTo(view.top, first)});
+        actions.push_back({firstDue, ClickAt(view.top, first)});
+        actions.push_back({secondDue, MoveTo(view.top, second)});
+        actions.push_back({secondDue, ClickAt(view.top, second)});
+    }
+    actions.push_back({rowsDue(2),
+                       [&]
+                       {
+                           QTest::mouseMove(view.top, beside);
+                           RepaintViewports(*window);
+                           SaveScreen(*window, "blend_sync_pairs_window");
+                           QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"syncPointListRemove0"));
+                       }});
+    actions.push_back({rowsDue(1), MoveTo(view.top, beside)});
+    actions.push_back({rowsDue(1), ClickAt(view.top, beside, Qt::RightButton)});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheSidePane(*window, L"Blend", user, "blend_surface_window");
+    EXPECT_TRUE(errors.Errors().empty()) << errors.Errors().front();
+
+    EXPECT_TRUE(Shown<Curve>(GeomObject_Curve).empty()) << "no rails left";
+    const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(breps.size(), 3u) << "the surfaces and the blend";
+    const auto world = [&](const std::pair<QPoint, QPoint>& pair)
+    {
+        return std::pair{OnWorldPlane(*view.top, pair.first), OnWorldPlane(*view.top, pair.second) + raised};
+    };
+    const auto [p, q] = world(kept);
+    EXPECT_LT(NearestSectionBetween(*breps.back(), p, q), 0.05 * pixel) << "a section runs through the kept pair";
+    const auto [r, s] = world(removed);
+    EXPECT_GT(NearestSectionBetween(*breps.back(), r, s), pixel) << "none through the removed one";
+    RemoveAllObjects();
+}
+
 // "Move" from the window with nothing selected: a shown control point of a curve clicked and the right click
 // for the page's "Done", then the two points of the move picked: only that control point moves, the curve's
 // other points stay where they were.

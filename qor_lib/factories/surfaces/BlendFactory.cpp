@@ -170,6 +170,18 @@ void BlendFactory::Update()
     }
 }
 
+void BlendFactory::Commit()
+{
+    ReleaseRails();
+    GeometryFactoryBase::Commit();
+}
+
+void BlendFactory::Cancel()
+{
+    ReleaseRails();
+    GeometryFactoryBase::Cancel();
+}
+
 void BlendFactory::BlendCurves(Curve* first, Curve* second, ObjectVector& created)
 {
     std::vector<CurveOrientationData> records;

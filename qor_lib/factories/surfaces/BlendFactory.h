@@ -22,6 +22,9 @@ public:
     void ProcessObjects(ObjectVector& removed, ObjectVector& created) override;
     // The calculation, then the sync points shown as points.
     void Update() override;
+    // The rails shown for picking sync points leave the document first: they are no part of the result.
+    void Commit() override;
+    void Cancel() override;
 
     // "g1", "g2", "g3" in any case as 0, 1, 2; anything else 1.
     int GetContinuity() const;

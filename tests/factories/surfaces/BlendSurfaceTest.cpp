@@ -2,9 +2,10 @@
 // with the asked continuity, sampled across both contact edges: positions within tolerance, normals
 // within 0.1°, the normal curvature across within 1% (G2) and its rate of change (G3).
 
-#include "drawing/DrawingFixture.h"
+#include "SurfaceFixture.h"
 
 #include "database/ObjectList.h"
+#include "database/UndoManager.h"
 #include "factories/surfaces/BlendSections.h"
 #include "kernel/KernelContext.h"
 #include "objects/BRep.h"
@@ -50,21 +51,6 @@ CRefPtr<BRep> Cylinder()
     return CreateBRep(
         FromOcctShape(*GetIwContext(), BRepBuilderAPI_MakeFace(cylinder, c_Pi, 1.5 * c_Pi, 0, 4).Face(), 0.001),
         nullptr);
-}
-
-// The edge curve of the B-rep whose middle is nearest the point.
-Curve* EdgeNear(const BRep& brep, const Point3& point)
-{
-    Curve* best = nullptr;
-    double nearest = 1e300;
-    for (const CRefPtr<Curve>& curve : brep.GetEdgeCurves())
-    {
-        const IwExtent1d domain = curve->GetDomain();
-        const double distance = (curve->EvaluatePoint((domain.min + domain.max) / 2) - point).Length();
-        if (distance < nearest)
-            nearest = distance, best = curve.Get();
-    }
-    return best;
 }
 
 struct Contact
@@ -189,6 +175,25 @@ TEST_F(BlendSurfaceTest, AChainOfTwoEdgesAgainstOneIsSweptInTwoStretches)
     }
 }
 
+// Every expected correspondence (a point of the plane's edge by y, the cylinder's by y) is met by a section
+// of some face of the blend.
+void ExpectCorrespondences(const BRep& blend, const std::vector<std::pair<double, double>>& expected,
+                           const std::string& what)
+{
+    for (const auto& [planeY, cylinderY] : expected)
+    {
+        bool met = false;
+        for (const CRefPtr<Face>& face : blend.GetFaces())
+            for (int i = 0; i <= 64 && !met; ++i)
+            {
+                const IwSurface& surface = *face->GetIwFace()->GetSurface();
+                const Contact a = BlendAt(surface, true, i / 64.0), b = BlendAt(surface, false, i / 64.0);
+                met = std::abs(a.point.y - planeY) < 1e-6 && std::abs(b.point.y - cylinderY) < 1e-6;
+            }
+        EXPECT_TRUE(met) << what << ": " << planeY << " to " << cylinderY;
+    }
+}
+
 TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
 {
     struct Case
@@ -214,20 +219,7 @@ TEST_F(BlendSurfaceTest, SyncPointsPinWhereTheEdgesCorrespond)
         factory->SetListInput(4, points);
         const GeometryFactoryBase::ObjectVector created = Calculate(factory);
         ASSERT_EQ(created.size(), 1u) << c.what;
-        const auto* blend = dynamic_cast<const BRep*>(created.front().Get());
-        // Every expected correspondence is met by a section of some face of the blend.
-        for (const auto& [planeY, cylinderY] : c.expected)
-        {
-            bool met = false;
-            for (const CRefPtr<Face>& face : blend->GetFaces())
-                for (int i = 0; i <= 64 && !met; ++i)
-                {
-                    const IwSurface& surface = *face->GetIwFace()->GetSurface();
-                    const Contact a = BlendAt(surface, true, i / 64.0), b = BlendAt(surface, false, i / 64.0);
-                    met = std::abs(a.point.y - planeY) < 1e-6 && std::abs(b.point.y - cylinderY) < 1e-6;
-                }
-            EXPECT_TRUE(met) << c.what << ": " << planeY << " to " << cylinderY;
-        }
+        ExpectCorrespondences(*dynamic_cast<const BRep*>(created.front().Get()), c.expected, c.what);
     }
 }
 
@@ -258,15 +250,10 @@ TEST_F(BlendSurfaceTest, RailsForPickingSyncPointsReplaceTheEarlierOnes)
     EXPECT_TRUE(second[0]->IsInDatabase() && second[1]->IsInDatabase());
 }
 
-TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
+// How far the blend's sections stray from the planes of their chords and the direction.
+double FarthestOutOfTheSectionPlanes(const BRep& blend, const Point3& direction)
 {
-    // Tilted out of the planes across the edges: each section lies in the plane of its chord and (1, 0.5, 0).
-    CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G1");
-    const Point3 direction{1, 0.5, 0};
-    factory->SetPointInput(5, direction);
-    const GeometryFactoryBase::ObjectVector created = Calculate(factory);
-    ASSERT_EQ(created.size(), 1u);
-    const IwSurface& surface = *dynamic_cast<const BRep*>(created.front().Get())->GetFaces().front()->GetIwFace()->GetSurface();
+    const IwSurface& surface = *blend.GetFaces().front()->GetIwFace()->GetSurface();
     const IwExtent2d domain = surface.GetNaturalUVDomain();
     double farthest = 0;
     for (double along : {0.0, 0.25, 0.5, 1.0})
@@ -281,7 +268,70 @@ TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
             farthest = std::max(farthest, std::abs((P(point) - start.point).Dot(normal)));
         }
     }
-    EXPECT_LT(farthest, 1e-9);
+    return farthest;
+}
+
+TEST_F(BlendSurfaceTest, APlanarSectionsDirectionMakesEverySectionPlanar)
+{
+    // Tilted out of the planes across the edges: each section lies in the plane of its chord and (1, 0.5, 0).
+    CRefPtr<GeometryFactoryBase> factory = PlaneToCylinder(L"G1");
+    const Point3 direction{1, 0.5, 0};
+    factory->SetPointInput(5, direction);
+    const GeometryFactoryBase::ObjectVector created = Calculate(factory);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_LT(FarthestOutOfTheSectionPlanes(*dynamic_cast<const BRep*>(created.front().Get()), direction), 1e-9);
+}
+
+// "Blend" on the two edges: a click near each edge ties those points, the page's "Pick" for the planar
+// sections direction takes it from two picked points (or it is typed there), "Done" keeps the blend; the rails shown for the
+// clicks leave with the command, and a cancel leaves the surfaces alone.
+TEST_F(BlendSurfaceTest, TheCommandTakesSyncPairsClickedOnTheEdgesAndAPickedDirection)
+{
+    plane = Plane();
+    cylinder = Cylinder();
+    m_Database->AddObject(plane);
+    m_Database->AddObject(cylinder);
+    const std::vector<GeomObjectBase*> surfaces = {plane.Get(), cylinder.Get()};
+    const ObjectPick edges{{EdgeNear(*plane, {5, 2, 0}), EdgeNear(*cylinder, {5, 2, 3})}, L"done"};
+    Options() = {{L"BlendContinuity", QorVariant(std::wstring(L"G1"))}};
+
+    ClearUndoHistory();
+    RunCommand(L"Blend", {Pick(Point3{5.3, 1, 0.2})}, {edges});
+    EXPECT_EQ(ShownObjects(), surfaces) << "cancelled while picking a pair: no blend, no rails";
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), 0u);
+
+    // The cylinder's edge clicked first: the pair is the same.
+    RunCommand(L"Blend", {Pick(Point3{5.2, 3, 3.4}), Pick(Point3{4.8, 1, 0}), Pick::PageEvent(L"done")}, {edges});
+    std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(shown.size(), 3u) << "the surfaces and the blend, no rails";
+    ASSERT_EQ(std::vector<GeomObjectBase*>(shown.begin(), shown.begin() + 2), surfaces);
+    const auto* blend = dynamic_cast<const BRep*>(shown.back());
+    ASSERT_TRUE(blend);
+    ExpectCorrespondences(*blend, {{0, 0}, {0.5, 1.5}, {1, 3}, {2.5, 3.5}, {4, 4}}, "one pair");
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), 1u);
+    Undo();
+    EXPECT_EQ(ShownObjects(), surfaces);
+
+    const Point3 direction{1, 0.5, 0};
+    RunCommand(L"Blend", {Pick::PageEvent(L"pickDirection"), Pick(Point3{2, 2, 0}), Pick(Point3{2, 2, 0} + direction * 3),
+                          Pick::PageEvent(L"done")},
+               {edges});
+    shown = ShownObjects();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_LT(FarthestOutOfTheSectionPlanes(*dynamic_cast<const BRep*>(shown.back()), direction), 1e-9);
+    EXPECT_EQ(Options()[L"BlendPlanarSections"].ToBool(), true);
+    Undo();
+
+    // A direction typed on the page.
+    const Point3 typed{1, -0.5, 0};
+    Options()[L"BlendDirectionX"] = QorVariant(typed.x);
+    Options()[L"BlendDirectionY"] = QorVariant(typed.y);
+    Options()[L"BlendDirectionZ"] = QorVariant(typed.z);
+    RunCommand(L"Blend", {Pick::PageEvent(L"options"), Pick::PageEvent(L"done")}, {edges});
+    shown = ShownObjects();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_LT(FarthestOutOfTheSectionPlanes(*dynamic_cast<const BRep*>(shown.back()), typed), 1e-9);
+    EXPECT_TRUE(ScriptErrors().empty());
 }
 
 // The rate of change of the curvature of the section (the iso curve across) at an end, by arc length into

@@ -36,6 +36,7 @@
 #include <BRepLProp_SLProps.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_Surface.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <gp_Pln.hxx>
 #include <Standard_Failure.hxx>
@@ -615,6 +616,88 @@ TEST_F(FilletCommandsTest, WithNothingSelectedTheCommandsTakeThePickedEdgesOrFac
         EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()}) << what << " undone";
         m_Database->RemoveObject(model.brep.Get());
     }
+    EXPECT_TRUE(ScriptErrors().empty());
+}
+
+// "Fillet" with "Variable radius": after the edge, three points pressed on it take the page's radius of new
+// points, the page then removes one and edits another; "Done" keeps the round, which matches OCCT's variable
+// fillet of the (abscissa, radius) pairs that the smooth law through those radii gives (the kernel's
+// samples); with linear laws asked for, one point at an end gives OCCT's linear law.  A cancel while
+// placing points leaves the box and no undo step.
+TEST_F(FilletCommandsTest, RadiusPointsPressedOnTheEdgeAndEditedOnThePageVaryTheRound)
+{
+    const TopoDS_Shape box = Box();
+    const std::vector<TopoDS_Edge> edge = Edges(box, VerticalAtOrigin);
+    Model model = MakeModel(box, edge);
+    m_Database->AddObject(model.brep);
+    ClearUndoHistory();
+    Options() = {{L"FilletRadius", QorVariant(1.0)},
+                 {L"FilletVariableRadius", QorVariant(true)},
+                 {L"FilletPointRadius", QorVariant(2.0)}};
+    const ObjectPick picked{{model.edges.front()}, L"done"};
+    // Down and up at the same place: no radius dragged out.
+    const auto press = [](const Point3& at) { return std::vector<Pick>{Pick(at), Pick(at)}; };
+
+    std::vector<Pick> picks = press({0.3, -0.2, 1.5});
+    RunCommand(L"Fillet", picks, {picked});
+    EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()}) << "cancelled";
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), 0u) << "no step";
+
+    // Off the edge: each point is taken to the edge, at heights 1.5, 4.5 and 3 of 6; the page then removes
+    // the third and gives the second a radius of 3.
+    for (const Point3& at : {Point3{-0.1, 0.2, 4.5}, Point3{0, 0, 3}})
+    {
+        const std::vector<Pick> more = press(at);
+        picks.insert(picks.end(), more.begin(), more.end());
+    }
+    picks.push_back(Pick::PageEvent(
+        L"options",
+        []
+        {
+            const std::wstring listed = Options()[L"FilletRadiusPoints"].ToString();
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), L'{'), 3) << "the page lists the points";
+            Options()[L"FilletRadiusPoints"] =
+                QorVariant(std::wstring(L"[{\"x\":0,\"y\":0,\"z\":1.5,\"radius\":2},{\"x\":0,\"y\":0,\"z\":4.5,\"radius\":3}]"));
+        }));
+    picks.push_back(Pick::PageEvent(L"done"));
+    RunCommand(L"Fillet", picks, {picked});
+    ASSERT_EQ(ShownObjects().size(), 1u);
+    const auto* result = dynamic_cast<const BRep*>(ShownObjects().front());
+    ASSERT_TRUE(result && result != model.brep.Get());
+
+    // Heights and radii of the stations, the smooth step between them.
+    const std::vector<std::pair<double, double>> stations = {{0, 1}, {1.5, 2}, {4.5, 3}, {6, 1}};
+    const auto radiusAt = [&](double z)
+    {
+        size_t i = 1;
+        while (i + 1 < stations.size() && z > stations[i].first)
+            ++i;
+        const double l = (z - stations[i - 1].first) / (stations[i].first - stations[i - 1].first);
+        return stations[i - 1].second + (3 * l * l - 2 * l * l * l) * (stations[i].second - stations[i - 1].second);
+    };
+    BRepFilletAPI_MakeFillet peer(box);
+    peer.Add(1, edge.front());
+    const double first = BRep_Tool::Pnt(peer.FirstVertex(1)).Z(), last = BRep_Tool::Pnt(peer.LastVertex(1)).Z();
+    constexpr int samples = 24;
+    TColgp_Array1OfPnt2d table(1, samples + 1);
+    for (int k = 0; k <= samples; ++k)
+        table.SetValue(k + 1, gp_Pnt2d(double(k) / samples, radiusAt(first + (last - first) * k / samples)));
+    peer.SetRadius(table, 1, 1);
+    ExpectSame(Measure(ToOcctShape(*result->GetIwBrep())), Measure(peer.Shape()), "two radius points");
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), 1u);
+    Undo();
+    EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{model.brep.Get()});
+
+    // "Linear between points" with one point at the edge's top end: the radius grows evenly from 1 to 2.
+    Options()[L"FilletLinearRadius"] = QorVariant(true);
+    picks = press({0, 0, 6});
+    picks.push_back(Pick::PageEvent(L"done"));
+    RunCommand(L"Fillet", picks, {picked});
+    ASSERT_EQ(ShownObjects().size(), 1u);
+    BRepFilletAPI_MakeFillet growing(box);
+    growing.Add(1, 2, edge.front());
+    ExpectSame(Measure(ToOcctShape(*dynamic_cast<const BRep*>(ShownObjects().front())->GetIwBrep())),
+               Measure(growing.Shape()), "linear");
     EXPECT_TRUE(ScriptErrors().empty());
 }
 

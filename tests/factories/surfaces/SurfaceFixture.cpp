@@ -109,3 +109,17 @@ TopoDS_Wire WireOf(const Curve& curve)
 {
     return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(OcctGeometry(*curve.GetJoinedSpline()).curve3d)).Wire();
 }
+
+Curve* EdgeNear(const BRep& brep, const Point3& point)
+{
+    Curve* best = nullptr;
+    double nearest = 1e300;
+    for (const CRefPtr<Curve>& curve : brep.GetEdgeCurves())
+    {
+        const IwExtent1d domain = curve->GetDomain();
+        const double distance = (curve->EvaluatePoint((domain.min + domain.max) / 2) - point).Length();
+        if (distance < nearest)
+            nearest = distance, best = curve.Get();
+    }
+    return best;
+}

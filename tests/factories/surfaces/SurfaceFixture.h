@@ -28,6 +28,8 @@ protected:
 
 Curve* Circle(const Point3& centre, double radius, const Point3& normal = {0, 0, 1});
 
+// The edge curve of the B-rep whose middle is nearest the point.
+Curve* EdgeNear(const BRep& brep, const Point3& point);
 // The one B-rep of the created objects, or null (and a failure).
 CRefPtr<BRep> OneBRep(const GeometryFactoryBase::ObjectVector& created);
 TopoDS_Shape ShapeOf(const BRep& brep);
