@@ -4176,7 +4176,8 @@ TEST_F(MainWindowTest, TheTransformPaletteOrientsAStretchedCopyByTheChoicesMadeW
 
 // "ExplodeMove" from its side-pane button: the box clicked, 2 typed into the page's Factor and the page's
 // Done clicked: the box is replaced by its six faces, each on its own and selected, each twice as far from
-// the box's centre as before; one undo gives the box back.
+// the box's centre as before; one undo gives the box back.  With the Factor emptied the command takes its
+// default of 1.5 instead of bringing every face onto the centre.
 TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedOnItsPage)
 {
     ScriptErrorLog errors;
@@ -4184,54 +4185,62 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
     ASSERT_NE(window, nullptr);
     const TopPixels view(*window);
     const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    const QPoint edge = view.At(60, 0);
-    std::vector<DueMouse::Action> actions{
-        {ObjectPickerWaits, MoveTo(view.top, edge)},
-        {ObjectPickerWaits, ClickAt(view.top, edge)},
-        {ObjectPickerWaits, [&page] { ReadTransformPage(page); }},
-        {ObjectPickerWaits, [] { ClickOnThePage(L"factor"); }},
-        {ObjectPickerWaits, []
-         {
-             QWidget* side = Pane(L"qor://ui/SidePane.htm");
-             QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
-             QTest::keyClicks(side, QStringLiteral("2"));
-             QTest::keyClick(side, Qt::Key_Return);
-         }},
-        {ObjectPickerWaits, [window]
-         {
-             RepaintViewports(*window);
-             QTest::qWait(300);
-             SaveScreen(*window, "explodemove_page_window");
-         }},
-        {ObjectPickerWaits, [] { ClickOnThePage(L"done"); }}};
-    DueMouse user(view.top, std::move(actions));
-    RunFromTheTransformPalette(*window, L"ExplodeMove", user, "explodemove_window");
-    GetCommandManager()->SetOption(L"ExplodeMoveFactor", QorVariant());
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    EXPECT_EQ(page.heading.toStdString(), "Explode");
-    EXPECT_TRUE(page.objectPickingShown && page.doneShown) << "the page asks for the objects";
-    EXPECT_FALSE(original.brep->IsInDatabase()) << "its faces replace it";
-    const std::vector<BRep*> faces = OtherBReps(original.brep.Get());
-    ASSERT_EQ(faces.size(), 6u);
     const BasePoint3D<double> centre = (original.box.min + original.box.max) * 0.5;
-    std::vector<double> distances;
-    for (const BRep* face : faces)
+    for (const auto& [typed, factor] : {std::pair<QString, double>{QStringLiteral("2"), 2}, {QString(), 1.5}})
     {
-        EXPECT_EQ(face->GetFaces().size(), 1u);
-        EXPECT_TRUE(face->IsSelected()) << "each takes the box's selection";
-        BoundingBox box;
-        face->GetBoundingBox(box);
-        distances.push_back(((box.min + box.max) * 0.5 - centre).Length() / view.Pixel());
+        const std::string what = "typed \"" + typed.toStdString() + "\"";
+        const size_t undoSteps = GetUndoManager().GetUndoCount();
+        TransformPage page;
+        const QPoint edge = view.At(60, 0);
+        const std::string shot = typed.isEmpty() ? "explodemove_default" : "explodemove";
+        std::vector<DueMouse::Action> actions{
+            {ObjectPickerWaits, MoveTo(view.top, edge)},
+            {ObjectPickerWaits, ClickAt(view.top, edge)},
+            {ObjectPickerWaits, [&page] { ReadTransformPage(page); }},
+            {ObjectPickerWaits, [] { ClickOnThePage(L"factor"); }},
+            {ObjectPickerWaits, [typed]
+             {
+                 QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                 QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                 QTest::keyClick(side, Qt::Key_Backspace);
+                 QTest::keyClicks(side, typed);
+                 QTest::keyClick(side, Qt::Key_Return);
+             }},
+            {ObjectPickerWaits, [window, shot]
+             {
+                 RepaintViewports(*window);
+                 QTest::qWait(300);
+                 SaveScreen(*window, (shot + "_page_window").c_str());
+             }},
+            {ObjectPickerWaits, [] { ClickOnThePage(L"done"); }}};
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheTransformPalette(*window, L"ExplodeMove", user, (shot + "_window").c_str());
+        GetCommandManager()->SetOption(L"ExplodeMoveFactor", QorVariant());
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
+        EXPECT_EQ(page.heading.toStdString(), "Explode");
+        EXPECT_TRUE(page.objectPickingShown && page.doneShown) << "the page asks for the objects";
+        EXPECT_FALSE(original.brep->IsInDatabase()) << "its faces replace it";
+        const std::vector<BRep*> faces = OtherBReps(original.brep.Get());
+        ASSERT_EQ(faces.size(), 6u) << what;
+        std::vector<double> distances;
+        for (const BRep* face : faces)
+        {
+            EXPECT_EQ(face->GetFaces().size(), 1u);
+            EXPECT_TRUE(face->IsSelected()) << "each takes the box's selection";
+            BoundingBox box;
+            face->GetBoundingBox(box);
+            distances.push_back(((box.min + box.max) * 0.5 - centre).Length() / view.Pixel());
+        }
+        std::sort(distances.begin(), distances.end());
+        // The faces lie 30, 60 and 60 pixels from the centre, two of each.
+        const double before[] = {30, 30, 60, 60, 60, 60};
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(distances[i], factor * before[i], 1e-5) << what << " face " << i;
+        ExpectUndoGivesBack(original, undoSteps);
+        // Unselected again, so that the next run asks for it.
+        original.brep->SetSelected(false);
     }
-    std::sort(distances.begin(), distances.end());
-    // The faces lie 30, 60 and 60 pixels from the centre, two of each.
-    const double twice[] = {60, 60, 120, 120, 120, 120};
-    for (size_t i = 0; i < 6; ++i)
-        EXPECT_NEAR(distances[i], twice[i], 1e-5) << i;
-    ExpectUndoGivesBack(original, undoSteps);
     RemoveAllObjects();
 }
 } // namespace
