@@ -168,8 +168,9 @@ void UndoManager::ForgetSpentRecord(size_t index)
         if (--uses->second != 0)
             continue;
         m_OldObjectUses.erase(uses);
-        if (!m_NewObjectIndex.count(object.Get()))
-            m_Related.erase(m_Related.find(object.Get()));
+        if (const auto related = m_Related.find(object.Get());
+            related != m_Related.end() && !m_NewObjectIndex.count(object.Get()))
+            m_Related.erase(related);
     }
     record.oldObjects.clear();
     // Spent records at the end go at once, so that a preview updated again and again leaves none behind;
