@@ -296,11 +296,16 @@ TEST_F(UndoTest, AReplacementPreviewedAgainAndAgainKeepsOnlyTheShownOneForUndo)
     CRefPtr<PointObject> committed;
     for (int previews : {1, 100})
     {
-        Command([&] { Previews(*m_Database, a, previews, [&](PointObject* shown)
-                               {
-                                   committed = shown;
-                                   m_Database->RemoveObject(a);
-                               }); });
+        Command(
+            [&]
+            {
+                Previews(*m_Database, a, previews,
+                         [&](PointObject* shown)
+                         {
+                             committed = shown;
+                             m_Database->RemoveObject(a);
+                         });
+            });
         ASSERT_EQ(Manager().GetUndoCount(), 1u) << previews;
         sizes[previews == 100] = Manager().PeekUndo()->GetDataSize();
         EXPECT_EQ(m_Database->GetObjectCount(), 1u);
@@ -315,7 +320,8 @@ TEST_F(UndoTest, AReplacementPreviewedAgainAndAgainKeepsOnlyTheShownOneForUndo)
     }
     EXPECT_EQ(sizes[1], sizes[0]) << "the original is stored once";
 
-    Command([&] { Previews(*m_Database, a, 20, [&](PointObject* shown) { m_Database->RemoveObject(shown); }); });
+    Command([&]
+            { Previews(*m_Database, a, 20, [&](PointObject* shown) { m_Database->RemoveObject(shown); }); });
     EXPECT_EQ(Manager().GetUndoCount(), 0u) << "a cancelled preview changed nothing";
     EXPECT_TRUE(a->IsInDatabase());
 

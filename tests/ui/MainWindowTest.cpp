@@ -3972,7 +3972,8 @@ namespace
 // The transformed box that replaced the original, within a few millionths of a pixel of the bounds given
 // as offsets in pixels from the world point `at` (x, y along the world axes, z up from the plane).
 void ExpectReplacedBy(const BoxInTop& original, const TopPixels& view, const BasePoint3D<double>& at,
-                      const BasePoint3D<double>& minPixels, const BasePoint3D<double>& maxPixels, const char* what)
+                      const BasePoint3D<double>& minPixels, const BasePoint3D<double>& maxPixels,
+                      const char* what)
 {
     if (BRep* result = ReplacingResult(original))
     {
@@ -4005,7 +4006,8 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesTheClickedBoxHalfATurnAboutACli
     ExpectPage(page, "Rotate about an axis");
     // The edge at y = 30 pixels below the centre is the axis; the box's 60 pixels of depth and 120 of
     // height turn over it.
-    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -60, -120}, {120, 0, 0}, "turned over the edge");
+    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -60, -120}, {120, 0, 0},
+                     "turned over the edge");
     ExpectUndoGivesBack(original, undoSteps);
     RemoveAllObjects();
 }
@@ -4071,8 +4073,8 @@ TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromItsEdgeOntoASh
     TransformPage page;
     DueMouse user(view.top,
                   TransformUser(*window, view.top, {view.At(60, 0)},
-                                {view.At(-60, 30), view.At(60, 30), view.At(100, -50), view.At(100, -110)}, page,
-                                "orientlinetoline_page_window"));
+                                {view.At(-60, 30), view.At(60, 30), view.At(100, -50), view.At(100, -110)},
+                                page, "orientlinetoline_page_window"));
     RunFromTheTransformPalette(*window, L"OrientLineToLine", user, "orientlinetoline_window");
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
@@ -4095,9 +4097,11 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesAboutTheClickedAxisByTheAngleTy
     const BoxInTop original(view);
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
-    std::vector<DueMouse::Action> actions = TransformUser(
-        *window, view.top, {view.At(60, 0)}, {view.At(-100, 30), view.At(100, 30)}, page, "rotateaxis_typed_page_window");
-    const auto referenceWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 2; };
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(-100, 30), view.At(100, 30)}, page,
+                      "rotateaxis_typed_page_window");
+    const auto referenceWaits = []
+    { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 2; };
     actions.push_back({referenceWaits, [] { ClickOnThePage(L"angle"); }});
     actions.push_back({referenceWaits, []
                        {
@@ -4111,7 +4115,8 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesAboutTheClickedAxisByTheAngleTy
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     // A quarter about +x: the box's height now runs towards -y from the edge, its depth up.
-    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -120, 0}, {120, 0, 60}, "turned by the typed angle");
+    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -120, 0}, {120, 0, 60},
+                     "turned by the typed angle");
     ExpectUndoGivesBack(original, undoSteps);
     RemoveAllObjects();
 }
@@ -4130,24 +4135,26 @@ TEST_F(MainWindowTest, TheTransformPaletteOrientsAStretchedCopyByTheChoicesMadeW
     const size_t undoSteps = GetUndoManager().GetUndoCount();
     TransformPage page;
     std::wstring scalingKey;
-    std::vector<DueMouse::Action> actions = TransformUser(
-        *window, view.top, {view.At(60, 0)}, {view.At(-60, 30), view.At(60, 30)}, page, "orient_stretch_page_window");
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(-60, 30), view.At(60, 30)}, page,
+                      "orient_stretch_page_window");
     const auto targetWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 2; };
-    actions.push_back({targetWaits, [&scalingKey]
-                       {
-                           const QWebFrame* frame = CommandArea()->GetTopFrame();
-                           scalingKey = (frame->url().isEmpty() ? frame->requestedUrl() : frame->url())
-                                            .toString()
-                                            .toStdWString() +
-                                        L"scaling";
-                           CommandArea()->FindElement(L"scaling").evaluateJavaScript(QStringLiteral("this.focus()"));
-                           QTest::keyClick(Pane(L"qor://ui/SidePane.htm"), Qt::Key_Down);
-                       }});
+    actions.push_back(
+        {targetWaits, [&scalingKey]
+         {
+             const QWebFrame* frame = CommandArea()->GetTopFrame();
+             scalingKey =
+                 (frame->url().isEmpty() ? frame->requestedUrl() : frame->url()).toString().toStdWString() +
+                 L"scaling";
+             CommandArea()->FindElement(L"scaling").evaluateJavaScript(QStringLiteral("this.focus()"));
+             QTest::keyClick(Pane(L"qor://ui/SidePane.htm"), Qt::Key_Down);
+         }});
     actions.push_back({targetWaits, [] { ClickOnThePage(L"makeCopies"); }});
     for (const QPoint& at : {view.At(100, -50), view.At(100, -110)})
     {
         const size_t before = at == view.At(100, -50) ? 2 : 3;
-        const auto due = [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; };
+        const auto due = [before]
+        { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; };
         actions.push_back({due, MoveTo(view.top, at)});
         actions.push_back({due, ClickAt(view.top, at)});
     }
@@ -4164,8 +4171,8 @@ TEST_F(MainWindowTest, TheTransformPaletteOrientsAStretchedCopyByTheChoicesMadeW
     copies[0]->GetBoundingBox(box);
     const double p = view.Pixel();
     const BasePoint3D<double> start = view.World(100, -50);
-    ExpectBox(box, start + BasePoint3D<double>{-60, 0, 0} * p, start + BasePoint3D<double>{0, 60, 120} * p, 1e-5 * p,
-              "half as long, as deep and as high as before");
+    ExpectBox(box, start + BasePoint3D<double>{-60, 0, 0} * p, start + BasePoint3D<double>{0, 60, 120} * p,
+              1e-5 * p, "half as long, as deep and as high as before");
     QorVariant kept;
     EXPECT_TRUE(GetCommandManager()->GetOption(scalingKey, kept));
     EXPECT_EQ(kept.ToString(), L"stretch");
@@ -4193,26 +4200,27 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
         TransformPage page;
         const QPoint edge = view.At(60, 0);
         const std::string shot = typed.isEmpty() ? "explodemove_default" : "explodemove";
-        std::vector<DueMouse::Action> actions{
-            {ObjectPickerWaits, MoveTo(view.top, edge)},
-            {ObjectPickerWaits, ClickAt(view.top, edge)},
-            {ObjectPickerWaits, [&page] { ReadTransformPage(page); }},
-            {ObjectPickerWaits, [] { ClickOnThePage(L"factor"); }},
-            {ObjectPickerWaits, [typed]
-             {
-                 QWidget* side = Pane(L"qor://ui/SidePane.htm");
-                 QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
-                 QTest::keyClick(side, Qt::Key_Backspace);
-                 QTest::keyClicks(side, typed);
-                 QTest::keyClick(side, Qt::Key_Return);
-             }},
-            {ObjectPickerWaits, [window, shot]
-             {
-                 RepaintViewports(*window);
-                 QTest::qWait(300);
-                 SaveScreen(*window, (shot + "_page_window").c_str());
-             }},
-            {ObjectPickerWaits, [] { ClickOnThePage(L"done"); }}};
+        std::vector<DueMouse::Action> actions{{ObjectPickerWaits, MoveTo(view.top, edge)},
+                                              {ObjectPickerWaits, ClickAt(view.top, edge)},
+                                              {ObjectPickerWaits, [&page] { ReadTransformPage(page); }},
+                                              {ObjectPickerWaits, [] { ClickOnThePage(L"factor"); }},
+                                              {ObjectPickerWaits,
+                                               [typed]
+                                               {
+                                                   QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                                   QTest::keyClick(side, Qt::Key_Backspace);
+                                                   QTest::keyClicks(side, typed);
+                                                   QTest::keyClick(side, Qt::Key_Return);
+                                               }},
+                                              {ObjectPickerWaits,
+                                               [window, shot]
+                                               {
+                                                   RepaintViewports(*window);
+                                                   QTest::qWait(300);
+                                                   SaveScreen(*window, (shot + "_page_window").c_str());
+                                               }},
+                                              {ObjectPickerWaits, [] { ClickOnThePage(L"done"); }}};
         DueMouse user(view.top, std::move(actions));
         RunFromTheTransformPalette(*window, L"ExplodeMove", user, (shot + "_window").c_str());
         GetCommandManager()->SetOption(L"ExplodeMoveFactor", QorVariant());
