@@ -108,7 +108,8 @@ void GeometryFactoryBase::RelateObjects(const std::vector<GeomObjectBase*>& inpu
                                         const std::vector<GeomObjectBase*>& outputs, Relation_Type relation,
                                         bool applyStyle)
 {
-    if ((relation == Relation_MadeFromReplacing || relation == Relation_Replaces) &&
+    // Undo would hold a one-off result until the command ends, and has nothing to bring back for it.
+    if ((relation == Relation_MadeFromReplacing || relation == Relation_Replaces) && !m_bOneOffCalculation &&
         !g_AttachedToCommandProcessor && GetHistoryLinks().relateGeometry)
         GetHistoryLinks().relateGeometry(inputs, outputs);
 

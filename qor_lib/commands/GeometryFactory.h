@@ -115,6 +115,8 @@ public:
     State GetState() const { return m_State; }
     bool IsUpdated() const { return m_bUpdated; }
     bool IsPreviewing() const { return m_bPreviewing; }
+    // The script's calculate runs: its results belong to no preview and replace nothing in the document.
+    bool IsOneOffCalculation() const { return m_bOneOffCalculation; }
 
     // Inputs.  GetInput makes a declared input on first access; null for an index without one.
     size_t GetNumInputs() const { return m_Inputs.size(); }
@@ -401,6 +403,7 @@ private:
     ObjectVector* m_pUIObjectCollector = nullptr;
     std::list<IGeometryFactoryNotify*> m_Notify;
     bool m_bPreviewing = true;
+    bool m_bOneOffCalculation = false;
     bool m_bTransformProxiesInUse = false;
     bool m_bInputObjectsPrepared = false;
     bool m_bEmptyResultIsNoFailure = false;

@@ -182,7 +182,9 @@ QorVariant GeometryFactoryBase::calculate(MethodArgs&)
     PrepareInputObjects();
     ObjectVector removed;
     ObjectVector created;
+    m_bOneOffCalculation = true;
     Calculate(removed, created);
+    m_bOneOffCalculation = false;
     m_Relationships = std::move(previewRecords);
     m_bUIGeometryDisabled = uiGeometryDisabled;
     m_bPreviewing = previewing;

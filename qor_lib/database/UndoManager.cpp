@@ -9,7 +9,6 @@
 #include "runtime/Log.h"
 #include "runtime/Settings.h"
 
-#include <algorithm>
 #include <new>
 
 namespace
@@ -92,12 +91,13 @@ void UndoManager::RemovedGeometry(GeomObjectBase* object)
         const auto indexed = m_NewObjectIndex.find(object);
         if (indexed == m_NewObjectIndex.end())
             return;
-        // The record stays even when no new object is left: its old objects were removed by the command
-        // and only this record brings them back.
-        QueuedRelationshipRecord& record = m_Records[indexed->second];
-        record.newObjects.erase(record.newObjects.find(object));
+        // The record stays when no new object is left but its old objects were removed by the command:
+        // only this record brings them back.
+        const size_t index = indexed->second;
+        m_Records[index].newObjects.erase(m_Records[index].newObjects.find(object));
         m_NewObjectIndex.erase(indexed);
         m_Related.erase(m_Related.find(object));
+        ForgetSpentRecord(index);
         return;
     }
     const auto added = m_Added.find(object);
@@ -130,10 +130,18 @@ void UndoManager::RelateGeometry(const std::vector<GeomObjectBase*>& oldObjects,
         {
             m_Related.insert(object);
             if (const auto added = m_Added.find(object.Get()); added != m_Added.end())
+            {
                 m_Added.erase(added);
+                record.tookTrackedChanges = true;
+            }
             if (const auto removed = m_Removed.find(object.Get()); removed != m_Removed.end())
+            {
                 m_Removed.erase(removed);
+                record.tookTrackedChanges = true;
+            }
         }
+    for (const CRefPtr<GeomObjectBase>& object : record.oldObjects)
+        ++m_OldObjectUses[object.Get()];
     for (const CRefPtr<GeomObjectBase>& object : record.newObjects)
         m_NewObjectIndex[object.Get()] = m_Records.size();
     m_Records.push_back(std::move(record));
@@ -144,6 +152,33 @@ void UndoManager::RelateGeometry(GeomObjectBase* oldObject, GeomObjectBase* newO
     RelateGeometry(std::vector<GeomObjectBase*>{oldObject}, std::vector<GeomObjectBase*>{newObject});
 }
 
+void UndoManager::ForgetSpentRecord(size_t index)
+{
+    QueuedRelationshipRecord& record = m_Records[index];
+    if (!record.newObjects.empty() || record.tookTrackedChanges)
+        return;
+    for (const CRefPtr<GeomObjectBase>& object : record.oldObjects)
+        if (object->GetObjectDatabaseState() != ObjectDatabaseState_InDatabase)
+            return;
+    // An old object no other record holds is as if never related: its own removal, should it come, is
+    // then recorded like any other.
+    for (const CRefPtr<GeomObjectBase>& object : record.oldObjects)
+    {
+        const auto uses = m_OldObjectUses.find(object.Get());
+        if (--uses->second != 0)
+            continue;
+        m_OldObjectUses.erase(uses);
+        if (const auto related = m_Related.find(object.Get());
+            related != m_Related.end() && !m_NewObjectIndex.count(object.Get()))
+            m_Related.erase(related);
+    }
+    record.oldObjects.clear();
+    // Spent records at the end go at once, so that a preview updated again and again leaves none behind;
+    // one between live records stays as an empty entry.
+    while (!m_Records.empty() && m_Records.back().oldObjects.empty() && m_Records.back().newObjects.empty())
+        m_Records.pop_back();
+}
+
 void UndoManager::ClearCommandTrackingLists()
 {
     m_Added.clear();
@@ -151,6 +186,7 @@ void UndoManager::ClearCommandTrackingLists()
     m_Related.clear();
     m_Records.clear();
     m_NewObjectIndex.clear();
+    m_OldObjectUses.clear();
 }
 
 IUndoUnit* UndoManager::BuildGeometryUndoUnit(const std::wstring& description) const
@@ -214,16 +250,9 @@ void UndoManager::OnCommandEnd(const std::wstring& commandName)
     m_Added.clear();
     m_Removed.clear();
     m_NewObjectIndex.clear();
-    // A replacement that was previewed and then taken back (a cancelled command) left no new object and
-    // every old one in the document: undoing it would change nothing, so it makes no step.
-    std::erase_if(m_Records,
-                  [](const QueuedRelationshipRecord& record)
-                  {
-                      return record.newObjects.empty() &&
-                             std::all_of(record.oldObjects.begin(), record.oldObjects.end(),
-                                         [](const CRefPtr<GeomObjectBase>& object)
-                                         { return object->GetObjectDatabaseState() == ObjectDatabaseState_InDatabase; });
-                  });
+    m_OldObjectUses.clear();
+    std::erase_if(m_Records, [](const QueuedRelationshipRecord& record)
+                  { return record.oldObjects.empty() && record.newObjects.empty(); });
 
     bool recorded = true;
     if (!m_Records.empty())

@@ -31,6 +31,8 @@ public:
     {
         ObjectSet oldObjects;
         ObjectSet newObjects;
+        // Some of its objects had been added or removed earlier in the command, which only it now records.
+        bool tookTrackedChanges = false;
     };
 
     // The defaults, then the "Undo" settings.
@@ -77,6 +79,9 @@ private:
     IUndoUnit* BuildGeometryUndoUnit(const std::wstring& description) const;
     // Takes the command's changes back when its step could not be recorded.
     void RevertCommand();
+    // Forgets the record once its new objects have all left the document again while its old ones are
+    // still there, untouched: a preview replaced by the next one leaves nothing for undo to do.
+    void ForgetSpentRecord(size_t index);
 
     bool m_CommandSpecificUndo = false;
     bool m_InCommand = false;
@@ -87,6 +92,8 @@ private:
     ObjectSet m_Related;
     std::vector<QueuedRelationshipRecord> m_Records;
     std::map<GeomObjectBase*, size_t> m_NewObjectIndex;
+    // How many records hold each old object.
+    std::map<const GeomObjectBase*, size_t> m_OldObjectUses;
     int m_ExecutingParents = 0;
 };
 

@@ -263,3 +263,78 @@ TEST_F(UndoTest, ReplacementWhoseNewObjectIsRemovedAgainStillBringsBackTheOrigin
     EXPECT_EQ(m_Database->GetObjectCount(), 1u);
 }
 } // namespace
+
+namespace
+{
+// A command that previews the original's replacement `previews` times, each preview taking the place of
+// the one before, as a factory's updates do, and then ends as `end` says with the last preview shown.
+void Previews(GeometryDatabase& database, PointObject* original, int previews,
+              const std::function<void(PointObject* shown)>& end)
+{
+    CRefPtr<PointObject> shown;
+    for (int i = 0; i < previews; ++i)
+    {
+        if (shown)
+            database.RemoveObject(shown);
+        shown = CreatePointObject({2.0 + i, 0, 0});
+        GetUndoManager().RelateGeometry(original, shown);
+        database.AddObject(shown);
+    }
+    end(shown);
+}
+
+// Undo keeps what brings the original back from the shown preview, not every preview before it: the step
+// of a hundred previews is as large as that of one, and undo and redo go between the original and the last
+// preview.  A command whose last preview goes too leaves no step; an original that such a command then
+// removes plainly still comes back.
+TEST_F(UndoTest, AReplacementPreviewedAgainAndAgainKeepsOnlyTheShownOneForUndo)
+{
+    CRefPtr<PointObject> a = Point(1);
+    m_Database->AddObject(a);
+    const QUuid id = a->GetId();
+    uint64_t sizes[2] = {};
+    CRefPtr<PointObject> committed;
+    for (int previews : {1, 100})
+    {
+        Command(
+            [&]
+            {
+                Previews(*m_Database, a, previews,
+                         [&](PointObject* shown)
+                         {
+                             committed = shown;
+                             m_Database->RemoveObject(a);
+                         });
+            });
+        ASSERT_EQ(Manager().GetUndoCount(), 1u) << previews;
+        sizes[previews == 100] = Manager().PeekUndo()->GetDataSize();
+        EXPECT_EQ(m_Database->GetObjectCount(), 1u);
+        Manager().Undo();
+        EXPECT_TRUE(a->IsInDatabase()) << previews;
+        EXPECT_EQ(m_Database->GetObjectCount(), 1u) << previews;
+        Manager().Redo();
+        EXPECT_EQ(m_Database->GetObjectCount(), 1u) << previews;
+        EXPECT_TRUE(committed->IsInDatabase()) << previews;
+        Manager().Undo();
+        ClearUndoHistory();
+    }
+    EXPECT_EQ(sizes[1], sizes[0]) << "the original is stored once";
+
+    Command([&]
+            { Previews(*m_Database, a, 20, [&](PointObject* shown) { m_Database->RemoveObject(shown); }); });
+    EXPECT_EQ(Manager().GetUndoCount(), 0u) << "a cancelled preview changed nothing";
+    EXPECT_TRUE(a->IsInDatabase());
+
+    Command(
+        [&]
+        {
+            Previews(*m_Database, a, 3, [&](PointObject* shown) { m_Database->RemoveObject(shown); });
+            m_Database->RemoveObject(a);
+        });
+    a = CRefPtr<PointObject>();
+    EXPECT_TRUE(m_Database->IsEmpty());
+    Manager().Undo();
+    ASSERT_NE(m_Database->FindObject(id), nullptr) << "the removal was recorded";
+    EXPECT_EQ(m_Database->GetObjectCount(), 1u);
+}
+} // namespace

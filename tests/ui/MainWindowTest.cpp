@@ -4179,3 +4179,289 @@ TEST_F(MainWindowTest, AGripDragOfAFrameCornerReplacesTheBoxInOneUndoStep)
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// The transformed box that replaced the original, within a few millionths of a pixel of the bounds given
+// as offsets in pixels from the world point `at` (x, y along the world axes, z up from the plane).
+void ExpectReplacedBy(const BoxInTop& original, const TopPixels& view, const BasePoint3D<double>& at,
+                      const BasePoint3D<double>& minPixels, const BasePoint3D<double>& maxPixels,
+                      const char* what)
+{
+    if (BRep* result = ReplacingResult(original))
+    {
+        BoundingBox box;
+        result->GetBoundingBox(box);
+        const double p = view.Pixel();
+        ExpectBox(box, at + minPixels * p, at + maxPixels * p, 1e-5 * p, what);
+    }
+}
+
+// "RotateAxis" from its side-pane button: the box clicked and the page's Done, then an axis along the
+// box's near long edge, a reference point beyond the box and one on the other side of the axis: the box
+// turns half a turn about that edge, over onto its other side and below the plane.
+TEST_F(MainWindowTest, TheTransformPaletteRotatesTheClickedBoxHalfATurnAboutAClickedAxis)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top,
+                  TransformUser(*window, view.top, {view.At(60, 0)},
+                                {view.At(-100, 30), view.At(100, 30), view.At(0, -50), view.At(0, 110)}, page,
+                                "rotateaxis_page_window"));
+    RunFromTheTransformPalette(*window, L"RotateAxis", user, "rotateaxis_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Rotate about an axis");
+    // The edge at y = 30 pixels below the centre is the axis; the box's 60 pixels of depth and 120 of
+    // height turn over it.
+    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -60, -120}, {120, 0, 0},
+                     "turned over the edge");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Scale1D" from its side-pane button: the box clicked and the page's Done, then its lower left corner as
+// the origin, its lower right corner as the reference and a point half as far again along x: the box
+// stretches by 1.5 along x alone.
+TEST_F(MainWindowTest, TheTransformPaletteStretchesTheClickedBoxAlongTheClickedDirection)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
+                                          "scale1d_page_window"));
+    RunFromTheTransformPalette(*window, L"Scale1D", user, "scale1d_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Scale along a direction");
+    ExpectReplacedBy(original, view, view.World(-60, 30), {0, 0, 0}, {180, 60, 120}, "longer along x only");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "Scale2D" from its side-pane button: the box clicked and the page's Done, then the same three points:
+// the box grows by 1.5 in the plane about the corner and keeps its height.
+TEST_F(MainWindowTest, TheTransformPaletteScalesTheClickedBoxInThePlaneKeepingItsHeight)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
+                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
+                                          "scale2d_page_window"));
+    RunFromTheTransformPalette(*window, L"Scale2D", user, "scale2d_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Scale in the plane");
+    ExpectReplacedBy(original, view, view.World(-60, 30), {0, 0, 0}, {180, 90, 120}, "larger in the plane");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "OrientLineToLine" from its side-pane button: the box clicked and the page's Done, then its near long
+// edge as the base line and an upright target line half as long: in the page's first mode the box turns a
+// quarter onto the target line and shrinks to half its size, height too.
+TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromItsEdgeOntoAShorterLine)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top,
+                  TransformUser(*window, view.top, {view.At(60, 0)},
+                                {view.At(-60, 30), view.At(60, 30), view.At(100, -50), view.At(100, -110)},
+                                page, "orientlinetoline_page_window"));
+    RunFromTheTransformPalette(*window, L"OrientLineToLine", user, "orientlinetoline_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ExpectPage(page, "Orient line to line");
+    // The edge runs up the target line from its start; the box's depth now lies towards -x.
+    ExpectReplacedBy(original, view, view.World(100, -50), {-30, 0, 0}, {0, 60, 60}, "on the target line");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "RotateAxis" from its side-pane button: the box clicked and the page's Done, the axis along its near long
+// edge clicked, then 90 typed into the page's Angle while the reference point waits: the box turns a
+// quarter about the edge at once, standing up behind it.
+TEST_F(MainWindowTest, TheTransformPaletteRotatesAboutTheClickedAxisByTheAngleTypedWhileAPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(-100, 30), view.At(100, 30)}, page,
+                      "rotateaxis_typed_page_window");
+    const auto referenceWaits = []
+    { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 2; };
+    actions.push_back({referenceWaits, [] { ClickOnThePage(L"angle"); }});
+    actions.push_back({referenceWaits, []
+                       {
+                           QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                           QTest::keyClicks(side, QStringLiteral("90"));
+                           QTest::keyClick(side, Qt::Key_Return);
+                       }});
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"RotateAxis", user, "rotateaxis_typed_window");
+    GetCommandManager()->SetOption(L"RotateAxisAngle", QorVariant());
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    // A quarter about +x: the box's height now runs towards -y from the edge, its depth up.
+    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -120, 0}, {120, 0, 60},
+                     "turned by the typed angle");
+    ExpectUndoGivesBack(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "OrientLineToLine" from its side-pane button: the box clicked and the page's Done, the base line clicked,
+// then "Stretch along the line" chosen with the keys and "Make copies" clicked while the target waits: a
+// copy lies along the target line, shortened along it alone, and the box stays as it was; one undo takes
+// the copy away.  The page keeps the choice for its next run.
+TEST_F(MainWindowTest, TheTransformPaletteOrientsAStretchedCopyByTheChoicesMadeWhileTheTargetWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    std::wstring scalingKey;
+    std::vector<DueMouse::Action> actions =
+        TransformUser(*window, view.top, {view.At(60, 0)}, {view.At(-60, 30), view.At(60, 30)}, page,
+                      "orient_stretch_page_window");
+    const auto targetWaits = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 2; };
+    actions.push_back(
+        {targetWaits, [&scalingKey]
+         {
+             const QWebFrame* frame = CommandArea()->GetTopFrame();
+             scalingKey =
+                 (frame->url().isEmpty() ? frame->requestedUrl() : frame->url()).toString().toStdWString() +
+                 L"scaling";
+             CommandArea()->FindElement(L"scaling").evaluateJavaScript(QStringLiteral("this.focus()"));
+             QTest::keyClick(Pane(L"qor://ui/SidePane.htm"), Qt::Key_Down);
+         }});
+    actions.push_back({targetWaits, [] { ClickOnThePage(L"makeCopies"); }});
+    for (const QPoint& at : {view.At(100, -50), view.At(100, -110)})
+    {
+        const size_t before = at == view.At(100, -50) ? 2 : 3;
+        const auto due = [before]
+        { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; };
+        actions.push_back({due, MoveTo(view.top, at)});
+        actions.push_back({due, ClickAt(view.top, at)});
+    }
+    DueMouse user(view.top, std::move(actions));
+    RunFromTheTransformPalette(*window, L"OrientLineToLine", user, "orient_stretch_window");
+    GetCommandManager()->SetOption(L"OrientLineToLineMakeCopies", QorVariant(false));
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_TRUE(original.brep->IsInDatabase() && !original.brep->IsHidden()) << "a copy keeps its original";
+    EXPECT_EQ(original.brep->GetDisplayMode(), DisplayMode_Normal);
+    const std::vector<BRep*> copies = OtherBReps(original.brep.Get());
+    ASSERT_EQ(copies.size(), 1u);
+    BoundingBox box;
+    copies[0]->GetBoundingBox(box);
+    const double p = view.Pixel();
+    const BasePoint3D<double> start = view.World(100, -50);
+    ExpectBox(box, start + BasePoint3D<double>{-60, 0, 0} * p, start + BasePoint3D<double>{0, 60, 120} * p,
+              1e-5 * p, "half as long, as deep and as high as before");
+    QorVariant kept;
+    EXPECT_TRUE(GetCommandManager()->GetOption(scalingKey, kept));
+    EXPECT_EQ(kept.ToString(), L"stretch");
+    GetCommandManager()->SetOption(scalingKey, QorVariant(std::wstring(L"uniform")));
+    ExpectUndoTakesTheCopyAway(original, undoSteps);
+    RemoveAllObjects();
+}
+
+// "ExplodeMove" from its side-pane button: the box clicked, 2 typed into the page's Factor and the page's
+// Done clicked: the box is replaced by its six faces, each on its own and selected, each twice as far from
+// the box's centre as before; one undo gives the box back.  With the Factor emptied the command takes its
+// default of 1.5 instead of bringing every face onto the centre.
+TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedOnItsPage)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const BasePoint3D<double> centre = (original.box.min + original.box.max) * 0.5;
+    for (const auto& [typed, factor] : {std::pair<QString, double>{QStringLiteral("2"), 2}, {QString(), 1.5}})
+    {
+        const std::string what = "typed \"" + typed.toStdString() + "\"";
+        const size_t undoSteps = GetUndoManager().GetUndoCount();
+        TransformPage page;
+        const QPoint edge = view.At(60, 0);
+        const std::string shot = typed.isEmpty() ? "explodemove_default" : "explodemove";
+        std::vector<DueMouse::Action> actions{{ObjectPickerWaits, MoveTo(view.top, edge)},
+                                              {ObjectPickerWaits, ClickAt(view.top, edge)},
+                                              {ObjectPickerWaits, [&page] { ReadTransformPage(page); }},
+                                              {ObjectPickerWaits, [] { ClickOnThePage(L"factor"); }},
+                                              {ObjectPickerWaits,
+                                               [typed]
+                                               {
+                                                   QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                                   QTest::keyClick(side, Qt::Key_Backspace);
+                                                   QTest::keyClicks(side, typed);
+                                                   QTest::keyClick(side, Qt::Key_Return);
+                                               }},
+                                              {ObjectPickerWaits,
+                                               [window, shot]
+                                               {
+                                                   RepaintViewports(*window);
+                                                   QTest::qWait(300);
+                                                   SaveScreen(*window, (shot + "_page_window").c_str());
+                                               }},
+                                              {ObjectPickerWaits, [] { ClickOnThePage(L"done"); }}};
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheTransformPalette(*window, L"ExplodeMove", user, (shot + "_window").c_str());
+        GetCommandManager()->SetOption(L"ExplodeMoveFactor", QorVariant());
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
+        EXPECT_EQ(page.heading.toStdString(), "Explode");
+        EXPECT_TRUE(page.objectPickingShown && page.doneShown) << "the page asks for the objects";
+        EXPECT_FALSE(original.brep->IsInDatabase()) << "its faces replace it";
+        const std::vector<BRep*> faces = OtherBReps(original.brep.Get());
+        ASSERT_EQ(faces.size(), 6u) << what;
+        std::vector<double> distances;
+        for (const BRep* face : faces)
+        {
+            EXPECT_EQ(face->GetFaces().size(), 1u);
+            EXPECT_TRUE(face->IsSelected()) << "each takes the box's selection";
+            BoundingBox box;
+            face->GetBoundingBox(box);
+            distances.push_back(((box.min + box.max) * 0.5 - centre).Length() / view.Pixel());
+        }
+        std::sort(distances.begin(), distances.end());
+        // The faces lie 30, 60 and 60 pixels from the centre, two of each.
+        const double before[] = {30, 30, 60, 60, 60, 60};
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(distances[i], factor * before[i], 1e-5) << what << " face " << i;
+        ExpectUndoGivesBack(original, undoSteps);
+        // Unselected again, so that the next run asks for it.
+        original.brep->SetSelected(false);
+    }
+    RemoveAllObjects();
+}
+} // namespace

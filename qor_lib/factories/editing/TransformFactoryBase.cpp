@@ -12,6 +12,8 @@
 #include "objects/ObjectServices.h"
 #include "script/MethodArgs.h"
 
+#include <QScopeGuard>
+
 #include <map>
 
 namespace
@@ -182,6 +184,22 @@ bool TransformFactoryBase::GetOriginalObjects(ObjectVector& out)
 
 void TransformFactoryBase::ProcessObjects(ObjectVector& removed, ObjectVector& created)
 {
+    // The map and the pass's originals describe the shown result, whose originals commit erases and whose
+    // selection the results take; a one-off calculation maps its own results in between, then leaves them as
+    // they were, and the map does not keep its results alive.
+    std::map<CRefPtr<GeomObjectBase>, CRefPtr<GeomObjectBase>> shownMap;
+    ObjectVector shownOriginals;
+    const bool oneOff = IsOneOffCalculation();
+    const auto swapShown = [&]
+    {
+        if (oneOff)
+        {
+            shownMap.swap(createdToOriginal);
+            shownOriginals.swap(m_PassOriginals);
+        }
+    };
+    swapShown();
+    const auto restoreShown = qScopeGuard(swapShown);
     ObjectVector originals;
     ObjectVector results;
     if (!GetOriginalObjects(originals) || !CreateTransformedObjects(originals, results))

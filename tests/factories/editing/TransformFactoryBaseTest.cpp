@@ -337,4 +337,58 @@ TEST_F(TransformFactoryBaseTest, ExplodeMoveReplacesALoneSolidByItsFacesPushedAp
     EXPECT_TRUE(box->IsInDatabase());
     EXPECT_EQ(m_Database->GetObjects().size(), 1u);
 }
+// Within a command, a preview updated again and again and the script's one-off calculations hold only the
+// shown result: the earlier previews and every one-off result are held by nothing but the test, and the
+// factory still knows the shown result's original.  A last calculation that gives nothing changes nothing
+// of that: commit replaces the box by the shown result, and one undo gives the box back with its id.
+TEST_F(TransformFactoryBaseTest, OnlyTheShownResultIsHeldThroughACommandOfUpdatesAndCalculations)
+{
+    CRefPtr<GeomObjectBase> box(Add(Boxes(1).front()));
+    const QUuid id = box->GetId();
+    ClearUndoHistory();
+    GetUndoManager().OnCommandStart();
+    CRefPtr<TransformFactoryBase> move = Move({box.Get()});
+    std::vector<CRefPtr<GeomObjectBase>> earlier{move->GetCreatedObjects().front()};
+    for (double x : {2.0, 3.0, 4.0})
+    {
+        move->SetPointInput(2, {x, 0, 0});
+        move->Update();
+        earlier.push_back(move->GetCreatedObjects().front());
+    }
+    const CRefPtr<GeomObjectBase> shown = earlier.back();
+    earlier.pop_back();
+    for (double x : {5.0, 6.0})
+    {
+        move->SetPointInput(2, {x, 0, 0});
+        QorVariant result;
+        ASSERT_TRUE(move->CallMethod(L"calculate", 0, nullptr, result));
+        CRefPtr<ObjectList> list(CastToObjectList(result.ToObject()));
+        ASSERT_TRUE(list && list->GetItems().size() == 1u);
+        earlier.push_back(list->GetItems().front());
+    }
+    for (size_t i = 0; i < earlier.size(); ++i)
+        EXPECT_EQ(earlier[i]->GetRefCount(), 1) << (i < 3 ? "preview " : "one-off result ") << i;
+    ASSERT_EQ(move->GetCreatedToOriginal().size(), 1u);
+    EXPECT_EQ(move->GetCreatedToOriginal().begin()->first.Get(), shown.Get());
+    EXPECT_EQ(move->GetCreatedToOriginal().begin()->second.Get(), box.Get());
+
+    move->ClearInput(2);
+    QorVariant nothing;
+    ASSERT_TRUE(move->CallMethod(L"calculate", 0, nullptr, nothing));
+    move->SetPointInput(2, {4, 0, 0});
+    move->Commit();
+    GetUndoManager().OnCommandEnd(L"Move");
+    EXPECT_FALSE(box->IsInDatabase()) << "replaced by the shown result";
+    ASSERT_EQ(m_Database->GetObjects().size(), 1u);
+    EXPECT_EQ(m_Database->GetObjects().front().Get(), shown.Get());
+    EXPECT_EQ(move->CountNotTransformed(), 0u);
+
+    ASSERT_EQ(GetUndoManager().GetUndoCount(), 1u);
+    Undo();
+    ASSERT_EQ(m_Database->GetObjects().size(), 1u);
+    EXPECT_EQ(m_Database->GetObjects().front()->GetId(), id);
+    BoundingBox bounds;
+    ASSERT_TRUE(m_Database->GetObjects().front()->GetBoundingBox(bounds));
+    EXPECT_NEAR(bounds.min.x, 0, 1e-12);
+}
 } // namespace
