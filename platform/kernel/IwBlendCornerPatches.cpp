@@ -352,8 +352,11 @@ CurvatureRate NormalCurvature(const Handle(Geom_Surface)& surface, double u, dou
 class CornerNets
 {
 public:
-    CornerNets(int pieces, int rows, const IwCornerBasis& basis)
-        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count())
+    // The poles are kept about `offset`, which the surfaces and cuts made get back: the rows by the fine spans
+    // lie within a few rounding steps of each other, and their differences, which give the derivatives
+    // across, would lose what absolute coordinates far from the origin round away.
+    CornerNets(int pieces, int rows, const IwCornerBasis& basis, const gp_Vec& offset)
+        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count()), m_offset(offset)
     {
         m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
         m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
@@ -519,7 +522,7 @@ public:
         TColgp_Array2OfPnt poles(1, m_size, 1, m_size);
         for (int j = 0; j < m_size; ++j)
             for (int k = 0; k < m_size; ++k)
-                poles(j + 1, k + 1) = gp_Pnt(Pole(piece, j, k).XYZ());
+                poles(j + 1, k + 1) = gp_Pnt((Pole(piece, j, k) + m_offset).XYZ());
         const int degree = m_basis.Degree();
         return new Geom_BSplineSurface(poles, m_basis.Knots(), m_basis.Knots(), m_basis.Multiplicities(),
                                        m_basis.Multiplicities(), degree, degree);
@@ -530,7 +533,7 @@ public:
     {
         TColgp_Array1OfPnt poles(1, m_size);
         for (int k = 0; k < m_size; ++k)
-            poles(k + 1) = gp_Pnt(Pole(piece, m_size - 1, k).XYZ());
+            poles(k + 1) = gp_Pnt((Pole(piece, m_size - 1, k) + m_offset).XYZ());
         return new Geom_BSplineCurve(poles, m_basis.Knots(), m_basis.Multiplicities(), m_basis.Degree());
     }
 
@@ -542,6 +545,7 @@ private:
     int m_size;
     std::vector<std::vector<gp_Vec>> m_nets;
     std::vector<std::vector<int>> m_fixed;
+    gp_Vec m_offset;
 };
 
 // The pieces of one corner in order around its centre, each with its two half sides: first the one toward
@@ -697,7 +701,11 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const IwCornerBasis basis(2 * continuity + 3, c_FinestSpan);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
-    CornerNets nets(count, rows, basis);
+    // About the middle of the patch's corners.
+    gp_Vec middle;
+    for (const CornerSide& side : sides)
+        middle += side.Jet(0)[0] / count;
+    CornerNets nets(count, rows, basis, middle);
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
     // next to the fine spans the rows lie close together, and a fit of each would lose the higher
@@ -709,7 +717,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
             {
                 const std::array<gp_Vec, 4> jet = across[i]->At(half == 0 ? w / 2 : 1 - w / 2);
                 for (int k = 0; k < rows; ++k)
-                    jets[2 * i + half][k].push_back(jet[k]);
+                    jets[2 * i + half][k].push_back(k == 0 ? jet[k] - middle : jet[k]);
             }
     const auto pole = [&](int i, int half, int j, int k) -> gp_Vec& { return half == 0 ? nets.Pole(i, j, k) : nets.Pole(i + 1, k, j); };
     // The rows of a half side from its fitted derivatives, pole by pole; null when a fit fails.
@@ -774,7 +782,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         built.surfaces.push_back(nets.Surface(i));
         built.cuts.push_back(nets.Cut(i));
     }
-    built.centre = gp_Pnt(nets.Pole(0, basis.Count() - 1, basis.Count() - 1).XYZ());
+    built.centre = gp_Pnt((nets.Pole(0, basis.Count() - 1, basis.Count() - 1) + middle).XYZ());
 
     // The checks, at other parameters than the fits' and as densely where the spans are short: along each
     // half side the piece meets its blend in position, normal and (G2 and up) curvature, in G3 also in the

@@ -31,6 +31,7 @@
 #include <BRepTools.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_Shell.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -38,6 +39,7 @@
 #include <Geom_Surface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
 #include <Standard_Failure.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
@@ -1088,7 +1090,11 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndAt
     // both. The pieces settle it within their finest spans there and meet each blend with its curvature, in
     // G3 also with its rate of change across, everywhere else. At the prism's corners in G3 the disagreement
     // is too large for those spans (the rate misses by about four times its allowance just beside the
-    // corner): the fillet makes nothing rather than a lower continuity.
+    // corner): the fillet makes nothing rather than a lower continuity. The L block moved 20 along each axis
+    // meets its blends as well: the pieces are built about the corner, not in coordinates whose rounding
+    // would take the fine spans' third derivatives.
+    gp_Trsf away;
+    away.SetTranslation(gp_Vec(20, 20, 20));
     struct Case
     {
         const char* name;
@@ -1104,7 +1110,8 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndAt
     for (const Case& c : {Case{"prism", Prism(), 0.7, 2, true, prismFaces, prismSides},
                           Case{"prism", Prism(), 0.7, 3, false, prismFaces, prismSides},
                           Case{"L block", LBlock(), 0.5, 2, true, lFaces, lSides},
-                          Case{"L block", LBlock(), 0.5, 3, true, lFaces, lSides}})
+                          Case{"L block", LBlock(), 0.5, 3, true, lFaces, lSides},
+                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, true, lFaces, lSides}})
     {
         SCOPED_TRACE(testing::Message() << c.name << " G" << c.level);
         const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, c.level == 2 ? L"G2" : L"G3");
