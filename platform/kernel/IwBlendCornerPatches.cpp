@@ -185,8 +185,9 @@ public:
     // direction held: how the piece twists there unless the direction turns.
     gp_Vec NaturalTwist(int end) const
     {
-        const double h = end == 0 ? 1e-5 : -1e-5;
-        return (First(m_side.BlendAt(end + h), m_d[end]) - First(m_side.BlendAt(end), m_d[end])) / h;
+        const double h = end == 0 ? 1e-4 : -1e-4;
+        const auto at = [&](double s) { return First(m_side.BlendAt(s), m_d[end]); };
+        return (-3 * at(end) + 4 * at(end + h) - at(end + 2 * h)) / (2 * h);
     }
     // Turns the path's direction at an end so that the piece twists there as given.
     void SetTwist(int end, const gp_Vec& twist) { m_slope[end] = Along(m_side.BlendAt(end), twist - NaturalTwist(end)); }
@@ -197,7 +198,10 @@ public:
     {
         const double h = end == 0 ? 1e-4 : -1e-4;
         const gp_Vec f0 = At(end)[k], f1 = At(end + h)[k], f2 = At(end + 2 * h)[k];
-        return order == 1 ? (-3 * f0 + 4 * f1 - f2) / (2 * h) : (f0 - 2 * f1 + f2) / (h * h);
+        if (order == 1)
+            return (-3 * f0 + 4 * f1 - f2) / (2 * h);
+        const gp_Vec f3 = At(end + 3 * h)[k];
+        return (2 * f0 - 5 * f1 + 4 * f2 - f3) / (h * h);
     }
     // Bends the path at an end so that the third-order mixed derivatives there are as given in the tangent plane:
     // the direction's second derivative along the side gives that of the first derivative across (k = 1), the
