@@ -1089,8 +1089,9 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndAt
     // third-order terms (fourth-order in G3) disagree at the patch's corners: no surface smooth there meets
     // both. The pieces settle it within their finest spans there and meet each blend with its curvature, in
     // G3 also with its rate of change across, everywhere else. At the prism's corners in G3 the disagreement
-    // is too large for those spans (the rate misses by about four times its allowance just beside the
-    // corner): the fillet makes nothing rather than a lower continuity. The L block moved 20 along each axis
+    // is too large for those spans (at its 45 degree corner the rate misses 1 % of the squared curvature
+    // about four times just beside the patch's corner): the fillet makes nothing rather than a lower
+    // continuity. The L block moved 20 along each axis
     // meets its blends as well: the pieces are built about the corner, not in coordinates whose rounding
     // would take the fine spans' third derivatives.
     gp_Trsf away;
