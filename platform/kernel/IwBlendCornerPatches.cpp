@@ -185,21 +185,44 @@ public:
     // direction held: how the piece twists there unless the direction turns.
     gp_Vec NaturalTwist(int end) const
     {
-        const double h = end == 0 ? 1e-5 : -1e-5;
-        return (First(m_side.BlendAt(end + h), m_d[end]) - First(m_side.BlendAt(end), m_d[end])) / h;
+        const double h = end == 0 ? 1e-4 : -1e-4;
+        const auto at = [&](double s) { return First(m_side.BlendAt(s), m_d[end]); };
+        return (-3 * at(end) + 4 * at(end + h) - at(end + 2 * h)) / (2 * h);
     }
     // Turns the path's direction at an end so that the piece twists there as given.
     void SetTwist(int end, const gp_Vec& twist) { m_slope[end] = Along(m_side.BlendAt(end), twist - NaturalTwist(end)); }
+
+    // The derivative along the side at an end, of the order (1 or 2, by s), of the derivative across of order k:
+    // one-sided differences of the second order.
+    gp_Vec AlongSide(int end, int k, int order) const
+    {
+        const double h = end == 0 ? 1e-4 : -1e-4;
+        const gp_Vec f0 = At(end)[k], f1 = At(end + h)[k], f2 = At(end + 2 * h)[k];
+        if (order == 1)
+            return (-3 * f0 + 4 * f1 - f2) / (2 * h);
+        const gp_Vec f3 = At(end + 3 * h)[k];
+        return (2 * f0 - 5 * f1 + 4 * f2 - f3) / (h * h);
+    }
+    // Bends the path at an end so that the third-order mixed derivatives there are as given in the tangent plane:
+    // the direction's second derivative along the side gives that of the first derivative across (k = 1), the
+    // second-order term's first derivative that of the second derivative across (k = 2). Each leaves the path's
+    // other terms at both ends as they were.
+    void SetBend(int end, int k, const gp_Vec& target)
+    {
+        const gp_XY change = Along(m_side.BlendAt(end), target - AlongSide(end, k, 3 - k));
+        (k == 1 ? m_bend : m_lean)[end] += change;
+    }
 
     // Position and the derivatives across, index = order.
     std::array<gp_Vec, 4> At(double s) const
     {
         const CornerSide::Derivatives d = m_side.BlendAt(s);
         // The direction runs from end to end as a cubic with the slopes set at the ends.
-        const double s2 = s * s, s3 = s2 * s;
+        const double s2 = s * s, s3 = s2 * s, r = 1 - s;
         const gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
-                        (s3 - s2) * m_slope[1];
-        const gp_XY e = (1 - s) * m_e[0] + s * m_e[1], f = (1 - s) * m_f[0] + s * m_f[1];
+                        (s3 - s2) * m_slope[1] + 0.5 * s2 * r * r * r * m_bend[0] + 0.5 * s3 * r * r * m_bend[1];
+        const gp_XY e = r * m_e[0] + s * m_e[1] + s * r * r * m_lean[0] - s2 * r * m_lean[1],
+                    f = r * m_f[0] + s * m_f[1];
         std::array<gp_Vec, 4> jet{m_side.Jet(s)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
         if (m_continuity >= 3)
             jet[3] = Third(d, a) + 3 * Second(d, a, e) + First(d, f);
@@ -209,7 +232,7 @@ public:
 private:
     const CornerSide& m_side;
     int m_continuity;
-    gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}};
+    gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}}, m_bend[2] = {{0, 0}, {0, 0}}, m_lean[2] = {{0, 0}, {0, 0}};
 };
 
 // A curve along a half side in the pieces' basis: through the values at the ends, the least-squares fit of
@@ -278,27 +301,53 @@ std::vector<gp_Vec> RowValues(const std::array<gp_Vec, 4>& jet, const std::vecto
 }
 
 // The normal curvature of the surface at (u, v) along the direction as it lies in the tangent plane there,
-// its sign taken by the given normal: the surface's own normal, so that it does not depend on how the
-// surface is parametrized.
-double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, const gp_Vec& direction,
-                       const gp_Vec& normal)
+// its sign taken by the given normal, and its rate of change as (u, v) moves at `velocity` in the parameter
+// plane, the direction held: the surface's own normal, so that neither depends on how the surface is
+// parametrized. The rate is differentiated exactly from the third derivatives: a difference quotient would
+// have to step inside the shortest spans of the corner pieces, where rounding takes its precision.
+struct CurvatureRate
+{
+    double curvature = 0, rate = 0;
+};
+CurvatureRate NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, const gp_Vec& direction,
+                              const gp_Vec& normal, const gp_XY& velocity = {0, 0})
 {
     gp_Pnt p;
-    gp_Vec du, dv, duu, dvv, duv;
-    surface->D2(u, v, p, du, dv, duu, dvv, duv);
-    CornerSide::Derivatives d;
-    d.u = du;
-    d.v = dv;
-    const gp_XY a = Along(d, direction);
-    const gp_Vec along = a.X() * du + a.Y() * dv;
-    gp_Vec own = du.Crossed(dv);
-    if (own.Magnitude() < 1e-300 || along.SquareMagnitude() < 1e-300)
-        return 0;
-    own.Normalize();
-    if (own.Dot(normal) < 0)
-        own.Reverse();
-    const gp_Vec second = a.X() * a.X() * duu + 2 * a.X() * a.Y() * duv + a.Y() * a.Y() * dvv;
-    return second.Dot(own) / along.SquareMagnitude();
+    gp_Vec su, sv, suu, svv, suv, suuu, svvv, suuv, suvv;
+    surface->D3(u, v, p, su, sv, suu, svv, suv, suuu, svvv, suuv, suvv);
+    const double wu = velocity.X(), wv = velocity.Y();
+    // Every quantity with its derivative along the velocity (the prime).
+    const gp_Vec su1 = wu * suu + wv * suv, sv1 = wu * suv + wv * svv;
+    const gp_Vec suu1 = wu * suuu + wv * suuv, suv1 = wu * suuv + wv * suvv, svv1 = wu * suvv + wv * svvv;
+    const double a = su.Dot(su), b = su.Dot(sv), c = sv.Dot(sv), ru = su.Dot(direction), rv = sv.Dot(direction);
+    const double a1 = 2 * su.Dot(su1), b1 = su1.Dot(sv) + su.Dot(sv1), c1 = 2 * sv.Dot(sv1);
+    const double ru1 = su1.Dot(direction), rv1 = sv1.Dot(direction);
+    const double det = a * c - b * b, det1 = a1 * c + a * c1 - 2 * b * b1;
+    gp_Vec n = su.Crossed(sv);
+    if (!(std::abs(det) > 1e-300) || n.Magnitude() < 1e-300)
+        return {};
+    // The direction in the parameter plane, least squares in the tangent plane.
+    const double x = (c * ru - b * rv) / det, y = (a * rv - b * ru) / det;
+    const double x1 = (c1 * ru + c * ru1 - b1 * rv - b * rv1 - x * det1) / det,
+                 y1 = (a1 * rv + a * rv1 - b1 * ru - b * ru1 - y * det1) / det;
+    const gp_Vec along = x * su + y * sv, along1 = x1 * su + x * su1 + y1 * sv + y * sv1;
+    const double length = n.Magnitude();
+    const gp_Vec n1raw = su1.Crossed(sv) + su.Crossed(sv1);
+    n /= length;
+    gp_Vec n1 = (n1raw - n.Dot(n1raw) * n) / length;
+    if (n.Dot(normal) < 0)
+    {
+        n.Reverse();
+        n1.Reverse();
+    }
+    const double square = along.SquareMagnitude();
+    if (square < 1e-300)
+        return {};
+    const gp_Vec second = x * x * suu + 2 * x * y * suv + y * y * svv;
+    const gp_Vec second1 = 2 * x * x1 * suu + x * x * suu1 + 2 * (x1 * y + x * y1) * suv + 2 * x * y * suv1 +
+                           2 * y * y1 * svv + y * y * svv1;
+    const double curvature = second.Dot(n) / square;
+    return {curvature, (second1.Dot(n) + second.Dot(n1) - 2 * curvature * along.Dot(along1)) / square};
 }
 
 // The control nets of the pieces of one corner, in order around its centre: piece i has its corner at (0, 0),
@@ -307,8 +356,11 @@ double NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, 
 class CornerNets
 {
 public:
-    CornerNets(int pieces, int rows, const IwCornerBasis& basis)
-        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count())
+    // The poles are kept about `offset`, which the surfaces and cuts made get back: the rows by the fine spans
+    // lie within a few rounding steps of each other, and their differences, which give the derivatives
+    // across, would lose what absolute coordinates far from the origin round away.
+    CornerNets(int pieces, int rows, const IwCornerBasis& basis, const gp_Vec& offset)
+        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count()), m_offset(offset)
     {
         m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
         m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
@@ -474,7 +526,7 @@ public:
         TColgp_Array2OfPnt poles(1, m_size, 1, m_size);
         for (int j = 0; j < m_size; ++j)
             for (int k = 0; k < m_size; ++k)
-                poles(j + 1, k + 1) = gp_Pnt(Pole(piece, j, k).XYZ());
+                poles(j + 1, k + 1) = gp_Pnt((Pole(piece, j, k) + m_offset).XYZ());
         const int degree = m_basis.Degree();
         return new Geom_BSplineSurface(poles, m_basis.Knots(), m_basis.Knots(), m_basis.Multiplicities(),
                                        m_basis.Multiplicities(), degree, degree);
@@ -485,7 +537,7 @@ public:
     {
         TColgp_Array1OfPnt poles(1, m_size);
         for (int k = 0; k < m_size; ++k)
-            poles(k + 1) = gp_Pnt(Pole(piece, m_size - 1, k).XYZ());
+            poles(k + 1) = gp_Pnt((Pole(piece, m_size - 1, k) + m_offset).XYZ());
         return new Geom_BSplineCurve(poles, m_basis.Knots(), m_basis.Multiplicities(), m_basis.Degree());
     }
 
@@ -497,6 +549,7 @@ private:
     int m_size;
     std::vector<std::vector<gp_Vec>> m_nets;
     std::vector<std::vector<int>> m_fixed;
+    gp_Vec m_offset;
 };
 
 // The pieces of one corner in order around its centre, each with its two half sides: first the one toward
@@ -633,12 +686,30 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         row.SetTwist(0, 2 * twist);
         column.SetTwist(1, -2 * twist);
     }
+    // So too the third-order mixed derivatives (by the pieces' parameters: twice along the row and once across,
+    // and once along and twice across); left to disagree, averaging them would leave an error in the
+    // curvature's rate of change by the corner that no refinement of the spans reduces.
+    for (int i = 0; i < count; ++i)
+    {
+        Across& row = *across[i];
+        Across& column = *across[(i + count - 1) % count];
+        const gp_Vec twiceAlong = 0.5 * (0.25 * row.AlongSide(0, 1, 2) - 0.5 * column.AlongSide(1, 2, 1));
+        const gp_Vec twiceAcross = 0.5 * (0.5 * row.AlongSide(0, 2, 1) + 0.25 * column.AlongSide(1, 1, 2));
+        row.SetBend(0, 1, 4 * twiceAlong);
+        column.SetBend(1, 2, -2 * twiceAlong);
+        row.SetBend(0, 2, 2 * twiceAcross);
+        column.SetBend(1, 1, 4 * twiceAcross);
+    }
 
     const int rows = continuity + 1;
     const IwCornerBasis basis(2 * continuity + 3, c_FinestSpan);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
-    CornerNets nets(count, rows, basis);
+    // About the middle of the patch's corners.
+    gp_Vec middle;
+    for (const CornerSide& side : sides)
+        middle += side.Jet(0)[0] / count;
+    CornerNets nets(count, rows, basis, middle);
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
     // next to the fine spans the rows lie close together, and a fit of each would lose the higher
@@ -650,7 +721,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
             {
                 const std::array<gp_Vec, 4> jet = across[i]->At(half == 0 ? w / 2 : 1 - w / 2);
                 for (int k = 0; k < rows; ++k)
-                    jets[2 * i + half][k].push_back(jet[k]);
+                    jets[2 * i + half][k].push_back(k == 0 ? jet[k] - middle : jet[k]);
             }
     const auto pole = [&](int i, int half, int j, int k) -> gp_Vec& { return half == 0 ? nets.Pole(i, j, k) : nets.Pole(i + 1, k, j); };
     // The rows of a half side from its fitted derivatives, pole by pole; null when a fit fails.
@@ -715,7 +786,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         built.surfaces.push_back(nets.Surface(i));
         built.cuts.push_back(nets.Cut(i));
     }
-    built.centre = gp_Pnt(nets.Pole(0, basis.Count() - 1, basis.Count() - 1).XYZ());
+    built.centre = gp_Pnt((nets.Pole(0, basis.Count() - 1, basis.Count() - 1) + middle).XYZ());
 
     // The checks, at other parameters than the fits' and as densely where the spans are short: along each
     // half side the piece meets its blend in position, normal and (G2 and up) curvature, in G3 also in the
@@ -752,7 +823,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
             return std::nullopt;
         n.Normalize();
         for (const gp_Vec& direction : {du, dv, du + dv})
-            curvature = std::max(curvature, std::abs(NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), direction, n)));
+            curvature = std::max(curvature, std::abs(NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), direction, n).curvature));
     }
     const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
@@ -771,33 +842,31 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         blendNormal.Normalize();
         if (continuity < 2)
             continue;
-        // The tangent plane's directions: the piece's two and one between.
+        // The tangent plane's directions: along the side, across it into the piece, and one between; the rate of
+        // change is taken across at unit speed, along the parameters that run that way on the piece and on
+        // the blend.
         gp_Pnt q;
         gp_Vec pu, pv;
         piece->D1(s.u, s.v, q, pu, pv);
-        const gp_Vec into = s.column ? pu : pv;
-        CornerSide::Derivatives onSide;
+        const gp_Vec sideways = s.column ? pv : pu, into = s.column ? pu : pv;
+        gp_Vec across = blendNormal.Crossed(sideways);
+        if (across.Magnitude() < 1e-300 || sideways.Magnitude() < 1e-300)
+            return std::nullopt;
+        across.Normalize();
+        if (across.Dot(into) < 0)
+            across.Reverse();
+        CornerSide::Derivatives onSide, inPiece;
         onSide.u = du;
         onSide.v = dv;
-        // A step across the side, forward into the piece and back into the blend, for the rate of change.
-        const double step = 1e-4 * size, dt = step / into.Magnitude();
-        const gp_XY back = -dt * Along(onSide, into);
-        for (const gp_Vec& direction : {pu, pv, pu + pv})
+        inPiece.u = pu;
+        inPiece.v = pv;
+        const gp_XY intoPiece = Along(inPiece, across), intoBlend = Along(onSide, across);
+        for (const gp_Vec& d : {sideways.Normalized(), across, sideways.Normalized() + across})
         {
-            const gp_Vec d = direction - direction.Dot(blendNormal) * blendNormal;
-            if (d.Magnitude() < 1e-300)
-                return std::nullopt;
-            const double kPiece = NormalCurvature(piece, s.u, s.v, d, blendNormal),
-                         kBlend = NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal);
-            if (std::abs(kPiece - kBlend) > allowed)
-                return std::nullopt;
-            if (continuity < 3)
-                continue;
-            const double ratePiece =
-                (NormalCurvature(piece, s.u + (s.column ? dt : 0), s.v + (s.column ? 0 : dt), d, blendNormal) - kPiece) / step;
-            const double rateBlend =
-                (kBlend - NormalCurvature(*s.blend, s.onBlend.X() + back.X(), s.onBlend.Y() + back.Y(), d, blendNormal)) / step;
-            if (std::abs(ratePiece - rateBlend) > allowedRate)
+            const CurvatureRate onPiece = NormalCurvature(piece, s.u, s.v, d, blendNormal, intoPiece),
+                                onBlend = NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal, intoBlend);
+            if (std::abs(onPiece.curvature - onBlend.curvature) > allowed ||
+                (continuity >= 3 && std::abs(onPiece.rate - onBlend.rate) > allowedRate))
                 return std::nullopt;
         }
     }

@@ -31,6 +31,7 @@
 #include <BRepTools.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS_Shell.hxx>
 #include <BRep_Builder.hxx>
 #include <BRepLProp_SLProps.hxx>
@@ -39,6 +40,7 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
 #include <Standard_Failure.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
@@ -1013,8 +1015,10 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
 
 // The normal curvature of the face along a tangent direction at the point of the edge, as the direction
 // lies in the tangent plane there and signed by the face's own normal turned to the given one, with its
-// rate of change along `across` (one-sided, a step h into the face). The point is found on the face by the
-// edge's curve there, the stepped one from it.
+// rate of change along `across` (one-sided differences of the second order, steps h and 2h into the face:
+// the first order's error, half a step times the curvature's second derivative, is already a good part of
+// G3's allowance where a piece bends quickly away from a plane). The point is found on the face by the
+// edge's curve there, the stepped ones from it.
 std::pair<double, double> CurvatureAcross(const TopoDS_Face& face, const TopoDS_Edge& edge, double t,
                                           const gp_Vec& direction, const gp_Vec& across, const gp_Dir& normal, double h)
 {
@@ -1035,9 +1039,10 @@ std::pair<double, double> CurvatureAcross(const TopoDS_Face& face, const TopoDS_
     };
     const gp_Pnt2d uv = BRepAdaptor_Curve2d(edge, face).Value(t);
     ShapeAnalysis_Surface onFace(surface);
-    const gp_Pnt2d stepped = onFace.NextValueOfUV(uv, surface->Value(uv.X(), uv.Y()).Translated(h * across), 1e-12);
+    const gp_Pnt2d once = onFace.NextValueOfUV(uv, surface->Value(uv.X(), uv.Y()).Translated(h * across), 1e-12);
+    const gp_Pnt2d twice = onFace.NextValueOfUV(once, surface->Value(uv.X(), uv.Y()).Translated(2 * h * across), 1e-12);
     const double here = at(uv);
-    return {here, (at(stepped) - here) / h};
+    return {here, (4 * at(once) - at(twice) - 3 * here) / (2 * h)};
 }
 
 // How the corner pieces of a rounded solid meet the blends: sampled across every edge between a blend and a
@@ -1161,38 +1166,57 @@ TEST_F(FilletCommandsTest, RoundedCornersOfG2AndG3BlendsMeetThemWithTheirContinu
     }
 }
 
-TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2)
+TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndAtTheLBlocksInG3)
 {
     // At a prism's 60 degree corner, and where the L block's concave round meets two convex ones, the blends'
-    // third-order terms disagree at the patch's corners: no surface smooth there meets both. The pieces
-    // settle it within their finest spans there and meet each blend with its curvature everywhere else.
+    // third-order terms (fourth-order in G3) disagree at the patch's corners: no surface smooth there meets
+    // both. The pieces settle it within their finest spans there and meet each blend with its curvature, in
+    // G3 also with its rate of change across, everywhere else. At the prism's corners in G3 the disagreement
+    // is too large for those spans (at its 45 degree corner the rate misses 1 % of the squared curvature
+    // about four times just beside the patch's corner): the fillet makes nothing rather than a lower
+    // continuity. The L block moved 20 along each axis
+    // meets its blends as well: the pieces are built about the corner, not in coordinates whose rounding
+    // would take the fine spans' third derivatives.
+    gp_Trsf away;
+    away.SetTranslation(gp_Vec(20, 20, 20));
     struct Case
     {
         const char* name;
         TopoDS_Shape solid;
         double radius;
+        int level;
+        bool made;
         std::size_t faces; // planes, blends and pieces
         int sides;         // blend to piece: two half sides a side, less those that lie against a plane
     };
-    for (const Case& c : {Case{"prism", Prism(), 0.7, 5 + 9 + 6 * 3, 6 * 3 * 2},
-                          Case{"L block", LBlock(), 0.5, 8 + 18 + 10 * 3 + 2 * 4, (10 * 3 + 2 * 4) * 2 - 2 * 2}})
+    const std::size_t prismFaces = 5 + 9 + 6 * 3, lFaces = 8 + 18 + 10 * 3 + 2 * 4;
+    const int prismSides = 6 * 3 * 2, lSides = (10 * 3 + 2 * 4) * 2 - 2 * 2;
+    for (const Case& c : {Case{"prism", Prism(), 0.7, 2, true, prismFaces, prismSides},
+                          Case{"prism", Prism(), 0.7, 3, false, prismFaces, prismSides},
+                          Case{"L block", LBlock(), 0.5, 2, true, lFaces, lSides},
+                          Case{"L block", LBlock(), 0.5, 3, true, lFaces, lSides},
+                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, true, lFaces, lSides}})
     {
-        const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, L"G2");
-        ASSERT_EQ(created.size(), 1u) << c.name;
+        SCOPED_TRACE(testing::Message() << c.name << " G" << c.level);
+        const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, c.level == 2 ? L"G2" : L"G3");
+        if (!c.made)
+        {
+            EXPECT_TRUE(created.empty());
+            continue;
+        }
+        ASSERT_EQ(created.size(), 1u);
         const TopoDS_Shape rounded = ShapeOf(created);
-        EXPECT_TRUE(Measure(rounded).valid) << c.name;
-        EXPECT_EQ(dynamic_cast<const BRep*>(created.front().Get())->GetFaces().size(), c.faces) << c.name;
+        EXPECT_TRUE(Measure(rounded).valid);
+        EXPECT_EQ(dynamic_cast<const BRep*>(created.front().Get())->GetFaces().size(), c.faces);
         const CornerContinuity continuity = MeasureCornerContinuity(rounded, c.radius);
-        EXPECT_EQ(continuity.edges, c.sides) << c.name;
-        // Within 1 % of the blends' curvature (1 / radius is at most what they have).
-        EXPECT_LT(continuity.curvature, 0.01 / c.radius) << c.name;
-        std::cout << c.name << ": blend-piece curvature difference " << continuity.curvature * c.radius
-                  << " / radius\n";
-
-        // In G3 the disagreement is in the fourth-order terms, and the pieces' finest spans cannot settle it
-        // within 1 % of the curvature's rate of change: the fillet makes nothing rather than a lower
-        // continuity.
-        EXPECT_TRUE(BlendAllEdges(c.solid, c.radius, L"G3").empty()) << c.name;
+        EXPECT_EQ(continuity.edges, c.sides);
+        // Within 1 % of the blends' curvature (1 / radius is at most what they have), and of its square.
+        EXPECT_LT(continuity.curvature, 0.01 / c.radius);
+        if (c.level == 3)
+            EXPECT_LT(continuity.rate, 0.01 / (c.radius * c.radius));
+        std::cout << c.name << " G" << c.level << ": blend-piece curvature difference "
+                  << continuity.curvature * c.radius << " / radius, rate " << continuity.rate * c.radius * c.radius
+                  << " / radius^2\n";
     }
 }
 
