@@ -33,6 +33,14 @@ int IwThreadParallelism()
     return t_parallelism;
 }
 
+void IwParallelRun(int count, const std::function<void(int)>& task)
+{
+    IwParallelFor(count, [&](int i) {
+        task(i);
+        return true;
+    });
+}
+
 int IwParallelFor(int count, const std::function<bool(int)>& task)
 {
     if (t_parallelism < 2 || count < 2)

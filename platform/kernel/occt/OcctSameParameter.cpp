@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
+#include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctTrimPace.h"
 
 #include <BRepLib.hxx>
@@ -13,6 +14,8 @@
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
 #include <optional>
@@ -250,5 +253,36 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
         return false;
     // OCCT's reparametrised curves are compared at the same points as the given ones.
     Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance);
+    return true;
+}
+
+bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced)
+{
+    // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
+    std::vector<double> vertexTolerance(edges.size(), 0.0);
+    std::vector<char> pacedEdges(edges.size(), 0);
+    const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
+        const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
+        const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
+        bool edgePaced = false;
+        const bool made = MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)], pace, &edgePaced);
+        pacedEdges[static_cast<std::size_t>(i)] = edgePaced;
+        return made;
+    });
+    if (stopped < static_cast<int>(edges.size()))
+        return false;
+    if (paced)
+        *paced = std::find(pacedEdges.begin(), pacedEdges.end(), 1) != pacedEdges.end();
+    BRep_Builder builder;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+    {
+        if (vertexTolerance[i] <= 0)
+            continue;
+        TopoDS_Vertex start, end;
+        TopExp::Vertices(edges[i], start, end);
+        for (const TopoDS_Vertex& v : {start, end})
+            if (!v.IsNull())
+                builder.UpdateVertex(v, vertexTolerance[i]);
+    }
     return true;
 }
