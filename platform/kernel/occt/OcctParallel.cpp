@@ -1,4 +1,5 @@
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwParallel.h"
 
 #include <OSD_ThreadPool.hxx>
@@ -35,7 +36,13 @@ int IwThreadParallelism()
 
 void IwParallelRun(int count, const std::function<void(int)>& task)
 {
+    // The pool's threads keep nothing of the caller's geometry after a task: their evaluation forms would
+    // hold its curves and surfaces past the objects' end.
     IwParallelFor(count, [&](int i) {
+        struct Release
+        {
+            ~Release() { IwReleaseThreadMemory(); }
+        } release;
         task(i);
         return true;
     });
