@@ -135,6 +135,7 @@ public:
 private:
     friend class IwTopology;
     friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
+    friend void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
 
     template <class T, class... A>
     T* Make(A&&... args);

@@ -2,11 +2,22 @@
 
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 void IwBrep::ReplaceContents(IwBrep& other)
 {
     if (&other == this)
         return;
+    // A shape still current for the other B-rep's records stands for them here too: an operation that
+    // checked its result does not convert it again. Its geometry revision stays, so that geometry
+    // changed since is still found.
+    std::shared_ptr<const IwOcctShape> shape;
+    {
+        std::lock_guard<std::mutex> lock(other.m_shapeLock);
+        if (other.m_shape && other.m_shape->revision == other.m_revision)
+            shape = std::move(other.m_shape);
+        other.m_shape.reset();
+    }
     // Uses go before what they use, as in the destructor.
     while (!m_records.empty())
         m_records.pop_back();
@@ -31,6 +42,12 @@ void IwBrep::ReplaceContents(IwBrep& other)
     for (const auto& curve : m_curves)
         curve->m_adoptedBy = this;
     Changed();
+    {
+        std::lock_guard<std::mutex> lock(m_shapeLock);
+        m_shape = std::move(shape);
+        if (m_shape)
+            m_shape->revision = m_revision;
+    }
 
     other.m_records.clear();
     other.m_surfaces.clear();

@@ -1,21 +1,28 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
+#include "platform/kernel/occt/OcctSameParameter.h"
 
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeUpgrade_ShapeDivideContinuity.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -66,6 +73,24 @@ bool MayFallBelow(const IwFace& face, long continuity)
     const int order = Criterion(continuity) == GeomAbs_C0 ? 0 : Criterion(continuity) == GeomAbs_C1 ? 1 : 2;
     return HasKnotBelow(bspline->UMultiplicities(), bspline->UDegree(), bspline->IsUPeriodic(), order) ||
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
+}
+
+bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, double tolerance)
+{
+    TopTools_IndexedMapOfShape all;
+    TopExp::MapShapes(shape, TopAbs_EDGE, all);
+    std::vector<TopoDS_Edge> divided;
+    BRep_Builder builder;
+    for (int i = 1; i <= all.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(all(i));
+        // A degenerate edge has no curve in space to agree with.
+        if (BRep_Tool::Degenerated(edge))
+            builder.SameParameter(edge, true);
+        else
+            divided.push_back(edge);
+    }
+    return MakeEdgesSameParameter(divided, tolerance, IwTrimsAsFileStored());
 }
 
 std::size_t CountFaces(const IwBrep& brep)
@@ -121,6 +146,11 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             run.result = context->Apply(own.shape);
             own.history->Merge(context->History());
             run.history = own.history;
+            // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
+            // divided shape stands for the split B-rep, which is checked with it instead of converted back.
+            if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()))
+                return IwOcctRun{};
+            run.standsForResult = true;
             return run;
         },
         result);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // How many threads the calling thread's kernel work may spread over inside one
 // operation (the calling thread included). Work on one large B-rep (making
 // its edges run with their trims on the way to OCCT) is split between threads
@@ -7,3 +9,10 @@
 // caller.
 void IwSetThreadParallelism(int threads);
 int IwThreadParallelism();
+
+// Runs task(i) for i = 0, 1, ... up to count, spread over the calling thread's
+// parallelism, and returns when all have run (an exception a task throws is
+// raised again here; tasks after it may be skipped). Tasks may read the calling
+// thread's kernel objects, which it leaves alone meanwhile, and make and end
+// their own in their thread's context; they change none of the caller's.
+void IwParallelRun(int count, const std::function<void(int)>& task);

@@ -2,6 +2,8 @@
 #include "objects/DisplayTessellation.h"
 #include "tessellation/FaceTessellation.h"
 
+#include "platform/kernel/IwParallel.h"
+
 #include <map>
 
 namespace
@@ -10,6 +12,8 @@ namespace
 // the display shows no cracks; the settings are read once so every face of the B-rep uses the same.
 // A face used against its surface's normal is meshed reversed, so that its normals point out of the solid
 // and its triangles turn towards the outside, as shading needs.
+// The faces are meshed each on its own, spread over the thread's kernel parallelism (the 3DM loader gives its
+// pool threads the pool's width): the edge map is made for faces meshed on different threads.
 void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
 {
     TessEdgeMap edgeMap;
@@ -18,12 +22,11 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
     GetMeshSettings(settings);
     std::map<IwFace*, bool> reversed;
     CalculateReversedFlags(brep, reversed);
-    for (size_t i = 0; i < count; ++i)
-    {
+    IwParallelRun(static_cast<int>(count), [&](int i) {
         const auto found = reversed.find(faces[i]);
         DisplayTessellateFace(faces[i], found != reversed.end() && found->second, settings, nullptr, edgeMap,
                               meshes[i], nullptr);
-    }
+    });
 }
 
 const bool s_Installed = []

@@ -3,9 +3,13 @@
 #include "objects/Primitives.h"
 #include "runtime/DisplayMesh.h"
 
+#include "platform/kernel/IwParallel.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -19,6 +23,23 @@ struct Case
     // Triangles per face: at least, and few enough that a simple face is not over-refined.
     uint32_t fewest, most;
 };
+// Every face's display meshes, vertex by vertex and index by index.
+std::vector<std::vector<std::uint8_t>> MeshBytes(const BRep& brep)
+{
+    std::vector<std::vector<std::uint8_t>> faces;
+    for (const CRefPtr<Face>& face : brep.GetFaces())
+    {
+        std::vector<std::uint8_t>& bytes = faces.emplace_back();
+        for (const DisplayMesh& mesh : *face->GetMeshes())
+        {
+            const auto* v = reinterpret_cast<const std::uint8_t*>(mesh.vertices.get());
+            bytes.insert(bytes.end(), v, v + mesh.vertexCount * sizeof(DisplayMeshVertex));
+            const auto* i = reinterpret_cast<const std::uint8_t*>(mesh.indices.get());
+            bytes.insert(bytes.end(), i, i + mesh.indexCount * sizeof(std::uint16_t));
+        }
+    }
+    return faces;
+}
 } // namespace
 
 // A B-rep made as users make one gets its display meshes from the surface tessellator: every face
@@ -62,5 +83,32 @@ TEST(DisplayFaceTessellator, BRepsGetRealMeshesOnEveryFace)
         BoundingBox brepBox;
         ASSERT_TRUE(brep->GetBoundingBox(brepBox));
         EXPECT_NEAR(brepBox.max.z, c.max.z, 1e-4);
+    }
+}
+
+// Faces of one B-rep meshed on several threads at once (as the 3DM loader's pool threads mesh them) share
+// their edges' points through the edge map: each face gets the very mesh it gets on one thread, however
+// the threads meet on the shared edges.
+TEST(DisplayFaceTessellator, FacesMeshedOnSeveralThreadsMeshAsOnOne)
+{
+    const std::function<BRep*()> shapes[] = {
+        [] { return CreateCylinder(c_World, 3, 5); },
+        [] { return CreateCone(c_World, 2, 4); },
+        [] { return CreateBox(c_World, 2, 3, 4); },
+    };
+    for (const auto& create : shapes)
+    {
+        CRefPtr<BRep> alone(create());
+        ASSERT_TRUE(alone);
+        const auto expected = MeshBytes(*alone);
+        ASSERT_GT(expected.size(), 1u);
+        IwSetThreadParallelism(4);
+        for (int run = 0; run < 5; ++run)
+        {
+            CRefPtr<BRep> spread(create());
+            ASSERT_TRUE(spread);
+            EXPECT_EQ(MeshBytes(*spread), expected);
+        }
+        IwSetThreadParallelism(1);
     }
 }

@@ -6,7 +6,6 @@
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
-#include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSameParameter.h"
 
 #include <BRepClass3d.hxx>
@@ -161,9 +160,6 @@ public:
     // or the B-rep's is refused, and so is an edge whose interval has an end
     // that is not a number (OCCT's approximation of the agreeing curve then
     // runs for minutes).
-    // Edges are checked and reparametrised each on its own, spread over the
-    // thread's parallelism; the vertices they share widen afterwards, on this
-    // thread, to the largest tolerance their edges need.
     bool SameParameter()
     {
         std::vector<TopoDS_Edge> edges;
@@ -180,32 +176,7 @@ public:
             else
                 edges.push_back(e);
         }
-        // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
-        std::vector<double> vertexTolerance(edges.size(), 0.0);
-        std::vector<char> pacedEdges(edges.size(), 0);
-        const bool pace = IwTrimsAsFileStored();
-        const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
-            const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
-            const double allowed = std::max(BRep_Tool::Tolerance(e), m_brep.GetTolerance());
-            bool paced = false;
-            const bool made = MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)], pace, &paced);
-            pacedEdges[static_cast<std::size_t>(i)] = paced;
-            return made;
-        });
-        if (stopped < static_cast<int>(edges.size()))
-            return false;
-        m_paced = std::find(pacedEdges.begin(), pacedEdges.end(), 1) != pacedEdges.end();
-        for (std::size_t i = 0; i < edges.size(); ++i)
-        {
-            if (vertexTolerance[i] <= 0)
-                continue;
-            TopoDS_Vertex start, end;
-            TopExp::Vertices(edges[i], start, end);
-            for (const TopoDS_Vertex& v : {start, end})
-                if (!v.IsNull())
-                    m_builder.UpdateVertex(v, vertexTolerance[i]);
-        }
-        return true;
+        return MakeEdgesSameParameter(edges, m_brep.GetTolerance(), IwTrimsAsFileStored(), &m_paced);
     }
 
 private:
@@ -456,6 +427,14 @@ std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
     made->geometryRevision = geometry;
     brep.m_shape = made;
     return made;
+}
+
+void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    shape->revision = brep.m_revision;
+    shape->geometryRevision = IwGeometryRevision();
+    brep.m_shape = std::move(shape);
 }
 
 // ---------------------------------------------------------------------------

@@ -56,7 +56,9 @@ struct IwOcctShape
     IwShapeMap map;
     // Some trims as a file stored them were brought onto their edges' pace for this shape (IwKeepPacedTrims).
     bool pacedTrims = false;
-    std::uint64_t revision = 0;
+    // Moved on (under the B-rep's lock) when the records it was made from move to another B-rep
+    // (ReplaceContents).
+    mutable std::uint64_t revision = 0;
     // The geometry revision the shape is known to match; moved on (under the B-rep's lock) while the
     // B-rep's own geometry stays unchanged.
     mutable std::uint64_t geometryRevision = 0;
@@ -69,6 +71,9 @@ struct IwOcctShape
 // The B-rep's shape (ToOcctShape), converted again only after the B-rep or
 // one of its curves or surfaces changed. The shape is shared: nothing may change it.
 std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
+// The B-rep takes a shape that stands for it as it now is (made from it by FromOcctShape, with that
+// map) as its cached shape, so that its check and operations read it instead of converting it back.
+void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
 
 // A new B-rep from an OCCT shape, made in the context.
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);

@@ -46,6 +46,13 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         IwShapeMap resultMap;
         result = FromOcctShape(context, run.result, tolerance, &resultMap);
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);
+        if (run.standsForResult)
+        {
+            auto kept = std::make_shared<IwOcctShape>();
+            kept->shape = run.result;
+            kept->map = std::move(resultMap);
+            KeepOcctShape(*result, std::move(kept));
+        }
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

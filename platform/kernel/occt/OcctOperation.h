@@ -21,6 +21,9 @@ struct IwOcctRun
 {
     TopoDS_Shape result;
     Handle(BRepTools_History) history;
+    // The result stands for the new B-rep as it is (its edges run with their trims): the B-rep keeps it
+    // as its cached shape instead of being converted back for its check.
+    bool standsForResult = false;
 };
 
 // What an operation's algorithm gets: the input shapes (in order; shared with

@@ -1,4 +1,5 @@
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwParallel.h"
 
 #include <OSD_ThreadPool.hxx>
@@ -31,6 +32,20 @@ void IwSetThreadParallelism(int threads)
 int IwThreadParallelism()
 {
     return t_parallelism;
+}
+
+void IwParallelRun(int count, const std::function<void(int)>& task)
+{
+    // The pool's threads keep nothing of the caller's geometry after a task: their evaluation forms would
+    // hold its curves and surfaces past the objects' end.
+    IwParallelFor(count, [&](int i) {
+        struct Release
+        {
+            ~Release() { IwReleaseThreadMemory(); }
+        } release;
+        task(i);
+        return true;
+    });
 }
 
 int IwParallelFor(int count, const std::function<bool(int)>& task)

@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
+#include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctTrimPace.h"
 
 #include <BRepLib.hxx>
@@ -8,11 +9,16 @@
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
 #include <optional>
@@ -116,27 +122,47 @@ std::optional<EdgeCurves> Gather(const TopoDS_Edge& edge)
     return curves;
 }
 
+// The edge and its traces are evaluated through OCCT's adaptors, which keep the polynomial of the last
+// B-spline span they met, at the points in order along the edge: each span is set up once, not at every
+// point.
 SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans)
 {
-    std::vector<double> at;
-    for (int i = 0; i < c_CheckerPoints; ++i)
-        at.push_back(edge.first + (edge.last - edge.first) * i / (c_CheckerPoints - 1));
+    std::vector<double> spans;
     if (throughSpans)
     {
-        AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(edge.curve), edge.first, edge.last, at);
+        AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(edge.curve), edge.first, edge.last, spans);
         for (const HeldTrace& trace : traces)
             AddSpanPoints(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(trace.curve), edge.first, edge.last,
-                          at);
+                          spans);
+    }
+    // Each parameter with whether the checker compares there.
+    std::vector<std::pair<double, bool>> at;
+    at.reserve(c_CheckerPoints + spans.size());
+    for (int i = 0; i < c_CheckerPoints; ++i)
+        at.emplace_back(edge.first + (edge.last - edge.first) * i / (c_CheckerPoints - 1), true);
+    for (const double t : spans)
+        at.emplace_back(t, false);
+    std::sort(at.begin(), at.end());
+    GeomAdaptor_Curve curve(edge.curve);
+    std::vector<Geom2dAdaptor_Curve> pcurves;
+    std::vector<GeomAdaptor_Surface> surfaces;
+    pcurves.reserve(traces.size());
+    surfaces.reserve(traces.size());
+    for (const HeldTrace& trace : traces)
+    {
+        pcurves.emplace_back(trace.curve);
+        surfaces.emplace_back(trace.surface);
     }
     SameParameterDeviation deviation{0, 0};
-    for (std::size_t i = 0; i < at.size(); ++i)
+    for (const auto& [t, checked] : at)
     {
-        const gp_Pnt point = edge.Value(at[i]);
-        for (const HeldTrace& trace : traces)
+        const gp_Pnt point = curve.Value(t).Transformed(edge.placement);
+        for (std::size_t k = 0; k < traces.size(); ++k)
         {
-            const double d = point.Distance(trace.Value(at[i]));
+            const gp_Pnt2d uv = pcurves[k].Value(t);
+            const double d = point.Distance(surfaces[k].Value(uv.X(), uv.Y()).Transformed(traces[k].placement));
             deviation.overSpans = std::max(deviation.overSpans, d);
-            if (i < static_cast<std::size_t>(c_CheckerPoints))
+            if (checked)
                 deviation.atCheckerPoints = std::max(deviation.atCheckerPoints, d);
         }
     }
@@ -250,5 +276,36 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
         return false;
     // OCCT's reparametrised curves are compared at the same points as the given ones.
     Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance);
+    return true;
+}
+
+bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced)
+{
+    // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
+    std::vector<double> vertexTolerance(edges.size(), 0.0);
+    std::vector<char> pacedEdges(edges.size(), 0);
+    const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
+        const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
+        const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
+        bool edgePaced = false;
+        const bool made = MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)], pace, &edgePaced);
+        pacedEdges[static_cast<std::size_t>(i)] = edgePaced;
+        return made;
+    });
+    if (stopped < static_cast<int>(edges.size()))
+        return false;
+    if (paced)
+        *paced = std::find(pacedEdges.begin(), pacedEdges.end(), 1) != pacedEdges.end();
+    BRep_Builder builder;
+    for (std::size_t i = 0; i < edges.size(); ++i)
+    {
+        if (vertexTolerance[i] <= 0)
+            continue;
+        TopoDS_Vertex start, end;
+        TopExp::Vertices(edges[i], start, end);
+        for (const TopoDS_Vertex& v : {start, end})
+            if (!v.IsNull())
+                builder.UpdateVertex(v, vertexTolerance[i]);
+    }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <TopoDS_Edge.hxx>
 
+#include <vector>
+
 // Brings the edge's parameter-plane curves to its interval and makes the edge same-parameter within
 // `allowed`. An edge that OCCT's checker takes at its own tolerance is left as it is. Otherwise
 // curves that run with the edge within `allowed`, at the checker's points and at points through
@@ -15,6 +17,12 @@
 // edge's vertices need, 0 when the edge kept its own; `paced` tells whether its curves were paced.
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace,
                        bool* paced = nullptr);
+
+// MakeSameParameter on every edge, each allowed its own tolerance or `tolerance` if that is more; the
+// edges are checked and reparametrised each on its own, spread over the thread's parallelism (IwParallel.h),
+// and the vertices they share widen afterwards, on this thread, to the largest tolerance their edges need.
+// False when an edge still needs more than allowed; `paced` tells whether some curves were paced.
+bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced = nullptr);
 
 // The largest distances between the edge's curve in space and its parameter-plane curves on their
 // surfaces at equal parameters: at the evenly spread points OCCT's checker compares, and at those
