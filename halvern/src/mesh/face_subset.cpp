@@ -13,23 +13,43 @@
 #include "curves/typed_data.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace
 {
-// Position of value in a sorted array, or -1.
-int32_t position(const lib_array<int32_t>& sorted, int32_t value)
+// Positions in an ascending list of distinct values, -1 for a value not in
+// it.  A list that covers much of its range gets a table (one pass over the
+// range); a short one is searched, so that a small part of a large mesh
+// costs its own size.
+class renumbering
 {
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), value);
-    return it != sorted.end() && *it == value ? int32_t(it - sorted.begin()) : -1;
-}
+public:
+    bool init(const int32_t* sorted, int32_t n, int32_t range)
+    {
+        sorted_ = sorted;
+        n_ = n;
+        if (range <= 0 || int64_t(n) * 16 < int64_t(range))
+            return true;
+        if (!table_.resize(size_t(range), -1))
+            return false;
+        // A repeated value keeps its first position, as the search finds it.
+        for (int32_t i = n - 1; i >= 0; --i)
+            table_[size_t(sorted[i])] = i;
+        return true;
+    }
+    int32_t operator()(int32_t value) const
+    {
+        if (!table_.empty())
+            return uint32_t(value) < table_.size() ? table_[size_t(value)] : -1;
+        auto it = std::lower_bound(sorted_, sorted_ + n_, value);
+        return it != sorted_ + n_ && *it == value ? int32_t(it - sorted_) : -1;
+    }
 
-int32_t position(const int32_t* sorted, int32_t n, int32_t value)
-{
-    auto it = std::lower_bound(sorted, sorted + n, value);
-    return it != sorted + n && *it == value ? int32_t(it - sorted) : -1;
-}
+private:
+    const int32_t* sorted_ = nullptr;
+    int32_t n_ = 0;
+    lib_array<int32_t> table_;
+};
 
 // Index of the first record for face in a table of {face, x} sorted by
 // face (unsigned), or -1.
@@ -40,13 +60,30 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
     return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
 }
 
-bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist,
-                const lib_array<int32_t>& verts)
+// A quad of the new mesh with its sort key: the four corners as two
+// unsigned words, ordered as the corners are (-1 first).
+struct quad_candidate
+{
+    uint64_t key[2];
+    int32_t tris[2];
+
+    static uint64_t word(int32_t a, int32_t b)
+    {
+        return uint64_t(uint32_t(a) ^ 0x80000000u) << 32 | (uint32_t(b) ^ 0x80000000u);
+    }
+    int32_t corner(int k) const
+    {
+        return int32_t(uint32_t(key[k / 2] >> (k % 2 == 0 ? 32 : 0)) ^ 0x80000000u);
+    }
+};
+
+bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const renumbering& vnum,
+                const renumbering& fnum)
 {
     if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
         return false;
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
-    lib_array<std::array<int32_t, 6>> candidates; // four corners, two triangles
+    lib_array<quad_candidate> candidates;
     if (!candidates.reserve(size_t(nlist)))
         return false;
     for (int32_t i = 0; i < nlist; ++i)
@@ -55,19 +92,28 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         if (r < 0)
             continue;
         const int32_t q = src->face_quads[r][1];
-        std::array<int32_t, 6> c{};
-        for (int k = 0; k < 4; ++k)
-            c[size_t(k)] = position(verts, src->quads[q][k]);
+        int32_t t[2] = {-1, -1};
         for (int k = 0; k < 2; ++k)
-            c[size_t(4 + k)] = src->quad_tris ? position(list, nlist, src->quad_tris[q][k]) : -1;
-        candidates.push_back(c); // one per listed face: within the reserved room
+            t[k] = src->quad_tris ? fnum(src->quad_tris[q][k]) : -1;
+        // The quad comes again, the same, through its other listed triangle.
+        if (t[0] >= 0 && src->quad_tris[q][1] == list[i] && src->quad_tris[q][0] != list[i])
+        {
+            const int32_t other = find_face_record(src->face_quads, nrec, src->quad_tris[q][0]);
+            if (other >= 0 && src->face_quads[other][1] == q)
+                continue;
+        }
+        const int32_t* c = src->quads[q];
+        candidates.push_back({{quad_candidate::word(vnum(c[0]), vnum(c[1])),
+                               quad_candidate::word(vnum(c[2]), vnum(c[3]))},
+                              {t[0], t[1]}}); // one per listed face: within the reserved room
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b)
-              { return std::lexicographical_compare(a.begin(), a.begin() + 4, b.begin(), b.begin() + 4); });
+    const auto less = [](const quad_candidate& a, const quad_candidate& b)
+    { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
+    if (!std::is_sorted(candidates.begin(), candidates.end(), less))
+        std::sort(candidates.begin(), candidates.end(), less);
     candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
-                                           [](const auto& a, const auto& b)
-                                           { return std::equal(a.begin(), a.begin() + 4, b.begin()); }) -
+                                           [](const quad_candidate& a, const quad_candidate& b)
+                                           { return a.key[0] == b.key[0] && a.key[1] == b.key[1]; }) -
                                candidates.begin()));
     const uint64_t nq = candidates.size();
     out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
@@ -76,14 +122,15 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         return false;
     for (uint64_t q = 0; q < nq; ++q)
     {
-        std::copy(candidates[q].begin(), candidates[q].begin() + 4, out->quads[q]);
-        std::copy(candidates[q].begin() + 4, candidates[q].end(), out->quad_tris[q]);
+        for (int k = 0; k < 4; ++k)
+            out->quads[q][k] = candidates[q].corner(k);
+        std::copy(candidates[q].tris, candidates[q].tris + 2, out->quad_tris[q]);
     }
     return true;
 }
 
-bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist,
-                const lib_array<int32_t>& verts)
+bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist, const renumbering& vnum,
+                const renumbering& fnum)
 {
     const int64_t nrec = int64_t(shvec_size(src->ngon_faces));
     lib_array<int32_t> owners;
@@ -113,7 +160,7 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
         if (!copy)
             return false;
         for (int64_t k = 0; k < nv; ++k)
-            copy[k] = position(verts, corners[k]);
+            copy[k] = vnum(corners[k]);
         if (nv > 2)
         {
             auto tris = static_cast<int32_t*>(lib_malloc(size_t(nv - 2) * sizeof(int32_t)));
@@ -122,7 +169,7 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
                 return false;
             for (int64_t k = 0; k < nv - 2; ++k)
                 tris[k] = src->ngon_tris && src->ngon_tris[owners[g]]
-                              ? position(list, nlist, src->ngon_tris[owners[g]][k])
+                              ? fnum(src->ngon_tris[owners[g]][k])
                               : -1;
             records += uint64_t(nv - 2);
         }
@@ -279,7 +326,10 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     if (source->sfcdata && source->sfcdata->code == SFC_VERTEX_PARAMS && source->sfcdata->vertex_uv &&
         !copy_vertex_params(out, source, verts))
         return false;
-    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, verts))
+    renumbering vnum, fnum;
+    if (!vnum.init(verts.data(), nv, source->numv) || !fnum.init(list, nlist, source->numf))
+        return false;
+    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, vnum, fnum))
         return false;
     for (int32_t j = 0; j < nv; ++j)
     {
@@ -296,10 +346,10 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     {
         const bool ok = list[i] >= 0 && list[i] < source->numf;
         for (int k = 0; k < 3; ++k)
-            out->faces[i][k] = ok ? position(verts, source->faces[list[i]][k]) : -1;
+            out->faces[i][k] = ok ? vnum(source->faces[list[i]][k]) : -1;
         out->face_flags[i] = ok ? source->face_flags[list[i]] : uint8_t(FACE_LIVE);
     }
-    if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, verts))
+    if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
     if (tri_mesh_build_vertex_faces(out) != 0)
         return false;
