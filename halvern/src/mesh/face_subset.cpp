@@ -7,6 +7,7 @@
 #include "runtime/hvec.h"
 #include "runtime/diag.h"
 #include "runtime/lib_array.h"
+#include "runtime/sorted_positions.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -17,40 +18,6 @@
 
 namespace
 {
-// Positions in an ascending list of distinct values, -1 for a value not in
-// it.  A list that covers much of its range gets a table (one pass over the
-// range); a short one is searched, so that a small part of a large mesh
-// costs its own size.
-class renumbering
-{
-public:
-    bool init(const int32_t* sorted, int32_t n, int32_t range)
-    {
-        sorted_ = sorted;
-        n_ = n;
-        if (range <= 0 || int64_t(n) * 16 < int64_t(range))
-            return true;
-        if (!table_.resize(size_t(range), -1))
-            return false;
-        // A repeated value keeps its first position, as the search finds it.
-        for (int32_t i = n - 1; i >= 0; --i)
-            table_[size_t(sorted[i])] = i;
-        return true;
-    }
-    int32_t operator()(int32_t value) const
-    {
-        if (!table_.empty())
-            return uint32_t(value) < table_.size() ? table_[size_t(value)] : -1;
-        auto it = std::lower_bound(sorted_, sorted_ + n_, value);
-        return it != sorted_ + n_ && *it == value ? int32_t(it - sorted_) : -1;
-    }
-
-private:
-    const int32_t* sorted_ = nullptr;
-    int32_t n_ = 0;
-    lib_array<int32_t> table_;
-};
-
 // Index of the first record for face in a table of {face, x} sorted by
 // face (unsigned), or -1.
 int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
@@ -77,8 +44,8 @@ struct quad_candidate
     }
 };
 
-bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const renumbering& vnum,
-                const renumbering& fnum)
+bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
+                const sorted_positions& fnum)
 {
     if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
         return false;
@@ -129,8 +96,8 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     return true;
 }
 
-bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist, const renumbering& vnum,
-                const renumbering& fnum)
+bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
+                const sorted_positions& fnum)
 {
     const int64_t nrec = int64_t(shvec_size(src->ngon_faces));
     lib_array<int32_t> owners;
@@ -326,7 +293,7 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     if (source->sfcdata && source->sfcdata->code == SFC_VERTEX_PARAMS && source->sfcdata->vertex_uv &&
         !copy_vertex_params(out, source, verts))
         return false;
-    renumbering vnum, fnum;
+    sorted_positions vnum, fnum;
     if (!vnum.init(verts.data(), nv, source->numv) || !fnum.init(list, nlist, source->numf))
         return false;
     if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, vnum, fnum))
