@@ -1,8 +1,9 @@
 #include "conversion/bigpatch_grid.h"
 
 #include "conversion/quad_topology.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
-#include "runtime/compare.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -51,8 +52,14 @@ bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t 
 {
     if (!mesh || !grid || rows < 1 || cols < 1 || int64_t(rows) * cols > INT32_MAX)
         return false;
-    const int32_t nquad = mesh_quad_total(mesh);
-    return std::all_of(grid, grid + int64_t(rows) * cols, [&](int32_t q) { return q >= 0 && q < nquad; });
+    // The growth checks its whole grid at every step: a loop without a
+    // branch per cell, which the compiler vectorises.
+    const uint32_t nquad = uint32_t(mesh_quad_total(mesh));
+    const int64_t n = int64_t(rows) * cols;
+    bool fits = true;
+    for (int64_t i = 0; i < n; ++i)
+        fits &= uint32_t(grid[i]) < nquad;
+    return fits;
 }
 
 int32_t side_length(grid_side side, int32_t rows, int32_t cols)
@@ -60,10 +67,30 @@ int32_t side_length(grid_side side, int32_t rows, int32_t cols)
     return views[side].along_row ? cols : rows;
 }
 
+namespace
+{
+// The edge of side s of quad q: read from the edges of the quad's own
+// triangles where they name it, else searched in the table.
+int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t s)
+{
+    const int32_t a = mesh->quads[q][s], b = mesh->quads[q][(s + 1) % 4];
+    if (mesh->face_edges && mesh->edges && mesh->quad_tris)
+        for (const int32_t f : mesh->quad_tris[q])
+            for (int k = 0; f >= 0 && f < mesh->numf && k < 3; ++k)
+            {
+                const int32_t e = mesh->face_edges[f][k];
+                if (e >= 0 && e < mesh->nume &&
+                    ((mesh->edges[e][0] == a && mesh->edges[e][1] == b) ||
+                     (mesh->edges[e][0] == b && mesh->edges[e][1] == a)))
+                    return e;
+            }
+    return tri_mesh_find_edge(mesh, a, b);
+}
+} // namespace
+
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
 {
-    const int32_t* c = mesh->quads[q];
-    const int64_t pair = edge_quads(mesh, int_pair_pack(c[s], c[(s + 1) % 4]), mesh_quad_total(mesh));
+    const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, q, s), mesh_quad_total(mesh));
     if (pair == -1)
         return -1;
     const auto low = int32_t(uint32_t(uint64_t(pair))), high = int32_t(uint32_t(uint64_t(pair) >> 32));
