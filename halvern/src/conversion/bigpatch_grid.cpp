@@ -48,18 +48,17 @@ int32_t mesh_quad_total(const tri_mesh* mesh)
     return n > uint64_t(INT32_MAX) / 2 ? 0 : int32_t(n);
 }
 
+bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
+{
+    return mesh && grid && rows >= 1 && cols >= 1 && int64_t(rows) * cols <= INT32_MAX;
+}
+
 bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
 {
-    if (!mesh || !grid || rows < 1 || cols < 1 || int64_t(rows) * cols > INT32_MAX)
+    if (!grid_shape_fits(mesh, grid, rows, cols))
         return false;
-    // The growth checks its whole grid at every step: a loop without a
-    // branch per cell, which the compiler vectorises.
-    const uint32_t nquad = uint32_t(mesh_quad_total(mesh));
-    const int64_t n = int64_t(rows) * cols;
-    bool fits = true;
-    for (int64_t i = 0; i < n; ++i)
-        fits &= uint32_t(grid[i]) < nquad;
-    return fits;
+    const int32_t nquad = mesh_quad_total(mesh);
+    return std::all_of(grid, grid + int64_t(rows) * cols, [&](int32_t q) { return q >= 0 && q < nquad; });
 }
 
 int32_t side_length(grid_side side, int32_t rows, int32_t cols)

@@ -196,7 +196,7 @@ struct growth_inputs
 int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, int32_t line_type,
                   int32_t* line, int32_t* flag)
 {
-    return bigpatch_next_line(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded,
+    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded,
                               line_type, line, flag, nullptr, in.barriers, in.counts);
 }
 
@@ -292,7 +292,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     for (;;)
     {
         int32_t flag = 0, direction = 0;
-        int32_t* next = bigpatch_grow_square_step(mesh, square.cells(), n, regularity, excluded,
+        int32_t* next = bigpatch_grow_square_step_of_grown_grid(mesh, square.cells(), n, regularity, excluded,
                                                   bigpatch_type, &flag, in.barriers, in.counts, &direction);
         if (next)
         {
