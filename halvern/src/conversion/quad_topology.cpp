@@ -267,23 +267,8 @@ int32_t quad_avoids_vertices(const tri_mesh* mesh, int32_t q, const int32_t* ver
     if (!mesh || q < 0 || uint64_t(q) >= hvec_size(mesh->quads))
         return -1;
     const uint64_t n = shvec_size(vertices);
-    const int32_t* c = mesh->quads[q];
-    const int32_t lo = std::min(std::min(c[0], c[1]), std::min(c[2], c[3]));
-    const int32_t hi = std::max(std::max(c[0], c[1]), std::max(c[2], c[3]));
-    // One search for the lowest corner, then the few listed vertices up to
-    // the highest: a quad's corners lie close together in most numberings.
-    const int32_t* it = std::lower_bound(vertices, vertices + n, lo);
-    for (int scanned = 0; it != vertices + n && *it <= hi; ++it, ++scanned)
-    {
-        if (scanned == 16)
-        {
-            for (int k = 0; k < 4; ++k)
-                if (std::binary_search(it, vertices + n, c[k]))
-                    return 0;
-            return 1;
-        }
-        if (*it == c[0] || *it == c[1] || *it == c[2] || *it == c[3])
+    for (int k = 0; k < 4; ++k)
+        if (std::binary_search(vertices, vertices + n, mesh->quads[q][k]))
             return 0;
-    }
     return 1;
 }
