@@ -230,8 +230,8 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         b[i] = kb[i];
     kkt = lib_array<double>();
 
-    lib_array<int32_t> nonzero;
-    if (!nonzero.reserve(size_t(K)))
+    lib_array<int32_t> nonzero, nonzero_b;
+    if (!nonzero.reserve(size_t(K)) || !nonzero_b.reserve(size_t(ncols)))
         return false;
     for (int64_t c = 0; c < K; ++c)
     {
@@ -265,22 +265,32 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
             if (pivot_row[k] != 0.0L)
                 nonzero.push_back(int32_t(k)); // within the reserved room
         }
+        // So are the right-hand sides: a variable's row starts at 0.
+        nonzero_b.clear();
         for (int i = 0; i < ncols; ++i)
+        {
             pivot_b[i] *= inv;
+            if (pivot_b[i] != 0.0L)
+                nonzero_b.push_back(i); // within the reserved room
+        }
         for (int64_t r = c + 1; r < K; ++r)
         {
             long double* row = &A[size_t(r * K)];
             const long double f = row[c];
             if (f == 0.0L)
                 continue;
+            long double* row_b = &b[size_t(r * ncols)];
             // f times a zero entry changes nothing while f is finite.
             if (std::isfinite(f))
+            {
                 for (const int32_t k : nonzero)
                     row[k] -= f * pivot_row[k];
-            else
-                for (int64_t k = c; k < K; ++k)
-                    row[k] -= f * pivot_row[k];
-            long double* row_b = &b[size_t(r * ncols)];
+                for (const int32_t i : nonzero_b)
+                    row_b[i] -= f * pivot_b[i];
+                continue;
+            }
+            for (int64_t k = c; k < K; ++k)
+                row[k] -= f * pivot_row[k];
             for (int i = 0; i < ncols; ++i)
                 row_b[i] -= f * pivot_b[i];
         }
