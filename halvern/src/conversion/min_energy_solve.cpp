@@ -295,18 +295,26 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
                 row_b[i] -= f * pivot_b[i];
         }
     }
-    for (int64_t c = K - 2; c >= 0; --c)
+    // Back substitution a band of right-hand sides at a time: each column
+    // is substituted on its own, and a band of every row stays in the cache
+    // where whole rows of a system with many right-hand sides do not.
+    constexpr int band = 32;
+    for (int i0 = 0; i0 < ncols; i0 += band)
     {
-        const long double* row = &A[size_t(c * K)];
-        long double* row_b = &b[size_t(c * ncols)];
-        for (int64_t k = c + 1; k < K; ++k)
+        const int i1 = std::min(ncols, i0 + band);
+        for (int64_t c = K - 2; c >= 0; --c)
         {
-            const long double f = row[k];
-            if (f == 0.0L)
-                continue;
-            const long double* known = &b[size_t(k * ncols)];
-            for (int i = 0; i < ncols; ++i)
-                row_b[i] -= f * known[i];
+            const long double* row = &A[size_t(c * K)];
+            long double* row_b = &b[size_t(c * ncols)];
+            for (int64_t k = c + 1; k < K; ++k)
+            {
+                const long double f = row[k];
+                if (f == 0.0L)
+                    continue;
+                const long double* known = &b[size_t(k * ncols)];
+                for (int i = i0; i < i1; ++i)
+                    row_b[i] -= f * known[i];
+            }
         }
     }
     b.truncate(size_t(N) * size_t(ncols));
