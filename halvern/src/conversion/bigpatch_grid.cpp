@@ -149,11 +149,50 @@ int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, i
         index >= (is_row ? rows : row_length))
         return -1;
     const int32_t m = is_row ? row_length : rows;
+    const auto cell_of = [&](int32_t i)
+    { return is_row ? grid[int64_t(index) * row_length + i] : grid[int64_t(i) * row_length + index]; };
+    // The growth compares lines of a few hundred quads thousands of times:
+    // the grid line's quads counted in a small table on the stack, each of
+    // the line's quads taking one of its count, finds the common quads (with
+    // their repeats) without sorting either.
+    constexpr int32_t table_size = 1024;
+    if (m <= table_size / 2)
+    {
+        int32_t size = 16;
+        while (size < 2 * m)
+            size *= 2;
+        int32_t keys[table_size], counts[table_size];
+        std::fill_n(counts, size, -1);
+        const auto slot = [&](int32_t q)
+        {
+            int32_t i = int32_t((uint32_t(q) * 2654435761u) >> 16) & (size - 1);
+            while (counts[i] >= 0 && keys[i] != q)
+                i = (i + 1) & (size - 1);
+            return i;
+        };
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const int32_t q = cell_of(i), at = slot(q);
+            keys[at] = q;
+            counts[at] = counts[at] < 0 ? 1 : counts[at] + 1;
+        }
+        int32_t common = 0;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t at = slot(line[i]);
+            if (counts[at] > 0)
+            {
+                --counts[at];
+                ++common;
+            }
+        }
+        return common == 0 ? 0 : common == n ? 1 : 2;
+    }
     lib_array<int32_t> a, b;
     if (!a.assign(line, size_t(n)) || !b.reserve(size_t(m)))
         return -1;
     for (int32_t i = 0; i < m; ++i)
-        b.push_back(is_row ? grid[int64_t(index) * row_length + i] : grid[int64_t(i) * row_length + index]);
+        b.push_back(cell_of(i));
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     int32_t common = 0;
