@@ -34,10 +34,6 @@ struct quad_candidate
     uint64_t key[2];
     int32_t tris[2];
 
-    static uint64_t word(int32_t a, int32_t b)
-    {
-        return uint64_t(uint32_t(a) ^ 0x80000000u) << 32 | (uint32_t(b) ^ 0x80000000u);
-    }
     int32_t corner(int k) const
     {
         return int32_t(uint32_t(key[k / 2] >> (k % 2 == 0 ? 32 : 0)) ^ 0x80000000u);
@@ -70,8 +66,8 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
                 continue;
         }
         const int32_t* c = src->quads[q];
-        candidates.push_back({{quad_candidate::word(vnum(c[0]), vnum(c[1])),
-                               quad_candidate::word(vnum(c[2]), vnum(c[3]))},
+        candidates.push_back({{int_pair_order_key(vnum(c[0]), vnum(c[1])),
+                               int_pair_order_key(vnum(c[2]), vnum(c[3]))},
                               {t[0], t[1]}}); // one per listed face: within the reserved room
     }
     const auto less = [](const quad_candidate& a, const quad_candidate& b)
