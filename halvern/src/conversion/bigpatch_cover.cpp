@@ -12,6 +12,7 @@
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
+#include "runtime/sorted_positions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -508,13 +509,15 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
         return false;
     for (int32_t i = 0; i < n; ++i)
         parent[size_t(i)] = i;
+    sorted_positions position;
+    if (!position.init(quads, n, quad_count(mesh)))
+        return false;
     for (int32_t i = 0; i < n; ++i)
         for (int s = 0; s < 4; ++s)
         {
-            const int32_t other = adjacency[quads[i]][s];
-            const int32_t* at = other < 0 ? quads + n : std::lower_bound(quads, quads + n, other);
-            if (at != quads + n && *at == other)
-                parent[size_t(root(parent, i))] = root(parent, int32_t(at - quads));
+            const int32_t at = position(adjacency[quads[i]][s]);
+            if (at >= 0)
+                parent[size_t(root(parent, i))] = root(parent, at);
         }
     lib_array<uint64_t> pieces; // root << 32 | quad
     for (int32_t i = 0; i < n; ++i)

@@ -1,8 +1,9 @@
 #include "conversion/bigpatch_grid.h"
 
 #include "conversion/quad_topology.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
-#include "runtime/compare.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -47,9 +48,14 @@ int32_t mesh_quad_total(const tri_mesh* mesh)
     return n > uint64_t(INT32_MAX) / 2 ? 0 : int32_t(n);
 }
 
+bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
+{
+    return mesh && grid && rows >= 1 && cols >= 1 && int64_t(rows) * cols <= INT32_MAX;
+}
+
 bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
 {
-    if (!mesh || !grid || rows < 1 || cols < 1 || int64_t(rows) * cols > INT32_MAX)
+    if (!grid_shape_fits(mesh, grid, rows, cols))
         return false;
     const int32_t nquad = mesh_quad_total(mesh);
     return std::all_of(grid, grid + int64_t(rows) * cols, [&](int32_t q) { return q >= 0 && q < nquad; });
@@ -60,10 +66,30 @@ int32_t side_length(grid_side side, int32_t rows, int32_t cols)
     return views[side].along_row ? cols : rows;
 }
 
+namespace
+{
+// The edge of side s of quad q: read from the edges of the quad's own
+// triangles where they name it, else searched in the table.
+int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t s)
+{
+    const int32_t a = mesh->quads[q][s], b = mesh->quads[q][(s + 1) % 4];
+    if (mesh->face_edges && mesh->edges && mesh->quad_tris)
+        for (const int32_t f : mesh->quad_tris[q])
+            for (int k = 0; f >= 0 && f < mesh->numf && k < 3; ++k)
+            {
+                const int32_t e = mesh->face_edges[f][k];
+                if (e >= 0 && e < mesh->nume &&
+                    ((mesh->edges[e][0] == a && mesh->edges[e][1] == b) ||
+                     (mesh->edges[e][0] == b && mesh->edges[e][1] == a)))
+                    return e;
+            }
+    return tri_mesh_find_edge(mesh, a, b);
+}
+} // namespace
+
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
 {
-    const int32_t* c = mesh->quads[q];
-    const int64_t pair = edge_quads(mesh, int_pair_pack(c[s], c[(s + 1) % 4]), mesh_quad_total(mesh));
+    const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, q, s), mesh_quad_total(mesh));
     if (pair == -1)
         return -1;
     const auto low = int32_t(uint32_t(uint64_t(pair))), high = int32_t(uint32_t(uint64_t(pair) >> 32));
@@ -123,11 +149,50 @@ int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, i
         index >= (is_row ? rows : row_length))
         return -1;
     const int32_t m = is_row ? row_length : rows;
+    const auto cell_of = [&](int32_t i)
+    { return is_row ? grid[int64_t(index) * row_length + i] : grid[int64_t(i) * row_length + index]; };
+    // The growth compares lines of a few hundred quads thousands of times:
+    // the grid line's quads counted in a small table on the stack, each of
+    // the line's quads taking one of its count, finds the common quads (with
+    // their repeats) without sorting either.
+    constexpr int32_t table_size = 1024;
+    if (m <= table_size / 2)
+    {
+        int32_t size = 16;
+        while (size < 2 * m)
+            size *= 2;
+        int32_t keys[table_size], counts[table_size];
+        std::fill_n(counts, size, -1);
+        const auto slot = [&](int32_t q)
+        {
+            int32_t i = int32_t((uint32_t(q) * 2654435761u) >> 16) & (size - 1);
+            while (counts[i] >= 0 && keys[i] != q)
+                i = (i + 1) & (size - 1);
+            return i;
+        };
+        for (int32_t i = 0; i < m; ++i)
+        {
+            const int32_t q = cell_of(i), at = slot(q);
+            keys[at] = q;
+            counts[at] = counts[at] < 0 ? 1 : counts[at] + 1;
+        }
+        int32_t common = 0;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t at = slot(line[i]);
+            if (counts[at] > 0)
+            {
+                --counts[at];
+                ++common;
+            }
+        }
+        return common == 0 ? 0 : common == n ? 1 : 2;
+    }
     lib_array<int32_t> a, b;
     if (!a.assign(line, size_t(n)) || !b.reserve(size_t(m)))
         return -1;
     for (int32_t i = 0; i < m; ++i)
-        b.push_back(is_row ? grid[int64_t(index) * row_length + i] : grid[int64_t(i) * row_length + index]);
+        b.push_back(cell_of(i));
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     int32_t common = 0;

@@ -29,6 +29,9 @@ int32_t mesh_quad_total(const tri_mesh* mesh);
 // True when the grid is present, both counts are positive and every cell
 // names a quad of the mesh.
 bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);
+// The same without the cells, for a grid its caller grew from the mesh's
+// quads: the growth then tests a line, not its whole grid, at every step.
+bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);
 
 // Cells of a grid's line on the given side (cols for a row, rows for a column).
 int32_t side_length(grid_side side, int32_t rows, int32_t cols);

@@ -196,7 +196,7 @@ struct growth_inputs
 int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, int32_t line_type,
                   int32_t* line, int32_t* flag)
 {
-    return bigpatch_next_line(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded,
+    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded,
                               line_type, line, flag, nullptr, in.barriers, in.counts);
 }
 
@@ -246,12 +246,63 @@ bool find_trim(const growth_inputs& in, const owned_grid& square, const open_sid
     return true;
 }
 
-bool any_member(const lib_array<int32_t>& sorted_members, const int32_t* line, int32_t n)
+// The quads of a growing grid, hashed: a line that wraps round onto the
+// grid is seen in time proportional to the line, however large the grid.
+class quad_hash_set
 {
-    return std::any_of(line, line + n,
-                       [&](int32_t q)
-                       { return std::binary_search(sorted_members.begin(), sorted_members.end(), q); });
-}
+public:
+    // False when memory runs out.
+    bool insert(const int32_t* quads, size_t n)
+    {
+        if (2 * (count_ + n) > slots_.size())
+        {
+            size_t size = 64;
+            while (size < 4 * (count_ + n))
+                size *= 2;
+            lib_array<int32_t> old = std::move(slots_);
+            if (!slots_.resize(size, -1))
+                return false;
+            count_ = 0;
+            for (const int32_t q : old)
+                if (q >= 0)
+                    place(q);
+        }
+        for (size_t i = 0; i < n; ++i)
+            place(quads[i]);
+        return true;
+    }
+    bool contains(int32_t q) const
+    {
+        if (slots_.empty())
+            return false;
+        for (size_t i = slot(q);; i = (i + 1) & (slots_.size() - 1))
+        {
+            if (slots_[i] == q)
+                return true;
+            if (slots_[i] < 0)
+                return false;
+        }
+    }
+    bool any_of(const int32_t* line, int32_t n) const
+    {
+        return std::any_of(line, line + n, [&](int32_t q) { return contains(q); });
+    }
+
+private:
+    size_t slot(int32_t q) const { return size_t(uint32_t(q) * 2654435761u) & (slots_.size() - 1); }
+    void place(int32_t q)
+    {
+        size_t i = slot(q);
+        for (; slots_[i] >= 0 && slots_[i] != q; i = (i + 1) & (slots_.size() - 1))
+        {
+        }
+        count_ += slots_[i] < 0;
+        slots_[i] = q;
+    }
+
+    lib_array<int32_t> slots_;
+    size_t count_ = 0;
+};
 
 int32_t* finish(owned_grid g, int32_t* rows, int32_t* cols)
 {
@@ -292,7 +343,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     for (;;)
     {
         int32_t flag = 0, direction = 0;
-        int32_t* next = bigpatch_grow_square_step(mesh, square.cells(), n, regularity, excluded,
+        int32_t* next = bigpatch_grow_square_step_of_grown_grid(mesh, square.cells(), n, regularity, excluded,
                                                   bigpatch_type, &flag, in.barriers, in.counts, &direction);
         if (next)
         {
@@ -366,13 +417,11 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     // Line phase.
     const grid_side first = axis == growth_axis::rows ? SIDE_BELOW : SIDE_RIGHT;
     const grid_side second = axis == growth_axis::rows ? SIDE_ABOVE : SIDE_LEFT;
-    // The grid's quads stay sorted as lines join it, so that a line that
-    // wraps round onto the grid is seen without sorting the grid each step.
-    lib_array<int32_t> line, members, merged;
+    lib_array<int32_t> line;
     lib_array<uint8_t> added;
-    if (!members.assign(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
+    quad_hash_set members;
+    if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
-    std::sort(members.begin(), members.end());
     bool back_off = false;
     for (;;)
     {
@@ -397,7 +446,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
                 back_off = true;
                 break;
             }
-            if (r == 1 && !any_member(members, line.data(), length))
+            if (r == 1 && !members.any_of(line.data(), length))
             {
                 taken = side;
                 break;
@@ -426,11 +475,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         }
         bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
         rect = with_line(rect, grid_side(taken), line.data());
-        if (!rect.cells() || !added.push_back(uint8_t(taken)) || !merged.resize(members.size() + line.size()))
+        if (!rect.cells() || !added.push_back(uint8_t(taken)) || !members.insert(line.data(), line.size()))
             return nullptr;
-        std::sort(line.begin(), line.end());
-        std::merge(members.begin(), members.end(), line.begin(), line.end(), merged.begin());
-        std::swap(members, merged);
     }
     if (!back_off)
         return finish(std::move(rect), rows, cols);

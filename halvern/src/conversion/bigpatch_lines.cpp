@@ -125,9 +125,25 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
                            int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
                            const int32_t* barriers, const int32_t* barrier_counts)
 {
+    if (!grid_fits(mesh, grid, rows, cols))
+    {
+        if (overlap)
+            *overlap = OVERLAP_NONE;
+        print_warning("bigpatch_next_line(): the grid or its arguments do not fit the mesh\n");
+        return -1;
+    }
+    return bigpatch_next_line_of_grown_grid(side, mesh, grid, rows, cols, regularity, excluded, line_type, line_out,
+                                            overlap, repeat, barriers, barrier_counts);
+}
+
+int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                                         int32_t cols, const int32_t* regularity, const int32_t* excluded,
+                                         int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                                         const int32_t* barriers, const int32_t* barrier_counts)
+{
     if (overlap)
         *overlap = OVERLAP_NONE;
-    if (side < SIDE_BELOW || side > SIDE_RIGHT || !grid_fits(mesh, grid, rows, cols) || !regularity ||
+    if (side < SIDE_BELOW || side > SIDE_RIGHT || !grid_shape_fits(mesh, grid, rows, cols) || !regularity ||
         line_type < LINE_REGULAR || line_type > LINE_ANY || (shvec_size(barriers) > 0 && !barrier_counts))
     {
         print_warning("bigpatch_next_line(): the grid or its arguments do not fit the mesh\n");

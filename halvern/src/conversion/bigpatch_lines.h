@@ -42,6 +42,13 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
                            int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
                            const int32_t* barriers, const int32_t* barrier_counts);
 
+// The same for a grid grown from the mesh's quads, whose cells are not
+// tested again.
+int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                                         int32_t cols, const int32_t* regularity, const int32_t* excluded,
+                                         int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
+                                         const int32_t* barriers, const int32_t* barrier_counts);
+
 // The four sides by name.
 int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,
                                 const int32_t* regularity, const int32_t* excluded, int32_t line_type,

@@ -169,11 +169,27 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
                                    int32_t* flag, const int32_t* barriers, int32_t* barrier_counts,
                                    int32_t* direction)
 {
+    if (!grid_fits(mesh, grid, n, n))
+    {
+        if (flag)
+            *flag = -1;
+        print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");
+        return nullptr;
+    }
+    return bigpatch_grow_square_step_of_grown_grid(mesh, grid, n, regularity, excluded, bigpatch_type, flag,
+                                                   barriers, barrier_counts, direction);
+}
+
+int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n,
+                                                 const int32_t* regularity, const int32_t* excluded,
+                                                 int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
+                                                 int32_t* barrier_counts, int32_t* direction)
+{
     int32_t ignored_flag = 0;
     if (!flag)
         flag = &ignored_flag;
     *flag = 0;
-    if (!grid_fits(mesh, grid, n, n) || int64_t(n + 1) * (n + 1) > INT32_MAX || !regularity ||
+    if (!grid_shape_fits(mesh, grid, n, n) || int64_t(n + 1) * (n + 1) > INT32_MAX || !regularity ||
         (bigpatch_type != 0 && bigpatch_type != 1) || (shvec_size(barriers) > 0 && !barrier_counts))
     {
         print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");

@@ -23,6 +23,13 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
                                    int32_t* flag, const int32_t* barriers, int32_t* barrier_counts,
                                    int32_t* direction);
 
+// The same for a square grown from the mesh's quads, whose cells are not
+// tested again.
+int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n,
+                                                 const int32_t* regularity, const int32_t* excluded,
+                                                 int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
+                                                 int32_t* barrier_counts, int32_t* direction);
+
 // The step without reporting its direction.
 int32_t* bigpatch_grow_square(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
                               const int32_t* excluded, int32_t bigpatch_type, int32_t* flag,

@@ -6,6 +6,7 @@
 #include "numerics/binomial.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -141,6 +142,17 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
     powers(b0, D, pb0);
     powers(b1, D, pb1);
     powers(b2, D, pb2);
+    // The coefficients by table and the output row length once: the loops
+    // below run some ten thousand times for a degree-6 patch.
+    static constexpr auto choose = []
+    {
+        std::array<std::array<double, 32>, 32> t{};
+        for (int n = 0; n < 32; ++n)
+            for (int k = 0; k <= n; ++k)
+                t[size_t(n)][size_t(k)] = binomial(n, k);
+        return t;
+    }();
+    const int row = D + 1;
     for (int j = 0; j <= dv; ++j)
         for (int col = 0; col <= du; ++col)
         {
@@ -151,15 +163,15 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
             for (int al1 = 0; al1 <= i; ++al1)
                 for (int al2 = 0; al2 <= al1; ++al2)
                 {
-                    const double fa =
-                        c * binomial(i, al1) * binomial(al1, al2) * pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
+                    const double fa = c * choose[size_t(i)][size_t(al1)] * choose[size_t(al1)][size_t(al2)] *
+                                      pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
                     for (int be1 = 0; be1 <= j; ++be1)
                         for (int be2 = 0; be2 <= be1; ++be2)
                         {
-                            const double f = fa * binomial(j, be1) * binomial(be1, be2) * pb0[j - be1] *
-                                             pb1[be1 - be2] * pb2[be2];
+                            const double f = fa * choose[size_t(j)][size_t(be1)] * choose[size_t(be1)][size_t(be2)] *
+                                             pb0[j - be1] * pb1[be1 - be2] * pb2[be2];
                             const int px = (al1 - al2) + (be1 - be2), py = al2 + be2;
-                            at(out, py, D - px) += f;
+                            out[py * row + D - px] += f;
                         }
                 }
         }

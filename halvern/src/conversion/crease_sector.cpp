@@ -676,15 +676,21 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     if (!refined || !origin)
         return nullptr;
     // The children of the faces round the crease, and of the ring faces.
+    lib_array<uint8_t> kind_of; // per face of m: 1 round the crease, 2 in a ring, 3 both
+    if (!kind_of.resize(size_t(m->numf), 0))
+        return nullptr;
+    for (uint64_t i = 0; i < shvec_size(around.get()); ++i)
+        kind_of[size_t(around.get()[i])] |= 1;
+    for (int32_t f : ring_faces)
+        kind_of[size_t(f)] |= 2;
     lib_array<int32_t> image_f, image_h;
-    const int32_t* around_begin = around.get();
-    const int32_t* around_end = around_begin + shvec_size(around.get());
     for (int32_t f = 0; f < refined->numf; ++f)
     {
         const int32_t o = origin.get()[f];
-        if (std::binary_search(around_begin, around_end, o) && !image_f.push_back(f))
+        const uint8_t kind = o >= 0 && o < m->numf ? kind_of[size_t(o)] : 0;
+        if ((kind & 1) && !image_f.push_back(f))
             return nullptr;
-        if (std::binary_search(ring_faces.begin(), ring_faces.end(), o) && !image_h.push_back(f))
+        if ((kind & 2) && !image_h.push_back(f))
             return nullptr;
     }
     // The sector's map follows the refinement; the slot now holds it.
@@ -738,8 +744,13 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     if (!append(excluded, k_list.data(), k_list.size()) || !boundary_vertices(r, excluded) ||
         !used_elsewhere.resize(size_t(r->numv), 0))
         return nullptr;
+    lib_array<uint8_t> in_ring;
+    if (!in_ring.resize(size_t(r->numf), 0))
+        return nullptr;
+    for (int32_t f : image_h)
+        in_ring[size_t(f)] = 1;
     for (int32_t f = 0; f < r->numf; ++f)
-        if (!std::binary_search(image_h.begin(), image_h.end(), f))
+        if (!in_ring[size_t(f)])
             for (int k = 0; k < 3; ++k)
                 used_elsewhere[size_t(r->faces[f][k])] = 1;
     for (int32_t f : image_h)

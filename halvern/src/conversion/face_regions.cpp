@@ -48,6 +48,50 @@ bool reaches_box(const tri_mesh* mesh, int32_t f, const double* box, const doubl
     }
     return false;
 }
+// The connected parts through shared vertices, each grown from the lowest
+// face no earlier part holds, as the ring growth finds them without a
+// size limit: a seed is taken even when deleted, deleted faces are never
+// entered.  One walk over the faces instead of a sorted merge per ring.
+bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts)
+{
+    const int32_t nf = mesh->numf;
+    lib_array<int32_t> part;
+    for (int32_t seed = 0; seed < nf; ++seed)
+    {
+        if (assigned[size_t(seed)])
+            continue;
+        part.clear();
+        if (!part.push_back(seed))
+            return false;
+        assigned[size_t(seed)] = 1;
+        // Without vertex lists every face is a part of its own.
+        for (size_t i = 0; mesh->vert_faces && i < part.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+            {
+                const int32_t v = mesh->faces[part[i]][k];
+                if (v < 0 || v >= mesh->numv)
+                    continue;
+                const int32_t* faces = mesh->vert_faces[v];
+                for (uint64_t j = 0; j < shvec_size(faces); ++j)
+                {
+                    const int32_t g = faces[j];
+                    if (assigned[size_t(g)] || mesh->face_flags[g] == FACE_DELETED)
+                        continue;
+                    assigned[size_t(g)] = 1;
+                    if (!part.push_back(g))
+                        return false;
+                }
+            }
+        std::sort(part.begin(), part.end());
+        int32_t* list = to_shvec(part);
+        if (!list || !parts.push_back(list))
+        {
+            shvec_free(list);
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 int32_t grow_face_regions(const tri_mesh* mesh, const int32_t* seeds, int32_t** region, int32_t size_limit,
@@ -194,10 +238,18 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
         }
         return result();
     }
-    const int32_t growth_limit = nf == limit + 1 ? nf : limit;
     lib_array<int32_t> assigned;
     if (!assigned.resize(size_t(nf), 0))
         return nullptr;
+    if (nf == limit + 1)
+    {
+        if (connected_parts(mesh, assigned, parts))
+            return result();
+        for (int32_t* part : parts)
+            shvec_free(part);
+        return nullptr;
+    }
+    const int32_t growth_limit = limit;
     const face_growth_params params{1, assigned.data(), nullptr, nullptr, -1};
     int32_t seed = 0, search_from = 0;
     for (;;)

@@ -72,12 +72,33 @@ void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int
     const double scale = 1.0 / a[int64_t(j) * ld + p];
     for (int32_t c = 0; c < ncols; ++c)
         a[int64_t(c) * ld + p] *= scale;
+    // The rows that take a multiple of row p, found once: constraint
+    // matrices are sparse, and so are their columns.
+    const double* pivot_col = a + int64_t(j) * ld;
+    lib_array<int32_t> rows;
+    bool finite = true;
+    const bool listed = rows.reserve(size_t(ld));
+    for (int32_t r = 0; r < ld; ++r)
+    {
+        finite = finite && std::isfinite(pivot_col[r]);
+        if (listed && r != p && std::fabs(pivot_col[r]) >= eliminate_zero)
+            rows.push_back(r); // within the reserved room
+    }
     // Column j last, so that every other column reads the factors unchanged.
     const auto eliminate = [&](int32_t c)
     {
         double* col = a + int64_t(c) * ld;
-        const double* pivot_col = a + int64_t(j) * ld;
         const double pv = col[p];
+        // A column without an entry in row p is left as it is, unless the
+        // factors are not finite (0 times them is not 0).
+        if (pv == 0.0 && finite)
+            return;
+        if (listed)
+        {
+            for (const int32_t r : rows)
+                col[r] -= pivot_col[r] * pv;
+            return;
+        }
         for (int32_t r = 0; r < ld; ++r)
             if (r != p && std::fabs(pivot_col[r]) >= eliminate_zero)
                 col[r] -= pivot_col[r] * pv;
@@ -209,6 +230,9 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         b[i] = kb[i];
     kkt = lib_array<double>();
 
+    lib_array<int32_t> nonzero, nonzero_b;
+    if (!nonzero.reserve(size_t(K)) || !nonzero_b.reserve(size_t(ncols)))
+        return false;
     for (int64_t c = 0; c < K; ++c)
     {
         int64_t best = c;
@@ -232,35 +256,65 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         long double* pivot_row = &A[size_t(c * K)];
         long double* pivot_b = &b[size_t(c * ncols)];
         const long double inv = 1.0L / pivot_row[c];
+        // The pivot row's nonzero entries: a variable's row holds only its
+        // own patch and the constraints, so each row update reads those.
+        nonzero.clear();
         for (int64_t k = c; k < K; ++k)
+        {
             pivot_row[k] *= inv;
+            if (pivot_row[k] != 0.0L)
+                nonzero.push_back(int32_t(k)); // within the reserved room
+        }
+        // So are the right-hand sides: a variable's row starts at 0.
+        nonzero_b.clear();
         for (int i = 0; i < ncols; ++i)
+        {
             pivot_b[i] *= inv;
+            if (pivot_b[i] != 0.0L)
+                nonzero_b.push_back(i); // within the reserved room
+        }
         for (int64_t r = c + 1; r < K; ++r)
         {
             long double* row = &A[size_t(r * K)];
             const long double f = row[c];
             if (f == 0.0L)
                 continue;
+            long double* row_b = &b[size_t(r * ncols)];
+            // f times a zero entry changes nothing while f is finite.
+            if (std::isfinite(f))
+            {
+                for (const int32_t k : nonzero)
+                    row[k] -= f * pivot_row[k];
+                for (const int32_t i : nonzero_b)
+                    row_b[i] -= f * pivot_b[i];
+                continue;
+            }
             for (int64_t k = c; k < K; ++k)
                 row[k] -= f * pivot_row[k];
-            long double* row_b = &b[size_t(r * ncols)];
             for (int i = 0; i < ncols; ++i)
                 row_b[i] -= f * pivot_b[i];
         }
     }
-    for (int64_t c = K - 2; c >= 0; --c)
+    // Back substitution a band of right-hand sides at a time: each column
+    // is substituted on its own, and a band of every row stays in the cache
+    // where whole rows of a system with many right-hand sides do not.
+    constexpr int band = 32;
+    for (int i0 = 0; i0 < ncols; i0 += band)
     {
-        const long double* row = &A[size_t(c * K)];
-        long double* row_b = &b[size_t(c * ncols)];
-        for (int64_t k = c + 1; k < K; ++k)
+        const int i1 = std::min(ncols, i0 + band);
+        for (int64_t c = K - 2; c >= 0; --c)
         {
-            const long double f = row[k];
-            if (f == 0.0L)
-                continue;
-            const long double* known = &b[size_t(k * ncols)];
-            for (int i = 0; i < ncols; ++i)
-                row_b[i] -= f * known[i];
+            const long double* row = &A[size_t(c * K)];
+            long double* row_b = &b[size_t(c * ncols)];
+            for (int64_t k = c + 1; k < K; ++k)
+            {
+                const long double f = row[k];
+                if (f == 0.0L)
+                    continue;
+                const long double* known = &b[size_t(k * ncols)];
+                for (int i = i0; i < i1; ++i)
+                    row_b[i] -= f * known[i];
+            }
         }
     }
     b.truncate(size_t(N) * size_t(ncols));

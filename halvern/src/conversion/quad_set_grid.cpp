@@ -4,6 +4,7 @@
 #include "conversion/vertex_edge_index.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
+#include "runtime/sorted_positions.h"
 
 #include <algorithm>
 
@@ -100,13 +101,19 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
         *failed = true;
         return nullptr;
     }
+    sorted_positions position;
+    if (!position.init(set, n, mesh_quad_total(mesh)))
+    {
+        *failed = true;
+        return nullptr;
+    }
     for (int32_t i = 0; i < n; ++i)
         for (int s = 0; s < 4; ++s)
         {
             const int32_t other = adjacency[set[i]][s];
-            const int32_t* at = other < 0 ? set + n : std::lower_bound(set, set + n, other);
-            if (at != set + n && *at == other && other != set[i])
-                w.nb[4 * size_t(i) + size_t(s)] = int32_t(at - set);
+            const int32_t at = other != set[i] ? position(other) : -1;
+            if (at >= 0)
+                w.nb[4 * size_t(i) + size_t(s)] = at;
         }
     // Start at a corner quad (top and left sides free), else at a quad with
     // a free top side, else anywhere.

@@ -138,7 +138,12 @@ int64_t edge_quads(const tri_mesh* mesh, uint64_t edge_key, int32_t nquad)
         return -1;
     const int32_t e =
         tri_mesh_find_edge(mesh, int32_t(uint32_t(edge_key)), int32_t(uint32_t(edge_key >> 32)));
-    if (e < 0 || e >= mesh->nume || !mesh->edge_faces)
+    return edge_index_quads(mesh, e, nquad);
+}
+
+int64_t edge_index_quads(const tri_mesh* mesh, int32_t e, int32_t nquad)
+{
+    if (!mesh || !quad_count_fits(mesh, nquad) || e < 0 || e >= mesh->nume || !mesh->edge_faces)
         return -1;
     const int32_t q1 = quad_of_face(mesh, nquad, mesh->edge_faces[e][0]);
     const int32_t q2 = quad_of_face(mesh, nquad, mesh->edge_faces[e][1]);

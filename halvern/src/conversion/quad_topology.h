@@ -33,6 +33,8 @@ int32_t* quad_valences(const tri_mesh* mesh);
 // one found, that quad in the low half and -1 in the high half.  -1 (all
 // bits set) when the edge does not exist or no side lies in a quad.
 int64_t edge_quads(const tri_mesh* mesh, uint64_t edge_key, int32_t nquad);
+// The same for edge e of the mesh's edge table.
+int64_t edge_index_quads(const tri_mesh* mesh, int32_t e, int32_t nquad);
 
 // The quad with the directed side a -> b, with in *side the position k of a
 // (corner k + 1 mod 4 is b); -1 when neither quad on the edge has it.

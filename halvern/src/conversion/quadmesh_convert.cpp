@@ -64,28 +64,37 @@ bool in_set(const int32_t* set, int32_t x)
 bool order_quads(tri_mesh* m)
 {
     const int32_t n = quad_count(m);
-    lib_array<uint64_t> order;
+    // Each quad's rotated corners as two order keys and its index: the sort
+    // compares words, not corner by corner through a comparison function.
+    struct keyed_quad
+    {
+        uint64_t key[2];
+        uint64_t q;
+    };
+    lib_array<keyed_quad> order;
     lib_array<int32_t> rotated;
     if (!order.resize(size_t(n)) || !rotated.resize(4 * size_t(n)))
         return false;
     for (int32_t q = 0; q < n; ++q)
     {
-        std::copy(m->quads[q], m->quads[q] + 4, &rotated[4 * size_t(q)]);
-        rotate_canonical(&rotated[4 * size_t(q)], 4);
-        order[size_t(q)] = uint64_t(q);
+        int32_t* r = &rotated[4 * size_t(q)];
+        std::copy(m->quads[q], m->quads[q] + 4, r);
+        rotate_canonical(r, 4);
+        order[size_t(q)] = {{int_pair_order_key(r[0], r[1]), int_pair_order_key(r[2], r[3])}, uint64_t(q)};
     }
     std::sort(order.begin(), order.end(),
-              [&](uint64_t a, uint64_t b)
+              [](const keyed_quad& a, const keyed_quad& b)
               {
-                  const int c = compare_int_quads(&rotated[4 * a], &rotated[4 * b]);
-                  return c < 0 || (c == 0 && a < b);
+                  return a.key[0] != b.key[0] ? a.key[0] < b.key[0]
+                         : a.key[1] != b.key[1] ? a.key[1] < b.key[1]
+                                                : a.q < b.q;
               });
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(std::max(n, 1))));
     if (!tris)
         return false;
     for (int32_t i = 0; i < n; ++i)
     {
-        const size_t q = size_t(order[size_t(i)]);
+        const size_t q = size_t(order[size_t(i)].q);
         std::copy(&rotated[4 * q], &rotated[4 * q] + 4, m->quads[i]);
         tris[i][0] = m->quad_tris[q][0];
         tris[i][1] = m->quad_tris[q][1];

@@ -27,9 +27,24 @@ int32_t corner_from(const tri_mesh* m, int32_t f, int32_t v, int step)
 // The face beyond the side (v, c) of face f: the other face of that edge,
 // or, across a quad diagonal (no edge), the other of the first two faces of
 // v that contain c.  -1 when there is none.
+// The edge of side (v, c) of face f: read from face f's own edges where
+// they name it, else searched in the table.
+int32_t side_edge(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
+{
+    if (m->face_edges && m->edges)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = m->face_edges[f][k];
+            if (e >= 0 && e < m->nume &&
+                ((m->edges[e][0] == v && m->edges[e][1] == c) || (m->edges[e][0] == c && m->edges[e][1] == v)))
+                return e;
+        }
+    return tri_mesh_find_edge(m, v, c);
+}
+
 int32_t face_across(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
 {
-    const int32_t e = tri_mesh_find_edge(m, v, c);
+    const int32_t e = side_edge(m, v, f, c);
     if (e >= 0)
     {
         const int32_t other = m->edge_faces[e][0] == f ? m->edge_faces[e][1] : m->edge_faces[e][0];

@@ -484,20 +484,29 @@ int tri_mesh_tri_to_quad(tri_mesh* mesh)
         if (!mesh->quad_tris)
             return -1;
     }
+    // One counting pass by face (a missing triangle, -1, last): the quads
+    // come in ascending order, so each face's records are ordered by quad.
     auto records = static_cast<int32_t(*)[2]>(lib_malloc(2 * nq * sizeof(int32_t[2])));
-    if (!records)
-        return -1;
-    for (uint64_t q = 0; q < nq; ++q)
-        for (int k = 0; k < 2; ++k)
-        {
-            records[2 * q + k][0] = mesh->quad_tris[q][k];
-            records[2 * q + k][1] = int32_t(q);
-        }
-    if (radix_sort_records(reinterpret_cast<uint64_t*>(records), int32_t(2 * nq)) != 0)
+    lib_array<int32_t> start;
+    if (!records || !start.resize(size_t(mesh->numf) + 2, 0))
     {
         lib_free(records);
         return -1;
     }
+    const auto bucket = [&](int32_t f) { return f < 0 ? size_t(mesh->numf) : size_t(f); };
+    for (uint64_t q = 0; q < nq; ++q)
+        for (int k = 0; k < 2; ++k)
+            ++start[bucket(mesh->quad_tris[q][k]) + 1];
+    for (size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    for (uint64_t q = 0; q < nq; ++q)
+        for (int k = 0; k < 2; ++k)
+        {
+            const int32_t f = mesh->quad_tris[q][k];
+            int32_t* r = records[start[bucket(f)]++];
+            r[0] = f;
+            r[1] = int32_t(q);
+        }
     mesh->face_quads = records;
     return 0;
 }

@@ -18,6 +18,12 @@ int compare_int_triples(const void* a, const void* b);
 int compare_faces(const void* a, const void* b);
 // -1, 0, 1 by four signed int32.
 int compare_int_quads(const void* a, const void* b);
+// An unsigned word whose order is the signed order of the pair (a, b): two
+// of them order four corners as compare_int_quads does, in two comparisons.
+inline uint64_t int_pair_order_key(int32_t a, int32_t b)
+{
+    return uint64_t(uint32_t(a) ^ 0x80000000u) << 32 | (uint32_t(b) ^ 0x80000000u);
+}
 // Two n-gon lists (shvecs of int32): unsigned lexicographic over the common
 // length, then the shorter first.
 int compare_ngons(const void* a, const void* b);

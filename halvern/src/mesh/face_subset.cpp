@@ -7,30 +7,17 @@
 #include "runtime/hvec.h"
 #include "runtime/diag.h"
 #include "runtime/lib_array.h"
+#include "runtime/sorted_positions.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "curves/typed_data.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace
 {
-// Position of value in a sorted array, or -1.
-int32_t position(const lib_array<int32_t>& sorted, int32_t value)
-{
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), value);
-    return it != sorted.end() && *it == value ? int32_t(it - sorted.begin()) : -1;
-}
-
-int32_t position(const int32_t* sorted, int32_t n, int32_t value)
-{
-    auto it = std::lower_bound(sorted, sorted + n, value);
-    return it != sorted + n && *it == value ? int32_t(it - sorted) : -1;
-}
-
 // Index of the first record for face in a table of {face, x} sorted by
 // face (unsigned), or -1.
 int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
@@ -40,13 +27,26 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
     return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
 }
 
-bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist,
-                const lib_array<int32_t>& verts)
+// A quad of the new mesh with its sort key: the four corners as two
+// unsigned words, ordered as the corners are (-1 first).
+struct quad_candidate
+{
+    uint64_t key[2];
+    int32_t tris[2];
+
+    int32_t corner(int k) const
+    {
+        return int32_t(uint32_t(key[k / 2] >> (k % 2 == 0 ? 32 : 0)) ^ 0x80000000u);
+    }
+};
+
+bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
+                const sorted_positions& fnum)
 {
     if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
         return false;
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
-    lib_array<std::array<int32_t, 6>> candidates; // four corners, two triangles
+    lib_array<quad_candidate> candidates;
     if (!candidates.reserve(size_t(nlist)))
         return false;
     for (int32_t i = 0; i < nlist; ++i)
@@ -55,19 +55,28 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         if (r < 0)
             continue;
         const int32_t q = src->face_quads[r][1];
-        std::array<int32_t, 6> c{};
-        for (int k = 0; k < 4; ++k)
-            c[size_t(k)] = position(verts, src->quads[q][k]);
+        int32_t t[2] = {-1, -1};
         for (int k = 0; k < 2; ++k)
-            c[size_t(4 + k)] = src->quad_tris ? position(list, nlist, src->quad_tris[q][k]) : -1;
-        candidates.push_back(c); // one per listed face: within the reserved room
+            t[k] = src->quad_tris ? fnum(src->quad_tris[q][k]) : -1;
+        // The quad comes again, the same, through its other listed triangle.
+        if (t[0] >= 0 && src->quad_tris[q][1] == list[i] && src->quad_tris[q][0] != list[i])
+        {
+            const int32_t other = find_face_record(src->face_quads, nrec, src->quad_tris[q][0]);
+            if (other >= 0 && src->face_quads[other][1] == q)
+                continue;
+        }
+        const int32_t* c = src->quads[q];
+        candidates.push_back({{int_pair_order_key(vnum(c[0]), vnum(c[1])),
+                               int_pair_order_key(vnum(c[2]), vnum(c[3]))},
+                              {t[0], t[1]}}); // one per listed face: within the reserved room
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b)
-              { return std::lexicographical_compare(a.begin(), a.begin() + 4, b.begin(), b.begin() + 4); });
+    const auto less = [](const quad_candidate& a, const quad_candidate& b)
+    { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
+    if (!std::is_sorted(candidates.begin(), candidates.end(), less))
+        std::sort(candidates.begin(), candidates.end(), less);
     candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
-                                           [](const auto& a, const auto& b)
-                                           { return std::equal(a.begin(), a.begin() + 4, b.begin()); }) -
+                                           [](const quad_candidate& a, const quad_candidate& b)
+                                           { return a.key[0] == b.key[0] && a.key[1] == b.key[1]; }) -
                                candidates.begin()));
     const uint64_t nq = candidates.size();
     out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
@@ -76,14 +85,15 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         return false;
     for (uint64_t q = 0; q < nq; ++q)
     {
-        std::copy(candidates[q].begin(), candidates[q].begin() + 4, out->quads[q]);
-        std::copy(candidates[q].begin() + 4, candidates[q].end(), out->quad_tris[q]);
+        for (int k = 0; k < 4; ++k)
+            out->quads[q][k] = candidates[q].corner(k);
+        std::copy(candidates[q].tris, candidates[q].tris + 2, out->quad_tris[q]);
     }
     return true;
 }
 
-bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist,
-                const lib_array<int32_t>& verts)
+bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
+                const sorted_positions& fnum)
 {
     const int64_t nrec = int64_t(shvec_size(src->ngon_faces));
     lib_array<int32_t> owners;
@@ -113,7 +123,7 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
         if (!copy)
             return false;
         for (int64_t k = 0; k < nv; ++k)
-            copy[k] = position(verts, corners[k]);
+            copy[k] = vnum(corners[k]);
         if (nv > 2)
         {
             auto tris = static_cast<int32_t*>(lib_malloc(size_t(nv - 2) * sizeof(int32_t)));
@@ -122,7 +132,7 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
                 return false;
             for (int64_t k = 0; k < nv - 2; ++k)
                 tris[k] = src->ngon_tris && src->ngon_tris[owners[g]]
-                              ? position(list, nlist, src->ngon_tris[owners[g]][k])
+                              ? fnum(src->ngon_tris[owners[g]][k])
                               : -1;
             records += uint64_t(nv - 2);
         }
@@ -279,7 +289,10 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     if (source->sfcdata && source->sfcdata->code == SFC_VERTEX_PARAMS && source->sfcdata->vertex_uv &&
         !copy_vertex_params(out, source, verts))
         return false;
-    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, verts))
+    sorted_positions vnum, fnum;
+    if (!vnum.init(verts.data(), nv, source->numv) || !fnum.init(list, nlist, source->numf))
+        return false;
+    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, vnum, fnum))
         return false;
     for (int32_t j = 0; j < nv; ++j)
     {
@@ -296,10 +309,10 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     {
         const bool ok = list[i] >= 0 && list[i] < source->numf;
         for (int k = 0; k < 3; ++k)
-            out->faces[i][k] = ok ? position(verts, source->faces[list[i]][k]) : -1;
+            out->faces[i][k] = ok ? vnum(source->faces[list[i]][k]) : -1;
         out->face_flags[i] = ok ? source->face_flags[list[i]] : uint8_t(FACE_LIVE);
     }
-    if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, verts))
+    if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
     if (tri_mesh_build_vertex_faces(out) != 0)
         return false;

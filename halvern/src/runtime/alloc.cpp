@@ -41,11 +41,15 @@ void set_realloc_hook(realloc_hook_fn fn)
 namespace
 {
 // Callers of the library test errno after allocating, whatever allocator a
-// hook installs.
-void* checked(void* block, bool wanted)
+// hook installs.  An allocator may set errno on success too (glibc's malloc
+// leaves ENOMEM behind when sbrk fails and its mmap fallback succeeds, as
+// under valgrind): a block obtained leaves errno as it was.
+void* checked(void* block, bool wanted, int saved_errno)
 {
     if (!block && wanted)
         errno = ENOMEM;
+    else if (block)
+        errno = saved_errno;
     return block;
 }
 
@@ -76,7 +80,8 @@ void* with_large_pages(void* block, size_t bytes, bool default_hook)
 
 void* lib_malloc(size_t bytes)
 {
-    return checked(with_large_pages(malloc_hook(bytes), bytes, malloc_hook == std::malloc), bytes > 0);
+    const int saved = errno;
+    return checked(with_large_pages(malloc_hook(bytes), bytes, malloc_hook == std::malloc), bytes > 0, saved);
 }
 
 void lib_free(void* block)
@@ -87,16 +92,18 @@ void lib_free(void* block)
 void* lib_calloc(size_t count, size_t size)
 {
     // count * size does not overflow for a block that was obtained.
+    const int saved = errno;
     return checked(with_large_pages(calloc_hook(count, size), count * size, calloc_hook == std::calloc),
-                   count > 0 && size > 0);
+                   count > 0 && size > 0, saved);
 }
 
 void* lib_realloc(void* block, size_t bytes)
 {
     // A block grown where it lies (or moved with its mapping) keeps its advice.
+    const int saved = errno;
     void* grown = realloc_hook(block, bytes);
     return checked(grown != block ? with_large_pages(grown, bytes, realloc_hook == std::realloc) : grown,
-                   bytes > 0);
+                   bytes > 0, saved);
 }
 
 void* mem_dup(const void* src, int32_t n, int32_t size)

@@ -96,6 +96,9 @@ int radix_sort_records(uint64_t* records, int32_t n)
     // pass over all eight bytes gives the key order with equal keys ordered
     // by payload.
     const auto key = [](uint64_t r) { return (r << 32) | (r >> 32); };
+    // Tables built in the order of their keys are common: one pass finds them.
+    if (std::is_sorted(records, records + n, [&](uint64_t a, uint64_t b) { return key(a) < key(b); }))
+        return 0;
     auto scratch = static_cast<uint64_t*>(lib_malloc(size_t(n) * sizeof(uint64_t)));
     if (!scratch)
         return 1;

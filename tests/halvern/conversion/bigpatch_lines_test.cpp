@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+#include <vector>
+
 namespace
 {
 struct line_result
@@ -253,7 +258,10 @@ TEST(BigpatchLines, FailuresAreNotAnswers)
         CountingAllocator alloc;
         alloc.fail_after(0);
         EXPECT_EQ(barrier_edge_conflict(f.mesh.get(), ok.line.data(), 2, barriers.p, &count, 1), -1);
-        EXPECT_EQ(grid_line_overlap(grid.data(), ok.line.data(), 2, 1, 0, 2, 2), -1);
+        // A short line is compared without memory; a long one is sorted.
+        EXPECT_EQ(grid_line_overlap(grid.data(), ok.line.data(), 2, 1, 0, 2, 2), OVERLAP_NONE);
+        const std::vector<int32_t> long_row(600, 1);
+        EXPECT_EQ(grid_line_overlap(long_row.data(), long_row.data(), 600, 1, 0, 1, 600), -1);
         EXPECT_EQ(first_irregular_vertices_distinct(f.mesh.get(), ok.line.data(), 2, reg.data(), nullptr),
                   -1);
         EXPECT_EQ(test_side(f, SIDE_BELOW, grid, 2, 2, reg, 0, nullptr, barriers.p, &count).result, -1);
@@ -282,4 +290,29 @@ TEST(BigpatchLines, GridLineOverlap)
     const int32_t column[] = {5, 2};
     EXPECT_EQ(grid_line_overlap(grid, column, 2, 0, 1, 2, 3), OVERLAP_FULL);
     EXPECT_EQ(grid_line_overlap(grid, column, 2, 0, 0, 2, 3), OVERLAP_NONE);
+}
+
+// Short grid lines are counted in a table, long ones sorted: both count
+// the common quads with their repeats (a line quad twice over a grid quad
+// held once is a partial overlap).
+TEST(BigpatchLines, GridLineOverlapCountsRepeatsAtEveryLength)
+{
+    std::mt19937 rng(11);
+    for (const int32_t m : {3, 100, 512, 513, 900})
+        for (int trial = 0; trial < 20; ++trial)
+        {
+            std::vector<int32_t> row(static_cast<size_t>(m)), line(static_cast<size_t>(m));
+            for (auto& q : row)
+                q = int32_t(rng() % uint32_t(2 * m));
+            for (size_t i = 0; i < line.size(); ++i)
+                line[i] = trial % 4 == 0 ? row[line.size() - 1 - i] : int32_t(rng() % uint32_t(3 * m)) - 1;
+            std::vector<int32_t> a = line, b = row, common;
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(common));
+            const int32_t expected = common.empty()                 ? OVERLAP_NONE
+                                     : int32_t(common.size()) == m ? OVERLAP_FULL
+                                                                   : OVERLAP_PARTIAL;
+            EXPECT_EQ(grid_line_overlap(row.data(), line.data(), m, 1, 0, 1, m), expected) << m << " " << trial;
+        }
 }

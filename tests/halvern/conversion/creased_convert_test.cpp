@@ -33,6 +33,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -835,6 +836,49 @@ TEST(ConvertCreasedMesh, AllocationFailuresGiveNullAndLeakNothing)
             }
         }
         testing::internal::GetCapturedStderr();
+    }
+}
+
+
+// glibc's malloc leaves errno at ENOMEM when sbrk fails and its mmap
+// fallback succeeds (as under valgrind); the conversion reads errno after
+// its allocations and must not take such a block for a failure.
+void* malloc_leaving_enomem(size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    errno = ENOMEM;
+    return block;
+}
+void* calloc_leaving_enomem(size_t count, size_t size)
+{
+    void* block = std::calloc(count, size);
+    errno = ENOMEM;
+    return block;
+}
+void* realloc_leaving_enomem(void* old, size_t bytes)
+{
+    void* block = std::realloc(old, bytes);
+    errno = ENOMEM;
+    return block;
+}
+
+TEST(ConvertCreasedMesh, AnAllocatorThatSetsErrnoOnSuccessChangesNothing)
+{
+    const basis_file_setting basis;
+    for (const shape_conversion& r : {shape_conversion{box_shape(2, hard), {1, 1, 0}},
+                                      shape_conversion{cube_with_loop(1.0f, 2), {1, 0, 0}}})
+    {
+        mesh_ptr m = make_shape(r.s);
+        const result plain = convert(m.get(), r.o);
+        ASSERT_GT(plain.size(), 0u);
+        set_malloc_hook(malloc_leaving_enomem);
+        set_calloc_hook(calloc_leaving_enomem);
+        set_realloc_hook(realloc_leaving_enomem);
+        const result hooked = convert(m.get(), r.o);
+        set_malloc_hook(std::malloc);
+        set_calloc_hook(std::calloc);
+        set_realloc_hook(std::realloc);
+        EXPECT_EQ(hooked.size(), plain.size());
     }
 }
 

@@ -455,6 +455,53 @@ TEST(FaceRegions, SmallLimitReturnsTheNextFace)
     shvecv_free(patches);
 }
 
+// The connected parts are the regions the ring growth reaches from the
+// lowest face no earlier part holds: through vertices only, a deleted seed
+// taken, deleted faces never entered.
+TEST(FaceRegions, ConnectedPartsAreTheRingGrowthsFromTheLowestFreeFace)
+{
+    std::vector<std::array<double, 3>> verts;
+    std::vector<std::array<int32_t, 3>> faces;
+    add_cube(verts, faces, 5);
+    add_cube(verts, faces, 0);
+    std::swap(faces[1], faces[13]);
+    // A triangle touching the second cube at one corner only.
+    verts.push_back({-1, -1, -1});
+    verts.push_back({-2, -1, -1});
+    faces.push_back({faces[0][0], int32_t(verts.size() - 2), int32_t(verts.size() - 1)});
+    mesh_ptr m = make_mesh(verts, faces);
+    for (const int32_t deleted : {-1, 0, 1, 7})
+    {
+        if (deleted >= 0)
+            m->face_flags[deleted] = FACE_DELETED;
+        ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+        std::vector<std::vector<int32_t>> expected;
+        std::vector<int32_t> assigned(size_t(m->numf), 0);
+        const face_growth_params params{1, assigned.data(), nullptr, nullptr, -1};
+        for (int32_t seed = 0; seed < m->numf; ++seed)
+        {
+            if (assigned[size_t(seed)])
+                continue;
+            int32_t* seeds = face_list({seed});
+            int32_t* region = nullptr;
+            grow_face_regions(m.get(), seeds, &region, m->numf, &params);
+            expected.emplace_back(region, region + shvec_size(region));
+            for (const int32_t f : expected.back())
+                assigned[size_t(f)] = 1;
+            shvec_free(region);
+            shvec_free(seeds);
+        }
+        int32_t** parts = tri_mesh_face_components(m.get(), m->numf - 1);
+        std::vector<std::vector<int32_t>> got;
+        for (uint64_t i = 0; i < shvec_size(parts); ++i)
+            got.emplace_back(parts[i], parts[i] + shvec_size(parts[i]));
+        shvecv_free(parts);
+        EXPECT_EQ(got, expected) << "deleted " << deleted;
+        if (deleted >= 0)
+            m->face_flags[deleted] = FACE_LIVE;
+    }
+}
+
 TEST(FaceRegions, TwoCubesSplitIntoTwoMeshes)
 {
     std::vector<std::array<double, 3>> verts;

@@ -4,6 +4,7 @@
 #include "runtime/intset.h"
 #include "runtime/snap.h"
 #include "runtime/sort.h"
+#include "runtime/sorted_positions.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,26 @@ TEST(Sorting, RadixRecordsOrderEqualKeysByPayload)
               [](uint64_t a, uint64_t b) { return ((a << 32) | (a >> 32)) < ((b << 32) | (b >> 32)); });
     ASSERT_EQ(radix_sort_records(many.data(), int32_t(many.size())), 0);
     EXPECT_EQ(many, expected);
+}
+
+// A list covering much of its range is looked up through a table, a short
+// one by search: both give the first position of a value, -1 for a value
+// not listed or outside the range.
+TEST(Sorting, PositionsInASortedListAreTheSameByTableAndBySearch)
+{
+    const std::vector<int32_t> dense = {0, 2, 2, 3, 5, 6, 6, 6, 9};
+    const std::vector<int32_t> sparse = {2, 40, 40, 700};
+    for (const auto* list : {&dense, &sparse})
+    {
+        sorted_positions positions;
+        ASSERT_TRUE(positions.init(list->data(), int32_t(list->size()), 1000 * (list == &sparse) + 10));
+        for (int32_t v = -2; v < 1002; ++v)
+        {
+            const auto it = std::lower_bound(list->begin(), list->end(), v);
+            const int32_t expected = it != list->end() && *it == v ? int32_t(it - list->begin()) : -1;
+            EXPECT_EQ(positions(v), expected) << v;
+        }
+    }
 }
 
 TEST(Sorting, IntSortIsAscendingOnBothSidesOfTheRadixThreshold)
