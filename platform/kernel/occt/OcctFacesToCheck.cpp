@@ -178,14 +178,15 @@ std::vector<TopoDS_Face> Parts(const TopoDS_Face& face, const BRep_Builder& buil
 }
 } // namespace
 
-void AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS_Compound& compound)
+bool AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS_Compound& compound)
 {
     const std::vector<TopoDS_Face> parts = Parts(face, builder);
     if (parts.empty())
     {
         builder.Add(compound, face);
-        return;
+        return false;
     }
     for (const TopoDS_Face& part : parts)
         builder.Add(compound, part);
+    return true;
 }

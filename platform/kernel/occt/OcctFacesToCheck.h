@@ -13,5 +13,6 @@
 #include <TopoDS_Face.hxx>
 
 // Adds the face to the compound: whole, or as such parts when it has many holes, its outer wire bounds it
-// (its box holds every other wire's, and it runs about the face's material) and its wires are plain.
-void AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS_Compound& compound);
+// (its box holds every other wire's, and it runs about the face's material) and its wires are plain. True
+// when it went in parts.
+bool AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS_Compound& compound);
