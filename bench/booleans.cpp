@@ -356,7 +356,9 @@ void CheckShare(benchmark::State& state, Booleans booleans)
         for (const Prepared& each : prepared)
         {
             benchmark::DoNotOptimize(BRepCheck_Analyzer(each.madeFaces, Standard_True, Standard_True).IsValid());
-            benchmark::DoNotOptimize(IsValidShape(each.resultAgain));
+            // A result that does not go back to OCCT is refused before OCCT's checker sees it.
+            if (!each.resultAgain.IsNull())
+                benchmark::DoNotOptimize(IsValidShape(each.resultAgain));
         }
 }
 
