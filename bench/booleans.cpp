@@ -7,7 +7,8 @@
 // which parts what the conversion costs OCCT's own run from the command's work around it. The shares of
 // the work the stand-in adds are measured apart for each case (its name and ToOcct, FromOcct, Check):
 // converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
-// B-rep, the command's two checks of it, and the document tolerances it gives the result (ToleranceShare);
+// B-rep, the command's two checks of it, its display meshes (MeshShare), and the document tolerances it
+// gives the result (ToleranceShare);
 // the rest of a command's time is its own work around them.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
@@ -17,6 +18,8 @@
 #include "objects/BRepCreation.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctFacesToCheck.h"
+#include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -30,6 +33,7 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <gp_Ax2.hxx>
 
@@ -259,8 +263,8 @@ std::vector<Boolean> ModelsAndCylinders()
 
 // A boolean as the command meets it: its operands as kernel B-reps and OCCT shapes converted from them,
 // OCCT's result of those, the result as the document B-rep the command makes of it and that converted
-// again (what the full check reads), and the result's faces that are no operand's (what the first check
-// reads).  The kernel B-reps get the tolerances the command gives its operands' copies and its result,
+// again (what the full check reads), and the result's faces that are no operand's, those with many holes
+// in parts (what the first check reads).  The kernel B-reps get the tolerances the command gives its operands' copies and its result,
 // and the result the document B-rep's clean-up of its trims, which decide how much the conversion to
 // OCCT has to reparametrise.
 struct Prepared
@@ -301,7 +305,7 @@ std::list<Prepared> Prepare(Booleans booleans)
         builder.MakeCompound(made);
         for (TopExp_Explorer f(each.occtResult, TopAbs_FACE); f.More(); f.Next())
             if (!operandFaces.Contains(f.Current()))
-                builder.Add(made, f.Current());
+                AddFaceToCheck(TopoDS::Face(f.Current()), builder, made);
         each.madeFaces = made;
     }
     return prepared;
@@ -352,8 +356,20 @@ void CheckShare(benchmark::State& state, Booleans booleans)
         for (const Prepared& each : prepared)
         {
             benchmark::DoNotOptimize(BRepCheck_Analyzer(each.madeFaces, Standard_True, Standard_True).IsValid());
-            benchmark::DoNotOptimize(BRepCheck_Analyzer(each.resultAgain, Standard_True, Standard_True).IsValid());
+            // A result that does not go back to OCCT is refused before OCCT's checker sees it.
+            if (!each.resultAgain.IsNull())
+                benchmark::DoNotOptimize(IsValidShape(each.resultAgain));
         }
+}
+
+// The display meshes of the result the command builds beside its full check (here every face, where the
+// command takes the meshes of the faces an operand kept as they were from that operand).
+void MeshShare(benchmark::State& state, Booleans booleans)
+{
+    const std::list<Prepared> prepared = Prepare(booleans);
+    for (auto _ : state)
+        for (const Prepared& each : prepared)
+            each.result->Update(nullptr);
 }
 
 void ModelsCut(benchmark::State& state)
@@ -424,6 +440,9 @@ BENCHMARK_CAPTURE(CheckShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::
 BENCHMARK_CAPTURE(ToOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FromOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CheckShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeshShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeshShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(MeshShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToleranceShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToleranceShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToleranceShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,6 @@
 IwStatus CheckTopology(const IwBrep& brep, std::string& problem);
 
 // IwBrep::CheckTopology started beside the caller's own work: the links are checked and the shape taken
-// now, OCCT's checker runs on other threads and the verdict comes from the future. The B-rep may be read
-// meanwhile (meshed, say) but not changed.
+// now, OCCT's checker runs on other threads (a face with many holes in parts, occt/OcctShapeCheck) and the
+// verdict comes from the future. The B-rep may be read meanwhile (meshed, say) but not changed.
 std::future<IwStatus> StartTopologyCheck(const IwBrep& brep);

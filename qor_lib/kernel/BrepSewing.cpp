@@ -28,6 +28,9 @@ constexpr double c_ConversionWidening = 10;
 constexpr int c_TrimPoints = 23;
 // The distance found at those points is widened by this much for the stretches between them.
 constexpr double c_TrimMargin = 1.05;
+// A tolerance set to that widened distance (OCCT widens by the same margin) comes out a few parts in 1e10
+// above it when the distance is measured again.
+constexpr double c_MeasureRounding = 1e-9;
 
 // How far an edge's trims, on their faces' surfaces, lie from its curve at equal parameters (each
 // trim's interval mapped onto the edge's), and how far its vertices lie from the ends of both; a negative
@@ -82,15 +85,17 @@ TrimDistances MeasureTrims(const IwEdge& edge)
 }
 
 // An edge the reset tightened from `before` keeps the distance its trims lie from it where that is within
-// `before`; its vertices take as much, and what the ends of its curves need within the tolerances they
-// had. An edge whose trims lie farther than it allowed stays reset.
+// `before` (up to the rounding of measuring again what `before` was set from); its vertices take as much,
+// and what the ends of its curves need within the tolerances they had. An edge whose trims lie farther
+// than it allowed stays reset.
 void KeepWhatTrimsNeed(IwEdge& edge, double before,
                        const std::unordered_map<const IwVertex*, double>& vertexBefore)
 {
     const TrimDistances distances = MeasureTrims(edge);
-    const double needed = distances.alongEdge * c_TrimMargin;
-    if (needed <= edge.GetTolerance() || needed > before)
+    const double measured = distances.alongEdge * c_TrimMargin;
+    if (measured <= edge.GetTolerance() || measured > before * (1 + c_MeasureRounding))
         return;
+    const double needed = std::min(measured, before);
     edge.SetTolerance(needed, 0);
     for (const auto& [vertex, at] : {std::pair{edge.GetStartVertex(), distances.atStart},
                                      std::pair{edge.GetEndVertex(), distances.atEnd}})

@@ -145,14 +145,16 @@ std::unique_ptr<IwBSplineCurve> MovedUseEnd(const IwEdgeuse* edgeuse, bool useSt
 }
 
 // Whether the rebuilt trim runs through the points the original ran through at the same parameters,
-// within `allowed`, away from its ends: the B-spline form of a line, an arc or a piece of a longer curve
-// runs along it at other parameters.
+// within `allowed`, away from its ends, at as many points as OCCT's checker compares: the B-spline form
+// of a line, an arc or a piece of a longer curve runs along it at other parameters, and may meet it again
+// at a few of them.
 bool RunsAsBefore(const IwCurve& original, const IwCurve& rebuilt, double allowed)
 {
+    constexpr int c_Points = 23;
     const IwExtent1d interval = original.GetNaturalInterval();
-    for (const double f : {0.25, 0.5, 0.75})
+    for (int i = 1; i + 1 < c_Points; ++i)
     {
-        const double t = interval.min + f * interval.GetLength();
+        const double t = interval.min + double(i) / (c_Points - 1) * interval.GetLength();
         IwPoint3d a, b;
         if (original.EvaluatePoint(t, a) != IW_SUCCESS || rebuilt.EvaluatePoint(t, b) != IW_SUCCESS ||
             !((a - b).Length() <= allowed))

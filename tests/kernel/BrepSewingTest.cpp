@@ -135,6 +135,10 @@ TEST(BrepSewing, ResetTolerancesKeepsWhatTheTrimsOfAnEdgeNeedWithinItsOldToleran
         double before, offset, edge;
     } cases[] = {
         {1e-2, 3e-3, 1.05 * 3e-3}, // the trims' distance with its margin
+        // Set to that before (as OCCT leaves the threads of its bottle): measured again it comes out a
+        // rounding above, and the edge keeps what it had; a margin farther above is reset.
+        {1.05 * 3e-3 * (1 - 1e-11), 3e-3, 1.05 * 3e-3 * (1 - 1e-11)},
+        {1.05 * 3e-3 * (1 - 1e-6), 3e-3, 1e-8},
         {2e-3, 3e-3, 1e-8},        // farther than the edge allowed: reset as usual
         {1e-2, 0, 1e-8},           // trims on the edge: nothing to keep
     };

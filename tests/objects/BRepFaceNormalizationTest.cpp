@@ -13,10 +13,13 @@
 
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <gp_Ax2.hxx>
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -238,6 +241,25 @@ TEST(BRepFaceNormalization, TrimsThatMeetAtTheirVerticesKeepTheirParameters)
         for (int i = 0; i < 3; ++i)
             EXPECT_LT((after[i] - before[i]).Length(), 1e-12);
     }
+    EXPECT_FALSE(ToOcctShape(*kernel).IsNull());
+}
+
+// OCCT's bottle has a trim whose B-spline rebuilt with its end joined meets the original at a quarter, half
+// and three quarters of the way, yet lies 0.1 from it between: joined, its edge no longer went back to OCCT.
+TEST(BRepFaceNormalization, OcctsBottleGoesBackToOcctOnceMade)
+{
+    const std::filesystem::path file = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models" / "bottle.brep";
+    TopoDS_Shape shape;
+    BRep_Builder builder;
+    if (!std::filesystem::exists(file) || !BRepTools::Read(shape, file.c_str(), builder))
+        GTEST_SKIP() << "needs " << file;
+    IwBrep* kernel = FromOcctShape(*GetIwContext(), shape, 0.001);
+    ASSERT_NE(kernel, nullptr);
+    ASSERT_FALSE(ToOcctShape(*kernel).IsNull());
+    BRep::CreateOptions options;
+    options.noMeshes = true;
+    CRefPtr<BRep> brep(BRep::Create(kernel, options));
+    ASSERT_TRUE(brep);
     EXPECT_FALSE(ToOcctShape(*kernel).IsNull());
 }
 

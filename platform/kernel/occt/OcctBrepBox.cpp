@@ -2,12 +2,14 @@
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <atomic>
@@ -15,14 +17,36 @@
 
 namespace
 {
-// The tight box of a shape as BRepBndLib::AddOptimal finds it, each face searched on its own and the faces
-// in parallel: a face's box depends on that face alone and the union of boxes not on their order, so the
-// result is the same. Edges outside faces and vertices outside edges follow, as AddOptimal walks them.
-void AddTightBox(const TopoDS_Shape& shape, Bnd_Box& box)
+// Surfaces whose loose box (BRepBndLib::Add: control points or closed forms, grown by the tolerances)
+// holds every point of the face and its edges; other kinds are sampled there, and always searched.
+bool LooseBoxHolds(const TopoDS_Face& face)
 {
-    std::vector<TopoDS_Shape> faces;
-    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
-        faces.push_back(it.Current());
+    switch (BRepAdaptor_Surface(face, false).GetType())
+    {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone:
+    case GeomAbs_Sphere:
+    case GeomAbs_Torus:
+    case GeomAbs_BezierSurface:
+    case GeomAbs_BSplineSurface: return true;
+    default: return false;
+    }
+}
+
+bool Inside(const Bnd_Box& inner, const Bnd_Box& outer)
+{
+    if (inner.IsVoid() || outer.IsVoid())
+        return inner.IsVoid();
+    double ix0, iy0, iz0, ix1, iy1, iz1, ox0, oy0, oz0, ox1, oy1, oz1;
+    inner.Get(ix0, iy0, iz0, ix1, iy1, iz1);
+    outer.Get(ox0, oy0, oz0, ox1, oy1, oz1);
+    return ox0 <= ix0 && oy0 <= iy0 && oz0 <= iz0 && ix1 <= ox1 && iy1 <= oy1 && iz1 <= oz1;
+}
+
+// The faces' tight boxes (BRepBndLib::AddOptimal), searched in parallel, added to the box.
+void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, Bnd_Box& box)
+{
     std::vector<Bnd_Box> boxes(faces.size());
     std::atomic<bool> failed = false;
     OSD_Parallel::For(0, int(faces.size()),
@@ -41,6 +65,58 @@ void AddTightBox(const TopoDS_Shape& shape, Bnd_Box& box)
         throw Standard_Failure("a face's box");
     for (const Bnd_Box& each : boxes)
         box.Add(each);
+}
+
+// The tight box of a shape as BRepBndLib::AddOptimal finds it, grown to hold the points: a face's box
+// depends on that face alone and the union of boxes not on their order, so each face is searched on its
+// own, the faces in parallel. A face whose loose box lies inside the box found so far cannot widen it and
+// is not searched (the search costs far more than the operations that ask): the points first, then the
+// faces reaching farthest each way, then the others still reaching out. Edges outside faces and vertices
+// outside edges follow, as AddOptimal walks them.
+void AddTightBox(const TopoDS_Shape& shape, const std::vector<gp_Pnt>& points, Bnd_Box& box)
+{
+    for (const gp_Pnt& point : points)
+        box.Add(point);
+    std::vector<TopoDS_Shape> faces, loose;
+    std::vector<Bnd_Box> looseBoxes;
+    for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
+    {
+        if (!LooseBoxHolds(TopoDS::Face(it.Current())))
+        {
+            faces.push_back(it.Current());
+            continue;
+        }
+        loose.push_back(it.Current());
+        BRepBndLib::Add(it.Current(), looseBoxes.emplace_back(), false);
+    }
+    // The faces whose loose boxes reach farthest in each of the six directions.
+    std::vector<bool> searched(loose.size(), false);
+    for (int direction = 0; direction < 6; ++direction)
+    {
+        std::size_t farthest = loose.size();
+        double reach = 0;
+        for (std::size_t i = 0; i < loose.size(); ++i)
+        {
+            if (looseBoxes[i].IsVoid())
+                continue;
+            double bounds[6];
+            looseBoxes[i].Get(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
+            const double along = direction < 3 ? -bounds[direction] : bounds[direction];
+            if (farthest == loose.size() || along > reach)
+                farthest = i, reach = along;
+        }
+        if (farthest < loose.size() && !searched[farthest])
+        {
+            searched[farthest] = true;
+            faces.push_back(loose[farthest]);
+        }
+    }
+    AddFaceBoxes(faces, box);
+    faces.clear();
+    for (std::size_t i = 0; i < loose.size(); ++i)
+        if (!searched[i] && !Inside(looseBoxes[i], box))
+            faces.push_back(loose[i]);
+    AddFaceBoxes(faces, box);
     TopoDS_Compound rest;
     BRep_Builder builder;
     builder.MakeCompound(rest);
@@ -58,16 +134,20 @@ void AddTightBox(const TopoDS_Shape& shape, Bnd_Box& box)
 IwStatus ShapeAndVertexBox(const TopoDS_Shape& shape, const std::vector<IwVertex*>& vertices, bool tight,
                            IwExtent3d& box)
 {
-    Bnd_Box occt;
-    if (!shape.IsNull())
-    {
-        if (tight)
-            AddTightBox(shape, occt);
-        else
-            BRepBndLib::Add(shape, occt, false);
-    }
+    std::vector<gp_Pnt> points;
+    points.reserve(vertices.size());
     for (const IwVertex* vertex : vertices)
-        occt.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
+        points.emplace_back(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z);
+    Bnd_Box occt;
+    if (!shape.IsNull() && tight)
+        AddTightBox(shape, points, occt);
+    else
+    {
+        if (!shape.IsNull())
+            BRepBndLib::Add(shape, occt, false);
+        for (const gp_Pnt& point : points)
+            occt.Add(point);
+    }
     return ExtentFromOcctBox(occt, box);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepCheck.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -91,8 +92,7 @@ std::future<IwStatus> StartTopologyCheck(const IwBrep& brep)
     return std::async(std::launch::async, [shape]() -> IwStatus {
         try
         {
-            return BRepCheck_Analyzer(shape->shape, Standard_True, Standard_True).IsValid() ? IW_SUCCESS
-                                                                                           : IW_ERR_GENERAL;
+            return IsValidShape(shape->shape) ? IW_SUCCESS : IW_ERR_GENERAL;
         }
         catch (const Standard_Failure&)
         {

@@ -1,12 +1,14 @@
 #include "platform/kernel/occt/OcctCheckedOperation.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctProgress.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include <memory>
@@ -14,7 +16,8 @@
 namespace
 {
 // Faces the operation kept as they were passed the checker as inputs; the faces of its own making are
-// checked with their wires and edges, all in one run of the checker spread over OCCT's threads.
+// checked with their wires and edges, all in one run of the checker spread over OCCT's threads, a face
+// with many holes in parts (OcctFacesToCheck).
 bool MadeFacesAreValid(const TopoDS_Shape& result, const IwShapeMap& inputs)
 {
     BRep_Builder builder;
@@ -25,7 +28,7 @@ bool MadeFacesAreValid(const TopoDS_Shape& result, const IwShapeMap& inputs)
     {
         if (inputs.Find(f.Current()))
             continue;
-        builder.Add(made, f.Current());
+        AddFaceToCheck(TopoDS::Face(f.Current()), builder, made);
         any = true;
     }
     return !any || BRepCheck_Analyzer(made, Standard_True, Standard_True).IsValid();

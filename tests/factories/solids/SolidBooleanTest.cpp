@@ -66,6 +66,12 @@ protected:
             return false;
         const Run run = operation == 0 ? RunBoolean(c_Commands[0], {{first.Get(), second.Get()}})
                                        : RunBoolean(c_Commands[operation], {{first.Get()}, {second.Get()}});
+        // An operand the kernel cannot hand back to OCCT has no peer to compare with: the command refuses it.
+        if (peer::ShapeOf(*first).IsNull() || peer::ShapeOf(*second).IsNull())
+        {
+            EXPECT_TRUE(run.created.empty() && run.removed.empty()) << what;
+            return false;
+        }
         // OCCT on the same inputs: the shapes of the B-reps the command is given.
         const TopoDS_Shape peerResult = OcctBoolean(peer::ShapeOf(*first), peer::ShapeOf(*second), operation);
         const peer::MassProperties expected = peer::Properties(peerResult);

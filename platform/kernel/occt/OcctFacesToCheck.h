@@ -1,0 +1,18 @@
+#pragma once
+
+// A face as OCCT's checker is given it when only the face is checked (with its wires, edges and vertices).
+// The checker compares every wire of a face with every other one, a point classified against a polygon
+// each time: a plate with 200 holes takes tens of thousands of classifications. Two holes whose boxes in
+// the parameter plane are apart can neither cross nor lie in one another, and the checker itself skips
+// crossing tests for them, so such a face goes as several faces on its surface, each with its outer wire
+// and a part of the holes, holes whose boxes meet always in one part. The parts pass exactly when the face
+// would, but for the classifier's rounding of a hole far apart from the one it is tested against.
+
+#include <BRep_Builder.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+
+// Adds the face to the compound: whole, or as such parts when it has many holes, its outer wire bounds it
+// (its box holds every other wire's, and it runs about the face's material) and its wires are plain. True
+// when it went in parts.
+bool AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS_Compound& compound);

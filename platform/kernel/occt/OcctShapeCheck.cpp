@@ -1,0 +1,72 @@
+#include "platform/kernel/occt/OcctShapeCheck.h"
+
+#include "platform/kernel/occt/OcctFacesToCheck.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfOrientedShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+
+namespace
+{
+// A result passes its own check when the first status of its shape is no error, as the checker asks.
+bool Passes(const Handle(BRepCheck_Result)& result)
+{
+    return result->Status().First() == BRepCheck_NoError;
+}
+
+bool AllPass(const BRepCheck_ListOfStatus& statuses)
+{
+    for (const BRepCheck_Status status : statuses)
+        if (status != BRepCheck_NoError)
+            return false;
+    return true;
+}
+
+// Every solid alone, its shells alone and in it (closed and oriented), and the shells outside solids alone.
+bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
+{
+    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next())
+    {
+        const TopoDS_Solid& solid = TopoDS::Solid(s.Current());
+        if (!Passes(new BRepCheck_Solid(solid)))
+            return false;
+        for (TopoDS_Iterator it(solid); it.More(); it.Next())
+        {
+            if (it.Value().ShapeType() != TopAbs_SHELL)
+                continue;
+            const Handle(BRepCheck_Shell) shell = new BRepCheck_Shell(TopoDS::Shell(it.Value()));
+            if (!Passes(shell))
+                return false;
+            shell->InContext(solid);
+            if (!AllPass(shell->StatusOnShape(solid)))
+                return false;
+        }
+    }
+    for (TopExp_Explorer s(shape, TopAbs_SHELL, TopAbs_SOLID); s.More(); s.Next())
+        if (!Passes(new BRepCheck_Shell(TopoDS::Shell(s.Current()))))
+            return false;
+    return true;
+}
+} // namespace
+
+bool IsValidShape(const TopoDS_Shape& shape)
+{
+    BRep_Builder builder;
+    TopoDS_Compound faces;
+    builder.MakeCompound(faces);
+    bool parted = false;
+    TopTools_MapOfOrientedShape seen;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        if (seen.Add(f.Current()))
+            parted |= AddFaceToCheck(TopoDS::Face(f.Current()), builder, faces);
+    if (!parted)
+        return BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
+    return BRepCheck_Analyzer(faces, Standard_True, Standard_True).IsValid() && ShellsAndSolidsPass(shape);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// OCCT's checker on a whole shape (BRepCheck_Analyzer::IsValid) where its faces may have many holes: the
+// faces go as OcctFacesToCheck gives them, and the shells and solids are checked as the checker checks
+// them (a shell alone and in its solid, a solid alone), since they must see the faces whole.
+
+#include <TopoDS_Shape.hxx>
+
+// The checker's verdict; its exceptions pass to the caller.
+bool IsValidShape(const TopoDS_Shape& shape);

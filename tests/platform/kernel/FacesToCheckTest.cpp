@@ -1,0 +1,115 @@
+// A face with many holes goes to OCCT's checker in parts; the parts must pass exactly when the whole face
+// does, broken faces included.
+
+#include "platform/kernel/occt/OcctFacesToCheck.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A circle in the XY plane, running counter-clockwise (an outer wire) or clockwise (a hole).
+TopoDS_Wire Circle(double x, double y, double radius, bool hole = true)
+{
+    const TopoDS_Wire wire =
+        BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(x, y, 0), gp::DZ()), radius)));
+    return hole ? TopoDS::Wire(wire.Reversed()) : wire;
+}
+
+// A 105 by 75 plate with a 20 by 10 grid of holes of radius 1.5, 5 apart, and a hole of radius 8 above
+// them, whose box reaches past three columns of the grid; `change` alters the holes.
+TopoDS_Face Plate(const std::function<void(std::vector<TopoDS_Wire>&)>& change)
+{
+    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(105, 0, 0), gp_Pnt(105, 75, 0), gp_Pnt(0, 75, 0),
+                                       Standard_True);
+    std::vector<TopoDS_Wire> holes;
+    for (int i = 0; i < 20; ++i)
+        for (int j = 0; j < 10; ++j)
+            holes.push_back(Circle(5.0 + 5 * i, 5.0 + 5 * j, 1.5));
+    holes.push_back(Circle(55, 63, 8));
+    change(holes);
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp::XOY()), outline.Wire());
+    for (const TopoDS_Wire& hole : holes)
+        face.Add(hole);
+    return face.Face();
+}
+
+int FaceCount(const TopoDS_Shape& shape)
+{
+    int count = 0;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        ++count;
+    return count;
+}
+} // namespace
+
+TEST(FacesToCheck, PartsOfAFaceWithManyHolesPassExactlyWhenTheFaceDoes)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<void(std::vector<TopoDS_Wire>&)> change;
+        bool valid;
+    };
+    const std::vector<Case> cases = {
+        {"holes apart", [](std::vector<TopoDS_Wire>&) {}, true},
+        // Holes whose boxes overlap without the holes meeting go into one part together.
+        {"holes close together", [](std::vector<TopoDS_Wire>& holes) { holes.push_back(Circle(7.5, 7.5, 1)); },
+         true},
+        // Inside or crossing the large hole, far from it in the order of the boxes' left sides.
+        {"a hole inside a hole", [](std::vector<TopoDS_Wire>& holes) { holes.push_back(Circle(59, 63, 1)); },
+         false},
+        {"two holes crossing", [](std::vector<TopoDS_Wire>& holes) { holes.push_back(Circle(62, 63, 2)); },
+         false},
+        {"a hole turned as an outer wire",
+         [](std::vector<TopoDS_Wire>& holes) { holes[57] = TopoDS::Wire(holes[57].Reversed()); }, false},
+        {"a hole crossing the outline", [](std::vector<TopoDS_Wire>& holes) { holes.push_back(Circle(104, 30, 2)); },
+         false},
+        {"a hole beyond the outline", [](std::vector<TopoDS_Wire>& holes) { holes.push_back(Circle(120, 30, 2)); },
+         false},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        for (const TopAbs_Orientation orientation : {TopAbs_FORWARD, TopAbs_REVERSED})
+        {
+            const TopoDS_Face face = TopoDS::Face(Plate(each.change).Oriented(orientation));
+            ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, each.valid);
+            BRep_Builder builder;
+            TopoDS_Compound parts;
+            builder.MakeCompound(parts);
+            AddFaceToCheck(face, builder, parts);
+            EXPECT_EQ(BRepCheck_Analyzer(parts, Standard_True, Standard_True).IsValid() == Standard_True,
+                      each.valid);
+            if (each.valid)
+                EXPECT_GT(FaceCount(parts), 1) << "the face went whole";
+        }
+    }
+}
+
+TEST(FacesToCheck, AFaceWithFewHolesGoesWhole)
+{
+    BRepBuilderAPI_MakeFace face(gp_Pln(gp::XOY()), Circle(0, 0, 10, false));
+    for (int i = 0; i < 5; ++i)
+        face.Add(Circle(-6 + 3 * i, 0, 1));
+    BRep_Builder builder;
+    TopoDS_Compound parts;
+    builder.MakeCompound(parts);
+    AddFaceToCheck(face.Face(), builder, parts);
+    EXPECT_EQ(FaceCount(parts), 1);
+    TopExp_Explorer f(parts, TopAbs_FACE);
+    EXPECT_TRUE(f.Current().IsEqual(face.Face()));
+}

@@ -1,0 +1,83 @@
+// A body whose faces have many holes is checked with those faces in parts and its shells and solids on
+// their own; the verdict must be OCCT's checker's on the body whole.
+
+#include "platform/kernel/occt/OcctShapeCheck.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+// A 55 by 30 plate 2 thick through which a 10 by 5 grid of cylinders is cut: top and bottom have 50 holes.
+TopoDS_Shape Plate()
+{
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 55, 30, 2).Shape());
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 5; ++j)
+            tools.Append(
+                BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5.0 + 5 * i, 5.0 + 5 * j, -1), gp::DZ()), 1.5, 4).Shape());
+    BRepAlgoAPI_Cut cut;
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.Build();
+    return cut.Shape();
+}
+
+// The plate's solid rebuilt from its faces, each given to `change` with its index (a null face is left out).
+TopoDS_Shape Rebuilt(const TopoDS_Shape& plate, const std::function<TopoDS_Shape(const TopoDS_Shape&, int)>& change)
+{
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    int index = 0;
+    for (TopExp_Explorer f(plate, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Shape face = change(f.Current(), index++);
+        if (!face.IsNull())
+            builder.Add(shell, face);
+    }
+    shell.Closed(Standard_True);
+    TopoDS_Solid solid;
+    builder.MakeSolid(solid);
+    builder.Add(solid, shell);
+    return solid;
+}
+} // namespace
+
+TEST(ShapeCheck, ABodyWithManyHolesGetsTheCheckersVerdict)
+{
+    const TopoDS_Shape plate = Plate();
+    struct Case
+    {
+        std::string name;
+        std::function<TopoDS_Shape(const TopoDS_Shape&, int)> change;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"as cut", [](const TopoDS_Shape& face, int) { return face; }, true},
+        {"a hole's wall missing", [](const TopoDS_Shape& face, int i) { return i == 20 ? TopoDS_Shape() : face; },
+         false},
+        {"a face turned over", [](const TopoDS_Shape& face, int i) { return i == 20 ? face.Reversed() : face; },
+         false},
+    };
+    for (const Case& each : cases)
+    {
+        const TopoDS_Shape shape = each.name == "as cut" ? plate : Rebuilt(plate, each.change);
+        ASSERT_EQ(BRepCheck_Analyzer(shape).IsValid() == Standard_True, each.valid) << each.name;
+        EXPECT_EQ(IsValidShape(shape), each.valid) << each.name;
+    }
+}
