@@ -24,11 +24,11 @@
 #include <cmath>
 
 IwCurve::IwCurve(IwContext& context, IwCurveGeometry geometry)
-    : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>(std::move(geometry)))
+    : IwAObject(context), m_geometry(std::move(geometry))
 {
 }
 
-IwCurve::IwCurve(IwContext& context) : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>())
+IwCurve::IwCurve(IwContext& context) : IwAObject(context), m_geometry()
 {
 }
 
