@@ -38,8 +38,11 @@ QUuid NewRandomId()
         QRandomGenerator::system()->fillRange(seed.data(), seed.size());
         return QRandomGenerator64(seed.data(), seed.size());
     }();
-    const quint64 high = generator.generate64();
-    const quint64 low = generator.generate64();
+    // Both halves in one draw: each draw costs a call into Qt.
+    quint64 halves[2];
+    generator.fillRange(halves);
+    const quint64 high = halves[0];
+    const quint64 low = halves[1];
     // The version (4) and the variant (DCE) take their bits, as RFC 4122 says.
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000), uchar(((low >> 56) & 0x3F) | 0x80),
                  uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
