@@ -57,15 +57,25 @@ void IwAttribute::GetElements(IwAttributeElements&) const
 
 void IwAttribute::AddUser(IwAObject* user)
 {
-    if (!m_users.Contains(user))
-        m_users.Add(user);
+    if (!m_firstUser)
+        m_firstUser = user;
+    else if (user != m_firstUser && !m_otherUsers.Contains(user))
+        m_otherUsers.Add(user);
 }
 
 void IwAttribute::RemoveUser(IwAObject* user)
 {
     std::size_t index = 0;
-    if (m_users.FindElement(user, index))
-        m_users.RemoveAt(index);
+    if (user == m_firstUser)
+    {
+        m_firstUser = m_otherUsers.IsEmpty() ? nullptr : m_otherUsers[0];
+        if (m_firstUser)
+            m_otherUsers.RemoveAt(0);
+    }
+    else if (m_otherUsers.FindElement(user, index))
+    {
+        m_otherUsers.RemoveAt(index);
+    }
 }
 
 IwAObject::~IwAObject()
@@ -99,7 +109,7 @@ IwStatus IwAObject::RemoveAttribute(IwAttribute* attribute, long keep)
         return IW_ERR_GENERAL;
     m_attributes.RemoveAt(index);
     attribute->RemoveUser(this);
-    if (!keep && attribute->GetUsers().IsEmpty())
+    if (!keep && !attribute->HasUsers())
         delete attribute;
     return IW_SUCCESS;
 }

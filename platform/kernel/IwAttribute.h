@@ -55,12 +55,15 @@ public:
 
     void AddUser(IwAObject* user);
     void RemoveUser(IwAObject* user);
-    const IwTArray<IwAObject*>& GetUsers() const { return m_users; }
+    bool HasUsers() const { return m_firstUser != nullptr; }
 
 private:
     std::uint64_t m_id;
     long m_behaviour;
-    IwTArray<IwAObject*> m_users;
+    // Nearly every attribute has one user, held without an allocation; a shared attribute lists the others.
+    // No other users without a first.
+    IwAObject* m_firstUser = nullptr;
+    IwTArray<IwAObject*> m_otherUsers;
 };
 
 // A kernel object that carries attributes.

@@ -5,11 +5,20 @@
 #include "platform/kernel/IwSurface.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <unordered_set>
 
-IwBrep::IwBrep(IwContext& context, double tolerance)
-    : IwAObject(context), m_tolerance(tolerance), m_arena(std::make_unique<std::pmr::monotonic_buffer_resource>())
+IwBrep::IwBrep(IwContext& context, double tolerance) : IwBrep(context, tolerance, 0)
+{
+}
+
+// One block for all the records saves the arena its growing blocks, each a large request that makes the
+// allocator gather up every small piece freed since the last one.
+IwBrep::IwBrep(IwContext& context, double tolerance, std::size_t arenaBytes)
+    : IwAObject(context), m_tolerance(tolerance),
+      m_arena(arenaBytes ? std::make_unique<std::pmr::monotonic_buffer_resource>(arenaBytes)
+                         : std::make_unique<std::pmr::monotonic_buffer_resource>())
 {
     m_regions.push_back(Make<IwRegion>(true, false));
 }
@@ -31,6 +40,7 @@ template <class T, class... A>
 T* IwBrep::Make(A&&... args)
 {
     T* raw = new (m_arena->allocate(sizeof(T), alignof(T))) T(*this, std::forward<A>(args)...);
+    m_arenaBytes += (sizeof(T) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
     Record record(raw);
     m_records.push_back(std::move(record));
     Changed();
@@ -370,7 +380,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
 {
     if (CheckLinks() != IW_SUCCESS)
         return nullptr;
-    auto* copy = new IwBrep(context, m_tolerance);
+    auto* copy = new IwBrep(context, m_tolerance, m_arenaBytes);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
     copy->m_records.reserve(m_records.size());

@@ -137,6 +137,9 @@ private:
     friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
     friend void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
 
+    // A B-rep whose arena's first block holds arenaBytes of records (a copy's, sized by its original).
+    IwBrep(IwContext& context, double tolerance, std::size_t arenaBytes);
+
     template <class T, class... A>
     T* Make(A&&... args);
     // Lists a face, edge or vertex of this B-rep once; an error for another B-rep's or a listed one.
@@ -163,6 +166,7 @@ private:
     mutable std::mutex m_shapeLock;
     mutable std::shared_ptr<const IwOcctShape> m_shape;
     std::unique_ptr<std::pmr::monotonic_buffer_resource> m_arena;
+    std::size_t m_arenaBytes = 0; // taken by the records made in the arena
     std::vector<Record> m_records; // creation order
     std::vector<std::unique_ptr<IwSurface>> m_surfaces;
     std::vector<std::unique_ptr<IwCurve>> m_curves;

@@ -85,27 +85,40 @@ bool EdgeIntervalFits(const IwCurve* curve, const IwExtent1d& interval)
 // OCCT normalises directions and axes as it reads them, which can move a unit
 // vector by its last bit. What is stored is the geometry as reading gives it
 // back, so that geometry that was read is written again to the same bytes.
+// The streams are kept for the thread's next geometry: making a string stream costs more than writing a line
+// into it, and a B-rep writes two of them and reads one for each of its curves and surfaces.
 template <class Geometry, class WriteFunction, class ReadFunction>
 std::string StableGeometryBytes(const Geometry& geometry, WriteFunction write, ReadFunction read)
 {
+    thread_local std::ostringstream written;
+    thread_local std::istringstream blob;
+    // Each use empties them again, so that they hold no large geometry's bytes between uses.
     const auto bytesOf = [&write](const Geometry& g)
     {
-        std::ostringstream blob;
-        BinTools_OStream stream(blob);
+        // Empty also after a write that threw.
+        written.str(std::string());
+        written.clear();
+        BinTools_OStream stream(written);
         write(g, stream);
-        return blob.str();
+        std::string bytes = written.str();
+        written.str(std::string());
+        return bytes;
     };
     std::string bytes = bytesOf(geometry);
     try
     {
-        std::istringstream blob(bytes);
+        blob.clear();
+        blob.str(bytes);
         Geometry reread;
         read(blob, reread);
-        if (blob && !reread.IsNull())
+        const bool good = blob && !reread.IsNull();
+        blob.str(std::string());
+        if (good)
             return bytesOf(reread);
     }
     catch (const Standard_Failure&)
     {
+        blob.str(std::string());
     }
     return bytes;
 }

@@ -26,7 +26,9 @@ void IwBrep::ReplaceContents(IwBrep& other)
 
     // Every record of this B-rep has ended, so its arena can go; the moved records keep theirs.
     m_arena = std::move(other.m_arena);
+    m_arenaBytes = other.m_arenaBytes;
     other.m_arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    other.m_arenaBytes = 0;
     m_records = std::move(other.m_records);
     m_surfaces = std::move(other.m_surfaces);
     m_curves = std::move(other.m_curves);

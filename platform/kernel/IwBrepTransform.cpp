@@ -16,15 +16,14 @@
 #include <gp_GTrsf2d.hxx>
 #include <gp_Trsf.hxx>
 
+#include <cstring>
 #include <map>
 
 namespace
 {
 // World frame onto the placement, after the uniform scale.
-bool MakeTrsf(const IwAxis2Placement& placement, const IwVector3d* scale, gp_Trsf& trsf)
+bool BuildTrsf(const IwAxis2Placement& placement, const IwVector3d* scale, gp_Trsf& trsf)
 {
-    if (scale && !(scale->x > 0))
-        return false;
     try
     {
         const gp_Ax3 frame(ToOcct(placement.GetOrigin()), gp_Dir(ToOcct(placement.GetZAxis()).XYZ()),
@@ -42,6 +41,33 @@ bool MakeTrsf(const IwAxis2Placement& placement, const IwVector3d* scale, gp_Trs
     {
         return false;
     }
+}
+
+// BuildTrsf, made once for the many curves and surfaces of a B-rep that one motion moves in turn.
+bool MakeTrsf(const IwAxis2Placement& placement, const IwVector3d* scale, gp_Trsf& trsf)
+{
+    if (scale && !(scale->x > 0))
+        return false;
+    struct Last
+    {
+        IwAxis2Placement placement;
+        double scale = 0; // 0: none made yet
+        gp_Trsf trsf;
+    };
+    thread_local Last last;
+    const double factor = scale ? scale->x : 1;
+    // Compared bit for bit, so that a zero of the other sign makes its own motion as before.
+    static_assert(sizeof(IwAxis2Placement) == 9 * sizeof(double));
+    if (last.scale != factor || std::memcmp(&last.placement, &placement, sizeof(placement)) != 0)
+    {
+        last.scale = 0;
+        if (!BuildTrsf(placement, scale, last.trsf))
+            return false;
+        last.placement = placement;
+        last.scale = factor;
+    }
+    trsf = last.trsf;
+    return true;
 }
 
 IwPoint3d Moved(const IwPoint3d& point, const gp_Trsf& trsf)

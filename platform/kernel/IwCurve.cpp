@@ -24,11 +24,11 @@
 #include <cmath>
 
 IwCurve::IwCurve(IwContext& context, IwCurveGeometry geometry)
-    : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>(std::move(geometry)))
+    : IwAObject(context), m_geometry(std::move(geometry))
 {
 }
 
-IwCurve::IwCurve(IwContext& context) : IwAObject(context), m_geometry(std::make_unique<IwCurveGeometry>())
+IwCurve::IwCurve(IwContext& context) : IwAObject(context), m_geometry()
 {
 }
 
@@ -280,8 +280,10 @@ IwCurveGeometry IwCurveGeometry::Clone() const
     IwCurveGeometry copy;
     if (!curve3d.IsNull())
         copy.curve3d = static_cast<Geom_Curve*>(curve3d->Copy().get());
-    if (!curve2d.IsNull())
-        copy.curve2d = static_cast<Geom2d_Curve*>(curve2d->Copy().get());
+    // A curve in a parameter plane is never changed in place (edits and general transforms make new ones, a
+    // rigid move leaves it as it is, and the shapes made for OCCT share it already), so the copy shares it:
+    // a B-rep's copy would otherwise copy two trim curves an edge for nothing.
+    copy.curve2d = curve2d;
     copy.interval = interval;
     return copy;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/kernel/IwAttribute.h"
+#include "platform/kernel/IwInPlace.h"
 
 #include <cstddef>
-#include <memory>
 
 class IwBrep;
 struct IwCurveGeometry;
@@ -61,7 +61,7 @@ public:
 
 private:
     friend class IwBrep; // adopts the curve
-    std::unique_ptr<IwCurveGeometry> m_geometry;
+    IwInPlace<IwCurveGeometry, 48> m_geometry;
     IwObject* m_owner = nullptr;
     const IwBrep* m_adoptedBy = nullptr; // the B-rep that holds the curve
 };

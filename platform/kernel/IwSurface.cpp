@@ -16,12 +16,12 @@
 #include <cmath>
 
 IwSurface::IwSurface(IwContext& context, IwSurfaceGeometry geometry)
-    : IwAObject(context), m_geometry(std::make_unique<IwSurfaceGeometry>(std::move(geometry)))
+    : IwAObject(context), m_geometry(std::move(geometry))
 {
 }
 
 IwSurface::IwSurface(IwContext& context)
-    : IwAObject(context), m_geometry(std::make_unique<IwSurfaceGeometry>())
+    : IwAObject(context), m_geometry()
 {
 }
 

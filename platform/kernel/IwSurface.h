@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/kernel/IwAttribute.h"
+#include "platform/kernel/IwInPlace.h"
 
 #include <cstddef>
-#include <memory>
 
 class IwBrep;
 struct IwSurfaceGeometry;
@@ -54,6 +54,6 @@ public:
 
 private:
     friend class IwBrep; // adopts the surface
-    std::unique_ptr<IwSurfaceGeometry> m_geometry;
+    IwInPlace<IwSurfaceGeometry, 56> m_geometry;
     const IwBrep* m_adoptedBy = nullptr; // the B-rep that holds the surface
 };

@@ -340,6 +340,9 @@ void BRep::AssignStyles()
     if (!styledVisible && styledHidden)
         for (const auto& [face, style] : pending)
             face->SetFlagBits(ObjectFlags::Hidden, true);
+    // Styles spread from styled neighbours only: without one, every face takes the B-rep's below.
+    if (!styledVisible && !styledHidden)
+        pending.clear();
 
     for (size_t before = pending.size() + 1; !pending.empty() && pending.size() < before;)
     {

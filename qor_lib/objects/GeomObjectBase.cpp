@@ -1,6 +1,7 @@
 #include "objects/GeomObjectBase.h"
 
 #include "objects/ObjectIdHash.h"
+#include "objects/ObjectIdTable.h"
 #include "objects/ObjectOwners.h"
 #include "objects/ObjectServices.h"
 #include "runtime/BoundingBox.h"
@@ -12,7 +13,6 @@
 #include <cassert>
 #include <climits>
 #include <mutex>
-#include <unordered_map>
 
 namespace
 {
@@ -24,7 +24,7 @@ struct IdObjMap
 {
     // A standard mutex, whose hand-overs the thread checker sees.
     std::mutex mutex;
-    std::unordered_map<QUuid, GeomObjectBase*, ObjectIdHash> objects;
+    ObjectIdTable objects;
 };
 
 // A new random (version 4) id.  QUuid::createUuid draws every id from the processor's random source, which
@@ -38,8 +38,11 @@ QUuid NewRandomId()
         QRandomGenerator::system()->fillRange(seed.data(), seed.size());
         return QRandomGenerator64(seed.data(), seed.size());
     }();
-    const quint64 high = generator.generate64();
-    const quint64 low = generator.generate64();
+    // Both halves in one draw: each draw costs a call into Qt.
+    quint64 halves[2];
+    generator.fillRange(halves);
+    const quint64 high = halves[0];
+    const quint64 low = halves[1];
     // The version (4) and the variant (DCE) take their bits, as RFC 4122 says.
     return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000), uchar(((low >> 56) & 0x3F) | 0x80),
                  uchar(low >> 48), uchar(low >> 40), uchar(low >> 32), uchar(low >> 24), uchar(low >> 16),
@@ -50,7 +53,7 @@ IdObjMap& GetIdObjMap(const QUuid& id)
 {
     constexpr unsigned c_PartBits = 5;
     static auto* parts = new std::array<IdObjMap, 1u << c_PartBits>;
-    // The top bits: the maps inside place ids by the whole hash.
+    // The top bits: the tables inside place ids by the low ones.
     return (*parts)[ObjectIdHash()(id) >> (sizeof(size_t) * CHAR_BIT - c_PartBits)];
 }
 } // namespace
@@ -62,7 +65,7 @@ GeomObjectBase::GeomObjectBase(GeomObject_Type type, const QUuid& id) : m_Type(t
     {
         IdObjMap& map = GetIdObjMap(workingId);
         std::lock_guard<std::mutex> lock(map.mutex);
-        if (map.objects.emplace(workingId, this).second)
+        if (map.objects.Insert(workingId, this))
             break;
         workingId = NewRandomId();
     }
@@ -79,9 +82,7 @@ GeomObjectBase::~GeomObjectBase()
     assert(m_KernelBackPointers == 0);
     IdObjMap& map = GetIdObjMap(m_Id);
     std::lock_guard<std::mutex> lock(map.mutex);
-    auto it = map.objects.find(m_Id);
-    if (it != map.objects.end() && it->second == this)
-        map.objects.erase(it);
+    map.objects.Remove(m_Id, this);
 }
 
 GeomObjectBase* GeomObjectFromId(const QUuid& id)
@@ -90,8 +91,7 @@ GeomObjectBase* GeomObjectFromId(const QUuid& id)
         return nullptr;
     IdObjMap& map = GetIdObjMap(id);
     std::lock_guard<std::mutex> lock(map.mutex);
-    auto it = map.objects.find(id);
-    return it == map.objects.end() ? nullptr : it->second;
+    return map.objects.Find(id);
 }
 
 const QUuid& GetId(const GeomObjectBase* object)
