@@ -50,10 +50,11 @@ CommandProcessor& Processor()
     return *s_pProcessor;
 }
 
-// Whether the child of the current processor start has connected.
+// Whether the child of the current processor start has connected; a handle that never started one has
+// generation 0, which no connection names.
 bool IsConnected()
 {
-    return s_pProcessor && s_ConnectedGeneration == s_pProcessor->GetGeneration();
+    return s_pProcessor && s_ConnectedGeneration != 0 && s_ConnectedGeneration == s_pProcessor->GetGeneration();
 }
 
 void StopConnectTimer()
@@ -84,11 +85,13 @@ void CalculateInProcess(GeometryFactoryBase* factory, bool history)
     AsyncFactoryCalculation::FinishAsyncWaiter();
 }
 
-void OnConnectTimeout()
+// The child of the current start will not answer: it is killed and the window calculates its request.
+void AbandonUnconnectedProcessor(const char* why)
 {
     if (IsConnected())
         return;
-    WriteLog("Command processor: the processor did not connect in time\n");
+    WriteLog(std::string("Command processor: ") + why + "; calculating in the window\n");
+    StopConnectTimer();
     const CRefPtr<GeometryFactoryBase> factory = s_AsyncFactory;
     if (s_pProcessor)
         s_pProcessor->Close();
@@ -102,7 +105,8 @@ void StartConnectTimer()
     {
         s_pConnectTimer = new QTimer;
         s_pConnectTimer->setSingleShot(true);
-        QObject::connect(s_pConnectTimer, &QTimer::timeout, &OnConnectTimeout);
+        QObject::connect(s_pConnectTimer, &QTimer::timeout,
+                         [] { AbandonUnconnectedProcessor("the processor did not connect in time"); });
     }
     s_pConnectTimer->start(c_ProcessorConnectTimeoutMilliseconds);
 }
@@ -113,6 +117,12 @@ void OnProcessorConnected(uint64_t generation)
         return;
     s_ConnectedGeneration = generation;
     StopConnectTimer();
+}
+
+void OnProcessorListenFailed(uint64_t generation)
+{
+    if (s_pProcessor && generation == s_pProcessor->GetGeneration())
+        AbandonUnconnectedProcessor("the window cannot listen for the processor");
 }
 
 // Any end of the processor while a request is outstanding ends that request: a crash or any death after
@@ -610,7 +620,8 @@ void InstallAsyncFactoryCalculation()
     link.beginAsyncUpdate = &AsyncFactoryCalculation::BeginAsyncUpdate;
     link.waitForAsyncUpdate = &AsyncFactoryCalculation::WaitForAsyncUpdate;
     link.cancelAsyncUpdate = &AsyncFactoryCalculation::CancelAsyncUpdate;
-    SetCommandProcessorLinkHandlers({&AsyncFactoryCalculation::OnReceivedDataComplete, &OnProcessorConnected});
+    SetCommandProcessorLinkHandlers(
+        {&AsyncFactoryCalculation::OnReceivedDataComplete, &OnProcessorConnected, &OnProcessorListenFailed});
     GetHistoryLinks().historyFinished = [](GeometryFactoryBase* factory) {
         if (factory == s_pWaitingFactory)
             AsyncFactoryCalculation::FinishAsyncWaiter();

@@ -8,9 +8,11 @@
 //
 // While a calculation is under way the user keeps working: a new state is sent no sooner than 250 ms
 // after the previous send, a superseded calculation is abandoned by killing the processor, and a
-// processor that dies ends its calculation as failed.  A processor that cannot be started, or that does
-// not connect in time, leaves the calculation to the window process.  At most one request is outstanding
-// in a window process; it belongs to the async factory.  Main thread only.
+// processor that dies ends its calculation as failed.  A processor that cannot be started (no program, no
+// private runtime folder, no receiver of run-on-main-thread calls to hear its link), whose window cannot
+// listen for it, or that does not connect in time, leaves the calculation to the window process, with the
+// reason in the log.  At most one request is outstanding in a window process; it belongs to the async
+// factory.  Main thread only.
 //
 // Construction-history recalculation that follows an update goes the same way, one object at a time:
 // each recalculated object's factory is sent as a history request of the factory that started the run,

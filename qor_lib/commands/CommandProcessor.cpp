@@ -2,8 +2,10 @@
 
 #include "commands/CommandProcessorSocket.h"
 #include "commands/ProcessorLink.h"
+#include "runtime/Log.h"
 #include "runtime/Startup.h"
 #include "runtime/SystemServices.h"
+#include "runtime/Thread.h"
 #include "runtime/WorkerProcess.h"
 
 #include <QCoreApplication>
@@ -53,9 +55,19 @@ bool CommandProcessor::Create()
     const QByteArray token = GenerateProcessorToken();
     m_Uses = 0;
     m_bRenewalRequested = false;
+    // The link tells the main thread of the child's connection and answers through run-on-main-thread
+    // calls; without their receiver the child would connect and nobody would hear it.
+    if (!CanRunOnMainThread())
+    {
+        WriteLog("Command processor: not started, since nothing receives its link's notices on the main thread\n");
+        return false;
+    }
     // Without a private folder for the socket there is no safe link.
     if (CommandProcessorSocketPath(processId, tickCount).isEmpty())
+    {
+        WriteLog("Command processor: not started, since there is no private runtime folder for its socket\n");
         return false;
+    }
     if (!process->Start(GetCommandProcessorPath(), {std::to_wstring(processId), std::to_wstring(tickCount)},
                         {std::string(c_ProcessorTokenVariable) + "=" + token.toStdString()}))
         return false;

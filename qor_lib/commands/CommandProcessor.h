@@ -24,8 +24,10 @@ public:
     CommandProcessor(const CommandProcessor&) = delete;
     CommandProcessor& operator=(const CommandProcessor&) = delete;
 
-    // Starts a new process and sets up its link; the caller closes the old one first.  False when the
-    // program could not be spawned.
+    // Starts a new process and sets up its link; the caller closes the old one first.  False, with the
+    // reason logged where the spawn itself did not fail, when no linked process can be had: the program
+    // could not be spawned, there is no private folder for the socket, or no receiver of run-on-main-thread
+    // calls (InitMainThread) would hear the link.
     bool Create();
     // Kills a running process and drops the handle and its link.
     void Close();

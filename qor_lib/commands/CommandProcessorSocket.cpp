@@ -86,9 +86,15 @@ private:
         m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
         QLocalServer::removeServer(path);
         QObject::connect(m_pServer, &QLocalServer::newConnection, this, [this] { OnNewConnection(); });
-        if (!m_pServer->listen(path))
-            WriteLog("Command processor: cannot listen on " + path.toStdString() + ": " +
-                     m_pServer->errorString().toStdString() + "\n");
+        if (m_pServer->listen(path))
+            return;
+        WriteLog("Command processor: cannot listen on " + path.toStdString() + ": " +
+                 m_pServer->errorString().toStdString() + "\n");
+        const uint64_t generation = m_Generation;
+        RunOnMainThreadImpl(true, [generation] {
+            if (!ShuttingDown() && s_Handlers.onListenFailed)
+                s_Handlers.onListenFailed(generation);
+        });
     }
 
     void CloseLink()

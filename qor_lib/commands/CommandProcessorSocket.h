@@ -25,6 +25,8 @@ struct CommandProcessorLinkHandlers
     std::function<void(InterProcessMemoryReceiver& receiver)> onMessage;
     // The child of the given start connected and proved itself.
     std::function<void(uint64_t generation)> onConnected;
+    // The link of the given start cannot listen, so its child will never connect.
+    std::function<void(uint64_t generation)> onListenFailed;
 };
 void SetCommandProcessorLinkHandlers(CommandProcessorLinkHandlers handlers);
 

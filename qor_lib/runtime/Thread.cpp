@@ -79,6 +79,12 @@ void CleanupRunOnMainThread()
     delete receiver;
 }
 
+bool CanRunOnMainThread()
+{
+    QMutexLocker lock(&s_ReceiverLock);
+    return s_pRunOnMainThreadEventReceiver != nullptr;
+}
+
 void CleanupMainThread()
 {
     CleanupRunOnMainThread();

@@ -25,6 +25,8 @@ void WakeUpEventLoop();
 void InitMainThread();
 void CleanupMainThread();
 void CleanupRunOnMainThread();
+// True while that receiver exists: only then do calls posted from other threads reach the main thread.
+bool CanRunOnMainThread();
 
 // Releases the calling thread's geometry-kernel scratch memory. The kernel adaptors install the releaser;
 // until they do, there is nothing to release.

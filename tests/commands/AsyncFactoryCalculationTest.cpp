@@ -10,9 +10,12 @@
 #include "database/GeometryDatabase.h"
 #include "objects/Primitives.h"
 #include "runtime/CrashHandler.h"
+#include "runtime/Log.h"
 #include "runtime/SystemServices.h"
+#include "runtime/Thread.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -82,6 +85,8 @@ protected:
         script.write(c_FakeProcessorScript);
         script.close();
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The link's notices reach the main thread as run-on-main-thread calls, as in the application.
+        InitMainThread();
         InstallAsyncFactoryCalculation();
         SetCommandProcessorPath(m_Script.toStdWString());
         s_FailedShown = -1;
@@ -358,6 +363,50 @@ TEST_F(AsyncFactoryTest, WithoutAUsableProcessorTheWindowCalculates)
         EXPECT_EQ(m_Factory->calculations, before + 1);
         EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
         EXPECT_EQ(GetAsyncFactory(), nullptr);
+    }
+}
+
+// A processor whose link could never be heard is not started: without a receiver of run-on-main-thread calls
+// a real child would connect unheard and the calculation would wait out the connect timeout; and a window
+// that cannot listen gives its started child up at once.  Either way the window calculates, and says why.
+TEST_F(AsyncFactoryTest, WhenNoLinkCanBeHadTheWindowCalculatesAtOnceAndLogsWhy)
+{
+    SetCommandProcessorPath(QStringLiteral(QOR_PROCESSOR_TEST_CHILD).toStdWString());
+    {
+        SCOPED_TRACE("no run-on-main-thread receiver");
+        CleanupRunOnMainThread();
+        const int before = m_Factory->calculations;
+        m_Factory->Update();
+        InitMainThread();
+        EXPECT_FALSE(m_Factory->HasOutstandingRequest());
+        EXPECT_EQ(m_Factory->calculations, before + 1);
+        EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+        EXPECT_EQ(ProcessorPid(), 0);
+        EXPECT_NE(ReadLog().find("not started, since nothing receives its link's notices"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("a socket path too long to listen on");
+        // An owner-only runtime folder whose socket path exceeds what a local socket address holds.
+        const QString runtime = m_Folder.filePath(QString(120, QLatin1Char('r')));
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        const int before = m_Factory->calculations;
+        m_Factory->SetDoubleInput(1, 3.0);
+        m_Factory->Update();
+        EXPECT_TRUE(PumpUntil([&] { return !m_Factory->HasOutstandingRequest(); }));
+        if (wasSet)
+            qputenv("XDG_RUNTIME_DIR", saved);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(m_Factory->calculations, before + 1);
+        EXPECT_EQ(m_Factory->GetCreatedObjects().size(), 1u);
+        EXPECT_EQ(ProcessorPid(), 0);
+        const std::string log = ReadLog();
+        EXPECT_NE(log.find("the window cannot listen for the processor; calculating in the window"), std::string::npos);
+        EXPECT_EQ(log.find("did not connect in time"), std::string::npos);
     }
 }
 

@@ -28,8 +28,8 @@ ProcessorCalculationScope::ProcessorCalculationScope()
 ProcessorCalculationScope::~ProcessorCalculationScope()
 {
     // Stops the processor and its socket thread, and takes the run-on-main-thread receiver away again (the
-    // harness runs without one, so later tests' processors never connect and they calculate in the window,
-    // as before); the command manager's installation comes back when it was there.
+    // harness runs without one, so later tests start no processor and calculate in the window at once, as
+    // before); the command manager's installation comes back when it was there.
     ShutdownAsyncFactoryCalculation();
     CleanupRunOnMainThread();
     if (m_SavedLink.beginAsyncUpdate)

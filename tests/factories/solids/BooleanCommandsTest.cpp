@@ -5,7 +5,9 @@
 // note.
 
 #include "BooleanFixture.h"
+#include "deform/DeformCommandTest.h"
 
+#include "commands/AsyncFactoryCalculation.h"
 #include "database/GeometryDatabase.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
@@ -75,6 +77,8 @@ protected:
 
 TEST_F(BooleanCommandsTest, DifferenceWithUndoTheProcessorAndHistory)
 {
+    // Calculated in a real command-processor child, as the application calculates it.
+    ProcessorCalculationScope processor;
     CRefPtr<BRep> box = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
     CRefPtr<BRep> cylinder = AddSolid(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 2, -1), gp::DZ()), 1, 4).Shape(), false);
     RunCommand(L"BooleanDifference", {}, {ObjectPick{{cylinder.Get()}, L"done"}});
@@ -83,6 +87,7 @@ TEST_F(BooleanCommandsTest, DifferenceWithUndoTheProcessorAndHistory)
     EXPECT_NEAR(32 - 2 * M_PI, Volume(result.Get()), 1e-9);
     // The command processor's child calculated it; the window's own calculation gives the same solid.
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "the window calculated it after all";
     const Run here = RunBoolean(L"booleandifference", {{box.Get()}, {cylinder.Get()}});
     ASSERT_EQ(1u, here.created.size());
     EXPECT_NEAR(Volume(here.created.front().Get()), Volume(result.Get()), 1e-9);
@@ -184,6 +189,8 @@ TEST_F(BooleanCommandsTest, NothingLeftCommitsNothing)
 
 TEST_F(BooleanCommandsTest, ABaseThatGivesNothingStaysAndTheFailedNoteShowsBesideTheResult)
 {
+    // Calculated in a real command-processor child, as the application calculates it.
+    ProcessorCalculationScope processor;
     // The small box lies inside the cutter: the processor's child cuts the other base and tells of the one
     // that gave nothing.
     CRefPtr<BRep> crossed = AddSolid(BRepPrimAPI_MakeBox(4, 4, 2).Shape(), true);
@@ -191,6 +198,7 @@ TEST_F(BooleanCommandsTest, ABaseThatGivesNothingStaysAndTheFailedNoteShowsBesid
     CRefPtr<BRep> cutter = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(2, -1, -1), 10, 6, 4).Shape(), false);
     RunCommand(L"BooleanDifference", {}, {ObjectPick{{cutter.Get()}, L"done"}});
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "the window calculated it after all";
     const std::vector<GeomObjectBase*> shown = ShownObjects();
     ASSERT_EQ(2u, shown.size());
     EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), inside.Get()));
@@ -200,6 +208,8 @@ TEST_F(BooleanCommandsTest, ABaseThatGivesNothingStaysAndTheFailedNoteShowsBesid
 
 TEST_F(BooleanCommandsTest, PlanarCurvesUniteThroughTheProcessorWithUndo)
 {
+    // Calculated in a real command-processor child, as the application calculates it.
+    ProcessorCalculationScope processor;
     CRefPtr<Curve> circles[] = {
         CRefPtr<Curve>(CreateCircleCurve(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 5, nullptr)),
         CRefPtr<Curve>(CreateCircleCurve(BaseParamPlane<double>({-6, 0, 0}, {0, 0, 1}), 5, nullptr))};
@@ -214,6 +224,7 @@ TEST_F(BooleanCommandsTest, PlanarCurvesUniteThroughTheProcessorWithUndo)
     ASSERT_TRUE(outline);
     EXPECT_TRUE(outline->IsClosed());
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "the window calculated it after all";
     Undo();
     const std::vector<GeomObjectBase*> shown = ShownObjects();
     ASSERT_EQ(2u, shown.size());

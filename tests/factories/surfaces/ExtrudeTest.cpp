@@ -4,7 +4,9 @@
 // construction history; and the tolerances every merge runs at.
 
 #include "../drawing/DrawingFixture.h"
+#include "deform/DeformCommandTest.h"
 
+#include "commands/AsyncFactoryCalculation.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "factories/surfaces/ExtrudeFactory.h"
@@ -478,6 +480,8 @@ TEST_F(ExtrudeTest, WallsPushedOutOfABoxTakeTheStyleOfTheFacesBesideThem)
 
 TEST_F(ExtrudeTest, TheCommandExtrudesTheSelectionWithUndoRedoAndHistory)
 {
+    // Calculated in a real command-processor child, as the application calculates it.
+    ProcessorCalculationScope processor;
     CRefPtr<Curve> rectangle(Rectangle(4, 3));
     m_Database->AddObject(rectangle);
     rectangle->SetSelected(true);
@@ -489,6 +493,7 @@ TEST_F(ExtrudeTest, TheCommandExtrudesTheSelectionWithUndoRedoAndHistory)
     // The command processor's child calculated it, as it does every flagged command; the window's own
     // calculation gives the same solid.
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "the window calculated it after all";
     const GeometryFactoryBase::ObjectVector here = Calculate(Extrude({rectangle.Get()}, 2));
     ASSERT_EQ(1u, here.size());
     EXPECT_NEAR(Measure(here.front().Get()).volume, Measure(solid.Get()).volume, 1e-9);

@@ -3,7 +3,9 @@
 // and the command run from its script.
 
 #include "SurfaceFixture.h"
+#include "deform/DeformCommandTest.h"
 
+#include "commands/AsyncFactoryCalculation.h"
 #include "factories/surfaces/SweepRailPreparation.h"
 #include "factories/surfaces/SweeperBase.h"
 #include "factories/surfaces/SurfaceInputs.h"
@@ -224,6 +226,8 @@ namespace
 {
 TEST_F(SweepTest, TheCommandSweepsWithUndoRedoHistoryAndWrittenBackOrientations)
 {
+    // Calculated in a real command-processor child, as the application calculates it.
+    ProcessorCalculationScope processor;
     const Point3 corners[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
     CRefPtr<Curve> rail(CreatePolylineCurve(corners, 3));
     CRefPtr<Curve> profile(Square({}, {1, 0, 0}));
@@ -232,6 +236,7 @@ TEST_F(SweepTest, TheCommandSweepsWithUndoRedoHistoryAndWrittenBackOrientations)
     EXPECT_NEAR(80, VolumeOfObject(solid.Get()), 1e-6 * 80);
     // Calculated by the command processor's child; the window's own calculation gives the same solid.
     EXPECT_NE(0u, CreatedFactories().back()->GetLastSentRequestId());
+    EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "the window calculated it after all";
     const CRefPtr<GeometryFactoryBase> inWindow = Sweep({profile.Get()}, {rail.Get()});
     const CRefPtr<BRep> here = OneBRep(Calculate(inWindow));
     ASSERT_TRUE(here);
