@@ -471,7 +471,7 @@ TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
         ASSERT_EQ(driver.GetSolverCount(), 2u);
         ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
         driver.SetRoundFinisher([continuity](IwBrep& run, const IwFilletRounds& made)
-                                { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); },
+                                { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0, run.GetTolerance()); },
                                 continuity >= 2);
         ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS) << continuity;
         const TopoDS_Shape shape = ToOcctShape(*brep);
