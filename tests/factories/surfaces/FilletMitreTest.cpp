@@ -576,3 +576,46 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     for (const std::string& name : blending)
         ADD_FAILURE() << name << " made no blend";
 }
+
+TEST_F(FilletMitreTest, CornerPatchSidesMayEndWithinTheirEdgesToleranceOfTheirVertices)
+{
+    // Curves cut on an enlarged copy end some rounding steps off their vertices, within their edges'
+    // tolerance: a box's rounded corners in G1 with every corner patch's vertices moved 6e-7 off, the
+    // vertices and their edges allowing 1e-5, still fill and give a valid solid.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001));
+    IwFilletExecutive driver(*GetIwContext(), *brep, 0);
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    for (IwEdge* edge : edges)
+    {
+        IwTArray<IwEdgeuse*> uses;
+        edge->GetEdgeuses(uses);
+        driver.LoadFilletSolver(new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
+    }
+    ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+    driver.SetRoundFinisher(
+        [](IwBrep& run, const IwFilletRounds& made)
+        {
+            for (IwFace* corner : made.corners)
+            {
+                IwTArray<IwEdge*> sides;
+                corner->GetEdges(sides);
+                for (IwEdge* side : sides)
+                {
+                    side->SetTolerance(1e-5, 0);
+                    for (IwVertex* vertex : {side->GetStartVertex(), side->GetEndVertex()})
+                        if (vertex->GetTolerance() < 1e-5)
+                        {
+                            vertex->SetTolerance(1e-5, 0);
+                            vertex->SetPoint(vertex->GetPoint() + IwVector3d(4e-7, -4e-7, 2e-7));
+                        }
+                }
+            }
+            return ReplaceRoundsByBlends(&run, made.rounds, made.corners, 1, 1.0, run.GetTolerance());
+        });
+    ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS);
+    const TopoDS_Shape shape = ToOcctShape(*brep);
+    EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+    EXPECT_LT(MeasureMitres(shape, 1e-4).angle, 0.1);
+}
