@@ -210,7 +210,7 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
             corner.straight = finish.straightCorners;
         if (finish.blendContinuity > 0)
             driver.SetRoundFinisher([continuity = finish.blendContinuity](IwBrep& run, const IwFilletRounds& made)
-                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); },
+                                    { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0, run.GetTolerance()); },
                                     finish.blendContinuity >= 2);
         if (driver.DoFilleting() != IW_SUCCESS)
             return state.SkipWithError("the driver failed");

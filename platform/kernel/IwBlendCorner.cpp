@@ -12,7 +12,6 @@
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepFill_Filling.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRep_Builder.hxx>
@@ -45,15 +44,21 @@ struct Side
 // The patch's own curves on its edges do not take part: they belong to the surface being replaced.
 std::vector<Side> Sides(const IwFace& patch, double tolerance)
 {
+    // A side's curve ends within its edge's tolerance of the vertices (a crossing cut on an enlarged copy
+    // ends some rounding steps off them): each vertex allows for every edge it takes.
     std::map<const IwVertex*, TopoDS_Vertex> vertices;
-    const auto vertex = [&](const IwVertex* v)
+    const BRep_Builder builder;
+    const auto vertex = [&](const IwVertex* v, double within)
     {
         auto [at, added] = vertices.try_emplace(v);
+        const double allowed = std::max(v->GetTolerance(), within);
         if (added)
         {
             const IwPoint3d& p = v->GetPoint();
-            at->second = BRepBuilderAPI_MakeVertex(gp_Pnt(p.x, p.y, p.z));
+            builder.MakeVertex(at->second, gp_Pnt(p.x, p.y, p.z), allowed);
         }
+        else if (allowed > BRep_Tool::Tolerance(at->second))
+            builder.UpdateVertex(at->second, allowed);
         return at->second;
     };
     std::vector<Side> sides;
@@ -80,12 +85,12 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
         const IwExtent1d interval = edge->GetInterval();
         const TopoDS_Face across = BRepBuilderAPI_MakeFace(surface.surface, surface.domain.u.min, surface.domain.u.max,
                                                            surface.domain.v.min, surface.domain.v.max, tolerance);
-        BRepBuilderAPI_MakeEdge made(curve, vertex(edge->GetStartVertex()), vertex(edge->GetEndVertex()), interval.min,
-                                     interval.max);
+        BRepBuilderAPI_MakeEdge made(curve, vertex(edge->GetStartVertex(), edge->GetTolerance()),
+                                     vertex(edge->GetEndVertex(), edge->GetTolerance()), interval.min, interval.max);
         if (!made.IsDone())
             return {};
         const TopoDS_Edge side = made.Edge();
-        BRep_Builder().UpdateEdge(side, trim, across, std::max(edge->GetTolerance(), tolerance));
+        builder.UpdateEdge(side, trim, across, std::max(edge->GetTolerance(), tolerance));
 
         const gp_Pnt2d uv = trim->Value((interval.min + interval.max) / 2);
         BRepLProp_SLProps props(BRepAdaptor_Surface(across), uv.X(), uv.Y(), 2, 1e-9);

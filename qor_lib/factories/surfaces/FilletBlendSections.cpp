@@ -692,11 +692,11 @@ bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge)
     for (IwFace* face : faces)
         if (!GetAncestorAttribute(face))
             rounds.push_back(face);
-    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge);
+    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge, brep->GetTolerance());
 }
 
 bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
-                           int continuity, double bulge)
+                           int continuity, double bulge, double cutTolerance)
 {
     if (rounds.empty())
         return false;
@@ -708,13 +708,13 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
             return false;
     // The corners where rounds run out beyond mitres move first: the mitres end there.
     for (const RunOut& runOut : replacing.runOuts)
-        if (!CutRunOut(runOut, brep->GetTolerance()))
+        if (!CutRunOut(runOut, cutTolerance))
             return false;
     for (IwEdge* mitre : made.mitres)
-        if (!CutMitre(mitre, brep->GetTolerance()))
+        if (!CutMitre(mitre, cutTolerance))
             return false;
     for (const Crossing& crossing : replacing.crossings)
-        if (!CutAlong(crossing.end, *crossing.round, *crossing.face, brep->GetTolerance()))
+        if (!CutAlong(crossing.end, *crossing.round, *crossing.face, cutTolerance))
             return false;
     if (IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS)
         return false;

@@ -22,6 +22,7 @@
 #include "platform/kernel/IwSurfaceFilleting.h"
 #include "runtime/Units.h"
 
+#include <algorithm>
 #include <map>
 
 namespace
@@ -268,11 +269,16 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
             corner.straight = true;
     // Each run's circular rounds become blends, and its corner patches fill between them, before runs that
     // meet at straight corners cut through each other.
+    // The crossings are cut within the model's tolerance: on an enlarged copy the copy's own has grown past
+    // the short edges its mitres and run-outs can have.
     if (blend)
         driver->SetRoundFinisher(
-            [continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge()](
-                IwBrep& run, const IwFilletRounds& made)
-            { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge); },
+            [continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge(),
+             model = GetTolerance()](IwBrep& run, const IwFilletRounds& made)
+            {
+                return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge,
+                                             std::min(run.GetTolerance(), model));
+            },
             blend->GetContinuity() >= 2);
     if (driver->DoFilleting() != IW_SUCCESS)
         return false;

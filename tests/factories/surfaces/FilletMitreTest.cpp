@@ -447,9 +447,16 @@ TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
     // Two edges at a box corner rounded with radii 1 and 1.5: the larger round ends in the mitre and, beyond
     // it, runs out on the face of the smaller one. The corner between them moves onto the larger blend, the
     // edge where it runs out becomes the curve where its blend crosses that face, and the blends keep their
-    // continuity with the faces they join.
+    // continuity with the faces they join. On an enlarged copy the B-rep's tolerance can grow past the edge
+    // where the larger runs out (0.1 long with radii 1 and 1.1): the crossings are then cut within the
+    // model's tolerance, as the fillet command's finisher asks.
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
-    for (const int continuity : {1, 2})
+    struct Case
+    {
+        int continuity;
+        double larger, grown; // the larger radius; the B-rep's tolerance once grown (0: kept)
+    };
+    for (const auto& [continuity, larger, grown] : std::vector<Case>{{1, 1.5, 0}, {2, 1.5, 0}, {2, 1.1, 0.2}})
     {
         IwShapeMap map;
         const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001, &map));
@@ -466,23 +473,29 @@ TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
             static_cast<IwEdge*>(map.Find(edge))->GetEdgeuses(uses);
             driver.LoadFilletSolver(
                 new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, radius, uses[0], std::nullopt));
-            radius += 0.5;
+            radius = larger;
         }
         ASSERT_EQ(driver.GetSolverCount(), 2u);
         ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
-        driver.SetRoundFinisher([continuity](IwBrep& run, const IwFilletRounds& made)
-                                { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0); },
-                                continuity >= 2);
-        ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS) << continuity;
+        driver.SetRoundFinisher(
+            [continuity = continuity, grown = grown](IwBrep& run, const IwFilletRounds& made)
+            {
+                const double model = run.GetTolerance();
+                if (grown > 0)
+                    run.SetTolerance(grown, 0);
+                return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0, model);
+            },
+            continuity >= 2);
+        ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS) << continuity << " " << larger;
         const TopoDS_Shape shape = ToOcctShape(*brep);
-        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << continuity;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << continuity << " " << larger;
         const MitreFigures figures = MeasureMitres(shape, 1e-4);
-        EXPECT_EQ(figures.freeform, 2) << continuity;
-        EXPECT_EQ(figures.mitres, 1) << continuity;
-        EXPECT_LT(figures.mitreOff, 0.001) << continuity;
-        EXPECT_LT(figures.angle, 0.1) << continuity;
+        EXPECT_EQ(figures.freeform, 2) << continuity << " " << larger;
+        EXPECT_EQ(figures.mitres, 1) << continuity << " " << larger;
+        EXPECT_LT(figures.mitreOff, 0.001) << continuity << " " << larger;
+        EXPECT_LT(figures.angle, 0.1) << continuity << " " << larger;
         if (continuity == 2)
-            EXPECT_LT(figures.curvature, 0.01) << continuity;
+            EXPECT_LT(figures.curvature, 0.01) << continuity << " " << larger;
         // The edge where the larger blend runs out lies on it and on the face y = 0.
         int runOuts = 0;
         for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
@@ -499,12 +512,12 @@ TEST_F(FilletMitreTest, RoundsOfDifferentSizesMitreWhereTheLargerRunsOutOnAFace)
                 for (const double at : {0.25, 0.5, 0.75})
                 {
                     const gp_Pnt p = curve.Value(curve.FirstParameter() + at * (curve.LastParameter() - curve.FirstParameter()));
-                    EXPECT_LT(std::abs(p.Y()), 0.001) << continuity;
-                    EXPECT_LT(AtPointOf(TopoDS::Face(f.Current()), p, gp_Vec(1, 0, 0)).distance, 0.001) << continuity;
+                    EXPECT_LT(std::abs(p.Y()), 0.001) << continuity << " " << larger;
+                    EXPECT_LT(AtPointOf(TopoDS::Face(f.Current()), p, gp_Vec(1, 0, 0)).distance, 0.001) << continuity << " " << larger;
                 }
             }
         }
-        EXPECT_EQ(runOuts, 1) << continuity;
+        EXPECT_EQ(runOuts, 1) << continuity << " " << larger;
     }
 }
 
@@ -562,4 +575,47 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     EXPECT_GT(mitred, 0);
     for (const std::string& name : blending)
         ADD_FAILURE() << name << " made no blend";
+}
+
+TEST_F(FilletMitreTest, CornerPatchSidesMayEndWithinTheirEdgesToleranceOfTheirVertices)
+{
+    // Curves cut on an enlarged copy end some rounding steps off their vertices, within their edges'
+    // tolerance: a box's rounded corners in G1 with every corner patch's vertices moved 6e-7 off, the
+    // vertices and their edges allowing 1e-5, still fill and give a valid solid.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001));
+    IwFilletExecutive driver(*GetIwContext(), *brep, 0);
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    for (IwEdge* edge : edges)
+    {
+        IwTArray<IwEdgeuse*> uses;
+        edge->GetEdgeuses(uses);
+        driver.LoadFilletSolver(new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
+    }
+    ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+    driver.SetRoundFinisher(
+        [](IwBrep& run, const IwFilletRounds& made)
+        {
+            for (IwFace* corner : made.corners)
+            {
+                IwTArray<IwEdge*> sides;
+                corner->GetEdges(sides);
+                for (IwEdge* side : sides)
+                {
+                    side->SetTolerance(1e-5, 0);
+                    for (IwVertex* vertex : {side->GetStartVertex(), side->GetEndVertex()})
+                        if (vertex->GetTolerance() < 1e-5)
+                        {
+                            vertex->SetTolerance(1e-5, 0);
+                            vertex->SetPoint(vertex->GetPoint() + IwVector3d(4e-7, -4e-7, 2e-7));
+                        }
+                }
+            }
+            return ReplaceRoundsByBlends(&run, made.rounds, made.corners, 1, 1.0, run.GetTolerance());
+        });
+    ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS);
+    const TopoDS_Shape shape = ToOcctShape(*brep);
+    EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+    EXPECT_LT(MeasureMitres(shape, 1e-4).angle, 0.1);
 }
