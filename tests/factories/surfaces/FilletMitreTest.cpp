@@ -30,6 +30,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom2d_Curve.hxx>
@@ -46,7 +47,9 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -341,6 +344,42 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     }
 }
 
+TEST_F(FilletMitreTest, TheSameEdgesGiveBitIdenticalBlendsWhateverOrderTheyArePickedIn)
+{
+    // The kernel's fillet depends on the order it is given the edges in (a mitre's vertex moved by 7e-4 on
+    // a shared model): each fresh B-rep of the same solid, its edges picked in either order, gives the same
+    // geometry to the last bit.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    const TopoDS_Shape lBlock = Prism(MakeMitrePolygon({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 9}, {0, 9}}));
+    const auto onPrismTop = [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == 5 && b.Z() == 5; };
+    // A corner patch where three rounds meet, cut into pieces.
+    const auto topAndOneSide = [](const gp_Pnt& a, const gp_Pnt& b)
+    { return OnTop(a, b) || (a.X() == 0 && a.Y() == 0 && b.X() == 0 && b.Y() == 0); };
+    const auto written = [](const GeometryFactoryBase::ObjectVector& created)
+    {
+        std::ostringstream out;
+        if (created.size() == 1)
+            BRepTools::Write(ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep()), out);
+        return out.str();
+    };
+    for (const auto& [what, shape, edges] : std::vector<std::tuple<std::string, TopoDS_Shape, MitreEdgeFilter>>{
+             {"box top", box, OnTop}, {"L block top", lBlock, onPrismTop}, {"box top and one side", box, topAndOneSide}})
+    {
+        std::string first;
+        for (const bool reversed : {false, true, false})
+        {
+            MitreModel model = MakeMitreModel(shape, edges);
+            if (reversed)
+                std::reverse(model.edges.begin(), model.edges.end());
+            const std::string made = written(Calculate(Fillet(model.edges, 0.7, L"G2")));
+            ASSERT_FALSE(made.empty()) << what;
+            if (first.empty())
+                first = made;
+            EXPECT_TRUE(made == first) << what << (reversed ? ", edges reversed" : ", again");
+        }
+    }
+}
+
 TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
 {
     // A round running all the way round a rim ends in its seam on both sides: the blend, not periodic, has
@@ -563,3 +602,4 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     for (const std::string& name : blending)
         ADD_FAILURE() << name << " made no blend";
 }
+
