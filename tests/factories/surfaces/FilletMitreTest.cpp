@@ -114,14 +114,16 @@ OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& dir
     return {on.LowerDistance(), normal, second / tangent.SquareMagnitude()};
 }
 
-// What the blend fillet made: how many free-form faces and mitres, the worst distance of the edges between
-// free-form faces from either, and along the blends' contacts with the solid's faces the worst angle between
-// the normals (degrees), the worst difference of their curvatures across the contacts and of the rates at
-// which these change across them (a step h either way).
+// What the blend fillet made: how many free-form faces and mitres (edges between two of them where their
+// normals part by more than 10 degrees), the worst distance of the edges between free-form faces from
+// either, the worst angle between their normals along the other edges between them (the joints of a chain
+// of rounds), and along the blends' contacts with the solid's faces the worst angle between the normals
+// (degrees), the worst difference of their curvatures across the contacts and of the rates at which these
+// change across them (a step h either way).
 struct MitreFigures
 {
     int freeform = 0, mitres = 0;
-    double mitreOff = 0, angle = 0, curvature = 0, rate = 0;
+    double mitreOff = 0, joint = 0, angle = 0, curvature = 0, rate = 0;
 };
 
 MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
@@ -141,7 +143,7 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
         const TopoDS_Face& a = TopoDS::Face(faces.First());
         const TopoDS_Face& b = TopoDS::Face(faces.Last());
         const BRepAdaptor_Curve curve(edge);
-        bool mitre = false;
+        double apart = 0;
         for (const double f : {0.0, 0.15, 0.3, 0.5, 0.7, 0.85, 1.0})
         {
             gp_Pnt p;
@@ -150,8 +152,9 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
             const OnFace onA = AtPointOf(a, p, tangent), onB = AtPointOf(b, p, tangent);
             if (own == 0)
             {
-                // Blend to blend, at an angle away from the ends (where both touch a face they share).
-                mitre = mitre || std::abs(onA.normal.Dot(onB.normal)) < std::cos(M_PI / 180);
+                // Blend to blend, away from the ends (where both touch a face they share or their own faces).
+                if (f != 0 && f != 1)
+                    apart = std::max(apart, std::acos(std::min(1.0, std::abs(onA.normal.Dot(onB.normal)))) * 180 / M_PI);
                 figures.mitreOff = std::max({figures.mitreOff, onA.distance, onB.distance});
                 continue;
             }
@@ -174,7 +177,10 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
             // The steps run opposite ways: equal rates along one way add up to nothing.
             figures.rate = std::max(figures.rate, std::abs(rateA + sign * rateB));
         }
-        figures.mitres += mitre ? 1 : 0;
+        if (own == 0 && apart > 10)
+            ++figures.mitres;
+        else if (own == 0)
+            figures.joint = std::max(figures.joint, apart);
     }
     return figures;
 }
@@ -591,15 +597,17 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.mitreOff, 0.001) << name;
             EXPECT_LT(figures.angle, 0.1) << name;
             EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
+            // Ball's rounds meet at chain joints where their sections disagree; swept on past the joints they
+            // meet within 0.32 degrees there (1 degree when each stopped at the joint).
+            EXPECT_LT(figures.joint, 0.5) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
                       << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
                       << figures.curvature * radius << " / r, across seams within " << SeamAngle(shape).first
-                      << " degrees" << std::endl;
+                      << " degrees, joints within " << figures.joint << " degrees" << std::endl;
         }
     std::cout << made << " solids blended, " << mitred << " of them mitred" << std::endl;
     EXPECT_GT(mitred, 0);
     for (const std::string& name : blending)
         ADD_FAILURE() << name << " made no blend";
 }
-
