@@ -8,6 +8,7 @@
 #include "platform/kernel/IwBlendCorner.h"
 #include "platform/kernel/IwBlendMitre.h"
 #include "platform/kernel/IwBSplineSurface.h"
+#include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwSurfaceProjector.h"
@@ -24,9 +25,9 @@ namespace
 {
 // Sections of a round's blend along its contact edges.
 constexpr int c_SectionSpans = 24;
-// Spans a blend along closed rails is swept on beyond either end, then cut back: enough that the ends of
-// the skinning do not tell at the seam.
-constexpr int c_ClosedSpans = 3;
+// Spans a blend along closed rails is swept on beyond either end, or past a joint with the next round of its
+// chain, then cut back: enough that the ends of the skinning do not tell at the seam or the joint.
+constexpr int c_OverlapSpans = 3;
 // Faces meeting within this angle count as meeting tangentially.
 constexpr double c_ContactDegrees = 1;
 
@@ -250,28 +251,145 @@ bool LiesOn(const IwBSplineCurve& section, const IwEdge& end, const IwFace& face
     return true;
 }
 
+// Past an end where the round meets the next round of its chain: the neighbour's sides from the joint on, and
+// the step between sections on either side of the joint in the round's rail parameters. Both rounds of a
+// joint take the same step in length (a section span of the shorter), so that both blends are swept through
+// the same sections around it.
+struct Beyond
+{
+    BlendSide sides[2];
+    double step = 0;
+};
+
+// The round's edge at the vertex, other than the joint, along a face that neither the fillet made: its
+// contact there.
+const IwEdge* ContactAt(const IwVertex* vertex, const IwFace* round, const IwEdge* joint,
+                        const std::set<const IwFace*>& made)
+{
+    IwTArray<IwEdge*> edges;
+    const_cast<IwVertex*>(vertex)->GetEdges(edges);
+    const IwEdge* contact = nullptr;
+    for (const IwEdge* edge : edges)
+    {
+        IwTArray<IwFace*> faces;
+        edge->GetFaces(faces);
+        const IwFace* other = OtherFace(edge, round);
+        if (edge != joint && faces.GetSize() == 2 && (faces[0] == round || faces[1] == round) && other &&
+            !made.count(other))
+            contact = contact ? nullptr : edge;
+    }
+    return contact;
+}
+
+double LengthOf(const IwEdge& edge, double from, double to)
+{
+    const IwExtent1d interval = edge.GetInterval();
+    double length = 0;
+    return IwCurveLength(*edge.GetCurve(), interval, 1e-9 * (1 + interval.GetLength()), length) == IW_SUCCESS
+               ? length * std::abs(to - from)
+               : 0;
+}
+
+// The neighbour's sides past the round's end, each continuing the round's side that ends at the same vertex
+// and running away from the joint. False when a side does not continue in a contact of the neighbour.
+bool GetBeyond(const BlendSide sides[2], int end, const IwEdge* joint, const IwFace* neighbour,
+               const std::set<const IwFace*>& made, Beyond& beyond)
+{
+    RailEnd rail;
+    if (!GetRailEnd(sides, end, rail))
+        return false;
+    double own = 0, next = 0, rails = 0;
+    for (int k = 0; k < 2; ++k)
+    {
+        const IwEdge* contact = ContactAt(rail.vertices[k], neighbour, joint, made);
+        if (!contact || contact->GetStartVertex() == contact->GetEndVertex() ||
+            !GetBlendSide(contact, contact->GetStartVertex() != rail.vertices[k], beyond.sides[k],
+                          OtherFace(contact, neighbour)))
+            return false;
+        own += LengthOf(*sides[k].edge, 0, 1);
+        rails += LengthOf(*sides[k].edge, sides[k].from, sides[k].to);
+        next += LengthOf(*contact, 0, 1);
+    }
+    if (!(own > 0) || !(next > 0) || !(rails > 0))
+        return false;
+    const double step = std::min(own, next) / c_SectionSpans;
+    for (BlendSide& side : beyond.sides)
+        side.to = c_OverlapSpans * step / next;
+    beyond.step = step / rails;
+    return true;
+}
+
+// The sweeper's first section runs along the given one within the tolerance (either way round).
+bool SameSection(const IwBSplineCurve& section, IwSurfaceSweeper&& sweeper, double tolerance)
+{
+    std::vector<IwBSplineCurve*> made;
+    if (sweeper.SweepProfile(*GetIwContext(), {0.0}, made) != IW_SUCCESS || made.size() != 1)
+        return false;
+    const std::unique_ptr<IwBSplineCurve> other(made[0]);
+    const IwExtent1d a = section.GetNaturalInterval(), b = other->GetNaturalInterval();
+    double apart[2] = {0, 0};
+    for (int i = 0; i <= 8; ++i)
+        for (int way = 0; way < 2; ++way)
+        {
+            const double along = way == 0 ? b.min + i * b.GetLength() / 8 : b.max - i * b.GetLength() / 8;
+            const double gap = (At(section, a.min + i * a.GetLength() / 8) - At(*other, along)).Length();
+            apart[way] = std::max(apart[way], gap);
+        }
+    return std::min(apart[0], apart[1]) <= tolerance;
+}
+
 // The round's sweeper: the blend's sections, its first or last section held to a given curve where one is
 // given (the section the neighbouring round of a chain laid on the end edge they share: both blends end on
-// one curve, where faces that meet at the joint at a slight angle would give each its own); round closed
-// rails (a round all the way round a rim) the sections beyond either end are those the rails have there on
-// their way round again, so that the blend, cut back to the rails' ends, leaves its seam as it arrives.
+// one curve, where faces that meet at the joint at a slight angle would give each its own), past such a
+// joint the neighbour's own sections; round closed rails (a round all the way round a rim) the sections
+// beyond either end are those the rails have there on their way round again. The blend, cut back to the
+// rails' ends, then leaves its seam as it arrives, and meets its neighbour with the tangents both share.
 class RoundSweeper : public IwSurfaceSweeper
 {
 public:
-    RoundSweeper(BlendSweeper& sweeper, const IwBSplineCurve* const held[2], bool closed)
-        : m_sweeper(sweeper), m_held{held[0], held[1]}, m_closed(closed)
+    // `beyond[k]` sweeps the sections past the end k (0 the first, 1 the last) over [0, 1], which reach
+    // `reach[k]` past it in the rails' parameters; null where the blend stops at that end (or, on closed
+    // rails, runs on over its own).
+    RoundSweeper(IwSurfaceSweeper& sweeper, const IwBSplineCurve* const held[2], IwSurfaceSweeper* const beyond[2],
+                 const double reach[2], bool closed)
+        : m_sweeper(sweeper), m_held{held[0], held[1]}, m_beyond{beyond[0], beyond[1]}, m_reach{reach[0], reach[1]},
+          m_closed(closed)
     {
     }
 
     IwStatus SweepProfile(IwContext& context, const std::vector<double>& parameters,
                           std::vector<IwBSplineCurve*>& sections) override
     {
-        std::vector<double> along = parameters;
-        if (m_closed)
-            for (double& t : along)
-                t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
-        if (m_sweeper.SweepProfile(context, along, sections) != IW_SUCCESS || sections.size() != parameters.size())
-            return IW_ERR_GENERAL;
+        // Each parameter goes to the sweeper of its stretch: 0 the round's own, 1 and 2 past its ends.
+        std::vector<double> along[3];
+        std::vector<int> stretch;
+        for (const double t : parameters)
+        {
+            const int k = t < 0 && m_beyond[0] ? 1 : t > 1 && m_beyond[1] ? 2 : 0;
+            stretch.push_back(k);
+            along[k].push_back(k == 1   ? -t / m_reach[0]
+                               : k == 2 ? (t - 1) / m_reach[1]
+                               : m_closed ? (t < 0 ? t + 1 : t > 1 ? t - 1 : t)
+                                          : t);
+        }
+        std::vector<IwBSplineCurve*> made[3];
+        IwSurfaceSweeper* const sweepers[3] = {&m_sweeper, m_beyond[0], m_beyond[1]};
+        IwStatus status = IW_SUCCESS;
+        for (int k = 0; k < 3; ++k)
+            if (!along[k].empty() && status == IW_SUCCESS &&
+                (sweepers[k]->SweepProfile(context, along[k], made[k]) != IW_SUCCESS ||
+                 made[k].size() != along[k].size()))
+                status = IW_ERR_GENERAL;
+        if (status != IW_SUCCESS)
+        {
+            for (const std::vector<IwBSplineCurve*>& curves : made)
+                for (IwBSplineCurve* curve : curves)
+                    delete curve;
+            return status;
+        }
+        std::size_t next[3] = {0, 0, 0};
+        for (const int k : stretch)
+            sections.push_back(made[k][next[k]++]);
         for (std::size_t i = 0; i < parameters.size(); ++i)
         {
             const IwBSplineCurve* held = parameters[i] == 0 ? m_held[0] : parameters[i] == 1 ? m_held[1] : nullptr;
@@ -292,8 +410,10 @@ public:
     }
 
 private:
-    BlendSweeper& m_sweeper;
+    IwSurfaceSweeper& m_sweeper;
     const IwBSplineCurve* m_held[2];
+    IwSurfaceSweeper* m_beyond[2];
+    double m_reach[2];
     bool m_closed;
 };
 
@@ -344,14 +464,29 @@ void ExtendPast(BlendSide sides[2], int end, const RailEnd& rail)
 
 // The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
 // contact's end (so that the blend runs through the mitre's vertices), and evenly spaced between, none of
-// these too near the others; closed rails also a few spans on beyond either end.
-std::vector<double> SectionParameters(const BlendSide sides[2], bool closed)
+// these too near the others; where the sections run on past the end k, a few more on either side of it
+// `step[k]` apart (0 where they do not).
+std::vector<double> SectionParameters(const BlendSide sides[2], const double step[2])
 {
     std::vector<double> kept = {0, 1};
     for (int k = 0; k < 2; ++k)
         for (const double along : {0.0, 1.0})
             if (const double t = (along - sides[k].from) / (sides[k].to - sides[k].from); t > 1e-9 && t < 1 - 1e-9)
                 kept.push_back(t);
+    std::vector<double> overlap;
+    for (int i = 1; i <= c_OverlapSpans; ++i)
+    {
+        if (step[0] > 0)
+        {
+            kept.push_back(i * step[0]);
+            overlap.push_back(-i * step[0]);
+        }
+        if (step[1] > 0)
+        {
+            kept.push_back(1 - i * step[1]);
+            overlap.push_back(1 + i * step[1]);
+        }
+    }
     std::vector<double> parameters = kept;
     for (int i = 1; i < c_SectionSpans; ++i)
     {
@@ -359,11 +494,7 @@ std::vector<double> SectionParameters(const BlendSide sides[2], bool closed)
         if (std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / c_SectionSpans; }))
             parameters.push_back(t);
     }
-    for (int i = 1; closed && i <= c_ClosedSpans; ++i)
-    {
-        parameters.push_back(-static_cast<double>(i) / c_SectionSpans);
-        parameters.push_back(1 + static_cast<double>(i) / c_SectionSpans);
-    }
+    parameters.insert(parameters.end(), overlap.begin(), overlap.end());
     std::sort(parameters.begin(), parameters.end());
     parameters.erase(std::unique(parameters.begin(), parameters.end(), [](double a, double b) { return b - a < 1e-9; }),
                      parameters.end());
@@ -530,9 +661,13 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         };
         atSection[IsSeam(*end, *round) || gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
-    // An end takes the section the next round of its chain laid on their edge already; where the round runs
-    // out on a face that its section would leave, the blend runs on past the face.
+    // An end takes the section the next round of its chain laid on their edge already, and the blend runs on
+    // past it over the neighbour's sections; where the round runs out on a face that its section would
+    // leave, the blend runs on past the face.
     const IwBSplineCurve* held[2] = {nullptr, nullptr};
+    std::optional<Beyond> beyond[2];
+    const double span = closed ? 1.0 / c_SectionSpans : 0;
+    double step[2] = {span, span};
     for (int k = 0; k < 2; ++k)
     {
         if (atSection[k].size() != 1 || mitred[k] || IsSeam(*atSection[k][0], *round))
@@ -541,6 +676,19 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         const IwFace* other = OtherFace(end, round);
         if (replacing.laid.count(end))
             held[k] = static_cast<const IwBSplineCurve*>(end->GetCurve());
+        if (other && fillet.rounds.count(other))
+        {
+            if (!GetBeyond(sides, k, end, other, fillet.rounds, beyond[k].emplace()))
+                return false;
+            // Where both rounds would lay the same section at the joint, they meet without a crease as they
+            // are.
+            if (SameSection(*sections[k],
+                            BlendSweeper(beyond[k]->sides[0], beyond[k]->sides[1], continuity, bulge, std::nullopt),
+                            tolerance))
+                beyond[k].reset();
+            else
+                step[k] = beyond[k]->step;
+        }
         else if (other && !fillet.rounds.count(other) && !fillet.corners.count(other) &&
                  !LiesOn(*sections[k], *end, *other, tolerance))
         {
@@ -559,13 +707,21 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     for (const bool swapped : {false, true})
     {
         BlendSweeper blendSweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
-        RoundSweeper sweeper(blendSweeper, held, closed);
-        sweeper.SetSectionParameters(SectionParameters(sides, closed));
+        std::optional<BlendSweeper> next[2];
+        IwSurfaceSweeper* past[2] = {nullptr, nullptr};
+        for (int k = 0; k < 2; ++k)
+            if (beyond[k])
+                past[k] = &next[k].emplace(beyond[k]->sides[swapped ? 1 : 0], beyond[k]->sides[swapped ? 0 : 1],
+                                           continuity, bulge, std::nullopt);
+        const double reach[2] = {c_OverlapSpans * step[0], c_OverlapSpans * step[1]};
+        RoundSweeper sweeper(blendSweeper, held, past, reach, closed);
+        sweeper.SetSectionParameters(SectionParameters(sides, step));
         IwBSplineSurface* surface = nullptr;
         if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
             return false;
         blend.reset(surface);
-        if (closed && blend->TrimWithDomain({blend->GetNaturalUVDomain().u, {0, 1}}) != IW_SUCCESS)
+        if ((step[0] > 0 || step[1] > 0) &&
+            blend->TrimWithDomain({blend->GetNaturalUVDomain().u, {0, 1}}) != IW_SUCCESS)
             return false;
         const IwExtent2d domain = blend->GetNaturalUVDomain();
         IwVector3d normal;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -93,6 +94,31 @@ void RemoveAncestors(IwBrep& brep)
         RemoveAncestorAttribute(edge);
 }
 
+// The edge curves grouped by their B-rep, the B-reps in the order of their first edge, each one's edges in
+// the B-rep's own order: the kernel's fillet depends on the order it is given the edges in, and the same
+// edges must give the same fillet however they were picked.
+std::vector<std::pair<BRep* const, std::vector<Curve*>>> EdgesByBRep(const std::vector<Curve*>& edges)
+{
+    std::vector<std::pair<BRep* const, std::vector<Curve*>>> byBRep;
+    for (Curve* edge : edges)
+    {
+        auto* brep = static_cast<BRep*>(GetParentBRep(edge));
+        if (!brep)
+            continue;
+        const auto entry = std::find_if(byBRep.begin(), byBRep.end(), [&](const auto& e) { return e.first == brep; });
+        (entry != byBRep.end() ? *entry : byBRep.emplace_back(brep, std::vector<Curve*>{})).second.push_back(edge);
+    }
+    for (auto& [brep, curves] : byBRep)
+    {
+        std::map<const Curve*, std::size_t> order;
+        for (const CRefPtr<Curve>& curve : brep->GetEdgeCurves())
+            order.emplace(curve.Get(), order.size());
+        std::stable_sort(curves.begin(), curves.end(),
+                         [&](const Curve* a, const Curve* b) { return order[a] < order[b]; });
+    }
+    return byBRep;
+}
+
 bool IsMultiFaceBRep(const GeomObjectBase* object)
 {
     const auto* brep = dynamic_cast<const BRep*>(object);
@@ -100,24 +126,30 @@ bool IsMultiFaceBRep(const GeomObjectBase* object)
 }
 } // namespace
 
-void CollectFilletEdges(const ObjectList& list, std::set<Curve*>& inner, std::set<Curve*>& naked)
+void CollectFilletEdges(const ObjectList& list, std::vector<Curve*>& inner, std::vector<Curve*>& naked)
 {
+    std::set<const Curve*> seen;
+    const auto add = [&](std::vector<Curve*>& to, Curve* edge)
+    {
+        if (seen.insert(edge).second)
+            to.push_back(edge);
+    };
     std::vector<Curve*> edges;
     list.GetEdges(edges);
     for (Curve* edge : edges)
-        (IsLaminaEdgeCurve(edge) ? naked : inner).insert(edge);
+        add(IsLaminaEdgeCurve(edge) ? naked : inner, edge);
     std::vector<Face*> faces;
     list.GetFaces(faces, true);
     for (Face* face : faces)
         if (IsMultiFaceBRep(GetParentBRep(face)))
             for (const CRefPtr<Curve>& edge : face->GetEdgeCurves())
-                inner.insert(edge.Get());
+                add(inner, edge.Get());
     std::vector<BRep*> breps;
     list.GetBReps(breps);
     for (BRep* brep : breps)
         if (IsMultiFaceBRep(brep))
             for (const CRefPtr<Curve>& edge : brep->GetEdgeCurves())
-                inner.insert(edge.Get());
+                add(inner, edge.Get());
 }
 
 QOR_SCRIPTABLE_MEMBERS(FilletFactoryBase, GeometryFactoryBase)
@@ -135,7 +167,7 @@ QorVariant FilletFactoryBase::get_doingEdges()
     CRefPtr<ObjectList> list;
     if (!GetObjectListInput(0, list) || !list)
         return false;
-    std::set<Curve*> inner, naked;
+    std::vector<Curve*> inner, naked;
     CollectFilletEdges(*list, inner, naked);
     return !inner.empty();
 }
@@ -155,7 +187,7 @@ void FilletFactoryBase::ProcessObjects(ObjectVector& removed, ObjectVector& crea
     if (size > 1e-12 && size < c_SmallSizeFactor * tolerance)
         m_ScaleFactor = c_SmallSizeFactor * tolerance / (size / c_SmallSizeFactor);
 
-    std::set<Curve*> inner, naked;
+    std::vector<Curve*> inner, naked;
     CollectFilletEdges(*list, inner, naked);
     if (!inner.empty())
     {
@@ -192,12 +224,10 @@ void FilletFactoryBase::ProcessObjects(ObjectVector& removed, ObjectVector& crea
         FilletCurve(curves.front(), removed, created);
 }
 
-void FilletFactoryBase::FilletEdges(const std::set<Curve*>& edges, bool straightCorners, ObjectVector& removed,
+void FilletFactoryBase::FilletEdges(const std::vector<Curve*>& edges, bool straightCorners, ObjectVector& removed,
                                     ObjectVector& created)
 {
-    std::map<BRep*, std::vector<Curve*>> byBRep;
-    GatherBRepEdges(edges, byBRep);
-    for (const auto& entry : byBRep)
+    for (const auto& entry : EdgesByBRep(edges))
     {
         std::vector<IwEdge*> copyEdges;
         std::unique_ptr<IwBrep> copy(CopyBrepGetEdges(entry, copyEdges));

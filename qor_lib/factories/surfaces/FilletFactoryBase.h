@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class IwAObject;
@@ -100,7 +99,7 @@ private:
     // Every selection lock the corner picking set is let go.
     void ReleaseSelectionLocks();
 
-    void FilletEdges(const std::set<Curve*>& edges, bool straightCorners, ObjectVector& removed,
+    void FilletEdges(const std::vector<Curve*>& edges, bool straightCorners, ObjectVector& removed,
                      ObjectVector& created);
     bool FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, IwBrep* copy, bool straightCorners);
 
@@ -112,5 +111,6 @@ private:
 };
 
 // The edge curves of "Objects" whose edges are filleted: inner edge curves, the edges of faces of multi-face
-// B-reps and of multi-face B-reps.  Naked edge curves go to `naked`.
-void CollectFilletEdges(const ObjectList& list, std::set<Curve*>& inner, std::set<Curve*>& naked);
+// B-reps and of multi-face B-reps, each once, in the order the list gives them.  Naked edge curves go to
+// `naked`.
+void CollectFilletEdges(const ObjectList& list, std::vector<Curve*>& inner, std::vector<Curve*>& naked);

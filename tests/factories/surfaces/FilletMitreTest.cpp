@@ -30,6 +30,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom2d_Curve.hxx>
@@ -46,7 +47,9 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -111,14 +114,16 @@ OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& dir
     return {on.LowerDistance(), normal, second / tangent.SquareMagnitude()};
 }
 
-// What the blend fillet made: how many free-form faces and mitres, the worst distance of the edges between
-// free-form faces from either, and along the blends' contacts with the solid's faces the worst angle between
-// the normals (degrees), the worst difference of their curvatures across the contacts and of the rates at
-// which these change across them (a step h either way).
+// What the blend fillet made: how many free-form faces and mitres (edges between two of them where their
+// normals part by more than 10 degrees), the worst distance of the edges between free-form faces from
+// either, the worst angle between their normals along the other edges between them (the joints of a chain
+// of rounds), and along the blends' contacts with the solid's faces the worst angle between the normals
+// (degrees), the worst difference of their curvatures across the contacts and of the rates at which these
+// change across them (a step h either way).
 struct MitreFigures
 {
     int freeform = 0, mitres = 0;
-    double mitreOff = 0, angle = 0, curvature = 0, rate = 0;
+    double mitreOff = 0, joint = 0, angle = 0, curvature = 0, rate = 0;
 };
 
 MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
@@ -138,7 +143,7 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
         const TopoDS_Face& a = TopoDS::Face(faces.First());
         const TopoDS_Face& b = TopoDS::Face(faces.Last());
         const BRepAdaptor_Curve curve(edge);
-        bool mitre = false;
+        double apart = 0;
         for (const double f : {0.0, 0.15, 0.3, 0.5, 0.7, 0.85, 1.0})
         {
             gp_Pnt p;
@@ -147,8 +152,9 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
             const OnFace onA = AtPointOf(a, p, tangent), onB = AtPointOf(b, p, tangent);
             if (own == 0)
             {
-                // Blend to blend, at an angle away from the ends (where both touch a face they share).
-                mitre = mitre || std::abs(onA.normal.Dot(onB.normal)) < std::cos(M_PI / 180);
+                // Blend to blend, away from the ends (where both touch a face they share or their own faces).
+                if (f != 0 && f != 1)
+                    apart = std::max(apart, std::acos(std::min(1.0, std::abs(onA.normal.Dot(onB.normal)))) * 180 / M_PI);
                 figures.mitreOff = std::max({figures.mitreOff, onA.distance, onB.distance});
                 continue;
             }
@@ -171,7 +177,10 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
             // The steps run opposite ways: equal rates along one way add up to nothing.
             figures.rate = std::max(figures.rate, std::abs(rateA + sign * rateB));
         }
-        figures.mitres += mitre ? 1 : 0;
+        if (own == 0 && apart > 10)
+            ++figures.mitres;
+        else if (own == 0)
+            figures.joint = std::max(figures.joint, apart);
     }
     return figures;
 }
@@ -338,6 +347,42 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
             EXPECT_LT(figures.curvature, 0.01 / c.radius) << c.what;
         if (c.level == 3)
             EXPECT_LT(figures.rate, 0.01 / (c.radius * c.radius)) << c.what;
+    }
+}
+
+TEST_F(FilletMitreTest, TheSameEdgesGiveBitIdenticalBlendsWhateverOrderTheyArePickedIn)
+{
+    // The kernel's fillet depends on the order it is given the edges in (a mitre's vertex moved by 7e-4 on
+    // a shared model): each fresh B-rep of the same solid, its edges picked in either order, gives the same
+    // geometry to the last bit.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    const TopoDS_Shape lBlock = Prism(MakeMitrePolygon({{0, 0}, {10, 0}, {10, 4}, {4, 4}, {4, 9}, {0, 9}}));
+    const auto onPrismTop = [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == 5 && b.Z() == 5; };
+    // A corner patch where three rounds meet, cut into pieces.
+    const auto topAndOneSide = [](const gp_Pnt& a, const gp_Pnt& b)
+    { return OnTop(a, b) || (a.X() == 0 && a.Y() == 0 && b.X() == 0 && b.Y() == 0); };
+    const auto written = [](const GeometryFactoryBase::ObjectVector& created)
+    {
+        std::ostringstream out;
+        if (created.size() == 1)
+            BRepTools::Write(ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep()), out);
+        return out.str();
+    };
+    for (const auto& [what, shape, edges] : std::vector<std::tuple<std::string, TopoDS_Shape, MitreEdgeFilter>>{
+             {"box top", box, OnTop}, {"L block top", lBlock, onPrismTop}, {"box top and one side", box, topAndOneSide}})
+    {
+        std::string first;
+        for (const bool reversed : {false, true, false})
+        {
+            MitreModel model = MakeMitreModel(shape, edges);
+            if (reversed)
+                std::reverse(model.edges.begin(), model.edges.end());
+            const std::string made = written(Calculate(Fillet(model.edges, 0.7, L"G2")));
+            ASSERT_FALSE(made.empty()) << what;
+            if (first.empty())
+                first = made;
+            EXPECT_TRUE(made == first) << what << (reversed ? ", edges reversed" : ", again");
+        }
     }
 }
 
@@ -565,11 +610,14 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.mitreOff, 0.001) << name;
             EXPECT_LT(figures.angle, 0.1) << name;
             EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
+            // Ball's rounds meet at chain joints where their sections disagree; swept on past the joints they
+            // meet within 0.32 degrees there (1 degree when each stopped at the joint).
+            EXPECT_LT(figures.joint, 0.5) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
                       << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
                       << figures.curvature * radius << " / r, across seams within " << SeamAngle(shape).first
-                      << " degrees" << std::endl;
+                      << " degrees, joints within " << figures.joint << " degrees" << std::endl;
         }
     std::cout << made << " solids blended, " << mitred << " of them mitred" << std::endl;
     EXPECT_GT(mitred, 0);
