@@ -22,8 +22,16 @@ function EditBlendSurface(factory, readOptions) {
         picker.disableBasePt = true;
         if (!picker.waitForEvent())
             return false;
-        if (picker.event == "done")
+        if (picker.event == "done") {
+            // A change made on the page just before Done may not have woken this loop yet: the blend
+            // kept is the one of the page's last state.
+            pairs = ReadPageList("BlendSyncPoints");
+            readOptions();
+            SetSyncPoints(factory, pairs);
+            SetPlanarSectionsDirection(factory);
+            factory.update();
             return true;
+        }
         if (picker.event == "finished" && rails.length == 2) {
             var pair = PickSyncPair(rails, picker.pt);
             if (!pair)

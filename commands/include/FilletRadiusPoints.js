@@ -27,8 +27,15 @@ function EditRadiusPoints(factory, objects, readOptions) {
             picker.restrictToObject(edges[0]);
         if (!picker.waitForEvent())
             return false;
-        if (picker.event == "done")
+        if (picker.event == "done") {
+            // A change made on the page just before Done may not have woken this loop yet: the fillet
+            // kept is the one of the page's last state.
+            points = ReadPageList("FilletRadiusPoints");
+            readOptions();
+            SetRadiusPoints(factory, points);
+            factory.update();
             return true;
+        }
         if (picker.event == "finished") {
             var point = PickRadiusPoint(edges, picker.pt);
             if (!point)
