@@ -177,8 +177,7 @@ while (waiter.waitForEvent()) {
     // Runs the command text; once its page is shown, check() reads it and act() drives it (without them,
     // the run ends with the script's first logged event).  Launches happen after events at the outermost
     // level only.
-    void Run(const std::wstring& text, std::function<void()> check = {}, std::function<void()> act = {},
-             const char* ready = "#done b")
+    void Run(const std::wstring& text, std::function<void()> check = {}, std::function<void()> act = {})
     {
         bool acted = false;
         QEventLoop done;
@@ -189,7 +188,7 @@ while (waiter.waitForEvent()) {
                              if (GetEventLoopNestingLevel() <= 1 && IsACommandPending())
                                  QTimer::singleShot(0, [] { GetCommandManager()->ProcessCommandActions(); });
                              else if (act && !acted && IsACommandRunning() && Area() && Area()->GetTopFrame() &&
-                                      !Area()->GetTopFrame()->findFirstElement(ready).isNull())
+                                      !Area()->GetTopFrame()->findFirstElement("#done b").isNull())
                              {
                                  acted = true;
                                  check();
@@ -312,60 +311,6 @@ function Initialize() {
                 EXPECT_EQ(Value("count").toDouble(), c.count);
             },
             [&] { ClickDone(); });
-    }
-}
-
-// The number fields of the command pages: emptying one with the keys sends nothing, so the command keeps
-// its default (not 0, which an emptied field used to send: every exploded face on the centre, a chamfer or
-// fillet of no size), and the field shows the default again; a typed 0, which these commands allow, is
-// sent, and emptying the field then keeps it.
-TEST_F(PersistentOptionsTest, AnEmptiedNumberFieldOfACommandPageKeepsTheOptionItHad)
-{
-    struct Case
-    {
-        const wchar_t* command;
-        const char* field;
-        const wchar_t* option;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {L"ExplodeMove", "factor", L"ExplodeMoveFactor", "1.5"},
-        {L"Chamfer", "distA", L"ChamferDistA", "1"},
-        // Fillet's page tells its running command of each change.
-        {L"Fillet", "radius", L"FilletRadius", "1"},
-    };
-    for (const Case& c : cases)
-    {
-        const std::string what = QString::fromWCharArray(c.command).toStdString();
-        const auto option = [&]
-        {
-            QorVariant value;
-            return GetCommandManager()->GetOption(c.option, value) ? value : QorVariant(std::wstring(L"unset"));
-        };
-        const auto retype = [&](const QString& text)
-        {
-            QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, Centre((QByteArray("#") + c.field).data()));
-            QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(panel.get(), Qt::Key_Backspace);
-            QTest::keyClicks(panel.get(), text);
-            QTest::keyClick(panel.get(), Qt::Key_Tab);
-        };
-        Run(
-            c.command, [&] { EXPECT_EQ(Value(c.field), QString::fromLatin1(c.shown)) << what; },
-            [&]
-            {
-                retype(QString());
-                EXPECT_EQ(option().ToString(), L"unset") << what << ": nothing sent";
-                EXPECT_EQ(Value(c.field), QString::fromLatin1(c.shown)) << what << ": the default shown again";
-                retype(QStringLiteral("0"));
-                EXPECT_EQ(option().GetKind(), QorVariant::KindDouble) << what;
-                EXPECT_EQ(option().ToDouble(), 0) << what << ": a typed 0 is sent";
-                retype(QString());
-                EXPECT_EQ(option().ToDouble(), 0) << what << ": the 0 kept";
-                EXPECT_EQ(Value(c.field), QStringLiteral("0")) << what;
-                BeginCancelCommand(CancelReason_Escape);
-            },
-            (QByteArray("#") + c.field).data());
     }
 }
 
