@@ -4556,3 +4556,46 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
     }
 }
 } // namespace
+
+namespace
+{
+QString CommandBarText()
+{
+    UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+    return bar ? bar->page()->mainFrame()->findFirstElement(QStringLiteral("#CommandBarText")).toPlainText()
+               : QString();
+}
+
+// "ExplodeMove" from its side-pane button with a box and a construction line selected: the box is pushed
+// away, the line, which has no transformed form, stays, and the command bar says so; a second run with the
+// box alone transforms everything and the bar reads "Ready" again.
+TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCouldNotTransform)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    CRefPtr<GeomObjectBase> box(CreateBox({}, 2, 3, 4));
+    CRefPtr<GeomObjectBase> line(CreateConstructionLine({{5, 0, 0}, {6, 1, 0}}, false));
+    database->AddObject(box.Get());
+    database->AddObject(line.Get());
+    box->SetSelected(true);
+    line->SetSelected(true);
+    const DueMouse none(window, {});
+    RunFromTheTransformPalette(*window, L"ExplodeMove", none, "not_transformed_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_FALSE(box->IsInDatabase()) << "the box's result replaces it";
+    EXPECT_TRUE(line->IsInDatabase() && !line->IsHidden()) << "the line stays";
+    EXPECT_EQ(CommandBarText().toStdString(), "1 object could not be transformed");
+    // The bar as it renders now (the screen grab of the window can lag behind it under the test display).
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+        Pane(L"qor://ui/CommandBar.htm")->grab().save(QString::fromLocal8Bit(dir) + "/not_transformed_bar.png");
+
+    line->SetSelected(false);
+    for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
+        object->SetSelected(object.Get() != line.Get());
+    RunFromTheTransformPalette(*window, L"ExplodeMove", none, "all_transformed_window");
+    EXPECT_EQ(CommandBarText().toStdString(), "Ready");
+    RemoveAllObjects();
+}
+} // namespace
