@@ -15,6 +15,36 @@ function SetOption(name, value) {
     qor.ui.fireUIEvent("options");
 }
 
+// For a page's number field: the number typed in it becomes the option, and with tell the command is told
+// (SetOption).  An emptied field, or one holding no number, sends nothing: the command keeps the option it
+// has, or its default when it has none, and the field shows that again, as it showed it before the edit.
+function SetNumberOption(name, input, tell) {
+    var text = String(input.value).trim();
+    var value = text === "" ? NaN : Number(text);
+    if (!isFinite(value)) {
+        var kept = Option(name);
+        input.value = typeof kept == "number" ? kept : FieldValueBeforeEdit(input);
+        return;
+    }
+    if (tell)
+        SetOption(name, value);
+    else
+        qor.command.setOption(name, value);
+}
+
+// A field is typed into only once it has the focus: what it showed then is what it showed before the edit
+// (the system's inputs hold their own input element, so the focused element may lie inside the field).
+var s_FocusedField = null;
+document.addEventListener("focus", function (event) {
+    s_FocusedField = { element: event.target, value: event.target.value };
+}, true);
+
+function FieldValueBeforeEdit(input) {
+    if (s_FocusedField && (s_FocusedField.element === input || input.contains(s_FocusedField.element)))
+        return s_FocusedField.value;
+    return input.defaultValue;
+}
+
 // For command pages showing a list that their command keeps in an option as JSON text: its items, [] when
 // there are none.
 function ListOption(name) {
@@ -60,9 +90,17 @@ function ShowPageList(tableId, name, describe) {
             input.min = "0";
             input.step = "0.1";
             input.style.width = "7em";
-            input.value = typeof about.value == "number" ? Number(about.value.toPrecision(6)) : about.value;
+            var shown = typeof about.value == "number" ? Number(about.value.toPrecision(6)) : about.value;
+            input.value = shown;
+            // An emptied value, or one holding no number, leaves the item as it was.
             input.onchange = function () {
-                about.change(Number(input.value));
+                var value = String(input.value).trim() === "" ? NaN : Number(input.value);
+                if (!isFinite(value)) {
+                    input.value = shown;
+                    return;
+                }
+                shown = value;
+                about.change(value);
                 SetListOption(name, items);
             };
             row.insertCell(-1).appendChild(input);

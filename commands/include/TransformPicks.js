@@ -54,8 +54,19 @@ function PickReferences(picker, factory, first, readOptions, typed) {
 
 // The picks are over: the factory commits when they all came, or leaves nothing behind when cancelled.
 function Finish(factory, picked) {
-    if (picked)
+    if (picked) {
         factory.commit();
-    else
+        ReportNotTransformed(factory.numNotTransformed);
+    } else {
         factory.cancel();
+    }
+}
+
+// Meshes and construction lines have no transformed form: they stay as they were, and the command bar says
+// how many there were; with every object transformed it shows no such note.
+function ReportNotTransformed(count) {
+    var bar = qor.ui.commandBar;
+    if (bar)
+        bar.ShowNote(count == 0 ? "" : count == 1 ? "1 object could not be transformed"
+                                                  : count + " objects could not be transformed");
 }

@@ -30,6 +30,7 @@ namespace
 std::vector<CRefPtr<GeometryFactoryBase>> s_Factories;
 std::vector<std::wstring> s_Errors;
 bool s_FailedShown = false;
+std::vector<std::wstring> s_CommandBarNotes;
 void (*s_ShowCalculationFailed)(bool) = nullptr;
 std::deque<CommandScriptTest::Pick> s_Picks;
 std::deque<CommandScriptTest::ObjectPick> s_ObjectPicks;
@@ -241,18 +242,42 @@ QOR_SCRIPTABLE_MEMBERS(TestObjectPickerOM, QorScriptableBase)
         table.Property(name, &O::get_setting, &O::put_setting);
 }
 
+// The command-bar page's window: the notes shown in it.
+class TestCommandBarOM : public QorScriptableBase
+{
+    QOR_SCRIPTABLE_CLASS(TestCommandBarOM)
+public:
+    QorVariant ShowNote(MethodArgs& args)
+    {
+        std::wstring text;
+        args.GetArg(0, text);
+        s_CommandBarNotes.push_back(text);
+        return {};
+    }
+};
+
+QOR_SCRIPTABLE_MEMBERS(TestCommandBarOM, QorScriptableBase)
+{
+    table.Method(L"ShowNote", &TestCommandBarOM::ShowNote);
+}
+
 class TestUIOM : public QorScriptableBase
 {
     QOR_SCRIPTABLE_CLASS(TestUIOM)
 public:
+    QorVariant get_commandBar() { return static_cast<QorScriptable*>(m_CommandBar.Get()); }
     QorVariant createPointPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestPointPickerOM); }
     QorVariant createObjectPicker(MethodArgs&) { return static_cast<QorScriptable*>(new TestObjectPickerOM); }
     // The command page's batched show and hide: no page here,
     QorVariant ignore(MethodArgs&) { return {}; }
+
+private:
+    CRefPtr<TestCommandBarOM> m_CommandBar{new TestCommandBarOM};
 };
 
 QOR_SCRIPTABLE_MEMBERS(TestUIOM, QorScriptableBase)
 {
+    table.Getter(L"commandBar", &TestUIOM::get_commandBar);
     table.Method(L"createPointPicker", &TestUIOM::createPointPicker);
     table.Method(L"createObjectPicker", &TestUIOM::createObjectPicker);
     // Nor controls to bind.
@@ -393,6 +418,7 @@ void CommandScriptTest::RunCommand(const std::wstring& text, const std::vector<P
                                    const std::vector<ObjectPick>& objectPicks)
 {
     s_FailedShown = false;
+    s_CommandBarNotes.clear();
     s_Picks.assign(picks.begin(), picks.end());
     s_ObjectPicks.assign(objectPicks.begin(), objectPicks.end());
     ASSERT_TRUE(GetCommandManager()->ExecCommand(text, false, true))
@@ -434,6 +460,11 @@ const std::vector<std::wstring>& CommandScriptTest::ScriptErrors() const
 bool CommandScriptTest::CalculationFailedShown() const
 {
     return s_FailedShown;
+}
+
+const std::vector<std::wstring>& CommandScriptTest::CommandBarNotes() const
+{
+    return s_CommandBarNotes;
 }
 
 std::map<std::wstring, QorVariant>& CommandScriptTest::Options()

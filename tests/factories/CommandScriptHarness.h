@@ -15,7 +15,7 @@
 //   `setBasePt` and `event` ("finished", or the page event the pick names), and taking snap
 //   functions, bindings of its result and of functions, restrictions and the finish flags without acting
 //   on them;
-// - `ui.bindUIToInput` without a page to bind;
+// - `ui.bindUIToInput` without a page to bind, and `ui.commandBar`, whose `ShowNote` records the notes;
 // - `geometryDatabase`, the document's database.
 // The tests switch to the real `qor` when it lands.  Main thread only.
 
@@ -94,6 +94,8 @@ protected:
     const std::vector<std::wstring>& ScriptErrors() const;
     // Whether the calculation-failed note was shown during the last command.
     bool CalculationFailedShown() const;
+    // The notes the last command showed in the command bar (`ui.commandBar.ShowNote`), in order.
+    const std::vector<std::wstring>& CommandBarNotes() const;
     // The command options the scripts read and write, empty when the test begins.
     static std::map<std::wstring, QorVariant>& Options();
 

@@ -4465,3 +4465,137 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// The number an option holds, or NaN when it holds none.
+double NumberOption(const wchar_t* key)
+{
+    QorVariant value;
+    if (!GetCommandManager()->GetOption(key, value) ||
+        (value.GetKind() != QorVariant::KindDouble && value.GetKind() != QorVariant::KindInt32))
+        return std::numeric_limits<double>::quiet_NaN();
+    return value.ToDouble();
+}
+
+// What the running command's page shows in the field.
+QString CommandPageValue(const wchar_t* id)
+{
+    return CommandArea()->FindElement(id).evaluateJavaScript(QStringLiteral("String(this.value)")).toString();
+}
+
+// The number fields of command pages, launched from their side-pane buttons with nothing selected: the
+// field emptied with the keys while the objects are picked sends nothing, so the command keeps its default
+// (an emptied field used to send 0: every exploded face on the centre, a chamfer or fillet of no size) and
+// the field shows it again; a typed 0, which these commands allow, is sent, and emptying the field then
+// keeps the 0.  Fillet's page also tells its running command of each change.  (The exploded faces at the
+// default after an emptied Factor: TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedOnItsPage.)
+TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumberFieldIsEmptied)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    struct Case
+    {
+        const wchar_t* command;
+        const wchar_t* field;
+        const wchar_t* option;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {L"ExplodeMove", L"factor", L"ExplodeMoveFactor", "1.5"},
+        {L"Chamfer", L"distA", L"ChamferDistA", "1"},
+        {L"Fillet", L"radius", L"FilletRadius", "1"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = QString::fromWCharArray(c.command).toStdString();
+        GetCommandManager()->SetOption(c.option, QorVariant());
+        const auto retype = [&c](const QString& text)
+        {
+            return [&c, text]
+            {
+                ClickOnThePage(c.field);
+                QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(side, Qt::Key_Backspace);
+                QTest::keyClicks(side, text);
+                QTest::keyClick(side, Qt::Key_Return);
+            };
+        };
+        QString shownAtStart, shownEmptied, shownZeroEmptied;
+        double emptied = 0, zero = -1, zeroEmptied = -1;
+        DueMouse user(window, {{ObjectPickerWaits, [&] { shownAtStart = CommandPageValue(c.field); }},
+                               {ObjectPickerWaits, retype(QString())},
+                               {ObjectPickerWaits,
+                                [&]
+                                {
+                                    emptied = NumberOption(c.option);
+                                    shownEmptied = CommandPageValue(c.field);
+                                }},
+                               {ObjectPickerWaits, retype(QStringLiteral("0"))},
+                               {ObjectPickerWaits, [&] { zero = NumberOption(c.option); }},
+                               {ObjectPickerWaits, retype(QString())},
+                               {ObjectPickerWaits,
+                                [&]
+                                {
+                                    zeroEmptied = NumberOption(c.option);
+                                    shownZeroEmptied = CommandPageValue(c.field);
+                                    FireUIEvent(L"cancel");
+                                }}});
+        RunFromTheTransformPalette(*window, c.command, user, ("emptied_" + what + "_window").c_str());
+        GetCommandManager()->SetOption(c.option, QorVariant());
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
+        EXPECT_EQ(shownAtStart.toStdString(), c.shown) << what << ": the default shown";
+        EXPECT_TRUE(std::isnan(emptied)) << what << ": nothing sent, not " << emptied;
+        EXPECT_EQ(shownEmptied.toStdString(), c.shown) << what << ": the default shown again";
+        EXPECT_EQ(zero, 0) << what << ": a typed 0 sent";
+        EXPECT_EQ(zeroEmptied, 0) << what << ": the 0 kept";
+        EXPECT_EQ(shownZeroEmptied.toStdString(), "0") << what;
+    }
+}
+} // namespace
+
+namespace
+{
+QString CommandBarText()
+{
+    UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+    return bar ? bar->page()->mainFrame()->findFirstElement(QStringLiteral("#CommandBarText")).toPlainText()
+               : QString();
+}
+
+// "ExplodeMove" from its side-pane button with a box and a construction line selected: the box is pushed
+// away, the line, which has no transformed form, stays, and the command bar says so; a second run with the
+// box alone transforms everything and the bar reads "Ready" again.
+TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCouldNotTransform)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    CRefPtr<GeomObjectBase> box(CreateBox({}, 2, 3, 4));
+    CRefPtr<GeomObjectBase> line(CreateConstructionLine({{5, 0, 0}, {6, 1, 0}}, false));
+    database->AddObject(box.Get());
+    database->AddObject(line.Get());
+    box->SetSelected(true);
+    line->SetSelected(true);
+    const DueMouse none(window, {});
+    RunFromTheTransformPalette(*window, L"ExplodeMove", none, "not_transformed_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_FALSE(box->IsInDatabase()) << "the box's result replaces it";
+    EXPECT_TRUE(line->IsInDatabase() && !line->IsHidden()) << "the line stays";
+    EXPECT_EQ(CommandBarText().toStdString(), "1 object could not be transformed");
+    // The bar as it renders now (the screen grab of the window can lag behind it under the test display).
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+        Pane(L"qor://ui/CommandBar.htm")->grab().save(QString::fromLocal8Bit(dir) + "/not_transformed_bar.png");
+
+    line->SetSelected(false);
+    for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
+        object->SetSelected(object.Get() != line.Get());
+    RunFromTheTransformPalette(*window, L"ExplodeMove", none, "all_transformed_window");
+    EXPECT_EQ(CommandBarText().toStdString(), "Ready");
+    RemoveAllObjects();
+}
+} // namespace

@@ -2,6 +2,7 @@
 // over the originals' selection.
 
 #include "CommandScriptHarness.h"
+#include "../../objects/MeshTestMeshes.h"
 
 #include "commands/FactoryRegistry.h"
 #include "database/GeometryDatabase.h"
@@ -15,6 +16,7 @@
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
+#include "objects/MeshObject.h"
 #include "objects/Primitives.h"
 
 #include "platform/kernel/IwBrep.h"
@@ -174,6 +176,56 @@ TEST_F(TransformFactoryBaseTest, OriginalsWithoutATransformedFormStayAtCommit)
     EXPECT_FALSE(box->IsInDatabase());
     EXPECT_EQ(factory->CountNotTransformed(), 1u);
     EXPECT_EQ(m_Database->GetObjects().size(), 2u);
+}
+
+// The commands say so after their commit: a mesh and a construction line, selected with a box and moved or
+// exploded, stay where they were beside the box's result, and the command bar tells how many could not be
+// transformed; with everything transformed it shows no such note.
+TEST_F(TransformFactoryBaseTest, TheCommandSaysHowManyObjectsItCouldNotTransform)
+{
+    struct Case
+    {
+        const wchar_t* command;
+        bool mesh, line;
+        std::wstring note;
+    };
+    const Case cases[] = {
+        {L"Move", true, false, L"1 object could not be transformed"},
+        {L"Move", true, true, L"2 objects could not be transformed"},
+        {L"Move", false, false, L""},
+        {L"ExplodeMove", true, false, L"1 object could not be transformed"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = QString::fromWCharArray(c.command).toStdString() + (c.mesh ? " mesh" : "") +
+                                 (c.line ? " line" : "");
+        CRefPtr<GeomObjectBase> box(Add(Boxes(1).front()));
+        std::vector<CRefPtr<GeomObjectBase>> kept;
+        if (c.mesh)
+        {
+            Mesh triangle = MakeMesh({{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}, {{0, 1, 2}}, {{{0, 1, 2}, 0}});
+            kept.emplace_back(Add(CreateMeshObject(triangle)));
+        }
+        if (c.line)
+            kept.emplace_back(Add(CreateConstructionLine({{0, 0, 0}, {1, 1, 0}}, false)));
+        box->SetSelected(true);
+        for (const CRefPtr<GeomObjectBase>& object : kept)
+            object->SetSelected(true);
+        RunCommand(c.command, {{{0, 0, 0}}, {{0, 0, 5}}});
+
+        EXPECT_EQ(ScriptErrors(), std::vector<std::wstring>()) << what;
+        EXPECT_FALSE(box->IsInDatabase()) << what << ": the box's result replaces it";
+        for (const CRefPtr<GeomObjectBase>& object : kept)
+        {
+            EXPECT_TRUE(object->IsInDatabase()) << what;
+            EXPECT_FALSE(object->IsHidden()) << what;
+        }
+        // Exploded with another object, the box is pushed away whole.
+        EXPECT_EQ(m_Database->GetObjects().size(), kept.size() + 1) << what;
+        EXPECT_EQ(CommandBarNotes(), std::vector<std::wstring>{c.note}) << what;
+        while (!m_Database->GetObjects().empty())
+            m_Database->RemoveObject(m_Database->GetObjects().front().Get());
+    }
 }
 
 // A selected box with one of its faces selected too: the result has the same selection, and one undo brings
