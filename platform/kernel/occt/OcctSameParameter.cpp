@@ -218,9 +218,11 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
         if (trace.curve.IsNull())
             return false;
     }
-    const double needed = Measure(curves.edge, paced, true).overSpans * c_Margin;
-    if (needed > allowed)
+    // The margin for the stretches between the points compared goes no farther than allowed.
+    const double found = Measure(curves.edge, paced, true).overSpans;
+    if (found > allowed)
         return false;
+    const double needed = std::min(found * c_Margin, allowed);
     for (const HeldTrace& trace : paced)
     {
         if (trace.second)

@@ -28,6 +28,9 @@ constexpr double c_OnPath = 0.01;
 constexpr double c_ThinningShare = 0.3;
 // The tolerance an edge needs beyond the largest distance found between the placed points.
 constexpr double c_GapMargin = 1.05;
+// The factor by which the tolerance a cubic keeps to widens each time it does not settle, and how often.
+constexpr double c_Loosening = 10;
+constexpr int c_Loosenings = 4;
 
 Handle(Geom2d_BSplineCurve) TraceBSpline(Handle(Geom2d_Curve) curve)
 {
@@ -111,28 +114,40 @@ struct Placement
 };
 
 // Each point of the trace at the edge's parameter nearest it, the pace of the last pair carried on as
-// the guess for the next; the ends on the edge's ends. Nothing where the points do not run the edge's
-// way.
-std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace, std::vector<double> along)
+// the guess for the next; the ends on the edge's ends. A point whose nearest parameter is the last one
+// placed (a knot of the trace just past its start) is passed over. Nothing where the points do not run
+// the edge's way.
+std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace, const std::vector<double>& along)
 {
     const std::size_t n = along.size();
-    Placement placed{std::move(along), std::vector<double>(n), 0};
+    Placement placed;
+    placed.along.reserve(n);
+    placed.at.reserve(n);
     std::vector<double>& at = placed.at;
-    const std::vector<double>& s = placed.along;
-    at.front() = edge.first;
-    at.back() = edge.last;
+    std::vector<double>& s = placed.along;
+    s.push_back(along.front());
+    at.push_back(edge.first);
     placed.gap = std::max(edge.Value(edge.first).Distance(trace.Value(edge.first)),
                           edge.Value(edge.last).Distance(trace.Value(edge.last)));
     for (std::size_t i = 1; i + 1 < n; ++i)
     {
-        const double pace = i > 1 ? (at[i - 1] - at[i - 2]) / (s[i - 1] - s[i - 2]) : 1.0;
-        const gp_Pnt point = trace.Value(s[i]);
-        const std::optional<double> t = NearestOnEdge(edge, point, at[i - 1] + pace * (s[i] - s[i - 1]), at[i - 1]);
-        if (!t || !(*t > at[i - 1]) || !(*t < edge.last))
+        const std::size_t m = at.size();
+        const double pace = m > 1 ? (at[m - 1] - at[m - 2]) / (s[m - 1] - s[m - 2]) : 1.0;
+        const gp_Pnt point = trace.Value(along[i]);
+        const double low = at[m - 1];
+        const std::optional<double> t = NearestOnEdge(edge, point, low + pace * (along[i] - s[m - 1]), low);
+        if (!t)
             return std::nullopt;
-        at[i] = *t;
+        if (!(*t > low))
+            continue;
+        if (!(*t < edge.last))
+            return std::nullopt;
+        s.push_back(along[i]);
+        at.push_back(*t);
         placed.gap = std::max(placed.gap, edge.Value(*t).Distance(point));
     }
+    s.push_back(along.back());
+    at.push_back(edge.last);
     return placed;
 }
 
@@ -215,43 +230,66 @@ double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
     }
     return largest;
 }
+
+// The paced cubic keeping to at least `tolerance` with the edge; nothing when the refinements do not
+// settle, a null curve when the trace cannot be paced at all.
+std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
+                                               double allowed)
+{
+    std::vector<double> along = StartingParameters(edge, trace);
+    for (int round = 0; round <= c_PaceRefinements; ++round)
+    {
+        const std::optional<Placement> placed = Place(edge, trace, along);
+        if (!placed)
+            return Handle(Geom2d_Curve)();
+        // Where the trace lies off the edge, the edge's tolerance must cover that distance anyway, with a
+        // margin where that stays within what is allowed (a file's edge whose trim ends exactly its
+        // tolerance away from the edge's ends keeps that tolerance).
+        if (placed->gap > allowed)
+            return Handle(Geom2d_Curve)();
+        const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin), allowed);
+        const Limits limits{withEdge, c_OnPath * withEdge};
+        const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
+        if (paced.IsNull())
+            return Handle(Geom2d_Curve)();
+        // Stretches where the cubic is still off are halved.
+        const std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits);
+        if (std::find(off.begin(), off.end(), true) == off.end())
+        {
+            const double stretch = LargestStretch(trace, *placed);
+            if (!(stretch > 0))
+                return Handle(Geom2d_Curve)(paced);
+            return Handle(Geom2d_Curve)(
+                Thinned(paced, edge, trace, *placed, limits, c_ThinningShare * limits.onPath / stretch));
+        }
+        along.clear();
+        for (std::size_t i = 0; i < off.size(); ++i)
+        {
+            along.push_back(placed->along[i]);
+            if (off[i])
+                along.push_back(0.5 * (placed->along[i] + placed->along[i + 1]));
+        }
+        along.push_back(placed->along.back());
+    }
+    return std::nullopt;
+}
 } // namespace
 
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed)
 {
-    std::vector<double> along = StartingParameters(edge, trace);
     try
     {
-        for (int round = 0; round <= c_PaceRefinements; ++round)
+        // An edge far tighter than the model needs (a file's edge at a millionth of it) may take a wider
+        // tolerance, still within what is allowed, where the cubic does not settle at its own: OCCT's
+        // reparametrisation would widen it further, or fail.
+        double within = tolerance;
+        for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
         {
-            const std::optional<Placement> placed = Place(edge, trace, std::move(along));
-            if (!placed)
-                return {};
-            // Where the trace lies off the edge, the edge's tolerance must cover that distance anyway.
-            const double withEdge = std::max(tolerance, placed->gap * c_GapMargin);
-            if (withEdge > allowed)
-                return {};
-            const Limits limits{withEdge, c_OnPath * withEdge};
-            const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
-            if (paced.IsNull())
-                return {};
-            // Stretches where the cubic is still off are halved.
-            const std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits);
-            if (std::find(off.begin(), off.end(), true) == off.end())
-            {
-                const double stretch = LargestStretch(trace, *placed);
-                if (!(stretch > 0))
-                    return Handle(Geom2d_Curve)(paced);
-                return Thinned(paced, edge, trace, *placed, limits, c_ThinningShare * limits.onPath / stretch);
-            }
-            along.clear();
-            for (std::size_t i = 0; i < off.size(); ++i)
-            {
-                along.push_back(placed->along[i]);
-                if (off[i])
-                    along.push_back(0.5 * (placed->along[i] + placed->along[i + 1]));
-            }
-            along.push_back(placed->along.back());
+            if (const std::optional<Handle(Geom2d_Curve)> paced = PaceWithin(edge, trace, within, allowed))
+                return *paced;
+            if (!(within < allowed))
+                break;
+            within = std::min(within * c_Loosening, allowed);
         }
     }
     catch (const Standard_Failure&)

@@ -236,3 +236,20 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         EXPECT_LE(offPath, 0.01 * c_Stored);
     }
 }
+
+// A file's trim may lie off its edge by nearly all that is allowed, its ends too: it is paced within
+// that, the margin for the stretches between the points compared going no farther.
+TEST(SameParameter, TrimsNearlyAllowedOffTheirEdgesArePacedWithinWhatIsAllowed)
+{
+    const double off = 0.99 * c_Allowed;
+    const Fixture f =
+        EdgeWithTrim(Polyline({0, 0.5, 1}, {gp_Pnt2d(0, off), gp_Pnt2d(0.8, off), gp_Pnt2d(1, off)}));
+    double vertexTolerance = -1;
+    bool paced = false;
+    ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+    EXPECT_TRUE(paced);
+    EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
+    EXPECT_LE(BRep_Tool::Tolerance(f.edge), c_Allowed);
+    EXPECT_GE(BRep_Tool::Tolerance(f.edge), off);
+    EXPECT_LE(TrueDeviation(f), 1.01 * BRep_Tool::Tolerance(f.edge));
+}
