@@ -84,6 +84,11 @@ IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
     if (isSimilarity)
         similarity.SetValues(matrix[0][0], matrix[1][0], matrix[2][0], matrix[3][0], matrix[0][1], matrix[1][1],
                              matrix[2][1], matrix[3][1], matrix[0][2], matrix[1][2], matrix[2][2], matrix[3][2]);
+    // A mirror's matrix, rounded, comes out with a scale a bit off -1 (-1.0000000000000002 for a plane whose
+    // normal is normalised from a picked line); OCCT then scales too, and the bottle's thread face, trimmed
+    // twice round its cylinder, comes back a face its checker cannot orient.
+    if (isSimilarity && std::abs(std::abs(similarity.ScaleFactor()) - 1) <= 1e-12)
+        similarity.SetScaleFactor(similarity.ScaleFactor() < 0 ? -1 : 1);
 
     IwBrep* moved = nullptr;
     // The result's records move into the B-rep: they are made in its context.
