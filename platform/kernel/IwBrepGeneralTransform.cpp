@@ -4,12 +4,18 @@
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
+#include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -32,6 +38,32 @@ bool IsSimilarity(const gp_Mat& linear)
     }
     return true;
 }
+
+double LargestTolerance(const TopoDS_Shape& shape)
+{
+    double largest = 0;
+    for (TopExp_Explorer edges(shape, TopAbs_EDGE); edges.More(); edges.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Edge(edges.Current())));
+    for (TopExp_Explorer vertices(shape, TopAbs_VERTEX); vertices.More(); vertices.Next())
+        largest = std::max(largest, BRep_Tool::Tolerance(TopoDS::Vertex(vertices.Current())));
+    return largest;
+}
+
+// Whether the result's tolerances are those of the input as the transform stretches them, or at least small
+// beside the shape. OCCT's B-spline forms of a periodic face whose trims wind round it more than once
+// (a bottle's thread) come back with tolerances of a sizeable part of the shape: the checker passes them,
+// but the trims no longer bound the faces they did, and the solid loses volume.
+bool KeepsItsTolerances(const TopoDS_Shape& input, const TopoDS_Shape& result, const gp_Mat& linear)
+{
+    // The Frobenius norm bounds the largest stretch from above.
+    const double stretch = std::sqrt(linear.Column(1).SquareModulus() + linear.Column(2).SquareModulus() +
+                                     linear.Column(3).SquareModulus());
+    Bnd_Box box;
+    BRepBndLib::Add(input, box, false);
+    const double size = box.IsVoid() ? 0 : stretch * std::sqrt(box.SquareExtent());
+    const double largest = LargestTolerance(result);
+    return largest <= stretch * LargestTolerance(input) || largest <= 1e-3 * size;
+}
 } // namespace
 
 IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
@@ -52,6 +84,11 @@ IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
     if (isSimilarity)
         similarity.SetValues(matrix[0][0], matrix[1][0], matrix[2][0], matrix[3][0], matrix[0][1], matrix[1][1],
                              matrix[2][1], matrix[3][1], matrix[0][2], matrix[1][2], matrix[2][2], matrix[3][2]);
+    // A mirror's matrix, rounded, comes out with a scale a bit off -1 (-1.0000000000000002 for a plane whose
+    // normal is normalised from a picked line); OCCT then scales too, and the bottle's thread face, trimmed
+    // twice round its cylinder, comes back a face its checker cannot orient.
+    if (isSimilarity && std::abs(std::abs(similarity.ScaleFactor()) - 1) <= 1e-12)
+        similarity.SetScaleFactor(similarity.ScaleFactor() < 0 ? -1 : 1);
 
     IwBrep* moved = nullptr;
     // The result's records move into the B-rep: they are made in its context.
@@ -78,7 +115,8 @@ IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
                 if (general.IsDone())
                     run.result = general.Shape(), moved = new BRepTools_History(arguments, general);
             }
-            if (run.result.IsNull() || !BRepCheck_Analyzer(run.result).IsValid())
+            if (run.result.IsNull() || !BRepCheck_Analyzer(run.result).IsValid() ||
+                !KeepsItsTolerances(own.shape, run.result, linear))
                 return IwOcctRun{};
             run.history = own.history;
             run.history->Merge(moved);

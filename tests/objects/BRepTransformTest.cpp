@@ -374,3 +374,33 @@ TEST(BRepTransformTest, EdgeCurvesMovedInPlaceAreThoseMeasuredAfresh)
         }
     }
 }
+
+// OCCT's B-spline forms of the bottle's thread (trims winding twice round a cylinder) come back from a
+// non-uniform scale with tolerances of 30 on a shape 200 across, which its checker passes; the transform
+// refuses that result. The mirror across the plane a picked line gives (its normal normalised, so its matrix
+// rounded) stays exact and valid.
+TEST(BRepTransformTest, AGeneralTransformRefusesAResultWhoseTolerancesSwallowTheShapeAndMirrorsTheBottle)
+{
+    const std::vector<occt_solids::NamedShape> model = occt_solids::ModelSolids("bottle.brep");
+    if (model.empty())
+        GTEST_SKIP() << "needs the shared test data";
+    CRefPtr<BRep> original(FromShape(model.front().second));
+    ASSERT_TRUE(original);
+    const double volume = VolumeOf(*original->GetIwBrep());
+
+    std::unique_ptr<IwBrep> stretched(NewIwBrep(original->GetIwBrep()));
+    EXPECT_FALSE(Transform(stretched.get(), Scale(2, 2, 1)));
+
+    BasePoint3D<double> line{1, 2, 0};
+    line.Normalize();
+    BasePoint3D<double> normal = BasePoint3D<double>{0, 0, 1}.Cross(line);
+    normal.Normalize();
+    BaseMatrix<double> acrossTheLine;
+    acrossTheLine.Mirror({0, 0, 0}, normal);
+    for (const BaseMatrix<double>& mirror : {Mirror(), acrossTheLine})
+    {
+        std::unique_ptr<IwBrep> mirrored(NewIwBrep(original->GetIwBrep()));
+        ASSERT_TRUE(Transform(mirrored.get(), mirror));
+        EXPECT_NEAR(VolumeOf(*mirrored), volume, 1e-9 * volume);
+    }
+}
