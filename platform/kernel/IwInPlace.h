@@ -28,8 +28,10 @@ public:
     const T* operator->() const { return Get(); }
 
 private:
-    T* Get() { return std::launder(reinterpret_cast<T*>(m_storage)); }
-    const T* Get() const { return std::launder(reinterpret_cast<const T*>(m_storage)); }
+    // A plain cast of the storage: std::launder would need T complete wherever the owner's header is read,
+    // and a kept pointer would go stale when the owner is relocated.
+    T* Get() { return static_cast<T*>(static_cast<void*>(m_storage)); }
+    const T* Get() const { return static_cast<const T*>(static_cast<const void*>(m_storage)); }
 
     alignas(std::max_align_t) unsigned char m_storage[Size];
 };
