@@ -3768,68 +3768,6 @@ void ExpectUndoGivesBack(const BoxInTop& original, size_t undoSteps)
     ExpectBox(box, original.box.min, original.box.max, 1e-9, "the original after undo");
 }
 
-// "Rotate" from its side-pane button: the box clicked and the page's Done, then the centre, a reference
-// point to its right and one above it clicked: a quarter turn about the centre, the long side now along y.
-TEST_F(MainWindowTest, TheTransformPaletteRotatesTheClickedBoxFromOneReferencePointToAnother)
-{
-    ScriptErrorLog errors;
-    QorMainWindow* window = StartDocument();
-    ASSERT_NE(window, nullptr);
-    const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
-                                          {view.At(0, 0), view.At(100, 0), view.At(0, -100)}, page,
-                                          "rotate_page_window"));
-    RunFromTheTransformPalette(*window, L"Rotate", user, "rotate_window");
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Rotate");
-    if (BRep* turned = ReplacingResult(original))
-    {
-        BoundingBox box;
-        turned->GetBoundingBox(box);
-        const double p = view.Pixel();
-        BasePoint3D<double> min = view.World(0, 0) + BasePoint3D<double>{-30 * p, -60 * p, 0}, max = min;
-        max += BasePoint3D<double>{60 * p, 120 * p, original.box.max.z};
-        ExpectBox(box, min, max, 1e-5 * p, "turned a quarter");
-    }
-    ExpectUndoGivesBack(original, undoSteps);
-    RemoveAllObjects();
-}
-
-// "Scale" from its side-pane button: the box clicked and the page's Done, then its lower left corner as the
-// origin, its lower right corner as the reference and a point half as far again: the box grows by 1.5 about
-// that corner, in height too.
-TEST_F(MainWindowTest, TheTransformPaletteScalesTheClickedBoxByTheRatioOfTwoDistances)
-{
-    ScriptErrorLog errors;
-    QorMainWindow* window = StartDocument();
-    ASSERT_NE(window, nullptr);
-    const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
-                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
-                                          "scale_page_window"));
-    RunFromTheTransformPalette(*window, L"Scale", user, "scale_window");
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Scale uniformly");
-    if (BRep* scaled = ReplacingResult(original))
-    {
-        BoundingBox box;
-        scaled->GetBoundingBox(box);
-        const BasePoint3D<double> corner = view.World(-60, 30);
-        ExpectBox(box, corner, corner + (original.box.max - original.box.min) * 1.5, 1e-5 * view.Pixel(),
-                  "half as large again");
-    }
-    ExpectUndoGivesBack(original, undoSteps);
-    RemoveAllObjects();
-}
-
 // "Mirror" from its side-pane button: the box clicked and the page's Done, then two points of an upright
 // line to its right: a mirrored copy as far beyond the line as the box is before it; the box stays.
 TEST_F(MainWindowTest, TheTransformPaletteMirrorsTheClickedBoxAcrossTwoClickedPoints)
@@ -3852,35 +3790,6 @@ TEST_F(MainWindowTest, TheTransformPaletteMirrorsTheClickedBoxAcrossTwoClickedPo
     ASSERT_EQ(mirrored.size(), 1u);
     ExpectMirroredAcross(*mirrored[0], original, view.World(100, 0).x, view);
     ExpectUndoTakesTheCopyAway(original, undoSteps);
-    RemoveAllObjects();
-}
-
-// "Orient" from its side-pane button: the box clicked and the page's Done, then its corner and a point
-// elsewhere on the construction plane: both frames lie alike, so the box moves from the one to the other.
-TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromOnePointsFrameToAnothers)
-{
-    ScriptErrorLog errors;
-    QorMainWindow* window = StartDocument();
-    ASSERT_NE(window, nullptr);
-    const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
-                                          {view.At(-60, 30), view.At(100, -50)}, page, "orient_page_window"));
-    RunFromTheTransformPalette(*window, L"Orient", user, "orient_window");
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Orient");
-    if (BRep* moved = ReplacingResult(original))
-    {
-        BoundingBox box;
-        moved->GetBoundingBox(box);
-        const BasePoint3D<double> offset = view.World(100, -50) - view.World(-60, 30);
-        ExpectBox(box, original.box.min + offset, original.box.max + offset, 1e-5 * view.Pixel(),
-                  "carried over");
-    }
-    ExpectUndoGivesBack(original, undoSteps);
     RemoveAllObjects();
 }
 
@@ -4182,8 +4091,9 @@ TEST_F(MainWindowTest, AGripDragOfAFrameCornerReplacesTheBoxInOneUndoStep)
 
 namespace
 {
-// The transformed box that replaced the original, within a few millionths of a pixel of the bounds given
-// as offsets in pixels from the world point `at` (x, y along the world axes, z up from the plane).
+// The transformed box that replaced the original, within a ten-thousandth of a pixel of the bounds given
+// as offsets in pixels from the world point `at` (x, y along the world axes, z up from the plane): the
+// view's pixel size itself is only known to about 1e-7 of it.
 void ExpectReplacedBy(const BoxInTop& original, const TopPixels& view, const BasePoint3D<double>& at,
                       const BasePoint3D<double>& minPixels, const BasePoint3D<double>& maxPixels,
                       const char* what)
@@ -4193,109 +4103,75 @@ void ExpectReplacedBy(const BoxInTop& original, const TopPixels& view, const Bas
         BoundingBox box;
         result->GetBoundingBox(box);
         const double p = view.Pixel();
-        ExpectBox(box, at + minPixels * p, at + maxPixels * p, 1e-5 * p, what);
+        ExpectBox(box, at + minPixels * p, at + maxPixels * p, 1e-4 * p, what);
     }
 }
 
-// "RotateAxis" from its side-pane button: the box clicked and the page's Done, then an axis along the
-// box's near long edge, a reference point beyond the box and one on the other side of the axis: the box
-// turns half a turn about that edge, over onto its other side and below the plane.
-TEST_F(MainWindowTest, TheTransformPaletteRotatesTheClickedBoxHalfATurnAboutAClickedAxis)
+// Each transform that replaces the box, run from its side-pane button: the box clicked and the page's Done,
+// then the row's points clicked (pixels from the Top view's centre; the box spans x -60..60, y -30..30 and
+// is 120 high). The result replaces the box, within the row's bounds (pixels from the world point under
+// `at`), and one undo gives the box back.
+//   Rotate: centre, a reference to its right, one above it: a quarter turn, the long side along y.
+//   Scale: the lower left corner, the lower right and a point half as far again: 1.5 times, height too.
+//   Orient: a corner and a point elsewhere on the plane: both frames lie alike, the box moves along.
+//   RotateAxis: the near long edge as axis, a reference beyond the box and one on the axis's other side:
+//   half a turn over that edge, below the plane.
+//   Scale1D, Scale2D: the three points of Scale: 1.5 along x alone, or in the plane keeping the height.
+//   OrientLineToLine: the near long edge onto an upright line half as long: a quarter turn, half the size.
+TEST_F(MainWindowTest, TheTransformPaletteReplacesTheClickedBoxAsTheClickedPointsSay)
 {
-    ScriptErrorLog errors;
+    struct Row
+    {
+        const wchar_t* command;
+        std::vector<QPoint> points;
+        const char* title;
+        QPoint at;
+        BasePoint3D<double> min, max;
+        const char* what;
+        const char* shot;
+    };
+    const std::vector<Row> rows = {
+        {L"Rotate", {{0, 0}, {100, 0}, {0, -100}}, "Rotate", {0, 0}, {-30, -60, 0}, {30, 60, 120},
+         "turned a quarter", "rotate"},
+        {L"Scale", {{-60, 30}, {60, 30}, {120, 30}}, "Scale uniformly", {-60, 30}, {0, 0, 0}, {180, 90, 180},
+         "half as large again", "scale"},
+        {L"Orient", {{-60, 30}, {100, -50}}, "Orient", {100, -50}, {0, 0, 0}, {120, 60, 120}, "carried over",
+         "orient"},
+        {L"RotateAxis", {{-100, 30}, {100, 30}, {0, -50}, {0, 110}}, "Rotate about an axis", {-60, 30},
+         {0, -60, -120}, {120, 0, 0}, "turned over the edge", "rotateaxis"},
+        {L"Scale1D", {{-60, 30}, {60, 30}, {120, 30}}, "Scale along a direction", {-60, 30}, {0, 0, 0},
+         {180, 60, 120}, "longer along x only", "scale1d"},
+        {L"Scale2D", {{-60, 30}, {60, 30}, {120, 30}}, "Scale in the plane", {-60, 30}, {0, 0, 0},
+         {180, 90, 120}, "larger in the plane", "scale2d"},
+        // The edge runs up the target line from its start; the box's depth now lies towards -x.
+        {L"OrientLineToLine", {{-60, 30}, {60, 30}, {100, -50}, {100, -110}}, "Orient line to line", {100, -50},
+         {-30, 0, 0}, {0, 60, 60}, "on the target line", "orientlinetoline"},
+    };
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top,
-                  TransformUser(*window, view.top, {view.At(60, 0)},
-                                {view.At(-100, 30), view.At(100, 30), view.At(0, -50), view.At(0, 110)}, page,
-                                "rotateaxis_page_window"));
-    RunFromTheTransformPalette(*window, L"RotateAxis", user, "rotateaxis_window");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(row.command).toStdString());
+        ScriptErrorLog errors;
+        const BoxInTop original(view);
+        const size_t undoSteps = GetUndoManager().GetUndoCount();
+        std::vector<QPoint> clicks;
+        for (const QPoint& point : row.points)
+            clicks.push_back(view.At(point.x(), point.y()));
+        TransformPage page;
+        // The user's steps keep the screenshot's name until they run.
+        const std::string pageShot = std::string(row.shot) + "_page_window", shot = std::string(row.shot) + "_window";
+        DueMouse user(view.top,
+                      TransformUser(*window, view.top, {view.At(60, 0)}, clicks, page, pageShot.c_str()));
+        RunFromTheTransformPalette(*window, row.command, user, shot.c_str());
 
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Rotate about an axis");
-    // The edge at y = 30 pixels below the centre is the axis; the box's 60 pixels of depth and 120 of
-    // height turn over it.
-    ExpectReplacedBy(original, view, view.World(-60, 30), {0, -60, -120}, {120, 0, 0},
-                     "turned over the edge");
-    ExpectUndoGivesBack(original, undoSteps);
-    RemoveAllObjects();
-}
-
-// "Scale1D" from its side-pane button: the box clicked and the page's Done, then its lower left corner as
-// the origin, its lower right corner as the reference and a point half as far again along x: the box
-// stretches by 1.5 along x alone.
-TEST_F(MainWindowTest, TheTransformPaletteStretchesTheClickedBoxAlongTheClickedDirection)
-{
-    ScriptErrorLog errors;
-    QorMainWindow* window = StartDocument();
-    ASSERT_NE(window, nullptr);
-    const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
-                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
-                                          "scale1d_page_window"));
-    RunFromTheTransformPalette(*window, L"Scale1D", user, "scale1d_window");
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Scale along a direction");
-    ExpectReplacedBy(original, view, view.World(-60, 30), {0, 0, 0}, {180, 60, 120}, "longer along x only");
-    ExpectUndoGivesBack(original, undoSteps);
-    RemoveAllObjects();
-}
-
-// "Scale2D" from its side-pane button: the box clicked and the page's Done, then the same three points:
-// the box grows by 1.5 in the plane about the corner and keeps its height.
-TEST_F(MainWindowTest, TheTransformPaletteScalesTheClickedBoxInThePlaneKeepingItsHeight)
-{
-    ScriptErrorLog errors;
-    QorMainWindow* window = StartDocument();
-    ASSERT_NE(window, nullptr);
-    const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)},
-                                          {view.At(-60, 30), view.At(60, 30), view.At(120, 30)}, page,
-                                          "scale2d_page_window"));
-    RunFromTheTransformPalette(*window, L"Scale2D", user, "scale2d_window");
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Scale in the plane");
-    ExpectReplacedBy(original, view, view.World(-60, 30), {0, 0, 0}, {180, 90, 120}, "larger in the plane");
-    ExpectUndoGivesBack(original, undoSteps);
-    RemoveAllObjects();
-}
-
-// "OrientLineToLine" from its side-pane button: the box clicked and the page's Done, then its near long
-// edge as the base line and an upright target line half as long: in the page's first mode the box turns a
-// quarter onto the target line and shrinks to half its size, height too.
-TEST_F(MainWindowTest, TheTransformPaletteOrientsTheClickedBoxFromItsEdgeOntoAShorterLine)
-{
-    ScriptErrorLog errors;
-    QorMainWindow* window = StartDocument();
-    ASSERT_NE(window, nullptr);
-    const TopPixels view(*window);
-    const BoxInTop original(view);
-    const size_t undoSteps = GetUndoManager().GetUndoCount();
-    TransformPage page;
-    DueMouse user(view.top,
-                  TransformUser(*window, view.top, {view.At(60, 0)},
-                                {view.At(-60, 30), view.At(60, 30), view.At(100, -50), view.At(100, -110)},
-                                page, "orientlinetoline_page_window"));
-    RunFromTheTransformPalette(*window, L"OrientLineToLine", user, "orientlinetoline_window");
-
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    ExpectPage(page, "Orient line to line");
-    // The edge runs up the target line from its start; the box's depth now lies towards -x.
-    ExpectReplacedBy(original, view, view.World(100, -50), {-30, 0, 0}, {0, 60, 60}, "on the target line");
-    ExpectUndoGivesBack(original, undoSteps);
-    RemoveAllObjects();
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        ExpectPage(page, row.title);
+        ExpectReplacedBy(original, view, view.World(row.at.x(), row.at.y()), row.min, row.max, row.what);
+        ExpectUndoGivesBack(original, undoSteps);
+        RemoveAllObjects();
+    }
 }
 
 // "RotateAxis" from its side-pane button: the box clicked and the page's Done, the axis along its near long
