@@ -5,6 +5,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/Selection.h"
 #include "database/Styles.h"
+#include "database/VisibleObjectCaches.h"
 #include "objects/ObjectServices.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
@@ -51,6 +52,11 @@ GeometryDatabase* GetGeometryDatabase()
 GeometryDatabase* CreateDocumentGeometryDatabase()
 {
     s_DocumentDatabase = new GeometryDatabase();
+    // Revisions count afresh in a new database: a static revision left from an earlier one would take the
+    // new document's first objects for static ones.
+    SetStaticObjectRevisionValue(0);
+    GetStaticObjectCache().Invalidate();
+    GetDynamicObjectCache().Invalidate();
     // Points come from outside the library only while there is a document to add them to.
     SetAddPointHandler(&AddPointToDocument);
     SetUnitSystemHost(&GetDocumentUnitSystemHost());

@@ -2,6 +2,7 @@
 
 #include "DatabaseFixture.h"
 #include "database/GeometryDatabase.h"
+#include "database/VisibleObjectCaches.h"
 #include "objects/CurveDiagnostics.h"
 #include "objects/PointObject.h"
 #include "runtime/AddPoint.h"
@@ -39,6 +40,27 @@ TEST(DocumentDatabaseTest, ObjectModelStepMakesTheDatabaseAndShutdownReleasesIt)
     IncrementGeometryDatabaseRevision();
     EXPECT_EQ(ObjectService::FindObject(point->GetId()), nullptr);
     EXPECT_FALSE(AddPoint({0, 0, 0}));
+}
+
+// A document made after another whose objects had become static starts with none: its revisions count
+// afresh, so a static revision kept from before would take its first objects for static ones.
+TEST(DocumentDatabaseTest, ANewDatabaseHasNoStaticObjects)
+{
+    EnsureTestCoreApplication();
+    GeometryDatabase* first = CreateDocumentGeometryDatabase();
+    for (int i = 0; i < 5; ++i)
+        first->AddObject(CreatePointObject({double(i), 0, 0}));
+    SetStaticObjectRevision();
+    ASSERT_TRUE(IsStaticObject(first->GetPointObjects().front()));
+    ReleaseDocumentGeometryDatabase();
+
+    GeometryDatabase* second = CreateDocumentGeometryDatabase();
+    PointObject* point = CreatePointObject({0, 0, 0});
+    second->AddObject(point);
+    EXPECT_FALSE(IsStaticObject(point));
+    EXPECT_EQ(GetDynamicVisibleCache().pointObjects.size(), 1u);
+    EXPECT_TRUE(GetStaticVisibleCache().objects.empty());
+    ReleaseDocumentGeometryDatabase();
 }
 } // namespace
 
