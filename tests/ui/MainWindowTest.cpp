@@ -652,6 +652,13 @@ private:
             return;
         if (m_Next >= m_Points.size())
         {
+            // The moves reach the viewport through the display server, the release straight from here: on a
+            // busy machine it would overtake the last moves. A hand lets go once the stroke is drawn, so the
+            // release waits (up to two seconds) for the picker to have the stroke's last point.
+            const PointStreamPicker* picker = GetActivePointStreamPicker();
+            if (picker && (picker->GetScreenPoints().empty() || picker->GetScreenPoints().back() != m_Points.back()) &&
+                ++m_Waits < 50)
+                return;
             m_Timer.stop();
             QTest::mouseRelease(m_Viewport, Qt::LeftButton, {}, m_Points.back());
             return;
@@ -665,6 +672,7 @@ private:
     Viewport* m_Viewport;
     std::vector<QPoint> m_Points;
     size_t m_Next = 0;
+    int m_Waits = 0;
     QTimer m_Timer;
 };
 
