@@ -77,13 +77,42 @@ bool MeetTangentially(const IwEdge* edge, const IwFace* round, const IwFace* oth
     return a && b && std::abs(a->Normalized().Dot(b->Normalized())) >= std::cos(c_ContactDegrees * M_PI / 180);
 }
 
+// Where two rounds of a chain meet at a slight angle, the fillet ends each at its own section square to it,
+// and their contacts with a face both touch end apart (within the vertex's tolerance, the rounds apart
+// there by as much): both are to end where they cross (`at`, in their edges' parameters), and the vertex to
+// move there.
+struct Joint
+{
+    IwVertex* vertex = nullptr;
+    IwEdge* contacts[2] = {nullptr, nullptr};
+    double at[2] = {0, 0};
+    IwPoint3d point;
+};
+
 // What the fillet made: its rounds, and the corner patches where rounds meet.
 struct Made
 {
     std::set<const IwFace*> rounds, corners;
-    // The edges where two rounds meet at an angle, told before any round is changed.
+    // The edges where two rounds meet at an angle, told before any round is changed, kinked joints among
+    // them.
     std::vector<IwEdge*> mitres;
+    std::vector<Joint> joints;
 };
+
+// Where the contact ends at a joint, the rail stops where the contacts cross.
+void StopAtJoints(BlendSide& side, const std::vector<Joint>& joints)
+{
+    const IwExtent1d interval = side.edge->GetInterval();
+    for (const Joint& joint : joints)
+        for (int k = 0; k < 2; ++k)
+            if (joint.contacts[k] == side.edge)
+            {
+                const double fraction = (joint.at[k] - interval.min) / interval.GetLength();
+                const double along = side.reversed ? 1 - fraction : fraction;
+                (joint.vertex == (side.reversed ? side.edge->GetEndVertex() : side.edge->GetStartVertex()) ? side.from
+                                                                                                           : side.to) = along;
+            }
+}
 
 // Drops the edge's curves in its faces' parameter planes, to be projected again; those in the faces kept
 // stay (corner patches, whose own surfaces are replaced later).
@@ -618,6 +647,8 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     if (!GetBlendSide(contacts[0], false, sides[0], OtherFace(contacts[0], round)) ||
         !GetBlendSide(contacts[1], reversed, sides[1], OtherFace(contacts[1], round)))
         return false;
+    for (BlendSide& side : sides)
+        StopAtJoints(side, fillet.joints);
     // A mitre closes one end of the rails, by itself or with the edge where the round runs out on a face
     // beyond it, and the blend reaches past it; an end has one mitre at most and then no other end edges.
     bool mitred[2] = {false, false};
@@ -831,6 +862,89 @@ bool CutRunOut(const RunOut& runOut, double tolerance)
     return CutAlong(runOut.end, *runOut.round, *face, tolerance);
 }
 
+// The joints where two rounds meet whose contacts with a face both touch end apart by more than the
+// tolerance, with where those contacts cross (none where they do not cross near their ends); each such
+// joint is cut as a mitre. Both blends then end exactly on their faces, the joint between them creased as
+// the faces beside it are (a round's own sections, held across a kinked joint, would bow off the rails).
+void FindJoints(const std::vector<IwFace*>& rounds, Made& made, double tolerance)
+{
+    std::set<const IwVertex*> seen;
+    for (IwFace* round : rounds)
+    {
+        IwTArray<IwEdge*> edges;
+        round->GetEdges(edges);
+        for (IwEdge* edge : edges)
+        {
+            const IwFace* neighbour = OtherFace(edge, round);
+            if (!neighbour || !made.rounds.count(neighbour))
+                continue;
+            for (IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
+            {
+                const IwFace* pair[2] = {round, neighbour};
+                Joint joint{vertex, {}, {}, {}};
+                for (int k = 0; k < 2; ++k)
+                    joint.contacts[k] = const_cast<IwEdge*>(ContactAt(vertex, pair[k], edge, made.rounds));
+                const auto open = [](const IwEdge* contact)
+                { return contact && contact->GetStartVertex() != contact->GetEndVertex(); };
+                if (!vertex || !seen.insert(vertex).second || !open(joint.contacts[0]) || !open(joint.contacts[1]) ||
+                    OtherFace(joint.contacts[0], round) != OtherFace(joint.contacts[1], neighbour))
+                    continue;
+                BasePoint3D<double> ends[2];
+                double reach = 0;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const IwEdge& contact = *joint.contacts[k];
+                    const IwExtent1d interval = contact.GetInterval();
+                    joint.at[k] = contact.GetStartVertex() == vertex ? interval.min : interval.max;
+                    ends[k] = At(*contact.GetCurve(), joint.at[k]);
+                    reach = std::max(reach, (ends[k] - Point(*vertex)).Length());
+                }
+                // The crossing lies within a few times the gap of both ends, inside the contacts run on by
+                // half their lengths.
+                if ((ends[0] - ends[1]).Length() <= tolerance ||
+                    IwCurvesCrossingNear(*joint.contacts[0]->GetCurve(), *joint.contacts[1]->GetCurve(), 4 * reach,
+                                         tolerance / 100, joint.at[0], joint.at[1]) != IW_SUCCESS)
+                    continue;
+                bool near = true;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const IwExtent1d interval = joint.contacts[k]->GetInterval();
+                    near = near && joint.at[k] > interval.min - interval.GetLength() / 2 &&
+                           joint.at[k] < interval.max + interval.GetLength() / 2;
+                }
+                if (!near)
+                    continue;
+                const auto point = (At(*joint.contacts[0]->GetCurve(), joint.at[0]) +
+                                    At(*joint.contacts[1]->GetCurve(), joint.at[1])) / 2;
+                joint.point = {point.x, point.y, point.z};
+                made.joints.push_back(joint);
+                if (std::find(made.mitres.begin(), made.mitres.end(), edge) == made.mitres.end())
+                    made.mitres.push_back(edge);
+            }
+        }
+    }
+}
+
+// The contacts at each joint end where they cross, the vertex between them moved there.
+bool MoveJoints(const std::vector<Joint>& joints)
+{
+    for (const Joint& joint : joints)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            IwEdge* contact = joint.contacts[k];
+            IwExtent1d interval = contact->GetInterval();
+            (contact->GetStartVertex() == joint.vertex ? interval.min : interval.max) = joint.at[k];
+            if (!(interval.max > interval.min))
+                return false;
+            DropTrims(contact);
+            contact->SetInterval(interval);
+        }
+        joint.vertex->SetPoint(joint.point);
+    }
+    return true;
+}
+
 // The mitre's edge becomes the curve where the blends on either side cut through each other.
 bool CutMitre(IwEdge* mitre, double tolerance)
 {
@@ -858,10 +972,13 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
         return false;
     Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}};
     made.mitres = Mitres(rounds, made.rounds);
+    FindJoints(rounds, made, brep->GetTolerance());
     Replacing replacing;
     for (IwFace* round : rounds)
         if (!ReplaceRound(round, made, continuity, bulge, brep->GetTolerance(), replacing))
             return false;
+    if (!MoveJoints(made.joints))
+        return false;
     // The corners where rounds run out beyond mitres move first: the mitres end there.
     for (const RunOut& runOut : replacing.runOuts)
         if (!CutRunOut(runOut, cutTolerance))

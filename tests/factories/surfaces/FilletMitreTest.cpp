@@ -350,6 +350,49 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     }
 }
 
+TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
+{
+    // A prism whose front turns a little in plan halfway along: the kernel's fillet rounds its two top front
+    // edges as one chain, each round ending on its own section square to it, their contacts with the top
+    // a little apart. Each blend ends exactly on its faces and the two cut through each other at the joint,
+    // creased there no more than the front faces are.
+    struct Case
+    {
+        double degrees;
+        const wchar_t* section;
+        int level;
+    };
+    const double radius = 1;
+    for (const auto& [degrees, section, level] : std::vector<Case>{
+             {0.5, L"G2", 2}, {1, L"G2", 2}, {2, L"G1", 1}, {2, L"G2", 2}, {2, L"G3", 3}, {5, L"G2", 2}})
+    {
+        const std::string what = std::to_string(degrees) + " degrees G" + std::to_string(level);
+        const double rise = 5 * std::tan(degrees * M_PI / 180);
+        const TopoDS_Shape prism = Prism(MakeMitrePolygon({{0, 0}, {5, 0}, {10, rise}, {10, 6}, {0, 6}}));
+        MitreModel model = MakeMitreModel(
+            prism, [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == 5 && b.Z() == 5 && a.Y() < 1 && b.Y() < 1; });
+        ASSERT_EQ(model.edges.size(), 2u) << what;
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, section));
+        ASSERT_EQ(created.size(), 1u) << what;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        ASSERT_TRUE(result) << what;
+        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
+        ASSERT_FALSE(shape.IsNull()) << what;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what;
+        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << what;
+        EXPECT_EQ(result->GetFaces().size(), 9u) << what;
+        const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+        EXPECT_EQ(figures.freeform, 2) << what;
+        EXPECT_LT(figures.mitreOff, 0.001) << what;
+        EXPECT_LT(figures.angle, 0.1) << what;
+        EXPECT_LT(figures.joint, degrees) << what;
+        if (level >= 2)
+            EXPECT_LT(figures.curvature, 0.01 / radius) << what;
+        if (level == 3)
+            EXPECT_LT(figures.rate, 0.01 / (radius * radius)) << what;
+    }
+}
+
 TEST_F(FilletMitreTest, TheSameEdgesGiveBitIdenticalBlendsWhateverOrderTheyArePickedIn)
 {
     // The kernel's fillet depends on the order it is given the edges in (a mitre's vertex moved by 7e-4 on
