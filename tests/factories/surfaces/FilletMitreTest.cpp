@@ -653,9 +653,11 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.mitreOff, 0.001) << name;
             EXPECT_LT(figures.angle, 0.1) << name;
             EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
-            // Ball's rounds meet at chain joints where their sections disagree; swept on past the joints they
-            // meet within 0.32 degrees there (1 degree when each stopped at the joint).
-            EXPECT_LT(figures.joint, 0.5) << name;
+            // Ball's rounds meet at chain joints where their sections disagree and their rails run on past
+            // their far ends by different amounts a side: each blend swept on past a joint over its
+            // neighbour's rails as the neighbour lengthened them meets it within 0.004 degrees there (0.32
+            // with both sides of the neighbour taken at one fraction, 1 when each stopped at the joint).
+            EXPECT_LT(figures.joint, 0.1) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
                       << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
