@@ -356,6 +356,13 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
     // edges as one chain, each round ending on its own section square to it, their contacts with the top
     // a little apart. Each blend ends exactly on its faces and the two cut through each other at the joint,
     // creased there no more than the front faces are.
+    const auto frontTop = [](double degrees)
+    {
+        const double rise = 5 * std::tan(degrees * M_PI / 180);
+        return MakeMitreModel(Prism(MakeMitrePolygon({{0, 0}, {5, 0}, {10, rise}, {10, 6}, {0, 6}})),
+                              [](const gp_Pnt& a, const gp_Pnt& b)
+                              { return a.Z() == 5 && b.Z() == 5 && a.Y() < 1 && b.Y() < 1; });
+    };
     struct Case
     {
         double degrees;
@@ -367,10 +374,7 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
              {0.5, L"G2", 2}, {1, L"G2", 2}, {2, L"G1", 1}, {2, L"G2", 2}, {2, L"G3", 3}, {5, L"G2", 2}})
     {
         const std::string what = std::to_string(degrees) + " degrees G" + std::to_string(level);
-        const double rise = 5 * std::tan(degrees * M_PI / 180);
-        const TopoDS_Shape prism = Prism(MakeMitrePolygon({{0, 0}, {5, 0}, {10, rise}, {10, 6}, {0, 6}}));
-        MitreModel model = MakeMitreModel(
-            prism, [](const gp_Pnt& a, const gp_Pnt& b) { return a.Z() == 5 && b.Z() == 5 && a.Y() < 1 && b.Y() < 1; });
+        MitreModel model = frontTop(degrees);
         ASSERT_EQ(model.edges.size(), 2u) << what;
         const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, section));
         ASSERT_EQ(created.size(), 1u) << what;
@@ -390,6 +394,17 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
             EXPECT_LT(figures.curvature, 0.01 / radius) << what;
         if (level == 3)
             EXPECT_LT(figures.rate, 0.01 / (radius * radius)) << what;
+    }
+    // The kernel's own circular rounds of such a chain do not meet at the joint (r tan(angle) apart there,
+    // closed only by the vertex's widened tolerance, which the document's B-rep does not keep): the fillet
+    // fails and leaves the prism, rather than give a solid that cannot be checked or written.
+    for (const double degrees : {0.5, 5.0})
+    {
+        MitreModel model = frontTop(degrees);
+        GeometryFactoryBase::ObjectVector removed, created;
+        Fillet(model.edges, radius)->ProcessObjects(removed, created);
+        EXPECT_TRUE(created.empty()) << degrees << " degrees, circular";
+        EXPECT_TRUE(removed.empty()) << degrees << " degrees, circular";
     }
 }
 
