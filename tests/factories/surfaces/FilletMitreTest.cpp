@@ -389,10 +389,10 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
 
 TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
 {
-    // A prism whose front turns a little in plan halfway along: the kernel's fillet rounds its two top front
-    // edges as one chain, each round ending on its own section square to it, their contacts with the top
-    // a little apart. Each blend ends exactly on its faces and the two cut through each other at the joint,
-    // creased there no more than the front faces are.
+    // A prism whose front turns a little in plan halfway along (outwards, or inwards at a negative angle):
+    // the kernel's fillet rounds its two top front edges as one chain, each round ending on its own section
+    // square to it, their contacts with the top a little apart. Each blend ends exactly on its faces and the
+    // two cut through each other at the joint, creased there no more than the front faces are.
     const auto frontTop = [](double degrees)
     {
         const double rise = 5 * std::tan(degrees * M_PI / 180);
@@ -408,7 +408,7 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
     };
     const double radius = 1;
     for (const auto& [degrees, section, level] : std::vector<Case>{
-             {0.5, L"G2", 2}, {1, L"G2", 2}, {2, L"G1", 1}, {2, L"G2", 2}, {2, L"G3", 3}, {5, L"G2", 2}})
+             {0.5, L"G2", 2}, {1, L"G2", 2}, {2, L"G1", 1}, {2, L"G2", 2}, {2, L"G3", 3}, {5, L"G2", 2}, {-2, L"G2", 2}})
     {
         const std::string what = std::to_string(degrees) + " degrees G" + std::to_string(level);
         MitreModel model = frontTop(degrees);
@@ -426,7 +426,7 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
         EXPECT_EQ(figures.freeform, 2) << what;
         EXPECT_LT(figures.mitreOff, 0.001) << what;
         EXPECT_LT(figures.angle, 0.1) << what;
-        EXPECT_LT(figures.joint, degrees) << what;
+        EXPECT_LT(figures.joint, std::abs(degrees)) << what;
         if (level >= 2)
             EXPECT_LT(figures.curvature, 0.01 / radius) << what;
         if (level == 3)
