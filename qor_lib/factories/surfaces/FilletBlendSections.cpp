@@ -760,7 +760,6 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     std::vector<IwEdge*>* atSection = rails.atSection;
     const bool* mitred = rails.mitred;
     const bool closed = rails.closed;
-    const IwEdge* const* contacts = rails.contacts;
     // An end takes the section the next round of its chain laid on their edge already, and the blend runs on
     // past it over the neighbour's sections.
     const IwBSplineCurve* held[2] = {nullptr, nullptr};
@@ -792,7 +791,7 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     }
     // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
     // other contact when the first way round turns it over.
-    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *contacts[0], *round->GetSurface());
+    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *rails.contacts[0], *round->GetSurface());
     std::unique_ptr<IwBSplineSurface> blend;
     for (const bool swapped : {false, true})
     {
@@ -1029,7 +1028,7 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
 {
     if (rounds.empty())
         return false;
-    Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}};
+    Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}, {}};
     made.mitres = Mitres(rounds, made.rounds);
     FindJoints(rounds, made, brep->GetTolerance());
     Replacing replacing;
