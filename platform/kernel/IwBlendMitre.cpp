@@ -14,6 +14,9 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <math_Gauss.hxx>
+#include <math_Matrix.hxx>
+#include <math_Vector.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +92,60 @@ double Nearest(const gp_Pnt& point, const Handle(Geom_Curve) & line, double& dis
     }
     return best;
 }
+// The point both surfaces share in the plane through `station` square to `along`, by Newton steps on both
+// surfaces' parameters from the feet of the station: where blends of a chain meet at a slight angle they
+// cross too flat for the intersection's marching to trace them. False where the steps do not settle within
+// the tolerance.
+bool SharedPointAt(const Handle(Geom_Surface) surfaces[2], const gp_Pnt& station, const gp_Dir& along, double tolerance,
+                   SurfaceFoot feet[2], gp_Pnt& shared)
+{
+    double x[4];
+    for (int k = 0; k < 2; ++k)
+    {
+        gp_Pnt2d uv;
+        if (feet[k](station, uv) == 1e300)
+            return false;
+        x[2 * k] = uv.X();
+        x[2 * k + 1] = uv.Y();
+    }
+    for (int step = 0; step < 50; ++step)
+    {
+        gp_Pnt p[2];
+        gp_Vec du[2], dv[2];
+        for (int k = 0; k < 2; ++k)
+            surfaces[k]->D1(x[2 * k], x[2 * k + 1], p[k], du[k], dv[k]);
+        const gp_Vec gap(p[1], p[0]);
+        const double off = gp_Vec(station, p[0]).Dot(gp_Vec(along));
+        if (gap.Magnitude() <= tolerance / 1000 && std::abs(off) <= tolerance / 1000)
+        {
+            shared = p[0].Translated(-0.5 * gap);
+            return true;
+        }
+        // The gap between the two points closed, and the first point kept in the plane.
+        math_Matrix jacobian(1, 4, 1, 4);
+        math_Vector residual(1, 4);
+        const gp_Vec columns[4] = {du[0], dv[0], -du[1], -dv[1]};
+        for (int c = 0; c < 4; ++c)
+        {
+            jacobian(1, c + 1) = columns[c].X();
+            jacobian(2, c + 1) = columns[c].Y();
+            jacobian(3, c + 1) = columns[c].Z();
+            jacobian(4, c + 1) = c < 2 ? columns[c].Dot(gp_Vec(along)) : 0;
+        }
+        residual(1) = -gap.X();
+        residual(2) = -gap.Y();
+        residual(3) = -gap.Z();
+        residual(4) = -off;
+        math_Gauss solver(jacobian);
+        if (!solver.IsDone())
+            return false;
+        math_Vector delta(1, 4);
+        solver.Solve(residual, delta);
+        for (int i = 0; i < 4; ++i)
+            x[i] += delta(i + 1);
+    }
+    return false;
+}
 } // namespace
 
 IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, const IwSurface& second,
@@ -131,17 +188,25 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
                 worst = std::max(offStart, offEnd);
             }
         }
-        if (line.IsNull())
-            return IW_ERR_GENERAL;
         // Points along it from one vertex to the other at chord-length parameters over [0, 1], and their feet
         // on both surfaces: the curve and its two parameter-plane curves are fitted through them over the
-        // same parameters, so that they run together.
+        // same parameters, so that they run together. Without such a line, the points the surfaces share
+        // at stations along the chord.
         const int n = c_MitreSamples + 1;
         TColgp_Array1OfPnt points(1, n);
+        SurfaceFoot feet[2] = {SurfaceFoot(parts[0]), SurfaceFoot(parts[1])};
+        const gp_Dir along(gp_Vec(start, end));
         for (int i = 0; i < n; ++i)
-            points.SetValue(i + 1, i == 0       ? start
-                                   : i == n - 1 ? end
-                                                : line->Value(t0 + (t1 - t0) * i / c_MitreSamples));
+        {
+            gp_Pnt point = i == 0 ? start : i == n - 1 ? end : gp_Pnt();
+            if (i > 0 && i < n - 1 && !line.IsNull())
+                point = line->Value(t0 + (t1 - t0) * i / c_MitreSamples);
+            else if (i > 0 && i < n - 1 &&
+                     !SharedPointAt(surfaces, start.Translated(gp_Vec(start, end) * (static_cast<double>(i) / c_MitreSamples)),
+                                    along, tolerance, feet, point))
+                return IW_ERR_GENERAL;
+            points.SetValue(i + 1, point);
+        }
         TColStd_Array1OfReal parameters(1, n);
         parameters.SetValue(1, 0);
         for (int i = 2; i <= n; ++i)
@@ -154,7 +219,6 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         if (!fit.IsDone())
             return IW_ERR_GENERAL;
         const Handle(Geom_BSplineCurve) mitre = fit.Curve();
-        SurfaceFoot feet[2] = {SurfaceFoot(parts[0]), SurfaceFoot(parts[1])};
         gp_Pnt2d uv;
         Handle(Geom2d_BSplineCurve) trims[2];
         for (int k = 0; k < 2; ++k)
@@ -254,6 +318,46 @@ IwStatus IwCrossingNear(const IwCurve& curve, const IwSurface& surface, double r
                 return IW_ERR_GENERAL;
         }
         return IW_ERR_GENERAL;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwCurvesCrossingNear(const IwCurve& first, const IwCurve& second, double reach, double tolerance, double& s,
+                              double& t)
+{
+    const Handle(Geom_Curve)& a = OcctGeometry(first).curve3d;
+    const Handle(Geom_Curve)& b = OcctGeometry(second).curve3d;
+    if (a.IsNull() || b.IsNull() || !(tolerance > 0))
+        return IW_ERR_GENERAL;
+    try
+    {
+        // Gauss-Newton steps on the gap between the two points, each curve taken along its tangent.
+        const double s0 = s, t0 = t;
+        for (int step = 0; step < 50; ++step)
+        {
+            gp_Pnt p, q;
+            gp_Vec dp, dq;
+            a->D1(s, p, dp);
+            b->D1(t, q, dq);
+            const gp_Vec gap(q, p);
+            const double aa = dp.Dot(dp), ab = dp.Dot(dq), bb = dq.Dot(dq);
+            const double determinant = aa * bb - ab * ab;
+            if (!(determinant > 1e-24 * aa * bb))
+                return IW_ERR_GENERAL;
+            // Solve [aa -ab; -ab bb] (ds, dt) = (-gap.dp, gap.dq).
+            const double ga = -gap.Dot(dp), gb = gap.Dot(dq);
+            const double ds = (bb * ga + ab * gb) / determinant, dt = (ab * ga + aa * gb) / determinant;
+            s += ds;
+            t += dt;
+            if (std::abs(s - s0) * std::sqrt(aa) > reach || std::abs(t - t0) * std::sqrt(bb) > reach)
+                return IW_ERR_GENERAL;
+            if (std::abs(ds) * std::sqrt(aa) < 1e-12 * (1 + reach) && std::abs(dt) * std::sqrt(bb) < 1e-12 * (1 + reach))
+                return a->Value(s).Distance(b->Value(t)) <= tolerance ? IW_SUCCESS : IW_ERR_GENERAL;
+        }
+        return a->Value(s).Distance(b->Value(t)) <= tolerance / 100 ? IW_SUCCESS : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure&)
     {

@@ -24,3 +24,11 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
 // that face there. IW_ERR_GENERAL where the search leaves the curve's neighbourhood of `t` by more than
 // `reach` along it, or does not reach the surface within the tolerance.
 IwStatus IwCrossingNear(const IwCurve& curve, const IwSurface& surface, double reach, double tolerance, double& t);
+
+// The parameters near `s` on the first curve and `t` on the second where the two curves, run on past their
+// intervals where need be, cross (their points nearest each other, within the tolerance): where rounds of
+// a chain meet at a slight angle, their contacts with a face both touch end apart, each square to its own
+// round, and cross a little short of both ends. IW_ERR_GENERAL where the search leaves either start by
+// more than `reach` along its curve, or the curves pass each other farther apart than the tolerance.
+IwStatus IwCurvesCrossingNear(const IwCurve& first, const IwCurve& second, double reach, double tolerance, double& s,
+                              double& t);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -77,13 +78,42 @@ bool MeetTangentially(const IwEdge* edge, const IwFace* round, const IwFace* oth
     return a && b && std::abs(a->Normalized().Dot(b->Normalized())) >= std::cos(c_ContactDegrees * M_PI / 180);
 }
 
+// Where two rounds of a chain meet at a slight angle, the fillet ends each at its own section square to it,
+// and their contacts with a face both touch end apart (within the vertex's tolerance, the rounds apart
+// there by as much): both are to end where they cross (`at`, in their edges' parameters), and the vertex to
+// move there.
+struct Joint
+{
+    IwVertex* vertex = nullptr;
+    IwEdge* contacts[2] = {nullptr, nullptr};
+    double at[2] = {0, 0};
+    IwPoint3d point;
+};
+
 // What the fillet made: its rounds, and the corner patches where rounds meet.
 struct Made
 {
     std::set<const IwFace*> rounds, corners;
-    // The edges where two rounds meet at an angle, told before any round is changed.
+    // The edges where two rounds meet at an angle, told before any round is changed, kinked joints among
+    // them.
     std::vector<IwEdge*> mitres;
+    std::vector<Joint> joints;
 };
+
+// Where the contact ends at a joint, the rail stops where the contacts cross.
+void StopAtJoints(BlendSide& side, const std::vector<Joint>& joints)
+{
+    const IwExtent1d interval = side.edge->GetInterval();
+    for (const Joint& joint : joints)
+        for (int k = 0; k < 2; ++k)
+            if (joint.contacts[k] == side.edge)
+            {
+                const double fraction = (joint.at[k] - interval.min) / interval.GetLength();
+                const double along = side.reversed ? 1 - fraction : fraction;
+                (joint.vertex == (side.reversed ? side.edge->GetEndVertex() : side.edge->GetStartVertex()) ? side.from
+                                                                                                           : side.to) = along;
+            }
+}
 
 // Drops the edge's curves in its faces' parameter planes, to be projected again; those in the faces kept
 // stay (corner patches, whose own surfaces are replaced later).
@@ -290,31 +320,62 @@ double LengthOf(const IwEdge& edge, double from, double to)
                : 0;
 }
 
+// A round's rails as its blend is swept along them: its contacts, the sides they give (lengthened past a
+// mitre or a face crossed at an end), the end edges at its first and last sections and those sections.
+// Told for every round before any is replaced, so that a blend swept on past a joint follows its
+// neighbour's rails as the neighbour's own blend does, each side lengthened by its own amount.
+struct Rails
+{
+    IwEdge* contacts[2] = {nullptr, nullptr};
+    BlendSide sides[2];
+    bool closed = false, mitred[2] = {false, false};
+    std::vector<IwEdge*> atSection[2];
+    std::unique_ptr<IwBSplineCurve> sections[2];
+};
+
 // The neighbour's sides past the round's end, each continuing the round's side that ends at the same vertex
-// and running away from the joint. False when a side does not continue in a contact of the neighbour.
-bool GetBeyond(const BlendSide sides[2], int end, const IwEdge* joint, const IwFace* neighbour,
+// and running away from the joint over the neighbour's first few section steps there, as the neighbour's
+// rails (`next`, lengthened at their far ends by their own amounts) place them. False when a side does not
+// continue in a contact of the neighbour.
+bool GetBeyond(const BlendSide sides[2], int end, const IwEdge* joint, const IwFace* neighbour, const Rails& next,
                const std::set<const IwFace*>& made, Beyond& beyond)
 {
-    RailEnd rail;
-    if (!GetRailEnd(sides, end, rail))
+    RailEnd rail, nextStart;
+    if (!GetRailEnd(sides, end, rail) || !GetRailEnd(next.sides, 0, nextStart))
         return false;
-    double own = 0, next = 0, rails = 0;
+    double own = 0, theirs = 0, rails = 0, nextRails = 0;
+    int continued[2] = {-1, -1};
     for (int k = 0; k < 2; ++k)
     {
         const IwEdge* contact = ContactAt(rail.vertices[k], neighbour, joint, made);
-        if (!contact || contact->GetStartVertex() == contact->GetEndVertex() ||
-            !GetBlendSide(contact, contact->GetStartVertex() != rail.vertices[k], beyond.sides[k],
-                          OtherFace(contact, neighbour)))
+        for (int j = 0; j < 2; ++j)
+            if (contact && next.sides[j].edge == contact)
+                continued[k] = j;
+        if (continued[k] < 0)
             return false;
+        const BlendSide& side = next.sides[continued[k]];
         own += LengthOf(*sides[k].edge, 0, 1);
         rails += LengthOf(*sides[k].edge, sides[k].from, sides[k].to);
-        next += LengthOf(*contact, 0, 1);
+        theirs += LengthOf(*side.edge, 0, 1);
+        nextRails += LengthOf(*side.edge, side.from, side.to);
     }
-    if (!(own > 0) || !(next > 0) || !(rails > 0))
+    if (continued[0] == continued[1] || !(own > 0) || !(theirs > 0) || !(rails > 0) || !(nextRails > 0))
         return false;
-    const double step = std::min(own, next) / c_SectionSpans;
-    for (BlendSide& side : beyond.sides)
-        side.to = c_OverlapSpans * step / next;
+    // The neighbour's sections by the joint lie this far apart in its rail parameters.
+    const double step = std::min(own, theirs) / c_SectionSpans, nextStep = step / nextRails;
+    for (int k = 0; k < 2; ++k)
+    {
+        BlendSide side = next.sides[continued[k]];
+        const double reach = c_OverlapSpans * nextStep * (side.to - side.from);
+        // Run away from the joint: where the neighbour's rails end there, turned round.
+        if (nextStart.vertices[continued[k]] != rail.vertices[k])
+        {
+            side.reversed = !side.reversed;
+            side.from = 1 - side.to;
+        }
+        side.to = side.from + reach;
+        beyond.sides[k] = side;
+    }
     beyond.step = step / rails;
     return true;
 }
@@ -577,11 +638,12 @@ std::vector<IwEdge*> Mitres(const std::vector<IwFace*>& rounds, const std::set<c
     return mitres;
 }
 
-// Makes the round's blend; where it ends in a mitre it runs on past it, to be cut there once the blend
+// The round's rails; where it ends in a mitre they run on past it, the blend to be cut there once the blend
 // beyond is made too (and where it runs out on a face beyond the mitre, to be cut by that face, added to
-// the run-outs); where its end section would leave the face it runs out on, it runs on past that face, to
+// the run-outs); where its end section would leave the face it runs out on, they run on past that face, to
 // be cut by it (added to the crossings).
-bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulge, double tolerance, Replacing& replacing)
+bool PlanRails(IwFace* round, const Made& fillet, int continuity, double bulge, double tolerance, Rails& rails,
+               Replacing& replacing)
 {
     // The round touches the faces it joins (contacts); it ends at a corner patch, at the next round of a
     // tangent chain, where it runs out on a face, or in a mitre where it meets another round at an angle.
@@ -599,6 +661,8 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     }
     if (contacts.size() != 2)
         return false;
+    rails.contacts[0] = contacts[0];
+    rails.contacts[1] = contacts[1];
 
     // The second contact runs the way the first does.
     const IwExtent1d i0 = contacts[0]->GetInterval(), i1 = contacts[1]->GetInterval();
@@ -610,17 +674,20 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
     IwVector3d d0, d1;
     const bool closed = contacts[0]->GetStartVertex() == contacts[0]->GetEndVertex() &&
                         contacts[1]->GetStartVertex() == contacts[1]->GetEndVertex();
+    rails.closed = closed;
     const bool reversed =
         closed ? contacts[0]->GetCurve()->Evaluate(i0.min, p0, d0) == IW_SUCCESS &&
                      contacts[1]->GetCurve()->Evaluate(i1.min, p1, d1) == IW_SUCCESS && d0.Dot(d1) < 0
                : (s0 - e1).Length() + (e0 - s1).Length() < (s0 - s1).Length() + (e0 - e1).Length();
-    BlendSide sides[2];
+    BlendSide* sides = rails.sides;
     if (!GetBlendSide(contacts[0], false, sides[0], OtherFace(contacts[0], round)) ||
         !GetBlendSide(contacts[1], reversed, sides[1], OtherFace(contacts[1], round)))
         return false;
+    for (int k = 0; k < 2; ++k)
+        StopAtJoints(sides[k], fillet.joints);
     // A mitre closes one end of the rails, by itself or with the edge where the round runs out on a face
     // beyond it, and the blend reaches past it; an end has one mitre at most and then no other end edges.
-    bool mitred[2] = {false, false};
+    bool* mitred = rails.mitred;
     for (IwEdge* mitre : ownMitres)
     {
         RailEnd rail[2];
@@ -646,9 +713,10 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             IW_SUCCESS ||
         made.size() != 2)
         return false;
-    std::unique_ptr<IwBSplineCurve> sections[2] = {std::unique_ptr<IwBSplineCurve>(made[0]),
-                                                   std::unique_ptr<IwBSplineCurve>(made[1])};
-    std::vector<IwEdge*> atSection[2];
+    std::unique_ptr<IwBSplineCurve>* sections = rails.sections;
+    sections[0].reset(made[0]);
+    sections[1].reset(made[1]);
+    std::vector<IwEdge*>* atSection = rails.atSection;
     for (IwEdge* end : ends)
     {
         const auto gap = [&](int k)
@@ -661,9 +729,39 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
         };
         atSection[IsSeam(*end, *round) || gap(0) <= gap(1) ? 0 : 1].push_back(end);
     }
+    // Where the round runs out on a face that its section would leave, the blend runs on past the face.
+    for (int k = 0; k < 2; ++k)
+    {
+        if (atSection[k].size() != 1 || mitred[k] || IsSeam(*atSection[k][0], *round))
+            continue;
+        IwEdge* end = atSection[k][0];
+        const IwFace* other = OtherFace(end, round);
+        if (other && !fillet.rounds.count(other) && !fillet.corners.count(other) &&
+            !LiesOn(*sections[k], *end, *other, tolerance))
+        {
+            RailEnd rail;
+            if (!GetRailEnd(sides, k, rail))
+                return false;
+            ExtendPast(sides, k, rail);
+            replacing.crossings.push_back({round, end, other});
+            atSection[k].clear();
+        }
+    }
+    return true;
+}
+
+// Replaces the round's surface by its blend along its rails; where it meets the next round of its chain it
+// runs on past the joint over the neighbour's rails (`planned`), and is cut back.
+bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rails>& planned, const Made& fillet,
+                  int continuity, double bulge, double tolerance, Replacing& replacing)
+{
+    BlendSide* sides = rails.sides;
+    std::unique_ptr<IwBSplineCurve>* sections = rails.sections;
+    std::vector<IwEdge*>* atSection = rails.atSection;
+    const bool* mitred = rails.mitred;
+    const bool closed = rails.closed;
     // An end takes the section the next round of its chain laid on their edge already, and the blend runs on
-    // past it over the neighbour's sections; where the round runs out on a face that its section would
-    // leave, the blend runs on past the face.
+    // past it over the neighbour's sections.
     const IwBSplineCurve* held[2] = {nullptr, nullptr};
     std::optional<Beyond> beyond[2];
     const double span = closed ? 1.0 / c_SectionSpans : 0;
@@ -678,7 +776,8 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             held[k] = static_cast<const IwBSplineCurve*>(end->GetCurve());
         if (other && fillet.rounds.count(other))
         {
-            if (!GetBeyond(sides, k, end, other, fillet.rounds, beyond[k].emplace()))
+            const auto next = planned.find(other);
+            if (next == planned.end() || !GetBeyond(sides, k, end, other, next->second, fillet.rounds, beyond[k].emplace()))
                 return false;
             // Where both rounds would lay the same section at the joint, they meet without a crease as they
             // are.
@@ -689,20 +788,10 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             else
                 step[k] = beyond[k]->step;
         }
-        else if (other && !fillet.rounds.count(other) && !fillet.corners.count(other) &&
-                 !LiesOn(*sections[k], *end, *other, tolerance))
-        {
-            RailEnd rail;
-            if (!GetRailEnd(sides, k, rail))
-                return false;
-            ExtendPast(sides, k, rail);
-            replacing.crossings.push_back({round, end, other});
-            atSection[k].clear();
-        }
     }
     // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
     // other contact when the first way round turns it over.
-    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *contacts[0], *round->GetSurface());
+    const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *rails.contacts[0], *round->GetSurface());
     std::unique_ptr<IwBSplineSurface> blend;
     for (const bool swapped : {false, true})
     {
@@ -730,7 +819,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             return false;
         if (BasePoint3D<double>{normal.x, normal.y, normal.z}.Dot(*before) > 0)
         {
-            made.clear();
+            std::vector<IwBSplineCurve*> made;
             if (sweeper.SweepProfile(*GetIwContext(), {0.0, 1.0}, made) != IW_SUCCESS || made.size() != 2)
                 return false;
             sections[0].reset(made[0]);
@@ -747,7 +836,7 @@ bool ReplaceRound(IwFace* round, const Made& fillet, int continuity, double bulg
             return false;
         replacing.laid.insert(atSection[k].begin(), atSection[k].end());
     }
-    for (IwEdge* contact : contacts)
+    for (const IwEdge* contact : rails.contacts)
     {
         IwTArray<IwEdgeuse*> uses;
         contact->GetEdgeuses(uses);
@@ -831,6 +920,89 @@ bool CutRunOut(const RunOut& runOut, double tolerance)
     return CutAlong(runOut.end, *runOut.round, *face, tolerance);
 }
 
+// The joints where two rounds meet whose contacts with a face both touch end apart by more than the
+// tolerance, with where those contacts cross (none where they do not cross near their ends); each such
+// joint is cut as a mitre. Both blends then end exactly on their faces, the joint between them creased as
+// the faces beside it are (a round's own sections, held across a kinked joint, would bow off the rails).
+void FindJoints(const std::vector<IwFace*>& rounds, Made& made, double tolerance)
+{
+    std::set<const IwVertex*> seen;
+    for (IwFace* round : rounds)
+    {
+        IwTArray<IwEdge*> edges;
+        round->GetEdges(edges);
+        for (IwEdge* edge : edges)
+        {
+            const IwFace* neighbour = OtherFace(edge, round);
+            if (!neighbour || !made.rounds.count(neighbour))
+                continue;
+            for (IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
+            {
+                const IwFace* pair[2] = {round, neighbour};
+                Joint joint{vertex, {}, {}, {}};
+                for (int k = 0; k < 2; ++k)
+                    joint.contacts[k] = const_cast<IwEdge*>(ContactAt(vertex, pair[k], edge, made.rounds));
+                const auto open = [](const IwEdge* contact)
+                { return contact && contact->GetStartVertex() != contact->GetEndVertex(); };
+                if (!vertex || !seen.insert(vertex).second || !open(joint.contacts[0]) || !open(joint.contacts[1]) ||
+                    OtherFace(joint.contacts[0], round) != OtherFace(joint.contacts[1], neighbour))
+                    continue;
+                BasePoint3D<double> ends[2];
+                double reach = 0;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const IwEdge& contact = *joint.contacts[k];
+                    const IwExtent1d interval = contact.GetInterval();
+                    joint.at[k] = contact.GetStartVertex() == vertex ? interval.min : interval.max;
+                    ends[k] = At(*contact.GetCurve(), joint.at[k]);
+                    reach = std::max(reach, (ends[k] - Point(*vertex)).Length());
+                }
+                // The crossing lies within a few times the gap of both ends, inside the contacts run on by
+                // half their lengths.
+                if ((ends[0] - ends[1]).Length() <= tolerance ||
+                    IwCurvesCrossingNear(*joint.contacts[0]->GetCurve(), *joint.contacts[1]->GetCurve(), 4 * reach,
+                                         tolerance / 100, joint.at[0], joint.at[1]) != IW_SUCCESS)
+                    continue;
+                bool near = true;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const IwExtent1d interval = joint.contacts[k]->GetInterval();
+                    near = near && joint.at[k] > interval.min - interval.GetLength() / 2 &&
+                           joint.at[k] < interval.max + interval.GetLength() / 2;
+                }
+                if (!near)
+                    continue;
+                const auto point = (At(*joint.contacts[0]->GetCurve(), joint.at[0]) +
+                                    At(*joint.contacts[1]->GetCurve(), joint.at[1])) / 2;
+                joint.point = {point.x, point.y, point.z};
+                made.joints.push_back(joint);
+                if (std::find(made.mitres.begin(), made.mitres.end(), edge) == made.mitres.end())
+                    made.mitres.push_back(edge);
+            }
+        }
+    }
+}
+
+// The contacts at each joint end where they cross, the vertex between them moved there.
+bool MoveJoints(const std::vector<Joint>& joints)
+{
+    for (const Joint& joint : joints)
+    {
+        for (int k = 0; k < 2; ++k)
+        {
+            IwEdge* contact = joint.contacts[k];
+            IwExtent1d interval = contact->GetInterval();
+            (contact->GetStartVertex() == joint.vertex ? interval.min : interval.max) = joint.at[k];
+            if (!(interval.max > interval.min))
+                return false;
+            DropTrims(contact);
+            contact->SetInterval(interval);
+        }
+        joint.vertex->SetPoint(joint.point);
+    }
+    return true;
+}
+
 // The mitre's edge becomes the curve where the blends on either side cut through each other.
 bool CutMitre(IwEdge* mitre, double tolerance)
 {
@@ -856,12 +1028,19 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
 {
     if (rounds.empty())
         return false;
-    Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}};
+    Made made{{rounds.begin(), rounds.end()}, {corners.begin(), corners.end()}, {}, {}};
     made.mitres = Mitres(rounds, made.rounds);
+    FindJoints(rounds, made, brep->GetTolerance());
     Replacing replacing;
+    std::map<const IwFace*, Rails> planned;
     for (IwFace* round : rounds)
-        if (!ReplaceRound(round, made, continuity, bulge, brep->GetTolerance(), replacing))
+        if (!PlanRails(round, made, continuity, bulge, brep->GetTolerance(), planned[round], replacing))
             return false;
+    for (IwFace* round : rounds)
+        if (!ReplaceRound(round, planned[round], planned, made, continuity, bulge, brep->GetTolerance(), replacing))
+            return false;
+    if (!MoveJoints(made.joints))
+        return false;
     // The corners where rounds run out beyond mitres move first: the mitres end there.
     for (const RunOut& runOut : replacing.runOuts)
         if (!CutRunOut(runOut, cutTolerance))

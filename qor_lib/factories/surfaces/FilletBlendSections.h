@@ -17,7 +17,8 @@ class IwFace;
 // ends of both rounds' contacts), each blend runs on past the mitre and the mitre edge becomes the curve
 // where the two blends cut through each other; where the larger of two such rounds also runs out on the
 // face beyond the mitre, the corner there moves onto its blend and the edge where it runs out becomes the
-// curve where the blend crosses that face. Each corner patch, where rounds meet at a vertex, is then
+// curve where the blend crosses that face; two rounds of a chain whose contacts with a face end apart at a
+// kinked joint both end where those contacts cross, and the joint is cut as a mitre. Each corner patch, where rounds meet at a vertex, is then
 // filled between the blends' end sections and the faces around it with the blends' continuity: in G1 as
 // one N-sided patch, in G2 and G3 as the pieces it comes cut into from its centre (the fillet driver's
 // split corners). False when a round is not a strip between two contact edges, a mitre closes neither end

@@ -252,15 +252,22 @@ void FilletFactoryBase::FilletEdges(const std::vector<Curve*>& edges, bool strai
 
         std::vector<IwBrep*> pieces;
         NormalizeBrep(copy.release(), pieces);
-        std::vector<GeomObjectBase*> results;
+        // Each piece is checked as the document holds it: where OCCT rounds a chain whose faces meet at a
+        // slight angle, its rounds do not meet at the joint and only the vertex's widened tolerance closes
+        // the gap, which the document's B-rep does not keep (its trims then no longer run with their edges):
+        // the fillet fails rather than give a solid that cannot be checked, meshed or written.
+        std::vector<CRefPtr<BRep>> made;
         for (IwBrep* piece : pieces)
-            if (BRep* result = CreateBRep(piece, entry.first))
-            {
-                created.emplace_back(result);
-                results.push_back(result);
-            }
-        if (results.empty())
+            made.emplace_back(CreateBRep(piece, entry.first));
+        if (made.empty() || std::any_of(made.begin(), made.end(), [](const CRefPtr<BRep>& result)
+                                        { return !result || result->GetIwBrep()->CheckTopology() != IW_SUCCESS; }))
             continue;
+        std::vector<GeomObjectBase*> results;
+        for (const CRefPtr<BRep>& result : made)
+        {
+            created.emplace_back(result.Get());
+            results.push_back(result.Get());
+        }
         removed.emplace_back(entry.first);
         RelateObjects(entry.first, results, Relation_Replaces);
     }

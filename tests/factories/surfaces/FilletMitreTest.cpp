@@ -31,6 +31,10 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRepLib.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom2d_Curve.hxx>
@@ -256,6 +260,39 @@ TopoDS_Wire RoundedRectangle()
     return wire.Wire();
 }
 
+// The shape with the closed edge's curve running the other way round: a new edge on the reversed curve, its
+// curves in its faces' parameter planes reversed and brought to its pace, in place of the old one turned
+// over, so that each face's wire still runs as it did.
+TopoDS_Shape WithClosedEdgeRunningBack(const TopoDS_Shape& shape, const TopoDS_Edge& edge)
+{
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    const Handle(Geom_Curve) back = curve->Reversed();
+    BRep_Builder builder;
+    TopoDS_Edge reversed;
+    builder.MakeEdge(reversed, back, BRep_Tool::Tolerance(edge));
+    const TopoDS_Vertex vertex = TopExp::FirstVertex(edge);
+    builder.Add(reversed, vertex.Oriented(TopAbs_FORWARD));
+    builder.Add(reversed, vertex.Oriented(TopAbs_REVERSED));
+    builder.Range(reversed, curve->ReversedParameter(last), curve->ReversedParameter(first));
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    for (const TopoDS_Shape& face : edgeFaces.FindFromKey(edge))
+    {
+        double a = 0, b = 0;
+        const Handle(Geom2d_Curve) trim =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), TopoDS::Face(face), a, b);
+        builder.UpdateEdge(reversed, trim->Reversed(), TopoDS::Face(face), BRep_Tool::Tolerance(edge));
+        builder.Range(reversed, TopoDS::Face(face), trim->ReversedParameter(b), trim->ReversedParameter(a));
+    }
+    builder.SameRange(reversed, false);
+    builder.SameParameter(reversed, false);
+    BRepLib::SameParameter(reversed, BRep_Tool::Tolerance(edge));
+    BRepTools_ReShape reshape;
+    reshape.Replace(edge.Oriented(TopAbs_FORWARD), reversed.Oriented(TopAbs_REVERSED));
+    return reshape.Apply(shape);
+}
+
 class FilletMitreTest : public FilletTestBase
 {
 };
@@ -350,6 +387,64 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     }
 }
 
+TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
+{
+    // A prism whose front turns a little in plan halfway along (outwards, or inwards at a negative angle):
+    // the kernel's fillet rounds its two top front edges as one chain, each round ending on its own section
+    // square to it, their contacts with the top a little apart. Each blend ends exactly on its faces and the
+    // two cut through each other at the joint, creased there no more than the front faces are.
+    const auto frontTop = [](double degrees)
+    {
+        const double rise = 5 * std::tan(degrees * M_PI / 180);
+        return MakeMitreModel(Prism(MakeMitrePolygon({{0, 0}, {5, 0}, {10, rise}, {10, 6}, {0, 6}})),
+                              [](const gp_Pnt& a, const gp_Pnt& b)
+                              { return a.Z() == 5 && b.Z() == 5 && a.Y() < 1 && b.Y() < 1; });
+    };
+    struct Case
+    {
+        double degrees;
+        const wchar_t* section;
+        int level;
+    };
+    const double radius = 1;
+    for (const auto& [degrees, section, level] : std::vector<Case>{
+             {0.5, L"G2", 2}, {1, L"G2", 2}, {2, L"G1", 1}, {2, L"G2", 2}, {2, L"G3", 3}, {5, L"G2", 2}, {-2, L"G2", 2}})
+    {
+        const std::string what = std::to_string(degrees) + " degrees G" + std::to_string(level);
+        MitreModel model = frontTop(degrees);
+        ASSERT_EQ(model.edges.size(), 2u) << what;
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, section));
+        ASSERT_EQ(created.size(), 1u) << what;
+        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
+        ASSERT_TRUE(result) << what;
+        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
+        ASSERT_FALSE(shape.IsNull()) << what;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what;
+        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << what;
+        EXPECT_EQ(result->GetFaces().size(), 9u) << what;
+        const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+        EXPECT_EQ(figures.freeform, 2) << what;
+        EXPECT_LT(figures.mitreOff, 0.001) << what;
+        EXPECT_LT(figures.angle, 0.1) << what;
+        EXPECT_LT(figures.joint, std::abs(degrees)) << what;
+        if (level >= 2)
+            EXPECT_LT(figures.curvature, 0.01 / radius) << what;
+        if (level == 3)
+            EXPECT_LT(figures.rate, 0.01 / (radius * radius)) << what;
+    }
+    // The kernel's own circular rounds of such a chain do not meet at the joint (r tan(angle) apart there,
+    // closed only by the vertex's widened tolerance, which the document's B-rep does not keep): the fillet
+    // fails and leaves the prism, rather than give a solid that cannot be checked or written.
+    for (const double degrees : {0.5, 5.0})
+    {
+        MitreModel model = frontTop(degrees);
+        GeometryFactoryBase::ObjectVector removed, created;
+        Fillet(model.edges, radius)->ProcessObjects(removed, created);
+        EXPECT_TRUE(created.empty()) << degrees << " degrees, circular";
+        EXPECT_TRUE(removed.empty()) << degrees << " degrees, circular";
+    }
+}
+
 TEST_F(FilletMitreTest, TheSameEdgesGiveBitIdenticalBlendsWhateverOrderTheyArePickedIn)
 {
     // The kernel's fillet depends on the order it is given the edges in (a mitre's vertex moved by 7e-4 on
@@ -434,6 +529,75 @@ TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
         const auto [seamAngle, seams] = SeamAngle(shape);
         EXPECT_EQ(seams, 1) << c.what;
         EXPECT_LT(seamAngle, 0.1) << c.what;
+    }
+}
+
+TEST_F(FilletMitreTest, ARoundWhoseClosedContactsRunOppositeWaysGivesEachSeamUseItsBorder)
+{
+    // A cylinder's top rim rounded by the kernel, one of the round's two closed contacts then made to run
+    // the other way round (its curve reversed, its uses turned over): the blend's rails still run together,
+    // each use of the seam gets the border where the contact before it in its loop ends, and the solid
+    // closes at the seam without a crease, as with both contacts running one way.
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(3, 5).Shape();
+    BRepFilletAPI_MakeFillet fillet(cylinder);
+    for (TopExp_Explorer e(cylinder, TopAbs_EDGE); e.More(); e.Next())
+        if (const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            BRep_Tool::IsClosed(edge) && !BRep_Tool::Degenerated(edge) && BRep_Tool::Pnt(TopExp::FirstVertex(edge)).Z() == 5)
+            fillet.Add(0.5, edge);
+    fillet.Build();
+    ASSERT_TRUE(fillet.IsDone());
+    const TopoDS_Face round = TopoDS::Face(fillet.NewFaces(1).First());
+    // The round's contacts: its closed edges that are not its seam.
+    std::vector<TopoDS_Edge> contacts;
+    for (TopExp_Explorer e(round, TopAbs_EDGE); e.More(); e.Next())
+        if (const TopoDS_Edge& edge = TopoDS::Edge(e.Current()); !BRep_Tool::IsClosed(edge, round) &&
+            std::none_of(contacts.begin(), contacts.end(), [&](const TopoDS_Edge& c) { return c.IsSame(edge); }))
+            contacts.push_back(edge);
+    ASSERT_EQ(contacts.size(), 2u);
+    for (int turned = 0; turned < 3; ++turned)
+    {
+        const std::string what = turned == 2 ? "both one way" : "contact " + std::to_string(turned) + " turned";
+        const TopoDS_Shape shape = turned == 2 ? fillet.Shape() : WithClosedEdgeRunningBack(fillet.Shape(), contacts[turned]);
+        ASSERT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what;
+        TopoDS_Shape roundNow;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+            if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Torus)
+                roundNow = f.Current();
+        for (const int continuity : {1, 2})
+        {
+            IwShapeMap map;
+            const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001, &map));
+            auto* face = dynamic_cast<IwFace*>(map.Find(roundNow));
+            ASSERT_TRUE(face) << what;
+            // The contacts' directions where the seam joins them.
+            IwTArray<IwEdge*> edges;
+            face->GetEdges(edges);
+            std::vector<IwVector3d> directions;
+            for (const IwEdge* edge : edges)
+            {
+                IwTArray<IwFace*> faces;
+                edge->GetFaces(faces);
+                IwPoint3d point;
+                IwVector3d derivative;
+                if (faces.GetSize() == 2 && faces[0] != faces[1] &&
+                    edge->GetCurve()->Evaluate(edge->GetInterval().min, point, derivative) == IW_SUCCESS)
+                    directions.push_back(derivative);
+            }
+            ASSERT_EQ(directions.size(), 2u) << what;
+            EXPECT_EQ(directions[0].Dot(directions[1]) < 0, turned != 2) << what;
+            ASSERT_TRUE(ReplaceRoundsByBlends(brep.get(), {face}, {}, continuity, 1.0, 0.001)) << what << " G" << continuity;
+            const TopoDS_Shape result = ToOcctShape(*brep);
+            ASSERT_FALSE(result.IsNull()) << what << " G" << continuity;
+            EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid()) << what << " G" << continuity;
+            const MitreFigures figures = MeasureMitres(result, 1e-4 * 0.5);
+            EXPECT_EQ(figures.freeform, 1) << what << " G" << continuity;
+            EXPECT_LT(figures.angle, 0.1) << what << " G" << continuity;
+            if (continuity == 2)
+                EXPECT_LT(figures.curvature, 0.01 / 0.5) << what << " G" << continuity;
+            const auto [seamAngle, seams] = SeamAngle(result);
+            EXPECT_EQ(seams, 1) << what << " G" << continuity;
+            EXPECT_LT(seamAngle, 0.1) << what << " G" << continuity;
+        }
     }
 }
 
@@ -610,9 +774,11 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.mitreOff, 0.001) << name;
             EXPECT_LT(figures.angle, 0.1) << name;
             EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
-            // Ball's rounds meet at chain joints where their sections disagree; swept on past the joints they
-            // meet within 0.32 degrees there (1 degree when each stopped at the joint).
-            EXPECT_LT(figures.joint, 0.5) << name;
+            // Ball's rounds meet at chain joints where their sections disagree and their rails run on past
+            // their far ends by different amounts a side: each blend swept on past a joint over its
+            // neighbour's rails as the neighbour lengthened them meets it within 0.004 degrees there (0.32
+            // with both sides of the neighbour taken at one fraction, 1 when each stopped at the joint).
+            EXPECT_LT(figures.joint, 0.1) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
                       << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
