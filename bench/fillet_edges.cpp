@@ -278,8 +278,9 @@ void PeerBoxTop(benchmark::State& s) { Peer(s, Box(), TopOf(Box()), 1, false); }
 void KernelBoxTopMitredG1(benchmark::State& s) { Kernel(s, Box(), TopOf(Box()), 1, false, {false, 1, 1e-3}); }
 void KernelBoxTopMitredG2(benchmark::State& s) { Kernel(s, Box(), TopOf(Box()), 1, false, {false, 2, 1e-3}); }
 void KernelWedgeMitredG2(benchmark::State& s) { Kernel(s, Wedge().shape, Wedge().edges, 0.5, false, {false, 2, 1e-3}); }
-// A prism over a triangle with a 60 degree corner, whose blends disagree beyond the curvature where they
-// meet at its corner patches: OCCT's rounded corners against G2 blends with their corners in pieces.
+// A prism over a triangle with a 60 degree corner, whose blends disagree beyond the curvature (beyond its
+// rate in G3) where they meet at its corner patches: OCCT's rounded corners against G2 and G3 blends with
+// their corners in pieces.
 const TopoDS_Shape& Prism()
 {
     static const TopoDS_Shape prism = BRepPrimAPI_MakePrism(
@@ -294,6 +295,10 @@ void PeerPrismCorners(benchmark::State& s) { Peer(s, Prism(), EdgesOf(Prism()), 
 void KernelPrismBlendCornersG2(benchmark::State& s)
 {
     Kernel(s, Prism(), EdgesOf(Prism()), 0.7, false, {false, 2, 1e-3});
+}
+void KernelPrismBlendCornersG3(benchmark::State& s)
+{
+    Kernel(s, Prism(), EdgesOf(Prism()), 0.7, false, {false, 3, 1e-3});
 }
 // A cylinder's top rim: OCCT's circular round all the way round against its G2 blend, closed at its seam.
 const TopoDS_Shape& Cylinder()
@@ -332,6 +337,7 @@ BENCHMARK(KernelBoxTopMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelWedgeMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerPrismCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelPrismBlendCornersG2)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelPrismBlendCornersG3)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -235,39 +236,100 @@ private:
     gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}}, m_bend[2] = {{0, 0}, {0, 0}}, m_lean[2] = {{0, 0}, {0, 0}};
 };
 
-// A curve along a half side in the pieces' basis: through the values at the ends, the least-squares fit of
-// the values between at their parameters; the poles `fixed` at the start are kept as given.
-std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>& at, const std::vector<gp_Vec>& values,
-                           const std::vector<gp_Vec>& fixed)
+// A half side's position and derivatives across as functions along it (over [0, 1]), with their own
+// derivatives along it up to the third: from Chebyshev interpolants over stretches a fifth of the half side
+// long, which a difference quotient would not match at the scale of the fine spans.
+class SmoothAlong
+{
+public:
+    explicit SmoothAlong(std::function<std::array<gp_Vec, 4>(double)> jet) : m_jet(std::move(jet)) {}
+
+    // The derivatives of order 0 to `order` of the derivative across of order k, at t.
+    std::vector<gp_Vec> At(double t, int k, int order)
+    {
+        // The stretch centred nearest t on a grid of half its length, moved inside [0, 1].
+        const int index = static_cast<int>(std::lround(t / (c_Reach / 2)));
+        const double from = std::clamp(index * c_Reach / 2 - c_Reach / 2, 0.0, 1 - c_Reach);
+        auto found = m_stretches.find(index);
+        if (found == m_stretches.end())
+        {
+            std::vector<std::array<gp_Vec, 4>> coefficients(c_Nodes);
+            for (int i = 0; i < c_Nodes; ++i)
+            {
+                const double x = std::cos(M_PI * (i + 0.5) / c_Nodes);
+                const std::array<gp_Vec, 4> value = m_jet(from + 0.5 * c_Reach * (1 + x));
+                for (int m = 0; m < c_Nodes; ++m)
+                    for (int r = 0; r < 4; ++r)
+                        coefficients[m][r] += std::cos(M_PI * m * (i + 0.5) / c_Nodes) * value[r];
+            }
+            for (int m = 0; m < c_Nodes; ++m)
+                for (int r = 0; r < 4; ++r)
+                    coefficients[m][r] *= (m == 0 ? 1.0 : 2.0) / c_Nodes;
+            found = m_stretches.emplace(index, std::move(coefficients)).first;
+        }
+        // The Chebyshev polynomials' derivatives at x, by T(m+1) = 2x T(m) - T(m-1) differentiated.
+        const double x = 2 * (t - from) / c_Reach - 1;
+        std::vector<std::vector<double>> T(order + 1, std::vector<double>(c_Nodes, 0.0));
+        for (int d = 0; d <= order; ++d)
+            for (int m = 0; m < c_Nodes; ++m)
+                T[d][m] = m == 0   ? (d == 0 ? 1 : 0)
+                          : m == 1 ? (d == 0 ? x : d == 1 ? 1 : 0)
+                                   : 2 * x * T[d][m - 1] + (d > 0 ? 2 * d * T[d - 1][m - 1] : 0) - T[d][m - 2];
+        std::vector<gp_Vec> derivatives(order + 1);
+        for (int d = 0; d <= order; ++d)
+        {
+            for (int m = 0; m < c_Nodes; ++m)
+                derivatives[d] += T[d][m] * found->second[m][k];
+            derivatives[d] *= std::pow(2 / c_Reach, d);
+        }
+        return derivatives;
+    }
+
+private:
+    static constexpr int c_Nodes = 16;
+    static constexpr double c_Reach = 0.2;
+    std::function<std::array<gp_Vec, 4>(double)> m_jet;
+    std::map<int, std::vector<std::array<gp_Vec, 4>>> m_stretches;
+};
+
+// A curve along a half side in the pieces' basis: the least-squares fit of the values at the parameters and
+// of their derivatives along (values[sample][order]), through the value at the end; the poles `fixed` at the
+// start are kept as given. Fitting the derivatives too keeps those that the checks measure from swinging
+// about the values between the samples, as they would next to the fine spans.
+std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>& at,
+                           const std::vector<std::vector<gp_Vec>>& values, const std::vector<gp_Vec>& fixed)
 {
     const int count = basis.Count();
     std::vector<gp_Vec> poles(count);
-    const int first = std::max<int>(1, static_cast<int>(fixed.size()));
-    for (std::size_t i = 0; i < fixed.size(); ++i)
+    const int first = static_cast<int>(fixed.size());
+    for (int i = 0; i < first; ++i)
         poles[i] = fixed[i];
-    if (fixed.empty())
-        poles.front() = values.front();
-    poles.back() = values.back();
+    poles.back() = values.back()[0];
     const int size = count - 1 - first;
     if (size <= 0)
         return poles;
     math_Matrix normal(1, size, 1, size, 0.0);
     std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-    for (std::size_t m = 1; m + 1 < values.size(); ++m)
+    for (std::size_t m = 0; m < values.size(); ++m)
     {
-        const std::vector<double> b = basis.At(at[m], 0)[0];
-        gp_Vec rest = values[m];
-        for (int j = 0; j < count; ++j)
-            if (j < first || j == count - 1)
-                rest -= b[j] * poles[j];
-        for (int a = first; a < count - 1; ++a)
+        const int orders = static_cast<int>(values[m].size());
+        const std::vector<std::vector<double>> basisAt = basis.At(at[m], orders - 1);
+        for (int d = 0; d < orders; ++d)
         {
-            if (b[a] == 0)
-                continue;
-            for (int c = first; c < count - 1; ++c)
-                normal(a - first + 1, c - first + 1) += b[a] * b[c];
-            for (int c = 0; c < 3; ++c)
-                rhs[c](a - first + 1) += b[a] * rest.Coord(c + 1);
+            const std::vector<double>& b = basisAt[d];
+            gp_Vec rest = values[m][d];
+            for (int j = 0; j < count; ++j)
+                if (j < first || j == count - 1)
+                    rest -= b[j] * poles[j];
+            for (int a = first; a < count - 1; ++a)
+            {
+                if (b[a] == 0)
+                    continue;
+                for (int c = first; c < count - 1; ++c)
+                    normal(a - first + 1, c - first + 1) += b[a] * b[c];
+                for (int c = 0; c < 3; ++c)
+                    rhs[c](a - first + 1) += b[a] * rest.Coord(c + 1);
+            }
         }
     }
     math_Gauss solve(normal);
@@ -368,13 +430,11 @@ public:
     gp_Vec& Pole(int piece, int j, int k) { return m_nets[Wrap(piece)][j * m_size + k]; }
     const gp_Vec& Pole(int piece, int j, int k) const { return m_nets[Wrap(piece)][j * m_size + k]; }
 
-    // Sets the rows along the sides: the poles near a corner are the average of what its two sides give.
+    // Sets a pole of the rows along the sides, which the solve keeps.
     void Fix(int piece, int j, int k, const gp_Vec& pole)
     {
-        int& count = m_fixed[Wrap(piece)][j * m_size + k];
-        gp_Vec& at = Pole(piece, j, k);
-        at = count == 0 ? pole : (at * count + pole) / (count + 1);
-        ++count;
+        Pole(piece, j, k) = pole;
+        m_fixed[Wrap(piece)][j * m_size + k] = 1;
     }
 
     // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
@@ -713,24 +773,32 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
     // next to the fine spans the rows lie close together, and a fit of each would lose the higher
-    // derivatives in its error.
-    std::vector<std::vector<std::vector<gp_Vec>>> jets(2 * count, std::vector<std::vector<gp_Vec>>(rows));
+    // derivatives in its error. With each its derivatives along, up to the order that the checks take
+    // (continuity - k for the derivative across of order k).
+    std::vector<SmoothAlong> along;
     for (int i = 0; i < count; ++i)
         for (int half = 0; half < 2; ++half)
-            for (const double w : fitted)
-            {
-                const std::array<gp_Vec, 4> jet = across[i]->At(half == 0 ? w / 2 : 1 - w / 2);
-                for (int k = 0; k < rows; ++k)
-                    jets[2 * i + half][k].push_back(k == 0 ? jet[k] - middle : jet[k]);
-            }
+            along.emplace_back(
+                [&, i, half](double w)
+                {
+                    std::array<gp_Vec, 4> jet = across[i]->At(half == 0 ? w / 2 : 1 - w / 2);
+                    jet[0] -= middle;
+                    return jet;
+                });
+    std::vector<std::vector<std::vector<std::vector<gp_Vec>>>> jets(2 * count, std::vector<std::vector<std::vector<gp_Vec>>>(rows));
+    for (int h = 0; h < 2 * count; ++h)
+        for (const double w : fitted)
+            for (int k = 0; k < rows; ++k)
+                jets[h][k].push_back(along[h].At(w, k, continuity - k));
     const auto pole = [&](int i, int half, int j, int k) -> gp_Vec& { return half == 0 ? nets.Pole(i, j, k) : nets.Pole(i + 1, k, j); };
-    // The rows of a half side from its fitted derivatives, pole by pole; null when a fit fails.
+    // The rows of a half side from its fitted derivatives, pole by pole, the poles at its corner held; null
+    // when a fit fails.
     const auto fit = [&](int i, int half, const std::vector<std::vector<gp_Vec>>& held)
     {
         std::vector<std::vector<gp_Vec>> fits;
         for (int k = 0; k < rows; ++k)
         {
-            fits.push_back(FitRow(basis, fitted, jets[2 * i + half][k], held.empty() ? std::vector<gp_Vec>{} : held[k]));
+            fits.push_back(FitRow(basis, fitted, jets[2 * i + half][k], held[k]));
             if (fits.back().empty())
                 return std::vector<std::vector<gp_Vec>>{};
         }
@@ -744,19 +812,49 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         }
         return rowsByPole;
     };
-    // First each half side on its own; the poles at a corner, which both sides there give, are averaged;
-    // then each is fitted again with those held, so that beyond the corner it follows its blend as closely
-    // as the fine spans there allow.
+    // The poles at each piece's corner, which both its half sides give, from the derivatives there that
+    // each side's derivatives across give as they run along it (from the derivatives themselves: taken from
+    // fits, they would carry the fits' error, multiplied by the inverse of the fine spans); then each half
+    // side is fitted with those held. Where the blends disagree at the corner, each derivative there is
+    // taken from the side across which it is the higher derivative: the other side meets it in a lower
+    // derivative across at a higher order along, which its fit settles within the fine spans. Averaged,
+    // both sides would miss the curvature's rate of change by half the disagreement in the first order along.
     for (int i = 0; i < count; ++i)
-        for (int half = 0; half < 2; ++half)
+    {
+        // By the piece's parameters: [along u][along v].
+        std::vector<std::vector<gp_Vec>> block(rows, std::vector<gp_Vec>(rows));
+        for (int k = 0; k < rows; ++k)
         {
-            const std::vector<std::vector<gp_Vec>> made = fit(i, half, {});
-            if (made.empty())
-                return std::nullopt;
-            for (int j = 0; j < basis.Count(); ++j)
-                for (int k = 0; k < rows; ++k)
-                    half == 0 ? nets.Fix(i, j, k, made[j][k]) : nets.Fix(i + 1, k, j, made[j][k]);
+            const std::vector<gp_Vec> alongRow = along[2 * i].At(0, k, rows - 1);
+            const std::vector<gp_Vec> alongColumn = along[2 * ((i + count - 1) % count) + 1].At(0, k, rows - 1);
+            for (int j = 0; j < rows; ++j)
+            {
+                const double share = k > j ? 1 : k == j ? 0.5 : 0;
+                block[j][k] += share * alongRow[j];
+                block[k][j] += share * alongColumn[j];
+            }
         }
+        // The poles from the derivatives: by u first, then by v.
+        std::vector<std::vector<gp_Vec>> byU(rows, std::vector<gp_Vec>(rows));
+        for (int k = 0; k < rows; ++k)
+        {
+            std::array<gp_Vec, 4> jet;
+            for (int j = 0; j < rows; ++j)
+                jet[j] = block[j][k];
+            const std::vector<gp_Vec> poles = RowValues(jet, atSide);
+            for (int j = 0; j < rows; ++j)
+                byU[j][k] = poles[j];
+        }
+        for (int j = 0; j < rows; ++j)
+        {
+            std::array<gp_Vec, 4> jet;
+            for (int k = 0; k < rows; ++k)
+                jet[k] = byU[j][k];
+            const std::vector<gp_Vec> poles = RowValues(jet, atSide);
+            for (int k = 0; k < rows; ++k)
+                nets.Fix(i, j, k, poles[k]);
+        }
+    }
     for (int i = 0; i < count; ++i)
         for (int half = 0; half < 2; ++half)
         {
@@ -775,7 +873,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 return std::nullopt;
             for (int j = rows; j < basis.Count(); ++j)
                 for (int k = 0; k < rows; ++k)
-                    pole(i, half, j, k) = made[j][k];
+                    half == 0 ? nets.Fix(i, j, k, made[j][k]) : nets.Fix(i + 1, k, j, made[j][k]);
         }
     if (!nets.Solve())
         return std::nullopt;

@@ -1166,17 +1166,16 @@ TEST_F(FilletCommandsTest, RoundedCornersOfG2AndG3BlendsMeetThemWithTheirContinu
     }
 }
 
-TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndAtTheLBlocksInG3)
+TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndG3)
 {
-    // At a prism's 60 degree corner, and where the L block's concave round meets two convex ones, the blends'
+    // At a prism's corners, and where the L block's concave round meets two convex ones, the blends'
     // third-order terms (fourth-order in G3) disagree at the patch's corners: no surface smooth there meets
     // both. The pieces settle it within their finest spans there and meet each blend with its curvature, in
-    // G3 also with its rate of change across, everywhere else. At the prism's corners in G3 the disagreement
-    // is too large for those spans (at its 45 degree corner the rate misses 1 % of the squared curvature
-    // about four times just beside the patch's corner): the fillet makes nothing rather than a lower
-    // continuity. The L block moved 20 along each axis
-    // meets its blends as well: the pieces are built about the corner, not in coordinates whose rounding
-    // would take the fine spans' third derivatives.
+    // G3 also with its rate of change across, everywhere else; at the prism's 45 degree corner in G3 (where
+    // the blends' end sections meet at 135 degrees) that takes each corner derivative from the side it is
+    // the higher derivative across of, and fits the sides' derivatives along as well as their values. The L
+    // block moved 20 along each axis meets its blends as well: the pieces are built about the corner, not in
+    // coordinates whose rounding would take the fine spans' third derivatives.
     gp_Trsf away;
     away.SetTranslation(gp_Vec(20, 20, 20));
     struct Case
@@ -1185,25 +1184,19 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndAt
         TopoDS_Shape solid;
         double radius;
         int level;
-        bool made;
         std::size_t faces; // planes, blends and pieces
         int sides;         // blend to piece: two half sides a side, less those that lie against a plane
     };
     const std::size_t prismFaces = 5 + 9 + 6 * 3, lFaces = 8 + 18 + 10 * 3 + 2 * 4;
     const int prismSides = 6 * 3 * 2, lSides = (10 * 3 + 2 * 4) * 2 - 2 * 2;
-    for (const Case& c : {Case{"prism", Prism(), 0.7, 2, true, prismFaces, prismSides},
-                          Case{"prism", Prism(), 0.7, 3, false, prismFaces, prismSides},
-                          Case{"L block", LBlock(), 0.5, 2, true, lFaces, lSides},
-                          Case{"L block", LBlock(), 0.5, 3, true, lFaces, lSides},
-                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, true, lFaces, lSides}})
+    for (const Case& c : {Case{"prism", Prism(), 0.7, 2, prismFaces, prismSides},
+                          Case{"prism", Prism(), 0.7, 3, prismFaces, prismSides},
+                          Case{"L block", LBlock(), 0.5, 2, lFaces, lSides},
+                          Case{"L block", LBlock(), 0.5, 3, lFaces, lSides},
+                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, lFaces, lSides}})
     {
         SCOPED_TRACE(testing::Message() << c.name << " G" << c.level);
         const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, c.level == 2 ? L"G2" : L"G3");
-        if (!c.made)
-        {
-            EXPECT_TRUE(created.empty());
-            continue;
-        }
         ASSERT_EQ(created.size(), 1u);
         const TopoDS_Shape rounded = ShapeOf(created);
         EXPECT_TRUE(Measure(rounded).valid);
