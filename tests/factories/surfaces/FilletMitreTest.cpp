@@ -295,6 +295,30 @@ TopoDS_Shape WithClosedEdgeRunningBack(const TopoDS_Shape& shape, const TopoDS_E
 
 class FilletMitreTest : public FilletTestBase
 {
+protected:
+    // The one B-rep a fillet of the edges makes, as OCCT's checker sees it: a valid solid with the given
+    // number of faces. A null shape, the failure reported, when the fillet makes anything else.
+    static TopoDS_Shape FilletedSolid(const std::vector<GeomObjectBase*>& edges, double radius,
+                                      const wchar_t* section, size_t faces, const std::string& what)
+    {
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(edges, radius, section));
+        const auto* result = created.size() == 1 ? dynamic_cast<const BRep*>(created.front().Get()) : nullptr;
+        if (!result)
+        {
+            ADD_FAILURE() << what << ": " << created.size() << " objects made, not one B-rep";
+            return {};
+        }
+        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
+        if (shape.IsNull())
+        {
+            ADD_FAILURE() << what << ": the result does not convert";
+            return {};
+        }
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what;
+        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << what;
+        EXPECT_EQ(result->GetFaces().size(), faces) << what;
+        return shape;
+    }
 };
 
 // The edges of the box's top face (z = 6), and those meeting at its origin corner but the vertical one.
@@ -367,14 +391,9 @@ TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
     for (const Case& c : cases)
     {
         MitreModel model = MakeMitreModel(c.shape, c.edges);
-        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, c.radius, c.section));
-        ASSERT_EQ(created.size(), 1u) << c.what;
-        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
-        ASSERT_TRUE(result) << c.what;
-        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
-        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << c.what;
-        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << c.what;
-        EXPECT_EQ(result->GetFaces().size(), static_cast<size_t>(c.faces)) << c.what;
+        const TopoDS_Shape shape = FilletedSolid(model.edges, c.radius, c.section, c.faces, c.what);
+        if (shape.IsNull())
+            continue;
         const MitreFigures figures = MeasureMitres(shape, 1e-4 * c.radius);
         EXPECT_EQ(figures.mitres, c.mitres) << c.what;
         EXPECT_EQ(figures.freeform, c.freeform) << c.what;
@@ -413,15 +432,9 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
         const std::string what = std::to_string(degrees) + " degrees G" + std::to_string(level);
         MitreModel model = frontTop(degrees);
         ASSERT_EQ(model.edges.size(), 2u) << what;
-        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, section));
-        ASSERT_EQ(created.size(), 1u) << what;
-        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
-        ASSERT_TRUE(result) << what;
-        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
-        ASSERT_FALSE(shape.IsNull()) << what;
-        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what;
-        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << what;
-        EXPECT_EQ(result->GetFaces().size(), 9u) << what;
+        const TopoDS_Shape shape = FilletedSolid(model.edges, radius, section, 9, what);
+        if (shape.IsNull())
+            continue;
         const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
         EXPECT_EQ(figures.freeform, 2) << what;
         EXPECT_LT(figures.mitreOff, 0.001) << what;
@@ -511,14 +524,9 @@ TEST_F(FilletMitreTest, RoundsAllTheWayRoundARimAreBlendsClosedAtTheirSeam)
     {
         MitreModel model = MakeMitreModel(c.shape, c.edges);
         ASSERT_EQ(model.edges.size(), 1u) << c.what;
-        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, c.section));
-        ASSERT_EQ(created.size(), 1u) << c.what;
-        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
-        ASSERT_TRUE(result) << c.what;
-        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
-        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << c.what;
-        EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More()) << c.what;
-        EXPECT_EQ(result->GetFaces().size(), static_cast<size_t>(c.faces)) << c.what;
+        const TopoDS_Shape shape = FilletedSolid(model.edges, radius, c.section, c.faces, c.what);
+        if (shape.IsNull())
+            continue;
         const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
         EXPECT_EQ(figures.freeform, 1) << c.what;
         EXPECT_LT(figures.angle, 0.1) << c.what;
@@ -616,13 +624,9 @@ TEST_F(FilletMitreTest, RoundsRunningOutOnASlantedFaceRunOnPastItAndAreCutByIt)
         MitreModel model = MakeMitreModel(slanted, sideAtOrigin);
         ASSERT_EQ(model.edges.size(), 1u);
         const double radius = 0.8;
-        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, section));
-        ASSERT_EQ(created.size(), 1u) << level;
-        const auto* result = dynamic_cast<const BRep*>(created.front().Get());
-        ASSERT_TRUE(result) << level;
-        const TopoDS_Shape shape = ToOcctShape(*result->GetIwBrep());
-        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << level;
-        EXPECT_EQ(result->GetFaces().size(), 7u) << level;
+        const TopoDS_Shape shape = FilletedSolid(model.edges, radius, section, 7, "G" + std::to_string(level));
+        if (shape.IsNull())
+            continue;
         const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
         EXPECT_EQ(figures.freeform, 1) << level;
         EXPECT_LT(figures.angle, 0.1) << level;
