@@ -33,14 +33,14 @@ constexpr double c_TrimMargin = 1.05;
 constexpr double c_MeasureRounding = 1e-9;
 
 // How far an edge's trims, on their faces' surfaces, lie from its curve at equal parameters (each
-// trim's interval mapped onto the edge's), and how far its vertices lie from the ends of both; a negative
-// distance along the edge when something is missing.
+// trim's interval mapped onto the edge's) at `points` evenly spread points from end to end, and how far
+// its vertices lie from the ends of both; a negative distance along the edge when something is missing.
 struct TrimDistances
 {
     double alongEdge = -1, atStart = 0, atEnd = 0;
 };
 
-TrimDistances MeasureTrims(const IwEdge& edge)
+TrimDistances MeasureTrims(const IwEdge& edge, int points)
 {
     const IwCurve* curve = edge.GetCurve();
     const IwVertex* start = edge.GetStartVertex();
@@ -64,16 +64,16 @@ TrimDistances MeasureTrims(const IwEdge& edge)
             continue;
         done.push_back(trim);
         const IwExtent1d along = trim->GetNaturalInterval();
-        for (int i = 0; i < c_TrimPoints; ++i)
+        for (int i = 0; i < points; ++i)
         {
-            const double f = double(i) / (c_TrimPoints - 1);
+            const double f = double(i) / (points - 1);
             IwPoint3d onCurve, uv, onSurface;
             if (curve->EvaluatePoint(interval.min + f * interval.GetLength(), onCurve) != IW_SUCCESS ||
                 trim->EvaluatePoint(along.min + f * along.GetLength(), uv) != IW_SUCCESS ||
                 surface->EvaluatePoint({uv.x, uv.y}, onSurface) != IW_SUCCESS)
                 return {};
             distances.alongEdge = std::max(distances.alongEdge, (onCurve - onSurface).Length());
-            if (i == 0 || i == c_TrimPoints - 1)
+            if (i == 0 || i == points - 1)
             {
                 const IwPoint3d& vertex = (i == 0 ? start : end)->GetPoint();
                 double& at = i == 0 ? distances.atStart : distances.atEnd;
@@ -85,24 +85,29 @@ TrimDistances MeasureTrims(const IwEdge& edge)
 }
 
 // An edge the reset tightened from `before` keeps the distance its trims lie from it where that is within
-// `before` (up to the rounding of measuring again what `before` was set from); its vertices take as much,
-// and what the ends of its curves need within the tolerances they had. An edge whose trims lie farther
-// than it allowed stays reset.
-void KeepWhatTrimsNeed(IwEdge& edge, double before,
-                       const std::unordered_map<const IwVertex*, double>& vertexBefore)
+// `before` (up to the rounding of measuring again what `before` was set from). An edge whose trims lie
+// farther than it allowed stays reset.
+void KeepWhatTrimsNeed(IwEdge& edge, double before, const TrimDistances& distances)
 {
-    const TrimDistances distances = MeasureTrims(edge);
     const double measured = distances.alongEdge * c_TrimMargin;
     if (measured <= edge.GetTolerance() || measured > before * (1 + c_MeasureRounding))
         return;
-    const double needed = std::min(measured, before);
-    edge.SetTolerance(needed, 0);
+    edge.SetTolerance(std::min(measured, before), 0);
+}
+
+// The edge's vertices take its tolerance, and what the ends of its curve and trims need within the
+// tolerances they had: OCCT's checker takes a vertex only where it holds the ends of every curve of its
+// edges, and OCCT leaves some ends of the curves it makes apart (the threads of its bottle, 6e-3 where the
+// edges run with their trims to 1e-8).
+void KeepWhatEndsNeed(const IwEdge& edge, const TrimDistances& distances,
+                      const std::unordered_map<const IwVertex*, double>& vertexBefore)
+{
     for (const auto& [vertex, at] : {std::pair{edge.GetStartVertex(), distances.atStart},
                                      std::pair{edge.GetEndVertex(), distances.atEnd}})
     {
         const auto had = vertexBefore.find(vertex);
-        const double own =
-            std::max(needed, std::min(at * c_TrimMargin, had == vertexBefore.end() ? 0.0 : had->second));
+        const double own = std::max(edge.GetTolerance(),
+                                    std::min(at * c_TrimMargin, had == vertexBefore.end() ? 0.0 : had->second));
         if (vertex->GetTolerance() < own)
             vertex->SetTolerance(own, 0);
     }
@@ -139,9 +144,12 @@ void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull)
         // The conversion for every operation grows an edge to what its geometry needs (same-parameter),
         // but only up to a few times its tolerance: OCCT leaves some edges apart from their trims (the
         // threads of a bottle, 1.5e-2 where the document holds 1e-3) and no reparametrisation brings
-        // those closer, so such an edge keeps what its trims need.
-        if (before > c_ConversionWidening * fine)
-            KeepWhatTrimsNeed(*edge, before, vertexBefore);
+        // those closer, so such an edge keeps what its trims need. Otherwise only the ends are measured.
+        const bool tightened = before > c_ConversionWidening * fine;
+        const TrimDistances distances = MeasureTrims(*edge, tightened ? c_TrimPoints : 2);
+        if (tightened)
+            KeepWhatTrimsNeed(*edge, before, distances);
+        KeepWhatEndsNeed(*edge, distances, vertexBefore);
     }
 }
 

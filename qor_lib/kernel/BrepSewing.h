@@ -17,8 +17,9 @@ class IwShell;
 // B-rep's size-relative tolerance), and that of its edges and vertices to the
 // same, or to a 100000th of it unless keepFull. An edge this tightens more
 // than the conversion to OCCT widens on its own keeps the distance its trims
-// lie from it (with a margin) where that is within the tolerance it had, and
-// its vertices as much and what the ends of its curves need, within theirs.
+// lie from it (with a margin) where that is within the tolerance it had. Every
+// vertex keeps its edges' tolerances, and what the ends of their curves and
+// trims need (with the margin) within the tolerance it had.
 void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull);
 
 // Sews open edges together in up to five passes of growing tolerance and makes

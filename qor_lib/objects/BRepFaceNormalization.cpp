@@ -176,6 +176,16 @@ bool MeetAtVertex(const IwSurface& surface, const IwEdgeuse& use, const IwPoint2
     return (a - vertex->GetPoint()).Length() <= tolerance && (b - vertex->GetPoint()).Length() <= tolerance;
 }
 
+// Whether the end of the use's trim at `from` moves, on the surface, no farther than the tolerance of its
+// edge when it moves to `to`: OCCT leaves the ends of some edges apart within their vertex's tolerance
+// while each edge runs with its trims tightly, and a join there would take the trims off their edges.
+bool MovesWithinEdge(const IwSurface& surface, const IwEdgeuse& use, const IwPoint2d& from, const IwPoint2d& to)
+{
+    IwPoint3d a, b;
+    return surface.EvaluatePoint(from, a) == IW_SUCCESS && surface.EvaluatePoint(to, b) == IW_SUCCESS &&
+           (a - b).Length() <= use.GetEdge()->GetTolerance();
+}
+
 int SidesOn(const IwPoint2d& point, const IwExtent2d& domain)
 {
     bool sides[4] = {false, false, false, false};
@@ -304,12 +314,15 @@ int SnapTrimEnds(IwFace* face)
         std::unique_ptr<IwBSplineCurve> start = MovedUseEnd(e, true, target), end = MovedUseEnd(n, false, target);
         if (!start || !end)
             continue;
-        // Trims that already meet are joined only where that keeps them running at their parameters:
-        // otherwise every conversion to OCCT would have to fit them to their edges again.
+        // Trims that already meet are joined only where that keeps them running with their edges and at
+        // their parameters: otherwise every conversion to OCCT would have to fit them to their edges again,
+        // and could not where the move is more than the document's tolerance.
         const double moved = std::hypot(p.x - q.x, p.y - q.y) +
                              1e-12 * std::max({1.0, domain.u.GetLength(), domain.v.GetLength()});
-        if (MeetAtVertex(*surface, *e, p, q) && !(RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved) &&
-                                                 RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
+        if (MeetAtVertex(*surface, *e, p, q) &&
+            !(MovesWithinEdge(*surface, *e, p, target) && MovesWithinEdge(*surface, *n, q, target) &&
+              RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved) &&
+              RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
             continue;
         e->SetParameterSpaceCurve(start.release());
         n->SetParameterSpaceCurve(end.release());

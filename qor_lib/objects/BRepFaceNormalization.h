@@ -25,6 +25,7 @@ bool ReparameterizeHugeDomain(IwFace* face);
 // of the surface), both move to one point: a domain corner either lies on,
 // else a domain side either lies on, else their midpoint. Ends whose surface
 // points both lie within the tolerance of the vertex there already meet: they
-// are joined only where both trims, rebuilt, still run at their parameters
-// (not lines' and arcs' B-spline forms). The number of joins made.
+// are joined only where neither moves on the surface farther than its edge's
+// tolerance and both trims, rebuilt, still run at their parameters (not lines'
+// and arcs' B-spline forms). The number of joins made.
 int SnapTrimEnds(IwFace* face);

@@ -164,6 +164,40 @@ TEST(BrepSewing, ResetTolerancesKeepsWhatTheTrimsOfAnEdgeNeedWithinItsOldToleran
     }
 }
 
+// A vertex keeps what the ends of its edges' curves and trims need, within the tolerance it had, while the
+// edges, which run with their trims, are reset: OCCT leaves the ends of some edges it makes apart (the
+// threads of its bottle, 6e-3) and its checker takes a vertex only where it holds them. One vertex of a box
+// is moved `offset` off the corner where its edges end, after it had been given `before`.
+TEST(BrepSewing, ResetTolerancesKeepsWhatTheEndsOfTheEdgesAtAVertexNeed)
+{
+    struct Case
+    {
+        double before, offset, vertex;
+        bool valid;
+    } cases[] = {
+        {1e-2, 3e-3, 1.05 * 3e-3, true}, // the ends' distance with its margin
+        {2e-3, 3e-3, 2e-3, false},       // farther than the vertex held: what it had
+        {1e-2, 0, 1e-8, true},           // the ends at the vertex: nothing to keep
+    };
+    for (const Case& c : cases)
+    {
+        auto brep = BoxAt(0, 0, 0);
+        IwTArray<IwVertex*> vertices;
+        brep->GetVertices(vertices);
+        IwVertex* moved = vertices[0];
+        moved->SetPoint(moved->GetPoint() + IwVector3d(0, 0, c.offset));
+        moved->SetTolerance(c.before, 0);
+        ResetTolerances(brep.get(), 1e-3, false);
+        EXPECT_NEAR(moved->GetTolerance(), c.vertex, 1e-12) << c.before << " " << c.offset;
+        EXPECT_DOUBLE_EQ(vertices[1]->GetTolerance(), 1e-8);
+        IwTArray<IwEdge*> edges;
+        moved->GetEdges(edges);
+        for (const IwEdge* edge : edges)
+            EXPECT_DOUBLE_EQ(edge->GetTolerance(), 1e-8);
+        EXPECT_EQ(brep->CheckTopology() == IW_SUCCESS, c.valid) << c.before << " " << c.offset;
+    }
+}
+
 TEST(BrepSewing, NormalizeSplitsSolidsAndSheets)
 {
     // Two disjoint boxes: two solids.

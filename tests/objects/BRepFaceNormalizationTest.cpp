@@ -73,7 +73,8 @@ TEST(BRepFaceNormalization, HugeDomainsAreBroughtOntoTheUnitSquare)
 }
 
 // A unit square on a plane over the domain; the trim of its first edge starts `gap` along the edge
-// from the corner at (0, 0), where the trim of the last edge ends.
+// from the corner at (0, 0), where the trim of the last edge ends. Its vertices have the tolerance given;
+// with `edgeAtTrim` the first edge's curve starts where its trim does, and that edge has the tolerance given.
 struct GappedSquare
 {
     std::unique_ptr<IwBrep> brep;
@@ -81,26 +82,29 @@ struct GappedSquare
     IwEdgeuse* first = nullptr;
     IwEdgeuse* last = nullptr;
 
-    GappedSquare(const IwExtent2d& domain, double gap) : brep(NewIwBrep(nullptr))
+    GappedSquare(const IwExtent2d& domain, double gap, double vertexTolerance = 0, bool edgeAtTrim = false,
+                 double edgeTolerance = 0)
+        : brep(NewIwBrep(nullptr))
     {
         IwContext& context = *GetIwContext();
         auto* plane = new IwPlane(context, IwAxis2Placement(), {1, 1}, domain);
         const IwPoint3d corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
         IwVertex* vertices[4];
         for (int i = 0; i < 4; ++i)
-            vertices[i] = brep->CreateVertex(corners[i], 0);
+            vertices[i] = brep->CreateVertex(corners[i], vertexTolerance);
         IwShell* shell = brep->CreateShell(*brep->GetInfiniteRegion());
         face = brep->CreateFace(plane, *shell, *shell);
         std::vector<IwLoopEdge> loop;
         for (int i = 0; i < 4; ++i)
         {
             const IwPoint3d a = corners[i], b = corners[(i + 1) % 4];
+            const IwPoint3d start = i == 0 ? a + IwVector3d(gap, 0, 0) : a;
             IwLine *line = nullptr, *trim = nullptr;
-            IwLine::CreateLineSegment(context, 3, a, b, line);
-            IwLine::CreateLineSegment(context, 2, i == 0 ? a + IwVector3d(gap, 0, 0) : a, b, trim);
-            loop.push_back(
-                {brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]),
-                 IW_OT_SAME, trim});
+            IwLine::CreateLineSegment(context, 3, i == 0 && edgeAtTrim ? start : a, b, line);
+            IwLine::CreateLineSegment(context, 2, start, b, trim);
+            IwEdge* edge = brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]);
+            edge->SetTolerance(edgeTolerance, 0);
+            loop.push_back({edge, IW_OT_SAME, trim});
         }
         brep->CreateLoop(*face, loop);
         IwTArray<IwEdgeuse*> uses;
@@ -191,6 +195,29 @@ TEST(BRepFaceNormalization, TrimEndsThatNearlyMeetAreJoined)
         EXPECT_NEAR(Start(square.first).y, c.meet.y, 1e-12);
         EXPECT_NEAR(End(square.last).x, c.meet.x, 1e-12);
         EXPECT_NEAR(End(square.last).y, c.meet.y, 1e-12);
+    }
+}
+
+// Ends that already meet at their vertex are joined only where neither moves, on the surface, farther than
+// its edge's tolerance: where an edge ends as its trim does, apart from the next (as OCCT leaves the threads
+// of its bottle), a join would take the trim off its edge by more than the edge allows.
+TEST(BRepFaceNormalization, EndsThatMeetAtTheirVertexAreJoinedOnlyWithinTheirEdgesTolerance)
+{
+    struct Case
+    {
+        double edgeTolerance;
+        bool joined;
+    };
+    const Case cases[] = {{1e-7, false}, {0.006, true}};
+    for (const Case& c : cases)
+    {
+        GappedSquare square({{-1, 2}, {-1, 2}}, 0.005, 0.006, true, c.edgeTolerance);
+        EXPECT_EQ(SnapTrimEnds(square.face) > 0, c.joined) << c.edgeTolerance;
+        EXPECT_NEAR(Start(square.first).x, c.joined ? 0.0025 : 0.005, 1e-12) << c.edgeTolerance;
+        EXPECT_NEAR(End(square.last).x, c.joined ? 0.0025 : 0, 1e-12) << c.edgeTolerance;
+        // Left apart, the face is as OCCT's checker takes it.
+        if (!c.joined)
+            EXPECT_EQ(square.brep->CheckTopology(), IW_SUCCESS);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "OcctSolids.h"
 
 #include "factories/solids/BooleanOperands.h"
+#include "kernel/KernelTolerance.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
@@ -25,6 +26,7 @@
 #include <Geom_Curve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 
@@ -86,10 +88,44 @@ protected:
         EXPECT_EQ(2u, run.removed.size()) << what;
         if (BRepCheck_Analyzer(peerResult).IsValid())
         {
-            EXPECT_NEAR(actual.volume, expected.volume, relative * expected.volume) << what;
-            EXPECT_NEAR(actual.area, expected.area, relative * expected.area) << what;
+            const auto near = [&](const peer::MassProperties& m) {
+                return std::abs(actual.volume - m.volume) <= relative * m.volume &&
+                       std::abs(actual.area - m.area) <= relative * m.area;
+            };
+            const peer::MassProperties tolerant =
+                near(expected) ? expected
+                               : peer::Properties(OcctBoolean(AtOperandFaceTolerance(*first),
+                                                              AtOperandFaceTolerance(*second), operation));
+            const peer::MassProperties& closest = near(tolerant) ? tolerant : expected;
+            EXPECT_NEAR(actual.volume, closest.volume, relative * closest.volume) << what;
+            EXPECT_NEAR(actual.area, closest.area, relative * closest.area) << what;
+            TopTools_IndexedMapOfShape peerFaces;
+            TopExp::MapShapes(peerResult, TopAbs_FACE, peerFaces);
+            EXPECT_EQ(FaceCount(run.created), peerFaces.Extent()) << what;
         }
         return true;
+    }
+
+    // The shape of the B-rep with its faces at the tolerance the command gives its operands, their
+    // size-relative tolerance. Where edges lie far from their faces within their own tolerance (the threads of
+    // OCCT's bottle, 1.5e-2), OCCT's boolean makes a result that moves with the faces' tolerance: its result
+    // on these shapes is OCCT's own answer too.
+    static TopoDS_Shape AtOperandFaceTolerance(const BRep& brep)
+    {
+        const TopoDS_Shape shape = peer::ShapeOf(brep);
+        const double tolerance = GetRelativeTolerance(brep.GetIwBrep(), false);
+        for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next())
+            BRep_Builder().UpdateFace(TopoDS::Face(faces.Current()), tolerance);
+        return shape;
+    }
+
+    static int FaceCount(const GeometryFactoryBase::ObjectVector& created)
+    {
+        std::size_t faces = 0;
+        for (const CRefPtr<GeomObjectBase>& object : created)
+            if (const auto* brep = dynamic_cast<const BRep*>(object.Get()))
+                faces += brep->GetFaces().size();
+        return static_cast<int>(faces);
     }
 };
 
@@ -156,10 +192,11 @@ TEST_F(SolidBooleanTest, SharedModelsMatchOcctCutUnitedAndIntersected)
     for (const std::string& each : refused)
         list += "\n  " + each;
     std::printf("%zu of %d booleans on the models refused:%s\n", refused.size(), runs, list.c_str());
-    // A few models are refused today (the objects layer cannot rebuild their merged B-reps); a change that
-    // refused most of them would otherwise pass unseen.
+    // The results the objects layer cannot rebuild yet; a change that refuses another, or mends one, shows.
+    const std::vector<std::string> known = {"CrankArm.brep #2 intersected", "Motor-c.brep #16 intersected",
+                                            "solid.brep #1 intersected"};
     EXPECT_GT(runs, 0);
-    EXPECT_LE(4 * refused.size(), size_t(runs)) << list;
+    EXPECT_EQ(refused, known) << list;
 }
 
 // A 10 box whose top front edge runs 5e-3 above where its faces' trims put it, within its tolerance of
