@@ -445,17 +445,11 @@ TEST_F(FilletMitreTest, RoundsOfAChainMeetingAtASlightAngleAreCutWhereTheyCross)
         if (level == 3)
             EXPECT_LT(figures.rate, 0.01 / (radius * radius)) << what;
     }
-    // The kernel's own circular rounds of such a chain do not meet at the joint (r tan(angle) apart there,
-    // closed only by the vertex's widened tolerance, which the document's B-rep does not keep): the fillet
-    // fails and leaves the prism, rather than give a solid that cannot be checked or written.
-    for (const double degrees : {0.5, 5.0})
-    {
-        MitreModel model = frontTop(degrees);
-        GeometryFactoryBase::ObjectVector removed, created;
-        Fillet(model.edges, radius)->ProcessObjects(removed, created);
-        EXPECT_TRUE(created.empty()) << degrees << " degrees, circular";
-        EXPECT_TRUE(removed.empty()) << degrees << " degrees, circular";
-    }
+    // The kernel's own circular rounds of such a chain do not meet at the joint: they are r tan(angle) apart
+    // there, closed by the vertex's widened tolerance, which the document's B-rep keeps, so the fillet gives
+    // a solid that checks.
+    for (const double degrees : {0.5, 1.0, 2.0, 5.0})
+        FilletedSolid(frontTop(degrees).edges, radius, nullptr, 9, std::to_string(degrees) + " degrees, circular");
 }
 
 TEST_F(FilletMitreTest, TheSameEdgesGiveBitIdenticalBlendsWhateverOrderTheyArePickedIn)
