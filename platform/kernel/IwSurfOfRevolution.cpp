@@ -1,10 +1,12 @@
 #include "platform/kernel/IwSurfOfRevolution.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <GeomAbs_Shape.hxx>
+#include <Geom_Curve.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_Plane.hxx>
@@ -12,6 +14,8 @@
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
+#include <gp_Ax1.hxx>
+#include <gp_Dir.hxx>
 
 #include <cmath>
 #include <numbers>
@@ -52,6 +56,33 @@ double Degrees(double radians)
 bool IwSurfOfRevolution::IsSurfOfRevolution(const IwSurface& surface)
 {
     return IsRevolved(Basis(surface));
+}
+
+IwStatus IwSurfOfRevolution::CreateCanonical(IwContext& context, const IwCurve& profile, const IwPoint3d& axisPoint,
+                                             const IwVector3d& axisDirection, const IwExtent1d& angles,
+                                             IwSurface*& surface)
+{
+    surface = nullptr;
+    const IwCurveGeometry& curve = OcctGeometry(profile);
+    // A turn stored as 2 pi may come a rounding step longer.
+    constexpr double c_Turn = 2 * std::numbers::pi * (1 + 1e-14);
+    if (curve.curve3d.IsNull() || axisDirection.Length() < 1e-12 || !(angles.min < angles.max) ||
+        !(angles.GetLength() <= c_Turn) || !std::isfinite(angles.min) || !std::isfinite(angles.max))
+        return IW_ERR_GENERAL;
+    try
+    {
+        // OCCT's revolved surface takes the angle as its u and the curve's own parameter as its v, the
+        // point at (u, v) being the curve's point turned right-handed about the axis, which are the
+        // kernel's parameters.
+        const gp_Ax1 axis(ToOcct(axisPoint), gp_Dir(axisDirection.x, axisDirection.y, axisDirection.z));
+        surface = MakeIwSurface(context, new Geom_SurfaceOfRevolution(curve.curve3d, axis),
+                                {angles, curve.interval});
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
 }
 
 IwStatus IwSurfOfRevolution::GetCanonical(IwContext& context, const IwSurface& surface, double tolerance,
