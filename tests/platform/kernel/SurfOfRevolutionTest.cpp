@@ -1,11 +1,14 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurfOfRevolution.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include "TestContext.h"
 
+#include <GC_MakeSegment.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -54,6 +57,80 @@ TEST(SurfOfRevolution, SphereGivesANonRationalMeridianOnItsAxis)
         EXPECT_NEAR(p.DistanceBetween(centre), 2, 1e-4);
         if (k == 0 || k == 10)
             EXPECT_NEAR(std::abs(p.z - 3), 2, 1e-6);
+    }
+}
+
+// A profile turned through angles that start past zero: u is the angle itself, the surface's point at
+// (u, v) the profile's point at v turned right-handed by u, and the kernel reads the surface back as it was
+// made.
+TEST(SurfOfRevolution, MadeFromAProfileAxisAndAnglesItTurnsTheProfileByItsU)
+{
+    const double pi = std::numbers::pi;
+    const gp_Pnt a(3, 2, 0), b(4, 2, 2);
+    const std::unique_ptr<IwCurve> profile(MakeIwCurve(Context(), GC_MakeSegment(a, b).Value(), 0, a.Distance(b)));
+    const IwPoint3d axisPoint{1, 2, 0};
+    const IwVector3d axisDirection{0, 0, 2};
+    const IwExtent1d angles{pi / 2, 5 * pi / 2};
+    IwSurface* raw = nullptr;
+    ASSERT_EQ(IwSurfOfRevolution::CreateCanonical(Context(), *profile, axisPoint, axisDirection, angles, raw),
+              IW_SUCCESS);
+    const std::unique_ptr<IwSurface> surface(raw);
+    const IwExtent2d domain = surface->GetNaturalUVDomain();
+    EXPECT_EQ(domain.u, angles);
+    EXPECT_EQ(domain.v, profile->GetNaturalInterval());
+    for (const double u : {pi / 2, pi, 2.0, 5 * pi / 2})
+        for (const double f : {0.0, 0.5, 1.0})
+        {
+            const double v = f * a.Distance(b);
+            IwPoint3d onProfile, p;
+            ASSERT_EQ(profile->EvaluatePoint(v, onProfile), IW_SUCCESS);
+            ASSERT_EQ(surface->EvaluatePoint({u, v}, p), IW_SUCCESS);
+            const double x = onProfile.x - 1, y = onProfile.y - 2;
+            const IwPoint3d expected{1 + x * std::cos(u) - y * std::sin(u), 2 + x * std::sin(u) + y * std::cos(u),
+                                     onProfile.z};
+            EXPECT_NEAR(p.DistanceBetween(expected), 0, 1e-12) << u << ", " << v;
+        }
+
+    ASSERT_TRUE(IwSurfOfRevolution::IsSurfOfRevolution(*surface));
+    IwBSplineCurve* back = nullptr;
+    IwPoint3d point;
+    IwVector3d direction;
+    double start = 0, end = 0;
+    ASSERT_EQ(IwSurfOfRevolution::GetCanonical(Context(), *surface, 1e-9, back, point, direction, start, end),
+              IW_SUCCESS);
+    delete back;
+    EXPECT_NEAR(start, 90, 1e-12);
+    EXPECT_NEAR(end, 450, 1e-12);
+    EXPECT_NEAR(direction.z, 1, 1e-15);
+    EXPECT_NEAR(point.DistanceBetween(axisPoint), 0, 1e-15);
+}
+
+TEST(SurfOfRevolution, ProfilesInAPlaneZeroAxesAndAnglesBeyondATurnAreRefused)
+{
+    const double pi = std::numbers::pi;
+    const std::unique_ptr<IwCurve> profile(
+        MakeIwCurve(Context(), GC_MakeSegment(gp_Pnt(3, 0, 0), gp_Pnt(3, 0, 1)).Value(), 0, 1));
+    const std::unique_ptr<IwCurve> flat(MakeIwCurve2d(Context(), new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(1, 0)), 0, 1));
+    const struct
+    {
+        const char* name;
+        const IwCurve& profile;
+        IwVector3d axis;
+        IwExtent1d angles;
+    } cases[] = {
+        {"profile in a parameter plane", *flat, {0, 0, 1}, {0, 1}},
+        {"zero axis", *profile, {0, 0, 1e-13}, {0, 1}},
+        {"empty angles", *profile, {0, 0, 1}, {1, 1}},
+        {"angles running back", *profile, {0, 0, 1}, {1, 0}},
+        {"more than a turn", *profile, {0, 0, 1}, {-0.1, 2 * pi}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IwSurface* surface = reinterpret_cast<IwSurface*>(1);
+        EXPECT_NE(IwSurfOfRevolution::CreateCanonical(Context(), c.profile, {0, 0, 0}, c.axis, c.angles, surface),
+                  IW_SUCCESS);
+        EXPECT_EQ(surface, nullptr);
     }
 }
 
