@@ -1,6 +1,8 @@
 // Faces on 3DM surfaces of revolution: the kernel surface runs through the file's points at the file's
 // parameters (mapped onto the angle), so the faces keep their trims, whatever the angle and parameter
 // intervals, transposed or not, turned over or not, with or without a profile end on the axis.
+#include "ThreeDmLoadFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,11 @@
 #include <vector>
 
 #include "fileio/ONBrepConversion.h"
+#include "fileio/ONFileLoader.h"
 #include "fileio/ONRevSurfaceConversion.h"
+#include "objects/BRep.h"
+#include "objects/ObjectTypes.h"
+#include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwSurface.h"
@@ -275,6 +281,27 @@ TEST(ThreeDmRevolvedFaces, FacesOverWholeSurfacesGiveValidBreps) {
       EXPECT_EQ(c.facesLeftOut, 0);
     }
   });
+}
+
+// A file from another modeller with revolved faces of every kind (partial turns over parameters other than
+// their angles, transposed surfaces, profiles of several segments): every B-rep opens whole.
+TEST_F(ThreeDmLoadTest, RevolvedFacesOfAModellersFileOpenWithTheirBreps) {
+  const std::string path = kCorpus + "/V5/v5_teacup.3dm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  ONX_Model model;
+  ASSERT_TRUE(model.Read(path.c_str()));
+  int breps = 0;
+  for (const auto& mo : model.m_object_table) breps += ON_Brep::Cast(mo.m_object.get()) != nullptr;
+  ASSERT_TRUE(Open(QString::fromStdString(path).toStdWString()));
+  int loaded = 0;
+  for (GeomObjectBase* object : Objects()) {
+    if (object->GetType() != GeomObject_BRep) continue;
+    ++loaded;
+    std::string problem;
+    EXPECT_EQ(CheckTopology(*static_cast<BRep*>(object)->GetIwBrep(), problem), IW_SUCCESS) << problem;
+  }
+  EXPECT_EQ(loaded, breps);
+  EXPECT_EQ(GetLastONLoadReport().find("left out"), std::string::npos) << GetLastONLoadReport();
 }
 
 }  // namespace revolved_faces
