@@ -47,6 +47,14 @@ gp_Ax1 AxisOf(const Handle(Geom_Surface) & basis)
     return Handle(Geom_ElementarySurface)::DownCast(basis)->Axis();
 }
 
+// The axis about which u turns the surface right-handed: an elementary surface on a left-handed frame
+// turns the other way about its main direction.
+gp_Ax1 TurningAxisOf(const Handle(Geom_Surface) & basis)
+{
+    const auto elementary = Handle(Geom_ElementarySurface)::DownCast(basis);
+    return elementary.IsNull() || elementary->Position().Direct() ? AxisOf(basis) : AxisOf(basis).Reversed();
+}
+
 double Degrees(double radians)
 {
     return radians * 180.0 / std::numbers::pi;
@@ -81,6 +89,36 @@ IwStatus IwSurfOfRevolution::CreateCanonical(IwContext& context, const IwCurve& 
     }
     catch (const Standard_Failure&)
     {
+        return IW_ERR_GENERAL;
+    }
+}
+
+IwStatus IwSurfOfRevolution::GetProfile(IwContext& context, const IwSurface& surface, IwCurve*& profile,
+                                        IwPoint3d& axisPoint, IwVector3d& axisDirection, IwExtent1d& angles)
+{
+    profile = nullptr;
+    const Handle(Geom_Surface) basis = Basis(surface);
+    if (!IsRevolved(basis))
+        return IW_ERR_GENERAL;
+    const IwExtent2d domain = surface.GetNaturalUVDomain();
+    try
+    {
+        // The meridian at u = 0 keeps the surface's v as its parameter (a revolved surface's is a copy of
+        // its basis curve).
+        const Handle(Geom_Curve) meridian = basis->UIso(0);
+        if (meridian.IsNull())
+            return IW_ERR_GENERAL;
+        profile = MakeIwCurve(context, meridian, domain.v.min, domain.v.max);
+        const gp_Ax1 axis = TurningAxisOf(basis);
+        axisPoint = FromOcct(axis.Location().XYZ());
+        axisDirection = FromOcct(axis.Direction().XYZ());
+        angles = domain.u;
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        delete profile;
+        profile = nullptr;
         return IW_ERR_GENERAL;
     }
 }

@@ -25,6 +25,13 @@ public:
                                     const IwVector3d& axisDirection, const IwExtent1d& angles,
                                     IwSurface*& surface);
 
+    // The profile at angle 0 in its exact form (a new curve the caller owns), its parameter the surface's v
+    // over the surface's v interval, a point on the axis and the direction about which u turns it
+    // right-handed, and the surface's u interval in radians: what CreateCanonical makes the surface from.
+    // An error for any other surface.
+    static IwStatus GetProfile(IwContext& context, const IwSurface& surface, IwCurve*& profile,
+                               IwPoint3d& axisPoint, IwVector3d& axisDirection, IwExtent1d& angles);
+
     // The profile at the start of the surface's u interval over its v interval
     // (a new curve the caller owns), a point on the axis and its direction, and
     // the surface's u interval as start and end angles in degrees. A rational

@@ -1,12 +1,17 @@
 #include "fileio/ONRevSurfaceConversion.h"
 
 #include "fileio/ONCurveConversion.h"
+#include "fileio/ONObjectWriter.h"
+#include "kernel/KernelContext.h"
 
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwCircleForm.h"
 #include "platform/kernel/IwSurfOfRevolution.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/opennurbs/ON_Geometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace
@@ -21,6 +26,47 @@ std::unique_ptr<IwCurve> KernelProfile(IwContext& context, const ON_Curve& curve
     if (curve.GetNurbForm(nurbs) != 1)
         return nullptr;
     return std::unique_ptr<IwCurve>(CreateIwBSplineFromNurbsForm(context, nurbs));
+}
+
+ON_3dVector ONVector(const IwVector3d& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+// The profile as a 3DM curve running as the kernel's does: a circle as an arc over its angles, any other
+// curve through its NURBS form where that keeps the curve's parameters (checked along it).
+std::unique_ptr<ON_Curve> ONProfile(const IwCurve& profile)
+{
+    const IwExtent1d interval = profile.GetNaturalInterval();
+    IwAxis2Placement frame;
+    double radius = 0;
+    if (IwGetCircle(profile, frame, radius))
+    {
+        auto arc = std::make_unique<ON_ArcCurve>();
+        const IwPoint3d& o = frame.GetOrigin();
+        arc->m_plane = ON_Plane({o.x, o.y, o.z}, ONVector(frame.GetXAxis()), ONVector(frame.GetYAxis()));
+        arc->m_radius = radius;
+        arc->m_angle = {interval.min, interval.max};
+        arc->m_t = arc->m_angle;
+        return arc;
+    }
+    if (!profile.IsKindOf(IW_TYPE_BSPLINE_CURVE))
+        return nullptr;
+    std::unique_ptr<ON_NurbsCurve> nurbs(CreateOpenNURBSSplineFromIw(static_cast<const IwBSplineCurve*>(&profile)));
+    if (!nurbs || nurbs->Domain() != ON_Interval(interval.min, interval.max))
+        return nullptr;
+    constexpr int c_Checks = 8;
+    for (int i = 1; i < c_Checks; ++i)
+    {
+        const double t = interval.min + interval.GetLength() * i / c_Checks;
+        IwPoint3d p;
+        if (profile.EvaluatePoint(t, p) != IW_SUCCESS)
+            return nullptr;
+        const ON_3dPoint q = nurbs->PointAt(t);
+        if (p.DistanceBetween({q.x, q.y, q.z}) > 1e-12 * std::max({1.0, std::abs(p.x), std::abs(p.y), std::abs(p.z)}))
+            return nullptr;
+    }
+    return nurbs;
 }
 } // namespace
 
@@ -70,4 +116,26 @@ IwSurface* CreateKernelRevSurface(IwContext& context, const ON_RevSurface& r, bo
                                             surface) != IW_SUCCESS)
         why = "surface of revolution refused by the kernel";
     return surface;
+}
+
+ON_RevSurface* CreateONRevSurface(const IwSurface& surface)
+{
+    IwCurve* rawProfile = nullptr;
+    IwPoint3d axisPoint;
+    IwVector3d axisDirection;
+    IwExtent1d angles;
+    if (IwSurfOfRevolution::GetProfile(*GetIwContext(), surface, rawProfile, axisPoint, axisDirection, angles) !=
+        IW_SUCCESS)
+        return nullptr;
+    const std::unique_ptr<IwCurve> profile(rawProfile);
+    std::unique_ptr<ON_Curve> curve = ONProfile(*profile);
+    if (!curve)
+        return nullptr;
+    auto r = std::make_unique<ON_RevSurface>();
+    r->m_curve = std::move(curve);
+    r->m_axis_from = {axisPoint.x, axisPoint.y, axisPoint.z};
+    r->m_axis_to = r->m_axis_from + ONVector(axisDirection);
+    r->m_angle = {angles.min, angles.max};
+    r->m_t = r->m_angle;
+    return r.release();
 }

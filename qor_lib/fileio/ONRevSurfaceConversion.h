@@ -1,6 +1,6 @@
 #pragma once
 
-// 3DM surfaces of revolution as kernel ones, on which the 3DM face's trims keep their place.
+// 3DM surfaces of revolution as kernel ones and back, on which the faces' trims keep their place.
 
 #include "fileio/ONParameterMap.h"
 
@@ -17,3 +17,8 @@ class ON_RevSurface;
 // increasing or beyond a turn, or with a profile whose NURBS form runs at another pace.
 IwSurface* CreateKernelRevSurface(IwContext& context, const ON_RevSurface& surface, bool turnOver,
                                   ONParameterMap& map, std::string& why);
+
+// The 3DM surface of revolution of a kernel one with the kernel's parameters (the angle in radians over both
+// m_angle and m_t, and the kernel profile's), on which the kernel face's trims keep their place; null for
+// other surfaces and where the profile has no 3DM form running at its own pace.
+ON_RevSurface* CreateONRevSurface(const IwSurface& surface);

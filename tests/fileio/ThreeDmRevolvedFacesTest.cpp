@@ -1,6 +1,7 @@
 // Faces on 3DM surfaces of revolution: the kernel surface runs through the file's points at the file's
 // parameters (mapped onto the angle), so the faces keep their trims, whatever the angle and parameter
 // intervals, transposed or not, turned over or not, with or without a profile end on the axis.
+#include "ShapeMeasures.h"
 #include "ThreeDmLoadFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "database/DocumentFileWrite.h"
 #include "fileio/ONBrepConversion.h"
 #include "fileio/ONFileLoader.h"
+#include "fileio/ONFileWriter.h"
 #include "fileio/ONRevSurfaceConversion.h"
 #include "objects/BRep.h"
 #include "objects/ObjectTypes.h"
@@ -302,6 +305,42 @@ TEST_F(ThreeDmLoadTest, RevolvedFacesOfAModellersFileOpenWithTheirBreps) {
   }
   EXPECT_EQ(loaded, breps);
   EXPECT_EQ(GetLastONLoadReport().find("left out"), std::string::npos) << GetLastONLoadReport();
+}
+
+// Saved and opened again, every revolved face comes back whole with its area: the surface keeps its
+// parameters about the axis, so the trims keep their place.
+TEST_F(ThreeDmLoadTest, RevolvedFacesSavedOpenAgainWithTheirAreas) {
+  const auto faceAndArea = [this](int& faces, double& area) {
+    const std::vector<GeomObjectBase*> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u) << GetLastONLoadReport();
+    ASSERT_EQ(objects[0]->GetType(), GeomObject_BRep);
+    const IwBrep& brep = *static_cast<BRep*>(objects[0])->GetIwBrep();
+    std::string problem;
+    EXPECT_EQ(CheckTopology(brep, problem), IW_SUCCESS) << problem;
+    IwTArray<IwFace*> all;
+    brep.GetFaces(all);
+    faces = static_cast<int>(all.GetSize());
+    area = ::Measure(CachedOcctShape(brep)->shape).area;
+  };
+  ForEachSurface([&](const std::string& name, const Profile& profile, const Angles& angles, bool transposed) {
+    for (const bool reversed : {false, true}) {
+      SCOPED_TRACE(name + (reversed ? ", reversed" : ""));
+      ONX_Model model;
+      AddObject(model, OneFaceBrep(Surface(profile, angles, transposed), reversed).release());
+      m_Database->DestroyAllGeometry();
+      ASSERT_TRUE(Open(Write(model, "revolved.3dm")));
+      int faces = 0, facesAgain = 0;
+      double area = 0, areaAgain = 0;
+      faceAndArea(faces, area);
+      const std::wstring again = Path("again.3dm");
+      ASSERT_TRUE(WriteDocumentFileSafely(again, [](const std::wstring& to) { return SaveRhinoFile(to, SaveMethod_All); }));
+      m_Database->DestroyAllGeometry();
+      ASSERT_TRUE(Open(again));
+      faceAndArea(facesAgain, areaAgain);
+      EXPECT_EQ(facesAgain, faces);
+      EXPECT_NEAR(areaAgain, area, 1e-9 * area);
+    }
+  });
 }
 
 }  // namespace revolved_faces

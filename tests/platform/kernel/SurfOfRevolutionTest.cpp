@@ -1,4 +1,5 @@
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwCircleForm.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurfOfRevolution.h"
@@ -10,9 +11,14 @@
 #include <GC_MakeSegment.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <gp_Ax3.hxx>
 
 #include <gtest/gtest.h>
@@ -103,6 +109,75 @@ TEST(SurfOfRevolution, MadeFromAProfileAxisAndAnglesItTurnsTheProfileByItsU)
     EXPECT_NEAR(end, 450, 1e-12);
     EXPECT_NEAR(direction.z, 1, 1e-15);
     EXPECT_NEAR(point.DistanceBetween(axisPoint), 0, 1e-15);
+}
+
+// Every kind of surface that turns a profile gives its exact profile, axis and angles back, and the surface
+// made from them has its points at the same parameters: a sphere (a circular profile), a cylinder on a
+// left-handed frame (turning the other way about its main direction), a torus, a revolved curve.
+TEST(SurfOfRevolution, TheProfileAxisAndAnglesGivenMakeTheSurfaceAgain)
+{
+    const double pi = std::numbers::pi;
+    gp_Ax3 leftHanded(gp_Pnt(1, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+    leftHanded.YReverse();
+    TColgp_Array1OfPnt poles(1, 3);
+    poles(1) = gp_Pnt(2, 0, 0), poles(2) = gp_Pnt(3, 0, 1), poles(3) = gp_Pnt(2, 0, 2);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0, knots(2) = 1;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities(1) = multiplicities(2) = 3;
+    const struct
+    {
+        const char* name;
+        Handle(Geom_Surface) surface;
+        IwExtent2d domain;
+        bool circular;
+    } cases[] = {
+        {"sphere", new Geom_SphericalSurface(gp_Ax3(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 1)), 2), {{0.5, 2}, {-pi / 2, 1}}, true},
+        {"left-handed cylinder", new Geom_CylindricalSurface(leftHanded, 1.5), {{0, 2 * pi}, {-1, 2}}, false},
+        {"torus", new Geom_ToroidalSurface(gp_Ax3(), 3, 1), {{pi, 2 * pi}, {0, 2 * pi}}, true},
+        {"revolved B-spline",
+         new Geom_SurfaceOfRevolution(new Geom_BSplineCurve(poles, knots, multiplicities, 2), gp_Ax1()),
+         {{-1, 3}, {0, 1}},
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto original = Make(c.surface, c.domain);
+        IwCurve* rawProfile = nullptr;
+        IwPoint3d axisPoint;
+        IwVector3d axisDirection;
+        IwExtent1d angles;
+        ASSERT_EQ(IwSurfOfRevolution::GetProfile(Context(), *original, rawProfile, axisPoint, axisDirection, angles),
+                  IW_SUCCESS);
+        const std::unique_ptr<IwCurve> profile(rawProfile);
+        EXPECT_EQ(angles, c.domain.u);
+        EXPECT_EQ(profile->GetNaturalInterval(), c.domain.v);
+        IwAxis2Placement frame;
+        double radius = 0;
+        EXPECT_EQ(IwGetCircle(*profile, frame, radius), c.circular);
+        IwSurface* raw = nullptr;
+        ASSERT_EQ(IwSurfOfRevolution::CreateCanonical(Context(), *profile, axisPoint, axisDirection, angles, raw),
+                  IW_SUCCESS);
+        const std::unique_ptr<IwSurface> again(raw);
+        for (int i = 0; i <= 4; ++i)
+            for (int j = 0; j <= 4; ++j)
+            {
+                const IwPoint2d uv{c.domain.u.min + c.domain.u.GetLength() * i / 4,
+                                   c.domain.v.min + c.domain.v.GetLength() * j / 4};
+                IwPoint3d p, q;
+                ASSERT_EQ(original->EvaluatePoint(uv, p), IW_SUCCESS);
+                ASSERT_EQ(again->EvaluatePoint(uv, q), IW_SUCCESS);
+                EXPECT_NEAR(p.DistanceBetween(q), 0, 1e-12) << uv.x << ", " << uv.y;
+            }
+    }
+    const auto plane = Make(new Geom_Plane(gp_Ax3()), {{0, 1}, {0, 1}});
+    IwCurve* none = nullptr;
+    IwPoint3d point;
+    IwVector3d direction;
+    IwExtent1d angles;
+    EXPECT_NE(IwSurfOfRevolution::GetProfile(Context(), *plane, none, point, direction, angles), IW_SUCCESS);
+    EXPECT_EQ(none, nullptr);
 }
 
 TEST(SurfOfRevolution, ProfilesInAPlaneZeroAxesAndAnglesBeyondATurnAreRefused)
