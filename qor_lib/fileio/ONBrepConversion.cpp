@@ -1,6 +1,7 @@
 #include "fileio/ONBrepConversion.h"
 
 #include "fileio/ONCurveConversion.h"
+#include "fileio/ONRevSurfaceConversion.h"
 #include "fileio/ONUserData.h"
 #include "kernel/KernelAttributes.h"
 #include "objects/BRepFaceNormalization.h"
@@ -95,10 +96,14 @@ IwSurface* KernelPlane(IwContext& context, const ON_PlaneSurface& p, bool flipU,
     return plane;
 }
 
-// The kernel surface of a face, or null with the reason. flipU: the first parameter runs the other way
-// (u becomes -u), which turns the normal over.
-IwSurface* KernelSurface(IwContext& context, const ON_Brep& b, int si, bool flipU, std::string& why)
+// The kernel surface of a face, or null with the reason, and how the face's parameters map onto the kernel
+// surface's. The map turns the parameter plane over exactly when turnOver asks for the kernel surface to
+// show the 3DM surface's other side.
+IwSurface* KernelSurface(IwContext& context, const ON_Brep& b, int si, bool turnOver, ONParameterMap& map,
+                         std::string& why)
 {
+    map = ONParameterMap{};
+    map.scaleU = turnOver ? -1 : 1;
     const ON_Surface* s =
         si >= 0 && static_cast<size_t>(si) < b.m_S.size() ? b.m_S[static_cast<size_t>(si)] : nullptr;
     if (!s)
@@ -107,9 +112,11 @@ IwSurface* KernelSurface(IwContext& context, const ON_Brep& b, int si, bool flip
         return nullptr;
     }
     if (const ON_NurbsSurface* n = ON_NurbsSurface::Cast(s))
-        return KernelNurbsSurface(context, *n, flipU, why);
+        return KernelNurbsSurface(context, *n, turnOver, why);
     if (const ON_PlaneSurface* p = ON_PlaneSurface::Cast(s))
-        return KernelPlane(context, *p, flipU, why);
+        return KernelPlane(context, *p, turnOver, why);
+    if (const ON_RevSurface* r = ON_RevSurface::Cast(s))
+        return CreateKernelRevSurface(context, *r, turnOver, map, why);
     why = std::string("surface class ") + s->ClassId()->ClassName() + " not converted";
     return nullptr;
 }
@@ -155,7 +162,7 @@ public:
 
 private:
     IwVertex* Vertex(const ON_Brep& b, int vi);
-    bool AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool flip, IwFace& face);
+    bool AddLoop(const ON_Brep& b, int li, const ONParameterMap& map, IwFace& face);
 
     IwBrep& m_brep;
     IwContext& m_context;
@@ -177,8 +184,10 @@ IwVertex* FaceBuilder::Vertex(const ON_Brep& b, int vi)
     return v;
 }
 
-bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool flip, IwFace& face)
+bool FaceBuilder::AddLoop(const ON_Brep& b, int li, const ONParameterMap& map, IwFace& face)
 {
+    // Where the map turns the parameter plane over, the loop runs the other way to keep its side.
+    const bool flip = map.TurnsOver();
     if (!ValidIndex(li, b.m_L.size()))
     {
         m_out.reason = "loop index out of range";
@@ -207,7 +216,7 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
         const ON_Interval edgeDomain = !c3           ? ON_Interval()
                                        : edgeReversed ? ON_Interval(-c3->Domain()[1], -c3->Domain()[0])
                                                       : c3->Domain();
-        IwCurve* uv = c2 ? CreateIwBSplineFromNurbsForm(m_context, *c2, t.m_bRev3d != 0, flip, c3 ? &edgeDomain : nullptr) : nullptr;
+        IwCurve* uv = c2 ? CreateIwBSplineFromNurbsForm(m_context, *c2, t.m_bRev3d != 0, map, c3 ? &edgeDomain : nullptr) : nullptr;
         if (!uv)
         {
             m_out.reason = "trim curve not converted";
@@ -216,14 +225,16 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, const ON_BrepFace& f, int li, bool f
         trimCurves.emplace_back(uv);
         if (singular)
         {
-            // A side collapsed to a point: an edge without a curve in space.
+            // A side collapsed to a point: an edge without a curve in space, running as the trim, so that a
+            // loop turned round runs it the other way like its other edges.
             IwVertex* v = Vertex(b, t.m_vi[0]);
             if (!v)
             {
                 m_out.reason = "singular trim without a vertex";
                 return false;
             }
-            loop.push_back({m_brep.CreateEdge(nullptr, uv->GetNaturalInterval(), v, v), IW_OT_SAME, uv});
+            loop.push_back({m_brep.CreateEdge(nullptr, uv->GetNaturalInterval(), v, v),
+                            flip ? IW_OT_OPPOSITE : IW_OT_SAME, uv});
             continue;
         }
         // An edge shared by more than two trims becomes one edge per trim.
@@ -266,7 +277,8 @@ bool FaceBuilder::Add(const ON_Brep& b, bool sheet, const Shells& shells)
         // A sheet's faces all show their surface's side: a reversed face gets its surface turned over, and
         // its loops run the other way, so that the normals point as in the file.
         const bool flip = f.m_bRev && sheet;
-        IwSurface* surface = f.m_li.empty() ? nullptr : KernelSurface(m_context, b, f.m_si, flip, why);
+        ONParameterMap map;
+        IwSurface* surface = f.m_li.empty() ? nullptr : KernelSurface(m_context, b, f.m_si, flip, map, why);
         if (!surface)
         {
             ++m_out.facesLeftOut;
@@ -281,7 +293,7 @@ bool FaceBuilder::Add(const ON_Brep& b, bool sheet, const Shells& shells)
         if (!ON_UuidIsNil(f.m_face_uuid))
             SetUUID(face, ConvertUUID(f.m_face_uuid));
         for (int li : f.m_li)
-            if (!AddLoop(b, f, li, flip, *face))
+            if (!AddLoop(b, li, map, *face))
                 return false;
         ++m_out.faces;
     }

@@ -87,8 +87,8 @@ bool AreKnotsDistinguishable(const std::vector<double>& knots)
     return true;
 }
 
-IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve& curve, bool reversed, bool mirrorU,
-                                             const ON_Interval* domain)
+IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve& curve, bool reversed,
+                                             const ONParameterMap& map, const ON_Interval* domain)
 {
     std::unique_ptr<ON_NurbsCurve> n(curve.NurbsCurve());
     if (!n || n->Degree() < 1 || n->Degree() > c_MaxKernelDegree || (reversed && !n->Reverse()))
@@ -105,7 +105,8 @@ IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve&
         ON_3dPoint p;
         if (!n->GetCV(i, p))
             return nullptr;
-        points.Add(IwPoint3d(mirrorU ? -p.x : p.x, p.y, n->Dimension() == 2 ? 0.0 : p.z));
+        // An affine map of the control points maps the whole curve, rational or not.
+        points.Add(IwPoint3d(map.U(p.x, p.y), map.V(p.x, p.y), n->Dimension() == 2 ? 0.0 : p.z));
         if (n->IsRational())
             weights.Add(n->Weight(i));
     }
@@ -116,14 +117,21 @@ IwBSplineCurve* CreateIwBSplineFromNurbsForm(IwContext& context, const ON_Curve&
                : nullptr;
 }
 
+IwBSplineCurve* CreateExactIwCurve(const ON_Curve* curve)
+{
+    if (const ON_LineCurve* line = ON_LineCurve::Cast(curve))
+        return NewLine(Point(line->m_from), Point(line->m_to), line->Dimension());
+    if (const ON_ArcCurve* arc = ON_ArcCurve::Cast(curve))
+        return KernelArc(*arc);
+    return nullptr;
+}
+
 IwBSplineCurve* CreateIwBSplineCurveFromOpenNURBS(const ON_Curve* curve)
 {
     if (!curve)
         return nullptr;
-    IwBSplineCurve* exact = nullptr;
-    if (const ON_LineCurve* line = ON_LineCurve::Cast(curve))
-        exact = OverDomain(NewLine(Point(line->m_from), Point(line->m_to), line->Dimension()), line->Domain());
-    else if (const ON_ArcCurve* arc = ON_ArcCurve::Cast(curve))
-        exact = OverDomain(KernelArc(*arc), arc->Domain());
-    return exact ? exact : CreateIwBSplineFromNurbsForm(*GetIwContext(), *curve);
+    if (ON_LineCurve::Cast(curve) || ON_ArcCurve::Cast(curve))
+        if (IwBSplineCurve* exact = OverDomain(CreateExactIwCurve(curve), curve->Domain()))
+            return exact;
+    return CreateIwBSplineFromNurbsForm(*GetIwContext(), *curve);
 }

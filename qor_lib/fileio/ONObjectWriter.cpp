@@ -1,6 +1,7 @@
 #include "fileio/ONObjectWriter.h"
 
 #include "database/ObjectStateBlobs.h"
+#include "fileio/ONRevSurfaceConversion.h"
 #include "fileio/ONRoundTripData.h"
 #include "fileio/ONUserData.h"
 #include "kernel/BrepSewing.h"
@@ -128,7 +129,7 @@ ON_2dPoint UV(const ON_Curve& curve, bool end)
 }
 
 // Which side of the surface's domain a singular trim at the parameter-plane point follows.
-ON_Surface::ISO SingularIso(const ON_NurbsSurface& surface, const ON_2dPoint& p, bool constantU)
+ON_Surface::ISO SingularIso(const ON_Surface& surface, const ON_2dPoint& p, bool constantU)
 {
     if (constantU)
         return p.x >= surface.Domain(0).ParameterAt(0.5) ? ON_Surface::E_iso : ON_Surface::W_iso;
@@ -152,8 +153,7 @@ private:
     static double Tolerance(double own) { return own > 0 ? own : ON_UNSET_VALUE; }
     int Vertex(const IwVertex* vertex);
     int Edge(const IwEdge* edge);
-    void AddLoop(const IwLoopuse& loopuse, int li, const ON_NurbsSurface& surface,
-                 const IwBSplineSurface& kernelSurface);
+    void AddLoop(const IwLoopuse& loopuse, int li, const ON_Surface& surface, const IwBSplineSurface& kernelSurface);
 
     ON_Brep& m_out;
     std::set<const IwFace*>& m_written;
@@ -210,7 +210,7 @@ int ComponentBuilder::Edge(const IwEdge* edge)
     return index;
 }
 
-void ComponentBuilder::AddLoop(const IwLoopuse& loopuse, int li, const ON_NurbsSurface& surface,
+void ComponentBuilder::AddLoop(const IwLoopuse& loopuse, int li, const ON_Surface& surface,
                                const IwBSplineSurface& kernelSurface)
 {
     IwTArray<IwEdgeuse*> uses;
@@ -292,7 +292,11 @@ void ComponentBuilder::AddFace(const IwFace& face, bool reversed)
     if (!m_written.insert(&face).second)
         return;
     const IwSurface* kernelSurface = face.GetSurface();
-    ON_NurbsSurface* surface = CreateOpenNURBSSurfaceFromIw(kernelSurface);
+    // A surface of revolution keeps its exact form: its B-spline form runs at another pace about the axis,
+    // on which the face's trims would lie elsewhere.
+    ON_Surface* surface = kernelSurface ? CreateONRevSurface(*kernelSurface) : nullptr;
+    if (!surface)
+        surface = CreateOpenNURBSSurfaceFromIw(kernelSurface);
     if (!surface)
         return;
     if (const auto* documentFace = dynamic_cast<const Face*>(GetQorPointer(&face)))
@@ -301,7 +305,7 @@ void ComponentBuilder::AddFace(const IwFace& face, bool reversed)
         AttachObjectState(documentFace, *surface, m_styleMap);
     }
     // The B-rep keeps the surface where it is: the singular trims below ask it for its domain.
-    const ON_NurbsSurface& nurbs = *surface;
+    const ON_Surface& written = *surface;
     const int si = m_out.AddSurface(surface);
     if (si < 0)
     {
@@ -323,7 +327,7 @@ void ComponentBuilder::AddFace(const IwFace& face, bool reversed)
     {
         const int li = m_out.NewLoop(i == 0 ? ON_BrepLoop::outer : ON_BrepLoop::inner,
                                      m_out.m_F[static_cast<size_t>(fi)]).m_loop_index;
-        AddLoop(*loopuses[i], li, nurbs, *static_cast<const IwBSplineSurface*>(kernelSurface));
+        AddLoop(*loopuses[i], li, written, *static_cast<const IwBSplineSurface*>(kernelSurface));
     }
 }
 } // namespace

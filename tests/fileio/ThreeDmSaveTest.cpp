@@ -155,14 +155,17 @@ TEST_F(ThreeDmSaveTest, SavedDocumentOpensAgainAsItWas)
     m_Database->DestroyAllGeometry();
     ASSERT_TRUE(Open(path));
     const std::vector<Snapshot> opened = TakeAll();
-    // The reader splits faces where a B-spline form's parameters lose smoothness (the double knots of the
-    // sphere's and cylinder's circles); all else comes back as made.
+    // The sphere and the cylinder come back with their faces and edges on exact surfaces of revolution,
+    // which show another B-spline form than the kernel's sphere and cylinder; all else comes back as made.
     ASSERT_EQ(made.size(), opened.size()) << GetLastONLoadReport();
     for (size_t i = 0; i < made.size(); ++i)
         if (made[i].name != L"sphere" && made[i].name != L"cylinder")
             ExpectSame(made[i], opened[i]);
         else
-            EXPECT_GT(opened[i].geometry.size(), made[i].geometry.size());
+        {
+            EXPECT_EQ(opened[i].geometry.size(), made[i].geometry.size());
+            EXPECT_EQ(opened[i].edges, made[i].edges);
+        }
     const std::vector<CRefPtr<ObjectStyle>>& styles = GetObjectStyleManager().GetStyles();
     ASSERT_EQ(styles.size(), 3u);
     EXPECT_EQ(styles[1]->GetName(), L"Red");

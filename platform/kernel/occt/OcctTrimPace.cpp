@@ -21,6 +21,8 @@ constexpr int c_PaceEvenPoints = 4;
 // the closeness there; one that needs more is left to OCCT.
 constexpr int c_PaceRefinements = 6;
 constexpr int c_PaceNewtonSteps = 30;
+// Points of the edge searched for a start where Newton steps from the pace's guess do not settle.
+constexpr int c_PaceSearchPoints = 64;
 // How close to its own path the cubic keeps, as a share of the tolerance the edge then has: the face's
 // boundary, and so its area, stays as the file has it.
 constexpr double c_OnPath = 0.01;
@@ -61,7 +63,7 @@ std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace
 
 // The parameter of the edge's curve nearest the point, by Newton steps from a guess, kept between
 // `low` and the edge's end; nothing when the steps do not settle.
-std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
+std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
 {
     double t = std::clamp(guess, low, edge.last);
     const double settled = (edge.last - edge.first) * 1e-13;
@@ -84,6 +86,24 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, 
             return t;
     }
     return std::nullopt;
+}
+
+// The parameter of the edge's curve nearest the point between `low` and the edge's end: Newton steps from
+// the guess, or where they do not settle (a guess far off, where the edge runs at another pace than the
+// trace), from the nearest of points spread over that stretch; nothing when neither settles.
+std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
+{
+    if (const std::optional<double> t = NewtonOnEdge(edge, point, guess, low))
+        return t;
+    double best = low, nearest = edge.Value(low).SquareDistance(point);
+    for (int i = 1; i <= c_PaceSearchPoints; ++i)
+    {
+        const double t = low + (edge.last - low) * i / c_PaceSearchPoints;
+        const double d = edge.Value(t).SquareDistance(point);
+        if (d < nearest)
+            nearest = d, best = t;
+    }
+    return NewtonOnEdge(edge, point, best, low);
 }
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of

@@ -203,8 +203,26 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
     // A quarter of the unit circle as a rational quadratic: on the circle, not at its angle's pace.
     const Handle(Geom2d_Curve) arc = Geom2dConvert::CurveToBSplineCurve(
         new Geom2d_TrimmedCurve(new Geom2d_Circle(gp::OX2d(), 1), 0, M_PI / 2), Convert_TgtThetaOver2);
+    // Nearly a whole turn (three arcs) whose first two thirds come in the first tenth of its parameters: the
+    // edge's point at the pace's guess lies across the circle from the trim's.
+    const double turn = 1.9 * M_PI;
+    const Handle(Geom2d_BSplineCurve) rushing = Geom2dConvert::CurveToBSplineCurve(
+        new Geom2d_TrimmedCurve(new Geom2d_Circle(gp::OX2d(), 1), 0, turn), Convert_TgtThetaOver2);
+    {
+        TColStd_Array1OfReal knots = rushing->Knots();
+        const int spans = knots.Upper() - knots.Lower();
+        const int early = 2 * spans / 3;
+        ASSERT_GT(spans, early);
+        for (int i = knots.Lower(); i <= knots.Upper(); ++i)
+        {
+            const int k = i - knots.Lower();
+            knots(i) = k <= early ? 0.1 * turn * k / early : 0.1 * turn + 0.9 * turn * (k - early) / (spans - early);
+        }
+        rushing->SetKnots(knots);
+    }
     const Case cases[] = {
         {"a quarter circle", arc, new Geom_Circle(gp::XOY(), 1), M_PI / 2},
+        {"nearly a turn rushing ahead", Handle(Geom2d_Curve)(rushing), new Geom_Circle(gp::XOY(), 1), turn},
         {"a polyline whose pace jumps", Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0), gp_Pnt2d(1, 0)})},
         {"a cubic rushing ahead", new Geom2d_BSplineCurve(bezier, ends, fours, 3)},
         {"a polyline of many steps",
