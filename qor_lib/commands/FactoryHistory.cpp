@@ -162,9 +162,10 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
                 object->SetHistory(text);
         return;
     }
+    const FactoryTextWriter writer(this, &kept);
     for (const RelationshipRecord& record : m_Relationships)
     {
-        const std::wstring text = SerializeFactory(this, &record.inputs, &kept);
+        const std::wstring text = writer.Write(record.inputs);
         for (const CRefPtr<GeomObjectBase>& object : record.outputs)
             if (object)
                 object->SetHistory(text);
