@@ -338,6 +338,9 @@ void CommandManager::OnCommandStart()
         return;
     const CommandUILink& link = GetCommandUILink();
     m_RevisionAtStart = DatabaseRevision();
+    // A note of the last command ("2 objects could not be transformed") is about that command only.
+    if (link.clearCommandBarNote)
+        link.clearCommandBarNote();
     ResetPickedPointHistory();
     GetWaitableObjectManager().ClearWaitableObjectEvents();
     SwapInUI();

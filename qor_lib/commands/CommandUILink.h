@@ -86,6 +86,9 @@ struct CommandUILink
     bool (*treatSpaceAsEnter)() = nullptr;
     bool (*commandLineTypeTextEntry)() = nullptr;
 
+    // Command bar: takes the last command's note away, so that it reads "Ready" again.  Default: no bar.
+    void (*clearCommandBarNote)() = nullptr;
+
     // Point picker: resets the picked-point history.  Default: no picker, no history.
     void (*resetPickedPointHistory)() = nullptr;
     // Viewports: removes the menu-launcher tags.  Default: none.

@@ -162,9 +162,10 @@ void GeometryFactoryBase::SaveHistory(const ObjectVector& created)
                 object->SetHistory(text);
         return;
     }
+    const FactoryTextWriter writer(this, &kept);
     for (const RelationshipRecord& record : m_Relationships)
     {
-        const std::wstring text = SerializeFactory(this, &record.inputs, &kept);
+        const std::wstring text = writer.Write(record.inputs);
         for (const CRefPtr<GeomObjectBase>& object : record.outputs)
             if (object)
                 object->SetHistory(text);
@@ -250,20 +251,23 @@ void GeometryFactoryBase::InitializeHistoryProcessing()
     m_HistoryData.active = true;
     for (const CRefPtr<GeomObjectBase>& original : m_OriginalObjects)
         m_HistoryData.excluded.insert(original.Get());
+    const auto replaces = [](const RelationshipRecord& record)
+    { return record.relation == Relation_Replaces && record.inputs.size() == 1 && record.outputs.size() == 1; };
     for (const RelationshipRecord& record : m_Relationships)
-    {
-        if (record.relation != Relation_Replaces || record.inputs.size() != 1 || record.outputs.size() != 1)
-            continue;
-        MapObjects(record.inputs[0], record.outputs[0], m_HistoryData.replacements);
-        if (record.inputs[0])
+        if (replaces(record) && record.inputs[0])
             AddRecalcObjects(record.inputs[0]);
-    }
     if (m_HistoryData.recalcObjects.empty())
     {
         TakeBackHistoryResults();
         m_HistoryData.Clear();
         TellHistoryFinished(this);
+        return;
     }
+    // The replacements are mapped only for a run that has objects to recalculate: a command that replaced
+    // many objects, none of them with history built on it, would map every sub-object of each for nothing.
+    for (const RelationshipRecord& record : m_Relationships)
+        if (replaces(record))
+            MapObjects(record.inputs[0], record.outputs[0], m_HistoryData.replacements);
 }
 
 bool GeometryFactoryBase::ProcessHistory(CRefPtr<GeometryFactoryBase>& factory, CRefPtr<GeomObjectBase>& object)

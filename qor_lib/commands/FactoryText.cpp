@@ -16,7 +16,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <locale>
 #include <optional>
 #include <string_view>
@@ -27,6 +29,28 @@ template <class Stream> Stream& Classic(Stream& stream)
 {
     stream.imbue(std::locale::classic());
     return stream;
+}
+
+// A command's history writes a text for each object it made, with a few pieces in each: the writers keep a
+// string stream each on the thread, since making one costs more than writing a short line into it.  Taken
+// with Take, the text leaves the stream empty, holding no large record between uses.
+std::wostringstream ClassicStream()
+{
+    std::wostringstream stream;
+    Classic(stream);
+    return stream;
+}
+
+std::wostringstream& Emptied(std::wostringstream& stream)
+{
+    stream.str(std::wstring());
+    stream.clear();
+    return stream;
+}
+
+std::wstring Take(std::wostringstream& stream)
+{
+    return std::move(stream).str();
 }
 
 // The characters the stream still holds; every count read is bounded by it.
@@ -240,28 +264,46 @@ void WriteObjectRef(const GeomObjectBase* object, const KeptInputMap* kept, std:
     stream << WrittenId(object, kept).toString().toStdWString();
 }
 
+// The objects each object-list input names, by input index: null for every item of every list.
+using ListedObjects = std::vector<std::vector<const GeomObjectBase*>>;
+
+const ObjectList* ObjectListOf(GeometryFactoryInputBase* input)
+{
+    if (!input || input->GetType() != FactoryInput_ObjectList)
+        return nullptr;
+    const QorVariant value = input->GetValue();
+    return value.IsObject() ? CastToObjectList(value.ToObject()) : nullptr;
+}
+
+// What an object-list input names: the listed objects, or every item of its list.
+std::vector<const GeomObjectBase*> NamedByList(const ObjectList& list, const ListedObjects* listed, size_t index)
+{
+    if (listed)
+        return (*listed)[index];
+    std::vector<const GeomObjectBase*> named;
+    for (const CRefPtr<GeomObjectBase>& object : list.GetItems())
+        if (object)
+            named.push_back(object.Get());
+    return named;
+}
+
 // The objects the factory's object and object-list records name, in record order.
-std::vector<const GeomObjectBase*> WrittenObjects(GeometryFactoryBase* factory,
-                                                  const std::set<const GeomObjectBase*>* objectSet)
+std::vector<const GeomObjectBase*> WrittenObjects(GeometryFactoryBase* factory, const ListedObjects* listed)
 {
     std::vector<const GeomObjectBase*> objects;
     for (size_t i = 0; i < factory->GetNumInputs(); ++i)
     {
         GeometryFactoryInputBase* input = factory->GetInput(i);
-        const QorVariant value = input ? input->GetValue() : QorVariant();
-        if (!value.IsObject())
-            continue;
-        if (input->GetType() == FactoryInput_Object)
+        if (const ObjectList* list = ObjectListOf(input))
         {
-            if (const GeomObjectBase* object = CastToGeomObjectBase(value.ToObject()))
-                objects.push_back(object);
+            const std::vector<const GeomObjectBase*> named = NamedByList(*list, listed, i);
+            objects.insert(objects.end(), named.begin(), named.end());
         }
-        else if (input->GetType() == FactoryInput_ObjectList)
+        else if (input && input->GetType() == FactoryInput_Object)
         {
-            if (const ObjectList* list = CastToObjectList(value.ToObject()))
-                for (const CRefPtr<GeomObjectBase>& object : list->GetItems())
-                    if (object && (!objectSet || objectSet->count(object.Get())))
-                        objects.push_back(object.Get());
+            const QorVariant value = input->GetValue();
+            if (const GeomObjectBase* object = value.IsObject() ? CastToGeomObjectBase(value.ToObject()) : nullptr)
+                objects.push_back(object);
         }
     }
     return objects;
@@ -348,9 +390,18 @@ const bool s_Installed = [] {
 
 void SerializeDouble(double value, std::wostream& stream)
 {
-    std::wostringstream text;
-    Classic(text) << std::hex << std::bit_cast<uint64_t>(value) << std::dec << L" (" << value << L')';
-    stream << text.str();
+    // Formatted without a stream of its own: a history writes six numbers a point, and making a string stream
+    // costs many times what formatting a number does.  The decimal form is what a stream in the classic
+    // locale writes by default, printf's %g.
+    char text[64];
+    char* end = std::to_chars(text, text + sizeof(text), std::bit_cast<uint64_t>(value), 16).ptr;
+    *end++ = ' ';
+    *end++ = '(';
+    end = std::to_chars(end, text + sizeof(text) - 1, value, std::chars_format::general, 6).ptr;
+    *end++ = ')';
+    wchar_t wide[sizeof(text)];
+    std::copy(text, end, wide);
+    stream.write(wide, end - text);
 }
 
 void SerializeString(const std::wstring& text, std::wostream& stream)
@@ -372,8 +423,11 @@ void SerializeObject(const GeomObjectBase* object, std::wostream& stream)
     stream << (object ? object->GetId() : QUuid()).toString().toStdWString();
 }
 
-bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
-                    const std::set<const GeomObjectBase*>* objectSet, const KeptInputMap* kept)
+namespace
+{
+// named: what an object-list input names; null for every item of its list.
+bool WriteInput(GeometryFactoryInputBase* input, std::wostream& stream,
+                const std::vector<const GeomObjectBase*>* named, const KeptInputMap* kept)
 {
     if (!input)
         return false;
@@ -382,8 +436,9 @@ bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
     if (value.IsException() || !kind)
         return false;
 
-    std::wostringstream out;
-    Classic(out) << kind << L' ';
+    thread_local std::wostringstream scratch = ClassicStream();
+    std::wostringstream& out = Emptied(scratch);
+    out << kind << L' ';
     SerializeString(input->GetName(), out);
     switch (input->GetType())
     {
@@ -432,10 +487,7 @@ bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
         const ObjectList* list = value.IsObject() ? CastToObjectList(value.ToObject()) : nullptr;
         if (!list)
             return false;
-        std::vector<const GeomObjectBase*> written;
-        for (const CRefPtr<GeomObjectBase>& object : list->GetItems())
-            if (object && (!objectSet || objectSet->count(object.Get())))
-                written.push_back(object.Get());
+        const std::vector<const GeomObjectBase*> written = named ? *named : NamedByList(*list, nullptr, 0);
         out << written.size();
         for (const GeomObjectBase* object : written)
         {
@@ -454,29 +506,25 @@ bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
     default:
         return false;
     }
-    stream << out.str();
+    stream << Take(out);
     return true;
 }
 
-void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
-                      const GeometryFactoryBase::ObjectVector* objects, const KeptInputMap* kept)
+void WriteFactory(GeometryFactoryBase* factory, std::wostream& stream, const ListedObjects* listed,
+                  const KeptInputMap* kept)
 {
-    std::set<const GeomObjectBase*> objectSet;
-    if (objects)
-        for (const CRefPtr<GeomObjectBase>& object : *objects)
-            objectSet.insert(object.Get());
-    const std::set<const GeomObjectBase*>* only = objects ? &objectSet : nullptr;
-
     // The kept copies come first, so that the records after them find them.
     std::vector<std::wstring> records;
-    if (std::wstring keptRecord = KeptInputsRecord(WrittenObjects(factory, only), kept); !keptRecord.empty())
+    if (std::wstring keptRecord = KeptInputsRecord(WrittenObjects(factory, listed), kept); !keptRecord.empty())
         records.push_back(std::move(keptRecord));
+    thread_local std::wostringstream scratch = ClassicStream();
     for (size_t i = 0; i < factory->GetNumInputs(); ++i)
     {
-        std::wostringstream record;
-        Classic(record);
-        if (SerializeInput(factory->GetInput(i), record, only, kept))
-            records.push_back(record.str());
+        std::wostringstream& record = Emptied(scratch);
+        GeometryFactoryInputBase* input = factory->GetInput(i);
+        const bool listedHere = listed && ObjectListOf(input);
+        if (WriteInput(input, record, listedHere ? &(*listed)[i] : nullptr, kept))
+            records.push_back(Take(record));
     }
 
     SerializeString(factory->GetName() ? factory->GetName() : L"", stream);
@@ -487,13 +535,87 @@ void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
         stream << L'\n';
     }
 }
+} // namespace
+
+bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
+                    const std::set<const GeomObjectBase*>* objectSet, const KeptInputMap* kept)
+{
+    std::vector<const GeomObjectBase*> named;
+    if (const ObjectList* list = objectSet ? ObjectListOf(input) : nullptr)
+        for (const CRefPtr<GeomObjectBase>& object : list->GetItems())
+            if (object && objectSet->count(object.Get()))
+                named.push_back(object.Get());
+    return WriteInput(input, stream, objectSet ? &named : nullptr, kept);
+}
+
+FactoryTextWriter::FactoryTextWriter(GeometryFactoryBase* factory, const KeptInputMap* kept)
+    : m_Factory(factory), m_Kept(kept)
+{
+    for (size_t i = 0; i < factory->GetNumInputs(); ++i)
+        if (const ObjectList* list = ObjectListOf(factory->GetInput(i)))
+        {
+            ListIndex& index = m_Lists.emplace_back();
+            index.input = i;
+            const auto& items = list->GetItems();
+            for (size_t position = 0; position < items.size(); ++position)
+                if (items[position])
+                    index.positions.emplace_back(items[position].Get(), position);
+            std::sort(index.positions.begin(), index.positions.end());
+        }
+}
+
+void FactoryTextWriter::Write(const GeometryFactoryBase::ObjectVector& objects, std::wostream& stream) const
+{
+    std::vector<const GeomObjectBase*> group;
+    for (const CRefPtr<GeomObjectBase>& object : objects)
+        group.push_back(object.Get());
+    std::sort(group.begin(), group.end());
+    group.erase(std::unique(group.begin(), group.end()), group.end());
+
+    ListedObjects listed(m_Factory->GetNumInputs());
+    std::vector<std::pair<size_t, const GeomObjectBase*>> found;
+    for (const ListIndex& index : m_Lists)
+    {
+        found.clear();
+        for (const GeomObjectBase* object : group)
+        {
+            const auto first = std::lower_bound(index.positions.begin(), index.positions.end(),
+                                                std::make_pair(object, size_t{0}));
+            for (auto at = first; at != index.positions.end() && at->first == object; ++at)
+                found.emplace_back(at->second, object);
+        }
+        // In the list's order, as a scan of the list finds them.
+        std::sort(found.begin(), found.end());
+        for (const auto& [position, object] : found)
+            listed[index.input].push_back(object);
+    }
+    WriteFactory(m_Factory, stream, &listed, m_Kept);
+}
+
+std::wstring FactoryTextWriter::Write(const GeometryFactoryBase::ObjectVector& objects) const
+{
+    thread_local std::wostringstream scratch = ClassicStream();
+    std::wostringstream& text = Emptied(scratch);
+    Write(objects, text);
+    return Take(text);
+}
+
+void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
+                      const GeometryFactoryBase::ObjectVector* objects, const KeptInputMap* kept)
+{
+    if (objects)
+        FactoryTextWriter(factory, kept).Write(*objects, stream);
+    else
+        WriteFactory(factory, stream, nullptr, kept);
+}
 
 std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects,
                               const KeptInputMap* kept)
 {
-    std::wostringstream text;
-    SerializeFactory(factory, Classic(text), objects, kept);
-    return text.str();
+    thread_local std::wostringstream scratch = ClassicStream();
+    std::wostringstream& text = Emptied(scratch);
+    SerializeFactory(factory, text, objects, kept);
+    return Take(text);
 }
 
 double UnserializeDouble(std::wistream& stream)

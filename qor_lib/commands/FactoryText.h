@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Results of the readers.
 enum FactoryTextResult : int
@@ -39,6 +41,28 @@ void SerializeFactory(GeometryFactoryBase* factory, std::wostream& stream,
                       const KeptInputMap* kept = nullptr);
 std::wstring SerializeFactory(GeometryFactoryBase* factory, const GeometryFactoryBase::ObjectVector* objects = nullptr,
                               const KeptInputMap* kept = nullptr);
+// The factory's texts for one group of its objects after another, each as SerializeFactory writes it with
+// that group given (a command's history: one text for each original and what it made).  The object lists
+// are indexed once, so that a text costs what its group does, not what the lists do; the factory's inputs
+// must not change while the writer is used.
+class FactoryTextWriter
+{
+public:
+    FactoryTextWriter(GeometryFactoryBase* factory, const KeptInputMap* kept);
+    void Write(const GeometryFactoryBase::ObjectVector& objects, std::wostream& stream) const;
+    std::wstring Write(const GeometryFactoryBase::ObjectVector& objects) const;
+
+private:
+    struct ListIndex
+    {
+        size_t input = 0;
+        // Each item with its position in the list, by item.
+        std::vector<std::pair<const GeomObjectBase*, size_t>> positions;
+    };
+    GeometryFactoryBase* m_Factory;
+    const KeptInputMap* m_Kept;
+    std::vector<ListIndex> m_Lists;
+};
 bool SerializeInput(GeometryFactoryInputBase* input, std::wostream& stream,
                     const std::set<const GeomObjectBase*>* objectSet = nullptr, const KeptInputMap* kept = nullptr);
 void SerializeDouble(double value, std::wostream& stream);

@@ -258,7 +258,11 @@ QSize UIPanel::CalculateSize(bool wantWidth, bool wantHeight, int availableWidth
     if (!frame)
         return QSize();
     ++m_MeasuringDepth;
-    const bool updates = updatesEnabled();
+    // Repaints are held off while the page is laid out at other sizes.  Afterwards only this hold is lifted:
+    // one that the panel merely inherits from its window (which holds its repaints while it lays its panels
+    // out) is the window's to lift, and the toolkit passes the window's lifting on only to children that hold
+    // none of their own, so restoring an inherited "off" as the panel's own would keep it unpainted for good.
+    const bool heldAlready = testAttribute(Qt::WA_ForceUpdatesDisabled);
     setUpdatesEnabled(false);
     availableWidth = std::max(availableWidth, 5);
     availableHeight = std::max(availableHeight, 5);
@@ -286,7 +290,8 @@ QSize UIPanel::CalculateSize(bool wantWidth, bool wantHeight, int availableWidth
     // return to it counts as part of the measurement.
     UpdateLayout();
     m_MeasuringDepth = std::max(m_MeasuringDepth - 1, 0);
-    setUpdatesEnabled(updates);
+    if (!heldAlready)
+        setUpdatesEnabled(true);
     return QSize(width, height);
 }
 

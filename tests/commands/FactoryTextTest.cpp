@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -84,9 +85,26 @@ TEST_F(FactoryTextTest, DoublesKeepTheirBits)
     } cases[] = {{1, L"3ff0000000000000 (1)"},         {0, L"0 (0)"},
                  {-0.0, L"8000000000000000 (-0)"},     {0.1, L"3fb999999999999a (0.1)"},
                  {-2.5, L"c004000000000000 (-2.5)"},   {1e-7, L"3e7ad7f29abcaf48 (1e-07)"},
-                 {std::numeric_limits<double>::infinity(), L"7ff0000000000000 (inf)"}};
+                 {std::numeric_limits<double>::infinity(), L"7ff0000000000000 (inf)"},
+                 {-std::numeric_limits<double>::infinity(), L"fff0000000000000 (-inf)"},
+                 {std::bit_cast<double>(uint64_t{0xfff8000000000001}), L"fff8000000000001 (-nan)"},
+                 {123456789, L"419d6f3454000000 (1.23457e+08)"}, {999999.5, L"412e847f00000000 (1e+06)"},
+                 {100000, L"40f86a0000000000 (100000)"},       {1e-5, L"3ee4f8b588e368f1 (1e-05)"},
+                 {1e-4, L"3f1a36e2eb1c432d (0.0001)"},          {5e-324, L"1 (4.94066e-324)"},
+                 {1e300, L"7e37e43c8800759c (1e+300)"}};
     for (const auto& c : cases)
         EXPECT_EQ(DoubleText(c.value), c.text);
+
+    // Any bits, as a string stream in the classic locale writes them: histories already written keep their text.
+    std::mt19937_64 bits(82);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double value = std::bit_cast<double>(i % 2 ? bits() : bits() & 0x80000000ffffffff);
+        std::wostringstream expected;
+        expected.imbue(std::locale::classic());
+        expected << std::hex << std::bit_cast<uint64_t>(value) << std::dec << L" (" << value << L')';
+        ASSERT_EQ(DoubleText(value), expected.str());
+    }
 
     const double nan = std::bit_cast<double>(uint64_t{0x7ff80000deadbeef});
     for (double value : {0.1, -0.0, nan, std::numeric_limits<double>::infinity(), 1e300})
@@ -138,6 +156,48 @@ TEST_F(FactoryTextTest, EveryKindReadsBackUnchanged)
     ASSERT_TRUE(restricted && restricted->GetObjectListInput(7, list));
     ASSERT_EQ(list->GetItems().size(), 1u);
     EXPECT_EQ(list->GetItems()[0].Get(), other.Get());
+}
+
+// A command's history writes one text for each group of originals with one writer: each names the group's
+// members in the list's order, an object listed twice named twice, and the other records as they are.
+TEST_F(FactoryTextTest, TheHistoryWriterNamesEachGroupInTheListsOrder)
+{
+    CRefPtr<PointObject> a(CreatePointObject({1, 0, 0}));
+    CRefPtr<PointObject> b(CreatePointObject({2, 0, 0}));
+    CRefPtr<PointObject> c(CreatePointObject({3, 0, 0}));
+    CRefPtr<PointObject> d(CreatePointObject({4, 0, 0}));
+    CRefPtr<TextTestFactory> factory(new TextTestFactory);
+    factory->Initialize(nullptr);
+    factory->SetDoubleInput(3, 0.1);
+    factory->SetInput(6, static_cast<QorScriptable*>(d.Get()));
+    factory->SetObjectListInput(7, ListOf({a.Get(), b.Get(), a.Get(), c.Get()}));
+    const FactoryTextWriter writer(factory, nullptr);
+    using Group = std::vector<GeomObjectBase*>;
+    const struct
+    {
+        Group group;
+        Group named;
+    } cases[] = {{{c.Get(), a.Get()}, {a.Get(), a.Get(), c.Get()}},
+                 {{c.Get(), c.Get(), b.Get()}, {b.Get(), c.Get()}},
+                 {{d.Get()}, {}},
+                 {{}, {}},
+                 {{b.Get(), c.Get(), a.Get()}, {a.Get(), b.Get(), a.Get(), c.Get()}}};
+    for (const auto& each : cases)
+    {
+        GeometryFactoryBase::ObjectVector group(each.group.begin(), each.group.end());
+        const std::wstring text = writer.Write(group);
+        EXPECT_EQ(SerializeFactory(factory, &group), text);
+        CRefPtr<GeometryFactoryBase> back(UnserializeFactory(text, nullptr));
+        CRefPtr<ObjectList> list;
+        ASSERT_TRUE(back && back->GetObjectListInput(7, list));
+        Group named;
+        for (const CRefPtr<GeomObjectBase>& object : list->GetItems())
+            named.push_back(object.Get());
+        EXPECT_EQ(named, each.named) << each.group.size();
+        double width = 0;
+        EXPECT_TRUE(back->GetDoubleInput(3, width) && width == 0.1);
+        EXPECT_EQ(back->GetInput(6)->GetValue().ToObject(), static_cast<QorScriptable*>(d.Get()));
+    }
 }
 
 TEST_F(FactoryTextTest, BadRecordsAreDroppedAlone)

@@ -4450,9 +4450,51 @@ QString CommandBarText()
                : QString();
 }
 
+// Whether the screen shows the command bar's text as the bar's page now renders it.  The bar's own render
+// follows its page at once; the screen only once the window repaints the bar.  The two draw the same text a
+// shade apart here and there (a few levels of 255), where another text is far off.
+bool CommandBarTextOnTheScreen()
+{
+    UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+    const QRect text = bar->page()->mainFrame()->findFirstElement(QStringLiteral("#CommandBarText")).geometry();
+    if (text.isEmpty())
+        return false;
+    const QPoint origin = bar->mapToGlobal(text.topLeft());
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, origin.x(), origin.y(), text.width(), text.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage own = bar->grab(text).toImage().convertToFormat(QImage::Format_RGB32);
+    if (shown.size() != own.size())
+        return false;
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+        {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = own.pixel(x, y);
+            if (std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))}) > 16)
+                return false;
+        }
+    return true;
+}
+
+void SaveCommandBar(const char* name)
+{
+    UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
+    {
+        const QPoint origin = bar->mapToGlobal(QPoint(0, 0));
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, origin.x(), origin.y(), bar->width(), bar->height())
+            .save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
+    }
+}
+
 // "ExplodeMove" from its side-pane button with a box and a construction line selected: the box is pushed
-// away, the line, which has no transformed form, stays, and the command bar says so; a second run with the
-// box alone transforms everything and the bar reads "Ready" again.
+// away, the line, which has no transformed form, stays, and the command bar on the screen says so.  The
+// next command launched from the side pane takes the note away as it starts; a run with the box alone
+// transforms everything and leaves the bar at "Ready".
 TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCouldNotTransform)
 {
     ScriptErrorLog errors;
@@ -4465,21 +4507,42 @@ TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCou
     database->AddObject(line.Get());
     box->SetSelected(true);
     line->SetSelected(true);
+    ASSERT_TRUE(QTest::qWaitFor(CommandBarTextOnTheScreen, 2000)) << "the bar is painted before the command";
+    const QImage ready = Pane(L"qor://ui/CommandBar.htm")->grab().toImage();
     const DueMouse none(window, {});
     RunFromTheTransformPalette(*window, L"ExplodeMove", none, "not_transformed_window");
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     EXPECT_FALSE(box->IsInDatabase()) << "the box's result replaces it";
     EXPECT_TRUE(line->IsInDatabase() && !line->IsHidden()) << "the line stays";
     EXPECT_EQ(CommandBarText().toStdString(), "1 object could not be transformed");
-    // The bar as it renders now (the screen grab of the window can lag behind it under the test display).
-    if (const char* dir = std::getenv("QOR_SCREENSHOT_DIR"))
-        Pane(L"qor://ui/CommandBar.htm")->grab().save(QString::fromLocal8Bit(dir) + "/not_transformed_bar.png");
+    EXPECT_TRUE(Pane(L"qor://ui/CommandBar.htm")->grab().toImage() != ready) << "the note is drawn";
+    EXPECT_TRUE(QTest::qWaitFor(CommandBarTextOnTheScreen, 2000)) << "and reaches the screen";
+    SaveCommandBar("not_transformed_bar");
+
+    // "Move" waits for its points with the pieces and the line still selected; the note has gone.
+    QString whileMoveWaits;
+    bool readyOnTheScreen = false;
+    QImage barWhileMoveWaits;
+    const DueMouse mover(window, {{[] { return IsPointPickerWaiting(); },
+                                   [&]
+                                   {
+                                       whileMoveWaits = CommandBarText();
+                                       readyOnTheScreen = QTest::qWaitFor(CommandBarTextOnTheScreen, 2000);
+                                       barWhileMoveWaits = Pane(L"qor://ui/CommandBar.htm")->grab().toImage();
+                                       SaveCommandBar("next_command_bar");
+                                       FireUIEvent(L"cancel");
+                                   }}});
+    RunFromTheTransformPalette(*window, L"Move", mover, "next_command_window");
+    EXPECT_EQ(whileMoveWaits.toStdString(), "Ready");
+    EXPECT_TRUE(readyOnTheScreen);
+    EXPECT_TRUE(barWhileMoveWaits == ready) << "the bar drawn as before the note";
 
     line->SetSelected(false);
     for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
         object->SetSelected(object.Get() != line.Get());
     RunFromTheTransformPalette(*window, L"ExplodeMove", none, "all_transformed_window");
     EXPECT_EQ(CommandBarText().toStdString(), "Ready");
+    EXPECT_TRUE(QTest::qWaitFor(CommandBarTextOnTheScreen, 2000));
     RemoveAllObjects();
 }
 } // namespace

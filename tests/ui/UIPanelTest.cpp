@@ -263,6 +263,34 @@ TEST_F(UIPanelTest, MeasuresItsContent)
     panel->grab().save(QDir::tempPath() + QStringLiteral("/qor_ui_panel.png"));
 }
 
+// A window holds its repaints while it lays its panels out, and a panel measured then must paint again once
+// the window lets them go (the command bar, measured in every layout of the main window, kept showing its
+// first text); a hold of the panel's own outlasts a measurement.
+TEST_F(UIPanelTest, AMeasurementLeavesTheRepaintsAsTheWindowAndThePanelHeldThem)
+{
+    WritePage("bar.htm", QStringLiteral("<html><body>Ready</body></html>"));
+    QWidget holder;
+    holder.resize(300, 40);
+    UIPanel* bar = UIPanel::Create(window.Get(), DockBottom, false, QSize(300, 40));
+    bar->setParent(&holder);
+    bar->setGeometry(0, 0, 300, 40);
+    LoadAndWait(*bar, L"qor://appdata/bar.htm");
+    holder.show();
+
+    holder.setUpdatesEnabled(false);
+    bar->CalculateSize(false, true, 300, 400);
+    EXPECT_FALSE(bar->updatesEnabled()) << "held with its window";
+    holder.setUpdatesEnabled(true);
+    EXPECT_TRUE(bar->updatesEnabled()) << "painting again with its window";
+
+    bar->setUpdatesEnabled(false);
+    bar->CalculateSize(false, true, 300, 400);
+    EXPECT_FALSE(bar->updatesEnabled()) << "its own hold kept";
+    bar->setUpdatesEnabled(true);
+    bar->CalculateSize(false, true, 300, 400);
+    EXPECT_TRUE(bar->updatesEnabled());
+}
+
 TEST(ScriptErrorDisplay, ShowsNumberedSourceLines)
 {
     ScriptErrorInfo info;
