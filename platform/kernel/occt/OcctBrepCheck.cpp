@@ -1,5 +1,6 @@
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepCheck.hxx>
@@ -58,10 +59,10 @@ IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
             problem = "trims cannot be made to run with their edges";
             return IW_ERR_GENERAL;
         }
-        const BRepCheck_Analyzer analyzer(shape);
-        if (analyzer.IsValid())
+        if (PassesFaceByFace(shape))
             return IW_SUCCESS;
-        problem = FirstProblem(shape, analyzer);
+        // Only a refused shape is checked whole again, for the checker's words on it.
+        problem = FirstProblem(shape, BRepCheck_Analyzer(shape));
         return IW_ERR_GENERAL;
     }
     catch (const Standard_Failure& failure)
