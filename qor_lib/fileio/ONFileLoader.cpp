@@ -51,6 +51,28 @@ bool IsGeometryType(ON::object_type type)
            type == ON::brep_object || type == ON::extrusion_object;
 }
 
+// Types that become B-reps: their conversion (creases split, the check, display meshes) costs hundreds of
+// times more per byte than that of any other object.
+bool BecomesBrep(unsigned type)
+{
+    return type == ON::surface_object || type == ON::brep_object || type == ON::extrusion_object;
+}
+
+// The object type an object table record names, from its first chunk; 0 when it names none. The reader is
+// left inside the record: ending it would check the whole record's CRC a second time.
+unsigned RecordObjectType(const unsigned char* data, size_t size, int version, std::uint64_t position)
+{
+    ON_ReadOnlyMemoryFile reader(data, size);
+    reader.SetArchive3dmVersion(version);
+    unsigned typecode = 0;
+    std::int64_t value = 0;
+    if (!reader.SeekFromStart(position) || !reader.BeginRead3dmChunk(&typecode, &value) ||
+        typecode != ON_Tcode::OBJECT_RECORD || !reader.BeginRead3dmChunk(&typecode, &value) ||
+        typecode != ON_Tcode::OBJECT_RECORD_TYPE)
+        return 0;
+    return static_cast<unsigned>(value);
+}
+
 class ONFileLoader;
 
 // One object of the table: read again from its recorded position on a pool thread (or already read, for
@@ -275,8 +297,9 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
 {
     if (!archive.BeginRead3dmObjectTable())
         return;
-    // Where each record starts, and where the last one ends.
+    // Where each record starts and the type it names, and where the last one ends.
     std::vector<std::uint64_t> starts;
+    std::vector<bool> breps;
     std::uint64_t end = 0;
     while (!IsCancelled())
     {
@@ -292,15 +315,19 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
             continue;
         }
         starts.push_back(position);
+        breps.push_back(BecomesBrep(RecordObjectType(m_Data, m_Size, m_Version, position)));
     }
     archive.EndRead3dmObjectTable();
-    // The pool takes the largest records first: a large B-rep taken last would keep one thread busy after
-    // the others have run out. Each item keeps its place in the table, which the document follows.
+    // The pool takes the records that become B-reps first and then the others, each the largest first: a large
+    // B-rep taken last would keep one thread busy after the others have run out, and a file's meshes, however
+    // large, cost little. Each item keeps its place in the table, which the document follows.
     std::vector<std::size_t> order(starts.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const auto size = [&](std::size_t i) { return (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]; };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return breps[a] != breps[b] ? bool(breps[a]) : size(a) > size(b);
+    });
     std::vector<std::unique_ptr<ThreadPoolWorkItem>>& items = WorkItems();
     for (std::size_t i : order)
         items.push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i])));
