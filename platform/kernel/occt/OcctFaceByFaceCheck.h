@@ -8,6 +8,10 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <string>
+
 // The checker's verdict; its exceptions pass to the caller. A shape with edges or vertices outside its
-// faces goes whole to one analyzer.
-bool PassesFaceByFace(const TopoDS_Shape& shape);
+// faces goes whole to one analyzer. On refusal, problem has the checker's first complaint in words, sub-shapes
+// before the shapes they make up: within the first face refused, else on the shells and solids, else on the
+// whole shape.
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem);

@@ -1,5 +1,5 @@
 // A shape checked face by face, its faces spread over several threads, gets OCCT's checker's verdict on the
-// shape whole, whatever fails: a face, a shell, or an edge outside every face.
+// shape whole and its words, whatever fails: a face, a shell, or an edge outside every face.
 
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
@@ -83,15 +83,18 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
         std::string name;
         TopoDS_Shape shape;
         bool valid;
+        std::string problem;
     };
     const Case cases[] = {
-        {"as made", Box(asMade), true},
+        {"as made", Box(asMade), true, ""},
         {"a face's wire reversed",
-         Box([](const TopoDS_Face& face, int i) { return i == 3 ? WiresReversed(face) : TopoDS_Shape(face); }), false},
-        {"a face missing", Box([](const TopoDS_Face& face, int i) { return i == 3 ? TopoDS_Shape() : TopoDS_Shape(face); }), false},
+         Box([](const TopoDS_Face& face, int i) { return i == 3 ? WiresReversed(face) : TopoDS_Shape(face); }), false,
+         "BRepCheck_BadOrientationOfSubshape"},
+        {"a face missing", Box([](const TopoDS_Face& face, int i) { return i == 3 ? TopoDS_Shape() : TopoDS_Shape(face); }),
+         false, "checker refused the shape"},
         {"a face turned over", Box([](const TopoDS_Face& face, int i) { return i == 3 ? face.Reversed() : TopoDS_Shape(face); }),
-         false},
-        {"an edge beside the box ending off its curve", withLooseEdge, false},
+         false, "checker refused the shape"},
+        {"an edge beside the box ending off its curve", withLooseEdge, false, "checker refused the shape"},
     };
     for (const Case& each : cases)
     {
@@ -99,7 +102,9 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
         for (const int threads : {1, 4})
         {
             IwSetThreadParallelism(threads);
-            EXPECT_EQ(PassesFaceByFace(each.shape), each.valid) << each.name << " on " << threads << " threads";
+            std::string problem;
+            EXPECT_EQ(PassesFaceByFace(each.shape, problem), each.valid) << each.name << " on " << threads << " threads";
+            EXPECT_EQ(problem, each.problem) << each.name << " on " << threads << " threads";
         }
         IwSetThreadParallelism(1);
     }
