@@ -1,7 +1,7 @@
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
-#include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -20,8 +20,8 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
-#include <future>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -99,13 +99,6 @@ std::size_t CountFaces(const IwBrep& brep)
     brep.GetFaces(faces);
     return faces.GetSize();
 }
-
-int CountFaces(const TopoDS_Shape& shape)
-{
-    TopTools_IndexedMapOfShape faces;
-    TopExp::MapShapes(shape, TopAbs_FACE, faces);
-    return faces.Extent();
-}
 } // namespace
 
 IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces, long continuity)
@@ -124,9 +117,6 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
         return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
     bool nothingToSplit = false;
-    // OCCT's checker on the divided shape, which stands for the split B-rep, runs while the history is
-    // gathered and the shape converted back.
-    std::future<bool> passes;
     const IwStatus status = RunOcctOperation(
         *GetContext(), {this}, GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
@@ -154,15 +144,13 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 return run;
             }
             run.result = context->Apply(own.shape);
+            own.history->Merge(context->History());
+            run.history = own.history;
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
             if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()))
                 return IwOcctRun{};
             run.standsForResult = true;
-            if (CountFaces(run.result) != CountFaces(own.shape))
-                passes = StartFaceByFaceCheck(run.result);
-            own.history->Merge(context->History());
-            run.history = own.history;
             return run;
         },
         result);
@@ -175,9 +163,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
         return IW_EMPTY_RESULT;
     // Split faces whose trims no longer run with their edges, or that OCCT's checker refuses, are no
     // result: the B-rep stays as it was.
-    const bool valid = passes.valid() ? result->CheckLinks() == IW_SUCCESS && passes.get()
-                                      : result->CheckTopology() == IW_SUCCESS;
-    if (!valid)
+    std::string problem;
+    if (::CheckTopology(*result, problem) != IW_SUCCESS)
         return IW_ERR_GENERAL;
     ReplaceContents(*result);
     return IW_SUCCESS;

@@ -1,6 +1,5 @@
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 
-#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
@@ -9,7 +8,6 @@
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepCheck_Solid.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -100,21 +98,4 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
         return true;
     problem = ShellsAndSolidsProblem(shape);
     return false;
-}
-
-std::future<bool> StartFaceByFaceCheck(const TopoDS_Shape& shape)
-{
-    const int parallelism = IwThreadParallelism();
-    return std::async(parallelism > 1 ? std::launch::async : std::launch::deferred, [shape, parallelism] {
-        IwSetThreadParallelism(parallelism);
-        try
-        {
-            std::string problem;
-            return PassesFaceByFace(shape, problem);
-        }
-        catch (const Standard_Failure&)
-        {
-            return false;
-        }
-    });
 }

@@ -8,7 +8,6 @@
 
 #include <TopoDS_Shape.hxx>
 
-#include <future>
 #include <string>
 
 // The checker's verdict; its exceptions pass to the caller. A shape with edges or vertices outside its
@@ -16,8 +15,3 @@
 // before the shapes they make up: within the first face refused, else on the shells and solids, else on the
 // whole shape.
 bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem);
-
-// The verdict of PassesFaceByFace (false for an exception of OCCT's) started beside the caller's own work: on
-// a thread of its own that spreads the faces as the caller would, when the caller's parallelism is above 1,
-// else on the caller when the verdict is asked for. Both may read the shape meanwhile; neither may change it.
-std::future<bool> StartFaceByFaceCheck(const TopoDS_Shape& shape);

@@ -1,7 +1,6 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwContext.h"
-#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include "TestContext.h"
@@ -69,21 +68,17 @@ TEST(FaceSubdivision, FacesSplitAtCreasesOnly)
         {"smooth bend at a single knot", BentSheet(1), 2, IW_EMPTY_RESULT, 1},
         {"cylinder", new Geom_CylindricalSurface(gp_Ax3(), 1), M_PI, IW_EMPTY_RESULT, 1},
     };
-    // On several threads the split is checked beside its conversion back.
-    for (const int threads : {1, 4})
-        for (const Case& c : cases)
-        {
-            SCOPED_TRACE(std::string(c.name) + " on " + std::to_string(threads) + " threads");
-            const TopoDS_Face face = BRepBuilderAPI_MakeFace(c.surface, 0, c.uMax, 0, 1, Precision::Confusion());
-            std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), face, 0.001));
-            ASSERT_TRUE(brep);
-            IwTArray<IwFace*> faces;
-            brep->GetFaces(faces);
-            IwSetThreadParallelism(threads);
-            EXPECT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), c.status);
-            IwSetThreadParallelism(1);
-            EXPECT_EQ(FaceCount(*brep), c.faces);
-            std::string problem;
-            EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
-        }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(c.surface, 0, c.uMax, 0, 1, Precision::Confusion());
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), face, 0.001));
+        ASSERT_TRUE(brep);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        EXPECT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), c.status);
+        EXPECT_EQ(FaceCount(*brep), c.faces);
+        std::string problem;
+        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+    }
 }
