@@ -51,6 +51,30 @@ bool IsGeometryType(ON::object_type type)
            type == ON::brep_object || type == ON::extrusion_object;
 }
 
+// What converting a record of the type costs per byte, against a mesh's: B-reps (creases split, the check,
+// display meshes) take 100 to 700 microseconds a kilobyte, curves and points 20 to 70, meshes about 1.
+unsigned CostPerByte(unsigned type)
+{
+    if (type == ON::surface_object || type == ON::brep_object || type == ON::extrusion_object)
+        return 100;
+    return type == ON::point_object || type == ON::curve_object ? 30 : 1;
+}
+
+// The object type an object table record names, from its first chunk; 0 when it names none. The reader is
+// left inside the record: ending it would check the whole record's CRC a second time.
+unsigned RecordObjectType(const unsigned char* data, size_t size, int version, std::uint64_t position)
+{
+    ON_ReadOnlyMemoryFile reader(data, size);
+    reader.SetArchive3dmVersion(version);
+    unsigned typecode = 0;
+    std::int64_t value = 0;
+    if (!reader.SeekFromStart(position) || !reader.BeginRead3dmChunk(&typecode, &value) ||
+        typecode != ON_Tcode::OBJECT_RECORD || !reader.BeginRead3dmChunk(&typecode, &value) ||
+        typecode != ON_Tcode::OBJECT_RECORD_TYPE)
+        return 0;
+    return static_cast<unsigned>(value);
+}
+
 class ONFileLoader;
 
 // One object of the table: read again from its recorded position on a pool thread (or already read, for
@@ -275,8 +299,9 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
 {
     if (!archive.BeginRead3dmObjectTable())
         return;
-    // Where each record starts, and where the last one ends.
+    // Where each record starts and what converting it costs per byte, and where the last one ends.
     std::vector<std::uint64_t> starts;
+    std::vector<unsigned> costPerByte;
     std::uint64_t end = 0;
     while (!IsCancelled())
     {
@@ -292,15 +317,19 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
             continue;
         }
         starts.push_back(position);
+        costPerByte.push_back(CostPerByte(RecordObjectType(m_Data, m_Size, m_Version, position)));
     }
     archive.EndRead3dmObjectTable();
-    // The pool takes the largest records first: a large B-rep taken last would keep one thread busy after
-    // the others have run out. Each item keeps its place in the table, which the document follows.
+    // The pool takes the costliest records first, their size weighed by their type: a large B-rep taken last
+    // would keep one thread busy after the others have run out, and a file's many meshes, large as they are,
+    // cost little. Each item keeps its place in the table, which the document follows.
     std::vector<std::size_t> order(starts.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    const auto size = [&](std::size_t i) { return (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]; };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return size(a) > size(b); });
+    const auto cost = [&](std::size_t i) {
+        return ((i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]) * costPerByte[i];
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
     std::vector<std::unique_ptr<ThreadPoolWorkItem>>& items = WorkItems();
     for (std::size_t i : order)
         items.push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i])));

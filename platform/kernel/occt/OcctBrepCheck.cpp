@@ -1,41 +1,9 @@
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
-#include <BRepCheck.hxx>
-#include <BRepCheck_Analyzer.hxx>
-#include <BRepCheck_ListOfStatus.hxx>
-#include <BRepCheck_Result.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
-
-#include <sstream>
-
-namespace
-{
-// The checker's first complaint, sub-shapes before the shapes they make up.
-std::string FirstProblem(const TopoDS_Shape& shape, const BRepCheck_Analyzer& analyzer)
-{
-    for (TopAbs_ShapeEnum type : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_WIRE, TopAbs_FACE, TopAbs_SHELL, TopAbs_SOLID})
-        for (TopExp_Explorer e(shape, type); e.More(); e.Next())
-        {
-            const Handle(BRepCheck_Result) result = analyzer.Result(e.Current());
-            if (result.IsNull())
-                continue;
-            for (const BRepCheck_Status status : result->Status())
-                if (status != BRepCheck_NoError)
-                {
-                    std::ostringstream text;
-                    BRepCheck::Print(status, text);
-                    std::string problem = text.str();
-                    while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
-                        problem.pop_back();
-                    return problem;
-                }
-        }
-    return "checker refused the shape";
-}
-} // namespace
 
 IwStatus IwBrep::CheckTopology() const
 {
@@ -58,11 +26,7 @@ IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
             problem = "trims cannot be made to run with their edges";
             return IW_ERR_GENERAL;
         }
-        const BRepCheck_Analyzer analyzer(shape);
-        if (analyzer.IsValid())
-            return IW_SUCCESS;
-        problem = FirstProblem(shape, analyzer);
-        return IW_ERR_GENERAL;
+        return PassesFaceByFace(shape, problem) ? IW_SUCCESS : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure& failure)
     {

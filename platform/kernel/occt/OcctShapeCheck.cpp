@@ -29,7 +29,8 @@ bool AllPass(const BRepCheck_ListOfStatus& statuses)
     return true;
 }
 
-// Every solid alone, its shells alone and in it (closed and oriented), and the shells outside solids alone.
+} // namespace
+
 bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
 {
     for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next())
@@ -54,7 +55,6 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
             return false;
     return true;
 }
-} // namespace
 
 bool IsValidShape(const TopoDS_Shape& shape)
 {

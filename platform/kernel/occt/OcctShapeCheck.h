@@ -8,3 +8,7 @@
 
 // The checker's verdict; its exceptions pass to the caller.
 bool IsValidShape(const TopoDS_Shape& shape);
+
+// The checker's verdict on the shells and solids alone: every solid alone, its shells alone and in it (closed
+// and oriented), and the shells outside solids alone; their faces are left to the caller.
+bool ShellsAndSolidsPass(const TopoDS_Shape& shape);

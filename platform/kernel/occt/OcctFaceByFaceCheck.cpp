@@ -1,0 +1,101 @@
+#include "platform/kernel/occt/OcctFaceByFaceCheck.h"
+
+#include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctShapeCheck.h"
+
+#include <BRepCheck.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepCheck_Solid.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+
+#include <sstream>
+
+namespace
+{
+const char c_Refused[] = "checker refused the shape";
+
+bool HasLooseElements(const TopoDS_Shape& shape)
+{
+    return TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() ||
+           TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More();
+}
+
+// The first status of the list that is an error, in words; empty when there is none.
+std::string FirstError(const BRepCheck_ListOfStatus& statuses)
+{
+    for (const BRepCheck_Status status : statuses)
+        if (status != BRepCheck_NoError)
+        {
+            std::ostringstream text;
+            BRepCheck::Print(status, text);
+            std::string problem = text.str();
+            while (!problem.empty() && (problem.back() == '\n' || problem.back() == ' '))
+                problem.pop_back();
+            return problem;
+        }
+    return {};
+}
+
+// The analyzer's first complaint on a shape's own result, sub-shapes before the shapes they make up.
+std::string FirstProblem(const TopoDS_Shape& shape, const BRepCheck_Analyzer& analyzer)
+{
+    for (TopAbs_ShapeEnum type : {TopAbs_VERTEX, TopAbs_EDGE, TopAbs_WIRE, TopAbs_FACE, TopAbs_SHELL, TopAbs_SOLID})
+        for (TopExp_Explorer e(shape, type); e.More(); e.Next())
+        {
+            const Handle(BRepCheck_Result) result = analyzer.Result(e.Current());
+            if (result.IsNull())
+                continue;
+            if (std::string problem = FirstError(result->Status()); !problem.empty())
+                return problem;
+        }
+    return c_Refused;
+}
+
+// The first complaint of the shells' and then the solids' own checks.
+std::string ShellsAndSolidsProblem(const TopoDS_Shape& shape)
+{
+    for (TopExp_Explorer s(shape, TopAbs_SHELL); s.More(); s.Next())
+        if (std::string problem = FirstError(Handle(BRepCheck_Shell)(new BRepCheck_Shell(TopoDS::Shell(s.Current())))->Status());
+            !problem.empty())
+            return problem;
+    for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next())
+        if (std::string problem = FirstError(Handle(BRepCheck_Solid)(new BRepCheck_Solid(TopoDS::Solid(s.Current())))->Status());
+            !problem.empty())
+            return problem;
+    return c_Refused;
+}
+} // namespace
+
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
+{
+    if (HasLooseElements(shape))
+    {
+        const BRepCheck_Analyzer analyzer(shape);
+        if (analyzer.IsValid())
+            return true;
+        problem = FirstProblem(shape, analyzer);
+        return false;
+    }
+    // Each face once, as first met, as the checker takes it.
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    const int count = faces.Extent();
+    const int refused =
+        IwParallelFor(count, [&](int i) { return BRepCheck_Analyzer(faces(i + 1)).IsValid() == Standard_True; });
+    if (refused < count)
+    {
+        // Checked again alone for the words: the first face refused, whichever thread refused it.
+        const TopoDS_Shape& face = faces(refused + 1);
+        problem = FirstProblem(face, BRepCheck_Analyzer(face));
+        return false;
+    }
+    if (ShellsAndSolidsPass(shape))
+        return true;
+    problem = ShellsAndSolidsProblem(shape);
+    return false;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// OCCT's checker on a whole shape with its faces spread over the calling thread's kernel parallelism
+// (IwParallel.h). The checker's costly part is each face with its wires, edges and vertices, which needs no
+// other face; so every face is checked alone, on its own analyzer, and the shells and solids as the checker
+// checks them (occt/OcctShapeCheck). A face's verdict depends on that face only, so the answer is the same
+// on any number of threads.
+
+#include <TopoDS_Shape.hxx>
+
+#include <string>
+
+// The checker's verdict; its exceptions pass to the caller. A shape with edges or vertices outside its
+// faces goes whole to one analyzer. On refusal, problem has the checker's first complaint in words, sub-shapes
+// before the shapes they make up: within the first face refused, else on the shells and solids, else on the
+// whole shape.
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem);
