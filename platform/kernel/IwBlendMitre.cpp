@@ -4,12 +4,15 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
 #include <Geom2dAPI_PointsToBSpline.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -34,7 +37,7 @@ constexpr double c_MitreShortfall = 0.1;
 class SurfaceFoot
 {
 public:
-    explicit SurfaceFoot(const Handle(Geom_Surface) & surface)
+    explicit SurfaceFoot(const Handle(Geom_Surface) & surface) : m_surface(surface), m_near(m_surface)
     {
         double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
         surface->Bounds(u0, u1, v0, v1);
@@ -51,9 +54,26 @@ public:
         uv.SetCoord(u, v);
         return m_projection.LowerDistance();
     }
+    // The same for a point close to one whose foot is `uv`: sought from there, a fraction of the whole
+    // search's cost for points taken one after another along a curve; the whole search where that one ends
+    // farther than the tolerance from the point.
+    double Near(const gp_Pnt& point, double tolerance, gp_Pnt2d& uv)
+    {
+        m_near.Perform(point, uv.X(), uv.Y());
+        if (m_near.IsDone() && m_near.SquareDistance() <= tolerance * tolerance)
+        {
+            double u = 0, v = 0;
+            m_near.Point().Parameter(u, v);
+            uv.SetCoord(u, v);
+            return std::sqrt(m_near.SquareDistance());
+        }
+        return (*this)(point, uv);
+    }
 
 private:
     GeomAPI_ProjectPointOnSurf m_projection;
+    GeomAdaptor_Surface m_surface;
+    Extrema_GenLocateExtPS m_near;
 };
 
 // A B-spline surface cut down to the part of its parameters around two points' feet (their box grown by its
@@ -161,13 +181,14 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
     try
     {
         Handle(Geom_Surface) parts[2];
+        gp_Pnt2d onStart[2];
         for (int k = 0; k < 2; ++k)
         {
             SurfaceFoot foot(surfaces[k]);
-            gp_Pnt2d onStart, onEnd;
-            if (foot(start, onStart) > tolerance || foot(end, onEnd) > tolerance)
+            gp_Pnt2d onEnd;
+            if (foot(start, onStart[k]) > tolerance || foot(end, onEnd) > tolerance)
                 return IW_ERR_GENERAL;
-            parts[k] = Around(OcctGeometry(k == 0 ? first : second), onStart, onEnd);
+            parts[k] = Around(OcctGeometry(k == 0 ? first : second), onStart[k], onEnd);
         }
         GeomAPI_IntSS crossing(parts[0], parts[1], tolerance);
         if (!crossing.IsDone())
@@ -219,7 +240,6 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         if (!fit.IsDone())
             return IW_ERR_GENERAL;
         const Handle(Geom_BSplineCurve) mitre = fit.Curve();
-        gp_Pnt2d uv;
         Handle(Geom2d_BSplineCurve) trims[2];
         for (int k = 0; k < 2; ++k)
         {
@@ -227,10 +247,14 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
             // How far the surface moves for a step in its parameters, to fit its parameter-plane curve finely
             // enough in space.
             double speed = 1e-12;
+            // Each foot sought from the one before, as the surface's parameters give it, the first from the
+            // start's on the whole surface (its part keeps its parameters).
+            gp_Pnt2d foot = onStart[k];
             for (int i = 1; i <= n; ++i)
             {
-                if (feet[k](points(i), uv) > tolerance)
+                if (feet[k].Near(points(i), tolerance, foot) > tolerance)
                     return IW_ERR_GENERAL;
+                gp_Pnt2d uv = foot;
                 // On a periodic surface (a cylinder the round runs out on) the feet stay on one side of its
                 // seam, each in the period nearest the one before.
                 if (i > 1 && surfaces[k]->IsUPeriodic())
