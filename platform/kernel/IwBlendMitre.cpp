@@ -70,6 +70,32 @@ public:
         return (*this)(point, uv);
     }
 
+    // The same for a point lying on the surface within the tolerance (a vertex both blends share): on a
+    // B-spline surface sought from the nearest of a few points across its domain, else, or where that
+    // lands farther than the tolerance, by the whole search, whose grid of the surface costs hundreds of
+    // times more.
+    double OfVertex(const gp_Pnt& point, double tolerance, gp_Pnt2d& uv)
+    {
+        if (m_surface.GetType() != GeomAbs_BSplineSurface)
+            return (*this)(point, uv);
+        constexpr int c_Seeds = 8;
+        double nearest = 1e300;
+        for (int i = 0; i <= c_Seeds; ++i)
+            for (int j = 0; j <= c_Seeds; ++j)
+            {
+                const double u = m_surface.FirstUParameter() +
+                                 (m_surface.LastUParameter() - m_surface.FirstUParameter()) * i / c_Seeds;
+                const double v = m_surface.FirstVParameter() +
+                                 (m_surface.LastVParameter() - m_surface.FirstVParameter()) * j / c_Seeds;
+                if (const double distance = m_surface.Value(u, v).SquareDistance(point); distance < nearest)
+                {
+                    nearest = distance;
+                    uv.SetCoord(u, v);
+                }
+            }
+        return Near(point, tolerance, uv);
+    }
+
 private:
     GeomAPI_ProjectPointOnSurf m_projection;
     GeomAdaptor_Surface m_surface;
@@ -329,7 +355,7 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         for (int k = 0; k < 2; ++k)
         {
             SurfaceFoot foot(surfaces[k]);
-            if (foot(start, onStart[k]) > tolerance || foot(end, onEnd[k]) > tolerance)
+            if (foot.OfVertex(start, tolerance, onStart[k]) > tolerance || foot.OfVertex(end, tolerance, onEnd[k]) > tolerance)
                 return IW_ERR_GENERAL;
             parts[k] = Around(OcctGeometry(k == 0 ? first : second), onStart[k], onEnd[k]);
         }
