@@ -4,12 +4,15 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <Extrema_GenLocateExtPS.hxx>
+#include <Extrema_POnSurf.hxx>
 #include <Geom2dAPI_PointsToBSpline.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAPI_PointsToBSpline.hxx>
 #include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -34,7 +37,7 @@ constexpr double c_MitreShortfall = 0.1;
 class SurfaceFoot
 {
 public:
-    explicit SurfaceFoot(const Handle(Geom_Surface) & surface)
+    explicit SurfaceFoot(const Handle(Geom_Surface) & surface) : m_surface(surface), m_near(m_surface)
     {
         double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
         surface->Bounds(u0, u1, v0, v1);
@@ -51,9 +54,52 @@ public:
         uv.SetCoord(u, v);
         return m_projection.LowerDistance();
     }
+    // The same for a point close to one whose foot is `uv`: sought from there, a fraction of the whole
+    // search's cost for points taken one after another along a curve; the whole search where that one ends
+    // farther than the tolerance from the point.
+    double Near(const gp_Pnt& point, double tolerance, gp_Pnt2d& uv)
+    {
+        m_near.Perform(point, uv.X(), uv.Y());
+        if (m_near.IsDone() && m_near.SquareDistance() <= tolerance * tolerance)
+        {
+            double u = 0, v = 0;
+            m_near.Point().Parameter(u, v);
+            uv.SetCoord(u, v);
+            return std::sqrt(m_near.SquareDistance());
+        }
+        return (*this)(point, uv);
+    }
+
+    // The same for a point lying on the surface within the tolerance (a vertex both blends share): on a
+    // B-spline surface sought from the nearest of a few points across its domain, else, or where that
+    // lands farther than the tolerance, by the whole search, whose grid of the surface costs hundreds of
+    // times more.
+    double OfVertex(const gp_Pnt& point, double tolerance, gp_Pnt2d& uv)
+    {
+        if (m_surface.GetType() != GeomAbs_BSplineSurface)
+            return (*this)(point, uv);
+        constexpr int c_Seeds = 8;
+        double nearest = 1e300;
+        for (int i = 0; i <= c_Seeds; ++i)
+            for (int j = 0; j <= c_Seeds; ++j)
+            {
+                const double u = m_surface.FirstUParameter() +
+                                 (m_surface.LastUParameter() - m_surface.FirstUParameter()) * i / c_Seeds;
+                const double v = m_surface.FirstVParameter() +
+                                 (m_surface.LastVParameter() - m_surface.FirstVParameter()) * j / c_Seeds;
+                if (const double distance = m_surface.Value(u, v).SquareDistance(point); distance < nearest)
+                {
+                    nearest = distance;
+                    uv.SetCoord(u, v);
+                }
+            }
+        return Near(point, tolerance, uv);
+    }
 
 private:
     GeomAPI_ProjectPointOnSurf m_projection;
+    GeomAdaptor_Surface m_surface;
+    Extrema_GenLocateExtPS m_near;
 };
 
 // A B-spline surface cut down to the part of its parameters around two points' feet (their box grown by its
@@ -93,21 +139,11 @@ double Nearest(const gp_Pnt& point, const Handle(Geom_Curve) & line, double& dis
     return best;
 }
 // The point both surfaces share in the plane through `station` square to `along`, by Newton steps on both
-// surfaces' parameters from the feet of the station: where blends of a chain meet at a slight angle they
-// cross too flat for the intersection's marching to trace them. False where the steps do not settle within
-// the tolerance.
+// surfaces' parameters (`x`: u and v on the first, then on the second) from where they are given. False
+// where the steps do not settle within the tolerance.
 bool SharedPointAt(const Handle(Geom_Surface) surfaces[2], const gp_Pnt& station, const gp_Dir& along, double tolerance,
-                   SurfaceFoot feet[2], gp_Pnt& shared)
+                   double reach, double x[4], gp_Pnt& shared)
 {
-    double x[4];
-    for (int k = 0; k < 2; ++k)
-    {
-        gp_Pnt2d uv;
-        if (feet[k](station, uv) == 1e300)
-            return false;
-        x[2 * k] = uv.X();
-        x[2 * k + 1] = uv.Y();
-    }
     for (int step = 0; step < 50; ++step)
     {
         gp_Pnt p[2];
@@ -141,10 +177,164 @@ bool SharedPointAt(const Handle(Geom_Surface) surfaces[2], const gp_Pnt& station
             return false;
         math_Vector delta(1, 4);
         solver.Solve(residual, delta);
+        // Steps cut down to move neither point by more than `reach`: beside a vertex where the blends touch a
+        // face they share, they are tangent to each other and the first steps would throw the points onto
+        // another crossing.
+        const double moved = std::max((du[0] * delta(1) + dv[0] * delta(2)).Magnitude(),
+                                      (du[1] * delta(3) + dv[1] * delta(4)).Magnitude());
+        const double scale = moved > reach ? reach / moved : 1;
         for (int i = 0; i < 4; ++i)
-            x[i] += delta(i + 1);
+            x[i] += scale * delta(i + 1);
     }
     return false;
+}
+
+// The points the surfaces share at evenly spaced stations along the chord from `start` to `end`, each found
+// from the one before, the first from the feet of the vertex it is marched from (`onStart`, `onEnd`): a
+// few Newton steps each, where the intersection's marching meshes both surfaces, and the one way to trace
+// blends of a chain that meet at a slight angle, which cross too flat for that marching. Marched from the
+// start, or where that fails from the end: where the blends touch a face they share at a vertex, another
+// crossing of theirs passes through it too, and the steps from there may take either. False where a
+// station's steps do not settle both ways, or the points part by more than a few stations (the crossing
+// turning back along the chord, or the steps landing on another one).
+bool SharedPointsAlong(const Handle(Geom_Surface) surfaces[2], const gp_Pnt& start, const gp_Pnt& end,
+                       const gp_Pnt2d onStart[2], const gp_Pnt2d onEnd[2], double tolerance, TColgp_Array1OfPnt& points)
+{
+    const int n = points.Length();
+    const double spacing = start.Distance(end) / (n - 1);
+    for (const bool fromEnd : {false, true})
+    {
+        const gp_Pnt& from = fromEnd ? end : start;
+        const gp_Vec chord(from, fromEnd ? start : end);
+        const gp_Dir along(chord);
+        const gp_Pnt2d* feet = fromEnd ? onEnd : onStart;
+        double x[4] = {feet[0].X(), feet[0].Y(), feet[1].X(), feet[1].Y()};
+        // The points run from the start whichever way they are marched.
+        const auto at = [&](int i) { return fromEnd ? n + 1 - i : i; };
+        points.SetValue(at(1), from);
+        bool marched = true;
+        for (int i = 2; i < n && marched; ++i)
+        {
+            gp_Pnt point;
+            marched = SharedPointAt(surfaces, from.Translated(chord * (static_cast<double>(i - 1) / (n - 1))), along,
+                                    tolerance, spacing, x, point) &&
+                      point.Distance(points(at(i - 1))) <= 4 * spacing;
+            points.SetValue(at(i), point);
+        }
+        points.SetValue(at(n), fromEnd ? start : end);
+        if (marched && points(at(n)).Distance(points(at(n - 1))) <= 4 * spacing)
+            return true;
+    }
+    return false;
+}
+
+// The same points along the line of the surfaces' intersection that passes nearest both vertices (within a
+// part of the chord), at even steps of its parameter. False where no such line is found.
+bool PointsAlongCrossing(const Handle(Geom_Surface) parts[2], const gp_Pnt& start, const gp_Pnt& end, double tolerance,
+                         TColgp_Array1OfPnt& points)
+{
+    GeomAPI_IntSS crossing(parts[0], parts[1], tolerance);
+    if (!crossing.IsDone())
+        return false;
+    Handle(Geom_Curve) line;
+    double t0 = 0, t1 = 0, worst = c_MitreShortfall * start.Distance(end);
+    for (int i = 1; i <= crossing.NbLines(); ++i)
+    {
+        double offStart = 0, offEnd = 0;
+        const Handle(Geom_Curve) candidate = crossing.Line(i);
+        const double s0 = Nearest(start, candidate, offStart), s1 = Nearest(end, candidate, offEnd);
+        if (s0 != s1 && std::max(offStart, offEnd) <= worst)
+        {
+            line = candidate;
+            t0 = s0;
+            t1 = s1;
+            worst = std::max(offStart, offEnd);
+        }
+    }
+    if (line.IsNull())
+        return false;
+    const int n = points.Length();
+    points.SetValue(1, start);
+    for (int i = 2; i < n; ++i)
+        points.SetValue(i, line->Value(t0 + (t1 - t0) * (i - 1) / (n - 1)));
+    points.SetValue(n, end);
+    return true;
+}
+
+// The mitre's curve fitted through the points at chord-length parameters over [0, 1], and its curves in the
+// surfaces' parameter planes through their feet (on the surfaces' parts around the crossing) over the same
+// parameters, each checked along its surface against the curve within the tolerance.
+IwStatus FitMitre(IwContext& context, const Handle(Geom_Surface) surfaces[2], const Handle(Geom_Surface) parts[2],
+                  const gp_Pnt2d onStart[2], const TColgp_Array1OfPnt& points, double tolerance, IwCurve*& curve,
+                  IwCurve*& onFirst, IwCurve*& onSecond)
+{
+    const int n = points.Length();
+    SurfaceFoot feet[2] = {SurfaceFoot(parts[0]), SurfaceFoot(parts[1])};
+    TColStd_Array1OfReal parameters(1, n);
+    parameters.SetValue(1, 0);
+    for (int i = 2; i <= n; ++i)
+        parameters.SetValue(i, parameters(i - 1) + points(i).Distance(points(i - 1)));
+    if (!(parameters(n) > 0))
+        return IW_ERR_GENERAL;
+    for (int i = 2; i <= n; ++i)
+        parameters.SetValue(i, parameters(i) / parameters(n));
+    const GeomAPI_PointsToBSpline fit(points, parameters, 3, 8, GeomAbs_C2, tolerance / 100);
+    if (!fit.IsDone())
+        return IW_ERR_GENERAL;
+    const Handle(Geom_BSplineCurve) mitre = fit.Curve();
+    Handle(Geom2d_BSplineCurve) trims[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        TColgp_Array1OfPnt2d feetOf(1, n);
+        // How far the surface moves for a step in its parameters, to fit its parameter-plane curve finely
+        // enough in space.
+        double speed = 1e-12;
+        // Each foot sought from the one before, as the surface's parameters give it, the first from the
+        // start's on the whole surface (its part keeps its parameters).
+        gp_Pnt2d foot = onStart[k];
+        for (int i = 1; i <= n; ++i)
+        {
+            if (feet[k].Near(points(i), tolerance, foot) > tolerance)
+                return IW_ERR_GENERAL;
+            gp_Pnt2d uv = foot;
+            // On a periodic surface (a cylinder the round runs out on) the feet stay on one side of its
+            // seam, each in the period nearest the one before.
+            if (i > 1 && surfaces[k]->IsUPeriodic())
+                uv.SetX(uv.X() + surfaces[k]->UPeriod() * std::round((feetOf(i - 1).X() - uv.X()) / surfaces[k]->UPeriod()));
+            if (i > 1 && surfaces[k]->IsVPeriodic())
+                uv.SetY(uv.Y() + surfaces[k]->VPeriod() * std::round((feetOf(i - 1).Y() - uv.Y()) / surfaces[k]->VPeriod()));
+            feetOf.SetValue(i, uv);
+            gp_Pnt p;
+            gp_Vec du, dv;
+            surfaces[k]->D1(uv.X(), uv.Y(), p, du, dv);
+            speed = std::max({speed, du.Magnitude(), dv.Magnitude()});
+        }
+        const Geom2dAPI_PointsToBSpline trim(feetOf, parameters, 3, 8, GeomAbs_C2, tolerance / (100 * speed));
+        if (!trim.IsDone())
+            return IW_ERR_GENERAL;
+        trims[k] = trim.Curve();
+    }
+    // Checked as the edge will be: each parameter-plane curve traced on its surface runs with the curve.
+    for (int i = 0; i <= 4 * c_MitreSamples; ++i)
+    {
+        const double t = static_cast<double>(i) / (4 * c_MitreSamples);
+        const gp_Pnt point = mitre->Value(t);
+        for (int k = 0; k < 2; ++k)
+        {
+            const gp_Pnt2d on = trims[k]->Value(t);
+            if (surfaces[k]->Value(on.X(), on.Y()).Distance(point) > tolerance)
+                return IW_ERR_GENERAL;
+        }
+    }
+    std::unique_ptr<IwCurve> made[3] = {std::unique_ptr<IwCurve>(MakeIwCurve(context, mitre, 0, 1)),
+                                        std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[0]), 0, 1)),
+                                        std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[1]), 0, 1))};
+    if (!made[0] || !made[1] || !made[2])
+        return IW_ERR_GENERAL;
+    curve = made[0].release();
+    onFirst = made[1].release();
+    onSecond = made[2].release();
+    return IW_SUCCESS;
 }
 } // namespace
 
@@ -161,114 +351,25 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
     try
     {
         Handle(Geom_Surface) parts[2];
+        gp_Pnt2d onStart[2], onEnd[2];
         for (int k = 0; k < 2; ++k)
         {
             SurfaceFoot foot(surfaces[k]);
-            gp_Pnt2d onStart, onEnd;
-            if (foot(start, onStart) > tolerance || foot(end, onEnd) > tolerance)
+            if (foot.OfVertex(start, tolerance, onStart[k]) > tolerance || foot.OfVertex(end, tolerance, onEnd[k]) > tolerance)
                 return IW_ERR_GENERAL;
-            parts[k] = Around(OcctGeometry(k == 0 ? first : second), onStart, onEnd);
+            parts[k] = Around(OcctGeometry(k == 0 ? first : second), onStart[k], onEnd[k]);
         }
-        GeomAPI_IntSS crossing(parts[0], parts[1], tolerance);
-        if (!crossing.IsDone())
-            return IW_ERR_GENERAL;
-        // The line that passes nearest both points.
-        Handle(Geom_Curve) line;
-        double t0 = 0, t1 = 0, worst = c_MitreShortfall * chord;
-        for (int i = 1; i <= crossing.NbLines(); ++i)
-        {
-            double offStart = 0, offEnd = 0;
-            const Handle(Geom_Curve) candidate = crossing.Line(i);
-            const double s0 = Nearest(start, candidate, offStart), s1 = Nearest(end, candidate, offEnd);
-            if (s0 != s1 && std::max(offStart, offEnd) <= worst)
-            {
-                line = candidate;
-                t0 = s0;
-                t1 = s1;
-                worst = std::max(offStart, offEnd);
-            }
-        }
-        // Points along it from one vertex to the other at chord-length parameters over [0, 1], and their feet
-        // on both surfaces: the curve and its two parameter-plane curves are fitted through them over the
-        // same parameters, so that they run together. Without such a line, the points the surfaces share
-        // at stations along the chord.
+        // Points along the crossing from one vertex to the other, to be put at chord-length parameters over
+        // [0, 1], and their feet on both surfaces: the curve and its two parameter-plane curves are fitted
+        // through them over the same parameters, so that they run together.
         const int n = c_MitreSamples + 1;
         TColgp_Array1OfPnt points(1, n);
-        SurfaceFoot feet[2] = {SurfaceFoot(parts[0]), SurfaceFoot(parts[1])};
-        const gp_Dir along(gp_Vec(start, end));
-        for (int i = 0; i < n; ++i)
-        {
-            gp_Pnt point = i == 0 ? start : i == n - 1 ? end : gp_Pnt();
-            if (i > 0 && i < n - 1 && !line.IsNull())
-                point = line->Value(t0 + (t1 - t0) * i / c_MitreSamples);
-            else if (i > 0 && i < n - 1 &&
-                     !SharedPointAt(surfaces, start.Translated(gp_Vec(start, end) * (static_cast<double>(i) / c_MitreSamples)),
-                                    along, tolerance, feet, point))
-                return IW_ERR_GENERAL;
-            points.SetValue(i + 1, point);
-        }
-        TColStd_Array1OfReal parameters(1, n);
-        parameters.SetValue(1, 0);
-        for (int i = 2; i <= n; ++i)
-            parameters.SetValue(i, parameters(i - 1) + points(i).Distance(points(i - 1)));
-        if (!(parameters(n) > 0))
-            return IW_ERR_GENERAL;
-        for (int i = 2; i <= n; ++i)
-            parameters.SetValue(i, parameters(i) / parameters(n));
-        const GeomAPI_PointsToBSpline fit(points, parameters, 3, 8, GeomAbs_C2, tolerance / 100);
-        if (!fit.IsDone())
-            return IW_ERR_GENERAL;
-        const Handle(Geom_BSplineCurve) mitre = fit.Curve();
-        gp_Pnt2d uv;
-        Handle(Geom2d_BSplineCurve) trims[2];
-        for (int k = 0; k < 2; ++k)
-        {
-            TColgp_Array1OfPnt2d feetOf(1, n);
-            // How far the surface moves for a step in its parameters, to fit its parameter-plane curve finely
-            // enough in space.
-            double speed = 1e-12;
-            for (int i = 1; i <= n; ++i)
-            {
-                if (feet[k](points(i), uv) > tolerance)
-                    return IW_ERR_GENERAL;
-                // On a periodic surface (a cylinder the round runs out on) the feet stay on one side of its
-                // seam, each in the period nearest the one before.
-                if (i > 1 && surfaces[k]->IsUPeriodic())
-                    uv.SetX(uv.X() + surfaces[k]->UPeriod() * std::round((feetOf(i - 1).X() - uv.X()) / surfaces[k]->UPeriod()));
-                if (i > 1 && surfaces[k]->IsVPeriodic())
-                    uv.SetY(uv.Y() + surfaces[k]->VPeriod() * std::round((feetOf(i - 1).Y() - uv.Y()) / surfaces[k]->VPeriod()));
-                feetOf.SetValue(i, uv);
-                gp_Pnt p;
-                gp_Vec du, dv;
-                surfaces[k]->D1(uv.X(), uv.Y(), p, du, dv);
-                speed = std::max({speed, du.Magnitude(), dv.Magnitude()});
-            }
-            const Geom2dAPI_PointsToBSpline trim(feetOf, parameters, 3, 8, GeomAbs_C2, tolerance / (100 * speed));
-            if (!trim.IsDone())
-                return IW_ERR_GENERAL;
-            trims[k] = trim.Curve();
-        }
-        // Checked as the edge will be: each parameter-plane curve traced on its surface runs with the curve.
-        for (int i = 0; i <= 4 * c_MitreSamples; ++i)
-        {
-            const double t = static_cast<double>(i) / (4 * c_MitreSamples);
-            const gp_Pnt point = mitre->Value(t);
-            for (int k = 0; k < 2; ++k)
-            {
-                const gp_Pnt2d on = trims[k]->Value(t);
-                if (surfaces[k]->Value(on.X(), on.Y()).Distance(point) > tolerance)
-                    return IW_ERR_GENERAL;
-            }
-        }
-        std::unique_ptr<IwCurve> made[3] = {std::unique_ptr<IwCurve>(MakeIwCurve(context, mitre, 0, 1)),
-                                            std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[0]), 0, 1)),
-                                            std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[1]), 0, 1))};
-        if (!made[0] || !made[1] || !made[2])
-            return IW_ERR_GENERAL;
-        curve = made[0].release();
-        onFirst = made[1].release();
-        onSecond = made[2].release();
-        return IW_SUCCESS;
+        if (SharedPointsAlong(surfaces, start, end, onStart, onEnd, tolerance, points) &&
+            FitMitre(context, surfaces, parts, onStart, points, tolerance, curve, onFirst, onSecond) == IW_SUCCESS)
+            return IW_SUCCESS;
+        return PointsAlongCrossing(parts, start, end, tolerance, points)
+                   ? FitMitre(context, surfaces, parts, onStart, points, tolerance, curve, onFirst, onSecond)
+                   : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure&)
     {

@@ -463,14 +463,16 @@ Traced Finished(const Traced& rounded, const Handle(BRepTools_History)& history,
     CarryAttributesThroughHistory(*finishing.inputs, whole, made);
     if (!(*finishing.finish)(*brep, MadeFaces(run, originals, corners, made)))
         return {};
-    IwShapeMap again;
-    Traced finished{ToOcctShape(*brep, &again), {}};
+    // The shape the finisher's own check converted the B-rep to, where it checked it last: the B-rep goes
+    // with this run, so nothing else holds that shape.
+    const std::shared_ptr<const IwOcctShape> again = CachedOcctShape(*brep);
+    Traced finished{again->shape, {}};
     for (int i = 1; i <= originals.Extent(); ++i)
     {
         TopTools_ListOfShape list;
         for (const TopoDS_Shape& image : run.images.Find(originals(i)))
             if (const IwTopology* element = made.Find(image))
-                if (const TopoDS_Shape shape = again.FindShape(element); !shape.IsNull())
+                if (const TopoDS_Shape shape = again->map.FindShape(element); !shape.IsNull())
                     list.Append(shape);
         finished.images.Bind(originals(i), list);
     }

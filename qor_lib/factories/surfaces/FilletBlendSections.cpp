@@ -620,6 +620,39 @@ bool LaySeamTrims(IwEdge* seam, const IwBSplineSurface& blend, const BlendSide s
     return borders.size() == 2;
 }
 
+// A contact lies on the blend along its border at `u`, where the blend's rail parameter runs linearly with
+// the edge's (its sections were taken there): its use in the round gets that line over the edge's interval,
+// checked along it against the edge within the tolerance. A projection would give the same within the
+// tolerance at many times the cost. False, the use left without a trim to be projected, where the border
+// strays farther from the edge (its skinning between sections).
+bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurface& blend, double u, double tolerance)
+{
+    const IwEdge& edge = *side.edge;
+    const IwExtent1d interval = edge.GetInterval();
+    const double allowed = std::max(edge.GetTolerance(), tolerance);
+    const auto rail = [&](double s)
+    {
+        const double fraction = (s - interval.min) / interval.GetLength();
+        return ((side.reversed ? 1 - fraction : fraction) - side.from) / (side.to - side.from);
+    };
+    constexpr int c_Checks = 16;
+    for (int i = 0; i <= c_Checks; ++i)
+    {
+        const double s = interval.min + i * interval.GetLength() / c_Checks;
+        IwPoint3d onEdge, onBlend;
+        if (edge.GetCurve()->EvaluatePoint(s, onEdge) != IW_SUCCESS ||
+            blend.EvaluatePoint({u, rail(s)}, onBlend) != IW_SUCCESS || onEdge.DistanceBetween(onBlend) > allowed)
+            return false;
+    }
+    IwBSplineCurve* line = nullptr;
+    if (IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 1, {interval.min, interval.min, interval.max, interval.max},
+                                       {IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0)}, {},
+                                       line) != IW_SUCCESS)
+        return false;
+    use->SetParameterSpaceCurve(line);
+    return true;
+}
+
 // The edges between two of the rounds that do not meet tangentially (a round's neighbour in a tangent
 // chain meets it tangentially).
 std::vector<IwEdge*> Mitres(const std::vector<IwFace*>& rounds, const std::set<const IwFace*>& made)
@@ -793,8 +826,10 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     // other contact when the first way round turns it over.
     const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *rails.contacts[0], *round->GetSurface());
     std::unique_ptr<IwBSplineSurface> blend;
+    bool swappedBlend = false;
     for (const bool swapped : {false, true})
     {
+        swappedBlend = swapped;
         BlendSweeper blendSweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
         std::optional<BlendSweeper> next[2];
         IwSurfaceSweeper* past[2] = {nullptr, nullptr};
@@ -836,12 +871,16 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
             return false;
         replacing.laid.insert(atSection[k].begin(), atSection[k].end());
     }
-    for (const IwEdge* contact : rails.contacts)
+    // The first side of the sweep runs along the blend's first section end.
+    const IwExtent1d across = blend->GetNaturalUVDomain().u;
+    for (int k = 0; k < 2; ++k)
     {
         IwTArray<IwEdgeuse*> uses;
-        contact->GetEdgeuses(uses);
+        rails.contacts[k]->GetEdgeuses(uses);
         for (IwEdgeuse* use : uses)
-            if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round)
+            if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round &&
+                (use->GetLoopuse()->GetFaceuse()->GetOrientation() != IW_OT_SAME ||
+                 !LayContactTrim(use, sides[k], *blend, (k == 0) != swappedBlend ? across.min : across.max, tolerance)))
                 use->SetParameterSpaceCurve(nullptr);
     }
     const IwBSplineSurface& surface = *blend;
