@@ -9,7 +9,10 @@
 // converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
 // B-rep, the command's two checks of it, its display meshes (MeshShare), and the document tolerances it
 // gives the result (ToleranceShare);
-// the rest of a command's time is its own work around them.
+// the rest of a command's time is its own work around them. The command and its shares run with the kernel
+// parallelism a calculation has (the meshes face by face, edges made same-parameter edge by edge on the
+// kernel's threads); OCCT's booleans run on one thread, as the command's booleans do.
+#include "commands/CalculationParallelism.h"
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
 #include "kernel/BrepSewing.h"
@@ -99,6 +102,7 @@ CRefPtr<ObjectList> ListOf(const std::vector<CRefPtr<BRep>>& breps)
 
 void Run(benchmark::State& state, GeometryFactoryBase* factory)
 {
+    const CalculationParallelism parallelism;
     for (auto _ : state)
     {
         GeometryFactoryBase::ObjectVector removed, created;
@@ -314,6 +318,7 @@ std::list<Prepared> Prepare(Booleans booleans)
 void ToOcctShare(benchmark::State& state, Booleans booleans)
 {
     const std::list<Prepared> prepared = Prepare(booleans);
+    const CalculationParallelism parallelism;
     for (auto _ : state)
         for (const Prepared& each : prepared)
         {
@@ -367,6 +372,7 @@ void CheckShare(benchmark::State& state, Booleans booleans)
 void MeshShare(benchmark::State& state, Booleans booleans)
 {
     const std::list<Prepared> prepared = Prepare(booleans);
+    const CalculationParallelism parallelism;
     for (auto _ : state)
         for (const Prepared& each : prepared)
             each.result->Update(nullptr);
@@ -388,6 +394,7 @@ void ModelsCut(benchmark::State& state)
     }
     if (factories.empty())
         state.SkipWithError("no shared models");
+    const CalculationParallelism parallelism;
     for (auto _ : state)
         for (const CRefPtr<GeometryFactoryBase>& factory : factories)
         {

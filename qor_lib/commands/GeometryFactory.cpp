@@ -1,5 +1,6 @@
 #include "commands/GeometryFactory.h"
 
+#include "commands/CalculationParallelism.h"
 #include "commands/CommandLink.h"
 #include "commands/FactoryTracking.h"
 #include "database/DatabaseServices.h"
@@ -114,6 +115,7 @@ void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created
 {
     m_bOutOfMemory = false;
     m_bPartialFailure = false;
+    const CalculationParallelism parallelism;
     try
     {
         ProcessObjects(removed, created);

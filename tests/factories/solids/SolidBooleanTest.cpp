@@ -7,12 +7,16 @@
 
 #include "OcctSolids.h"
 
+#include "commands/CalculationParallelism.h"
 #include "factories/solids/BooleanOperands.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepIO.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "runtime/DisplayMesh.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -421,5 +425,65 @@ TEST_F(SolidBooleanTest, KeptFacesShowTheInputsMeshesAndTurnedFacesTheirOwn)
                     1e-9)
             << c.name;
         EXPECT_TRUE(valid) << c.name;
+    }
+}
+
+TEST_F(SolidBooleanTest, ACalculationSpreadOverTheKernelsThreadsMakesWhatOneThreadMakes)
+{
+    // A calculation gives the kernel the machine's cores (the result's faces meshed each on its own thread,
+    // edges made to run with their trims on the way to OCCT): the result must be the very one a calculation
+    // on one thread makes, B-rep and display meshes byte for byte. A plate whose top and bottom go to the
+    // checker in parts, and a union whose faces share edges with several neighbours.
+    std::vector<CRefPtr<BRep>> holes{Solid(Box(0, 0, 0, 40, 12, 2))}, rods;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 3; ++j)
+            holes.push_back(Solid(Cylinder(2 + 3 * i, 2 + 4 * j + 0.4 * (i % 2), -1, 1, 4)));
+    for (int i = 0; i < 8; ++i)
+        rods.push_back(Solid(Cylinder(0.7 * i, 0.1 * (i % 3), 0, 0.5, 2 + 0.01 * i)));
+    auto objects = [](const std::vector<CRefPtr<BRep>>& breps, std::size_t from, std::size_t to) {
+        Objects out;
+        for (std::size_t i = from; i < to; ++i)
+            out.push_back(breps[i].Get());
+        return out;
+    };
+    const auto run = [&](bool difference) {
+        return difference ? RunBoolean(L"booleandifference", {objects(holes, 0, 1), objects(holes, 1, holes.size())})
+                          : RunBoolean(L"booleanunion", {objects(rods, 0, rods.size())});
+    };
+    // Every created B-rep's stored form, then every face's meshes, vertex by vertex and index by index.
+    const auto bytes = [](const Run& made) {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const CRefPtr<GeomObjectBase>& object : made.created)
+        {
+            const auto* brep = dynamic_cast<const BRep*>(object.Get());
+            if (!brep)
+                continue;
+            out.push_back(IwWriteBrep(*brep->GetIwBrep()));
+            for (const CRefPtr<Face>& face : brep->GetFaces())
+            {
+                std::vector<std::uint8_t>& mesh = out.emplace_back();
+                if (!face->GetMeshes())
+                    continue;
+                for (const DisplayMesh& part : *face->GetMeshes())
+                {
+                    const auto* v = reinterpret_cast<const std::uint8_t*>(part.vertices.get());
+                    mesh.insert(mesh.end(), v, v + part.vertexCount * sizeof(DisplayMeshVertex));
+                    const auto* i = reinterpret_cast<const std::uint8_t*>(part.indices.get());
+                    mesh.insert(mesh.end(), i, i + part.indexCount * sizeof(std::uint16_t));
+                }
+            }
+        }
+        return out;
+    };
+    for (const bool difference : {true, false})
+    {
+        const Run alone = run(difference);
+        ASSERT_EQ(1u, alone.created.size()) << difference;
+        const auto expected = bytes(alone);
+        const CalculationParallelism parallelism;
+        if (IwThreadParallelism() < 2)
+            GTEST_SKIP() << "one core";
+        for (int again = 0; again < 3; ++again)
+            EXPECT_EQ(bytes(run(difference)), expected) << difference;
     }
 }
