@@ -1,6 +1,5 @@
 #include "commands/GeometryFactory.h"
 
-#include "commands/CalculationParallelism.h"
 #include "commands/CommandLink.h"
 #include "commands/FactoryTracking.h"
 #include "database/DatabaseServices.h"
@@ -115,7 +114,6 @@ void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created
 {
     m_bOutOfMemory = false;
     m_bPartialFailure = false;
-    const CalculationParallelism parallelism;
     try
     {
         ProcessObjects(removed, created);

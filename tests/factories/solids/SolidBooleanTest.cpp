@@ -7,12 +7,12 @@
 
 #include "OcctSolids.h"
 
-#include "commands/CalculationParallelism.h"
 #include "factories/solids/BooleanOperands.h"
+#include "factories/solids/CheckedBRep.h"
+#include "kernel/KernelConstruction.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
@@ -428,12 +428,11 @@ TEST_F(SolidBooleanTest, KeptFacesShowTheInputsMeshesAndTurnedFacesTheirOwn)
     }
 }
 
-TEST_F(SolidBooleanTest, ACalculationSpreadOverTheKernelsThreadsMakesWhatOneThreadMakes)
+TEST_F(SolidBooleanTest, AResultMeshedOnTheMachinesCoresGetsTheMeshesOfOneThread)
 {
-    // A calculation gives the kernel the machine's cores (the result's faces meshed each on its own thread,
-    // edges made to run with their trims on the way to OCCT): the result must be the very one a calculation
-    // on one thread makes, B-rep and display meshes byte for byte. A plate whose top and bottom go to the
-    // checker in parts, and a union whose faces share edges with several neighbours.
+    // A checked result is display-meshed face by face on the kernel's threads: the meshes must be the very
+    // ones one thread makes. A plate whose top and bottom share their edges with 36 hole walls, and a
+    // union whose faces meet several neighbours.
     std::vector<CRefPtr<BRep>> holes{Solid(Box(0, 0, 0, 40, 12, 2))}, rods;
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 3; ++j)
@@ -446,44 +445,41 @@ TEST_F(SolidBooleanTest, ACalculationSpreadOverTheKernelsThreadsMakesWhatOneThre
             out.push_back(breps[i].Get());
         return out;
     };
-    const auto run = [&](bool difference) {
-        return difference ? RunBoolean(L"booleandifference", {objects(holes, 0, 1), objects(holes, 1, holes.size())})
-                          : RunBoolean(L"booleanunion", {objects(rods, 0, rods.size())});
-    };
-    // Every created B-rep's stored form, then every face's meshes, vertex by vertex and index by index.
-    const auto bytes = [](const Run& made) {
+    // Every face's meshes, vertex by vertex and index by index.
+    const auto bytes = [](const BRep& brep) {
         std::vector<std::vector<std::uint8_t>> out;
-        for (const CRefPtr<GeomObjectBase>& object : made.created)
+        for (const CRefPtr<Face>& face : brep.GetFaces())
         {
-            const auto* brep = dynamic_cast<const BRep*>(object.Get());
-            if (!brep)
+            std::vector<std::uint8_t>& mesh = out.emplace_back();
+            if (!face->GetMeshes())
                 continue;
-            out.push_back(IwWriteBrep(*brep->GetIwBrep()));
-            for (const CRefPtr<Face>& face : brep->GetFaces())
+            for (const DisplayMesh& part : *face->GetMeshes())
             {
-                std::vector<std::uint8_t>& mesh = out.emplace_back();
-                if (!face->GetMeshes())
-                    continue;
-                for (const DisplayMesh& part : *face->GetMeshes())
-                {
-                    const auto* v = reinterpret_cast<const std::uint8_t*>(part.vertices.get());
-                    mesh.insert(mesh.end(), v, v + part.vertexCount * sizeof(DisplayMeshVertex));
-                    const auto* i = reinterpret_cast<const std::uint8_t*>(part.indices.get());
-                    mesh.insert(mesh.end(), i, i + part.indexCount * sizeof(std::uint16_t));
-                }
+                const auto* v = reinterpret_cast<const std::uint8_t*>(part.vertices.get());
+                mesh.insert(mesh.end(), v, v + part.vertexCount * sizeof(DisplayMeshVertex));
+                const auto* i = reinterpret_cast<const std::uint8_t*>(part.indices.get());
+                mesh.insert(mesh.end(), i, i + part.indexCount * sizeof(std::uint16_t));
             }
         }
         return out;
     };
-    for (const bool difference : {true, false})
+    const Run made[] = {
+        RunBoolean(L"booleandifference", {objects(holes, 0, 1), objects(holes, 1, holes.size())}),
+        RunBoolean(L"booleanunion", {objects(rods, 0, rods.size())}),
+    };
+    for (const Run& run : made)
     {
-        const Run alone = run(difference);
-        ASSERT_EQ(1u, alone.created.size()) << difference;
-        const auto expected = bytes(alone);
-        const CalculationParallelism parallelism;
-        if (IwThreadParallelism() < 2)
-            GTEST_SKIP() << "one core";
+        ASSERT_EQ(1u, run.created.size());
+        const auto& result = static_cast<const BRep&>(*run.created.front());
         for (int again = 0; again < 3; ++again)
-            EXPECT_EQ(bytes(run(difference)), expected) << difference;
+        {
+            CRefPtr<BRep> checked = CreateCheckedBRep(NewIwBrep(result.GetIwBrep()), nullptr);
+            ASSERT_TRUE(checked);
+            EXPECT_EQ(IwThreadParallelism(), 1) << "the thread's parallelism comes back";
+            const auto spread = bytes(*checked);
+            checked->ClearMeshes();
+            checked->Update(nullptr);
+            EXPECT_EQ(spread, bytes(*checked));
+        }
     }
 }
