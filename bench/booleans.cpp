@@ -9,7 +9,8 @@
 // converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
 // B-rep, the command's two checks of it, its display meshes (MeshShare), and the document tolerances it
 // gives the result (ToleranceShare);
-// the rest of a command's time is its own work around them.
+// the rest of a command's time is its own work around them. OCCT's booleans run on one thread, as the
+// command's do; the command meshes its result on the kernel's threads.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
 #include "kernel/BrepSewing.h"
@@ -17,9 +18,11 @@
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
+#include "runtime/ThreadPool.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -363,13 +366,16 @@ void CheckShare(benchmark::State& state, Booleans booleans)
 }
 
 // The display meshes of the result the command builds beside its full check (here every face, where the
-// command takes the meshes of the faces an operand kept as they were from that operand).
+// command takes the meshes of the faces an operand kept as they were from that operand), face by face on
+// the machine's cores as the command meshes them.
 void MeshShare(benchmark::State& state, Booleans booleans)
 {
     const std::list<Prepared> prepared = Prepare(booleans);
+    IwSetThreadParallelism(static_cast<int>(GetNumPhysicalProcessors()));
     for (auto _ : state)
         for (const Prepared& each : prepared)
             each.result->Update(nullptr);
+    IwSetThreadParallelism(1);
 }
 
 void ModelsCut(benchmark::State& state)

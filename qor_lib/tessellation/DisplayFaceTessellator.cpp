@@ -13,7 +13,8 @@ namespace
 // A face used against its surface's normal is meshed reversed, so that its normals point out of the solid
 // and its triangles turn towards the outside, as shading needs.
 // The faces are meshed each on its own, spread over the thread's kernel parallelism (the 3DM loader gives its
-// pool threads the pool's width): the edge map is made for faces meshed on different threads.
+// pool threads the pool's width, a command's checked result the machine's cores): the edge map is made for
+// faces meshed on different threads.
 void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
 {
     TessEdgeMap edgeMap;

@@ -11,14 +11,15 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <future>
 #include <memory>
 
 namespace
 {
 // Faces the operation kept as they were passed the checker as inputs; the faces of its own making are
-// checked with their wires and edges, all in one run of the checker spread over OCCT's threads, a face
-// with many holes in parts (OcctFacesToCheck).
-bool MadeFacesAreValid(const TopoDS_Shape& result, const IwShapeMap& inputs)
+// checked with their wires and edges, a face with many holes in parts (OcctFacesToCheck). Null when it
+// made none.
+TopoDS_Shape MadeFaces(const TopoDS_Shape& result, const IwShapeMap& inputs)
 {
     BRep_Builder builder;
     TopoDS_Compound made;
@@ -31,7 +32,7 @@ bool MadeFacesAreValid(const TopoDS_Shape& result, const IwShapeMap& inputs)
         AddFaceToCheck(TopoDS::Face(f.Current()), builder, made);
         any = true;
     }
-    return !any || BRepCheck_Analyzer(made, Standard_True, Standard_True).IsValid();
+    return any ? made : TopoDS_Shape();
 }
 }
 
@@ -54,11 +55,15 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
             return IW_EMPTY_RESULT;
-        if (!MadeFacesAreValid(run.result, inputMap))
-            return IW_ERR_GENERAL;
+        // The made faces go through the checker in one run spread over OCCT's threads, beside the conversion
+        // back, which only reads the result as well; a refused result's conversion is dropped.
+        const TopoDS_Shape madeFaces = MadeFaces(run.result, inputMap);
+        std::future<bool> madeFacesValid = std::async(std::launch::async, [&madeFaces] {
+            return madeFaces.IsNull() || BRepCheck_Analyzer(madeFaces, Standard_True, Standard_True).IsValid();
+        });
         IwShapeMap resultMap;
         std::unique_ptr<IwBrep> made(FromOcctShape(context, run.result, tolerance, &resultMap));
-        if (!made)
+        if (!madeFacesValid.get() || !made)
             return IW_ERR_GENERAL;
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);
         for (const TopoDS_Shape& shape : named)

@@ -8,6 +8,7 @@
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
@@ -106,6 +107,23 @@ bool BoundsMaterial(const TopoDS_Face& forward, const TopoDS_Wire& wire, const B
     return BRepTopAdaptor_FClass2d(alone, Precision::PConfusion()).PerformInfinitePoint() == TopAbs_OUT;
 }
 
+// The wire again as a wire of its own over the same edges, as it was placed. The checker's record of a
+// wire is not safe for two faces at once (it keeps its vertex map and closure verdict in itself), and it
+// checks faces on several threads: every part gets its own outer wire.
+TopoDS_Wire OwnWire(const TopoDS_Wire& wire, const BRep_Builder& builder)
+{
+    TopoDS_Shape stored = wire;
+    stored.Orientation(TopAbs_FORWARD);
+    stored.Location(TopLoc_Location());
+    TopoDS_Wire copy = TopoDS::Wire(stored.EmptyCopied());
+    for (TopoDS_Iterator it(stored, Standard_False, Standard_False); it.More(); it.Next())
+        builder.Add(copy, it.Value());
+    copy.Closed(wire.Closed());
+    copy.Location(wire.Location());
+    copy.Orientation(wire.Orientation());
+    return copy;
+}
+
 // The face as parts, or nothing when it goes whole.
 std::vector<TopoDS_Face> Parts(const TopoDS_Face& face, const BRep_Builder& builder)
 {
@@ -170,7 +188,7 @@ std::vector<TopoDS_Face> Parts(const TopoDS_Face& face, const BRep_Builder& buil
         std::sort(part.begin(), part.end());
         TopoDS_Face piece = TopoDS::Face(forward.EmptyCopied());
         for (std::size_t i : part)
-            builder.Add(piece, wires[i]);
+            builder.Add(piece, i == outer && !made.empty() ? OwnWire(wires[i], builder) : wires[i]);
         piece.Orientation(face.Orientation());
         made.push_back(piece);
     }

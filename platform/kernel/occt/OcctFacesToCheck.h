@@ -6,7 +6,9 @@
 // the parameter plane are apart can neither cross nor lie in one another, and the checker itself skips
 // crossing tests for them, so such a face goes as several faces on its surface, each with its outer wire
 // and a part of the holes, holes whose boxes meet always in one part. The parts pass exactly when the face
-// would, but for the classifier's rounding of a hole far apart from the one it is tested against.
+// would, but for the classifier's rounding of a hole far apart from the one it is tested against. Each part
+// has a wire of its own over the outer wire's edges, so that the checker may run the parts on several
+// threads.
 
 #include <BRep_Builder.hxx>
 #include <TopoDS_Compound.hxx>

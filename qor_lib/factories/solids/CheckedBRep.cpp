@@ -6,13 +6,31 @@
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
+#include "runtime/ThreadPool.h"
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 namespace
 {
+// The object's display meshes, face by face on the kernel's threads: the calculating thread waits for them
+// anyway, and they are the very meshes one thread makes. Only the meshing is spread: fanning out the
+// conversion of small operands to OCCT (a few edges each) cost ten times its work in waking threads on a
+// busy machine.
+void MeshOnTheMachinesCores(const BRep& object)
+{
+    const struct Parallelism
+    {
+        const int before = IwThreadParallelism();
+        Parallelism() { IwSetThreadParallelism(std::max(before, static_cast<int>(GetNumPhysicalProcessors()))); }
+        ~Parallelism() { IwSetThreadParallelism(before); }
+    } parallelism;
+    object.Update(nullptr);
+}
+
 // Equivalent faces have as many loops and edge uses and the same interval on their first edge: a cheap
 // key that leaves few candidates for the full comparison.
 using FaceKey = std::tuple<size_t, size_t, double, double>;
@@ -83,7 +101,7 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
     std::future<IwStatus> check = StartTopologyCheck(*object->GetIwBrep());
     // The sources name the faces' meshes only: the result takes its properties by its own rules.
     const std::vector<Face*> shared = NameMeshSources(*object, meshSources);
-    object->Update(nullptr);
+    MeshOnTheMachinesCores(*object);
     for (Face* face : shared)
         face->sourceFaceId = QUuid();
     if (check.get() == IW_SUCCESS)

@@ -16,6 +16,6 @@ class IwBrep;
 // (ResetTolerances). It must convert back and pass OCCT's checker;
 // null when it does not, so that a broken body is a failure, never a result. A face that is one of the
 // mesh sources as it was (the same surface, trims and side: a face the operation kept) takes that face's
-// display mesh instead of being meshed again.
+// display mesh instead of being meshed again; the others are meshed on the machine's cores.
 CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties,
                                 const std::vector<const Face*>& meshSources = {});

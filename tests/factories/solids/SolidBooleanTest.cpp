@@ -8,12 +8,16 @@
 #include "OcctSolids.h"
 
 #include "factories/solids/BooleanOperands.h"
+#include "factories/solids/CheckedBRep.h"
+#include "kernel/KernelConstruction.h"
 #include "kernel/KernelTolerance.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "runtime/DisplayMesh.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -458,5 +462,61 @@ TEST_F(SolidBooleanTest, KeptFacesShowTheInputsMeshesAndTurnedFacesTheirOwn)
                     1e-9)
             << c.name;
         EXPECT_TRUE(valid) << c.name;
+    }
+}
+
+TEST_F(SolidBooleanTest, AResultMeshedOnTheMachinesCoresGetsTheMeshesOfOneThread)
+{
+    // A checked result is display-meshed face by face on the kernel's threads: the meshes must be the very
+    // ones one thread makes. A plate whose top and bottom share their edges with 36 hole walls, and a
+    // union whose faces meet several neighbours.
+    std::vector<CRefPtr<BRep>> holes{Solid(Box(0, 0, 0, 40, 12, 2))}, rods;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 3; ++j)
+            holes.push_back(Solid(Cylinder(2 + 3 * i, 2 + 4 * j + 0.4 * (i % 2), -1, 1, 4)));
+    for (int i = 0; i < 8; ++i)
+        rods.push_back(Solid(Cylinder(0.7 * i, 0.1 * (i % 3), 0, 0.5, 2 + 0.01 * i)));
+    auto objects = [](const std::vector<CRefPtr<BRep>>& breps, std::size_t from, std::size_t to) {
+        Objects out;
+        for (std::size_t i = from; i < to; ++i)
+            out.push_back(breps[i].Get());
+        return out;
+    };
+    // Every face's meshes, vertex by vertex and index by index.
+    const auto bytes = [](const BRep& brep) {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const CRefPtr<Face>& face : brep.GetFaces())
+        {
+            std::vector<std::uint8_t>& mesh = out.emplace_back();
+            if (!face->GetMeshes())
+                continue;
+            for (const DisplayMesh& part : *face->GetMeshes())
+            {
+                const auto* v = reinterpret_cast<const std::uint8_t*>(part.vertices.get());
+                mesh.insert(mesh.end(), v, v + part.vertexCount * sizeof(DisplayMeshVertex));
+                const auto* i = reinterpret_cast<const std::uint8_t*>(part.indices.get());
+                mesh.insert(mesh.end(), i, i + part.indexCount * sizeof(std::uint16_t));
+            }
+        }
+        return out;
+    };
+    const Run made[] = {
+        RunBoolean(L"booleandifference", {objects(holes, 0, 1), objects(holes, 1, holes.size())}),
+        RunBoolean(L"booleanunion", {objects(rods, 0, rods.size())}),
+    };
+    for (const Run& run : made)
+    {
+        ASSERT_EQ(1u, run.created.size());
+        const auto& result = static_cast<const BRep&>(*run.created.front());
+        for (int again = 0; again < 3; ++again)
+        {
+            CRefPtr<BRep> checked = CreateCheckedBRep(NewIwBrep(result.GetIwBrep()), nullptr);
+            ASSERT_TRUE(checked);
+            EXPECT_EQ(IwThreadParallelism(), 1) << "the thread's parallelism comes back";
+            const auto spread = bytes(*checked);
+            checked->ClearMeshes();
+            checked->Update(nullptr);
+            EXPECT_EQ(spread, bytes(*checked));
+        }
     }
 }

@@ -9,7 +9,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
@@ -112,4 +114,39 @@ TEST(FacesToCheck, AFaceWithFewHolesGoesWhole)
     EXPECT_EQ(FaceCount(parts), 1);
     TopExp_Explorer f(parts, TopAbs_FACE);
     EXPECT_TRUE(f.Current().IsEqual(face.Face()));
+}
+
+// The checker runs faces on several threads, and its record of a wire is not safe for two faces at once:
+// shared, the outer wire made one run in twenty of the plate minus 200 holes fail. Every part has wires
+// of its own, the outer wire again over the same edges, placed and turned as in the face.
+TEST(FacesToCheck, EveryPartHasWiresOfItsOwn)
+{
+    for (const TopAbs_Orientation orientation : {TopAbs_FORWARD, TopAbs_REVERSED})
+    {
+        const TopoDS_Face face = TopoDS::Face(Plate([](std::vector<TopoDS_Wire>&) {}).Oriented(orientation));
+        const TopoDS_Wire outer = TopoDS::Wire(TopoDS_Iterator(face).Value());
+        BRep_Builder builder;
+        TopoDS_Compound parts;
+        builder.MakeCompound(parts);
+        ASSERT_TRUE(AddFaceToCheck(face, builder, parts));
+        TopTools_MapOfShape wires;
+        int outers = 0;
+        for (TopExp_Explorer f(parts, TopAbs_FACE); f.More(); f.Next())
+            for (TopoDS_Iterator w(f.Current()); w.More(); w.Next())
+            {
+                EXPECT_TRUE(wires.Add(w.Value())) << "a wire in two parts";
+                std::vector<TopoDS_Shape> edges, outerEdges;
+                for (TopoDS_Iterator e(w.Value()); e.More(); e.Next())
+                    edges.push_back(e.Value());
+                for (TopoDS_Iterator e(outer); e.More(); e.Next())
+                    outerEdges.push_back(e.Value());
+                if (edges.size() != outerEdges.size())
+                    continue;
+                ++outers;
+                EXPECT_EQ(w.Value().Orientation(), outer.Orientation());
+                for (std::size_t i = 0; i < edges.size(); ++i)
+                    EXPECT_TRUE(edges[i].IsEqual(outerEdges[i]));
+            }
+        EXPECT_EQ(outers, FaceCount(parts));
+    }
 }
