@@ -121,6 +121,104 @@ double largest_finite(const double* v, size_t n, double floor)
     return floor;
 }
 
+// The entries other than 0 of a factor of the elimination, row by row in
+// ascending column order.
+struct factor_rows
+{
+    lib_array<int64_t> start; // row r: entries start[r] .. start[r + 1] - 1
+    lib_array<int32_t> column;
+    lib_array<long double> value;
+    bool finite = true; // every entry
+
+    // Of the K x K matrix a by row, the entries left of the diagonal
+    // (lower) or right of it.
+    bool take(const lib_array<long double>& a, int64_t K, bool lower)
+    {
+        if (!start.resize(size_t(K) + 1))
+            return false;
+        for (int64_t r = 0; r < K; ++r)
+        {
+            start[size_t(r)] = int64_t(column.size());
+            const long double* row = &a[size_t(r * K)];
+            for (int64_t k = lower ? 0 : r + 1, end = lower ? r : K; k < end; ++k)
+                if (row[k] != 0.0L)
+                {
+                    if (!column.push_back(int32_t(k)) || !value.push_back(row[k]))
+                        return false;
+                    finite = finite && std::isfinite(row[k]);
+                }
+        }
+        start[size_t(K)] = int64_t(column.size());
+        return true;
+    }
+};
+
+// Right-hand-side columns solved together, so that a band of a row stays in
+// registers while the factors' entries stream past.
+constexpr int band = 4;
+
+// W right-hand-side columns (y: K x W by row, in the pivot order) through
+// the factors: forward, each row taking the multiples of the rows above it
+// in the order the elimination subtracted them and then its pivot's
+// inverse; backward, each row taking the multiples of the rows below it in
+// ascending order.
+template <int W>
+void substitute(const factor_rows& lower, const factor_rows& upper, const long double* inverse, int64_t K,
+                long double* y)
+{
+    for (int64_t r = 0; r < K; ++r)
+    {
+        long double acc[W];
+        for (int j = 0; j < W; ++j)
+            acc[j] = y[r * W + j];
+        for (int64_t e = lower.start[size_t(r)]; e < lower.start[size_t(r) + 1]; ++e)
+        {
+            const long double f = lower.value[size_t(e)];
+            const long double* known = y + int64_t(lower.column[size_t(e)]) * W;
+            // A finite multiple of 0 is not subtracted.
+            if (lower.finite)
+            {
+                for (int j = 0; j < W; ++j)
+                    if (known[j] != 0.0L)
+                        acc[j] -= f * known[j];
+                continue;
+            }
+            const bool finite = std::isfinite(f);
+            for (int j = 0; j < W; ++j)
+                if (known[j] != 0.0L || !finite)
+                    acc[j] -= f * known[j];
+        }
+        for (int j = 0; j < W; ++j)
+            y[r * W + j] = acc[j] * inverse[r];
+    }
+    for (int64_t c = K - 1; c >= 0; --c)
+    {
+        long double acc[W];
+        for (int j = 0; j < W; ++j)
+            acc[j] = y[c * W + j];
+        for (int64_t e = upper.start[size_t(c)]; e < upper.start[size_t(c) + 1]; ++e)
+        {
+            const long double f = upper.value[size_t(e)];
+            const long double* known = y + int64_t(upper.column[size_t(e)]) * W;
+            for (int j = 0; j < W; ++j)
+                acc[j] -= f * known[j];
+        }
+        for (int j = 0; j < W; ++j)
+            y[c * W + j] = acc[j];
+    }
+}
+
+// substitute<w> for 1 <= w <= W.
+template <int W>
+void substitute_columns(int w, const factor_rows& lower, const factor_rows& upper, const long double* inverse,
+                        int64_t K, long double* y)
+{
+    if constexpr (W > 1)
+        if (w < W)
+            return substitute_columns<W - 1>(w, lower, upper, inverse, K, y);
+    substitute<W>(lower, upper, inverse, K, y);
+}
+
 // The solve for ncols right-hand sides at once (rhs: R x ncols, stored by
 // column) with the independence tolerance tau: out receives the N x ncols
 // solution, row by variable (entry j ncols + i is variable j of column i).
@@ -230,9 +328,16 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         b[i] = kb[i];
     kkt = lib_array<double>();
 
-    lib_array<int32_t> nonzero, nonzero_b;
-    if (!nonzero.reserve(size_t(K)) || !nonzero_b.reserve(size_t(ncols)))
+    // The matrix is eliminated on its own: the right-hand sides take no
+    // part in its decisions, and each of their columns is carried through
+    // the factors afterwards with the very operations, in the very order,
+    // that eliminating it alongside gives it.
+    lib_array<int32_t> nonzero, row_of;
+    lib_array<long double> inverse;
+    if (!nonzero.reserve(size_t(K)) || !row_of.resize(size_t(K)) || !inverse.resize(size_t(K)))
         return false;
+    for (int64_t r = 0; r < K; ++r)
+        row_of[size_t(r)] = int32_t(r);
     for (int64_t c = 0; c < K; ++c)
     {
         int64_t best = c;
@@ -251,11 +356,11 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         if (best != c)
         {
             std::swap_ranges(&A[size_t(c * K)], &A[size_t(c * K + K)], &A[size_t(best * K)]);
-            std::swap_ranges(&b[size_t(c * ncols)], &b[size_t(c * ncols + ncols)], &b[size_t(best * ncols)]);
+            std::swap(row_of[size_t(c)], row_of[size_t(best)]);
         }
         long double* pivot_row = &A[size_t(c * K)];
-        long double* pivot_b = &b[size_t(c * ncols)];
         const long double inv = 1.0L / pivot_row[c];
+        inverse[size_t(c)] = inv;
         // The pivot row's nonzero entries: a variable's row holds only its
         // own patch and the constraints, so each row update reads those.
         nonzero.clear();
@@ -265,60 +370,41 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
             if (pivot_row[k] != 0.0L)
                 nonzero.push_back(int32_t(k)); // within the reserved room
         }
-        // So are the right-hand sides: a variable's row starts at 0.
-        nonzero_b.clear();
-        for (int i = 0; i < ncols; ++i)
-        {
-            pivot_b[i] *= inv;
-            if (pivot_b[i] != 0.0L)
-                nonzero_b.push_back(i); // within the reserved room
-        }
         for (int64_t r = c + 1; r < K; ++r)
         {
             long double* row = &A[size_t(r * K)];
             const long double f = row[c];
             if (f == 0.0L)
                 continue;
-            long double* row_b = &b[size_t(r * ncols)];
             // f times a zero entry changes nothing while f is finite.
             if (std::isfinite(f))
-            {
                 for (const int32_t k : nonzero)
                     row[k] -= f * pivot_row[k];
-                for (const int32_t i : nonzero_b)
-                    row_b[i] -= f * pivot_b[i];
-                continue;
-            }
-            for (int64_t k = c; k < K; ++k)
-                row[k] -= f * pivot_row[k];
-            for (int i = 0; i < ncols; ++i)
-                row_b[i] -= f * pivot_b[i];
+            else
+                for (int64_t k = c; k < K; ++k)
+                    row[k] -= f * pivot_row[k];
+            // Column c of a later row is not read again: it keeps the multiplier.
+            row[c] = f;
         }
     }
-    // Back substitution a band of right-hand sides at a time: each column
-    // is substituted on its own, and a band of every row stays in the cache
-    // where whole rows of a system with many right-hand sides do not.
-    constexpr int band = 32;
+    factor_rows lower, upper;
+    if (!lower.take(A, K, true) || !upper.take(A, K, false))
+        return false;
+    A = lib_array<long double>();
+    lib_array<long double> y;
+    if (!out.resize(size_t(N) * size_t(ncols)) || !y.resize(size_t(K) * band))
+        return false;
     for (int i0 = 0; i0 < ncols; i0 += band)
     {
-        const int i1 = std::min(ncols, i0 + band);
-        for (int64_t c = K - 2; c >= 0; --c)
-        {
-            const long double* row = &A[size_t(c * K)];
-            long double* row_b = &b[size_t(c * ncols)];
-            for (int64_t k = c + 1; k < K; ++k)
-            {
-                const long double f = row[k];
-                if (f == 0.0L)
-                    continue;
-                const long double* known = &b[size_t(k * ncols)];
-                for (int i = i0; i < i1; ++i)
-                    row_b[i] -= f * known[i];
-            }
-        }
+        const int w = std::min(band, ncols - i0);
+        for (int64_t r = 0; r < K; ++r)
+            for (int j = 0; j < w; ++j)
+                y[size_t(r * w + j)] = b[size_t(int64_t(row_of[size_t(r)]) * ncols + i0 + j)];
+        substitute_columns<band>(w, lower, upper, inverse.data(), K, y.data());
+        for (int64_t r = 0; r < N; ++r)
+            for (int j = 0; j < w; ++j)
+                out[size_t(r * ncols + i0 + j)] = y[size_t(r * w + j)];
     }
-    b.truncate(size_t(N) * size_t(ncols));
-    out = std::move(b);
     return true;
 }
 
