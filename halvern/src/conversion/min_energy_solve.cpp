@@ -134,7 +134,16 @@ struct factor_rows
     // (lower) or right of it.
     bool take(const lib_array<long double>& a, int64_t K, bool lower)
     {
-        if (!start.resize(size_t(K) + 1))
+        // Counted first: the factors of a large system take tens of
+        // megabytes, which growing by doubling would copy again and again.
+        size_t count = 0;
+        for (int64_t r = 0; r < K; ++r)
+        {
+            const long double* row = &a[size_t(r * K)];
+            for (int64_t k = lower ? 0 : r + 1, end = lower ? r : K; k < end; ++k)
+                count += row[k] != 0.0L;
+        }
+        if (!start.resize(size_t(K) + 1) || !column.reserve(count) || !value.reserve(count))
             return false;
         for (int64_t r = 0; r < K; ++r)
         {
@@ -143,8 +152,8 @@ struct factor_rows
             for (int64_t k = lower ? 0 : r + 1, end = lower ? r : K; k < end; ++k)
                 if (row[k] != 0.0L)
                 {
-                    if (!column.push_back(int32_t(k)) || !value.push_back(row[k]))
-                        return false;
+                    column.push_back(int32_t(k)); // within the reserved room
+                    value.push_back(row[k]);
                     finite = finite && std::isfinite(row[k]);
                 }
         }
