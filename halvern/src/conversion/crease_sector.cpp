@@ -225,15 +225,16 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
 }
 
 // One refinement step; without keep the one-quad corners on the cut stay
-// sharp all the same.
+// sharp all the same.  No step of a sector reads vertex normals (the crease
+// layers make their own), so the steps leave them out.
 tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
                                   int32_t** face_map) const
 {
     if (keep)
-        return quad_mesh_refine(m, faces, image, keep, face_map);
+        return quad_mesh_refine(m, faces, image, keep, face_map, false);
     bool failed = false;
     const list_ptr kept(cut_.corners_of(m, &failed));
-    return failed ? nullptr : subdivide_mesh_once(m, faces, image, kept.get(), face_map);
+    return failed ? nullptr : subdivide_mesh_once(m, faces, image, kept.get(), face_map, false);
 }
 
 bool sector_job::refine(int32_t keep)
