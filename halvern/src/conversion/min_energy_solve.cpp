@@ -277,16 +277,17 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
     if (!energy_matrix(H, d))
         return false;
 
-    // KKT matrix, row by row, with its right-hand sides; in doubles for
-    // the exact power-of-two row scaling, then in the extended type.
+    // KKT matrix, row by row, in the extended type; its right-hand sides in
+    // doubles.  Each row is scaled by a power of two in doubles, as its
+    // entries came: exactly.
     const int64_t K = N + Kc;
-    lib_array<double> kkt, kb;
-    if (!kkt.resize(size_t(K) * size_t(K), 0.0) || !kb.resize(size_t(K) * size_t(ncols), 0.0))
+    lib_array<long double> A;
+    lib_array<double> kb;
+    if (!A.resize(size_t(K) * size_t(K), 0.0L) || !kb.resize(size_t(K) * size_t(ncols), 0.0))
         return false;
     for (int32_t i = 0; i < n; ++i)
         for (int32_t a = 0; a < m; ++a)
-            std::memcpy(&kkt[size_t((int64_t(i) * m + a) * K + int64_t(i) * m)], &H[size_t(a) * size_t(m)],
-                        sizeof(double) * size_t(m));
+            std::copy_n(&H[size_t(a) * size_t(m)], m, &A[size_t((int64_t(i) * m + a) * K + int64_t(i) * m)]);
     for (int32_t q = 0; q < Kc; ++q)
     {
         for (int64_t j = 0; j < N; ++j)
@@ -299,43 +300,34 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
             }
             else
                 trace.smallest_entry = std::min(trace.smallest_entry, std::fabs(v));
-            kkt[size_t(j * K + N + q)] = v;
-            kkt[size_t((N + q) * K + j)] = v;
+            A[size_t(j * K + N + q)] = v;
+            A[size_t((N + q) * K + j)] = v;
         }
         for (int c = 0; c < ncols; ++c)
             kb[size_t((N + q) * ncols + c)] = G[size_t((N + c) * R + q)];
     }
     G = lib_array<double>();
 
+    long double scale = 0.0L;
     for (int64_t r = 0; r < K; ++r)
     {
-        double* row = &kkt[size_t(r * K)];
+        long double* row = &A[size_t(r * K)];
         int exponent = INT32_MIN;
         for (int64_t c = 0; c < K; ++c)
-            if (row[c] != 0.0 && std::isfinite(row[c]))
-                exponent = std::max(exponent, std::ilogb(row[c]));
-        if (exponent == INT32_MIN)
-            continue;
-        // Largest entry into [0.5, 1): an exact division by a power of two.
-        const int shift = -(exponent + 1);
+            if (row[c] != 0.0L && std::isfinite(row[c]))
+                exponent = std::max(exponent, std::ilogb(double(row[c])));
+        if (exponent != INT32_MIN)
+        {
+            // Largest entry into [0.5, 1): an exact division by a power of two.
+            const int shift = -(exponent + 1);
+            for (int64_t c = 0; c < K; ++c)
+                row[c] = std::ldexp(double(row[c]), shift);
+            for (int c = 0; c < ncols; ++c)
+                kb[size_t(r * ncols + c)] = std::ldexp(kb[size_t(r * ncols + c)], shift);
+        }
         for (int64_t c = 0; c < K; ++c)
-            row[c] = std::ldexp(row[c], shift);
-        for (int c = 0; c < ncols; ++c)
-            kb[size_t(r * ncols + c)] = std::ldexp(kb[size_t(r * ncols + c)], shift);
+            scale = std::max(scale, std::fabs(row[c]));
     }
-
-    lib_array<long double> A, b;
-    if (!A.resize(size_t(K) * size_t(K)) || !b.resize(size_t(K) * size_t(ncols)))
-        return false;
-    long double scale = 0.0L;
-    for (size_t i = 0; i < kkt.size(); ++i)
-    {
-        A[i] = kkt[i];
-        scale = std::max(scale, std::fabs(A[i]));
-    }
-    for (size_t i = 0; i < kb.size(); ++i)
-        b[i] = kb[i];
-    kkt = lib_array<double>();
 
     // The matrix is eliminated on its own: the right-hand sides take no
     // part in its decisions, and each of their columns is carried through
@@ -408,7 +400,7 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         const int w = std::min(band, ncols - i0);
         for (int64_t r = 0; r < K; ++r)
             for (int j = 0; j < w; ++j)
-                y[size_t(r * w + j)] = b[size_t(int64_t(row_of[size_t(r)]) * ncols + i0 + j)];
+                y[size_t(r * w + j)] = kb[size_t(int64_t(row_of[size_t(r)]) * ncols + i0 + j)];
         substitute_columns<band>(w, lower, upper, inverse.data(), K, y.data());
         for (int64_t r = 0; r < N; ++r)
             for (int j = 0; j < w; ++j)
