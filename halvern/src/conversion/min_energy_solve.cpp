@@ -459,11 +459,61 @@ double* min_energy_patch_solve(const double* C, const double* const rhs[3], int3
     return coordinate_block(solution.data(), N, 3);
 }
 
+namespace
+{
+// The weights as exact (high, low) pairs in op->split; false (nothing
+// kept) when one is not such a pair or memory runs out.
+bool split_exactly(const lib_array<long double>& weights, min_energy_operator* op)
+{
+    auto pairs = static_cast<double*>(lib_malloc(sizeof(double[2]) * std::max<size_t>(weights.size(), 1)));
+    if (!pairs)
+        return false;
+    for (size_t i = 0; i < weights.size(); ++i)
+    {
+        const long double w = weights[i];
+        const auto high = double(w);
+        const auto low = double(w - high);
+        // 0 of either sign multiplies into terms the sums ignore.
+        if (!std::isfinite(w) || (long double)high + low != w)
+        {
+            lib_free(pairs);
+            return false;
+        }
+        pairs[2 * i] = high;
+        pairs[2 * i + 1] = low;
+    }
+    op->split = pairs;
+    return true;
+}
+
+// Per variable, the weights' sums with the three right-hand sides; weight
+// (j, r) from weight(j R + r).
+template <class Weight>
+void apply_weights(int64_t N, size_t R, const double* const rhs[3], long double* solution, Weight weight)
+{
+    for (int64_t j = 0; j < N; ++j)
+    {
+        long double x = 0.0L, y = 0.0L, z = 0.0L;
+        for (size_t r = 0; r < R; ++r)
+        {
+            const long double w = weight(size_t(j) * R + r);
+            x += w * rhs[0][r];
+            y += w * rhs[1][r];
+            z += w * rhs[2][r];
+        }
+        solution[size_t(j) * 3] = x;
+        solution[size_t(j) * 3 + 1] = y;
+        solution[size_t(j) * 3 + 2] = z;
+    }
+}
+} // namespace
+
 void min_energy_operator_free(min_energy_operator* op)
 {
     if (!op)
         return;
     lib_free(op->weights);
+    lib_free(op->split);
     lib_free(op->constraints);
     *op = min_energy_operator{};
 }
@@ -494,6 +544,8 @@ bool min_energy_operator_build(const double* C, int32_t R, int32_t n, int32_t d,
     if (!solve_columns(C, unit.data(), R, R, n, d, independence_tolerance * op->largest, solution, op->trace))
         return false;
     unit = lib_array<double>();
+    if (split_exactly(solution, op))
+        return true;
     op->weights = static_cast<long double*>(lib_malloc(sizeof(long double) * solution.size()));
     if (!op->weights)
         return false;
@@ -510,7 +562,7 @@ bool min_energy_operator_fits(const min_energy_operator& op, const double* C, in
 double* min_energy_operator_apply(const min_energy_operator& op, const double* const rhs[3], bool* applies)
 {
     *applies = false;
-    if (!op.weights || !rhs || !rhs[0] || !rhs[1] || !rhs[2])
+    if ((!op.weights && !op.split) || !rhs || !rhs[0] || !rhs[1] || !rhs[2])
         return nullptr;
     const size_t R = size_t(op.R);
     double largest = op.largest;
@@ -527,19 +579,10 @@ double* min_energy_operator_apply(const min_energy_operator& op, const double* c
     lib_array<long double> solution;
     if (!solution.resize(size_t(N) * 3, 0.0L))
         return nullptr;
-    for (int64_t j = 0; j < N; ++j)
-    {
-        const long double* w = op.weights + size_t(j) * R;
-        long double x = 0.0L, y = 0.0L, z = 0.0L;
-        for (size_t r = 0; r < R; ++r)
-        {
-            x += w[r] * rhs[0][r];
-            y += w[r] * rhs[1][r];
-            z += w[r] * rhs[2][r];
-        }
-        solution[size_t(j) * 3] = x;
-        solution[size_t(j) * 3 + 1] = y;
-        solution[size_t(j) * 3 + 2] = z;
-    }
+    if (op.split)
+        apply_weights(N, R, rhs, solution.data(),
+                      [p = op.split](size_t i) { return (long double)p[2 * i] + p[2 * i + 1]; });
+    else
+        apply_weights(N, R, rhs, solution.data(), [w = op.weights](size_t i) { return w[i]; });
     return coordinate_block(solution.data(), N, 3);
 }
