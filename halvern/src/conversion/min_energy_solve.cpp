@@ -228,6 +228,196 @@ void substitute_columns(int w, const factor_rows& lower, const factor_rows& uppe
     substitute<W>(lower, upper, inverse, K, y);
 }
 
+// Gaussian elimination with partial pivoting of the K x K matrix a (by
+// row), U with a unit diagonal right of it and the multipliers left of it;
+// row_of follows the row swaps and inverse receives each pivot's inverse.
+// Step c divides its pivot row by the pivot and subtracts, from every row
+// below with an entry f in column c other than 0, f times the pivot row
+// (only its entries other than 0 while f is finite).  Two steps share one
+// pass over the rows below them: each entry takes both updates in a
+// register, in the order the steps make them, and is stored once.
+class elimination
+{
+public:
+    elimination(long double* a, int64_t K, long double scale, int32_t* row_of, long double* inverse)
+        : a_(a), K_(K), scale_(scale), row_of_(row_of), inverse_(inverse)
+    {
+    }
+    // False (with its message) when the system is singular, or when memory runs out.
+    bool run()
+    {
+        if (!first_.reserve(size_t(K_)) || !second_.reserve(size_t(K_)) || !both_.reserve(2 * size_t(K_)))
+            return false;
+        for (int64_t c = 0; c < K_; c += 2)
+        {
+            if (!choose(c))
+                return false;
+            scale_pivot(c, first_);
+            if (c + 1 == K_)
+                break;
+            // Step c on column c + 1 first: the next pivot is chosen there.
+            const long double* p = row(c);
+            for (int64_t r = c + 1; r < K_; ++r)
+            {
+                const long double f = row(r)[c];
+                if (f != 0.0L && (p[c + 1] != 0.0L || !std::isfinite(f)))
+                    row(r)[c + 1] -= f * p[c + 1];
+            }
+            if (!choose(c + 1))
+                return false;
+            update(row(c + 1), c, first_);
+            scale_pivot(c + 1, second_);
+            merge(c);
+            for (int64_t r = c + 2; r < K_; ++r)
+                update_twice(row(r), c);
+        }
+        return true;
+    }
+
+private:
+    long double* row(int64_t r) const { return a_ + r * K_; }
+
+    // Brings the largest entry of column c at or below row c to row c.
+    bool choose(int64_t c)
+    {
+        int64_t best = c;
+        long double best_mag = std::fabs(row(c)[c]);
+        for (int64_t r = c + 1; r < K_; ++r)
+        {
+            const long double mag = std::fabs(row(r)[c]);
+            if (mag > best_mag)
+                best = r, best_mag = mag;
+        }
+        if (!(best_mag >= singular_pivot * scale_))
+        {
+            print_warning("min_energy_patch_solve(): the constraints leave the patches undetermined\n");
+            return false;
+        }
+        if (best != c)
+        {
+            std::swap_ranges(row(c), row(c) + K_, row(best));
+            std::swap(row_of_[c], row_of_[best]);
+        }
+        return true;
+    }
+
+    // The pivot row divided by its pivot; nonzero receives its columns
+    // whose entries are not 0.
+    void scale_pivot(int64_t c, lib_array<int32_t>& nonzero)
+    {
+        long double* p = row(c);
+        const long double inv = 1.0L / p[c];
+        inverse_[c] = inv;
+        nonzero.clear();
+        for (int64_t k = c; k < K_; ++k)
+        {
+            p[k] *= inv;
+            if (p[k] != 0.0L)
+                nonzero.push_back(int32_t(k)); // within the reserved room
+        }
+    }
+
+    // Step c on row x, but for column c (which keeps the multiplier) and
+    // column c + 1 (already taken).
+    void update(long double* x, int64_t c, const lib_array<int32_t>& nonzero) const
+    {
+        const long double f = x[c];
+        const long double* p = row(c);
+        if (f == 0.0L)
+            return;
+        // f times a zero entry changes nothing while f is finite.
+        if (std::isfinite(f))
+        {
+            for (const int32_t k : nonzero)
+                if (k > c + 1)
+                    x[k] -= f * p[k];
+            return;
+        }
+        for (int64_t k = c + 2; k < K_; ++k)
+            x[k] -= f * p[k];
+    }
+
+    // Step c + 1 on row x, but for column c + 1.
+    void update_second(long double* x, int64_t c) const
+    {
+        const long double f = x[c + 1];
+        const long double* p = row(c + 1);
+        if (f == 0.0L)
+            return;
+        if (std::isfinite(f))
+        {
+            for (const int32_t k : second_)
+                if (k > c + 1)
+                    x[k] -= f * p[k];
+            return;
+        }
+        for (int64_t k = c + 2; k < K_; ++k)
+            x[k] -= f * p[k];
+    }
+
+    // The columns right of c + 1 that either pivot row has, ascending, with
+    // 1 for the first row, 2 for the second.
+    void merge(int64_t c)
+    {
+        both_.clear();
+        size_t i = 0, j = 0;
+        const auto skip = [&](const lib_array<int32_t>& list, size_t& at)
+        {
+            while (at < list.size() && list[at] <= c + 1)
+                ++at;
+        };
+        skip(first_, i);
+        skip(second_, j);
+        while (i < first_.size() || j < second_.size())
+        {
+            const int32_t a = i < first_.size() ? first_[i] : INT32_MAX;
+            const int32_t b = j < second_.size() ? second_[j] : INT32_MAX;
+            const int32_t k = std::min(a, b);
+            both_.push_back({k, uint8_t((a == k ? 1 : 0) | (b == k ? 2 : 0))}); // within the reserved room
+            i += a == k;
+            j += b == k;
+        }
+    }
+
+    // Steps c and c + 1 on a row below both.
+    void update_twice(long double* x, int64_t c) const
+    {
+        const long double f = x[c], g = x[c + 1];
+        if (!std::isfinite(f) || !std::isfinite(g))
+        {
+            update(x, c, first_);
+            update_second(x, c);
+            return;
+        }
+        if (f == 0.0L && g == 0.0L)
+            return;
+        const long double *p = row(c), *q = row(c + 1);
+        for (const column_of_both& e : both_)
+        {
+            long double v = x[e.k];
+            if ((e.in & 1) && f != 0.0L)
+                v -= f * p[e.k];
+            if ((e.in & 2) && g != 0.0L)
+                v -= g * q[e.k];
+            x[e.k] = v;
+        }
+    }
+
+    struct column_of_both
+    {
+        int32_t k;
+        uint8_t in;
+    };
+
+    long double* a_;
+    int64_t K_;
+    long double scale_;
+    int32_t* row_of_;
+    long double* inverse_;
+    lib_array<int32_t> first_, second_;
+    lib_array<column_of_both> both_;
+};
+
 // The solve for ncols right-hand sides at once (rhs: R x ncols, stored by
 // column) with the independence tolerance tau: out receives the N x ncols
 // solution, row by variable (entry j ncols + i is variable j of column i).
@@ -333,61 +523,15 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
     // part in its decisions, and each of their columns is carried through
     // the factors afterwards with the very operations, in the very order,
     // that eliminating it alongside gives it.
-    lib_array<int32_t> nonzero, row_of;
+    lib_array<int32_t> row_of;
     lib_array<long double> inverse;
-    if (!nonzero.reserve(size_t(K)) || !row_of.resize(size_t(K)) || !inverse.resize(size_t(K)))
+    if (!row_of.resize(size_t(K)) || !inverse.resize(size_t(K)))
         return false;
     for (int64_t r = 0; r < K; ++r)
         row_of[size_t(r)] = int32_t(r);
-    for (int64_t c = 0; c < K; ++c)
-    {
-        int64_t best = c;
-        long double best_mag = std::fabs(A[size_t(c * K + c)]);
-        for (int64_t r = c + 1; r < K; ++r)
-        {
-            const long double mag = std::fabs(A[size_t(r * K + c)]);
-            if (mag > best_mag)
-                best = r, best_mag = mag;
-        }
-        if (!(best_mag >= singular_pivot * scale))
-        {
-            print_warning("min_energy_patch_solve(): the constraints leave the patches undetermined\n");
-            return false;
-        }
-        if (best != c)
-        {
-            std::swap_ranges(&A[size_t(c * K)], &A[size_t(c * K + K)], &A[size_t(best * K)]);
-            std::swap(row_of[size_t(c)], row_of[size_t(best)]);
-        }
-        long double* pivot_row = &A[size_t(c * K)];
-        const long double inv = 1.0L / pivot_row[c];
-        inverse[size_t(c)] = inv;
-        // The pivot row's nonzero entries: a variable's row holds only its
-        // own patch and the constraints, so each row update reads those.
-        nonzero.clear();
-        for (int64_t k = c; k < K; ++k)
-        {
-            pivot_row[k] *= inv;
-            if (pivot_row[k] != 0.0L)
-                nonzero.push_back(int32_t(k)); // within the reserved room
-        }
-        for (int64_t r = c + 1; r < K; ++r)
-        {
-            long double* row = &A[size_t(r * K)];
-            const long double f = row[c];
-            if (f == 0.0L)
-                continue;
-            // f times a zero entry changes nothing while f is finite.
-            if (std::isfinite(f))
-                for (const int32_t k : nonzero)
-                    row[k] -= f * pivot_row[k];
-            else
-                for (int64_t k = c; k < K; ++k)
-                    row[k] -= f * pivot_row[k];
-            // Column c of a later row is not read again: it keeps the multiplier.
-            row[c] = f;
-        }
-    }
+    elimination steps(A.data(), K, scale, row_of.data(), inverse.data());
+    if (!steps.run())
+        return false;
     factor_rows lower, upper;
     if (!lower.take(A, K, true) || !upper.take(A, K, false))
         return false;
