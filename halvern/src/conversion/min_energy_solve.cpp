@@ -700,7 +700,8 @@ bool min_energy_operator_build(const double* C, int32_t R, int32_t n, int32_t d,
 bool min_energy_operator_fits(const min_energy_operator& op, const double* C, int32_t R, int32_t n, int32_t d)
 {
     return op.constraints && op.R == R && op.n == n && op.d == d &&
-           std::memcmp(op.constraints, C, sizeof(double) * size_t(R) * size_t(n) * size_t((d + 1) * (d + 1))) == 0;
+           (op.constraints == C ||
+            std::memcmp(op.constraints, C, sizeof(double) * size_t(R) * size_t(n) * size_t((d + 1) * (d + 1))) == 0);
 }
 
 double* min_energy_operator_apply(const min_energy_operator& op, const double* const rhs[3], bool* applies)
