@@ -4,12 +4,14 @@
 // (alternately) and a 10 x 10 block.  Extraordinary vertices take their
 // patches from the basis file the build writes (beside the bench folder);
 // every quad with a complete regular neighbourhood takes its bicubic patch.
-// Also the constraint system alone at valence 12 and at a boundary vertex.
+// Also the constraint system alone at valence 12 and at a boundary vertex,
+// solved directly and as the weights a conversion keeps.
 #include "../tests/halvern/support/star_mesh.h"
 #include "conversion/basis_file.h"
 #include "conversion/coefficient_nets.h"
 #include "conversion/ex_patch_constraints.h"
 #include "conversion/ex_patches.h"
+#include "conversion/ex_solve_cache.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
@@ -167,4 +169,20 @@ BENCHMARK(BM_ConstraintSystem)
     ->Args({3, 1})
     ->Args({6, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The same systems solved once as weights, as a conversion does at the
+// first vertex of each valence (the scope then applies them to the rest).
+void BM_ConstraintWeights(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    const star_mesh s = make_star_mesh(n, 4, false);
+    for (auto _ : state)
+    {
+        const ex_solve_scope solves;
+        double*** set = ex_patch_constraint_system(s.mesh.get(), 0, n, 0);
+        benchmark::DoNotOptimize(set);
+        patch_set_free(set);
+    }
+}
+BENCHMARK(BM_ConstraintWeights)->Arg(12)->Arg(20)->Unit(benchmark::kMillisecond);
 } // namespace

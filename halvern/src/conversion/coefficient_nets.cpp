@@ -153,21 +153,36 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
         return t;
     }();
     const int row = D + 1;
+    // A term with a zero power is 0 of some sign, which leaves every sum as
+    // it is (a sum begun at +0 is never -0), as long as no partial product
+    // of its other factors overflows: with powers up to 1e20 and a
+    // coefficient up to 1e100 none can (the binomials stay below 1e9), and
+    // such terms are not made.  A quarter turn of the square has
+    // coefficients 0 and +-1, so most terms are such.
+    bool small_powers = true;
+    for (int k = 0; k <= D; ++k)
+        for (const double* pw : {pa0, pa1, pa2, pb0, pb1, pb2})
+            small_powers = small_powers && std::fabs(pw[k]) <= 1e20;
     for (int j = 0; j <= dv; ++j)
         for (int col = 0; col <= du; ++col)
         {
             const double c = at(p, j, col);
             if (c == 0.0)
                 continue;
+            const bool skip_zero = small_powers && std::fabs(c) <= 1e100;
             const int i = du - col;
             for (int al1 = 0; al1 <= i; ++al1)
                 for (int al2 = 0; al2 <= al1; ++al2)
                 {
+                    if (skip_zero && (pa0[i - al1] == 0.0 || pa1[al1 - al2] == 0.0 || pa2[al2] == 0.0))
+                        continue;
                     const double fa = c * choose[size_t(i)][size_t(al1)] * choose[size_t(al1)][size_t(al2)] *
                                       pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
                     for (int be1 = 0; be1 <= j; ++be1)
                         for (int be2 = 0; be2 <= be1; ++be2)
                         {
+                            if (skip_zero && (pb0[j - be1] == 0.0 || pb1[be1 - be2] == 0.0 || pb2[be2] == 0.0))
+                                continue;
                             const double f = fa * choose[size_t(j)][size_t(be1)] * choose[size_t(be1)][size_t(be2)] *
                                              pb0[j - be1] * pb1[be1 - be2] * pb2[be2];
                             const int px = (al1 - al2) + (be1 - be2), py = al2 + be2;

@@ -56,7 +56,8 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
     return 0;
 }
 
-tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map)
+tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
+                           bool normals)
 {
     int32_t* all = nullptr;
     if (keep && mesh && mesh->numv > 0)
@@ -66,7 +67,7 @@ tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image
         for (int32_t v = 0; v < mesh->numv; ++v)
             all[v] = v;
     }
-    tri_mesh* out = subdivide_mesh_once(mesh, faces, image, all, face_map);
+    tri_mesh* out = subdivide_mesh_once(mesh, faces, image, all, face_map, normals);
     shvec_free(all);
     return out;
 }

@@ -18,8 +18,10 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh);
 // One subdivision step: the new faces of the face subset (ascending shvec,
 // or null) in *image and the face each new face lies in in *face_map (each
 // when asked for); keep non-zero passes every vertex as a corner that stays
-// in place.  Null when the step fails or memory runs out.
-tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map);
+// in place; normals as for subdivide_mesh_once.  Null when the step fails
+// or memory runs out.
+tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
+                           bool normals = true);
 
 // One subdivision step with the face map of the new mesh (new face -> face
 // it lies in); keep non-zero passes every vertex as a corner that stays in

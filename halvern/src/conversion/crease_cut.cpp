@@ -231,10 +231,8 @@ bool cut(tri_mesh* w)
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);
-    if (nsemi > 0 &&
-        update_creased_edge_array_ei(w, reinterpret_cast<const double(*)[2][3]>(ends.data()), nsemi) < 0)
-        return false;
-    return tri_mesh_compute_normals(w, 0) == 0;
+    return nsemi == 0 ||
+           update_creased_edge_array_ei(w, reinterpret_cast<const double(*)[2][3]>(ends.data()), nsemi) >= 0;
 }
 } // namespace
 

@@ -11,7 +11,9 @@
 // edges as cuts; a crease that ends inside the mesh leaves its end whole).
 // The hard crease records are gone, the semi-sharp ones are found again on
 // the new edges by their end positions (dropped when none is found).  Faces
-// are in canonical order with vertex lists, edge table and normals rebuilt.
+// are in canonical order with vertex lists and edge table rebuilt; a new
+// vertex has the normal of the one it was cut from (no sector step reads
+// normals before making its own).
 // A vertex whose creases or boundary edges do not match is reported and
 // left whole.  Null when memory runs out.
 tri_mesh* cut_along_hard_creases(const tri_mesh* mesh);

@@ -709,7 +709,9 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->format = 1;
     drop_vertex_tables(m_);
 
-    // Canonical order, the T vertices gone, the tables and normals rebuilt.
+    // Canonical order, the T vertices gone, the tables rebuilt.  The normals
+    // are the crease vertices' own, copied to their layer vertices: the
+    // conversion reads positions only from here on.
     lib_array<int32_t> sorted;
     if (!sorted.resize(size_t(nf), -1) || tri_mesh_sort_faces(m_, sorted.data()) != 0)
     {
@@ -733,7 +735,7 @@ bool layer_builder::write_mesh(int32_t** face_map)
         tri_mesh_build_edges(m_, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);
-    return tri_mesh_compute_normals(m_, 0) == 0;
+    return true;
 }
 
 int32_t layer_builder::run(int32_t** face_map)

@@ -12,7 +12,8 @@
 // before the call.  0 (also for a mesh without creases), or -1 for a crease
 // configuration the layers cannot follow (with a message) or when memory
 // runs out.  On success the mesh is all quads (kind 2, format 1), without
-// colours or creases, with its tables and normals rebuilt.
+// colours or creases, with its tables rebuilt; a layer vertex has the normal
+// of its crease vertex.
 int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_map);
 
 // The weight of the layer vertex on an edge, by the sharpness of its crease:

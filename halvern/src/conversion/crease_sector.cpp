@@ -225,15 +225,16 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
 }
 
 // One refinement step; without keep the one-quad corners on the cut stay
-// sharp all the same.
+// sharp all the same.  No step of a sector reads vertex normals (the crease
+// layers make their own), so the steps leave them out.
 tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
                                   int32_t** face_map) const
 {
     if (keep)
-        return quad_mesh_refine(m, faces, image, keep, face_map);
+        return quad_mesh_refine(m, faces, image, keep, face_map, false);
     bool failed = false;
     const list_ptr kept(cut_.corners_of(m, &failed));
-    return failed ? nullptr : subdivide_mesh_once(m, faces, image, kept.get(), face_map);
+    return failed ? nullptr : subdivide_mesh_once(m, faces, image, kept.get(), face_map, false);
 }
 
 bool sector_job::refine(int32_t keep)
@@ -481,23 +482,48 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     return excluded_set ? finish(first, excluded_set.get(), nullptr, surface_values) : nullptr;
 }
 
-// The sector's vertex nearest to each point.
+// The sector's vertex nearest to each point.  A point where exactly one
+// vertex lies has that vertex nearest, found in the vertices sorted by
+// position; other points ask a tree over the vertices, built when first
+// needed.  The layers keep the old vertices where they were, so the tree is
+// seldom wanted.
 class nearest_vertex_finder
 {
 public:
-    explicit nearest_vertex_finder(const tri_mesh* m)
-        : tree_(m->numv > 0 ? bbox_tree_create(static_cast<double(*)[3]>(mem_dup(m->verts, m->numv, sizeof(double[3]))),
-                                               m->numv)
-                            : nullptr)
+    explicit nearest_vertex_finder(const tri_mesh* m) : m_(m)
     {
+        // Orders only finite positions; -0 and +0 are one position.
+        bool finite = true;
+        for (int32_t v = 0; v < m->numv && finite; ++v)
+            finite = std::isfinite(m->verts[v][0]) && std::isfinite(m->verts[v][1]) && std::isfinite(m->verts[v][2]);
+        if (!finite || !order_.resize(size_t(m->numv)))
+            return;
+        for (int32_t v = 0; v < m->numv; ++v)
+            order_[size_t(v)] = v;
+        std::sort(order_.begin(), order_.end(), [m](int32_t a, int32_t b) { return before(m->verts[a], m->verts[b]); });
+        sorted_ = true;
     }
     nearest_vertex_finder(const nearest_vertex_finder&) = delete;
     nearest_vertex_finder& operator=(const nearest_vertex_finder&) = delete;
     ~nearest_vertex_finder() { bbox_tree_destroy(tree_); }
-    bool ready() const { return tree_ != nullptr; }
     // -1 when memory runs out.
-    int32_t operator()(const double* p) const
+    int32_t operator()(const double* p)
     {
+        if (sorted_)
+        {
+            const tri_mesh* m = m_;
+            const int32_t* first = std::lower_bound(order_.begin(), order_.end(), p,
+                                                    [m](int32_t v, const double* q) { return before(m->verts[v], q); });
+            const int32_t* last = first;
+            while (last != order_.end() && !before(p, m->verts[*last]))
+                ++last;
+            if (last - first == 1)
+                return *first;
+        }
+        if (!tree_ && m_->numv > 0)
+            tree_ = bbox_tree_create(static_cast<double(*)[3]>(mem_dup(m_->verts, m_->numv, sizeof(double[3]))), m_->numv);
+        if (!tree_)
+            return -1;
         int32_t* hit = bbox_tree_k_nearest(1, tree_, p[0], p[1], p[2]);
         const int32_t v = shvec_size(hit) == 1 ? hit[0] : -1;
         shvec_free(hit);
@@ -505,7 +531,18 @@ public:
     }
 
 private:
-    bbox_tree* tree_;
+    static bool before(const double* a, const double* b)
+    {
+        for (int k = 0; k < 3; ++k)
+            if (a[k] != b[k])
+                return a[k] < b[k];
+        return false;
+    }
+
+    const tri_mesh* m_;
+    lib_array<int32_t> order_;
+    bool sorted_ = false;
+    bbox_tree* tree_ = nullptr;
 };
 
 struct edge_ends
@@ -549,8 +586,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     const tri_mesh* p = before.get();
     lib_array<int32_t> image, extra, cross;
     {
-        const nearest_vertex_finder nearest(m);
-        if (!nearest.ready() || !image.resize(size_t(p->numv), -1))
+        nearest_vertex_finder nearest(m);
+        if (!image.resize(size_t(p->numv), -1))
             return nullptr;
         for (int32_t v = 0; v < p->numv; ++v)
             if ((image[size_t(v)] = nearest(p->verts[v])) < 0)

@@ -208,15 +208,22 @@ double*** ex_patch_constraint_system_of_degree(const tri_mesh* mesh, int32_t ver
 
     const int32_t E = mode == 0 ? n : n - 1;
     const int64_t R = ex_patch_constraint_rows_of_degree(n, mode, d);
+    // The matrix follows from n, the mode and the degree (R tells the
+    // modes apart): once a solve scope holds it, only the right-hand sides
+    // are made.
+    const double* known = R <= INT32_MAX ? ex_cached_constraints(int32_t(R), n, d) : nullptr;
     lib_array<double> C, rhs;
-    if (!C.resize(size_t(R) * size_t(N), 0.0) || !rhs.resize(size_t(R) * 3, 0.0))
+    if ((!known && !C.resize(size_t(R) * size_t(N), 0.0)) || !rhs.resize(size_t(R) * 3, 0.0))
     {
         release_frames();
         return nullptr;
     }
     const auto var = [&](int32_t patch, int r, int j) { return int64_t(patch) * m + r * (d + 1) + j; };
     const auto add = [&](int64_t row, int64_t variable, double value)
-    { C[size_t(variable * R + row)] += value; };
+    {
+        if (!known)
+            C[size_t(variable * R + row)] += value;
+    };
     int64_t row = 0;
 
     for (int32_t i = 0; i < E; ++i)
@@ -299,7 +306,7 @@ double*** ex_patch_constraint_system_of_degree(const tri_mesh* mesh, int32_t ver
     }
 
     const double* const sides[3] = {rhs.data(), rhs.data() + R, rhs.data() + 2 * R};
-    double* solution = ex_constraint_solve(C.data(), sides, int32_t(R), n, d);
+    double* solution = ex_constraint_solve(known ? known : C.data(), sides, int32_t(R), n, d);
     if (!solution)
         return nullptr;
     auto set = static_cast<double***>(hvec_new(uint64_t(n), sizeof(double**)));

@@ -78,3 +78,13 @@ double* ex_constraint_solve(const double* C, const double* const rhs[3], int32_t
     double* solution = min_energy_operator_apply(*op, rhs, &applies);
     return applies ? solution : min_energy_patch_solve(C, rhs, R, n, d);
 }
+
+const double* ex_cached_constraints(int32_t R, int32_t n, int32_t d)
+{
+    if (!current || n > largest_cached_valence)
+        return nullptr;
+    for (const min_energy_operator& o : current->operators)
+        if (o.constraints && o.R == R && o.n == n && o.d == d)
+            return o.constraints;
+    return nullptr;
+}

@@ -27,3 +27,8 @@ private:
 // there is one (built on first use); null as it gives null, or when memory
 // runs out (errno ENOMEM).
 double* ex_constraint_solve(const double* C, const double* const rhs[3], int32_t R, int32_t n, int32_t d);
+
+// The constraint matrix of these sizes that the thread's scope holds, or
+// null.  A caller whose matrix follows from its sizes alone solves with it
+// instead of building and comparing its own.
+const double* ex_cached_constraints(int32_t R, int32_t n, int32_t d);

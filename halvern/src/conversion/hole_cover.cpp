@@ -317,8 +317,10 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
         for (int32_t f = 0; f < mesh->numf; ++f)
             (*face_map)[sort_map[size_t(f)]] = f < old_nf ? f : -1;
     }
-    if (tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_compute_normals(mesh, 0) != 0 ||
-        tri_mesh_build_edges(mesh, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(mesh) != 0)
+    // Normals are left as they were (the ring's own 0): the conversion that
+    // follows reads positions only.
+    if (tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_build_edges(mesh, 1) == TOPO_FAILED ||
+        tri_mesh_tri_to_quad(mesh) != 0)
         return -1;
     // Creased edges keep their vertex pairs; only their indices change.
     uint64_t kept = 0;

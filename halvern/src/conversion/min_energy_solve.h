@@ -41,6 +41,10 @@ struct min_energy_operator
     int32_t R = 0, n = 0, d = 0;
     double* constraints = nullptr;  // R x N, by column, as given
     long double* weights = nullptr; // N x R, by variable
+    // The same weights as (high, low) pairs of doubles whose sum is each
+    // exactly, held in their place when every weight is such a pair: the
+    // pair loads faster than the extended value.
+    double* split = nullptr;
     double largest = 0.0;           // max(1, the largest finite |entry| of the matrix)
     min_energy_trace trace;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -836,7 +837,7 @@ double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, in
 }
 
 tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
-                              const int32_t* corners, int32_t** face_map)
+                              const int32_t* corners, int32_t** face_map, bool normals)
 {
     if (out_faces)
         *out_faces = nullptr;
@@ -967,8 +968,10 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     const int built = structured ? direct.build(final_index, order) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
-        tri_mesh_compute_normals_sound(out, 0) != 0)
+        (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
         return fail();
+    if (!normals && out->normals)
+        std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
         return fail();
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;

@@ -21,9 +21,11 @@
 // list of the result triangles that come from them.  corners: ascending
 // counted list of boundary vertices with two neighbours that stay in place.
 // face_map: when given, the counted list of the input triangle each result
-// triangle comes from (the first triangle of its quad or n-gon).
+// triangle comes from (the first triangle of its quad or n-gon).  Without
+// normals the result's normals are left 0: a step inside a longer chain
+// whose later steps make their own saves computing them.
 tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces, const int32_t* corners,
-                              int32_t** face_map);
+                              int32_t** face_map, bool normals = true);
 
 // The sharpness that the creases around end v of the creased edge (a, b)
 // contribute to the halves of that edge: the average of the other finite

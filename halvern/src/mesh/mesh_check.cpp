@@ -4,7 +4,10 @@
 #include "runtime/hvec.h"
 #include "mesh/tri_mesh.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace
@@ -17,13 +20,19 @@ bool in(int64_t v, int64_t lo, int64_t end)
 
 // Every entry of n records of width w lies in [lo, end).  Every check
 // walks whole tables of a sound mesh, so the loops run to the end without
-// a branch per entry (the compiler vectorises them).
+// a branch per entry, in 32-bit lanes the compiler vectorises: an entry is
+// an int32_t, so v - lo stays below 2^32 and a range reaching past it
+// admits every entry from lo up.
 bool all_in(const int32_t* v, uint64_t n, int w, int64_t lo, int64_t end)
 {
-    bool ok = true;
+    if (end <= lo)
+        return n == 0 || w == 0;
+    const auto base = uint32_t(lo);
+    const auto span = uint32_t(std::min<int64_t>(end - lo, UINT32_MAX));
+    uint32_t bad = 0;
     for (uint64_t i = 0; i < n * uint64_t(w); ++i)
-        ok &= in(v[i], lo, end);
-    return ok;
+        bad |= uint32_t(uint32_t(v[i]) - base >= span);
+    return bad == 0;
 }
 
 template <class R> const int32_t* flat(const R* records)
@@ -36,6 +45,12 @@ const char* face_problem(const tri_mesh* m, uint32_t options)
     if (m->numf > 0 && (!m->faces || !m->face_flags))
         return "faces without their arrays";
     const bool all_live = options & CHECK_ALL_FACES_LIVE;
+    // Every corner a vertex: no face is deleted with -1 corners, so one
+    // pass over the whole table settles it.
+    if (all_in(flat(m->faces), uint64_t(m->numf), 3, 0, m->numv))
+        return nullptr;
+    if (all_live)
+        return "a face names a vertex outside the mesh";
     bool ok = true;
     for (int32_t f = 0; f < m->numf; ++f)
     {
@@ -87,9 +102,13 @@ const char* quad_table_problem(const tri_mesh* m)
     if (m->quad_tris && !all_in(flat(m->quad_tris), nq, 2, -1, m->numf))
         return "a quad names a face outside the mesh";
     if (m->face_quads)
+    {
+        bool ok = true;
         for (uint64_t i = 0; i < 2 * nq; ++i)
-            if (!in(m->face_quads[i][0], -1, m->numf) || !in(m->face_quads[i][1], 0, int64_t(nq)))
-                return "the face-to-quad table names a face or quad outside the mesh";
+            ok &= in(m->face_quads[i][0], -1, m->numf) & in(m->face_quads[i][1], 0, int64_t(nq));
+        if (!ok)
+            return "the face-to-quad table names a face or quad outside the mesh";
+    }
     return nullptr;
 }
 

@@ -8,6 +8,9 @@
 #include "support/patch_eval.h"
 #include "support/quad_fixtures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -71,6 +74,14 @@ TEST(CoefficientNets, AffineSubstituteMulAndPower)
         for (double y : {0.4, 2.0})
             EXPECT_NEAR(bipoly_eval(R, x, y), bipoly_eval(P, 1 - y, x - 1), 1e-11);
 
+    // Terms with a zero power of the map are left out only while they are
+    // 0: an infinite coefficient still makes them NaN.
+    double* I = random_net(3, 2, rng);
+    I[0] = std::numeric_limits<double>::infinity();
+    double* RI = bipoly_affine_substitute(I, 1, 0, -1, -1, 1, 0);
+    ASSERT_TRUE(RI);
+    EXPECT_TRUE(std::any_of(RI, RI + hvec_size(RI), [](double v) { return std::isnan(v); }));
+
     double* Q = random_net(1, 2, rng);
     double* PQ = bipoly_mul(P, Q);
     double* P3 = bipoly_power(P, 3);
@@ -84,7 +95,7 @@ TEST(CoefficientNets, AffineSubstituteMulAndPower)
     double* one = bipoly_power(zero, 0);
     ASSERT_EQ(hvec_size(one), 1u);
     EXPECT_EQ(one[0], 1.0);
-    for (double* p : {P, R, Q, PQ, P3, zero, one})
+    for (double* p : {P, R, I, RI, Q, PQ, P3, zero, one})
         hvec_free(p);
 }
 

@@ -4,6 +4,7 @@
 #include "conversion/face_regions.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
+#include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/tri_mesh.h"
@@ -149,6 +150,73 @@ TEST(BadMesh, EveryEntryPointRefusesAMeshItCannotWalk)
             m->nume = std::max(m->nume, 0);
             m->kind = saved.kind;
         }
+}
+
+// The checks run over whole tables at once: each range still admits
+// exactly its ends, -1 only where a table may hold it.
+TEST(BadMesh, TheChecksAdmitExactlyTheirRanges)
+{
+    struct range_case
+    {
+        const char* what;
+        std::function<void(tri_mesh*)> set;
+        uint32_t options;
+        bool sound;
+    };
+    const auto deleted_with = [](int32_t v)
+    {
+        return [v](tri_mesh* m)
+        {
+            m->faces[1][2] = v;
+            m->face_flags[1] = FACE_DELETED;
+        };
+    };
+    const auto quad_with = [](int32_t v) { return [v](tri_mesh* m) { set_quads(m, {{0, 1, 2, v}}); }; };
+    const auto quad_tris_with = [](int32_t f)
+    {
+        return [f](tri_mesh* m)
+        {
+            set_quads(m, {{0, 1, 2, 3}});
+            m->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2])));
+            m->quad_tris[0][0] = 0;
+            m->quad_tris[0][1] = f;
+        };
+    };
+    const std::vector<range_case> table = {
+        {"last vertex", [](tri_mesh* m) { m->faces[1][2] = 3; }, CHECK_TRIANGLES, true},
+        {"deleted face with -1", deleted_with(-1), CHECK_TRIANGLES, true},
+        {"deleted face with -1, all faces live", deleted_with(-1), CHECK_ALL_FACES_LIVE, false},
+        {"deleted face with -2", deleted_with(-2), CHECK_TRIANGLES, false},
+        {"deleted face with vertex 4 of 4", deleted_with(4), CHECK_TRIANGLES, false},
+        {"deleted face with INT_MAX", deleted_with(INT_MAX), CHECK_TRIANGLES, false},
+        {"quad with -1", quad_with(-1), CHECK_TRIANGLES, true},
+        {"quad with -2", quad_with(-2), CHECK_TRIANGLES, false},
+        {"quad with INT_MIN", quad_with(INT_MIN), CHECK_TRIANGLES, false},
+        {"quad with vertex 4 of 4", quad_with(4), CHECK_TRIANGLES, false},
+        {"quad triangle -1", quad_tris_with(-1), CHECK_QUAD_TABLES, true},
+        {"quad triangle 1, the last face", quad_tris_with(1), CHECK_QUAD_TABLES, true},
+        {"quad triangle 2 of 2", quad_tris_with(2), CHECK_QUAD_TABLES, false},
+        {"quad triangle -2", quad_tris_with(-2), CHECK_QUAD_TABLES, false},
+        {"no vertices and no faces",
+         [](tri_mesh* m)
+         {
+             m->numv = 0;
+             m->numf = 0;
+         },
+         CHECK_TRIANGLES, true},
+        {"a face and no vertices", [](tri_mesh* m) { m->numv = 0; }, CHECK_TRIANGLES, false},
+    };
+    for (const range_case& c : table)
+    {
+        mesh_ptr m = two_triangles();
+        const tri_mesh saved = *m;
+        c.set(m.get());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tri_mesh_check(m.get(), c.options, "test"), c.sound) << c.what;
+        testing::internal::GetCapturedStderr();
+        m->numv = saved.numv;
+        m->numf = saved.numf;
+    }
 }
 
 TEST(BadMesh, NullMeshIsRefused)
