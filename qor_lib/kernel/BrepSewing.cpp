@@ -28,8 +28,8 @@ constexpr double c_ConversionWidening = 10;
 constexpr int c_TrimPoints = 23;
 // The distance found at those points is widened by this much for the stretches between them.
 constexpr double c_TrimMargin = 1.05;
-// A tolerance set to that widened distance (OCCT widens by the same margin) comes out a few parts in 1e10
-// above it when the distance is measured again.
+// A tolerance set to a distance found at those points (as OCCT sets the edges it makes) may find the
+// distance a few parts in 1e10 above it when it is measured again.
 constexpr double c_MeasureRounding = 1e-9;
 
 // How far an edge's trims, on their faces' surfaces, lie from its curve at equal parameters (each
@@ -84,15 +84,18 @@ TrimDistances MeasureTrims(const IwEdge& edge, int points)
     return distances;
 }
 
-// An edge the reset tightened from `before` keeps the distance its trims lie from it where that is within
-// `before` (up to the rounding of measuring again what `before` was set from). An edge whose trims lie
-// farther than it allowed stays reset.
+// An edge the reset tightened from `before` keeps the distance its trims lie from it, with the margin held
+// to `before`, where the trims lie within `before` (up to the rounding of measuring again what `before` was
+// set from): OCCT sets an edge it makes to the very distance its checker finds at these points (the
+// threads of its bottle, the crossings of a sphere with a solid), which its checker takes. An edge whose
+// trims lie farther than it allowed stays reset.
 void KeepWhatTrimsNeed(IwEdge& edge, double before, const TrimDistances& distances)
 {
-    const double measured = distances.alongEdge * c_TrimMargin;
-    if (measured <= edge.GetTolerance() || measured > before * (1 + c_MeasureRounding))
+    if (distances.alongEdge > before * (1 + c_MeasureRounding))
         return;
-    edge.SetTolerance(std::min(measured, before), 0);
+    const double needed = std::min(distances.alongEdge * c_TrimMargin, before);
+    if (needed > edge.GetTolerance())
+        edge.SetTolerance(needed, 0);
 }
 
 // The edge's vertices take its tolerance, and what the ends of its curve and trims need within the

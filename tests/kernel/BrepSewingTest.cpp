@@ -135,10 +135,14 @@ TEST(BrepSewing, ResetTolerancesKeepsWhatTheTrimsOfAnEdgeNeedWithinItsOldToleran
         double before, offset, edge;
     } cases[] = {
         {1e-2, 3e-3, 1.05 * 3e-3}, // the trims' distance with its margin
-        // Set to that before (as OCCT leaves the threads of its bottle): measured again it comes out a
-        // rounding above, and the edge keeps what it had; a margin farther above is reset.
-        {1.05 * 3e-3 * (1 - 1e-11), 3e-3, 1.05 * 3e-3 * (1 - 1e-11)},
-        {1.05 * 3e-3 * (1 - 1e-6), 3e-3, 1e-8},
+        // The margin held to what the edge had, down to the distance itself (as OCCT leaves the edges it
+        // makes, a sphere's crossings with a solid): the edge keeps what it had.
+        {1.05 * 3e-3 * (1 - 1e-6), 3e-3, 1.05 * 3e-3 * (1 - 1e-6)},
+        {3e-3, 3e-3, 3e-3},
+        // Set a rounding below the distance: measured again it comes out above, and the edge keeps what it
+        // had; farther below it is reset.
+        {3e-3 * (1 - 1e-11), 3e-3, 3e-3 * (1 - 1e-11)},
+        {3e-3 * (1 - 1e-6), 3e-3, 1e-8},
         {2e-3, 3e-3, 1e-8},        // farther than the edge allowed: reset as usual
         {1e-2, 0, 1e-8},           // trims on the edge: nothing to keep
     };

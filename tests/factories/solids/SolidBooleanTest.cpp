@@ -9,8 +9,8 @@
 
 #include "factories/solids/BooleanOperands.h"
 #include "factories/solids/CheckedBRep.h"
+#include "factories/solids/OperandTolerances.h"
 #include "kernel/KernelConstruction.h"
-#include "kernel/KernelTolerance.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <random>
 
 namespace
@@ -96,31 +97,49 @@ protected:
                 return std::abs(actual.volume - m.volume) <= relative * m.volume &&
                        std::abs(actual.area - m.area) <= relative * m.area;
             };
-            const peer::MassProperties tolerant =
-                near(expected) ? expected
-                               : peer::Properties(OcctBoolean(AtOperandFaceTolerance(*first),
-                                                              AtOperandFaceTolerance(*second), operation));
-            const peer::MassProperties& closest = near(tolerant) ? tolerant : expected;
-            EXPECT_NEAR(actual.volume, closest.volume, relative * closest.volume) << what;
-            EXPECT_NEAR(actual.area, closest.area, relative * closest.area) << what;
+            TopoDS_Shape closest = peerResult;
+            if (!near(expected))
+                if (const TopoDS_Shape own = AsTheCommandGivesThem(*first, *second, operation, relative); !own.IsNull())
+                    closest = own;
+            const peer::MassProperties peerProperties = peer::Properties(closest);
+            EXPECT_NEAR(actual.volume, peerProperties.volume, relative * peerProperties.volume) << what;
+            EXPECT_NEAR(actual.area, peerProperties.area, relative * peerProperties.area) << what;
             TopTools_IndexedMapOfShape peerFaces;
-            TopExp::MapShapes(peerResult, TopAbs_FACE, peerFaces);
+            TopExp::MapShapes(closest, TopAbs_FACE, peerFaces);
             EXPECT_EQ(FaceCount(run.created), peerFaces.Extent()) << what;
         }
         return true;
     }
 
-    // The shape of the B-rep with its faces at the tolerance the command gives its operands, their
-    // size-relative tolerance. Where edges lie far from their faces within their own tolerance (the threads of
-    // OCCT's bottle, 1.5e-2), OCCT's boolean makes a result that moves with the faces' tolerance: its result
-    // on these shapes is OCCT's own answer too.
-    static TopoDS_Shape AtOperandFaceTolerance(const BRep& brep)
+    // Whether OCCT's booleans of a and b agree with each other: the common and the cut make up a, and the
+    // union is both less their common. An answer that breaks this is wrong, however valid its shape.
+    static bool Consistent(const TopoDS_Shape& a, const TopoDS_Shape& b, double relative)
     {
-        const TopoDS_Shape shape = peer::ShapeOf(brep);
-        const double tolerance = GetRelativeTolerance(brep.GetIwBrep(), false);
-        for (TopExp_Explorer faces(shape, TopAbs_FACE); faces.More(); faces.Next())
-            BRep_Builder().UpdateFace(TopoDS::Face(faces.Current()), tolerance);
-        return shape;
+        const double va = peer::Properties(a).volume, vb = peer::Properties(b).volume;
+        const double united = peer::Properties(OcctBoolean(a, b, 0)).volume;
+        const double common = peer::Properties(OcctBoolean(a, b, 1)).volume;
+        const double cut = peer::Properties(OcctBoolean(a, b, 2)).volume;
+        return std::abs(common + cut - va) <= relative * va && std::abs(united + common - va - vb) <= relative * (va + vb);
+    }
+
+    // OCCT's boolean of the operands as the command gives them to it (tolerances reset to their size), where
+    // OCCT contradicts itself on the B-reps' own shapes and so has no one answer there; null otherwise. Where
+    // an edge's tolerance is far too large (pi/2 on solid.brep's first solid), OCCT's common of the solid's
+    // own shape with a sphere about its middle plane has a top face larger than its bottom one, and with the
+    // cut does not make up the solid by 5e-4; on the operands it does. Where edges lie far from their faces
+    // within their own tolerance (the threads of OCCT's bottle, 1.5e-2), OCCT's results move with the
+    // tolerances of the faces and make up the bottle only within 2e-4 either way.
+    static TopoDS_Shape AsTheCommandGivesThem(const BRep& first, const BRep& second, int operation,
+                                              double relative)
+    {
+        if (Consistent(peer::ShapeOf(first), peer::ShapeOf(second), relative))
+            return {};
+        const OperandTolerances scope;
+        const std::unique_ptr<IwBrep> a(CopyOperand(first.GetIwBrep())), b(CopyOperand(second.GetIwBrep()));
+        const TopoDS_Shape shapeA = ToOcctShape(*a), shapeB = ToOcctShape(*b);
+        if (shapeA.IsNull() || shapeB.IsNull())
+            return {};
+        return OcctBoolean(shapeA, shapeB, operation);
     }
 
     static int FaceCount(const GeometryFactoryBase::ObjectVector& created)
@@ -196,9 +215,10 @@ TEST_F(SolidBooleanTest, SharedModelsMatchOcctCutUnitedAndIntersected)
     for (const std::string& each : refused)
         list += "\n  " + each;
     std::printf("%zu of %d booleans on the models refused:%s\n", refused.size(), runs, list.c_str());
-    // The results the objects layer cannot rebuild yet; a change that refuses another, or mends one, shows.
-    const std::vector<std::string> known = {"CrankArm.brep #2 intersected", "Motor-c.brep #16 intersected",
-                                            "solid.brep #1 intersected"};
+    // OCCT's own common of CrankArm's second solid with the sphere, as the command gives them, is empty: the
+    // sphere's face goes at its size-relative tolerance, 2.2e-3 around edges of 1e-7; with the face at 1e-3
+    // OCCT's common of the same solids is right. A change that refuses another, or mends this one, shows.
+    const std::vector<std::string> known = {"CrankArm.brep #2 intersected"};
     EXPECT_GT(runs, 0);
     EXPECT_EQ(refused, known) << list;
 }
