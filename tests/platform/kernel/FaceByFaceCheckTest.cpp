@@ -1,6 +1,7 @@
 // A shape checked face by face, its faces spread over several threads, gets OCCT's checker's verdict on the
 // shape whole and its words, whatever fails: a face, a shell, or an edge outside every face.
 
+#include "RebuiltSolid.h"
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 
@@ -27,21 +28,8 @@ namespace
 // A box's solid rebuilt from its faces, each given to `change` with its index (a null face is left out).
 TopoDS_Shape Box(const std::function<TopoDS_Shape(const TopoDS_Face&, int)>& change)
 {
-    BRep_Builder builder;
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
-    int index = 0;
-    for (TopExp_Explorer f(BRepPrimAPI_MakeBox(10, 20, 30).Shape(), TopAbs_FACE); f.More(); f.Next())
-    {
-        const TopoDS_Shape face = change(TopoDS::Face(f.Current()), index++);
-        if (!face.IsNull())
-            builder.Add(shell, face);
-    }
-    shell.Closed(Standard_True);
-    TopoDS_Solid solid;
-    builder.MakeSolid(solid);
-    builder.Add(solid, shell);
-    return solid;
+    return RebuiltSolid(BRepPrimAPI_MakeBox(10, 20, 30).Shape(),
+                        [&](const TopoDS_Shape& face, int index) { return change(TopoDS::Face(face), index); });
 }
 
 // The face with its wires running the other way round.

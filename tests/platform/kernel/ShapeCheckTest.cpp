@@ -1,6 +1,7 @@
 // A body whose faces have many holes is checked with those faces in parts and its shells and solids on
 // their own; the verdict must be OCCT's checker's on the body whole.
 
+#include "RebuiltSolid.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -36,26 +37,6 @@ TopoDS_Shape Plate()
     cut.Build();
     return cut.Shape();
 }
-
-// The plate's solid rebuilt from its faces, each given to `change` with its index (a null face is left out).
-TopoDS_Shape Rebuilt(const TopoDS_Shape& plate, const std::function<TopoDS_Shape(const TopoDS_Shape&, int)>& change)
-{
-    BRep_Builder builder;
-    TopoDS_Shell shell;
-    builder.MakeShell(shell);
-    int index = 0;
-    for (TopExp_Explorer f(plate, TopAbs_FACE); f.More(); f.Next())
-    {
-        const TopoDS_Shape face = change(f.Current(), index++);
-        if (!face.IsNull())
-            builder.Add(shell, face);
-    }
-    shell.Closed(Standard_True);
-    TopoDS_Solid solid;
-    builder.MakeSolid(solid);
-    builder.Add(solid, shell);
-    return solid;
-}
 } // namespace
 
 TEST(ShapeCheck, ABodyWithManyHolesGetsTheCheckersVerdict)
@@ -76,7 +57,7 @@ TEST(ShapeCheck, ABodyWithManyHolesGetsTheCheckersVerdict)
     };
     for (const Case& each : cases)
     {
-        const TopoDS_Shape shape = each.name == "as cut" ? plate : Rebuilt(plate, each.change);
+        const TopoDS_Shape shape = each.name == "as cut" ? plate : RebuiltSolid(plate, each.change);
         ASSERT_EQ(BRepCheck_Analyzer(shape).IsValid() == Standard_True, each.valid) << each.name;
         EXPECT_EQ(IsValidShape(shape), each.valid) << each.name;
     }
