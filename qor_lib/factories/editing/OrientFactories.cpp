@@ -2,23 +2,16 @@
 
 #include "factories/editing/RotateFactories.h"
 #include "factories/editing/ScaleFactories.h"
+#include "picking/PointPicker.h"
 #include "script/CoordinateFrameOM.h"
 #include "script/MethodArgs.h"
+#include "views/ActiveViewport.h"
+#include "views/Viewport.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-OrientViewFrameGetter s_ViewFrameGetter = nullptr;
-} // namespace
-
-void SetOrientViewFrameGetter(OrientViewFrameGetter getter)
-{
-    s_ViewFrameGetter = getter;
-}
 
 OrientScaling_Type OrientScalingFromName(const std::wstring& name)
 {
@@ -48,12 +41,25 @@ bool OrientFactory::GetTransform()
 
 QorVariant OrientFactory::getViewFrame(MethodArgs& args)
 {
-    QorScriptable* picker = nullptr;
-    if (!args.GetArg(0, picker) || !picker)
+    QorScriptable* object = nullptr;
+    const PointPicker* picker = args.GetArg(0, object) ? AsPointPicker(object) : nullptr;
+    if (!picker)
         return ThrowInvalidArgument(0);
-    BaseParamPlane<double> frame;
-    if (!s_ViewFrameGetter || !s_ViewFrameGetter(picker, frame))
+    const Viewport* viewport = picker->GetViewport();
+    if (!viewport)
+        viewport = GetActiveViewport();
+    if (!viewport)
         return ThrowOperationFailed();
+    BaseParamPlane<double> frame = viewport->GetCPlane();
+    if (viewport->GetType() == Viewport_3D)
+    {
+        // Square to the user's line of sight, about the point the view turns around.
+        const View& view = viewport->GetView();
+        frame.origin = viewport->GetRotationPivot();
+        frame.xaxis = view.RightAxis;
+        frame.yaxis = view.TrueUpAxis;
+        frame.zaxis = view.RightAxis.Cross(view.TrueUpAxis);
+    }
     return QorVariant(static_cast<QorScriptable*>(CreateCoordinateFrame(frame)));
 }
 

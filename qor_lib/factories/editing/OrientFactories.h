@@ -60,9 +60,3 @@ public:
     using MoveRotateScaleFactoryBase::GetTransform;
     bool GetTransform() override;
 };
-
-// The frame of the view a point picker works in (else the active view) for "getViewFrame": for the 3D view
-// its target with the camera's right and up axes, for the others their construction plane; false when the
-// object is no point picker.  The picking layer installs it; until then "getViewFrame" fails.
-using OrientViewFrameGetter = bool (*)(QorScriptable* pointPicker, BaseParamPlane<double>& frame);
-void SetOrientViewFrameGetter(OrientViewFrameGetter getter);
