@@ -62,10 +62,13 @@
 
 namespace
 {
+// A solid's checks and sizes; the centre of mass tells apart results of equal size, such as a chamfer whose
+// two distances went to the other faces.
 struct Measures
 {
     bool valid = false;
     double volume = 0, area = 0;
+    gp_Pnt centre;
 };
 
 Measures Measure(const TopoDS_Shape& shape)
@@ -75,7 +78,8 @@ Measures Measure(const TopoDS_Shape& shape)
     GProp_GProps volume, area;
     BRepGProp::VolumeProperties(shape, volume, 1e-11);
     BRepGProp::SurfaceProperties(shape, area, 1e-11);
-    return {BRepCheck_Analyzer(shape).IsValid() == Standard_True, std::abs(volume.Mass()), area.Mass()};
+    return {BRepCheck_Analyzer(shape).IsValid() == Standard_True, std::abs(volume.Mass()), area.Mass(),
+            volume.CentreOfMass()};
 }
 
 void ExpectSame(const Measures& actual, const Measures& expected, const std::string& what)
@@ -83,6 +87,7 @@ void ExpectSame(const Measures& actual, const Measures& expected, const std::str
     EXPECT_TRUE(actual.valid) << what;
     EXPECT_NEAR(actual.volume, expected.volume, 1e-6 * expected.volume) << what;
     EXPECT_NEAR(actual.area, expected.area, 1e-6 * expected.area) << what;
+    EXPECT_LT(actual.centre.Distance(expected.centre), 1e-6 * std::cbrt(expected.volume)) << what;
 }
 
 using EdgeFilter = std::function<bool(const TopoDS_Edge&)>;
