@@ -1,8 +1,8 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctFaceBound.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
-#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
@@ -17,33 +17,6 @@
 
 namespace
 {
-// Surfaces whose loose box (BRepBndLib::Add: control points or closed forms, grown by the tolerances)
-// holds every point of the face and its edges; other kinds are sampled there, and always searched.
-bool LooseBoxHolds(const TopoDS_Face& face)
-{
-    switch (BRepAdaptor_Surface(face, false).GetType())
-    {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone:
-    case GeomAbs_Sphere:
-    case GeomAbs_Torus:
-    case GeomAbs_BezierSurface:
-    case GeomAbs_BSplineSurface: return true;
-    default: return false;
-    }
-}
-
-bool Inside(const Bnd_Box& inner, const Bnd_Box& outer)
-{
-    if (inner.IsVoid() || outer.IsVoid())
-        return inner.IsVoid();
-    double ix0, iy0, iz0, ix1, iy1, iz1, ox0, oy0, oz0, ox1, oy1, oz1;
-    inner.Get(ix0, iy0, iz0, ix1, iy1, iz1);
-    outer.Get(ox0, oy0, oz0, ox1, oy1, oz1);
-    return ox0 <= ix0 && oy0 <= iy0 && oz0 <= iz0 && ix1 <= ox1 && iy1 <= oy1 && iz1 <= oz1;
-}
-
 // The faces' tight boxes (BRepBndLib::AddOptimal), searched in parallel, added to the box.
 void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, Bnd_Box& box)
 {
@@ -69,53 +42,54 @@ void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, Bnd_Box& box)
 
 // The tight box of a shape as BRepBndLib::AddOptimal finds it, grown to hold the points: a face's box
 // depends on that face alone and the union of boxes not on their order, so each face is searched on its
-// own, the faces in parallel. A face whose loose box lies inside the box found so far cannot widen it and
-// is not searched (the search costs far more than the operations that ask): the points first, then the
-// faces reaching farthest each way, then the others still reaching out. Edges outside faces and vertices
-// outside edges follow, as AddOptimal walks them.
+// own, the faces in parallel. A face whose bound (OcctFaceBound) lies inside the box found so far cannot
+// widen it and is not searched (the search costs far more than the operations that ask): the points
+// first, then the faces reaching farthest each way, then the others still reaching out. Edges outside
+// faces and vertices outside edges follow, as AddOptimal walks them.
 void AddTightBox(const TopoDS_Shape& shape, const std::vector<gp_Pnt>& points, Bnd_Box& box)
 {
     for (const gp_Pnt& point : points)
         box.Add(point);
-    std::vector<TopoDS_Shape> faces, loose;
-    std::vector<Bnd_Box> looseBoxes;
+    std::vector<TopoDS_Shape> faces, bounded;
+    std::vector<OcctFaceBound> bounds;
     for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next())
     {
-        if (!LooseBoxHolds(TopoDS::Face(it.Current())))
+        OcctFaceBound bound(TopoDS::Face(it.Current()));
+        if (!bound.Holds())
         {
             faces.push_back(it.Current());
             continue;
         }
-        loose.push_back(it.Current());
-        BRepBndLib::Add(it.Current(), looseBoxes.emplace_back(), false);
+        bounded.push_back(it.Current());
+        bounds.push_back(std::move(bound));
     }
-    // The faces whose loose boxes reach farthest in each of the six directions.
-    std::vector<bool> searched(loose.size(), false);
+    // The faces whose bounds reach farthest in each of the six directions.
+    std::vector<bool> searched(bounded.size(), false);
     for (int direction = 0; direction < 6; ++direction)
     {
-        std::size_t farthest = loose.size();
+        std::size_t farthest = bounded.size();
         double reach = 0;
-        for (std::size_t i = 0; i < loose.size(); ++i)
+        for (std::size_t i = 0; i < bounded.size(); ++i)
         {
-            if (looseBoxes[i].IsVoid())
+            if (bounds[i].Box().IsVoid())
                 continue;
-            double bounds[6];
-            looseBoxes[i].Get(bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]);
-            const double along = direction < 3 ? -bounds[direction] : bounds[direction];
-            if (farthest == loose.size() || along > reach)
+            double extent[6];
+            bounds[i].Box().Get(extent[0], extent[1], extent[2], extent[3], extent[4], extent[5]);
+            const double along = direction < 3 ? -extent[direction] : extent[direction];
+            if (farthest == bounded.size() || along > reach)
                 farthest = i, reach = along;
         }
-        if (farthest < loose.size() && !searched[farthest])
+        if (farthest < bounded.size() && !searched[farthest])
         {
             searched[farthest] = true;
-            faces.push_back(loose[farthest]);
+            faces.push_back(bounded[farthest]);
         }
     }
     AddFaceBoxes(faces, box);
     faces.clear();
-    for (std::size_t i = 0; i < loose.size(); ++i)
-        if (!searched[i] && !Inside(looseBoxes[i], box))
-            faces.push_back(loose[i]);
+    for (std::size_t i = 0; i < bounded.size(); ++i)
+        if (!searched[i] && !bounds[i].Inside(box))
+            faces.push_back(bounded[i]);
     AddFaceBoxes(faces, box);
     TopoDS_Compound rest;
     BRep_Builder builder;

@@ -1,0 +1,34 @@
+#pragma once
+
+// A box sure to hold what BRepBndLib::AddOptimal finds for a face, found without its search: a tight box
+// only needs the faces that can widen what is known, and the search of a B-spline face costs milliseconds.
+
+#include <Bnd_Box.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <TopoDS_Face.hxx>
+
+#include <vector>
+
+class OcctFaceBound
+{
+public:
+    explicit OcctFaceBound(const TopoDS_Face& face);
+
+    // False for kinds of surface whose box is not bounded so; such a face is always searched.
+    bool Holds() const { return m_holds; }
+    // The bound as a whole (void when it does not hold).
+    const Bnd_Box& Box() const { return m_box; }
+    // Whether the face's tight box cannot reach out of `box`. A B-spline or Bezier face is split where the
+    // control points of its pieces reach out, so that a face lying clear of the box's sides is told
+    // without its search.
+    bool Inside(const Bnd_Box& box) const;
+
+private:
+    bool m_holds = false;
+    Bnd_Box m_box;
+    // How far the tight box may reach beyond the pieces' control points: the search's own margin and the
+    // distance of the edges from the surface.
+    double m_margin = 0;
+    // The face's surface over the face's parameter rectangle, in Bezier pieces.
+    std::vector<Handle(Geom_BezierSurface)> m_pieces;
+};
