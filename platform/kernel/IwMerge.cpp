@@ -1,6 +1,7 @@
 #include "platform/kernel/IwMerge.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctBooleanOperands.h"
 #include "platform/kernel/occt/OcctBooleanRun.h"
 #include "platform/kernel/occt/OcctCheckedOperation.h"
 #include "platform/kernel/occt/OcctSubsetBoolean.h"
@@ -37,8 +38,9 @@ IwOcctRun Run(const std::vector<TopoDS_Shape>& argumentShapes, const std::vector
     return run;
 }
 
-// The faces of the B-rep on the listed surfaces, as shapes of its conversion.
-TopTools_MapOfShape SubsetFaces(const IwBrep& brep, const IwTArray<IwSurface*>& surfaces, const IwShapeMap& map)
+// The faces of the B-rep on the listed surfaces, as handed over from its conversion.
+TopTools_MapOfShape SubsetFaces(const IwBrep& brep, const IwTArray<IwSurface*>& surfaces, const IwShapeMap& map,
+                                const OcctBooleanOperands& operands)
 {
     TopTools_MapOfShape faces;
     if (surfaces.IsEmpty())
@@ -51,7 +53,7 @@ TopTools_MapOfShape SubsetFaces(const IwBrep& brep, const IwTArray<IwSurface*>& 
         {
             const TopoDS_Shape shape = map.FindShape(face);
             if (!shape.IsNull())
-                faces.Add(shape);
+                faces.Add(operands.HandedOver(shape));
         }
     }
     return faces;
@@ -69,26 +71,29 @@ IwStatus IwMerge::ManifoldBoolean(long operation, IwBrep*& result)
         return IW_ERR_GENERAL;
     std::vector<const IwBrep*> inputs{m_first, m_second};
     inputs.insert(inputs.end(), m_moreSeconds.begin(), m_moreSeconds.end());
-    auto algorithm = [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
+    auto algorithm = [&](const std::vector<TopoDS_Shape>& given, const IwShapeMap& map,
                          const Message_ProgressRange& progress, std::vector<TopoDS_Shape>& sections) -> IwOcctRun {
-        if (operation == 3 && m_cutOnly)
-        {
-            return Run<BRepAlgoAPI_Splitter>({shapes[0]}, {shapes[1]}, m_fuzzy, progress, sections);
-        }
-        if (subsets)
-        {
-            const OcctSubsetOperand first{shapes[0], SubsetFaces(*m_first, m_primarySubset, map)};
-            const OcctSubsetOperand second{shapes[1], SubsetFaces(*m_second, m_subset, map)};
-            return OcctSubsetBoolean(first, second, operation, m_fuzzy, m_tolerance, progress, sections);
-        }
-        const std::vector<TopoDS_Shape> seconds(shapes.begin() + 1, shapes.end());
-        switch (operation)
-        {
-        case 0: return Run<BRepAlgoAPI_Fuse>({shapes[0]}, seconds, m_fuzzy, progress, sections);
-        case 1: return Run<BRepAlgoAPI_Common>({shapes[0]}, seconds, m_fuzzy, progress, sections);
-        case 2: return Run<BRepAlgoAPI_Cut>({shapes[0]}, seconds, m_fuzzy, progress, sections);
-        default: return Run<BRepAlgoAPI_BuilderAlgo>(shapes, {}, m_fuzzy, progress, sections);
-        }
+        const OcctBooleanOperands operands(given);
+        const std::vector<TopoDS_Shape>& shapes = operands.Shapes();
+        const auto run = [&]() -> IwOcctRun {
+            if (operation == 3 && m_cutOnly)
+                return Run<BRepAlgoAPI_Splitter>({shapes[0]}, {shapes[1]}, m_fuzzy, progress, sections);
+            if (subsets)
+            {
+                const OcctSubsetOperand first{shapes[0], SubsetFaces(*m_first, m_primarySubset, map, operands)};
+                const OcctSubsetOperand second{shapes[1], SubsetFaces(*m_second, m_subset, map, operands)};
+                return OcctSubsetBoolean(first, second, operation, m_fuzzy, m_tolerance, progress, sections);
+            }
+            const std::vector<TopoDS_Shape> seconds(shapes.begin() + 1, shapes.end());
+            switch (operation)
+            {
+            case 0: return Run<BRepAlgoAPI_Fuse>({shapes[0]}, seconds, m_fuzzy, progress, sections);
+            case 1: return Run<BRepAlgoAPI_Common>({shapes[0]}, seconds, m_fuzzy, progress, sections);
+            case 2: return Run<BRepAlgoAPI_Cut>({shapes[0]}, seconds, m_fuzzy, progress, sections);
+            default: return Run<BRepAlgoAPI_BuilderAlgo>(shapes, {}, m_fuzzy, progress, sections);
+            }
+        };
+        return operands.Restore(run());
     };
     std::vector<IwTopology*> marked;
     const IwStatus status = RunCheckedOcctOperation(m_context, inputs, m_tolerance, algorithm, result, marked);

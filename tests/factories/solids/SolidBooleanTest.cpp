@@ -17,6 +17,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctBooleanOperands.h"
 #include "runtime/DisplayMesh.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -122,8 +123,9 @@ protected:
         return std::abs(common + cut - va) <= relative * va && std::abs(united + common - va - vb) <= relative * (va + vb);
     }
 
-    // OCCT's boolean of the operands as the command gives them to it (tolerances reset to their size), where
-    // OCCT contradicts itself on the B-reps' own shapes and so has no one answer there; null otherwise. Where
+    // OCCT's boolean of the operands as the command gives them to it (tolerances reset to their size, faces
+    // narrowed to what their edges and vertices need), where OCCT contradicts itself on the B-reps' own
+    // shapes and so has no one answer there; null otherwise. Where
     // an edge's tolerance is far too large (pi/2 on solid.brep's first solid), OCCT's common of the solid's
     // own shape with a sphere about its middle plane has a top face larger than its bottom one, and with the
     // cut does not make up the solid by 5e-4; on the operands it does. Where edges lie far from their faces
@@ -139,7 +141,8 @@ protected:
         const TopoDS_Shape shapeA = ToOcctShape(*a), shapeB = ToOcctShape(*b);
         if (shapeA.IsNull() || shapeB.IsNull())
             return {};
-        return OcctBoolean(shapeA, shapeB, operation);
+        const OcctBooleanOperands handedOver({shapeA, shapeB});
+        return OcctBoolean(handedOver.Shapes()[0], handedOver.Shapes()[1], operation);
     }
 
     static int FaceCount(const GeometryFactoryBase::ObjectVector& created)
@@ -215,12 +218,10 @@ TEST_F(SolidBooleanTest, SharedModelsMatchOcctCutUnitedAndIntersected)
     for (const std::string& each : refused)
         list += "\n  " + each;
     std::printf("%zu of %d booleans on the models refused:%s\n", refused.size(), runs, list.c_str());
-    // OCCT's own common of CrankArm's second solid with the sphere, as the command gives them, is empty: the
-    // sphere's face goes at its size-relative tolerance, 2.2e-3 around edges of 1e-7; with the face at 1e-3
-    // OCCT's common of the same solids is right. A change that refuses another, or mends this one, shows.
-    const std::vector<std::string> known = {"CrankArm.brep #2 intersected"};
+    // None is refused: OCCT's common of CrankArm's second solid with the sphere was empty while the sphere's
+    // face went over at its size-relative tolerance, 2.2e-3 around edges of 1e-7.
     EXPECT_GT(runs, 0);
-    EXPECT_EQ(refused, known) << list;
+    EXPECT_TRUE(refused.empty()) << list;
 }
 
 // A 10 box whose top front edge runs 5e-3 above where its faces' trims put it, within its tolerance of

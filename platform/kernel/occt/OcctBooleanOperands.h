@@ -1,0 +1,32 @@
+#pragma once
+
+// The operands as a boolean hands them to OCCT, and its run brought back to the operands themselves.
+// OCCT's booleans read a face's tolerance as how far the face's points may lie from where they are, while a
+// kernel face carries the document's size-relative tolerance whatever its edges need: with it, a sphere's
+// face of 2.2e-3 around edges of 1e-7 made OCCT's common with a solid empty. Every face wider than its
+// edges and vertices goes over narrowed to the widest of them, as a face of its own on the same surface and
+// wires, so that the operands' shapes (the B-reps' cached ones) and the kernel faces keep their tolerances.
+
+#include "platform/kernel/occt/OcctOperation.h"
+
+#include <BRepTools_ReShape.hxx>
+
+#include <vector>
+
+class OcctBooleanOperands
+{
+public:
+    explicit OcctBooleanOperands(const std::vector<TopoDS_Shape>& operands);
+
+    const std::vector<TopoDS_Shape>& Shapes() const { return m_shapes; }
+    // An operand's face as it is handed over.
+    TopoDS_Shape HandedOver(const TopoDS_Shape& face) const;
+    // The run as the operands themselves would have given it: the narrowed faces it kept as they were are
+    // the operands' faces again (so they count as kept), and its history tells of the operands' elements.
+    IwOcctRun Restore(const IwOcctRun& run) const;
+
+private:
+    std::vector<TopoDS_Shape> m_operands, m_shapes;
+    Handle(BRepTools_ReShape) m_narrowing = new BRepTools_ReShape, m_restoring = new BRepTools_ReShape;
+    bool m_narrowed = false;
+};

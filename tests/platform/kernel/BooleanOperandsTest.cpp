@@ -1,0 +1,93 @@
+#include "platform/kernel/occt/OcctBooleanOperands.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+double WidestOfTheBoundary(const TopoDS_Shape& face)
+{
+    double widest = 0;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
+        widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Vertex(v.Current())));
+    return widest;
+}
+} // namespace
+
+// A 10 box whose faces carry a tolerance far wider than their edges, as kernel faces carry the document's,
+// cut by a cylinder through its top and bottom: the box's faces go over at what their edges and vertices
+// need and its own shape keeps its tolerances; the cut of what went over comes back as the box's own: the
+// four side faces it kept as they were are the box's faces again, and its history tells of the box's top
+// and bottom.
+TEST(BooleanOperands, FacesGoOverNarrowedAndTheRunComesBackToTheOperandsOwn)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+    BRep_Builder builder;
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(box, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i)
+        builder.UpdateFace(TopoDS::Face(faces(i)), 1e-3);
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 2, 12).Shape();
+
+    const OcctBooleanOperands operands({box, cylinder});
+    EXPECT_TRUE(operands.Shapes()[1].IsEqual(cylinder)); // its faces are no wider than their edges
+    for (int i = 1; i <= faces.Extent(); ++i)
+    {
+        const TopoDS_Shape handedOver = operands.HandedOver(faces(i));
+        EXPECT_FALSE(handedOver.IsSame(faces(i)));
+        EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Face(handedOver)), WidestOfTheBoundary(faces(i)));
+        EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Face(faces(i))), 1e-3);
+    }
+
+    BRepAlgoAPI_Cut cut;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(operands.Shapes()[0]);
+    tools.Append(operands.Shapes()[1]);
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.SetNonDestructive(true);
+    cut.Build();
+    ASSERT_TRUE(cut.IsDone());
+    const IwOcctRun restored = operands.Restore({cut.Shape(), cut.History()});
+
+    ASSERT_TRUE(BRepCheck_Analyzer(restored.result).IsValid());
+    GProp_GProps volume;
+    BRepGProp::VolumeProperties(restored.result, volume);
+    EXPECT_NEAR(volume.Mass(), 1000 - M_PI * 4 * 10, 1e-9);
+    TopTools_IndexedMapOfShape resultFaces;
+    TopExp::MapShapes(restored.result, TopAbs_FACE, resultFaces);
+    int kept = 0, holed = 0;
+    for (int i = 1; i <= faces.Extent(); ++i)
+    {
+        if (resultFaces.Contains(faces(i)))
+        {
+            ++kept;
+            continue;
+        }
+        const TopTools_ListOfShape& modified = restored.history->Modified(faces(i));
+        EXPECT_EQ(modified.Extent(), 1);
+        for (const TopoDS_Shape& face : modified)
+            EXPECT_TRUE(resultFaces.Contains(face));
+        ++holed;
+    }
+    EXPECT_EQ(kept, 4);
+    EXPECT_EQ(holed, 2);
+}
