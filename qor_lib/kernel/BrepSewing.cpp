@@ -50,6 +50,12 @@ TrimDistances MeasureTrims(const IwEdge& edge, int points)
     const IwExtent1d interval = edge.GetInterval();
     IwTArray<IwEdgeuse*> uses;
     edge.GetEdgeuses(uses);
+    // The edge's points, the same for every trim.
+    std::vector<IwPoint3d> onCurve(points);
+    for (int i = 0; i < points; ++i)
+        if (curve->EvaluatePoint(interval.min + double(i) / (points - 1) * interval.GetLength(), onCurve[i]) !=
+            IW_SUCCESS)
+            return {};
     std::vector<const IwCurve*> done;
     TrimDistances distances;
     for (const IwEdgeuse* use : uses)
@@ -67,17 +73,16 @@ TrimDistances MeasureTrims(const IwEdge& edge, int points)
         for (int i = 0; i < points; ++i)
         {
             const double f = double(i) / (points - 1);
-            IwPoint3d onCurve, uv, onSurface;
-            if (curve->EvaluatePoint(interval.min + f * interval.GetLength(), onCurve) != IW_SUCCESS ||
-                trim->EvaluatePoint(along.min + f * along.GetLength(), uv) != IW_SUCCESS ||
+            IwPoint3d uv, onSurface;
+            if (trim->EvaluatePoint(along.min + f * along.GetLength(), uv) != IW_SUCCESS ||
                 surface->EvaluatePoint({uv.x, uv.y}, onSurface) != IW_SUCCESS)
                 return {};
-            distances.alongEdge = std::max(distances.alongEdge, (onCurve - onSurface).Length());
+            distances.alongEdge = std::max(distances.alongEdge, (onCurve[i] - onSurface).Length());
             if (i == 0 || i == points - 1)
             {
                 const IwPoint3d& vertex = (i == 0 ? start : end)->GetPoint();
                 double& at = i == 0 ? distances.atStart : distances.atEnd;
-                at = std::max({at, (onCurve - vertex).Length(), (onSurface - vertex).Length()});
+                at = std::max({at, (onCurve[i] - vertex).Length(), (onSurface - vertex).Length()});
             }
         }
     }

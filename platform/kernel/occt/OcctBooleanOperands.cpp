@@ -92,8 +92,9 @@ OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operan
             m_narrowed = true;
         }
     }
+    // Only faces are replaced, so neither walk goes below them.
     for (const TopoDS_Shape& operand : operands)
-        m_shapes.push_back(m_narrowed ? m_narrowing->Apply(operand) : operand);
+        m_shapes.push_back(m_narrowed ? m_narrowing->Apply(operand, TopAbs_FACE) : operand);
 }
 
 TopoDS_Shape OcctBooleanOperands::HandedOver(const TopoDS_Shape& face) const
@@ -106,7 +107,7 @@ IwOcctRun OcctBooleanOperands::Restore(const IwOcctRun& run) const
     if (!m_narrowed || run.result.IsNull())
         return run;
     IwOcctRun restored = run;
-    restored.result = m_restoring->Apply(run.result);
+    restored.result = m_restoring->Apply(run.result, TopAbs_FACE);
     if (!run.history.IsNull())
     {
         TopTools_ListOfShape arguments;
