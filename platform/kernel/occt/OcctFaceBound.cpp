@@ -55,7 +55,7 @@ bool CurveBoxHolds(const Handle(Geom2d_Curve)& curve)
     }
 }
 
-struct Rectangle
+struct ParameterRectangle
 {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
 };
@@ -63,7 +63,7 @@ struct Rectangle
 // A parameter rectangle holding the one the search takes for the face: the surface's domain for a face
 // on its natural bounds, else the box of the face's parameter-plane curves (grown a little past the
 // search's own margin) within the domain. False where that box cannot be told so.
-bool SearchedRectangle(const TopoDS_Face& face, double u0, double u1, double v0, double v1, Rectangle& out)
+bool SearchedRectangle(const TopoDS_Face& face, double u0, double u1, double v0, double v1, ParameterRectangle& out)
 {
     out = {u0, u1, v0, v1};
     if (BRep_Tool::NaturalRestriction(face))
@@ -95,7 +95,7 @@ std::vector<Handle(Geom_BezierSurface)> Pieces(const TopoDS_Face& face, const BR
     std::vector<Handle(Geom_BezierSurface)> pieces;
     if (surface.IsUPeriodic() || surface.IsVPeriodic())
         return pieces;
-    Rectangle r;
+    ParameterRectangle r;
     if (!SearchedRectangle(face, surface.FirstUParameter(), surface.LastUParameter(), surface.FirstVParameter(),
                            surface.LastVParameter(), r))
         return pieces;
