@@ -4,7 +4,6 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctProgress.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
@@ -55,11 +54,11 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
             return IW_EMPTY_RESULT;
-        // The made faces go through the checker in one run spread over OCCT's threads, beside the conversion
-        // back, which only reads the result as well; a refused result's conversion is dropped.
+        // The made faces go through the checker on OCCT's threads beside the conversion back, which only reads
+        // the result as well; a refused result's conversion is dropped.
         const TopoDS_Shape madeFaces = MadeFaces(run.result, inputMap);
         std::future<bool> madeFacesValid = std::async(std::launch::async, [&madeFaces] {
-            return madeFaces.IsNull() || BRepCheck_Analyzer(madeFaces, Standard_True, Standard_True).IsValid();
+            return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
         });
         IwShapeMap resultMap;
         std::unique_ptr<IwBrep> made(FromOcctShape(context, run.result, tolerance, &resultMap));
