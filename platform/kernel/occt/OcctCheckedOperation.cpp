@@ -10,6 +10,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -62,13 +63,31 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
         });
         IwShapeMap resultMap;
         std::unique_ptr<IwBrep> made(FromOcctShape(context, run.result, tolerance, &resultMap));
-        if (!madeFacesValid.get() || !made)
+        if (!made)
             return IW_ERR_GENERAL;
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);
         for (const TopoDS_Shape& shape : named)
         {
             if (IwTopology* element = resultMap.Find(shape))
                 marked.push_back(element);
+        }
+        // While the checker still runs, the new B-rep's own shape is made: whoever reads the result next (its
+        // size-relative tolerance, the next operation, its check) converts it first, and this thread would
+        // only wait. A shape that fails to come is left to that reader, as it would have been.
+        if (madeFacesValid.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        {
+            try
+            {
+                CachedOcctShape(*made);
+            }
+            catch (const Standard_Failure&)
+            {
+            }
+        }
+        if (!madeFacesValid.get())
+        {
+            marked.clear();
+            return IW_ERR_GENERAL;
         }
         result = made.release();
         return IW_SUCCESS;
