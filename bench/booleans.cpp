@@ -27,7 +27,6 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBndLib.hxx>
-#include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
@@ -358,7 +357,7 @@ void CheckShare(benchmark::State& state, Booleans booleans)
     for (auto _ : state)
         for (const Prepared& each : prepared)
         {
-            benchmark::DoNotOptimize(BRepCheck_Analyzer(each.madeFaces, Standard_True, Standard_True).IsValid());
+            benchmark::DoNotOptimize(FacesToCheckPass(TopoDS::Compound(each.madeFaces)));
             // A result that does not go back to OCCT is refused before OCCT's checker sees it.
             if (!each.resultAgain.IsNull())
                 benchmark::DoNotOptimize(IsValidShape(each.resultAgain));

@@ -4,13 +4,13 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctProgress.h"
 
-#include <BRepCheck_Analyzer.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <chrono>
 #include <future>
 #include <memory>
 
@@ -55,21 +55,39 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
             return IW_EMPTY_RESULT;
-        // The made faces go through the checker in one run spread over OCCT's threads, beside the conversion
-        // back, which only reads the result as well; a refused result's conversion is dropped.
+        // The made faces go through the checker on OCCT's threads beside the conversion back, which only reads
+        // the result as well; a refused result's conversion is dropped.
         const TopoDS_Shape madeFaces = MadeFaces(run.result, inputMap);
         std::future<bool> madeFacesValid = std::async(std::launch::async, [&madeFaces] {
-            return madeFaces.IsNull() || BRepCheck_Analyzer(madeFaces, Standard_True, Standard_True).IsValid();
+            return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
         });
         IwShapeMap resultMap;
         std::unique_ptr<IwBrep> made(FromOcctShape(context, run.result, tolerance, &resultMap));
-        if (!madeFacesValid.get() || !made)
+        if (!made)
             return IW_ERR_GENERAL;
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);
         for (const TopoDS_Shape& shape : named)
         {
             if (IwTopology* element = resultMap.Find(shape))
                 marked.push_back(element);
+        }
+        // While the checker still runs, the new B-rep's own shape is made: whoever reads the result next (its
+        // size-relative tolerance, the next operation, its check) converts it first, and this thread would
+        // only wait. A shape that fails to come is left to that reader, as it would have been.
+        if (madeFacesValid.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        {
+            try
+            {
+                CachedOcctShape(*made);
+            }
+            catch (const Standard_Failure&)
+            {
+            }
+        }
+        if (!madeFacesValid.get())
+        {
+            marked.clear();
+            return IW_ERR_GENERAL;
         }
         result = made.release();
         return IW_SUCCESS;

@@ -1,10 +1,12 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <OSD_Parallel.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -14,6 +16,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <vector>
 
@@ -207,4 +210,23 @@ bool AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS
     for (const TopoDS_Face& part : parts)
         builder.Add(compound, part);
     return true;
+}
+
+bool FacesToCheckPass(const TopoDS_Compound& faces)
+{
+    // The checker keys its records by the shape without its orientation: a face met again is not checked again.
+    std::vector<TopoDS_Shape> each;
+    TopTools_MapOfShape seen;
+    for (TopoDS_Iterator it(faces); it.More(); it.Next())
+        if (seen.Add(it.Value()))
+            each.push_back(it.Value());
+    std::atomic<bool> refused{false};
+    OSD_Parallel::For(
+        0, static_cast<int>(each.size()),
+        [&](int i) {
+            if (!refused && !BRepCheck_Analyzer(each[i]).IsValid())
+                refused = true;
+        },
+        each.size() < 2);
+    return !refused;
 }

@@ -8,7 +8,7 @@
 #include <BRepCheck_Solid.hxx>
 #include <BRep_Builder.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_MapOfOrientedShape.hxx>
+#include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -58,15 +58,15 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
 
 bool IsValidShape(const TopoDS_Shape& shape)
 {
+    // Edges and vertices outside the faces are checked by the checker on the whole shape only.
+    if (TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() || TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More())
+        return BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
     BRep_Builder builder;
     TopoDS_Compound faces;
     builder.MakeCompound(faces);
-    bool parted = false;
-    TopTools_MapOfOrientedShape seen;
+    TopTools_MapOfShape seen;
     for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
         if (seen.Add(f.Current()))
-            parted |= AddFaceToCheck(TopoDS::Face(f.Current()), builder, faces);
-    if (!parted)
-        return BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
-    return BRepCheck_Analyzer(faces, Standard_True, Standard_True).IsValid() && ShellsAndSolidsPass(shape);
+            AddFaceToCheck(TopoDS::Face(f.Current()), builder, faces);
+    return FacesToCheckPass(faces) && ShellsAndSolidsPass(shape);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// OCCT's checker on a whole shape (BRepCheck_Analyzer::IsValid) where its faces may have many holes: the
-// faces go as OcctFacesToCheck gives them, and the shells and solids are checked as the checker checks
-// them (a shell alone and in its solid, a solid alone), since they must see the faces whole.
+// OCCT's checker on a whole shape (BRepCheck_Analyzer::IsValid), its faces on several threads: the faces go
+// as OcctFacesToCheck gives them (a face with many holes in parts, each face on an analyzer of its own), and
+// the shells and solids are checked as the checker checks them (a shell alone and in its solid, a solid
+// alone), since they must see the faces whole.
 
 #include <TopoDS_Shape.hxx>
 

@@ -2,21 +2,18 @@
 // shape whole and its words, whatever fails: a face, a shell, or an edge outside every face.
 
 #include "RebuiltSolid.h"
+#include "RefusedShapes.h"
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
-#include <Geom_Line.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Edge.hxx>
-#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
-#include <TopoDS_Vertex.hxx>
 
 #include <gtest/gtest.h>
 
@@ -32,30 +29,6 @@ TopoDS_Shape Box(const std::function<TopoDS_Shape(const TopoDS_Face&, int)>& cha
                         [&](const TopoDS_Shape& face, int index) { return change(TopoDS::Face(face), index); });
 }
 
-// The face with its wires running the other way round.
-TopoDS_Shape WiresReversed(const TopoDS_Face& face)
-{
-    BRep_Builder builder;
-    TopoDS_Face turned = TopoDS::Face(face.EmptyCopied());
-    for (TopoDS_Iterator wire(face); wire.More(); wire.Next())
-        builder.Add(turned, wire.Value().Reversed());
-    return turned;
-}
-
-// An edge on a line whose end vertex lies 5 off the line's point there.
-TopoDS_Shape EdgeEndingOffItsCurve()
-{
-    BRep_Builder builder;
-    TopoDS_Edge edge;
-    builder.MakeEdge(edge, new Geom_Line(gp_Pnt(50, 0, 0), gp::DX()), 1e-7);
-    TopoDS_Vertex start, end;
-    builder.MakeVertex(start, gp_Pnt(50, 0, 0), 1e-7);
-    builder.MakeVertex(end, gp_Pnt(60, 5, 0), 1e-7);
-    builder.Add(edge, start.Oriented(TopAbs_FORWARD));
-    builder.Add(edge, end.Oriented(TopAbs_REVERSED));
-    builder.Range(edge, 0, 10);
-    return edge;
-}
 } // namespace
 
 TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)

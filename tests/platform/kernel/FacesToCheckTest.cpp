@@ -1,5 +1,5 @@
-// A face with many holes goes to OCCT's checker in parts; the parts must pass exactly when the whole face
-// does, broken faces included.
+// A face with many holes goes to OCCT's checker in parts, each on an analyzer of its own; the parts must
+// pass exactly when the whole face does, broken faces included.
 
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 
@@ -94,8 +94,7 @@ TEST(FacesToCheck, PartsOfAFaceWithManyHolesPassExactlyWhenTheFaceDoes)
             TopoDS_Compound parts;
             builder.MakeCompound(parts);
             AddFaceToCheck(face, builder, parts);
-            EXPECT_EQ(BRepCheck_Analyzer(parts, Standard_True, Standard_True).IsValid() == Standard_True,
-                      each.valid);
+            EXPECT_EQ(FacesToCheckPass(parts), each.valid);
             if (each.valid)
                 EXPECT_GT(FaceCount(parts), 1) << "the face went whole";
         }

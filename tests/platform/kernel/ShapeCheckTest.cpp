@@ -1,7 +1,8 @@
-// A body whose faces have many holes is checked with those faces in parts and its shells and solids on
-// their own; the verdict must be OCCT's checker's on the body whole.
+// A body is checked face by face (faces with many holes in parts) and its shells and solids on their own;
+// the verdict must be OCCT's checker's on the body whole.
 
 #include "RebuiltSolid.h"
+#include "RefusedShapes.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -12,6 +13,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 
@@ -60,5 +62,38 @@ TEST(ShapeCheck, ABodyWithManyHolesGetsTheCheckersVerdict)
         const TopoDS_Shape shape = each.name == "as cut" ? plate : RebuiltSolid(plate, each.change);
         ASSERT_EQ(BRepCheck_Analyzer(shape).IsValid() == Standard_True, each.valid) << each.name;
         EXPECT_EQ(IsValidShape(shape), each.valid) << each.name;
+    }
+}
+
+// A body without such faces goes face by face too, each face on an analyzer of its own: a face refused on
+// its own, a shell left open and an edge outside every face (which only the checker on the whole shape
+// sees) are refused as the checker refuses them.
+TEST(ShapeCheck, ABodyCheckedFaceByFaceGetsTheCheckersVerdict)
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+    TopoDS_Compound withLooseEdge;
+    BRep_Builder builder;
+    builder.MakeCompound(withLooseEdge);
+    builder.Add(withLooseEdge, box);
+    builder.Add(withLooseEdge, EdgeEndingOffItsCurve());
+    struct Case
+    {
+        std::string name;
+        TopoDS_Shape shape;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"as made", box, true},
+        {"a face's wires reversed",
+         RebuiltSolid(box, [](const TopoDS_Shape& face, int i) { return i == 3 ? WiresReversed(TopoDS::Face(face)) : face; }),
+         false},
+        {"a face missing", RebuiltSolid(box, [](const TopoDS_Shape& face, int i) { return i == 3 ? TopoDS_Shape() : face; }),
+         false},
+        {"an edge beside the box ending off its curve", withLooseEdge, false},
+    };
+    for (const Case& each : cases)
+    {
+        ASSERT_EQ(BRepCheck_Analyzer(each.shape).IsValid() == Standard_True, each.valid) << each.name;
+        EXPECT_EQ(IsValidShape(each.shape), each.valid) << each.name;
     }
 }
