@@ -35,6 +35,11 @@ constexpr double c_Margin = 1.05;
 // How far an edge's tolerance may grow without reparametrising: a tight edge stays tight through
 // OCCT's reparametrisation, and the algorithms it then takes part in give what they give on it.
 constexpr double c_MostWidening = 10;
+// How much farther than the tolerance the file gives an edge (its own, or the model's where larger) a trim as
+// the file stored it may lie off the edge, its path and not its pace: a file's tolerances come from its
+// writer's own sampling, and one may sit just short of what its geometry needs. The edge then takes the
+// tolerance it needs, as other readers give it.
+constexpr double c_StoredLooseness = 2;
 
 template <class BSpline, class Trimmed, class Curve>
 Handle(BSpline) BSplineBasis(Handle(Curve) curve)
@@ -204,25 +209,27 @@ bool EndsApart(const EdgeCurves& curves, double allowed)
 }
 
 // Brings the traces that lie off the edge onto its pace (PacedTrace): true when all of them then run
-// with it, their curves replaced and the edge's tolerance grown to what they need; false with the edge
-// as it was.
+// with it, their curves replaced and the edge's tolerance grown to what they need (up to the file's
+// looseness beyond what is allowed, where their paths lie that far off); false with the edge as it was.
 bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance)
 {
     const double tolerance = BRep_Tool::Tolerance(edge);
+    const double loosest = c_StoredLooseness * allowed;
     std::vector<HeldTrace> paced = curves.traces;
     for (HeldTrace& trace : paced)
     {
         if (Measure(curves.edge, {trace}, true).overSpans <= tolerance)
             continue;
-        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed);
+        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest);
         if (trace.curve.IsNull())
             return false;
     }
-    // The margin for the stretches between the points compared goes no farther than allowed.
+    // The margin for the stretches between the points compared goes no farther than allowed, or than the
+    // loosest for traces lying farther off.
     const double found = Measure(curves.edge, paced, true).overSpans;
-    if (found > allowed)
+    if (found > loosest)
         return false;
-    const double needed = std::min(found * c_Margin, allowed);
+    const double needed = std::min(found * c_Margin, found <= allowed ? allowed : loosest);
     for (const HeldTrace& trace : paced)
     {
         if (trace.second)

@@ -23,6 +23,9 @@ constexpr int c_PaceRefinements = 6;
 constexpr int c_PaceNewtonSteps = 30;
 // Points of the edge searched for a start where Newton steps from the pace's guess do not settle.
 constexpr int c_PaceSearchPoints = 64;
+// Points compared inside each stretch between placed points, as many as the final comparison takes inside
+// each knot span of the cubic.
+constexpr int c_PointsInStretch = 3;
 // How close to its own path the cubic keeps, as a share of the tolerance the edge then has: the face's
 // boundary, and so its area, stays as the file has it.
 constexpr double c_OnPath = 0.01;
@@ -135,8 +138,10 @@ struct Placement
 
 // Each point of the trace at the edge's parameter nearest it, the pace of the last pair carried on as
 // the guess for the next; the ends on the edge's ends. A point whose nearest parameter is the last one
-// placed (a knot of the trace just past its start) is passed over. Nothing where the points do not run
-// the edge's way.
+// placed (a knot of the trace just past its start) or the edge's end (a trace running on past the end of a
+// closed edge by the file's looseness) is passed over: the comparisons between the placed points still
+// cover its stretch, and a trace running against the edge has its ends apart from the edge's. Nothing
+// where a nearest parameter cannot be found.
 std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace, const std::vector<double>& along)
 {
     const std::size_t n = along.size();
@@ -158,10 +163,8 @@ std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace,
         const std::optional<double> t = NearestOnEdge(edge, point, low + pace * (along[i] - s[m - 1]), low);
         if (!t)
             return std::nullopt;
-        if (!(*t > low))
+        if (!(*t > low) || !(*t < edge.last))
             continue;
-        if (!(*t < edge.last))
-            return std::nullopt;
         s.push_back(along[i]);
         at.push_back(*t);
         placed.gap = std::max(placed.gap, edge.Value(*t).Distance(point));
@@ -203,7 +206,9 @@ bool Keeps(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge, con
     return point.Distance(edge.Value(t)) <= limits.withEdge && DistanceToPath(trace, point, s) <= limits.onPath;
 }
 
-// The stretches between the placed points whose middles the cubic does not keep to the limits at.
+// The stretches between the placed points where the cubic does not keep to the limits at one of the points
+// spread inside them. The middle alone is not enough: where the edge's pace swings evenly about the trace's
+// (a circle's rational arcs against its angle), the cubic meets the edge there and lies off it on both sides.
 std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
                                const SurfaceTrace& trace, const Placement& placed, const Limits& limits)
 {
@@ -211,7 +216,11 @@ std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, const 
     const std::vector<double>& at = placed.at;
     std::vector<bool> off(s.size() - 1);
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        off[i] = !Keeps(paced, edge, trace, limits, 0.5 * (at[i] + at[i + 1]), 0.5 * (s[i] + s[i + 1]));
+        for (int k = 1; k <= c_PointsInStretch && !off[i]; ++k)
+        {
+            const double f = static_cast<double>(k) / (c_PointsInStretch + 1);
+            off[i] = !Keeps(paced, edge, trace, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
+        }
     return off;
 }
 
@@ -251,10 +260,11 @@ double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
     return largest;
 }
 
-// The paced cubic keeping to at least `tolerance` with the edge; nothing when the refinements do not
-// settle, a null curve when the trace cannot be paced at all.
+// The paced cubic keeping to at least `tolerance` with the edge, or to the trace's distance from it, up to
+// `allowed` (`loosest` for a trace that lies farther off); nothing when the refinements do not settle, a null
+// curve when the trace cannot be paced at all.
 std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
-                                               double allowed)
+                                               double allowed, double loosest)
 {
     std::vector<double> along = StartingParameters(edge, trace);
     for (int round = 0; round <= c_PaceRefinements; ++round)
@@ -265,9 +275,10 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         // Where the trace lies off the edge, the edge's tolerance must cover that distance anyway, with a
         // margin where that stays within what is allowed (a file's edge whose trim ends exactly its
         // tolerance away from the edge's ends keeps that tolerance).
-        if (placed->gap > allowed)
+        if (placed->gap > loosest)
             return Handle(Geom2d_Curve)();
-        const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin), allowed);
+        const double withEdge =
+            std::min(std::max(tolerance, placed->gap * c_GapMargin), placed->gap <= allowed ? allowed : loosest);
         const Limits limits{withEdge, c_OnPath * withEdge};
         const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
         if (paced.IsNull())
@@ -295,7 +306,8 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
 }
 } // namespace
 
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed)
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
+                                double loosest)
 {
     try
     {
@@ -305,7 +317,7 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
         double within = tolerance;
         for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
         {
-            if (const std::optional<Handle(Geom2d_Curve)> paced = PaceWithin(edge, trace, within, allowed))
+            if (const std::optional<Handle(Geom2d_Curve)> paced = PaceWithin(edge, trace, within, allowed, loosest))
                 return *paced;
             if (!(within < allowed))
                 break;
