@@ -40,6 +40,9 @@ constexpr double c_MostWidening = 10;
 // writer's own sampling, and one may sit just short of what its geometry needs. The edge then takes the
 // tolerance it needs, as other readers give it.
 constexpr double c_StoredLooseness = 2;
+// How much farther than its path a paced trace may lie off the edge where the edge takes more than is
+// allowed: the cubic's fit between the points it was compared at.
+constexpr double c_FitMargin = 1.1;
 
 template <class BSpline, class Trimmed, class Curve>
 Handle(BSpline) BSplineBasis(Handle(Curve) curve)
@@ -224,12 +227,20 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
         if (trace.curve.IsNull())
             return false;
     }
-    // The margin for the stretches between the points compared goes no farther than allowed, or than the
-    // loosest for traces lying farther off.
+    // Beyond what is allowed only as far as the traces' paths themselves lie off the edge, with a margin for
+    // the cubic's fit, up to the loosest; the margin for the stretches between the points compared goes no
+    // farther.
     const double found = Measure(curves.edge, paced, true).overSpans;
-    if (found > loosest)
+    const auto pathsOff = [&] {
+        double off = 0;
+        for (const HeldTrace& trace : paced)
+            off = std::max(off, PathDistance(curves.edge, trace));
+        return off;
+    };
+    const double bound = found > allowed ? std::min(loosest, std::max(allowed, pathsOff() * c_FitMargin)) : allowed;
+    if (found > bound)
         return false;
-    const double needed = std::min(found * c_Margin, found <= allowed ? allowed : loosest);
+    const double needed = std::min(found * c_Margin, bound);
     for (const HeldTrace& trace : paced)
     {
         if (trace.second)

@@ -17,15 +17,19 @@ namespace
 {
 // Evenly spread points the first cubic passes through, besides the trace's knots.
 constexpr int c_PaceEvenPoints = 4;
-// Rounds of halving the stretches where the cubic is still off: each gains about sixteen times
-// the closeness there; one that needs more is left to OCCT.
-constexpr int c_PaceRefinements = 6;
+// Rounds of halving the stretches where the cubic is still off: each gains about sixteen times the
+// closeness there, four times only where the edge's pace has a kink (a rational circle's arcs meet with
+// their pace's second derivative apart); one that needs more is left to OCCT.
+constexpr int c_PaceRefinements = 10;
 constexpr int c_PaceNewtonSteps = 30;
 // Points of the edge searched for a start where Newton steps from the pace's guess do not settle.
 constexpr int c_PaceSearchPoints = 64;
 // Points compared inside each stretch between placed points, as many as the final comparison takes inside
 // each knot span of the cubic.
 constexpr int c_PointsInStretch = 3;
+// Evenly spread points along a trace where its distance from the edge's path is measured, besides points
+// inside each of its knot spans.
+constexpr int c_PathPoints = 32;
 // How close to its own path the cubic keeps, as a share of the tolerance the edge then has: the face's
 // boundary, and so its area, stays as the file has it.
 constexpr double c_OnPath = 0.01;
@@ -277,8 +281,8 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         // tolerance away from the edge's ends keeps that tolerance).
         if (placed->gap > loosest)
             return Handle(Geom2d_Curve)();
-        const double withEdge =
-            std::min(std::max(tolerance, placed->gap * c_GapMargin), placed->gap <= allowed ? allowed : loosest);
+        const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin),
+                                         placed->gap * c_GapMargin <= allowed ? allowed : loosest);
         const Limits limits{withEdge, c_OnPath * withEdge};
         const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
         if (paced.IsNull())
@@ -328,4 +332,36 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
     {
     }
     return {};
+}
+
+double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace)
+{
+    std::vector<double> at;
+    const double length = edge.last - edge.first;
+    for (int i = 0; i <= c_PathPoints; ++i)
+        at.push_back(edge.first + length * i / c_PathPoints);
+    if (const Handle(Geom2d_BSplineCurve) bspline = TraceBSpline(trace.curve); !bspline.IsNull())
+        for (int i = bspline->FirstUKnotIndex(); i < bspline->LastUKnotIndex(); ++i)
+            for (int k = 1; k <= c_PointsInStretch; ++k)
+            {
+                const double f = static_cast<double>(k) / (c_PointsInStretch + 1);
+                const double t = bspline->Knot(i) + f * (bspline->Knot(i + 1) - bspline->Knot(i));
+                if (t > edge.first && t < edge.last)
+                    at.push_back(t);
+            }
+    double largest = 0;
+    try
+    {
+        for (const double s : at)
+        {
+            const gp_Pnt point = trace.Value(s);
+            const std::optional<double> t = NearestOnEdge(edge, point, s, edge.first);
+            largest = std::max(largest, t ? edge.Value(*t).Distance(point) : Precision::Infinite());
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+        return Precision::Infinite();
+    }
+    return largest;
 }

@@ -40,3 +40,8 @@ struct SurfaceTrace
 // trace's path. Null where the trace lies farther than `loosest` off the edge or the cubic does not settle.
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
                                 double loosest);
+
+// How far the trace's path lies off the edge's, whatever their paces: the largest distance from its points
+// (evenly spread, and inside each of its knot spans) to the nearest points of the edge; infinite where one
+// has none.
+double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace);
