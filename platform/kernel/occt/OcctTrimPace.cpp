@@ -9,8 +9,10 @@
 #include <TColgp_HArray1OfPnt2d.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace
@@ -24,9 +26,13 @@ constexpr int c_PaceRefinements = 10;
 constexpr int c_PaceNewtonSteps = 30;
 // Points of the edge searched for a start where Newton steps from the pace's guess do not settle.
 constexpr int c_PaceSearchPoints = 64;
-// Points compared inside each stretch between placed points, as many as the final comparison takes inside
-// each knot span of the cubic.
-constexpr int c_PointsInStretch = 3;
+// Where inside a stretch between placed points, as shares of it, the cubic is compared, the middle first:
+// as many points as the final comparison takes inside each knot span of the cubic. The middle alone is not
+// enough: where the edge's pace swings evenly about the trace's (a circle's rational arcs against its angle),
+// the cubic meets the edge there and lies off it on both sides.
+constexpr std::array<double, 3> c_StretchShares = {0.5, 0.25, 0.75};
+const std::span<const double> c_Middles = std::span(c_StretchShares).first(1);
+const std::span<const double> c_Quarters = std::span(c_StretchShares).subspan(1);
 // Evenly spread points along a trace where its distance from the edge's path is measured, besides points
 // inside each of its knot spans.
 constexpr int c_PathPoints = 32;
@@ -211,21 +217,24 @@ bool Keeps(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge, con
 }
 
 // The stretches between the placed points where the cubic does not keep to the limits at one of the points
-// spread inside them. The middle alone is not enough: where the edge's pace swings evenly about the trace's
-// (a circle's rational arcs against its angle), the cubic meets the edge there and lies off it on both sides.
+// at the given shares of them.
 std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
-                               const SurfaceTrace& trace, const Placement& placed, const Limits& limits)
+                               const SurfaceTrace& trace, const Placement& placed, const Limits& limits,
+                               std::span<const double> shares)
 {
     const std::vector<double>& s = placed.along;
     const std::vector<double>& at = placed.at;
     std::vector<bool> off(s.size() - 1);
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        for (int k = 1; k <= c_PointsInStretch && !off[i]; ++k)
-        {
-            const double f = static_cast<double>(k) / (c_PointsInStretch + 1);
-            off[i] = !Keeps(paced, edge, trace, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
-        }
+        for (const double f : shares)
+            if (!off[i])
+                off[i] = !Keeps(paced, edge, trace, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
     return off;
+}
+
+bool AnyOff(const std::vector<bool>& off)
+{
+    return std::find(off.begin(), off.end(), true) != off.end();
 }
 
 // The cubic with the knots it can do without: each removal moves it by at most `moving` in the
@@ -244,8 +253,7 @@ Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, c
     for (std::size_t i = 0; i < s.size(); ++i)
         if (!Keeps(thinned, edge, trace, limits, placed.at[i], s[i]))
             return paced;
-    const std::vector<bool> off = StretchesOff(thinned, edge, trace, placed, limits);
-    return std::find(off.begin(), off.end(), true) == off.end() ? thinned : paced;
+    return AnyOff(StretchesOff(thinned, edge, trace, placed, limits, c_StretchShares)) ? paced : thinned;
 }
 
 // How far in space the surface moves at most for a step of one in its parameter plane, at the placed
@@ -287,9 +295,12 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
         if (paced.IsNull())
             return Handle(Geom2d_Curve)();
-        // Stretches where the cubic is still off are halved.
-        const std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits);
-        if (std::find(off.begin(), off.end(), true) == off.end())
+        // Stretches where the cubic is still off are halved; their quarters are compared once every middle
+        // keeps to the limits, which spares them in the rounds before.
+        std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits, c_Middles);
+        if (!AnyOff(off))
+            off = StretchesOff(paced, edge, trace, *placed, limits, c_Quarters);
+        if (!AnyOff(off))
         {
             const double stretch = LargestStretch(trace, *placed);
             if (!(stretch > 0))
@@ -342,9 +353,8 @@ double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace)
         at.push_back(edge.first + length * i / c_PathPoints);
     if (const Handle(Geom2d_BSplineCurve) bspline = TraceBSpline(trace.curve); !bspline.IsNull())
         for (int i = bspline->FirstUKnotIndex(); i < bspline->LastUKnotIndex(); ++i)
-            for (int k = 1; k <= c_PointsInStretch; ++k)
+            for (const double f : c_StretchShares)
             {
-                const double f = static_cast<double>(k) / (c_PointsInStretch + 1);
                 const double t = bspline->Knot(i) + f * (bspline->Knot(i + 1) - bspline->Knot(i));
                 if (t > edge.first && t < edge.last)
                     at.push_back(t);
