@@ -1,6 +1,7 @@
 #include "fileio/ONBrepConversion.h"
 
 #include "fileio/ONCurveConversion.h"
+#include "fileio/ONNearPoles.h"
 #include "fileio/ONRevSurfaceConversion.h"
 #include "fileio/ONUserData.h"
 #include "kernel/KernelAttributes.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -151,7 +153,8 @@ bool ValidIndex(int index, size_t size)
 class FaceBuilder
 {
 public:
-    FaceBuilder(IwBrep& brep, IwContext& context, ONBrepConversion& out) : m_brep(brep), m_context(context), m_out(out)
+    FaceBuilder(IwBrep& brep, IwContext& context, ONBrepConversion& out, double tolerance)
+        : m_brep(brep), m_context(context), m_out(out), m_tolerance(tolerance)
     {
     }
 
@@ -167,19 +170,23 @@ private:
     IwBrep& m_brep;
     IwContext& m_context;
     ONBrepConversion& m_out;
+    const double m_tolerance;
     std::map<int, IwVertex*> m_vertices;
     std::map<int, IwEdge*> m_edges;
+    std::optional<ONNearPoles> m_poles; // of the 3DM B-rep being added
 };
 
 IwVertex* FaceBuilder::Vertex(const ON_Brep& b, int vi)
 {
     if (!ValidIndex(vi, b.m_V.size()))
         return nullptr;
-    IwVertex*& v = m_vertices[vi];
+    const int stand = m_poles->Vertex(vi);
+    IwVertex*& v = m_vertices[stand];
     if (!v)
     {
-        const ON_BrepVertex& on = b.m_V[static_cast<size_t>(vi)];
-        v = m_brep.CreateVertex({on.point.x, on.point.y, on.point.z}, IsSet(on.m_tolerance) ? on.m_tolerance : 0.0);
+        const ON_BrepVertex& on = b.m_V[static_cast<size_t>(stand)];
+        v = m_brep.CreateVertex({on.point.x, on.point.y, on.point.z},
+                                m_poles->Tolerance(stand, IsSet(on.m_tolerance) ? on.m_tolerance : 0.0));
     }
     return v;
 }
@@ -208,7 +215,9 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, int li, const ONParameterMap& map, I
         }
         const ON_BrepTrim& t = b.m_T[static_cast<size_t>(ti)];
         const ON_Curve* c2 = ValidIndex(t.m_c2i, b.m_C2.size()) ? b.m_C2[static_cast<size_t>(t.m_c2i)] : nullptr;
-        const bool singular = !ValidIndex(t.m_ei, b.m_E.size()) || t.m_type == ON_BrepTrim::singular;
+        // A side that is a pole in all but name is taken as one (ONNearPoles).
+        const bool singular =
+            !ValidIndex(t.m_ei, b.m_E.size()) || t.m_type == ON_BrepTrim::singular || m_poles->IsPole(ti);
         const ON_BrepEdge* e = singular ? nullptr : &b.m_E[static_cast<size_t>(t.m_ei)];
         const ON_Curve* c3 = e && ValidIndex(e->m_c3i, b.m_C3.size()) ? b.m_C3[static_cast<size_t>(e->m_c3i)] : nullptr;
         // An edge left reversed (on part of its curve) runs the curve turned round.
@@ -216,7 +225,10 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, int li, const ONParameterMap& map, I
         const ON_Interval edgeDomain = !c3           ? ON_Interval()
                                        : edgeReversed ? ON_Interval(-c3->Domain()[1], -c3->Domain()[0])
                                                       : c3->Domain();
-        IwCurve* uv = c2 ? CreateIwBSplineFromNurbsForm(m_context, *c2, t.m_bRev3d != 0, map, c3 ? &edgeDomain : nullptr) : nullptr;
+        // A singular trim's edge runs as the trim does.
+        IwCurve* uv = c2 ? CreateIwBSplineFromNurbsForm(m_context, *c2, !singular && t.m_bRev3d != 0, map,
+                                                        c3 ? &edgeDomain : nullptr)
+                         : nullptr;
         if (!uv)
         {
             m_out.reason = "trim curve not converted";
@@ -270,6 +282,7 @@ bool FaceBuilder::Add(const ON_Brep& b, bool sheet, const Shells& shells)
 {
     m_vertices.clear();
     m_edges.clear();
+    m_poles.emplace(b, m_tolerance);
     for (size_t fi = 0; fi < b.m_F.size(); ++fi)
     {
         const ON_BrepFace& f = b.m_F[fi];
@@ -362,7 +375,7 @@ ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& co
     auto brep = std::make_unique<IwBrep>(context, tolerance);
     // The trims are the file's until the B-rep is checked and split here.
     const IwFileTrimsScope fileTrims;
-    FaceBuilder builder(*brep, context, out);
+    FaceBuilder builder(*brep, context, out, tolerance);
     // A closed solid bounds a region of material: each face's outward side (its normal, or the opposite for
     // a reversed face) looks into the infinite region. Other B-reps are sheets with both sides outside.
     // Each body (faces connected through edges) has shells of its own, and a solid body its own region.

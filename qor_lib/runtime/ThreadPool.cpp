@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -52,8 +54,43 @@ void ExecInline(const RealtimeThreadHandlerFactory& factory, std::uint32_t count
 }
 } // namespace
 
+// Whether a pool thread entered run, and whether its thread-local objects are all destroyed since.
+struct ThreadPool::ThreadPoolThread::ExitSignal
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool ended = false;
+};
+
+// The first thread-local object of a pool thread with a destructor, and so the last destroyed.
+struct ThreadPool::ThreadPoolThread::ExitNotice
+{
+    ~ExitNotice()
+    {
+        if (!signal)
+            return;
+        std::lock_guard<std::mutex> lock(signal->mutex);
+        signal->ended = true;
+        signal->changed.notify_all();
+    }
+    std::shared_ptr<ExitSignal> signal;
+};
+
+ThreadPool::ThreadPoolThread::ThreadPoolThread(ThreadPool* pool, unsigned index)
+    : m_pPool(pool), m_Index(index), m_pExit(std::make_shared<ExitSignal>())
+{
+}
+
 void ThreadPool::ThreadPoolThread::run()
 {
+    // Made before any thread-local object the work makes on this thread, so destroyed after all of them.
+    thread_local ExitNotice t_exitNotice;
+    {
+        std::lock_guard<std::mutex> lock(m_pExit->mutex);
+        m_pExit->entered = true;
+    }
+    t_exitNotice.signal = m_pExit;
     ThreadPool* pool = m_pPool;
     ApplyThreadPriority(pool->m_Priority);
     WorkerThread::run();
@@ -82,6 +119,14 @@ void ThreadPool::ThreadPoolThread::Wake()
         WakeUp();
     else
         m_WakeSignal.SetSignaled();
+}
+
+void ThreadPool::ThreadPoolThread::WaitForExit()
+{
+    // Once the toolkit's wait returns, the thread either ran, and its notice is on its way, or never started.
+    wait();
+    std::unique_lock<std::mutex> lock(m_pExit->mutex);
+    m_pExit->changed.wait(lock, [this] { return !m_pExit->entered || m_pExit->ended; });
 }
 
 void ThreadPool::ThreadPoolThread::EndWaiting()
@@ -150,7 +195,7 @@ void ThreadPool::WakeUpOthers(unsigned index)
 void ThreadPool::Wait()
 {
     for (const auto& thread : m_Threads)
-        thread->wait();
+        thread->WaitForExit();
 }
 
 void ThreadPool::AttemptQuickShutdown()

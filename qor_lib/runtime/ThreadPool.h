@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ public:
     class ThreadPoolThread : public WorkerThread
     {
     public:
-        ThreadPoolThread(ThreadPool* pool, unsigned index) : m_pPool(pool), m_Index(index) {}
+        ThreadPoolThread(ThreadPool* pool, unsigned index);
 
         ThreadPool* GetPool() const { return m_pPool; }
         unsigned GetIndex() const { return m_Index; }
@@ -45,16 +46,25 @@ public:
         void Wake();
         // Ends the thread's wait loop; work in progress runs to its end.
         void EndWaiting();
+        // Waits until the thread has wholly ended, its thread-local objects destroyed too: the toolkit's
+        // wait returns as the thread leaves run, before they are, and whoever frees what they use (or ends
+        // the process) must not race with them.
+        void WaitForExit();
 
     protected:
         // The thread holds one reference to its pool until it ends.
         void run() override;
 
     private:
+        struct ExitSignal;
+        struct ExitNotice;
+
         ThreadPool* m_pPool;
         unsigned m_Index;
         AutoResetEvent m_WakeSignal;
         std::atomic<bool> m_EndRequested{false};
+        // Shared with the thread's last thread-local object, which may outlive this one.
+        std::shared_ptr<ExitSignal> m_pExit;
     };
 
     enum class WaitMode
@@ -80,7 +90,7 @@ public:
     // As WakeUp, but for the thread of the given index, which is running and
     // calls DoWorkOnThread again on its own.
     void WakeUpOthers(unsigned index);
-    // Waits for every thread to end.
+    // Waits for every thread to end wholly (WaitForExit).
     void Wait();
     // Asks every thread's loop to quit and waits for them at most 100 ms in
     // all. Threads still running keep the pool alive until they end.

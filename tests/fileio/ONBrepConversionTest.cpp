@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fileio/ONBrepConversion.h"
+#include "fileio/ONNearPoles.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/opennurbs/opennurbs.h"
@@ -20,6 +21,52 @@ namespace {
 IwContext& Context() {
   static IwContext context(nullptr, 1000, 200, 200, 200);
   return context;
+}
+
+// A face on a flat four-sided patch whose east side (u = 1) is only `east` long: its loop runs along the
+// south side to a vertex `tail` short of the south-east corner, on along the rest of the south side to the
+// corner and up the east side, and ends that side back at the vertex it reached first, as a modeller stores a
+// side that is a pole in all but name.
+std::unique_ptr<ON_Brep> NearPoleBrep(double east, double tail) {
+  auto b = std::make_unique<ON_Brep>();
+  auto* s = new ON_NurbsSurface;
+  s->Create(3, false, 2, 2, 2, 2);
+  s->m_knot[0] = {0, 1};
+  s->m_knot[1] = {0, 1};
+  const ON_3dPoint cv[2][2] = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      double* p = s->CV(i, j);
+      p[0] = cv[i][j].x, p[1] = cv[i][j].y, p[2] = cv[i][j].z;
+    }
+  ON_BrepFace& face = b->NewFace(b->AddSurface(s));
+  const int li = b->NewLoop(ON_BrepLoop::outer, face).m_loop_index;
+  const ON_3dPoint southWest(0, 0, 0), reached(1 - tail, 0, 0), southEast(1, 0, 0), northEast(1, east, 0),
+      northWest(0, 1, 0);
+  const int v[4] = {b->NewVertex(southWest, 0.0).m_vertex_index,
+                    b->NewVertex(reached, 2 * (tail + east)).m_vertex_index,
+                    b->NewVertex(southEast, 0.0).m_vertex_index, b->NewVertex(northWest, 0.0).m_vertex_index};
+  struct Side {
+    ON_2dPoint from, to;
+    ON_3dPoint start, end;
+    int v0, v1;
+    ON_Surface::ISO iso;
+  };
+  const Side sides[5] = {{{0, 0}, {1 - tail, 0}, southWest, reached, v[0], v[1], ON_Surface::S_iso},
+                         {{1 - tail, 0}, {1, 0}, reached, southEast, v[1], v[2], ON_Surface::S_iso},
+                         {{1, 0}, {1, 1}, southEast, northEast, v[2], v[1], ON_Surface::E_iso},
+                         {{1, 1}, {0, 1}, northEast, northWest, v[1], v[3], ON_Surface::N_iso},
+                         {{0, 1}, {0, 0}, northWest, southWest, v[3], v[0], ON_Surface::W_iso}};
+  for (const Side& side : sides) {
+    auto* trim = new ON_LineCurve(ON_3dPoint(side.from.x, side.from.y, 0), ON_3dPoint(side.to.x, side.to.y, 0));
+    trim->ChangeDimension(2);
+    const int c2i = b->AddTrimCurve(trim);
+    const int c3i = b->AddEdgeCurve(new ON_LineCurve(side.start, side.end));
+    ON_BrepEdge& edge = b->NewEdge(b->m_V[static_cast<size_t>(side.v0)], b->m_V[static_cast<size_t>(side.v1)], c3i,
+                                   nullptr, std::max(tail, east));
+    b->NewTrim(edge, false, b->m_L[static_cast<size_t>(li)], c2i).m_iso = side.iso;
+  }
+  return b;
 }
 
 double tolerance(const ONX_Model& model) {
@@ -84,5 +131,30 @@ TEST(ThreeDmBrepConversion, SimpleBrepsGiveValidShapes) {
     EXPECT_EQ(c.faces, static_cast<int>(faces));
     ASSERT_NE(c.brep, nullptr);
     EXPECT_EQ(c.brep->CheckTopology(), IW_SUCCESS);
+  }
+}
+
+// A side that is a pole in all but name, stored as edges shorter than the tolerance with one vertex at both
+// ends of the side, is taken as a pole: the face is valid with its edges along that side singular, and the
+// vertices they joined one. A side as short but longer than the tolerance stays as stored.
+TEST(ThreeDmBrepConversion, NearPoleSidesStoredAsShortEdgesBecomePoles) {
+  const double tolerance = 0.01;
+  struct Case {
+    double east, tail;
+    bool poles;
+  };
+  for (const Case c : {Case{4e-5, 4e-5, true}, Case{0.02, 4e-5, false}}) {
+    SCOPED_TRACE("east side " + std::to_string(c.east));
+    std::unique_ptr<ON_Brep> b = NearPoleBrep(c.east, c.tail);
+    ASSERT_TRUE(b->IsValid());
+    const ONNearPoles poles(*b, tolerance);
+    // The tail of the south side and the east side; the vertex reached first stands for the corner too.
+    for (int trim = 0; trim < 5; ++trim) EXPECT_EQ(poles.IsPole(trim), c.poles && (trim == 1 || trim == 2)) << trim;
+    EXPECT_EQ(poles.Vertex(2), c.poles ? poles.Vertex(1) : 2);
+    if (c.poles) EXPECT_GE(poles.Tolerance(poles.Vertex(1), 0), b->m_V[1].point.DistanceTo(b->m_V[2].point));
+    if (!c.poles) continue;
+    const ONBrepConversion converted = ConvertONBrep({b.get()}, Context(), tolerance);
+    EXPECT_TRUE(converted.valid) << converted.reason;
+    EXPECT_EQ(converted.faces, 1);
   }
 }

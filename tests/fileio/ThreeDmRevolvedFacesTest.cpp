@@ -286,25 +286,31 @@ TEST(ThreeDmRevolvedFaces, FacesOverWholeSurfacesGiveValidBreps) {
   });
 }
 
-// A file from another modeller with revolved faces of every kind (partial turns over parameters other than
-// their angles, transposed surfaces, profiles of several segments): every B-rep opens whole.
-TEST_F(ThreeDmLoadTest, RevolvedFacesOfAModellersFileOpenWithTheirBreps) {
-  const std::string path = kCorpus + "/V5/v5_teacup.3dm";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
-  ONX_Model model;
-  ASSERT_TRUE(model.Read(path.c_str()));
-  int breps = 0;
-  for (const auto& mo : model.m_object_table) breps += ON_Brep::Cast(mo.m_object.get()) != nullptr;
-  ASSERT_TRUE(Open(QString::fromStdString(path).toStdWString()));
-  int loaded = 0;
-  for (GeomObjectBase* object : Objects()) {
-    if (object->GetType() != GeomObject_BRep) continue;
-    ++loaded;
-    std::string problem;
-    EXPECT_EQ(CheckTopology(*static_cast<BRep*>(object)->GetIwBrep(), problem), IW_SUCCESS) << problem;
+// Files from another modeller open with every B-rep whole and valid: revolved faces of every kind (partial
+// turns over parameters other than their angles, transposed surfaces, profiles of several segments), and a
+// teapot whose edges lie off their faces by a little more than the file's tolerances say, run round rational
+// circles against straight trims, or make sides that are poles in all but name.
+TEST_F(ThreeDmLoadTest, ModellersFilesOpenWithEveryBrepValid) {
+  for (const char* name : {"/V5/v5_teacup.3dm", "/V5/v5_teapot.3dm"}) {
+    SCOPED_TRACE(name);
+    const std::string path = kCorpus + name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(path.c_str()));
+    int breps = 0;
+    for (const auto& mo : model.m_object_table) breps += ON_Brep::Cast(mo.m_object.get()) != nullptr;
+    m_Database->DestroyAllGeometry();
+    ASSERT_TRUE(Open(QString::fromStdString(path).toStdWString()));
+    int loaded = 0;
+    for (GeomObjectBase* object : Objects()) {
+      if (object->GetType() != GeomObject_BRep) continue;
+      ++loaded;
+      std::string problem;
+      EXPECT_EQ(CheckTopology(*static_cast<BRep*>(object)->GetIwBrep(), problem), IW_SUCCESS) << problem;
+    }
+    EXPECT_EQ(loaded, breps);
+    EXPECT_EQ(GetLastONLoadReport().find("left out"), std::string::npos) << GetLastONLoadReport();
   }
-  EXPECT_EQ(loaded, breps);
-  EXPECT_EQ(GetLastONLoadReport().find("left out"), std::string::npos) << GetLastONLoadReport();
 }
 
 // Saved and opened again, every revolved face comes back whole with its area: the surface keeps its

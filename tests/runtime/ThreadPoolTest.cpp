@@ -136,6 +136,34 @@ struct SlowPool : ThreadPool
     static inline std::atomic<bool> s_Destroyed{false};
 };
 
+// A thread-local object whose destruction takes a while.
+struct SlowToDestroy
+{
+    ~SlowToDestroy()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ++s_Destroyed;
+    }
+    void Use() { ++m_Uses; }
+    int m_Uses = 0;
+    static inline std::atomic<int> s_Destroyed{0};
+};
+
+// A pool whose work makes a thread-local object; each run ends its thread at once, as the file loader's
+// conversion pool does, or the thread waits for a quick shutdown, as the display pool's do.
+struct ThreadLocalPool : ThreadPool
+{
+    ThreadLocalPool(WaitMode mode, bool quit) : ThreadPool(mode), m_Quit(quit) {}
+    void DoWorkOnThread(ThreadPoolThread* thread) override
+    {
+        thread_local SlowToDestroy state;
+        state.Use();
+        if (m_Quit)
+            thread->Quit();
+    }
+    const bool m_Quit;
+};
+
 template <typename Predicate> bool WaitUntil(Predicate done)
 {
     for (int i = 0; i < 500 && !done(); ++i)
@@ -268,6 +296,33 @@ TEST_F(ThreadPoolTest, ThreadStillRunningAfterQuickShutdownKeepsThePoolAlive)
     EXPECT_FALSE(SlowPool::s_Destroyed);
     EXPECT_TRUE(WaitUntil([] { return SlowPool::s_Destroyed.load(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A thread's thread-local objects are destroyed after it leaves run, where the toolkit's wait already
+// returns: a pool's wait must not return before they are gone (whoever waits goes on to free what they
+// use, or the process ends under a leak check that then finds them half torn down).
+TEST_F(ThreadPoolTest, WaitReturnsOnlyOnceEveryThreadsThreadLocalObjectsAreDestroyed)
+{
+    for (const auto& [mode, quit] : {std::pair{ThreadPool::WaitMode::EventLoop, true},
+                                     std::pair{ThreadPool::WaitMode::EventLoop, false},
+                                     std::pair{ThreadPool::WaitMode::Signal, false}})
+    {
+        SCOPED_TRACE(quit ? "ended by its work" : mode == ThreadPool::WaitMode::Signal ? "signalled" : "event loop");
+        SlowToDestroy::s_Destroyed = 0;
+        boost::intrusive_ptr<ThreadLocalPool> pool(new ThreadLocalPool(mode, quit));
+        pool->SetThreadLimit(2);
+        pool->Start(QThread::NormalPriority);
+        const int threads = static_cast<int>(pool->GetNumThreads());
+        pool->WakeUp();
+        if (!quit)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return GetNumRunningWorkerThreads() >= threads; }));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pool->AttemptQuickShutdown();
+        }
+        pool->Wait();
+        EXPECT_EQ(SlowToDestroy::s_Destroyed, threads);
+    }
 }
 
 TEST_F(ThreadPoolTest, CleanupEndsTheDisplayPoolThreads)

@@ -35,6 +35,14 @@ constexpr double c_Margin = 1.05;
 // How far an edge's tolerance may grow without reparametrising: a tight edge stays tight through
 // OCCT's reparametrisation, and the algorithms it then takes part in give what they give on it.
 constexpr double c_MostWidening = 10;
+// How much farther than the tolerance the file gives an edge (its own, or the model's where larger) a trim as
+// the file stored it may lie off the edge, its path and not its pace: a file's tolerances come from its
+// writer's own sampling, and one may sit just short of what its geometry needs. The edge then takes the
+// tolerance it needs, as other readers give it.
+constexpr double c_StoredLooseness = 2;
+// How much farther than its path a paced trace may lie off the edge where the edge takes more than is
+// allowed: the cubic's fit between the points it was compared at.
+constexpr double c_FitMargin = 1.1;
 
 template <class BSpline, class Trimmed, class Curve>
 Handle(BSpline) BSplineBasis(Handle(Curve) curve)
@@ -204,25 +212,35 @@ bool EndsApart(const EdgeCurves& curves, double allowed)
 }
 
 // Brings the traces that lie off the edge onto its pace (PacedTrace): true when all of them then run
-// with it, their curves replaced and the edge's tolerance grown to what they need; false with the edge
-// as it was.
+// with it, their curves replaced and the edge's tolerance grown to what they need (up to the file's
+// looseness beyond what is allowed, where their paths lie that far off); false with the edge as it was.
 bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance)
 {
     const double tolerance = BRep_Tool::Tolerance(edge);
+    const double loosest = c_StoredLooseness * allowed;
     std::vector<HeldTrace> paced = curves.traces;
     for (HeldTrace& trace : paced)
     {
         if (Measure(curves.edge, {trace}, true).overSpans <= tolerance)
             continue;
-        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed);
+        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest);
         if (trace.curve.IsNull())
             return false;
     }
-    // The margin for the stretches between the points compared goes no farther than allowed.
+    // Beyond what is allowed only as far as the traces' paths themselves lie off the edge, with a margin for
+    // the cubic's fit, up to the loosest; the margin for the stretches between the points compared goes no
+    // farther.
     const double found = Measure(curves.edge, paced, true).overSpans;
-    if (found > allowed)
+    const auto pathsOff = [&] {
+        double off = 0;
+        for (const HeldTrace& trace : paced)
+            off = std::max(off, PathDistance(curves.edge, trace));
+        return off;
+    };
+    const double bound = found > allowed ? std::min(loosest, std::max(allowed, pathsOff() * c_FitMargin)) : allowed;
+    if (found > bound)
         return false;
-    const double needed = std::min(found * c_Margin, allowed);
+    const double needed = std::min(found * c_Margin, bound);
     for (const HeldTrace& trace : paced)
     {
         if (trace.second)

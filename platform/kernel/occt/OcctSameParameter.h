@@ -11,10 +11,12 @@
 // `allowed`. An edge that OCCT's checker takes at its own tolerance is left as it is. Otherwise
 // curves that run with the edge within `allowed`, at the checker's points and at points through
 // every knot span of every curve (MeasureSameParameter), keep their parametrisation, and the edge's
-// tolerance grows to the largest distance found, with a margin; with `pace`, curves that do not are
-// brought onto the edge's pace along their own paths (PacedTrace); what is left is reparametrised by
-// OCCT. False when the edge still needs more than `allowed`. `vertexTolerance` is the tolerance the
-// edge's vertices need, 0 when the edge kept its own; `paced` tells whether its curves were paced.
+// tolerance grows to the largest distance found, with a margin; with `pace` (trims as a file stored
+// them), curves that do not are brought onto the edge's pace along their own paths (PacedTrace), the
+// edge growing to twice `allowed` at most where their paths lie that far off it (the file's own
+// looseness); what is left is reparametrised by OCCT within `allowed`. False when the edge still needs
+// more. `vertexTolerance` is the tolerance the edge's vertices need, 0 when the edge kept its own;
+// `paced` tells whether its curves were paced.
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace,
                        bool* paced = nullptr);
 

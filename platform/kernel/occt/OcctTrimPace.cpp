@@ -9,20 +9,33 @@
 #include <TColgp_HArray1OfPnt2d.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace
 {
 // Evenly spread points the first cubic passes through, besides the trace's knots.
 constexpr int c_PaceEvenPoints = 4;
-// Rounds of halving the stretches where the cubic is still off: each gains about sixteen times
-// the closeness there; one that needs more is left to OCCT.
-constexpr int c_PaceRefinements = 6;
+// Rounds of halving the stretches where the cubic is still off: each gains about sixteen times the
+// closeness there, four times only where the edge's pace has a kink (a rational circle's arcs meet with
+// their pace's second derivative apart); one that needs more is left to OCCT.
+constexpr int c_PaceRefinements = 10;
 constexpr int c_PaceNewtonSteps = 30;
 // Points of the edge searched for a start where Newton steps from the pace's guess do not settle.
 constexpr int c_PaceSearchPoints = 64;
+// Where inside a stretch between placed points, as shares of it, the cubic is compared, the middle first:
+// as many points as the final comparison takes inside each knot span of the cubic. The middle alone is not
+// enough: where the edge's pace swings evenly about the trace's (a circle's rational arcs against its angle),
+// the cubic meets the edge there and lies off it on both sides.
+constexpr std::array<double, 3> c_StretchShares = {0.5, 0.25, 0.75};
+const std::span<const double> c_Middles = std::span(c_StretchShares).first(1);
+const std::span<const double> c_Quarters = std::span(c_StretchShares).subspan(1);
+// Evenly spread points along a trace where its distance from the edge's path is measured, besides points
+// inside each of its knot spans.
+constexpr int c_PathPoints = 32;
 // How close to its own path the cubic keeps, as a share of the tolerance the edge then has: the face's
 // boundary, and so its area, stays as the file has it.
 constexpr double c_OnPath = 0.01;
@@ -135,8 +148,10 @@ struct Placement
 
 // Each point of the trace at the edge's parameter nearest it, the pace of the last pair carried on as
 // the guess for the next; the ends on the edge's ends. A point whose nearest parameter is the last one
-// placed (a knot of the trace just past its start) is passed over. Nothing where the points do not run
-// the edge's way.
+// placed (a knot of the trace just past its start) or the edge's end (a trace running on past the end of a
+// closed edge by the file's looseness) is passed over: the comparisons between the placed points still
+// cover its stretch, and a trace running against the edge has its ends apart from the edge's. Nothing
+// where a nearest parameter cannot be found.
 std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace, const std::vector<double>& along)
 {
     const std::size_t n = along.size();
@@ -158,10 +173,8 @@ std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace,
         const std::optional<double> t = NearestOnEdge(edge, point, low + pace * (along[i] - s[m - 1]), low);
         if (!t)
             return std::nullopt;
-        if (!(*t > low))
+        if (!(*t > low) || !(*t < edge.last))
             continue;
-        if (!(*t < edge.last))
-            return std::nullopt;
         s.push_back(along[i]);
         at.push_back(*t);
         placed.gap = std::max(placed.gap, edge.Value(*t).Distance(point));
@@ -203,16 +216,25 @@ bool Keeps(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge, con
     return point.Distance(edge.Value(t)) <= limits.withEdge && DistanceToPath(trace, point, s) <= limits.onPath;
 }
 
-// The stretches between the placed points whose middles the cubic does not keep to the limits at.
+// The stretches between the placed points where the cubic does not keep to the limits at one of the points
+// at the given shares of them.
 std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
-                               const SurfaceTrace& trace, const Placement& placed, const Limits& limits)
+                               const SurfaceTrace& trace, const Placement& placed, const Limits& limits,
+                               std::span<const double> shares)
 {
     const std::vector<double>& s = placed.along;
     const std::vector<double>& at = placed.at;
     std::vector<bool> off(s.size() - 1);
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
-        off[i] = !Keeps(paced, edge, trace, limits, 0.5 * (at[i] + at[i + 1]), 0.5 * (s[i] + s[i + 1]));
+        for (const double f : shares)
+            if (!off[i])
+                off[i] = !Keeps(paced, edge, trace, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
     return off;
+}
+
+bool AnyOff(const std::vector<bool>& off)
+{
+    return std::find(off.begin(), off.end(), true) != off.end();
 }
 
 // The cubic with the knots it can do without: each removal moves it by at most `moving` in the
@@ -231,8 +253,7 @@ Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, c
     for (std::size_t i = 0; i < s.size(); ++i)
         if (!Keeps(thinned, edge, trace, limits, placed.at[i], s[i]))
             return paced;
-    const std::vector<bool> off = StretchesOff(thinned, edge, trace, placed, limits);
-    return std::find(off.begin(), off.end(), true) == off.end() ? thinned : paced;
+    return AnyOff(StretchesOff(thinned, edge, trace, placed, limits, c_StretchShares)) ? paced : thinned;
 }
 
 // How far in space the surface moves at most for a step of one in its parameter plane, at the placed
@@ -251,10 +272,11 @@ double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
     return largest;
 }
 
-// The paced cubic keeping to at least `tolerance` with the edge; nothing when the refinements do not
-// settle, a null curve when the trace cannot be paced at all.
+// The paced cubic keeping to at least `tolerance` with the edge, or to the trace's distance from it, up to
+// `allowed` (`loosest` for a trace that lies farther off); nothing when the refinements do not settle, a null
+// curve when the trace cannot be paced at all.
 std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
-                                               double allowed)
+                                               double allowed, double loosest)
 {
     std::vector<double> along = StartingParameters(edge, trace);
     for (int round = 0; round <= c_PaceRefinements; ++round)
@@ -265,16 +287,20 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         // Where the trace lies off the edge, the edge's tolerance must cover that distance anyway, with a
         // margin where that stays within what is allowed (a file's edge whose trim ends exactly its
         // tolerance away from the edge's ends keeps that tolerance).
-        if (placed->gap > allowed)
+        if (placed->gap > loosest)
             return Handle(Geom2d_Curve)();
-        const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin), allowed);
+        const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin),
+                                         placed->gap * c_GapMargin <= allowed ? allowed : loosest);
         const Limits limits{withEdge, c_OnPath * withEdge};
         const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
         if (paced.IsNull())
             return Handle(Geom2d_Curve)();
-        // Stretches where the cubic is still off are halved.
-        const std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits);
-        if (std::find(off.begin(), off.end(), true) == off.end())
+        // Stretches where the cubic is still off are halved; their quarters are compared once every middle
+        // keeps to the limits, which spares them in the rounds before.
+        std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits, c_Middles);
+        if (!AnyOff(off))
+            off = StretchesOff(paced, edge, trace, *placed, limits, c_Quarters);
+        if (!AnyOff(off))
         {
             const double stretch = LargestStretch(trace, *placed);
             if (!(stretch > 0))
@@ -295,7 +321,8 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
 }
 } // namespace
 
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed)
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
+                                double loosest)
 {
     try
     {
@@ -305,7 +332,7 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
         double within = tolerance;
         for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
         {
-            if (const std::optional<Handle(Geom2d_Curve)> paced = PaceWithin(edge, trace, within, allowed))
+            if (const std::optional<Handle(Geom2d_Curve)> paced = PaceWithin(edge, trace, within, allowed, loosest))
                 return *paced;
             if (!(within < allowed))
                 break;
@@ -316,4 +343,35 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
     {
     }
     return {};
+}
+
+double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace)
+{
+    std::vector<double> at;
+    const double length = edge.last - edge.first;
+    for (int i = 0; i <= c_PathPoints; ++i)
+        at.push_back(edge.first + length * i / c_PathPoints);
+    if (const Handle(Geom2d_BSplineCurve) bspline = TraceBSpline(trace.curve); !bspline.IsNull())
+        for (int i = bspline->FirstUKnotIndex(); i < bspline->LastUKnotIndex(); ++i)
+            for (const double f : c_StretchShares)
+            {
+                const double t = bspline->Knot(i) + f * (bspline->Knot(i + 1) - bspline->Knot(i));
+                if (t > edge.first && t < edge.last)
+                    at.push_back(t);
+            }
+    double largest = 0;
+    try
+    {
+        for (const double s : at)
+        {
+            const gp_Pnt point = trace.Value(s);
+            const std::optional<double> t = NearestOnEdge(edge, point, s, edge.first);
+            largest = std::max(largest, t ? edge.Value(*t).Distance(point) : Precision::Infinite());
+        }
+    }
+    catch (const Standard_Failure&)
+    {
+        return Precision::Infinite();
+    }
+    return largest;
 }

@@ -35,7 +35,13 @@ struct SurfaceTrace
 // The trace, held over the edge's interval, made to run with the edge: points along its own path are
 // placed at the parameters of the edge's curve nearest to them and a C2 cubic through those points at
 // those parameters takes its place, refined until, at equal parameters, it keeps within the edge's
-// `tolerance` of the edge (or the trace's own distance from it with a margin, if larger, up to
-// `allowed`) and within a tenth of that of the trace's path. Null where the trace turns back against
-// the edge, lies farther than `allowed` off it, or the cubic does not settle.
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed);
+// `tolerance` of the edge (loosened up to `allowed` where it does not settle there, or the trace's own
+// distance from the edge with a margin, if larger, up to `loosest`) and within a hundredth of that of the
+// trace's path. Null where the trace lies farther than `loosest` off the edge or the cubic does not settle.
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
+                                double loosest);
+
+// How far the trace's path lies off the edge's, whatever their paces: the largest distance from its points
+// (evenly spread, and inside each of its knot spans) to the nearest points of the edge; infinite where one
+// has none.
+double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace);

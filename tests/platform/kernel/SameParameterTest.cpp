@@ -8,10 +8,13 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2dConvert.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -52,15 +55,15 @@ struct Fixture
     TopoDS_Face face;
 };
 
-// An edge on the plane z = 0 with the given trim held over [first, last]: by default the edge from
-// (0,0,0) to (1,0,0) over [0, 1], or the curve over [0, end].
+// An edge on the plane z = 0 (or another surface) with the given trim held over [first, last]: by default
+// the edge from (0,0,0) to (1,0,0) over [0, 1], or the curve over [0, end].
 Fixture EdgeWithTrim(const Handle(Geom2d_Curve) & trim, double first = 0, double last = 1,
-                     const Handle(Geom_Curve) & curve = new Geom_Line(gp::Origin(), gp::DX()), double end = 1)
+                     const Handle(Geom_Curve) & curve = new Geom_Line(gp::Origin(), gp::DX()), double end = 1,
+                     const Handle(Geom_Surface) & surface = new Geom_Plane(gp::XOY()))
 {
     BRep_Builder builder;
     Fixture f;
-    const Handle(Geom_Plane) plane = new Geom_Plane(gp::XOY());
-    builder.MakeFace(f.face, plane, c_Stored);
+    builder.MakeFace(f.face, surface, c_Stored);
     builder.MakeEdge(f.edge, curve, c_Stored);
     TopoDS_Vertex start, stop;
     builder.MakeVertex(start, curve->Value(0), c_Stored);
@@ -83,12 +86,13 @@ double TrueDeviation(const Fixture& f)
     double first = 0, last = 0, pfirst = 0, plast = 0;
     const Handle(Geom_Curve) curve = BRep_Tool::Curve(f.edge, first, last);
     const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(f.edge, f.face, pfirst, plast);
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(f.face);
     double deviation = 0;
     for (int i = 0; i <= 10000; ++i)
     {
         const double s = i / 10000.0;
         const gp_Pnt2d uv = trim->Value(pfirst + s * (plast - pfirst));
-        deviation = std::max(deviation, curve->Value(first + s * (last - first)).Distance(gp_Pnt(uv.X(), uv.Y(), 0)));
+        deviation = std::max(deviation, curve->Value(first + s * (last - first)).Distance(surface->Value(uv.X(), uv.Y())));
     }
     return deviation;
 }
@@ -189,6 +193,8 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         Handle(Geom2d_Curve) trim;
         Handle(Geom_Curve) edge = new Geom_Line(gp::Origin(), gp::DX());
         double end = 1;
+        // On the unit cylinder about z, u its angle, instead of the plane: the path is the line v = 0.
+        bool onCylinder = false;
     };
     TColgp_Array1OfPnt2d bezier(1, 4);
     bezier(1) = gp_Pnt2d(0, 0);
@@ -220,8 +226,13 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         }
         rushing->SetKnots(knots);
     }
+    // A straight trim at its angle's pace round a cylinder, on an edge of four rational arcs: at each arc's
+    // middle the two paces meet, and they part evenly on both sides.
+    const Handle(Geom_Curve) arcs = GeomConvert::CurveToBSplineCurve(
+        new Geom_TrimmedCurve(new Geom_Circle(gp::XOY(), 1), 0, 2 * M_PI), Convert_TgtThetaOver2_4);
     const Case cases[] = {
         {"a quarter circle", arc, new Geom_Circle(gp::XOY(), 1), M_PI / 2},
+        {"a turn on four rational arcs", new Geom2d_Line(gp::Origin2d(), gp::DX2d()), arcs, 2 * M_PI, true},
         {"nearly a turn rushing ahead", Handle(Geom2d_Curve)(rushing), new Geom_Circle(gp::XOY(), 1), turn},
         {"a polyline whose pace jumps", Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0), gp_Pnt2d(1, 0)})},
         {"a cubic rushing ahead", new Geom2d_BSplineCurve(bezier, ends, fours, 3)},
@@ -233,7 +244,9 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const Fixture f = EdgeWithTrim(c.trim, 0, c.end, c.edge, c.end);
+        const Fixture f = c.onCylinder ? EdgeWithTrim(c.trim, 0, c.end, c.edge, c.end,
+                                                      new Geom_CylindricalSurface(gp::XOY(), 1))
+                                       : EdgeWithTrim(c.trim, 0, c.end, c.edge, c.end);
         double vertexTolerance = -1;
         ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true));
         EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
@@ -249,7 +262,7 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         for (int i = 0; i <= 1000; ++i)
         {
             const gp_Pnt2d uv = after->Value(first + (last - first) * i / 1000);
-            offPath = std::max(offPath, c.end == 1 ? std::abs(uv.Y()) : std::abs(uv.XY().Modulus() - 1));
+            offPath = std::max(offPath, c.end == 1 || c.onCylinder ? std::abs(uv.Y()) : std::abs(uv.XY().Modulus() - 1));
         }
         EXPECT_LE(offPath, 0.01 * c_Stored);
     }
@@ -270,4 +283,31 @@ TEST(SameParameter, TrimsNearlyAllowedOffTheirEdgesArePacedWithinWhatIsAllowed)
     EXPECT_LE(BRep_Tool::Tolerance(f.edge), c_Allowed);
     EXPECT_GE(BRep_Tool::Tolerance(f.edge), off);
     EXPECT_LE(TrueDeviation(f), 1.01 * BRep_Tool::Tolerance(f.edge));
+}
+
+// A file's trim whose path lies off its edge by more than is allowed, but within twice that (the looseness of
+// the file's own tolerances), is paced and the edge takes the tolerance it needs; farther off, or where the
+// trims are not a file's, it is refused.
+TEST(SameParameter, TrimsOffByTheFilesLoosenessGiveTheEdgeTheToleranceTheyNeed)
+{
+    struct Case
+    {
+        double off; // as a share of what is allowed
+        bool fileTrim, made;
+    };
+    for (const Case c : {Case{1.5, true, true}, Case{2.5, true, false}, Case{1.5, false, false}})
+    {
+        SCOPED_TRACE(std::to_string(c.off) + (c.fileTrim ? " off, as a file stored it" : " off"));
+        const double off = c.off * c_Allowed;
+        const Fixture f =
+            EdgeWithTrim(Polyline({0, 0.5, 1}, {gp_Pnt2d(0, off), gp_Pnt2d(0.8, off), gp_Pnt2d(1, off)}));
+        double vertexTolerance = -1;
+        ASSERT_EQ(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, c.fileTrim), c.made);
+        if (!c.made)
+            continue;
+        EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
+        EXPECT_GE(BRep_Tool::Tolerance(f.edge), TrueDeviation(f));
+        EXPECT_LE(BRep_Tool::Tolerance(f.edge), 2 * c_Allowed);
+        EXPECT_EQ(vertexTolerance, BRep_Tool::Tolerance(f.edge));
+    }
 }
