@@ -117,9 +117,9 @@ double spoke_gap(double*** set, int n)
 // a second vertex of that valence (another star) gets the patches its own
 // direct solve gives, within that solve's accuracy: its elimination in
 // doubles leaves reduced entries of up to 1e-11 that its tolerance sets to
-// 0, which moves its patches by some 1e-9 of their size at valence 12,
+// 0, which moves its patches by about 6e-9 of their size at valence 12,
 // while the weights (one frequency at a time) meet the constraints to
-// rounding, as the spokes' gaps show.  Far from the origin the direct
+// rounding; neighbouring patches still meet along the spokes.  Far from the origin the direct
 // solve's tolerance grows with the coordinates past what the weights were
 // built for; those vertices are solved directly, with the same result.
 TEST(ExPatchConstraints, SharedSolvesGiveTheDirectPatches)
