@@ -3,6 +3,7 @@
 #include "conversion/bigpatch_corners.h"
 #include "conversion/bigpatch_growth.h"
 #include "conversion/bigpatch_lines.h"
+#include "conversion/growth_lookups.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_set_grid.h"
@@ -788,6 +789,7 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
                                     lib_array<uint8_t>& grown)
 {
     const int32_t nquad = quad_count(mesh);
+    const growth_lookup_scope lookups(mesh, in.adjacency, in.excluded);
     working_list patches;
     bool none = false;
     if (!grow_all(mesh, in, patches, &none))

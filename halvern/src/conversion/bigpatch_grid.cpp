@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_grid.h"
 
+#include "conversion/growth_lookups.h"
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -89,6 +90,9 @@ int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t s)
 
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
 {
+    const int32_t known = scoped_quad_across(mesh, q, s);
+    if (known != -2)
+        return known;
     const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, q, s), mesh_quad_total(mesh));
     if (pair == -1)
         return -1;
@@ -131,6 +135,9 @@ bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* regulari
 
 bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
 {
+    const int32_t known = scoped_quad_usable(mesh, q, excluded);
+    if (known >= 0)
+        return known == 1;
     return quad_avoids_vertices(mesh, q, excluded) == 1;
 }
 

@@ -144,7 +144,11 @@ double*** restricted_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_
     std::sort(region, region + kept);
     tri_mesh* local = nullptr;
     lib_array<int32_t> source;
-    if (face_list_add_quad_ngon_triangles(&region, mesh) == 0 && source.resize(size_t(mesh->numv), -1))
+    // The map receives one entry per vertex of the cut-out, at most three
+    // per face: sized by the mesh it would cost a page-filled block per
+    // vertex of a large sector.
+    if (face_list_add_quad_ngon_triangles(&region, mesh) == 0 &&
+        source.resize(std::min(size_t(mesh->numv), 3 * size_t(shvec_size(region))), -1))
         local = tri_mesh_extract_faces_of_checked_mesh(mesh, region, source.data());
     shvec_free(region);
     if (!local)

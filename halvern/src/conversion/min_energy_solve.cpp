@@ -1,5 +1,7 @@
 #include "conversion/min_energy_solve.h"
 
+#include "conversion/patch_energy.h"
+#include "conversion/rotational_weights.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/lib_array.h"
@@ -16,53 +18,6 @@ constexpr double independence_tolerance = 1e-9;
 // A pivot below this, relative to the largest entry of the row-scaled
 // system, marks the system as singular.
 constexpr long double singular_pivot = 1e-15L;
-
-// x (x - 1) ... (x - s + 1).
-double falling(int x, int s)
-{
-    double f = 1.0;
-    for (int i = 0; i < s; ++i)
-        f *= x - i;
-    return f;
-}
-
-double binomial3(int k)
-{
-    static const double c[4] = {1, 3, 3, 1};
-    return c[k];
-}
-
-// Energy matrix of one patch: the integral over the unit square of
-// p_uuu^2 + 3 p_uuv^2 + 3 p_uvv^2 + p_vvv^2, divided by its largest entry.
-bool energy_matrix(lib_array<double>& H, int d)
-{
-    const int m = (d + 1) * (d + 1);
-    if (!H.resize(size_t(m) * size_t(m), 0.0))
-        return false;
-    double largest = 0.0;
-    for (int alpha = 0; alpha < m; ++alpha)
-        for (int beta = 0; beta < m; ++beta)
-        {
-            const int a = d - alpha % (d + 1), b = alpha / (d + 1);
-            const int c = d - beta % (d + 1), e = beta / (d + 1);
-            double sum = 0.0;
-            for (int k = 0; k <= 3; ++k)
-            {
-                const int su = 3 - k, sv = k;
-                if (a < su || c < su || b < sv || e < sv)
-                    continue;
-                sum += binomial3(k) * falling(a, su) * falling(b, sv) * falling(c, su) * falling(e, sv) /
-                       (double(a + c - 2 * su + 1) * double(b + e - 2 * sv + 1));
-            }
-            H[size_t(alpha) * size_t(m) + size_t(beta)] = sum;
-            if (std::isfinite(sum))
-                largest = std::max(largest, std::fabs(sum));
-        }
-    if (largest > 0.0)
-        for (double& h : H)
-            h /= largest;
-    return true;
-}
 } // namespace
 
 void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int32_t j)
@@ -418,6 +373,67 @@ private:
     lib_array<column_of_both> both_;
 };
 
+// Gauss-Jordan elimination of G (R rows by column: N constraint columns,
+// then extra right-hand-side columns) with the independence tolerance tau:
+// the rows kept lead it, and their count is returned.  The pivots kept and
+// refused are noted in the trace.  The right-hand sides take no part in the
+// decisions.
+int32_t eliminate_constraints(double* G, int32_t R, int64_t N, int64_t extra, double tau, min_energy_trace& trace)
+{
+    int32_t p = 0;
+    for (int64_t j = 0; j < N && p < R; ++j)
+    {
+        const double* col = G + j * R;
+        int32_t best = p;
+        double best_mag = 0.0;
+        for (int32_t r = p; r < R; ++r)
+        {
+            const double mag = std::fabs(col[r]);
+            if (std::isfinite(mag) && mag > best_mag)
+                best = r, best_mag = mag;
+        }
+        if (best_mag < tau)
+        {
+            trace.largest_refused = std::max(trace.largest_refused, best_mag);
+            continue;
+        }
+        trace.smallest_kept = std::min(trace.smallest_kept, best_mag);
+        if (best != p)
+            for (int64_t c = 0; c < N + extra; ++c)
+                std::swap(G[c * R + best], G[c * R + p]);
+        gauss_eliminate_column(G, R, int32_t(N + extra), p, int32_t(j));
+        ++p;
+    }
+    return p;
+}
+
+// A reduced constraint entry as the solve takes it: 0 below the tolerance;
+// either decision is noted in the trace.
+double reduced_entry(double v, double tau, min_energy_trace& trace)
+{
+    if (std::fabs(v) < tau)
+    {
+        trace.largest_zeroed = std::max(trace.largest_zeroed, std::fabs(v));
+        return 0.0;
+    }
+    trace.smallest_entry = std::min(trace.smallest_entry, std::fabs(v));
+    return v;
+}
+
+// The decisions the tolerance tau takes in a solve of C, which depend on C
+// alone, and the number of rows it keeps; false when memory runs out.
+bool constraint_trace(const double* C, int32_t R, int64_t N, double tau, min_energy_trace& trace, int32_t* kept)
+{
+    lib_array<double> G;
+    if (!G.assign(C, size_t(R) * size_t(N)))
+        return false;
+    const int32_t Kc = *kept = eliminate_constraints(G.data(), R, N, 0, tau, trace);
+    for (int32_t q = 0; q < Kc; ++q)
+        for (int64_t j = 0; j < N; ++j)
+            reduced_entry(G[size_t(j * R + q)], tau, trace);
+    return true;
+}
+
 // The solve for ncols right-hand sides at once (rhs: R x ncols, stored by
 // column) with the independence tolerance tau: out receives the N x ncols
 // solution, row by variable (entry j ncols + i is variable j of column i).
@@ -436,35 +452,10 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
         return false;
     std::memcpy(G.data(), C, sizeof(double) * size_t(R) * size_t(N));
     std::memcpy(G.data() + N * R, rhs, sizeof(double) * size_t(R) * size_t(ncols));
-
-    int32_t p = 0;
-    for (int64_t j = 0; j < N && p < R; ++j)
-    {
-        const double* col = G.data() + j * R;
-        int32_t best = p;
-        double best_mag = 0.0;
-        for (int32_t r = p; r < R; ++r)
-        {
-            const double mag = std::fabs(col[r]);
-            if (std::isfinite(mag) && mag > best_mag)
-                best = r, best_mag = mag;
-        }
-        if (best_mag < tau)
-        {
-            trace.largest_refused = std::max(trace.largest_refused, best_mag);
-            continue;
-        }
-        trace.smallest_kept = std::min(trace.smallest_kept, best_mag);
-        if (best != p)
-            for (int64_t c = 0; c < N + ncols; ++c)
-                std::swap(G[size_t(c * R + best)], G[size_t(c * R + p)]);
-        gauss_eliminate_column(G.data(), R, int32_t(N + ncols), p, int32_t(j));
-        ++p;
-    }
-    const int32_t Kc = p;
+    const int32_t Kc = eliminate_constraints(G.data(), R, N, ncols, tau, trace);
 
     lib_array<double> H;
-    if (!energy_matrix(H, d))
+    if (!patch_energy_matrix(H, d))
         return false;
 
     // KKT matrix, row by row, in the extended type; its right-hand sides in
@@ -482,14 +473,7 @@ bool solve_columns(const double* C, const double* rhs, int32_t ncols, int32_t R,
     {
         for (int64_t j = 0; j < N; ++j)
         {
-            double v = G[size_t(j * R + q)];
-            if (std::fabs(v) < tau)
-            {
-                trace.largest_zeroed = std::max(trace.largest_zeroed, std::fabs(v));
-                v = 0.0;
-            }
-            else
-                trace.smallest_entry = std::min(trace.smallest_entry, std::fabs(v));
+            const double v = reduced_entry(G[size_t(j * R + q)], tau, trace);
             A[size_t(j * K + N + q)] = v;
             A[size_t((N + q) * K + j)] = v;
         }
@@ -668,14 +652,6 @@ bool min_energy_operator_build(const double* C, int32_t R, int32_t n, int32_t d,
     if (!arguments_fit(C, R, n, d, R))
         return false;
     const int64_t N = int64_t(n) * (d + 1) * (d + 1);
-    // One unit right-hand side per constraint row: the solution's columns
-    // are then the weights of the rows.  Their entries of 1 are within the
-    // tolerance's floor.
-    lib_array<double> unit;
-    if (!unit.resize(size_t(R) * size_t(R), 0.0))
-        return false;
-    for (int32_t r = 0; r < R; ++r)
-        unit[size_t(r) * size_t(R) + size_t(r)] = 1.0;
     op->largest = largest_finite(C, size_t(R) * size_t(N), 1.0);
     op->constraints = static_cast<double*>(lib_malloc(sizeof(double) * size_t(R) * size_t(N)));
     if (!op->constraints)
@@ -684,10 +660,28 @@ bool min_energy_operator_build(const double* C, int32_t R, int32_t n, int32_t d,
     op->R = R;
     op->n = n;
     op->d = d;
+    const double tau = independence_tolerance * op->largest;
+    // A system that turning its patches maps onto itself is solved one
+    // frequency at a time, where those solves keep as many rows as the
+    // whole one does.
     lib_array<long double> solution;
-    if (!solve_columns(C, unit.data(), R, R, n, d, independence_tolerance * op->largest, solution, op->trace))
+    int32_t kept = -1, rotational_rank = -2;
+    if (!constraint_trace(C, R, N, tau, op->trace, &kept))
         return false;
-    unit = lib_array<double>();
+    if (!rotational_weights(C, R, n, d, tau, solution, &rotational_rank) || rotational_rank != kept)
+    {
+        // One unit right-hand side per constraint row: the solution's
+        // columns are then the weights of the rows.  Their entries of 1 are
+        // within the tolerance's floor.
+        lib_array<double> unit;
+        if (!unit.resize(size_t(R) * size_t(R), 0.0))
+            return false;
+        for (int32_t r = 0; r < R; ++r)
+            unit[size_t(r) * size_t(R) + size_t(r)] = 1.0;
+        min_energy_trace trace;
+        if (!solve_columns(C, unit.data(), R, R, n, d, tau, solution, trace))
+            return false;
+    }
     if (split_exactly(solution, op))
         return true;
     op->weights = static_cast<long double*>(lib_malloc(sizeof(long double) * solution.size()));

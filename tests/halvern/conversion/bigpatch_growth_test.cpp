@@ -1,5 +1,7 @@
 #include "conversion/bigpatch_grid.h"
 #include "conversion/bigpatch_growth.h"
+#include "conversion/growth_lookups.h"
+#include "conversion/quad_set_grid.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/alloc.h"
 #include "support/counting_allocator.h"
@@ -7,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 namespace
@@ -189,7 +192,9 @@ TEST(BigpatchGrowth, BarrierEdgesNeverLieInside)
 }
 
 // Random blocks, bands and helices with irregular, excluded and barrier
-// vertices and edges: every bigpatch from every seed keeps the rules.
+// vertices and edges: every bigpatch from every seed keeps the rules, and
+// is the same when the growth reads its look-ups from the adjacency table
+// and the excluded vertices' marks.
 TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
 {
     uint32_t state = 12345;
@@ -220,10 +225,18 @@ TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
                 wall.push_back(e);
         shvec_guard excluded{face_list(excluded_list)};
         shvec_guard barriers{face_list(wall)};
+        const std::unique_ptr<int32_t[][4], void (*)(void*)> adjacency(quad_adjacency(f.mesh.get()), lib_free);
+        ASSERT_TRUE(adjacency);
         for (int32_t type = 0; type < 2; ++type)
             for (int32_t seed = 0; seed < f.nquad(); ++seed)
             {
                 const grown g = grow(f, reg, seed, type, excluded.p, barriers.p);
+                {
+                    const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p);
+                    const grown looked_up = grow(f, reg, seed, type, excluded.p, barriers.p);
+                    EXPECT_EQ(looked_up.grid, g.grid) << "trial " << trial << " seed " << seed;
+                    EXPECT_EQ(looked_up.rows, g.rows);
+                }
                 ASSERT_GE(g.rows, 0);
                 ASSERT_EQ(g.null, g.rows == 0) << "a grid exactly when the counts are not zero";
                 ASSERT_EQ(g.rows == 0, g.cols == 0);

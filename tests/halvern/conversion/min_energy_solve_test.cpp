@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "conversion/min_energy_solve.h"
+#include "conversion/rotational_weights.h"
 #include "runtime/alloc.h"
 
 #include <random>
@@ -166,4 +167,108 @@ TEST(MinEnergySolve, WeightsStandForTheSolveWhileTheToleranceAgrees)
         lib_free(direct);
     }
     min_energy_operator_free(&op);
+}
+
+namespace
+{
+// n patches of degree 3, each with its quadratic part fixed, a row that
+// couples it to the next patch and a row that repeats a sum of those two:
+// turning the patches by one maps the rows onto themselves.  The
+// right-hand sides are those of one set of coefficients, so that every
+// row, the repeated ones too, holds.
+constraints turn_invariant_system(int n, std::vector<double>& truth)
+{
+    const int m = 16, N = n * m;
+    const int quadratic[6] = {3, 2, 7, 1, 6, 11};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> value(-2, 2);
+    truth.assign(size_t(3 * N), 0.0);
+    for (double& t : truth)
+        t = value(rng);
+    constraints c{N};
+    const auto add = [&](std::vector<double> row)
+    {
+        double b[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < N; ++j)
+                b[k] += row[size_t(j)] * truth[size_t(k * N + j)];
+        c.add(std::move(row), b[0], b[1], b[2]);
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        for (int a : quadratic)
+            add(unit(N, i * m + a));
+        std::vector<double> coupling(size_t(N), 0.0);
+        coupling[size_t(i * m + 5)] = 1;
+        coupling[size_t(((i + 1) % n) * m + 9)] = -0.75;
+        coupling[size_t(((i + 1) % n) * m + 3)] = 0.5;
+        add(coupling);
+        std::vector<double> repeated = coupling;
+        repeated[size_t(i * m + quadratic[0])] += 2;
+        add(repeated);
+    }
+    return c;
+}
+
+// The largest |C x - b| over the rows and coordinates (x: 3 N, by coordinate).
+double residual(const constraints& c, const double* x)
+{
+    double worst = 0;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+        for (int k = 0; k < 3; ++k)
+        {
+            double sum = -c.rhs[k][r];
+            for (int j = 0; j < c.N; ++j)
+                sum += c.rows[r][size_t(j)] * x[k * c.N + j];
+            worst = std::max(worst, std::fabs(sum));
+        }
+    return worst;
+}
+} // namespace
+
+// A system that turning the patches maps onto itself is solved one
+// frequency at a time: its weights give what the whole system's solve
+// gives, repeated rows found dependent, and meet every row.  Rows that no
+// longer turn into one another (one entry changed, a row twice) are left to
+// the whole system, which the operator then solves with the same result.
+TEST(MinEnergySolve, TurnInvariantSystemsSplitByFrequency)
+{
+    const int n = 5, d = 3, N = n * 16;
+    std::vector<double> truth;
+    const constraints c = turn_invariant_system(n, truth);
+    const auto R = int32_t(c.rows.size());
+    const std::vector<double> C = c.matrix();
+    lib_array<long double> weights;
+    int32_t rank = 0;
+    ASSERT_TRUE(rotational_weights(C.data(), R, n, d, 1e-9, weights, &rank));
+    EXPECT_EQ(rank, R - n);
+
+    constraints changed = c, twice = c;
+    changed.rows[9][size_t(16 + 9)] = -0.7;
+    twice.rows[3] = twice.rows[2];
+    for (const constraints* other : {&changed, &twice})
+    {
+        const std::vector<double> D = other->matrix();
+        EXPECT_FALSE(rotational_weights(D.data(), R, n, d, 1e-9, weights, &rank));
+    }
+    EXPECT_FALSE(rotational_weights(C.data(), R, n + 1, d, 1e-9, weights, &rank));
+
+    for (const constraints* system : {&c, static_cast<const constraints*>(&changed)})
+    {
+        const std::vector<double> M = system->matrix();
+        const double* sides[3] = {system->rhs[0].data(), system->rhs[1].data(), system->rhs[2].data()};
+        min_energy_operator op;
+        ASSERT_TRUE(min_energy_operator_build(M.data(), R, n, d, &op));
+        bool applies = false;
+        double* x = min_energy_operator_apply(op, sides, &applies);
+        double* direct = min_energy_patch_solve(M.data(), sides, R, n, d);
+        ASSERT_TRUE(applies && x && direct);
+        for (int i = 0; i < 3 * N; ++i)
+            EXPECT_NEAR(x[i], direct[i], 1e-12) << i;
+        if (system == &c)
+            EXPECT_LT(residual(c, x), 1e-13);
+        lib_free(x);
+        lib_free(direct);
+        min_energy_operator_free(&op);
+    }
 }

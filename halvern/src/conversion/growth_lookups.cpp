@@ -1,0 +1,77 @@
+#include "conversion/growth_lookups.h"
+
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <new>
+
+struct growth_lookup_scope::tables
+{
+    const tri_mesh* mesh;
+    const int32_t (*adjacency)[4];
+    const int32_t* excluded;
+    int32_t nquad;
+    lib_array<uint8_t> marked; // per vertex: 1 when excluded; empty without memory
+};
+
+namespace
+{
+thread_local growth_lookup_scope::tables* current = nullptr;
+}
+
+growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded)
+{
+    if (current || !mesh || !adjacency)
+        return;
+    void* block = lib_malloc(sizeof(tables));
+    if (!block)
+        return;
+    own_ = current = new (block) tables{mesh, adjacency, excluded, int32_t(hvec_size(mesh->quads)), {}};
+    const uint64_t n = shvec_size(excluded);
+    if (!own_->marked.resize(size_t(mesh->numv), 0))
+        return;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t v = excluded[i];
+        // A listed index outside the mesh names no corner.
+        if (v >= 0 && v < mesh->numv)
+            own_->marked[size_t(v)] = 1;
+    }
+}
+
+growth_lookup_scope::~growth_lookup_scope()
+{
+    if (!own_)
+        return;
+    current = nullptr;
+    own_->~tables();
+    lib_free(own_);
+}
+
+int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
+{
+    if (!current || current->mesh != mesh || q < 0 || q >= current->nquad || s < 0 || s > 3)
+        return -2;
+    return current->adjacency[q][s];
+}
+
+int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
+{
+    if (!current || current->mesh != mesh || current->excluded != excluded ||
+        current->marked.size() != size_t(mesh->numv))
+        return -1;
+    if (q < 0 || q >= current->nquad)
+        return 0;
+    int32_t usable = 1;
+    for (int k = 0; k < 4; ++k)
+    {
+        const int32_t v = mesh->quads[q][k];
+        // A corner outside the mesh is left to the list's search.
+        if (v < 0 || v >= mesh->numv)
+            return -1;
+        if (current->marked[size_t(v)])
+            usable = 0;
+    }
+    return usable;
+}

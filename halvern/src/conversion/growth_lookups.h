@@ -1,0 +1,34 @@
+// The look-ups of bigpatch growth: the quad across a side and whether a
+// quad meets an excluded vertex, asked hundreds of thousands of times per
+// cover.  While a scope lives, the growth on its thread over its mesh reads
+// the quad across a side from the cover's adjacency table and the excluded
+// vertices from a mark per vertex, in place of searching the edge table and
+// the excluded list; the answers are the same.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstdint>
+
+class growth_lookup_scope
+{
+public:
+    // adjacency: the mesh's quad_adjacency; excluded: the ascending shvec
+    // the growth is given (or null).  Without memory for the marks the
+    // excluded list is searched as before.
+    growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded);
+    ~growth_lookup_scope();
+    growth_lookup_scope(const growth_lookup_scope&) = delete;
+    growth_lookup_scope& operator=(const growth_lookup_scope&) = delete;
+    struct tables;
+
+private:
+    tables* own_ = nullptr;
+};
+
+// The scope's quad across side s of quad q (-1 for none), or -2 when the
+// thread's scope does not hold this mesh.
+int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
+// Whether no corner of quad q (within the mesh's quads) is excluded: 1 or
+// 0, or -1 when the thread's scope does not hold this mesh and list.
+int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);
