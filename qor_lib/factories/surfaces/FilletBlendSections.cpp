@@ -1059,7 +1059,8 @@ bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge)
     for (IwFace* face : faces)
         if (!GetAncestorAttribute(face))
             rounds.push_back(face);
-    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge, brep->GetTolerance());
+    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge, brep->GetTolerance()) &&
+           brep->CheckTopology() == IW_SUCCESS;
 }
 
 bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
@@ -1096,8 +1097,6 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
     // Above G1 the corner patches come cut into pieces from their centres, which are built to the blends'
     // continuity.
     const auto fill = continuity == 1 ? IwFillCornerFaces : IwFillCornerPieces;
-    if (!corners.empty() && (fill(*brep, corners, continuity) != IW_SUCCESS ||
-                             IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS))
-        return false;
-    return brep->CheckTopology() == IW_SUCCESS;
+    return corners.empty() || (fill(*brep, corners, continuity) == IW_SUCCESS &&
+                               IwTrimmingTools::CreateUVTrimCurves(brep) == IW_SUCCESS);
 }
