@@ -620,11 +620,24 @@ bool LaySeamTrims(IwEdge* seam, const IwBSplineSurface& blend, const BlendSide s
     return borders.size() == 2;
 }
 
+// The edge and its vertices allow its new curves to lie `apart` from one another: on the way to OCCT the
+// edge then runs with them as they are, where one allowing less would have them reparametrised by OCCT's
+// approximation, which costs many times what made them and ends no closer (the blend's border strays from
+// the contact between its sections, a mitre's fit from the crossing, whatever the parametrisation).
+void Allow(IwEdge& edge, double apart)
+{
+    if (apart > edge.GetTolerance())
+        edge.SetTolerance(apart);
+    for (IwVertex* vertex : {edge.GetStartVertex(), edge.GetEndVertex()})
+        if (vertex && apart > vertex->GetTolerance())
+            vertex->SetTolerance(apart);
+}
+
 // A contact lies on the blend along its border at `u`, where the blend's rail parameter runs linearly with
 // the edge's (its sections were taken there): its use in the round gets that line over the edge's interval,
-// checked along it against the edge within the tolerance. A projection would give the same within the
-// tolerance at many times the cost. False, the use left without a trim to be projected, where the border
-// strays farther from the edge (its skinning between sections).
+// checked along it against the edge within the tolerance, which the edge then allows as far as found. A
+// projection would give the same within the tolerance at many times the cost. False, the use left without
+// a trim to be projected, where the border strays farther from the edge (its skinning between sections).
 bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurface& blend, double u, double tolerance)
 {
     const IwEdge& edge = *side.edge;
@@ -636,6 +649,7 @@ bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurfac
         return ((side.reversed ? 1 - fraction : fraction) - side.from) / (side.to - side.from);
     };
     constexpr int c_Checks = 16;
+    double farthest = 0;
     for (int i = 0; i <= c_Checks; ++i)
     {
         const double s = interval.min + i * interval.GetLength() / c_Checks;
@@ -643,6 +657,7 @@ bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurfac
         if (edge.GetCurve()->EvaluatePoint(s, onEdge) != IW_SUCCESS ||
             blend.EvaluatePoint({u, rail(s)}, onBlend) != IW_SUCCESS || onEdge.DistanceBetween(onBlend) > allowed)
             return false;
+        farthest = std::max(farthest, onEdge.DistanceBetween(onBlend));
     }
     IwBSplineCurve* line = nullptr;
     if (IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 1, {interval.min, interval.min, interval.max, interval.max},
@@ -650,6 +665,7 @@ bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurfac
                                        line) != IW_SUCCESS)
         return false;
     use->SetParameterSpaceCurve(line);
+    Allow(*use->GetEdge(), farthest);
     return true;
 }
 
@@ -893,15 +909,17 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
 }
 
 // The curve where the faces' surfaces cross between the edge's vertices becomes the edge's, with its curves
-// in their parameter planes.
+// in their parameter planes, as far apart as the edge then allows.
 bool CutAlong(IwEdge* edge, const IwFace& first, const IwFace& second, double tolerance)
 {
     IwCurve *curve = nullptr, *onFirst = nullptr, *onSecond = nullptr;
+    double apart = 0;
     if (!edge->GetStartVertex() || !edge->GetEndVertex() ||
         IwIntersectBlendsBetween(*GetIwContext(), *first.GetSurface(), *second.GetSurface(),
                                  edge->GetStartVertex()->GetPoint(), edge->GetEndVertex()->GetPoint(), tolerance,
-                                 curve, onFirst, onSecond) != IW_SUCCESS)
+                                 curve, onFirst, onSecond, apart) != IW_SUCCESS)
         return false;
+    Allow(*edge, apart);
     std::unique_ptr<IwCurve> trims[2] = {std::unique_ptr<IwCurve>(onFirst), std::unique_ptr<IwCurve>(onSecond)};
     edge->SetCurve(curve);
     edge->SetInterval(curve->GetNaturalInterval());
