@@ -633,40 +633,72 @@ void Allow(IwEdge& edge, double apart)
             vertex->SetTolerance(apart);
 }
 
-// A contact lies on the blend along its border at `u`, where the blend's rail parameter runs linearly with
-// the edge's (its sections were taken there): its use in the round gets that line over the edge's interval,
-// checked along it against the edge within the tolerance, which the edge then allows as far as found. A
-// projection would give the same within the tolerance at many times the cost. False, the use left without
-// a trim to be projected, where the border strays farther from the edge (its skinning between sections).
-bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurface& blend, double u, double tolerance)
+// The use's edge lies on the blend along the line in its parameter plane from `from` (at the start of the
+// edge's interval) to `to`, running with the edge: the use gets that line, checked along it against the
+// edge within the tolerance (or the edge's own), which the edge then allows as far as found. A projection
+// would give the same within the tolerance at many times the cost. False, the use left without a trim to
+// be projected, where the line strays farther from the edge.
+bool LayLine(IwEdgeuse* use, const IwBSplineSurface& blend, const IwPoint3d& from, const IwPoint3d& to,
+             double tolerance)
 {
-    const IwEdge& edge = *side.edge;
+    const IwEdge& edge = *use->GetEdge();
     const IwExtent1d interval = edge.GetInterval();
     const double allowed = std::max(edge.GetTolerance(), tolerance);
-    const auto rail = [&](double s)
-    {
-        const double fraction = (s - interval.min) / interval.GetLength();
-        return ((side.reversed ? 1 - fraction : fraction) - side.from) / (side.to - side.from);
-    };
     constexpr int c_Checks = 16;
     double farthest = 0;
     for (int i = 0; i <= c_Checks; ++i)
     {
-        const double s = interval.min + i * interval.GetLength() / c_Checks;
+        const double f = static_cast<double>(i) / c_Checks;
         IwPoint3d onEdge, onBlend;
-        if (edge.GetCurve()->EvaluatePoint(s, onEdge) != IW_SUCCESS ||
-            blend.EvaluatePoint({u, rail(s)}, onBlend) != IW_SUCCESS || onEdge.DistanceBetween(onBlend) > allowed)
+        if (edge.GetCurve()->EvaluatePoint(interval.min + f * interval.GetLength(), onEdge) != IW_SUCCESS ||
+            blend.EvaluatePoint({from.x + f * (to.x - from.x), from.y + f * (to.y - from.y)}, onBlend) != IW_SUCCESS ||
+            onEdge.DistanceBetween(onBlend) > allowed)
             return false;
         farthest = std::max(farthest, onEdge.DistanceBetween(onBlend));
     }
     IwBSplineCurve* line = nullptr;
     if (IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 1, {interval.min, interval.min, interval.max, interval.max},
-                                       {IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0)}, {},
-                                       line) != IW_SUCCESS)
+                                       {from, to}, {}, line) != IW_SUCCESS)
         return false;
     use->SetParameterSpaceCurve(line);
     Allow(*use->GetEdge(), farthest);
     return true;
+}
+
+// A contact lies on the blend along its border at `u`, where the blend's rail parameter runs linearly with
+// the edge's (its sections were taken there).
+bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurface& blend, double u, double tolerance)
+{
+    const IwExtent1d interval = side.edge->GetInterval();
+    const auto rail = [&](double s)
+    {
+        const double fraction = (s - interval.min) / interval.GetLength();
+        return ((side.reversed ? 1 - fraction : fraction) - side.from) / (side.to - side.from);
+    };
+    return LayLine(use, blend, IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0), tolerance);
+}
+
+// An end edge, the blend's section at `v` or a half of it, lies on the blend along its border there, where
+// the blend's parameter across runs linearly with the section's (either way: the edge's copy of the section
+// runs its own way, and the blend may be swept from either side).
+bool LaySectionTrim(IwEdgeuse* use, const IwBSplineSurface& blend, double v, double tolerance)
+{
+    const IwEdge& edge = *use->GetEdge();
+    const IwExtent1d whole = edge.GetCurve()->GetNaturalInterval(), interval = edge.GetInterval();
+    const IwExtent1d across = blend.GetNaturalUVDomain().u;
+    const auto u = [&](double t, bool reversed)
+    {
+        const double fraction = (t - whole.min) / whole.GetLength();
+        return across.min + (reversed ? 1 - fraction : fraction) * across.GetLength();
+    };
+    IwPoint3d start, atMin, atMax;
+    if (edge.GetCurve()->EvaluatePoint(interval.min, start) != IW_SUCCESS ||
+        blend.EvaluatePoint({u(interval.min, false), v}, atMin) != IW_SUCCESS ||
+        blend.EvaluatePoint({u(interval.min, true), v}, atMax) != IW_SUCCESS)
+        return false;
+    const bool reversed = start.DistanceBetween(atMax) < start.DistanceBetween(atMin);
+    return LayLine(use, blend, IwPoint3d(u(interval.min, reversed), v, 0), IwPoint3d(u(interval.max, reversed), v, 0),
+                   tolerance);
 }
 
 // The edges between two of the rounds that do not meet tangentially (a round's neighbour in a tangent
@@ -899,12 +931,28 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
                  !LayContactTrim(use, sides[k], *blend, (k == 0) != swappedBlend ? across.min : across.max, tolerance)))
                 use->SetParameterSpaceCurve(nullptr);
     }
+    // The end edges lie on the blend along its first and last sections: as its border lines there, the
+    // seam's two uses as the seam's own (projection cannot tell those apart).
     const IwBSplineSurface& surface = *blend;
+    const IwExtent1d along = surface.GetNaturalUVDomain().v;
     if (round->SetSurface(blend.release()) != IW_SUCCESS)
         return false;
-    for (IwEdge* end : atSection[0])
-        if (IsSeam(*end, *round) && !LaySeamTrims(end, surface, sides))
-            return false;
+    for (int k = 0; k < 2; ++k)
+        for (IwEdge* end : atSection[k])
+        {
+            if (IsSeam(*end, *round))
+            {
+                if (!LaySeamTrims(end, surface, sides))
+                    return false;
+                continue;
+            }
+            IwTArray<IwEdgeuse*> uses;
+            end->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+                if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round &&
+                    use->GetLoopuse()->GetFaceuse()->GetOrientation() == IW_OT_SAME && !use->GetParameterSpaceCurve())
+                    LaySectionTrim(use, surface, k == 0 ? along.min : along.max, tolerance);
+        }
     return true;
 }
 
