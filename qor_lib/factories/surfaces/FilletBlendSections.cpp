@@ -680,7 +680,8 @@ bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurfac
 
 // An end edge, the blend's section at `v` or a half of it, lies on the blend along its border there, where
 // the blend's parameter across runs linearly with the section's (either way: the edge's copy of the section
-// runs its own way, and the blend may be swept from either side).
+// runs its own way, and the blend may be swept from either side; told by the edge's ends, since a half's
+// end at the section's middle lies there either way).
 bool LaySectionTrim(IwEdgeuse* use, const IwBSplineSurface& blend, double v, double tolerance)
 {
     const IwEdge& edge = *use->GetEdge();
@@ -691,12 +692,17 @@ bool LaySectionTrim(IwEdgeuse* use, const IwBSplineSurface& blend, double v, dou
         const double fraction = (t - whole.min) / whole.GetLength();
         return across.min + (reversed ? 1 - fraction : fraction) * across.GetLength();
     };
-    IwPoint3d start, atMin, atMax;
-    if (edge.GetCurve()->EvaluatePoint(interval.min, start) != IW_SUCCESS ||
-        blend.EvaluatePoint({u(interval.min, false), v}, atMin) != IW_SUCCESS ||
-        blend.EvaluatePoint({u(interval.min, true), v}, atMax) != IW_SUCCESS)
-        return false;
-    const bool reversed = start.DistanceBetween(atMax) < start.DistanceBetween(atMin);
+    double apart[2] = {0, 0};
+    for (const double t : {interval.min, interval.max})
+        for (const bool reversed : {false, true})
+        {
+            IwPoint3d onEdge, onBlend;
+            if (edge.GetCurve()->EvaluatePoint(t, onEdge) != IW_SUCCESS ||
+                blend.EvaluatePoint({u(t, reversed), v}, onBlend) != IW_SUCCESS)
+                return false;
+            apart[reversed] += onEdge.DistanceBetween(onBlend);
+        }
+    const bool reversed = apart[1] < apart[0];
     return LayLine(use, blend, IwPoint3d(u(interval.min, reversed), v, 0), IwPoint3d(u(interval.max, reversed), v, 0),
                    tolerance);
 }
