@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -33,26 +34,30 @@ constexpr int c_MitreSamples = 32;
 // touch a face they share they are tangent to each other, and the marching loses them just before.
 constexpr double c_MitreShortfall = 0.1;
 
-// Feet of points on a surface, its projection set up once for all the points asked.
+// Feet of points on a surface, its projection set up once for all the points asked, when first asked
+// (most feet are sought near known ones, and setting it up costs as much as many of those).
 class SurfaceFoot
 {
 public:
-    explicit SurfaceFoot(const Handle(Geom_Surface) & surface) : m_surface(surface), m_near(m_surface)
+    explicit SurfaceFoot(const Handle(Geom_Surface) & surface) : m_geometry(surface), m_surface(surface), m_near(m_surface)
     {
-        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-        surface->Bounds(u0, u1, v0, v1);
-        m_projection.Init(surface, u0, u1, v0, v1);
     }
     // The distance of the point from the surface, and the parameters of its foot.
     double operator()(const gp_Pnt& point, gp_Pnt2d& uv)
     {
-        m_projection.Perform(point);
-        if (m_projection.NbPoints() == 0)
+        if (!m_projection)
+        {
+            double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+            m_geometry->Bounds(u0, u1, v0, v1);
+            m_projection.emplace().Init(m_geometry, u0, u1, v0, v1);
+        }
+        m_projection->Perform(point);
+        if (m_projection->NbPoints() == 0)
             return 1e300;
         double u = 0, v = 0;
-        m_projection.LowerDistanceParameters(u, v);
+        m_projection->LowerDistanceParameters(u, v);
         uv.SetCoord(u, v);
-        return m_projection.LowerDistance();
+        return m_projection->LowerDistance();
     }
     // The same for a point close to one whose foot is `uv`: sought from there, a fraction of the whole
     // search's cost for points taken one after another along a curve; the whole search where that one ends
@@ -73,31 +78,41 @@ public:
     // The same for a point lying on the surface within the tolerance (a vertex both blends share): on a
     // B-spline surface sought from the nearest of a few points across its domain, else, or where that
     // lands farther than the tolerance, by the whole search, whose grid of the surface costs hundreds of
-    // times more.
+    // times more. The points are evaluated a row across the parameter with fewer knot spans at a time, so
+    // that the adaptor sets up each span's polynomial once a row rather than at nearly every point; the
+    // nearest is taken in the order of the points across the domain, whatever the order they were
+    // evaluated in.
     double OfVertex(const gp_Pnt& point, double tolerance, gp_Pnt2d& uv)
     {
         if (m_surface.GetType() != GeomAbs_BSplineSurface)
             return (*this)(point, uv);
         constexpr int c_Seeds = 8;
+        const auto u = [&](int i)
+        { return m_surface.FirstUParameter() + (m_surface.LastUParameter() - m_surface.FirstUParameter()) * i / c_Seeds; };
+        const auto v = [&](int j)
+        { return m_surface.FirstVParameter() + (m_surface.LastVParameter() - m_surface.FirstVParameter()) * j / c_Seeds; };
+        const bool rowsAlongU = m_surface.BSpline()->NbUKnots() <= m_surface.BSpline()->NbVKnots();
+        double distances[c_Seeds + 1][c_Seeds + 1];
+        for (int row = 0; row <= c_Seeds; ++row)
+            for (int k = 0; k <= c_Seeds; ++k)
+            {
+                const int i = rowsAlongU ? k : row, j = rowsAlongU ? row : k;
+                distances[i][j] = m_surface.Value(u(i), v(j)).SquareDistance(point);
+            }
         double nearest = 1e300;
         for (int i = 0; i <= c_Seeds; ++i)
             for (int j = 0; j <= c_Seeds; ++j)
-            {
-                const double u = m_surface.FirstUParameter() +
-                                 (m_surface.LastUParameter() - m_surface.FirstUParameter()) * i / c_Seeds;
-                const double v = m_surface.FirstVParameter() +
-                                 (m_surface.LastVParameter() - m_surface.FirstVParameter()) * j / c_Seeds;
-                if (const double distance = m_surface.Value(u, v).SquareDistance(point); distance < nearest)
+                if (distances[i][j] < nearest)
                 {
-                    nearest = distance;
-                    uv.SetCoord(u, v);
+                    nearest = distances[i][j];
+                    uv.SetCoord(u(i), v(j));
                 }
-            }
         return Near(point, tolerance, uv);
     }
 
 private:
-    GeomAPI_ProjectPointOnSurf m_projection;
+    Handle(Geom_Surface) m_geometry;
+    std::optional<GeomAPI_ProjectPointOnSurf> m_projection;
     GeomAdaptor_Surface m_surface;
     Extrema_GenLocateExtPS m_near;
 };
@@ -263,10 +278,11 @@ bool PointsAlongCrossing(const Handle(Geom_Surface) parts[2], const gp_Pnt& star
 
 // The mitre's curve fitted through the points at chord-length parameters over [0, 1], and its curves in the
 // surfaces' parameter planes through their feet (on the surfaces' parts around the crossing) over the same
-// parameters, each checked along its surface against the curve within the tolerance.
+// parameters, each checked along its surface against the curve within the tolerance (`apart` the farthest
+// found).
 IwStatus FitMitre(IwContext& context, const Handle(Geom_Surface) surfaces[2], const Handle(Geom_Surface) parts[2],
                   const gp_Pnt2d onStart[2], const TColgp_Array1OfPnt& points, double tolerance, IwCurve*& curve,
-                  IwCurve*& onFirst, IwCurve*& onSecond)
+                  IwCurve*& onFirst, IwCurve*& onSecond, double& apart)
 {
     const int n = points.Length();
     SurfaceFoot feet[2] = {SurfaceFoot(parts[0]), SurfaceFoot(parts[1])};
@@ -315,6 +331,7 @@ IwStatus FitMitre(IwContext& context, const Handle(Geom_Surface) surfaces[2], co
         trims[k] = trim.Curve();
     }
     // Checked as the edge will be: each parameter-plane curve traced on its surface runs with the curve.
+    double farthest = 0;
     for (int i = 0; i <= 4 * c_MitreSamples; ++i)
     {
         const double t = static_cast<double>(i) / (4 * c_MitreSamples);
@@ -322,10 +339,11 @@ IwStatus FitMitre(IwContext& context, const Handle(Geom_Surface) surfaces[2], co
         for (int k = 0; k < 2; ++k)
         {
             const gp_Pnt2d on = trims[k]->Value(t);
-            if (surfaces[k]->Value(on.X(), on.Y()).Distance(point) > tolerance)
-                return IW_ERR_GENERAL;
+            farthest = std::max(farthest, surfaces[k]->Value(on.X(), on.Y()).Distance(point));
         }
     }
+    if (farthest > tolerance)
+        return IW_ERR_GENERAL;
     std::unique_ptr<IwCurve> made[3] = {std::unique_ptr<IwCurve>(MakeIwCurve(context, mitre, 0, 1)),
                                         std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[0]), 0, 1)),
                                         std::unique_ptr<IwCurve>(MakeIwCurve2d(context, Handle(Geom2d_Curve)(trims[1]), 0, 1))};
@@ -334,13 +352,14 @@ IwStatus FitMitre(IwContext& context, const Handle(Geom_Surface) surfaces[2], co
     curve = made[0].release();
     onFirst = made[1].release();
     onSecond = made[2].release();
+    apart = farthest;
     return IW_SUCCESS;
 }
 } // namespace
 
 IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, const IwSurface& second,
                                   const IwPoint3d& from, const IwPoint3d& to, double tolerance, IwCurve*& curve,
-                                  IwCurve*& onFirst, IwCurve*& onSecond)
+                                  IwCurve*& onFirst, IwCurve*& onSecond, double& apart)
 {
     curve = onFirst = onSecond = nullptr;
     const Handle(Geom_Surface) surfaces[2] = {OcctGeometry(first).surface, OcctGeometry(second).surface};
@@ -365,10 +384,10 @@ IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, co
         const int n = c_MitreSamples + 1;
         TColgp_Array1OfPnt points(1, n);
         if (SharedPointsAlong(surfaces, start, end, onStart, onEnd, tolerance, points) &&
-            FitMitre(context, surfaces, parts, onStart, points, tolerance, curve, onFirst, onSecond) == IW_SUCCESS)
+            FitMitre(context, surfaces, parts, onStart, points, tolerance, curve, onFirst, onSecond, apart) == IW_SUCCESS)
             return IW_SUCCESS;
         return PointsAlongCrossing(parts, start, end, tolerance, points)
-                   ? FitMitre(context, surfaces, parts, onStart, points, tolerance, curve, onFirst, onSecond)
+                   ? FitMitre(context, surfaces, parts, onStart, points, tolerance, curve, onFirst, onSecond, apart)
                    : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure&)

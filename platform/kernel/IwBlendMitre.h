@@ -12,12 +12,13 @@ class IwSurface;
 // The curve along which the two surfaces cross, from `from` to `to` (the two vertices the blends share),
 // each of which lies on both surfaces within the tolerance, over [0, 1]; its ends are those points exactly,
 // and with it its curves in the two surfaces' parameter planes over the same parameters (`onFirst`,
-// `onSecond`), each traced on its surface within the tolerance of the curve. The caller owns the three.
+// `onSecond`), each traced on its surface within the tolerance of the curve; `apart` is the farthest they
+// were found from it, which the edge that takes them is to allow. The caller owns the three curves.
 // IW_ERR_GENERAL and no curves when the surfaces do not cross along one curve through both points within
 // their domains.
 IwStatus IwIntersectBlendsBetween(IwContext& context, const IwSurface& first, const IwSurface& second,
                                   const IwPoint3d& from, const IwPoint3d& to, double tolerance, IwCurve*& curve,
-                                  IwCurve*& onFirst, IwCurve*& onSecond);
+                                  IwCurve*& onFirst, IwCurve*& onSecond, double& apart);
 
 // The parameter near `t` where the curve, run on past its interval where need be, crosses the surface:
 // where a round beside a mitre runs out on a face, its blend meets the neighbouring blend's contact with

@@ -247,10 +247,10 @@ public:
 
     // What DoFilleting does to the rounds of each fillet run before it combines the runs (straight
     // corners) or takes the run as the result: called with the run as a B-rep whose elements carry the
-    // attributes of the ones they came from, and the faces the run made; false fails the filleting.
-    // With split corners, each corner patch reaches the finisher cut into four-sided pieces, from a point
-    // inside it to the middle of each of its sides (the sides cut there too); the corners listed are then
-    // the pieces.
+    // attributes of the ones they came from, and the faces the run made; false fails the filleting, and
+    // so does a run the finisher leaves invalid (DoFilleting checks each finished run). With split
+    // corners, each corner patch reaches the finisher cut into four-sided pieces, from a point inside it
+    // to the middle of each of its sides (the sides cut there too); the corners listed are then the pieces.
     using RoundFinisher = std::function<bool(IwBrep& run, const IwFilletRounds& made)>;
     void SetRoundFinisher(RoundFinisher finisher, bool splitCorners = false)
     {

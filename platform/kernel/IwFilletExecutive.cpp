@@ -274,6 +274,8 @@ struct Traced
 {
     TopoDS_Shape shape;
     TopTools_DataMapOfShapeListOfShape images;
+    // The shape passed the checker as it is (a finished run, checked as the B-rep it stands for).
+    bool checked = false;
 };
 
 Traced Trace(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& originals,
@@ -461,12 +463,13 @@ Traced Finished(const Traced& rounded, const Handle(BRepTools_History)& history,
     IwShapeMap made;
     const std::unique_ptr<IwBrep> brep(FromOcctShape(*finishing.context, run.shape, finishing.tolerance, &made));
     CarryAttributesThroughHistory(*finishing.inputs, whole, made);
-    if (!(*finishing.finish)(*brep, MadeFaces(run, originals, corners, made)))
+    // The finished run is checked once, here, whatever the finisher checked itself: as the shape the B-rep
+    // converts to, which then stands for the run (the B-rep goes with this run, so nothing else holds that
+    // shape) and is not checked again as the result.
+    if (!(*finishing.finish)(*brep, MadeFaces(run, originals, corners, made)) || brep->CheckTopology() != IW_SUCCESS)
         return {};
-    // The shape the finisher's own check converted the B-rep to, where it checked it last: the B-rep goes
-    // with this run, so nothing else holds that shape.
     const std::shared_ptr<const IwOcctShape> again = CachedOcctShape(*brep);
-    Traced finished{again->shape, {}};
+    Traced finished{again->shape, {}, true};
     for (int i = 1; i <= originals.Extent(); ++i)
     {
         TopTools_ListOfShape list;
@@ -487,7 +490,8 @@ TopTools_IndexedMapOfShape Originals(const TopoDS_Shape& shape)
     return originals;
 }
 
-// The checked result of the traced shape, with the history of the originals' elements that led to it.
+// The checked result of the traced shape (checked here unless it was already), with the history of the
+// originals' elements that led to it.
 TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& originals, Handle(BRepTools_History)& history)
 {
     history = new BRepTools_History;
@@ -495,7 +499,7 @@ TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& orig
         for (const TopoDS_Shape& image : traced.images.Find(originals(i)))
             if (!image.IsSame(originals(i)))
                 history->AddModified(originals(i), image);
-    return Checked(traced.shape);
+    return traced.checked ? traced.shape : Checked(traced.shape);
 }
 
 // All definitions in one run, rounds finished.

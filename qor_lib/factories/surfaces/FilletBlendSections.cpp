@@ -620,37 +620,91 @@ bool LaySeamTrims(IwEdge* seam, const IwBSplineSurface& blend, const BlendSide s
     return borders.size() == 2;
 }
 
-// A contact lies on the blend along its border at `u`, where the blend's rail parameter runs linearly with
-// the edge's (its sections were taken there): its use in the round gets that line over the edge's interval,
-// checked along it against the edge within the tolerance. A projection would give the same within the
-// tolerance at many times the cost. False, the use left without a trim to be projected, where the border
-// strays farther from the edge (its skinning between sections).
-bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurface& blend, double u, double tolerance)
+// The edge and its vertices allow its new curves to lie `apart` from one another: on the way to OCCT the
+// edge then runs with them as they are, where one allowing less would have them reparametrised by OCCT's
+// approximation, which costs many times what made them and ends no closer (the blend's border strays from
+// the contact between its sections, a mitre's fit from the crossing, whatever the parametrisation).
+void Allow(IwEdge& edge, double apart)
 {
-    const IwEdge& edge = *side.edge;
+    if (apart > edge.GetTolerance())
+        edge.SetTolerance(apart);
+    for (IwVertex* vertex : {edge.GetStartVertex(), edge.GetEndVertex()})
+        if (vertex && apart > vertex->GetTolerance())
+            vertex->SetTolerance(apart);
+}
+
+// The use's edge lies on the blend along the line in its parameter plane from `from` (at the start of the
+// edge's interval) to `to`, running with the edge: the use gets that line, checked along it against the
+// edge within the tolerance (or the edge's own), which the edge then allows as far as found. A projection
+// would give the same within the tolerance at many times the cost. False, the use left without a trim to
+// be projected, where the line strays farther from the edge.
+bool LayLine(IwEdgeuse* use, const IwBSplineSurface& blend, const IwPoint3d& from, const IwPoint3d& to,
+             double tolerance)
+{
+    const IwEdge& edge = *use->GetEdge();
     const IwExtent1d interval = edge.GetInterval();
     const double allowed = std::max(edge.GetTolerance(), tolerance);
+    constexpr int c_Checks = 16;
+    double farthest = 0;
+    for (int i = 0; i <= c_Checks; ++i)
+    {
+        const double f = static_cast<double>(i) / c_Checks;
+        IwPoint3d onEdge, onBlend;
+        if (edge.GetCurve()->EvaluatePoint(interval.min + f * interval.GetLength(), onEdge) != IW_SUCCESS ||
+            blend.EvaluatePoint({from.x + f * (to.x - from.x), from.y + f * (to.y - from.y)}, onBlend) != IW_SUCCESS ||
+            onEdge.DistanceBetween(onBlend) > allowed)
+            return false;
+        farthest = std::max(farthest, onEdge.DistanceBetween(onBlend));
+    }
+    IwBSplineCurve* line = nullptr;
+    if (IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 1, {interval.min, interval.min, interval.max, interval.max},
+                                       {from, to}, {}, line) != IW_SUCCESS)
+        return false;
+    use->SetParameterSpaceCurve(line);
+    Allow(*use->GetEdge(), farthest);
+    return true;
+}
+
+// A contact lies on the blend along its border at `u`, where the blend's rail parameter runs linearly with
+// the edge's (its sections were taken there).
+bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurface& blend, double u, double tolerance)
+{
+    const IwExtent1d interval = side.edge->GetInterval();
     const auto rail = [&](double s)
     {
         const double fraction = (s - interval.min) / interval.GetLength();
         return ((side.reversed ? 1 - fraction : fraction) - side.from) / (side.to - side.from);
     };
-    constexpr int c_Checks = 16;
-    for (int i = 0; i <= c_Checks; ++i)
+    return LayLine(use, blend, IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0), tolerance);
+}
+
+// An end edge, the blend's section at `v` or a half of it, lies on the blend along its border there, where
+// the blend's parameter across runs linearly with the section's (either way: the edge's copy of the section
+// runs its own way, and the blend may be swept from either side; told by the edge's ends, since a half's
+// end at the section's middle lies there either way).
+bool LaySectionTrim(IwEdgeuse* use, const IwBSplineSurface& blend, double v, double tolerance)
+{
+    const IwEdge& edge = *use->GetEdge();
+    const IwExtent1d whole = edge.GetCurve()->GetNaturalInterval(), interval = edge.GetInterval();
+    const IwExtent1d across = blend.GetNaturalUVDomain().u;
+    const auto u = [&](double t, bool reversed)
     {
-        const double s = interval.min + i * interval.GetLength() / c_Checks;
-        IwPoint3d onEdge, onBlend;
-        if (edge.GetCurve()->EvaluatePoint(s, onEdge) != IW_SUCCESS ||
-            blend.EvaluatePoint({u, rail(s)}, onBlend) != IW_SUCCESS || onEdge.DistanceBetween(onBlend) > allowed)
-            return false;
-    }
-    IwBSplineCurve* line = nullptr;
-    if (IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 1, {interval.min, interval.min, interval.max, interval.max},
-                                       {IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0)}, {},
-                                       line) != IW_SUCCESS)
-        return false;
-    use->SetParameterSpaceCurve(line);
-    return true;
+        const double fraction = (t - whole.min) / whole.GetLength();
+        return across.min + (reversed ? 1 - fraction : fraction) * across.GetLength();
+    };
+    double apart[2] = {0, 0};
+    for (const double t : {interval.min, interval.max})
+        for (const bool reversed : {false, true})
+        {
+            IwPoint3d onEdge, onBlend;
+            if (edge.GetCurve()->EvaluatePoint(t, onEdge) != IW_SUCCESS ||
+                blend.EvaluatePoint({u(t, reversed), v}, onBlend) != IW_SUCCESS)
+                return false;
+            apart[reversed] += onEdge.DistanceBetween(onBlend);
+        }
+    const bool reversed = apart[1] < apart[0];
+    return LayLine(use, blend, IwPoint3d(u(interval.min, reversed), v, 0), IwPoint3d(u(interval.max, reversed), v, 0),
+                   tolerance);
 }
 
 // The edges between two of the rounds that do not meet tangentially (a round's neighbour in a tangent
@@ -883,25 +937,43 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
                  !LayContactTrim(use, sides[k], *blend, (k == 0) != swappedBlend ? across.min : across.max, tolerance)))
                 use->SetParameterSpaceCurve(nullptr);
     }
+    // The end edges lie on the blend along its first and last sections: as its border lines there, the
+    // seam's two uses as the seam's own (projection cannot tell those apart).
     const IwBSplineSurface& surface = *blend;
+    const IwExtent1d along = surface.GetNaturalUVDomain().v;
     if (round->SetSurface(blend.release()) != IW_SUCCESS)
         return false;
-    for (IwEdge* end : atSection[0])
-        if (IsSeam(*end, *round) && !LaySeamTrims(end, surface, sides))
-            return false;
+    for (int k = 0; k < 2; ++k)
+        for (IwEdge* end : atSection[k])
+        {
+            if (IsSeam(*end, *round))
+            {
+                if (!LaySeamTrims(end, surface, sides))
+                    return false;
+                continue;
+            }
+            IwTArray<IwEdgeuse*> uses;
+            end->GetEdgeuses(uses);
+            for (IwEdgeuse* use : uses)
+                if (use->GetLoopuse() && use->GetLoopuse()->GetFaceuse()->GetFace() == round &&
+                    use->GetLoopuse()->GetFaceuse()->GetOrientation() == IW_OT_SAME && !use->GetParameterSpaceCurve())
+                    LaySectionTrim(use, surface, k == 0 ? along.min : along.max, tolerance);
+        }
     return true;
 }
 
 // The curve where the faces' surfaces cross between the edge's vertices becomes the edge's, with its curves
-// in their parameter planes.
+// in their parameter planes, as far apart as the edge then allows.
 bool CutAlong(IwEdge* edge, const IwFace& first, const IwFace& second, double tolerance)
 {
     IwCurve *curve = nullptr, *onFirst = nullptr, *onSecond = nullptr;
+    double apart = 0;
     if (!edge->GetStartVertex() || !edge->GetEndVertex() ||
         IwIntersectBlendsBetween(*GetIwContext(), *first.GetSurface(), *second.GetSurface(),
                                  edge->GetStartVertex()->GetPoint(), edge->GetEndVertex()->GetPoint(), tolerance,
-                                 curve, onFirst, onSecond) != IW_SUCCESS)
+                                 curve, onFirst, onSecond, apart) != IW_SUCCESS)
         return false;
+    Allow(*edge, apart);
     std::unique_ptr<IwCurve> trims[2] = {std::unique_ptr<IwCurve>(onFirst), std::unique_ptr<IwCurve>(onSecond)};
     edge->SetCurve(curve);
     edge->SetInterval(curve->GetNaturalInterval());
@@ -1059,7 +1131,8 @@ bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge)
     for (IwFace* face : faces)
         if (!GetAncestorAttribute(face))
             rounds.push_back(face);
-    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge, brep->GetTolerance());
+    return ReplaceRoundsByBlends(brep, rounds, {}, continuity, bulge, brep->GetTolerance()) &&
+           brep->CheckTopology() == IW_SUCCESS;
 }
 
 bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
@@ -1096,8 +1169,6 @@ bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, con
     // Above G1 the corner patches come cut into pieces from their centres, which are built to the blends'
     // continuity.
     const auto fill = continuity == 1 ? IwFillCornerFaces : IwFillCornerPieces;
-    if (!corners.empty() && (fill(*brep, corners, continuity) != IW_SUCCESS ||
-                             IwTrimmingTools::CreateUVTrimCurves(brep) != IW_SUCCESS))
-        return false;
-    return brep->CheckTopology() == IW_SUCCESS;
+    return corners.empty() || (fill(*brep, corners, continuity) == IW_SUCCESS &&
+                               IwTrimmingTools::CreateUVTrimCurves(brep) == IW_SUCCESS);
 }

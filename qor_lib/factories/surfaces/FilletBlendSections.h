@@ -22,11 +22,12 @@ class IwFace;
 // filled between the blends' end sections and the faces around it with the blends' continuity: in G1 as
 // one N-sided patch, in G2 and G3 as the pieces it comes cut into from its centre (the fillet driver's
 // split corners). False when a round is not a strip between two contact edges, a mitre closes neither end
-// of a round that way, a blend, a mitre or a corner patch cannot be made, or the changed B-rep is not
-// valid: the caller then drops it. The mitres, run-outs and crossed faces are cut within `cutTolerance`: on an
-// enlarged copy the B-rep's own tolerance has grown with it past the short edges there, so the caller
-// gives the model's.
+// of a round that way, or a blend, a mitre or a corner patch cannot be made: the caller then drops the
+// B-rep. The changed B-rep is left to the caller to check (the fillet driver checks each run its finisher
+// changed). The mitres, run-outs and crossed faces are cut within `cutTolerance`: on an enlarged copy the
+// B-rep's own tolerance has grown with it past the short edges there, so the caller gives the model's.
 bool ReplaceRoundsByBlends(IwBrep* brep, const std::vector<IwFace*>& rounds, const std::vector<IwFace*>& corners,
                            int continuity, double bulge, double cutTolerance);
-// The same with every face that carries no ancestor taken for a round, and no corner patches.
+// The same with every face that carries no ancestor taken for a round, and no corner patches; false too when
+// the changed B-rep is not valid.
 bool ReplaceRoundsByBlends(IwBrep* brep, int continuity, double bulge);

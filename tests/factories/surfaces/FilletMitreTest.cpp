@@ -789,6 +789,80 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
         ADD_FAILURE() << name << " made no blend";
 }
 
+TEST_F(FilletMitreTest, EachBlendsEndSectionsLieOnItAlongItsBorderLines)
+{
+    // A box's rounds in G2 with their corners in pieces: every half of a blend's end section, against its
+    // corner piece, gets the blend's border line at its first or last section as its curve on the blend,
+    // running the way the half does (one end at the section's middle lies there either way round), where
+    // a projection would take most of the blend's time.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001));
+    IwFilletExecutive driver(*GetIwContext(), *brep, 0);
+    IwTArray<IwEdge*> edges;
+    brep->GetEdges(edges);
+    for (IwEdge* edge : edges)
+    {
+        IwTArray<IwEdgeuse*> uses;
+        edge->GetEdgeuses(uses);
+        driver.LoadFilletSolver(new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
+    }
+    ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+    int halves = 0;
+    driver.SetRoundFinisher(
+        [&halves](IwBrep& run, const IwFilletRounds& made)
+        {
+            if (!ReplaceRoundsByBlends(&run, made.rounds, made.corners, 2, 1.0, run.GetTolerance()))
+                return false;
+            const std::set<const IwFace*> pieces(made.corners.begin(), made.corners.end());
+            for (IwFace* round : made.rounds)
+            {
+                const IwExtent2d domain = round->GetSurface()->GetNaturalUVDomain();
+                IwTArray<IwEdge*> sides;
+                round->GetEdges(sides);
+                for (IwEdge* side : sides)
+                {
+                    IwTArray<IwEdgeuse*> uses;
+                    side->GetEdgeuses(uses);
+                    const IwEdgeuse* onRound = nullptr;
+                    bool againstPiece = false;
+                    for (const IwEdgeuse* use : uses)
+                    {
+                        const IwFaceuse* faceuse = use->GetLoopuse()->GetFaceuse();
+                        againstPiece |= pieces.count(faceuse->GetFace()) > 0;
+                        if (faceuse->GetFace() == round && faceuse->GetOrientation() == IW_OT_SAME)
+                            onRound = use;
+                    }
+                    if (!againstPiece)
+                        continue;
+                    ++halves;
+                    const IwCurve* trim = onRound ? onRound->GetParameterSpaceCurve() : nullptr;
+                    EXPECT_TRUE(trim);
+                    if (!trim)
+                        continue;
+                    const IwExtent1d interval = side->GetInterval();
+                    IwPoint3d uv[3], point, on;
+                    for (int i = 0; i < 3; ++i)
+                        trim->EvaluatePoint(interval.min + i * interval.GetLength() / 2, uv[i]);
+                    EXPECT_TRUE(uv[0].y == domain.v.min || uv[0].y == domain.v.max);
+                    EXPECT_EQ(uv[1].y, uv[0].y);
+                    EXPECT_EQ(uv[2].y, uv[0].y);
+                    EXPECT_NEAR(uv[1].x, (uv[0].x + uv[2].x) / 2, 1e-12);
+                    // The line's ends traced on the blend lie at the edge's.
+                    for (const int i : {0, 2})
+                    {
+                        side->GetCurve()->EvaluatePoint(interval.min + i * interval.GetLength() / 2, point);
+                        round->GetSurface()->EvaluatePoint({uv[i].x, uv[i].y}, on);
+                        EXPECT_LE(point.DistanceBetween(on), side->GetTolerance());
+                    }
+                }
+            }
+            return true;
+        },
+        true);
+    ASSERT_EQ(driver.DoFilleting(), IW_SUCCESS);
+    EXPECT_EQ(halves, 48);
+}
+
 TEST_F(FilletMitreTest, CornerPatchSidesMayEndWithinTheirEdgesToleranceOfTheirVertices)
 {
     // Curves cut on an enlarged copy end some rounding steps off their vertices, within their edges'

@@ -43,7 +43,8 @@ TEST(BlendMitre, TwoRoundsCrossFromVertexToVertexWithTheirTrims)
     const auto y = CylinderPatch(gp_Ax3(gp_Pnt(1, -1, 1), gp::DY(), -gp::DX()), -2, 0.5, 0, 4);
     const IwPoint3d from{0, 0, 1}, to{1, 1, 0};
     IwCurve *curve = nullptr, *onX = nullptr, *onY = nullptr;
-    ASSERT_EQ(IwIntersectBlendsBetween(Context(), *x, *y, from, to, 1e-3, curve, onX, onY), IW_SUCCESS);
+    double apart = -1;
+    ASSERT_EQ(IwIntersectBlendsBetween(Context(), *x, *y, from, to, 1e-3, curve, onX, onY, apart), IW_SUCCESS);
     const std::unique_ptr<IwCurve> owned[3] = {std::unique_ptr<IwCurve>(curve), std::unique_ptr<IwCurve>(onX),
                                                std::unique_ptr<IwCurve>(onY)};
     const IwExtent1d interval = curve->GetNaturalInterval();
@@ -58,13 +59,14 @@ TEST(BlendMitre, TwoRoundsCrossFromVertexToVertexWithTheirTrims)
         IwPoint3d point;
         curve->EvaluatePoint(t, point);
         EXPECT_NEAR(point.x, point.y, 1e-3) << t;
-        // Each trim traced on its surface runs with the curve.
-        EXPECT_LT((At(*x, *onX, t) - point).Length(), 1e-3) << t;
-        EXPECT_LT((At(*y, *onY, t) - point).Length(), 1e-3) << t;
+        // Each trim traced on its surface runs with the curve, no farther than the edge is told to allow.
+        EXPECT_LE((At(*x, *onX, t) - point).Length(), apart) << t;
+        EXPECT_LE((At(*y, *onY, t) - point).Length(), apart) << t;
     }
+    EXPECT_LT(apart, 1e-3);
 
     // A point that lies on one of them only has no crossing through it.
-    EXPECT_NE(IwIntersectBlendsBetween(Context(), *x, *y, from, {3, 1, 0}, 1e-3, curve, onX, onY), IW_SUCCESS);
+    EXPECT_NE(IwIntersectBlendsBetween(Context(), *x, *y, from, {3, 1, 0}, 1e-3, curve, onX, onY, apart), IW_SUCCESS);
     EXPECT_EQ(curve, nullptr);
 }
 

@@ -511,6 +511,37 @@ TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
     }
 }
 
+TEST(Fillet, ARunTheFinisherLeavesInvalidFailsTheFilletingThoughTheFinisherAcceptsIt)
+{
+    // The finisher moves a vertex of the round off its edges and accepts the run: the driver checks the run
+    // itself and fails, the B-rep as it was, whether the run is the result (rounded corners) or the only
+    // run of straight corners, which needs no Boolean to combine it either.
+    const TopoDS_Shape box = Box();
+    for (const bool straight : {false, true})
+    {
+        SCOPED_TRACE(straight ? "straight corners" : "rounded corners");
+        Model model = KernelModel(box, Edges(box, VerticalAtOrigin));
+        IwFilletExecutive driver(Context(), *model.brep, 0);
+        driver.LoadFilletSolver(Radius(1)(model.uses.front()));
+        ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+        for (IwFilletCorner& corner : driver.GetCorners())
+            corner.straight = straight;
+        driver.SetRoundFinisher(
+            [](IwBrep&, const IwFilletRounds& made)
+            {
+                IwTArray<IwEdge*> edges;
+                made.rounds.front()->GetEdges(edges);
+                IwVertex* vertex = edges[0]->GetStartVertex();
+                vertex->SetPoint(vertex->GetPoint() + IwPoint3d(0.01, 0, 0));
+                return true;
+            });
+        EXPECT_EQ(driver.DoFilleting(), IW_ERR_GENERAL);
+        IwTArray<IwFace*> after;
+        model.brep->GetFaces(after);
+        EXPECT_EQ(after.GetSize(), 6u);
+    }
+}
+
 // The faces of the box that pass the test, as one open sheet.
 TopoDS_Shell BoxSheet(const TopoDS_Shape& box, const std::function<bool(const gp_Pln&)>& keep)
 {
