@@ -133,6 +133,9 @@ public:
     // last two limits asked for.
     double LimitCosine(double limit);
 
+    // How many leaf cells the tree has.
+    uint64_t CellCount() const { return useNURBSNodes ? nurbsNodes.size() : vars.bezierNodePool.Used(); }
+
     // The leaf cells in creation order (cells made during the visit included).
     template <typename F> void ForEachCell(F&& visit)
     {
