@@ -5,6 +5,8 @@
 #include "platform/kernel/IwParallel.h"
 
 #include <map>
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -14,7 +16,9 @@ namespace
 // and its triangles turn towards the outside, as shading needs.
 // The faces are meshed each on its own, spread over the thread's kernel parallelism (the 3DM loader gives its
 // pool threads the pool's width, a command's checked result the machine's cores): the edge map is made for
-// faces meshed on different threads.
+// faces meshed on different threads. A face that holds more than a thread's share of the B-rep's work
+// would keep one thread busy long after the others are done: such faces are meshed first, one at a time,
+// each spread over all the threads inside itself; the others are then spread face by face.
 void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
 {
     TessEdgeMap edgeMap;
@@ -23,11 +27,25 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
     GetMeshSettings(settings);
     std::map<IwFace*, bool> reversed;
     CalculateReversedFlags(brep, reversed);
-    IwParallelRun(static_cast<int>(count), [&](int i) {
+    const auto mesh = [&](size_t i)
+    {
         const auto found = reversed.find(faces[i]);
         DisplayTessellateFace(faces[i], found != reversed.end() && found->second, settings, nullptr, edgeMap,
                               meshes[i], nullptr);
-    });
+    };
+    std::vector<uint64_t> work(count);
+    for (size_t i = 0; i < count; ++i)
+        work[i] = DisplayMeshingWork(faces[i]);
+    const uint64_t share = std::accumulate(work.begin(), work.end(), uint64_t(0)) / uint64_t(IwThreadParallelism());
+    std::vector<size_t> spread;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (IwThreadParallelism() > 1 && work[i] > share)
+            mesh(i);
+        else
+            spread.push_back(i);
+    }
+    IwParallelRun(static_cast<int>(spread.size()), [&](int k) { mesh(spread[size_t(k)]); });
 }
 
 const bool s_Installed = []
