@@ -16,9 +16,9 @@ namespace
 // and its triangles turn towards the outside, as shading needs.
 // The faces are meshed each on its own, spread over the thread's kernel parallelism (the 3DM loader gives its
 // pool threads the pool's width, a command's checked result the machine's cores): the edge map is made for
-// faces meshed on different threads. A face that holds more than a thread's share of the B-rep's work
-// would keep one thread busy long after the others are done: such faces are meshed first, one at a time,
-// each spread over all the threads inside itself; the others are then spread face by face.
+// faces meshed on different threads. A face with more work than all the others together would keep one
+// thread busy long after the others are done: it is meshed first, spread over all the threads inside
+// itself, and the others are then spread face by face.
 void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
 {
     TessEdgeMap edgeMap;
@@ -36,11 +36,11 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
     std::vector<uint64_t> work(count);
     for (size_t i = 0; i < count; ++i)
         work[i] = DisplayMeshingWork(faces[i]);
-    const uint64_t share = std::accumulate(work.begin(), work.end(), uint64_t(0)) / uint64_t(IwThreadParallelism());
+    const uint64_t total = std::accumulate(work.begin(), work.end(), uint64_t(0));
     std::vector<size_t> spread;
     for (size_t i = 0; i < count; ++i)
     {
-        if (IwThreadParallelism() > 1 && work[i] > share)
+        if (IwThreadParallelism() > 1 && work[i] > total - work[i])
             mesh(i);
         else
             spread.push_back(i);
