@@ -36,15 +36,26 @@ struct PlanCell
     SplitDir_Type defaultDir;
 };
 
+// Plans the cells of one worker, one after another.
 class Planner
 {
 public:
-    Planner(const UVKdTree& tree, uint32_t orderU, uint32_t orderV, CellPlan& plan)
-        : m_tree(tree), m_orderU(orderU), m_orderV(orderV), m_plan(plan),
-          m_highs((tree.BezierDepthLimit() + 2) * orderU * orderV)
+    explicit Planner(const UVKdTree& tree) : m_tree(tree) {}
+
+    void Plan(BezierNode* cell, uint64_t depth, CellPlan& plan)
     {
+        m_orderU = cell->patch.orderU;
+        m_orderV = cell->patch.orderV;
+        m_plan = &plan;
+        const uint32_t count = cell->patch.Count();
+        m_points.assign(cell->patch.points, cell->patch.points + count);
+        m_highs.resize((m_tree.BezierDepthLimit() + 2) * count);
+        Plan({m_points.data(), cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount, cell->vSplitCount,
+              UVKdTree::DefaultSplitDirection(cell)},
+             depth);
     }
 
+private:
     // Mirrors UVKdTree::RecursiveSubdivideSrfNode(BezierNode*): the lower half keeps the cell's
     // points and split counts, the upper half starts its own.
     void Plan(PlanCell cell, uint64_t depth)
@@ -57,7 +68,7 @@ public:
             AddLeaf(cell);
             return;
         }
-        m_plan.cuts.push_back(int8_t(dir));
+        m_plan->cuts.push_back(int8_t(dir));
         BasePoint4D<double>* high = m_highs.data() + depth * patch.Count();
         PlanCell upper{high, {}, cell.normal3, 0, 0, SplitDir_Type(1 - dir)};
         SplitBezierPatch(patch, dir, 0.5, cell.points, high, cell.normal0, cell.normal3, cell.normal3,
@@ -76,20 +87,20 @@ public:
         }
     }
 
-private:
     void AddLeaf(const PlanCell& cell)
     {
-        m_plan.cuts.push_back(c_Leaf);
-        m_plan.leafPoints.insert(m_plan.leafPoints.end(), cell.points, cell.points + m_orderU * m_orderV);
-        m_plan.leafNormals.push_back(cell.normal0);
-        m_plan.leafNormals.push_back(cell.normal3);
+        m_plan->cuts.push_back(c_Leaf);
+        m_plan->leafPoints.insert(m_plan->leafPoints.end(), cell.points, cell.points + m_orderU * m_orderV);
+        m_plan->leafNormals.push_back(cell.normal0);
+        m_plan->leafNormals.push_back(cell.normal3);
     }
 
     const UVKdTree& m_tree;
-    uint32_t m_orderU;
-    uint32_t m_orderV;
-    CellPlan& m_plan;
-    // The upper halves waiting at each depth.
+    uint32_t m_orderU = 0;
+    uint32_t m_orderV = 0;
+    CellPlan* m_plan = nullptr;
+    // The cell's points, which its lower halves keep, and the upper halves waiting at each depth.
+    std::vector<BasePoint4D<double>> m_points;
     std::vector<BasePoint4D<double>> m_highs;
 };
 
@@ -144,16 +155,9 @@ void UVKdTree::SubdivideInParallel()
     IwParallelRun(tasks,
                   [&](int task)
                   {
+                      Planner planner(*this);
                       for (size_t i = size_t(task); i < cells.size(); i += size_t(tasks))
-                      {
-                          BezierNode* cell = cells[i];
-                          const uint32_t count = cell->patch.Count();
-                          std::vector<BasePoint4D<double>> points(cell->patch.points, cell->patch.points + count);
-                          Planner planner(*this, cell->patch.orderU, cell->patch.orderV, plans[i]);
-                          planner.Plan({points.data(), cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount,
-                                        cell->vSplitCount, DefaultSplitDirection(cell)},
-                                       depth);
-                      }
+                          planner.Plan(cells[i], depth, plans[i]);
                   });
     cellPointsPlanned = true;
     for (size_t i = 0; i < cells.size(); ++i)

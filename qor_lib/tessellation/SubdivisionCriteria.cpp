@@ -20,6 +20,8 @@ namespace
 constexpr uint64_t c_BezierDepthLimit = 10;
 constexpr uint64_t c_BezierScreenDepthLimit = 20;
 constexpr uint64_t c_NurbsDepthLimit = 15;
+// The fewest cells in a face's initial grid that are refined on several threads.
+constexpr uint64_t c_ParallelCellsLeast = 8;
 constexpr double c_LegLengthSqMin = 1e-18;
 constexpr double c_InflectionLimit = 1e-12;
 // Every line that reaches a right angle turns by more than this.
@@ -271,8 +273,10 @@ void UVKdTree::Subdivide()
     {
         return;
     }
-    // The screen test reads the view, which stays on its thread.
-    if (!useNURBSNodes && screenInfo == nullptr && IwThreadParallelism() > 1)
+    // The screen test reads the view, which stays on its thread. A face of a few patches is not worth
+    // the workers' start.
+    if (!useNURBSNodes && screenInfo == nullptr && IwThreadParallelism() > 1 && root->kind == 1 &&
+        vars.bezierNodePool.Used() >= c_ParallelCellsLeast)
     {
         SubdivideInParallel();
     }
