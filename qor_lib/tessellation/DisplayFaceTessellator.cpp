@@ -4,6 +4,7 @@
 
 #include "platform/kernel/IwParallel.h"
 
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <vector>
@@ -45,6 +46,8 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
         else
             spread.push_back(i);
     }
+    // The threads take the faces in turn: the largest first, so that no large face is left to the end.
+    std::stable_sort(spread.begin(), spread.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
     IwParallelRun(static_cast<int>(spread.size()), [&](int k) { mesh(spread[size_t(k)]); });
 }
 
