@@ -34,7 +34,8 @@ bool Open(const char* file, OpenedBreps& opened)
     GeometryDatabase* database = Document();
     database->DestroyAllGeometry();
     const std::wstring path = QString::fromStdString((kCorpus / file).string()).toStdWString();
-    if (!std::filesystem::exists(kCorpus / file) || !LoadRhinoFile(path, LoadMethod_Open, nullptr, nullptr, nullptr))
+    if (!std::filesystem::exists(kCorpus / file) ||
+        !LoadRhinoFile(path, LoadMethod_Open, nullptr, nullptr, nullptr))
         return false;
     for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
     {
@@ -82,7 +83,9 @@ void BM_DisplayMeshing(benchmark::State& state, const char* file)
             std::vector<IwFace*> one{face};
             const auto start = std::chrono::steady_clock::now();
             MeshBrep(opened.breps[b], one);
-            slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            slowest = std::max(
+                slowest,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     IwSetThreadParallelism(1);
     state.counters["triangles"] = static_cast<double>(triangles);
@@ -94,6 +97,24 @@ void BM_DisplayMeshing(benchmark::State& state, const char* file)
 }
 } // namespace
 
-BENCHMARK_CAPTURE(BM_DisplayMeshing, spiral_v3, kFiles[1])->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DisplayMeshing, camera_v3, kFiles[2])->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_DisplayMeshing, lightbulb_v3, kFiles[3])->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_DisplayMeshing, spiral_v3, kFiles[1])
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DisplayMeshing, camera_v3, kFiles[2])
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DisplayMeshing, lightbulb_v3, kFiles[3])
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

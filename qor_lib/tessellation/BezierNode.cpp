@@ -83,9 +83,8 @@ void BezierNode::EvaluateCorner(unsigned corner, BasePoint3D<double>& point, Bas
 }
 
 void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
-                      BasePoint4D<double>* high, BasePoint3D<double> normal0,
-                      BasePoint3D<double> normal3, BasePoint3D<double>& lowNormal3,
-                      BasePoint3D<double>& highNormal0)
+                      BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
+                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
 {
     const uint32_t count = patch.Count();
     PatchScratch scratch;
@@ -128,8 +127,8 @@ SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, U
     upper->cornerNormal3 = cornerNormal3;
     if (!tree.cellPointsPlanned)
     {
-        SplitBezierPatch(patch, dir, t, patch.points, upperPoints, cornerNormal0, cornerNormal3, cornerNormal3,
-                         upper->cornerNormal0);
+        SplitBezierPatch(patch, dir, t, patch.points, upperPoints, cornerNormal0, cornerNormal3,
+                         cornerNormal3, upper->cornerNormal0);
     }
     return upper;
 }

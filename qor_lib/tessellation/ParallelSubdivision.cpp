@@ -62,8 +62,8 @@ private:
     {
         const BezierPatch patch{cell.points, m_orderU, m_orderV};
         SplitDir_Type dir = cell.defaultDir;
-        if (!m_tree.BezierCellNeedsSplit(patch, cell.normal0, cell.normal3, cell.uSplitCount, cell.vSplitCount,
-                                         dir))
+        if (!m_tree.BezierCellNeedsSplit(patch, cell.normal0, cell.normal3, cell.uSplitCount,
+                                         cell.vSplitCount, dir))
         {
             AddLeaf(cell);
             return;

@@ -20,8 +20,9 @@ namespace
 constexpr uint64_t c_BezierDepthLimit = 10;
 constexpr uint64_t c_BezierScreenDepthLimit = 20;
 constexpr uint64_t c_NurbsDepthLimit = 15;
-// The fewest cells in a face's initial grid that are refined on several threads.
-constexpr uint64_t c_ParallelCellsLeast = 8;
+// The fewest cells in a face's initial grid that are refined on several threads: below it the workers' start
+// (milliseconds on a busy machine) costs more than it saves.
+constexpr uint64_t c_ParallelCellsLeast = 64;
 constexpr double c_LegLengthSqMin = 1e-18;
 constexpr double c_InflectionLimit = 1e-12;
 // Every line that reaches a right angle turns by more than this.
@@ -211,7 +212,6 @@ bool AngleExceeds(double cosine, double limit, double limitCos, double& angle)
     angle = std::acos(cosine);
     return angle > limit;
 }
-
 } // namespace
 
 bool TestIsInScreenSpaceTolerance(const RationalBezierSurface& patch, const LinearizeScreenInfo* info,
@@ -273,8 +273,7 @@ void UVKdTree::Subdivide()
     {
         return;
     }
-    // The screen test reads the view, which stays on its thread. A face of a few patches is not worth
-    // the workers' start.
+    // The screen test reads the view, which stays on its thread.
     if (!useNURBSNodes && screenInfo == nullptr && IwThreadParallelism() > 1 && root->kind == 1 &&
         vars.bezierNodePool.Used() >= c_ParallelCellsLeast)
     {
