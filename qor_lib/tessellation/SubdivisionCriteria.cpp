@@ -396,7 +396,8 @@ uint64_t UVKdTree::BezierDepthLimit() const
     return screenInfo != nullptr ? c_BezierScreenDepthLimit : c_BezierDepthLimit;
 }
 
-void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
+// The criteria are inlined into the recursion, which calls them for every cell.
+[[gnu::flatten]] void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
 {
     SplitDir_Type dir = DefaultSplitDirection(cell);
     if (!BezierCellNeedsSplit(cell->patch, cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount,
