@@ -82,6 +82,40 @@ void BezierNode::EvaluateCorner(unsigned corner, BasePoint3D<double>& point, Bas
     }
 }
 
+void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
+                      BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
+                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
+{
+    const uint32_t count = patch.Count();
+    PatchScratch scratch;
+    BasePoint4D<double>* lowPoints = low == patch.points ? scratch.Points() : low;
+    {
+        BorrowedBezierSurface source(patch);
+        BorrowedBezierSurface lowHalf(lowPoints, patch.orderU, patch.orderV);
+        BorrowedBezierSurface highHalf(high, patch.orderU, patch.orderV);
+        if (dir == SplitDir_V)
+        {
+            source.SubdivideV(t, lowHalf, highHalf);
+        }
+        else
+        {
+            source.SubdivideU(t, lowHalf, highHalf);
+        }
+        if (!EvaluateCornerNormal(lowHalf, 3, lowNormal3))
+        {
+            lowNormal3 = normal0;
+        }
+        if (!EvaluateCornerNormal(highHalf, 0, highNormal0))
+        {
+            highNormal0 = normal3;
+        }
+    }
+    if (lowPoints != low)
+    {
+        std::copy_n(lowPoints, count, low);
+    }
+}
+
 SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UVKdTree& tree)
 {
     const uint32_t count = patch.Count();
@@ -91,30 +125,10 @@ SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, U
     upper->pool = pool;
     upper->patch = {upperPoints, patch.orderU, patch.orderV};
     upper->cornerNormal3 = cornerNormal3;
-
-    PatchScratch scratch;
-    BasePoint4D<double>* lowerPoints = scratch.Points();
+    if (!tree.cellPointsPlanned)
     {
-        BorrowedBezierSurface source(patch);
-        BorrowedBezierSurface low(lowerPoints, patch.orderU, patch.orderV);
-        BorrowedBezierSurface high(upper->patch);
-        if (dir == SplitDir_V)
-        {
-            source.SubdivideV(t, low, high);
-        }
-        else
-        {
-            source.SubdivideU(t, low, high);
-        }
-        if (!EvaluateCornerNormal(low, 3, cornerNormal3))
-        {
-            cornerNormal3 = cornerNormal0;
-        }
-        if (!EvaluateCornerNormal(high, 0, upper->cornerNormal0))
-        {
-            upper->cornerNormal0 = upper->cornerNormal3;
-        }
+        SplitBezierPatch(patch, dir, t, patch.points, upperPoints, cornerNormal0, cornerNormal3,
+                         cornerNormal3, upper->cornerNormal0);
     }
-    std::copy_n(lowerPoints, count, patch.points);
     return upper;
 }

@@ -68,6 +68,13 @@ public:
     BasePoint3D<double> cornerNormal3;
 };
 
+// Halves a patch at t along dir: low and high receive the halves' points (low may be the patch's own),
+// lowNormal3 and highNormal0 the normals at the corners the cut makes, from the patch's corner normals
+// where the halves have none.
+void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
+                      BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
+                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0);
+
 // The unit normal at a patch corner, oriented as ∂u × ∂v, from the control net;
 // across a collapsed corner edge the evaluated surface's normal. False when none
 // can be found.

@@ -4,7 +4,10 @@
 
 #include "platform/kernel/IwParallel.h"
 
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <vector>
 
 namespace
 {
@@ -14,7 +17,9 @@ namespace
 // and its triangles turn towards the outside, as shading needs.
 // The faces are meshed each on its own, spread over the thread's kernel parallelism (the 3DM loader gives its
 // pool threads the pool's width, a command's checked result the machine's cores): the edge map is made for
-// faces meshed on different threads.
+// faces meshed on different threads. A face with more work than all the others together would keep one
+// thread busy long after the others are done: it is meshed first, spread over all the threads inside
+// itself, and the others are then spread face by face.
 void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
 {
     TessEdgeMap edgeMap;
@@ -23,11 +28,27 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
     GetMeshSettings(settings);
     std::map<IwFace*, bool> reversed;
     CalculateReversedFlags(brep, reversed);
-    IwParallelRun(static_cast<int>(count), [&](int i) {
+    const auto mesh = [&](size_t i)
+    {
         const auto found = reversed.find(faces[i]);
         DisplayTessellateFace(faces[i], found != reversed.end() && found->second, settings, nullptr, edgeMap,
                               meshes[i], nullptr);
-    });
+    };
+    std::vector<uint64_t> work(count);
+    for (size_t i = 0; i < count; ++i)
+        work[i] = DisplayMeshingWork(faces[i]);
+    const uint64_t total = std::accumulate(work.begin(), work.end(), uint64_t(0));
+    std::vector<size_t> spread;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (IwThreadParallelism() > 1 && work[i] > total - work[i])
+            mesh(i);
+        else
+            spread.push_back(i);
+    }
+    // The threads take the faces in turn: the largest first, so that no large face is left to the end.
+    std::stable_sort(spread.begin(), spread.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
+    IwParallelRun(static_cast<int>(spread.size()), [&](int k) { mesh(spread[size_t(k)]); });
 }
 
 const bool s_Installed = []

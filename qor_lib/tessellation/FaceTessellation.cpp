@@ -294,6 +294,18 @@ void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& sett
     }
 }
 
+uint64_t DisplayMeshingWork(IwFace* face)
+{
+    const IwSurface* surface = face->GetSurface();
+    if (surface == nullptr || surface->IsAnalytic() || !surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
+    {
+        return 1;
+    }
+    long countU = 0, countV = 0;
+    static_cast<const IwBSplineSurface*>(surface)->GetControlPointCounts(countU, countV);
+    return std::max<uint64_t>(1, uint64_t(countU) * uint64_t(countV));
+}
+
 bool ExportTessellateFace(IwFace* face, bool reversed, bool keepPlanarHoles, const ExportTessParams& params,
                           TessEdgeMap& edgeMap, Mesh& mesh, std::optional<IwExtent2d>* meshDomain)
 {

@@ -49,6 +49,10 @@ struct EdgePolylines_t
 void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& settings, LinearizeScreenInfo* screenInfo,
                            TessEdgeMap& edgeMap, Mesh& mesh, EdgePolylines_t* polylines);
 
+// A rough measure of the work of meshing a face for display, to share faces out between threads: its
+// spline surface's control points (an exact surface counts as one).
+uint64_t DisplayMeshingWork(IwFace* face);
+
 // Export meshing into a polygon mesh. meshDomain (optional) receives the
 // parameter box the face was meshed over (as GetFaceMeshDomain gives it) when
 // the face gives a mesh, so that its edges need not find it again. False when

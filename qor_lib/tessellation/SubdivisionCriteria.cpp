@@ -8,6 +8,8 @@
 #include "tessellation/NurbsRecord.h"
 #include "tessellation/UVKdTree.h"
 
+#include "platform/kernel/IwParallel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -18,6 +20,9 @@ namespace
 constexpr uint64_t c_BezierDepthLimit = 10;
 constexpr uint64_t c_BezierScreenDepthLimit = 20;
 constexpr uint64_t c_NurbsDepthLimit = 15;
+// The fewest cells in a face's initial grid that are refined on several threads: below it the workers' start
+// (milliseconds on a busy machine) costs more than it saves.
+constexpr uint64_t c_ParallelCellsLeast = 64;
 constexpr double c_LegLengthSqMin = 1e-18;
 constexpr double c_InflectionLimit = 1e-12;
 // Every line that reaches a right angle turns by more than this.
@@ -207,18 +212,6 @@ bool AngleExceeds(double cosine, double limit, double limitCos, double& angle)
     angle = std::acos(cosine);
     return angle > limit;
 }
-
-// The split direction no test chose: across the parent's cut, or across the
-// longer side of a lone cell.
-SplitDir_Type DefaultDirection(const SurfaceNode* cell)
-{
-    if (cell->parent != nullptr)
-    {
-        return SplitDir_Type(1 - static_cast<const SplitNode*>(cell->parent)->dir);
-    }
-    const UVDomain& d = cell->domain;
-    return (d.uMax - d.uMin) > (d.vMax - d.vMin) ? SplitDir_U : SplitDir_V;
-}
 } // namespace
 
 bool TestIsInScreenSpaceTolerance(const RationalBezierSurface& patch, const LinearizeScreenInfo* info,
@@ -280,7 +273,13 @@ void UVKdTree::Subdivide()
     {
         return;
     }
-    if (root->kind == 1)
+    // The screen test reads the view, which stays on its thread.
+    if (!useNURBSNodes && screenInfo == nullptr && IwThreadParallelism() > 1 && root->kind == 1 &&
+        vars.bezierNodePool.Used() >= c_ParallelCellsLeast)
+    {
+        SubdivideInParallel();
+    }
+    else if (root->kind == 1)
     {
         RecursiveSubdivideSplitNode(static_cast<SplitNode*>(root));
     }
@@ -323,18 +322,18 @@ void UVKdTree::RecursiveSubdivideSrfNode(SurfaceNode* cell)
     }
 }
 
-void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
+bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<double>& normal0,
+                                    const BasePoint3D<double>& normal3, uint64_t uSplitCount,
+                                    uint64_t vSplitCount, SplitDir_Type& dir) const
 {
     constexpr BasePoint3D<double> zero{0, 0, 0};
-    if (cell->cornerNormal0 == zero || cell->cornerNormal3 == zero)
+    if (normal0 == zero || normal3 == zero)
     {
-        return;
+        return false;
     }
-    const BezierPatch& patch = cell->patch;
     const uint32_t n = patch.orderU;
     const uint32_t m = patch.orderV;
-    bool split = cell->cornerNormal0.Dot(cell->cornerNormal3) <= srfAngleCos;
-    SplitDir_Type dir = DefaultDirection(cell);
+    bool split = normal0.Dot(normal3) <= srfAngleCos;
     if (!split)
     {
         // Boundary polygons that turn too far are halved along themselves when
@@ -353,13 +352,13 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
     }
     if (!split && doDetailedInflections)
     {
-        if (n >= 4 && (uint64_t(1) << cell->uSplitCount) <= n - 2 &&
+        if (n >= 4 && (uint64_t(1) << uSplitCount) <= n - 2 &&
             (HasInflection(patch, true, 0) || HasInflection(patch, true, m - 1)))
         {
             split = true;
             dir = SplitDir_U;
         }
-        else if (m >= 4 && (uint64_t(1) << cell->vSplitCount) <= m - 2 &&
+        else if (m >= 4 && (uint64_t(1) << vSplitCount) <= m - 2 &&
                  (HasInflection(patch, false, 0) || HasInflection(patch, false, n - 1)))
         {
             split = true;
@@ -379,15 +378,37 @@ void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
             dir = SplitDir_V;
         }
     }
-    if (!split)
+    return split;
+}
+
+SplitDir_Type UVKdTree::DefaultSplitDirection(const SurfaceNode* cell)
+{
+    if (cell->parent != nullptr)
+    {
+        return SplitDir_Type(1 - static_cast<const SplitNode*>(cell->parent)->dir);
+    }
+    const UVDomain& d = cell->domain;
+    return (d.uMax - d.uMin) > (d.vMax - d.vMin) ? SplitDir_U : SplitDir_V;
+}
+
+uint64_t UVKdTree::BezierDepthLimit() const
+{
+    return screenInfo != nullptr ? c_BezierScreenDepthLimit : c_BezierDepthLimit;
+}
+
+// The criteria are inlined into the recursion, which calls them for every cell.
+[[gnu::flatten]] void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
+{
+    SplitDir_Type dir = DefaultSplitDirection(cell);
+    if (!BezierCellNeedsSplit(cell->patch, cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount,
+                              cell->vSplitCount, dir))
     {
         return;
     }
     const UVDomain& d = cell->domain;
     const double middle = dir == SplitDir_U ? 0.5 * (d.uMin + d.uMax) : 0.5 * (d.vMin + d.vMax);
     SplitNode* node = SubdivideSrfNode(cell, dir, 0.5, middle);
-    const uint64_t limit = screenInfo != nullptr ? c_BezierScreenDepthLimit : c_BezierDepthLimit;
-    if (node != nullptr && depth < limit)
+    if (node != nullptr && depth < BezierDepthLimit())
     {
         ++depth;
         RecursiveSubdivideSrfNode(static_cast<BezierNode*>(node->low));

@@ -45,7 +45,7 @@ void CompactTessellateBuffers()
     vars.bezierNodePool.Reset();
     vars.controlPointPool.Reset();
     vars.surfaceBlockPool.Reset();
-    vars.floodFillPool.Reset();
+    vars.floodFillCells = {};
     vars.meshBuffer.Destroy();
     vars.alignedPoints.clear();
     vars.alignedPoints2.clear();

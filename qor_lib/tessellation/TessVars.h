@@ -34,9 +34,10 @@ struct TessVars
     MemoryPool<BasePoint4D<double>> controlPointPool{8192};
     // Small surface records of cells (up to 2048 bytes each).
     MemoryPool<uint8_t> surfaceBlockPool{131072};
-    MemoryPool<FloodFillStackNode> floodFillPool{8192};
     MeshBuffer meshBuffer;
     STLMemoryPool<TrimPoint*> trimPointSetPool{1024};
+    // The cells found by the fill of untrimmed cells and not yet spread from.
+    std::vector<SurfaceNode*> floodFillCells;
     // Control points of a cell for the export subdivision test.
     std::vector<BasePoint3D<double>> alignedPoints;
     std::vector<BasePoint3D<double>> alignedPoints2;

@@ -325,8 +325,16 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
     }
 
     CellSide entered = CellSide_None;
-    for (;;)
+    // A straight step crosses each (convex) cell once at most: more crossings than cells is a walk
+    // caught circling a corner a rounding error away, which would never end.
+    const uint64_t crossingLimit = tree->CellCount() + 4;
+    for (uint64_t crossings = 0;; ++crossings)
     {
+        if (crossings > crossingLimit)
+        {
+            failed = true;
+            return;
+        }
         TrimPoint* p = currentSegment->tail;
         SurfaceNode* cell = currentSegment->cell;
         const UVDomain& d = cell->domain;
@@ -491,6 +499,9 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         TrimPoint crossing;
         if (isP)
         {
+            // The point a tolerance from the side stands for the crossing: it moves onto the side, so
+            // that the walk goes on from inside the neighbour.
+            p->uv = x;
             crossing = *p;
             crossing.edgeVertexIndex = crossingUse != nullptr ? int64_t(trimVertices->size()) - 1 : -1;
         }

@@ -109,11 +109,3 @@ struct TrimRegion
 
     void RemoveDuplicatePoints();
 };
-
-struct FloodFillStackNode
-{
-    MemoryPool<FloodFillStackNode>* pool;
-    FloodFillStackNode* next;
-    // One corner's three corner-neighbour entries.
-    SurfaceNode** corner;
-};

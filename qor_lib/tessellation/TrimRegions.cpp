@@ -396,15 +396,22 @@ void UVKdTree::TraceTrimRegions()
 
 void UVKdTree::MarkActiveUntrimmedCells()
 {
-    MemoryPool<FloodFillStackNode>& pool = vars.floodFillPool;
-    FloodFillStackNode* head = nullptr;
-    auto push = [&](SurfaceNode** triple)
+    // A cell is marked when it is found and stacked once; across a corner between two trimmed cells the
+    // fill does not reach the cell diagonally opposite.
+    std::vector<SurfaceNode*>& stack = vars.floodFillCells;
+    stack.clear();
+    auto reach = [&](SurfaceNode* const* triple)
     {
         if (triple[0] != nullptr && triple[2] != nullptr && IsTrimmed(triple[0]) && IsTrimmed(triple[2]))
             return;
-        FloodFillStackNode* node = pool.Allocate(1);
-        *node = {&pool, head, triple};
-        head = node;
+        for (int i = 0; i < 3; ++i)
+        {
+            SurfaceNode* cell = triple[i];
+            if (cell == nullptr || cell->isActive || IsTrimmed(cell))
+                continue;
+            cell->isActive = true;
+            stack.push_back(cell);
+        }
     };
     ForEachCell(
         [&](SurfaceNode* k)
@@ -413,23 +420,15 @@ void UVKdTree::MarkActiveUntrimmedCells()
                 return;
             for (uint32_t corner = 0; corner < 4; ++corner)
                 if (k->cornerVertex[corner] >= 0)
-                    push(k->cornerNeighbors[corner]);
-            while (head != nullptr)
+                    reach(k->cornerNeighbors[corner]);
+            while (!stack.empty())
             {
-                FloodFillStackNode* node = head;
-                head = node->next;
-                for (int i = 0; i < 3; ++i)
-                {
-                    SurfaceNode* cell = node->corner[i];
-                    if (cell == nullptr || IsTrimmed(cell) || cell->isActive)
-                        continue;
-                    cell->isActive = true;
-                    for (uint32_t corner = 0; corner < 4; ++corner)
-                        push(cell->cornerNeighbors[corner]);
-                }
+                SurfaceNode* cell = stack.back();
+                stack.pop_back();
+                for (uint32_t corner = 0; corner < 4; ++corner)
+                    reach(cell->cornerNeighbors[corner]);
             }
         });
-    pool.Reset();
 }
 
 void UVKdTree::TabulateTrimmedCells()

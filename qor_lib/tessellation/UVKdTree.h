@@ -123,8 +123,21 @@ public:
     // A new NURBS cell without a surface, owned by the tree.
     NURBSNode& AddNURBSNode(UVKdTreeNode* parentNode);
 
-    // Refines every cell by the subdivision criteria.
+    // Refines every cell by the subdivision criteria. Display cells are refined on the thread's
+    // kernel parallelism when it has more than one thread: the cuts of every cell of the initial grid
+    // (and the halves' points) are worked out on the workers, each cell's own, and then made in the
+    // tree in the order one thread makes them, so that the tree is the same on any number of threads.
     void Subdivide();
+    void SubdivideInParallel();
+    // Whether a display cell with these points, corner normals and cuts in its history is to be cut;
+    // dir comes in as the direction no test chose and leaves as the cut's.
+    bool BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<double>& normal0,
+                              const BasePoint3D<double>& normal3, uint64_t uSplitCount, uint64_t vSplitCount,
+                              SplitDir_Type& dir) const;
+    // Across the parent's cut, or across the longer side of a lone cell.
+    static SplitDir_Type DefaultSplitDirection(const SurfaceNode* cell);
+    // How deep display cells are cut below a cell of the initial grid.
+    uint64_t BezierDepthLimit() const;
     void RecursiveSubdivideSplitNode(SplitNode* node);
     void RecursiveSubdivideSrfNode(SurfaceNode* cell);
     void RecursiveSubdivideSrfNode(BezierNode* cell);
@@ -132,6 +145,9 @@ public:
     // cos(limit) for the angle limits of the cell tests, remembered for the
     // last two limits asked for.
     double LimitCosine(double limit);
+
+    // How many leaf cells the tree has.
+    uint64_t CellCount() const { return useNURBSNodes ? nurbsNodes.size() : vars.bezierNodePool.Used(); }
 
     // The leaf cells in creation order (cells made during the visit included).
     template <typename F> void ForEachCell(F&& visit)
@@ -215,6 +231,9 @@ public:
     bool reversed;
     // Screen-space tolerance for display, or null.
     LinearizeScreenInfo* screenInfo;
+    // Display cells are cut without their points: every cell that is cut no further gets its points
+    // and corner normals from the cuts worked out beforehand.
+    bool cellPointsPlanned = false;
     // The cells are NURBSNodes, which the list owns; cells keep their addresses.
     bool useNURBSNodes = false;
     ChunkedList<NURBSNode, 32> nurbsNodes;

@@ -13,6 +13,12 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/IwParallel.h"
+
+#include <BRepLib.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom2d_Circle.hxx>
+#include <ShapeFix_Face.hxx>
 
 #include <gtest/gtest.h>
 
@@ -522,6 +528,80 @@ TEST(DisplayTessellateFace, ModelNutVerticesLieAtTheirParameters)
                            // display angle a few hundredths from the surface on this part.
                            EXPECT_LT(farthest, 0.05) << "face " << i;
                        });
+}
+
+// A wavy bicubic sheet of 24 x 24 poles (441 cells in its initial grid) with a round hole: a face whose
+// cells are cut deep in every part of its grid.
+TopoDS_Shape WavySheetWithHole()
+{
+    constexpr int n = 24;
+    TColgp_Array2OfPnt poles(1, n, 1, n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            poles(i, j) = gp_Pnt(i, j, 2 * std::sin(0.9 * i) * std::cos(0.7 * j));
+    TColStd_Array1OfReal knots(1, n - 2);
+    TColStd_Array1OfInteger multiplicities(1, n - 2);
+    for (int k = 1; k <= n - 2; ++k)
+    {
+        knots(k) = k - 1;
+        multiplicities(k) = k == 1 || k == n - 2 ? 4 : 1;
+    }
+    const Handle(Geom_BSplineSurface) sheet =
+        new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 3, 3);
+    const Handle(Geom2d_Circle) circle = new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(10.5, 10.5), gp_Dir2d(1, 0)), 4);
+    const TopoDS_Edge rim = BRepBuilderAPI_MakeEdge(circle, sheet).Edge();
+    BRepLib::BuildCurves3d(rim);
+    BRepBuilderAPI_MakeFace face(sheet, 1e-7);
+    face.Add(TopoDS::Wire(BRepBuilderAPI_MakeWire(rim).Wire().Reversed()));
+    ShapeFix_Face fix(face.Face());
+    fix.Perform();
+    return fix.Face();
+}
+
+// Every display mesh's points, normals, texture points and triangles, face by face, as bytes.
+std::vector<std::vector<uint8_t>> DisplayMeshBytes(IwBrep* brep)
+{
+    std::vector<std::vector<uint8_t>> faces;
+    ForEachDisplayMesh(brep,
+                       [&](size_t, IwFace*, const Mesh& mesh)
+                       {
+                           std::vector<uint8_t>& bytes = faces.emplace_back();
+                           const auto add = [&bytes](const auto* data, size_t count)
+                           {
+                               const auto* b = reinterpret_cast<const uint8_t*>(data);
+                               bytes.insert(bytes.end(), b, b + count * sizeof(*data));
+                           };
+                           add(mesh.positions.get(), mesh.vertexCount);
+                           add(mesh.normals.get(), mesh.vertexCount);
+                           add(mesh.texturePoints.get(), mesh.vertexCount);
+                           add(mesh.triangles.get(), mesh.triangleCount);
+                       });
+    return faces;
+}
+
+// A face's cells refined on four threads are cut as on one, so every face's mesh is the same, byte
+// for byte: the wavy sheet, and the fillets of the ball and the crank arm.
+TEST(DisplayTessellateFace, CellsRefinedOnFourThreadsMeshAsOnOne)
+{
+    std::vector<occt_solids::NamedShape> shapes{{"wavy sheet", WavySheetWithHole()}};
+    for (const char* model : {"Ball.brep", "CrankArm.brep"})
+        for (auto& solid : occt_solids::ModelSolids(model))
+            shapes.push_back(solid);
+    for (const auto& [name, shape] : shapes)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        const std::vector<std::vector<uint8_t>> alone = DisplayMeshBytes(brep.get());
+        IwSetThreadParallelism(4);
+        const std::vector<std::vector<uint8_t>> spread = DisplayMeshBytes(brep.get());
+        IwSetThreadParallelism(1);
+        ASSERT_EQ(spread.size(), alone.size()) << name;
+        for (size_t i = 0; i < alone.size(); ++i)
+        {
+            EXPECT_FALSE(alone[i].empty()) << name << " face " << i;
+            EXPECT_TRUE(spread[i] == alone[i]) << name << " face " << i;
+        }
+    }
 }
 
 TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)

@@ -226,4 +226,52 @@ TEST(TrimBuilder, SnapToEdges)
     SnapToEdges(cells[0], below);
     EXPECT_EQ(below, (BasePoint2D<double>{0, 0}));
 }
+// A point on an edge a hair's breadth from the side shared by four cells, the next one beyond the
+// corner: the crossing is taken at the point itself (it lies within the tolerance), and the walk goes
+// on from the side, not from where the point lies outside the next cell. Circling the corner, the
+// walk used to make segments until memory ran out.
+TEST(TrimBuilder, CrossingTakenAtAPointNearACornerGoesOn)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()), IW_SUCCESS);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    IwTArray<IwLoop*> loops;
+    faces[0]->GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
+    std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 1});
+    std::vector<double> splitParams, trimParams;
+    std::vector<uint64_t> trimVertices;
+    TrimBuilder builder;
+    builder.tree = &tree;
+    builder.edgeuse = uses[0];
+    builder.splitParams = &splitParams;
+    builder.trimParams = &trimParams;
+    builder.trimVertices = &trimVertices;
+    builder.toleranceSq = 1e-6;
+    const BasePoint2D<double> points[] = {{0.3, 0.7}, {0.5 - 5e-8, 0.5 + 1e-4}, {0.6, 0.3}};
+    double t = 0;
+    for (BasePoint2D<double> uv : points)
+    {
+        builder.ProcessTrimPoint(uv, {10 * uv.x, 10 * uv.y, 0}, t);
+        t += 1;
+    }
+    EXPECT_FALSE(builder.failed);
+    ASSERT_NE(builder.currentSegment, nullptr);
+    EXPECT_EQ(builder.currentSegment->cell, cells[1]);
+    EXPECT_EQ(builder.currentSegment->tail->uv, points[2]);
+    // Every segment's points lie in its cell.
+    for (TrimSegment* s = builder.firstSegment; s != nullptr; s = s->next)
+    {
+        const UVDomain& d = s->cell->domain;
+        for (const TrimPoint* p = s->head; p != nullptr; p = p->next)
+        {
+            EXPECT_TRUE(p->uv.x >= d.uMin && p->uv.x <= d.uMax && p->uv.y >= d.vMin && p->uv.y <= d.vMax)
+                << p->uv.x << " " << p->uv.y;
+        }
+    }
+}
 } // namespace
