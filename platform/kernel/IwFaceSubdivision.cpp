@@ -2,6 +2,7 @@
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctCreaseBands.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -30,6 +31,12 @@ namespace
 GeomAbs_Shape Criterion(long continuity)
 {
     return continuity <= 1 ? GeomAbs_C0 : continuity == 2 ? GeomAbs_C1 : GeomAbs_C2;
+}
+
+// How many derivatives the criterion keeps continuous.
+int Order(long continuity)
+{
+    return Criterion(continuity) == GeomAbs_C0 ? 0 : Criterion(continuity) == GeomAbs_C1 ? 1 : 2;
 }
 
 Handle(Geom_Surface) ExactSurface(const IwFace& face)
@@ -71,7 +78,7 @@ bool MayFallBelow(const IwFace& face, long continuity)
     const auto bspline = Handle(Geom_BSplineSurface)::DownCast(ExactSurface(face));
     if (bspline.IsNull())
         return true;
-    const int order = Criterion(continuity) == GeomAbs_C0 ? 0 : Criterion(continuity) == GeomAbs_C1 ? 1 : 2;
+    const int order = Order(continuity);
     return HasKnotBelow(bspline->UMultiplicities(), bspline->UDegree(), bspline->IsUPeriodic(), order) ||
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
 }
@@ -163,15 +170,24 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                     for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
                         builder.Add(chosen, copied);
             Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
-            ShapeUpgrade_ShapeDivideContinuity divide(chosen);
+            // Faces creased many times are divided into bands first, then the bands as the other faces.
+            const bool banded = DivideIntoBands(chosen, Order(continuity), context);
+            TopoDS_Compound toDivide = chosen;
+            if (banded)
+            {
+                builder.MakeCompound(toDivide);
+                for (TopExp_Explorer f(context->Apply(chosen), TopAbs_FACE); f.More(); f.Next())
+                    builder.Add(toDivide, f.Current());
+            }
+            ShapeUpgrade_ShapeDivideContinuity divide(toDivide);
             divide.SetContext(context);
             divide.SetBoundaryCriterion(Criterion(continuity));
             divide.SetPCurveCriterion(Criterion(continuity));
             divide.SetSurfaceCriterion(Criterion(continuity));
             IwOcctRun run;
-            if (!divide.Perform(false))
+            if (!divide.Perform(false) && (!banded || divide.Status(ShapeExtend_FAIL)))
             {
-                nothingToSplit = !divide.Status(ShapeExtend_FAIL);
+                nothingToSplit = !banded && !divide.Status(ShapeExtend_FAIL);
                 return run;
             }
             run.result = context->Apply(own.shape);

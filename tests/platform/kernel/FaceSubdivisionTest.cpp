@@ -145,39 +145,50 @@ TEST(FaceSubdivision, FacesSplitAtCreasesOnly)
 
 // The neighbour of a face split at many creases takes the pieces of their shared edge; each piece keeps
 // only its own span of the neighbour's curve, not the whole curve over a part of it, which made the
-// neighbour's check cost as much per piece as for the whole edge.
-TEST(FaceSubdivision, NeighbourKeepsEachPieceOfADividedEdgeOnItsOwnSpan)
+// neighbour's check cost as much per piece as for the whole edge. A face creased 16 times or more is
+// divided into bands first: it gets the same patches, one per bump, all of one area.
+TEST(FaceSubdivision, CreasedFaceSplitIntoEqualPatchesWithTheNeighbourOnItsOwnSpans)
 {
-    constexpr int c_Creases = 12;
-    const TopoDS_Shape shell = CreasedSheetWithPlanarNeighbour(c_Creases);
-    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shell, 0.001));
-    ASSERT_TRUE(brep);
-    ASSERT_EQ(FaceCount(*brep), 2u);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
-    EXPECT_EQ(FaceCount(*brep), c_Creases + 2u);
-    std::string problem;
-    EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
-    const TopoDS_Shape split = ToOcctShape(*brep);
-    EXPECT_NEAR(SurfaceArea(split), SurfaceArea(shell), 1e-6 * SurfaceArea(shell));
-    int pieces = 0;
-    for (TopExp_Explorer f(split, TopAbs_FACE); f.More(); f.Next())
+    for (const int creases : {12, 20})
     {
-        const TopoDS_Face& face = TopoDS::Face(f.Current());
-        if (BRep_Tool::Surface(face)->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
-            continue;
-        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        SCOPED_TRACE(creases);
+        const TopoDS_Shape shell = CreasedSheetWithPlanarNeighbour(creases);
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shell, 0.001));
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(FaceCount(*brep), 2u);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
+        EXPECT_EQ(FaceCount(*brep), creases + 2u);
+        std::string problem;
+        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+        const TopoDS_Shape split = ToOcctShape(*brep);
+        EXPECT_NEAR(SurfaceArea(split), SurfaceArea(shell), 1e-6 * SurfaceArea(shell));
+        std::vector<double> patchAreas;
+        int pieces = 0;
+        for (TopExp_Explorer f(split, TopAbs_FACE); f.More(); f.Next())
         {
-            double first = 0, last = 0;
-            const auto curve = Handle(Geom2d_BSplineCurve)::DownCast(
-                BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
-            if (curve.IsNull() || curve->Degree() < 2)
+            const TopoDS_Face& face = TopoDS::Face(f.Current());
+            if (BRep_Tool::Surface(face)->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
+            {
+                patchAreas.push_back(SurfaceArea(face));
                 continue;
-            ++pieces;
-            // One quadratic bump: its three poles, the whole profile has 2 * 13 + 1.
-            EXPECT_LE(curve->NbPoles(), 3);
+            }
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            {
+                double first = 0, last = 0;
+                const auto curve = Handle(Geom2d_BSplineCurve)::DownCast(
+                    BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
+                if (curve.IsNull() || curve->Degree() < 2)
+                    continue;
+                ++pieces;
+                // One quadratic bump: its three poles, where the whole profile has one more pair per crease.
+                EXPECT_LE(curve->NbPoles(), 3);
+            }
         }
+        EXPECT_EQ(pieces, creases + 1);
+        ASSERT_EQ(patchAreas.size(), creases + 1u);
+        for (double area : patchAreas)
+            EXPECT_NEAR(area, patchAreas.front(), 1e-6 * area);
     }
-    EXPECT_EQ(pieces, c_Creases + 1);
 }
