@@ -1,9 +1,9 @@
 #pragma once
 
 // The first pass of the crease split of faces creased many times across one direction of their surface:
-// OCCT's division of one face costs more than its patches do each on their own (camera's face of 61
-// creases, divided into 59 patches in one pass, takes 40 % more instructions than divided first into bands
-// at every eighth crease and then band by band). Only kernel sources include this.
+// OCCT's division of one face costs more than that of its bands one by one (camera's face of 61 creases,
+// divided into its 59 patches in one pass, takes 1.7 times the instructions of a division into bands at
+// every eighth crease and then band by band, which gives the same patches). Only kernel sources include this.
 
 #include <ShapeBuild_ReShape.hxx>
 #include <TopoDS_Shape.hxx>
