@@ -26,6 +26,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -305,11 +306,15 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
         starts.push_back(position);
     }
     archive.EndRead3dmObjectTable();
-    // Each item keeps its place in the table, which the document follows, whatever order the pool takes
-    // them in.
-    for (std::size_t i = 0; i < starts.size(); ++i)
-        WorkItems().push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i]),
-                                                           (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]));
+    // The pool reads the largest records first: no conversion starts before the last read ends, and a large
+    // record read last would hold every thread. Each item keeps its place in the table, which the document
+    // follows, whatever order the pool takes them in.
+    const auto bytes = [&](std::size_t i) { return (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]; };
+    std::vector<std::size_t> order(starts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes(a) > bytes(b); });
+    for (std::size_t i : order)
+        WorkItems().push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i]), bytes(i)));
 }
 
 void ONFileLoader::ReadUserTables(ON_BinaryArchive& archive)
