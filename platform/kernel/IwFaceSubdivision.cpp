@@ -2,6 +2,7 @@
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctCreaseBands.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -9,6 +10,7 @@
 
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -29,6 +31,12 @@ namespace
 GeomAbs_Shape Criterion(long continuity)
 {
     return continuity <= 1 ? GeomAbs_C0 : continuity == 2 ? GeomAbs_C1 : GeomAbs_C2;
+}
+
+// How many derivatives the criterion keeps continuous.
+int Order(long continuity)
+{
+    return Criterion(continuity) == GeomAbs_C0 ? 0 : Criterion(continuity) == GeomAbs_C1 ? 1 : 2;
 }
 
 Handle(Geom_Surface) ExactSurface(const IwFace& face)
@@ -70,9 +78,39 @@ bool MayFallBelow(const IwFace& face, long continuity)
     const auto bspline = Handle(Geom_BSplineSurface)::DownCast(ExactSurface(face));
     if (bspline.IsNull())
         return true;
-    const int order = Criterion(continuity) == GeomAbs_C0 ? 0 : Criterion(continuity) == GeomAbs_C1 ? 1 : 2;
+    const int order = Order(continuity);
     return HasKnotBelow(bspline->UMultiplicities(), bspline->UDegree(), bspline->IsUPeriodic(), order) ||
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
+}
+
+// OCCT's pieces of a divided edge keep the whole edge's curve in each neighbouring face's parameter
+// plane, over their own stretch of it. The checker's face classification and the same-parameter
+// measures sample a curve by its whole control polygon, so every piece of an edge divided into many
+// costs as much as the edge: a neighbour whose one edge was divided 58 times took 19 ms to check,
+// 5 ms with each piece on its own span. The pieces take a copy of their span of the curve, in the
+// same parameters; seams (two curves on one face) and periodic curves are left as they are.
+void CutCurvesToTheirSpans(const TopoDS_Shape& shape)
+{
+    BRep_Builder builder;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            if (BRep_Tool::IsClosed(edge, face))
+                continue;
+            double first = 0, last = 0;
+            const auto curve = Handle(Geom2d_BSplineCurve)::DownCast(BRep_Tool::CurveOnSurface(edge, face, first, last));
+            if (curve.IsNull() || curve->IsPeriodic() || !(first < last) ||
+                (first <= curve->FirstParameter() && last >= curve->LastParameter()))
+                continue;
+            const auto span = Handle(Geom2d_BSplineCurve)::DownCast(curve->Copy());
+            span->Segment(first, last);
+            builder.UpdateEdge(edge, span, face, BRep_Tool::Tolerance(edge));
+            builder.Range(edge, face, first, last);
+        }
+    }
 }
 
 bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, double tolerance)
@@ -132,15 +170,24 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                     for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
                         builder.Add(chosen, copied);
             Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
-            ShapeUpgrade_ShapeDivideContinuity divide(chosen);
+            // Faces creased many times are divided into bands first, then the bands as the other faces.
+            const bool banded = DivideIntoBands(chosen, Order(continuity), context);
+            TopoDS_Compound toDivide = chosen;
+            if (banded)
+            {
+                builder.MakeCompound(toDivide);
+                for (TopExp_Explorer f(context->Apply(chosen), TopAbs_FACE); f.More(); f.Next())
+                    builder.Add(toDivide, f.Current());
+            }
+            ShapeUpgrade_ShapeDivideContinuity divide(toDivide);
             divide.SetContext(context);
             divide.SetBoundaryCriterion(Criterion(continuity));
             divide.SetPCurveCriterion(Criterion(continuity));
             divide.SetSurfaceCriterion(Criterion(continuity));
             IwOcctRun run;
-            if (!divide.Perform(false))
+            if (!divide.Perform(false) && (!banded || divide.Status(ShapeExtend_FAIL)))
             {
-                nothingToSplit = !divide.Status(ShapeExtend_FAIL);
+                nothingToSplit = !banded && !divide.Status(ShapeExtend_FAIL);
                 return run;
             }
             run.result = context->Apply(own.shape);
@@ -148,6 +195,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             run.history = own.history;
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
+            CutCurvesToTheirSpans(run.result);
             if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()))
                 return IwOcctRun{};
             run.standsForResult = true;

@@ -3,6 +3,7 @@
 #include "database/GeometryDatabase.h"
 #include "fileio/ONBackgroundImages.h"
 #include "fileio/ONBrepObjects.h"
+#include "fileio/ONConversionCost.h"
 #include "fileio/ONLoadData.h"
 #include "fileio/ONObjectConversion.h"
 #include "fileio/ONRoundTripData.h"
@@ -25,6 +26,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -51,30 +53,6 @@ bool IsGeometryType(ON::object_type type)
            type == ON::brep_object || type == ON::extrusion_object;
 }
 
-// What converting a record of the type costs per byte, against a mesh's: B-reps (creases split, the check,
-// display meshes) take 100 to 700 microseconds a kilobyte, curves and points 20 to 70, meshes about 1.
-unsigned CostPerByte(unsigned type)
-{
-    if (type == ON::surface_object || type == ON::brep_object || type == ON::extrusion_object)
-        return 100;
-    return type == ON::point_object || type == ON::curve_object ? 30 : 1;
-}
-
-// The object type an object table record names, from its first chunk; 0 when it names none. The reader is
-// left inside the record: ending it would check the whole record's CRC a second time.
-unsigned RecordObjectType(const unsigned char* data, size_t size, int version, std::uint64_t position)
-{
-    ON_ReadOnlyMemoryFile reader(data, size);
-    reader.SetArchive3dmVersion(version);
-    unsigned typecode = 0;
-    std::int64_t value = 0;
-    if (!reader.SeekFromStart(position) || !reader.BeginRead3dmChunk(&typecode, &value) ||
-        typecode != ON_Tcode::OBJECT_RECORD || !reader.BeginRead3dmChunk(&typecode, &value) ||
-        typecode != ON_Tcode::OBJECT_RECORD_TYPE)
-        return 0;
-    return static_cast<unsigned>(value);
-}
-
 class ONFileLoader;
 
 // One object of the table: read again from its recorded position on a pool thread (or already read, for
@@ -82,8 +60,8 @@ class ONFileLoader;
 class ONWorkItem : public FileLoader::ThreadPoolWorkItem
 {
 public:
-    ONWorkItem(ONFileLoader& loader, std::uint64_t index, std::int64_t position)
-        : m_Loader(loader), m_Index(index), m_Position(position)
+    ONWorkItem(ONFileLoader& loader, std::uint64_t index, std::int64_t position, std::uint64_t bytes)
+        : m_Loader(loader), m_Index(index), m_Position(position), m_Bytes(bytes)
     {
     }
     ONWorkItem(ONFileLoader& loader, std::uint64_t index, std::unique_ptr<ON_Object> object,
@@ -91,12 +69,16 @@ public:
         : m_Loader(loader), m_Index(index), m_Object(std::move(object)), m_Attributes(attributes)
     {
     }
+    void Read(ThreadPool::ThreadPoolThread* thread) override;
+    std::uint64_t Cost() const override { return m_Cost; }
     void Exec(ThreadPool::ThreadPoolThread* thread) override;
 
 private:
     ONFileLoader& m_Loader;
     std::uint64_t m_Index = 0;
     std::int64_t m_Position = -1;
+    std::uint64_t m_Bytes = 0;
+    std::uint64_t m_Cost = 0;
     std::unique_ptr<ON_Object> m_Object;
     ON_3dmObjectAttributes m_Attributes;
 };
@@ -182,7 +164,7 @@ private:
     ONLoadReport m_Report;
 };
 
-void ONWorkItem::Exec(ThreadPool::ThreadPoolThread* thread)
+void ONWorkItem::Read(ThreadPool::ThreadPoolThread*)
 {
     if (!m_Object && m_Position >= 0)
     {
@@ -199,6 +181,12 @@ void ONWorkItem::Exec(ThreadPool::ThreadPoolThread* thread)
         if (m_Object && ON_UuidIsNil(m_Attributes.m_uuid))
             ON_CreateUuid(m_Attributes.m_uuid);
     }
+    if (m_Object)
+        m_Cost = ONConversionCost(*m_Object, m_Bytes);
+}
+
+void ONWorkItem::Exec(ThreadPool::ThreadPoolThread* thread)
+{
     if (!m_Object)
         return;
     ONThreadOutput& output = m_Loader.Output(thread);
@@ -299,9 +287,8 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
 {
     if (!archive.BeginRead3dmObjectTable())
         return;
-    // Where each record starts and what converting it costs per byte, and where the last one ends.
+    // Where each record starts, and where the last one ends.
     std::vector<std::uint64_t> starts;
-    std::vector<unsigned> costPerByte;
     std::uint64_t end = 0;
     while (!IsCancelled())
     {
@@ -317,22 +304,17 @@ void ONFileLoader::ScanObjectTable(ON_BinaryArchive& archive)
             continue;
         }
         starts.push_back(position);
-        costPerByte.push_back(CostPerByte(RecordObjectType(m_Data, m_Size, m_Version, position)));
     }
     archive.EndRead3dmObjectTable();
-    // The pool takes the costliest records first, their size weighed by their type: a large B-rep taken last
-    // would keep one thread busy after the others have run out, and a file's many meshes, large as they are,
-    // cost little. Each item keeps its place in the table, which the document follows.
+    // The pool reads the largest records first: no conversion starts before the last read ends, and a large
+    // record read last would hold every thread. Each item keeps its place in the table, which the document
+    // follows, whatever order the pool takes them in.
+    const auto bytes = [&](std::size_t i) { return (i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]; };
     std::vector<std::size_t> order(starts.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    const auto cost = [&](std::size_t i) {
-        return ((i + 1 < starts.size() ? starts[i + 1] : end) - starts[i]) * costPerByte[i];
-    };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cost(a) > cost(b); });
-    std::vector<std::unique_ptr<ThreadPoolWorkItem>>& items = WorkItems();
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return bytes(a) > bytes(b); });
     for (std::size_t i : order)
-        items.push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i])));
+        WorkItems().push_back(std::make_unique<ONWorkItem>(*this, i, static_cast<std::int64_t>(starts[i]), bytes(i)));
 }
 
 void ONFileLoader::ReadUserTables(ON_BinaryArchive& archive)

@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -201,7 +204,10 @@ void FileLoader::RunThreadPool()
 {
     if (m_WorkItems.empty())
         return;
+    m_NextRead = 0;
     m_NextItem = 0;
+    m_ReadItems = 0;
+    m_Order.clear();
     StartProgress(m_WorkItems.size());
     {
         boost::intrusive_ptr<Pool> pool(new Pool(*this));
@@ -215,18 +221,55 @@ void FileLoader::RunThreadPool()
 void FileLoader::RunPoolItems(ThreadPool::ThreadPoolThread* thread)
 {
     InitializeThreadPoolThread(thread);
+    if (ReadPoolItems(thread))
+        while (!m_Cancel)
+        {
+            const std::uint32_t i = m_NextItem++;
+            if (i >= m_Order.size())
+                break;
+            std::unique_ptr<ThreadPoolWorkItem> item = std::move(m_WorkItems[m_Order[i]]);
+            item->Exec(thread);
+            item.reset();
+            if (!m_Cancel)
+                Progress(1);
+        }
+    CleanupThreadPoolThread(thread);
+}
+
+// Reads items until none is left, then waits for the other threads' last reads; false when the load
+// was cancelled first.
+bool FileLoader::ReadPoolItems(ThreadPool::ThreadPoolThread* thread)
+{
+    const auto count = static_cast<std::uint32_t>(m_WorkItems.size());
     while (!m_Cancel)
     {
-        const std::uint32_t i = m_NextItem++;
-        if (i >= m_WorkItems.size())
+        const std::uint32_t i = m_NextRead++;
+        if (i >= count)
             break;
-        std::unique_ptr<ThreadPoolWorkItem> item = std::move(m_WorkItems[i]);
-        item->Exec(thread);
-        item.reset();
-        if (!m_Cancel)
-            Progress(1);
+        m_WorkItems[i]->Read(thread);
+        std::lock_guard<std::mutex> lock(m_ReadMutex);
+        if (++m_ReadItems == count)
+        {
+            OrderByCost();
+            m_AllRead.notify_all();
+        }
     }
-    CleanupThreadPoolThread(thread);
+    std::unique_lock<std::mutex> lock(m_ReadMutex);
+    // Escape sets only the flag: the wait looks at it now and then.
+    while (m_ReadItems < count && !m_Cancel)
+        m_AllRead.wait_for(lock, std::chrono::milliseconds(10));
+    return m_ReadItems == count && !m_Cancel;
+}
+
+void FileLoader::OrderByCost()
+{
+    m_Order.resize(m_WorkItems.size());
+    std::iota(m_Order.begin(), m_Order.end(), 0u);
+    std::vector<std::uint64_t> costs(m_WorkItems.size());
+    for (std::size_t i = 0; i < costs.size(); ++i)
+        costs[i] = m_WorkItems[i]->Cost();
+    std::stable_sort(m_Order.begin(), m_Order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return costs[a] > costs[b]; });
 }
 
 void FileLoader::StartProgress(std::uint64_t total)

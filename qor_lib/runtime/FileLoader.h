@@ -4,14 +4,21 @@
 // spread their conversion over a low-priority pool of one thread per core,
 // while the main thread shows the progress page and keeps the interface
 // running. Escape sets a cancel flag that the workers test between items.
+//
+// The pool works in two phases: its threads first read every item, then
+// convert them, the costliest first. What an item costs is known only once
+// it is read, and one large item taken late would keep one thread busy long
+// after the others ran out of work.
 
 #include "runtime/ThreadPool.h"
 
 #include <QMutex>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +35,12 @@ public:
         ThreadPoolWorkItem(const ThreadPoolWorkItem&) = delete;
         ThreadPoolWorkItem& operator=(const ThreadPoolWorkItem&) = delete;
         virtual ~ThreadPoolWorkItem() = default;
+        // First phase: reads what the item converts.
+        virtual void Read(ThreadPool::ThreadPoolThread* thread) {}
+        // Once read: what converting it is expected to cost, in any unit the
+        // reader's items share. Items of equal cost keep their order.
+        virtual std::uint64_t Cost() const { return 0; }
+        // Second phase: converts the item.
         virtual void Exec(ThreadPool::ThreadPoolThread* thread) = 0;
     };
 
@@ -71,6 +84,8 @@ private:
     class Pool;
 
     void RunPoolItems(ThreadPool::ThreadPoolThread* thread);
+    bool ReadPoolItems(ThreadPool::ThreadPoolThread* thread);
+    void OrderByCost();
     void LoadInteractive(FileLoadPage& page);
     void LoadNonInteractive();
 
@@ -79,7 +94,14 @@ private:
     std::atomic<bool> m_Cancel{false};
     const bool m_Interactive;
     std::vector<std::unique_ptr<ThreadPoolWorkItem>> m_WorkItems;
+    std::atomic<std::uint32_t> m_NextRead{0};
     std::atomic<std::uint32_t> m_NextItem{0};
+    // The read phase's end: items read so far, and the order of conversion,
+    // set by the thread that read the last item.
+    std::mutex m_ReadMutex;
+    std::condition_variable m_AllRead;
+    std::uint32_t m_ReadItems = 0;
+    std::vector<std::uint32_t> m_Order;
 
     QMutex m_ProgressMutex;
     std::uint64_t m_TotalItems = 0;

@@ -65,14 +65,20 @@ public:
     std::vector<int> m_Progress;
 };
 
-// A reader that converts `count` items on the pool, each taking `itemTime`.
+// A reader that converts `count` items on the pool, each taking `itemTime`, each costing what `cost` gives
+// for its index.
 class PoolReader : public FileLoader
 {
 public:
     struct Counters
     {
+        std::atomic<int> read{0};
         std::atomic<int> ran{0};
         std::atomic<int> deleted{0};
+        // Conversions that started while an item was still unread.
+        std::atomic<int> early{0};
+        // Reads take up to twice this, unevenly, so that a thread done with its reads could run ahead.
+        std::chrono::milliseconds readTime{0};
         std::mutex mutex;
         std::vector<int> order;
     };
@@ -80,13 +86,21 @@ public:
     class Item : public ThreadPoolWorkItem
     {
     public:
-        Item(Counters& counters, int index, std::chrono::milliseconds time)
-            : m_Counters(counters), m_Index(index), m_Time(time)
+        Item(Counters& counters, int index, int count, std::uint64_t cost, std::chrono::milliseconds time)
+            : m_Counters(counters), m_Index(index), m_Count(count), m_Cost(cost), m_Time(time)
         {
         }
         ~Item() override { ++m_Counters.deleted; }
+        void Read(ThreadPool::ThreadPoolThread*) override
+        {
+            std::this_thread::sleep_for(m_Counters.readTime * (m_Index % 3));
+            ++m_Counters.read;
+        }
+        std::uint64_t Cost() const override { return m_Cost; }
         void Exec(ThreadPool::ThreadPoolThread*) override
         {
+            if (m_Counters.read < m_Count)
+                ++m_Counters.early;
             std::this_thread::sleep_for(m_Time);
             std::lock_guard<std::mutex> lock(m_Counters.mutex);
             m_Counters.order.push_back(m_Index);
@@ -96,11 +110,15 @@ public:
     private:
         Counters& m_Counters;
         int m_Index;
+        int m_Count;
+        std::uint64_t m_Cost;
         std::chrono::milliseconds m_Time;
     };
 
-    PoolReader(Counters& counters, int count, std::chrono::milliseconds itemTime)
-        : FileLoader(L"/models/part.3dm"), m_Counters(counters), m_Count(count), m_ItemTime(itemTime)
+    PoolReader(Counters& counters, int count, std::chrono::milliseconds itemTime,
+               std::function<std::uint64_t(int)> cost = [](int) { return 0; })
+        : FileLoader(L"/models/part.3dm"), m_Counters(counters), m_Count(count), m_ItemTime(itemTime),
+          m_Cost(std::move(cost))
     {
     }
 
@@ -108,7 +126,7 @@ protected:
     void WorkerThreadProc() override
     {
         for (int i = 0; i < m_Count; ++i)
-            WorkItems().push_back(std::make_unique<Item>(m_Counters, i, m_ItemTime));
+            WorkItems().push_back(std::make_unique<Item>(m_Counters, i, m_Count, m_Cost(i), m_ItemTime));
         RunThreadPool();
     }
 
@@ -116,6 +134,7 @@ private:
     Counters& m_Counters;
     int m_Count;
     std::chrono::milliseconds m_ItemTime;
+    std::function<std::uint64_t(int)> m_Cost;
 };
 
 // A reader that works on the loader thread only.
@@ -327,5 +346,28 @@ TEST_F(FileLoaderTest, ThreadLimitOneConvertsInIndexOrder)
     std::vector<int> expected(30);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(counters.order, expected);
+    Settings.SetIniFile(std::wstring());
+}
+
+// Every item is read before any is converted, and the costliest is converted first, items of equal cost
+// in their order: one pool thread shows the order, four that no conversion runs ahead of the reads.
+TEST_F(FileLoaderTest, ItemsAreAllReadThenConvertedCostliestFirst)
+{
+    QTemporaryDir dir;
+    Settings.SetIniFile(dir.filePath("qor.ini").toStdWString());
+    const auto cost = [](int i) -> std::uint64_t { return i == 7 ? 100 : i % 2 ? 10 : 1; };
+    for (unsigned threads : {1u, 4u})
+    {
+        SCOPED_TRACE(threads);
+        Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", threads);
+        PoolReader::Counters counters;
+        counters.readTime = std::chrono::milliseconds(2);
+        PoolReader reader(counters, 10, std::chrono::milliseconds(1), cost);
+        reader.LoadWithWorkerThread();
+        EXPECT_EQ(counters.ran, 10);
+        EXPECT_EQ(counters.early, 0);
+        if (threads == 1)
+            EXPECT_EQ(counters.order, (std::vector<int>{7, 1, 3, 5, 9, 0, 2, 4, 6, 8}));
+    }
     Settings.SetIniFile(std::wstring());
 }

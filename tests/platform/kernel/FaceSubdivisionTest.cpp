@@ -5,12 +5,23 @@
 
 #include "TestContext.h"
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS_Face.hxx>
 #include <gp_Ax3.hxx>
@@ -41,6 +52,55 @@ Handle(Geom_Surface) BentSheet(int knotMultiplicity)
     vKnots(1) = 0, vKnots(2) = 1;
     vMults(1) = 2, vMults(2) = 2;
     return new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 2, 1);
+}
+
+// A quadratic profile in the plane y = 0 over x in [0, creases + 1], a bump between each pair of
+// double knots, so that it turns sharply at each of them.
+Handle(Geom_BSplineCurve) CreasedProfile(int creases)
+{
+    const int spans = creases + 1;
+    TColgp_Array1OfPnt poles(1, 2 * spans + 1);
+    for (int i = 0; i < poles.Length(); ++i)
+        poles(i + 1) = gp_Pnt(i / 2.0, 0, i % 2 ? 0.3 : 0);
+    TColStd_Array1OfReal knots(1, spans + 1);
+    TColStd_Array1OfInteger mults(1, spans + 1);
+    for (int i = 0; i <= spans; ++i)
+        knots(i + 1) = i, mults(i + 1) = i == 0 || i == spans ? 3 : 2;
+    return new Geom_BSplineCurve(poles, knots, mults, 2);
+}
+
+// The profile swept along y into a sheet, sewn along the profile to a planar face below it in y = 0: the
+// plane's curve along their edge is the whole profile, as a file's neighbour of a creased face has it.
+TopoDS_Shape CreasedSheetWithPlanarNeighbour(int creases)
+{
+    const Handle(Geom_BSplineCurve) profile = CreasedProfile(creases);
+    TColgp_Array2OfPnt poles(1, profile->NbPoles(), 1, 2);
+    for (int i = 1; i <= profile->NbPoles(); ++i)
+        for (int j = 1; j <= 2; ++j)
+            poles(i, j) = profile->Pole(i).Translated({0, j - 1.0, 0});
+    TColStd_Array1OfReal vKnots(1, 2);
+    TColStd_Array1OfInteger vMults(1, 2);
+    vKnots(1) = 0, vKnots(2) = 1, vMults(1) = vMults(2) = 2;
+    const Handle(Geom_Surface) sheet =
+        new Geom_BSplineSurface(poles, profile->Knots(), vKnots, profile->Multiplicities(), vMults, 2, 1);
+    const double end = creases + 1;
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(profile));
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(end, 0, 0), gp_Pnt(end, 0, -1)));
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(end, 0, -1), gp_Pnt(0, 0, -1)));
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, -1), gp_Pnt(0, 0, 0)));
+    BRepBuilderAPI_Sewing sewing(1e-6);
+    sewing.Add(BRepBuilderAPI_MakeFace(sheet, 0, end, 0, 1, Precision::Confusion()));
+    sewing.Add(BRepBuilderAPI_MakeFace(wire.Wire(), true));
+    sewing.Perform();
+    return sewing.SewedShape();
+}
+
+double SurfaceArea(const TopoDS_Shape& shape)
+{
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(shape, props, 1e-9);
+    return props.Mass();
 }
 
 size_t FaceCount(const IwBrep& brep)
@@ -80,5 +140,55 @@ TEST(FaceSubdivision, FacesSplitAtCreasesOnly)
         EXPECT_EQ(FaceCount(*brep), c.faces);
         std::string problem;
         EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+    }
+}
+
+// The neighbour of a face split at many creases takes the pieces of their shared edge; each piece keeps
+// only its own span of the neighbour's curve, not the whole curve over a part of it, which made the
+// neighbour's check cost as much per piece as for the whole edge. A face creased 16 times or more is
+// divided into bands first: it gets the same patches, one per bump, all of one area.
+TEST(FaceSubdivision, CreasedFaceSplitIntoEqualPatchesWithTheNeighbourOnItsOwnSpans)
+{
+    for (const int creases : {12, 20})
+    {
+        SCOPED_TRACE(creases);
+        const TopoDS_Shape shell = CreasedSheetWithPlanarNeighbour(creases);
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shell, 0.001));
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(FaceCount(*brep), 2u);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
+        EXPECT_EQ(FaceCount(*brep), creases + 2u);
+        std::string problem;
+        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+        const TopoDS_Shape split = ToOcctShape(*brep);
+        EXPECT_NEAR(SurfaceArea(split), SurfaceArea(shell), 1e-6 * SurfaceArea(shell));
+        std::vector<double> patchAreas;
+        int pieces = 0;
+        for (TopExp_Explorer f(split, TopAbs_FACE); f.More(); f.Next())
+        {
+            const TopoDS_Face& face = TopoDS::Face(f.Current());
+            if (BRep_Tool::Surface(face)->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
+            {
+                patchAreas.push_back(SurfaceArea(face));
+                continue;
+            }
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            {
+                double first = 0, last = 0;
+                const auto curve = Handle(Geom2d_BSplineCurve)::DownCast(
+                    BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
+                if (curve.IsNull() || curve->Degree() < 2)
+                    continue;
+                ++pieces;
+                // One quadratic bump: its three poles, where the whole profile has one more pair per crease.
+                EXPECT_LE(curve->NbPoles(), 3);
+            }
+        }
+        EXPECT_EQ(pieces, creases + 1);
+        ASSERT_EQ(patchAreas.size(), creases + 1u);
+        for (double area : patchAreas)
+            EXPECT_NEAR(area, patchAreas.front(), 1e-6 * area);
     }
 }
