@@ -24,6 +24,11 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
 // with a common tangent plane; the cuts and the point inside are moved onto them
 // (IwBlendCornerPatches.cpp). Checked along the sides as IwFillCornerFaces checks, in G3 also the rate of
 // change across them of the curvature (within 1 % of the largest curvature's square), and along the cuts for
-// normals within 0.1 degrees. IW_SUCCESS; IW_ERR_GENERAL, every piece as it was, when the continuity is not
-// 2 or 3, a piece is not four-sided with two half sides and two cuts, or a check fails.
+// normals within 0.1 degrees. Where the faces across a patch's two sides cross at their corner instead of
+// sharing a tangent plane, or the sides run on within 10 degrees of straight, no piece smooth there meets
+// both: its derivatives across turn from those the corner needs to the blends' own over 1/8 of each half side
+// from that corner, and within that eighth the sides are not checked. No piece may fold over inside
+// (neighbouring normals on a grid as dense as the checks within a right angle). IW_SUCCESS; IW_ERR_GENERAL,
+// every piece as it was, when the continuity is not 2 or 3, a piece is not four-sided with two half sides and
+// two cuts, or a check fails.
 IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, int continuity);

@@ -53,6 +53,16 @@ using IwBlendCorners::NormalAt;
 // disagreement, a small part of the 1 % allowed.
 constexpr double c_FinestSpan = 1.0 / 256;
 
+// Where the faces across a patch's two sides at one of its corners cross there instead of sharing a tangent
+// plane, no patch smooth at that corner meets both: the pieces' derivatives across turn from those the corner
+// needs to the blends' own over this share of each half side from it (a knot of the pieces' basis), and the
+// pieces are checked against the blends beyond it only.
+constexpr double c_CrossingReach = 1.0 / 8;
+
+// Sides meeting within this angle of a straight line are treated as crossing too: a tensor-product piece's
+// two parameter directions there run almost opposite ways, and the corner's derivatives would make it fold.
+constexpr double c_StraightRadians = 10 * M_PI / 180;
+
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
 // its two cuts, which it shares with the pieces beside it.
 struct CornerPiece
@@ -72,11 +82,10 @@ bool Touches(const IwEdge* edge, const IwVertex* vertex)
     return edge->GetStartVertex() == vertex || edge->GetEndVertex() == vertex;
 }
 
-// A half side: its edge's curve from the corner end (fraction 0) to the middle of the side (1), and the blend
-// across it with the edge's curve in the blend's parameter plane.
+// A half side, from the corner end (fraction 0) to the middle of the side (1): the blend across it with the
+// edge's curve in the blend's parameter plane.
 struct Half
 {
-    Handle(Geom_Curve) curve;
     double from = 0, to = 1; // edge parameters at the corner and at the middle
     Handle(Geom_Surface) blend;
     Handle(Geom2d_Curve) trim; // on the blend, in edge parameters
@@ -85,7 +94,6 @@ struct Half
 std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const std::set<const IwFace*>& pieces)
 {
     Half half;
-    half.curve = OcctGeometry(*edge->GetCurve()).curve3d;
     const IwExtent1d interval = edge->GetInterval();
     const bool fromStart = edge->GetStartVertex() == corner;
     half.from = fromStart ? interval.min : interval.max;
@@ -98,7 +106,7 @@ std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const s
             half.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
             half.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
         }
-    if (half.curve.IsNull() || half.blend.IsNull() || half.trim.IsNull())
+    if (half.blend.IsNull() || half.trim.IsNull())
         return std::nullopt;
     return half;
 }
@@ -108,16 +116,29 @@ struct CornerSide
 {
     Half halves[2];
 
-    // The side's curve at fraction s of the way, with its derivatives by s up to the third.
+    // The side's curve at fraction s of the way, with its derivatives by s up to the third: the blend's along
+    // the edge's parameter curve on it. The edge's own curve only comes within tolerance of the blend: where
+    // it was cut across another surface its tangent can leave the blend's tangent plane by a fraction of a
+    // degree, which the pieces' derivatives across would then have to follow.
     std::array<gp_Vec, 4> Jet(double s) const
     {
         const Half& half = s <= 0.5 ? halves[0] : halves[1];
         // From the start, the first half runs corner to middle; the second half runs back from the far corner.
         const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
         const double speed = (s <= 0.5 ? 2 : -2) * (half.to - half.from);
+        gp_Pnt2d c;
+        gp_Vec2d c1, c2, c3;
+        half.trim->D3(half.from + w * (half.to - half.from), c, c1, c2, c3);
         gp_Pnt p;
-        gp_Vec d1, d2, d3;
-        half.curve->D3(half.from + w * (half.to - half.from), p, d1, d2, d3);
+        gp_Vec u, v, uu, vv, uv, uuu, vvv, uuv, uvv;
+        half.blend->D3(c.X(), c.Y(), p, u, v, uu, vv, uv, uuu, vvv, uuv, uvv);
+        // The chain rule up to the third derivative.
+        const double x = c1.X(), y = c1.Y();
+        const gp_Vec d1 = x * u + y * v;
+        const gp_Vec d2 = x * x * uu + 2 * x * y * uv + y * y * vv + c2.X() * u + c2.Y() * v;
+        const gp_Vec d3 = x * x * x * uuu + 3 * x * x * y * uuv + 3 * x * y * y * uvv + y * y * y * vvv +
+                          3 * (x * c2.X() * uu + (x * c2.Y() + y * c2.X()) * uv + y * c2.Y() * vv) + c3.X() * u +
+                          c3.Y() * v;
         return {gp_Vec(p.XYZ()), speed * d1, speed * speed * d2, speed * speed * speed * d3};
     }
 
@@ -165,18 +186,25 @@ gp_Vec Third(const CornerSide::Derivatives& d, const gp_XY& a)
 // The derivatives of a piece across the side at fraction s, by the piece's parameter running away from the
 // side (up to the continuity): those of the blend along a path leaving its end section, d + e t + f t^2
 // in its parameter plane with d, e and f running evenly from the side's start to its end, chosen there to
-// give the neighbouring sides' own derivatives at the corners.
+// give the neighbouring sides' own derivatives at the corners. At an end where the faces across cross
+// (`crossing`), the path leaves the side square to it in the blend's tangent plane, as fast as the
+// neighbouring side runs: the neighbour's direction, which is not in that plane, may lie close to the side
+// there, and a path leaving that way would make the piece a sliver. What it lacks of the neighbour's
+// derivatives is added by the pieces' rows (Lack).
 class Across
 {
 public:
-    Across(const CornerSide& side, const std::array<gp_Vec, 4>& atStart, const std::array<gp_Vec, 4>& atEnd, int continuity)
-        : m_side(side), m_continuity(continuity)
+    Across(const CornerSide& side, const std::array<gp_Vec, 4>& atStart, const std::array<gp_Vec, 4>& atEnd, int continuity,
+           const std::array<bool, 2>& crossing)
+        : m_side(side), m_continuity(continuity), m_target{atStart, atEnd}, m_crossing(crossing)
     {
         for (int end = 0; end < 2; ++end)
         {
-            const std::array<gp_Vec, 4>& target = end == 0 ? atStart : atEnd;
+            const std::array<gp_Vec, 4>& target = m_target[end];
             const CornerSide::Derivatives d = side.BlendAt(end);
             m_d[end] = Along(d, target[1]);
+            if (const gp_Vec square = crossing[end] ? Square(end) : gp_Vec(); square.Magnitude() > 0)
+                m_d[end] = Along(d, (square.Dot(target[1]) < 0 ? -1 : 1) * target[1].Magnitude() / square.Magnitude() * square);
             m_e[end] = Along(d, target[2] - Second(d, m_d[end], m_d[end]));
             m_f[end] = Along(d, target[3] - Third(d, m_d[end]) - 3 * Second(d, m_d[end], m_e[end]));
         }
@@ -214,6 +242,10 @@ public:
         (k == 1 ? m_bend : m_lean)[end] += change;
     }
 
+    // What the derivative across of order k lacks, at an end (0 or 1) where the faces across cross, of the
+    // one the neighbouring side needs there; nothing at another end. Called once the path is set.
+    gp_Vec Lack(int end, int k) const { return m_crossing[end] ? m_target[end][k] - At(end)[k] : gp_Vec(); }
+
     // Position and the derivatives across, index = order.
     std::array<gp_Vec, 4> At(double s) const
     {
@@ -231,18 +263,36 @@ public:
     }
 
 private:
+    // The vector square to the side at an end, in the blend's tangent plane, as long as the side's tangent.
+    gp_Vec Square(int end) const
+    {
+        const CornerSide::Derivatives d = m_side.BlendAt(end);
+        const gp_Vec normal = d.u.Crossed(d.v);
+        if (normal.Magnitude() < 1e-300)
+            return {};
+        return normal.Normalized().Crossed(m_side.Jet(end)[1]);
+    }
+
     const CornerSide& m_side;
     int m_continuity;
+    std::array<gp_Vec, 4> m_target[2];
+    std::array<bool, 2> m_crossing;
     gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}}, m_bend[2] = {{0, 0}, {0, 0}}, m_lean[2] = {{0, 0}, {0, 0}};
 };
 
 // A half side's position and derivatives across as functions along it (over [0, 1]), with their own
 // derivatives along it up to the third: from Chebyshev interpolants over stretches a fifth of the half side
-// long, which a difference quotient would not match at the scale of the fine spans.
+// long, which a difference quotient would not match at the scale of the fine spans; plus `added`, which gives
+// its own derivatives exactly (those of order 0 to `order` of what is added to the derivative across of
+// order k, at t).
 class SmoothAlong
 {
 public:
-    explicit SmoothAlong(std::function<std::array<gp_Vec, 4>(double)> jet) : m_jet(std::move(jet)) {}
+    using Added = std::function<std::vector<gp_Vec>(double t, int k, int order)>;
+    SmoothAlong(std::function<std::array<gp_Vec, 4>(double)> jet, Added added)
+        : m_jet(std::move(jet)), m_added(std::move(added))
+    {
+    }
 
     // The derivatives of order 0 to `order` of the derivative across of order k, at t.
     std::vector<gp_Vec> At(double t, int k, int order)
@@ -282,6 +332,9 @@ public:
                 derivatives[d] += T[d][m] * found->second[m][k];
             derivatives[d] *= std::pow(2 / c_Reach, d);
         }
+        const std::vector<gp_Vec> added = m_added(t, k, order);
+        for (int d = 0; d <= order; ++d)
+            derivatives[d] += added[d];
         return derivatives;
     }
 
@@ -289,6 +342,7 @@ private:
     static constexpr int c_Nodes = 16;
     static constexpr double c_Reach = 0.2;
     std::function<std::array<gp_Vec, 4>(double)> m_jet;
+    Added m_added;
     std::map<int, std::vector<std::array<gp_Vec, 4>>> m_stretches;
 };
 
@@ -723,6 +777,19 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         sides[i].halves[0] = *first;
         sides[i].halves[1] = *second;
     }
+    // Piece i's corner, between side i-1's end and side i's start: whether the faces across them cross there,
+    // or the sides run on almost straight.
+    std::vector<bool> crossing(count);
+    for (int i = 0; i < count; ++i)
+    {
+        const CornerSide& previous = sides[(i + count - 1) % count];
+        const CornerSide::Derivatives before = previous.BlendAt(1), after = sides[i].BlendAt(0);
+        const gp_Vec a = before.u.Crossed(before.v), b = after.u.Crossed(after.v);
+        if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300)
+            return std::nullopt;
+        crossing[i] = std::min(a.Angle(b), M_PI - a.Angle(b)) > c_NormalRadians ||
+                      (-previous.Jet(1)[1]).Angle(sides[i].Jet(0)[1]) > M_PI - c_StraightRadians;
+    }
     // Across side i, at its start the piece runs along side i-1 back (at half speed), at its end along side
     // i+1.
     std::vector<std::unique_ptr<Across>> across;
@@ -731,13 +798,16 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         const std::array<gp_Vec, 4> before = sides[(i + count - 1) % count].Jet(1), after = sides[(i + 1) % count].Jet(0);
         const std::array<gp_Vec, 4> atStart{before[0], -0.5 * before[1], 0.25 * before[2], -0.125 * before[3]};
         const std::array<gp_Vec, 4> atEnd{after[0], 0.5 * after[1], 0.25 * after[2], 0.125 * after[3]};
-        across.push_back(std::make_unique<Across>(sides[i], atStart, atEnd, continuity));
+        across.push_back(std::make_unique<Across>(sides[i], atStart, atEnd, continuity,
+                                                  std::array<bool, 2>{crossing[i], crossing[(i + 1) % count]}));
     }
     // At piece i's corner the twist comes from side i's derivative across as it runs along side i, and from
     // side i-1's as it runs back along side i-1: both are turned to their average, so that the corner's
-    // poles agree.
+    // poles agree. Not at a crossing corner, where the derivatives the corner needs come in by the ramp below.
     for (int i = 0; i < count; ++i)
     {
+        if (crossing[i])
+            continue;
         Across& row = *across[i];
         Across& column = *across[(i + count - 1) % count];
         // By the pieces' parameters, at half speed along each side; side i-1 runs back.
@@ -751,6 +821,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     // curvature's rate of change by the corner that no refinement of the spans reduces.
     for (int i = 0; i < count; ++i)
     {
+        if (crossing[i])
+            continue;
         Across& row = *across[i];
         Across& column = *across[(i + count - 1) % count];
         const gp_Vec twiceAlong = 0.5 * (0.25 * row.AlongSide(0, 1, 2) - 0.5 * column.AlongSide(1, 2, 1));
@@ -765,6 +837,24 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const IwCornerBasis basis(2 * continuity + 3, c_FinestSpan);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    // The ramp by a crossing corner, in the pieces' basis so that their rows give it exactly (a polynomial
+    // ramp, which they cannot follow, would spread its fit's error over the whole half side): the sum of the
+    // basis functions that start before the crossing's reach, 1 at the corner and nought from the reach on.
+    int ramped = 0;
+    {
+        const TColStd_Array1OfReal knots = basis.Knots();
+        for (int m = knots.Lower(); m <= knots.Upper(); ++m)
+            ramped += knots(m) > 0 && knots(m) < c_CrossingReach + 1e-12 ? 1 : 0;
+    }
+    const auto ramp = [&](double w, int order)
+    {
+        const std::vector<std::vector<double>> b = basis.At(w, order);
+        std::vector<double> r(order + 1, 0.0);
+        for (int n = 0; n <= order; ++n)
+            for (int j = 0; j < ramped; ++j)
+                r[n] += b[n][j];
+        return r;
+    };
     // About the middle of the patch's corners.
     gp_Vec middle;
     for (const CornerSide& side : sides)
@@ -784,6 +874,16 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                     std::array<gp_Vec, 4> jet = across[i]->At(half == 0 ? w / 2 : 1 - w / 2);
                     jet[0] -= middle;
                     return jet;
+                },
+                [&, i, half](double w, int k, int order)
+                {
+                    // Half 0 starts at the side's start, half 1 at its end.
+                    const gp_Vec lack = across[i]->Lack(half, k);
+                    const std::vector<double> r = ramp(w, order);
+                    std::vector<gp_Vec> added(order + 1);
+                    for (int n = 0; n <= order; ++n)
+                        added[n] = r[n] * lack;
+                    return added;
                 });
     std::vector<std::vector<std::vector<std::vector<gp_Vec>>>> jets(2 * count, std::vector<std::vector<std::vector<gp_Vec>>>(rows));
     for (int h = 0; h < 2 * count; ++h)
@@ -927,6 +1027,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
     for (const Sample& s : samples)
     {
+        if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
+            continue;
         const Handle(Geom_Surface)& piece = built.surfaces[s.piece];
         gp_Pnt onBlend, onPiece;
         gp_Vec du, dv;
@@ -975,6 +1077,26 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
             if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300 || a.Angle(b) > c_NormalRadians)
                 return std::nullopt;
         }
+    // A piece can meet its blends along its sides and still fold over inside, where its derivative across
+    // turns through the side's tangent: on a grid as dense as the checks, neighbouring normals stay within a
+    // right angle of each other (a fold turns them nearly about, within a hundredth of the piece).
+    for (const Handle(Geom_Surface)& piece : built.surfaces)
+    {
+        std::vector<gp_Vec> before;
+        for (const double v : checked)
+        {
+            std::vector<gp_Vec> row;
+            for (const double u : checked)
+            {
+                const gp_Vec n = NormalAt(piece, u, v);
+                if (n.Magnitude() < 1e-300 || (!row.empty() && n.Dot(row.back()) <= 0) ||
+                    (!before.empty() && n.Dot(before[row.size()]) <= 0))
+                    return std::nullopt;
+                row.push_back(n);
+            }
+            before = std::move(row);
+        }
+    }
     return built;
 }
 

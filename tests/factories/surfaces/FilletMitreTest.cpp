@@ -36,8 +36,8 @@
 #include <BRepLib.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRep_Tool.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom2d_Curve.hxx>
+#include <ShapeAnalysis_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -102,11 +102,11 @@ struct OnFace
 OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& direction)
 {
     const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
-    GeomAPI_ProjectPointOnSurf on(point, surface);
-    if (on.NbPoints() == 0)
-        return {};
-    double u = 0, v = 0;
-    on.LowerDistanceParameters(u, v);
+    // Extrema's search can miss the foot on a corner piece whose parameter directions nearly meet (it
+    // answered 12 for a point on a piece 0.005 across); this one walks on from the nearest of its samples.
+    ShapeAnalysis_Surface on(surface);
+    const gp_Pnt2d uv = on.ValueOfUV(point, 1e-12);
+    const double u = uv.X(), v = uv.Y();
     gp_Pnt p;
     gp_Vec du, dv, duu, dvv, duv;
     surface->D2(u, v, p, du, dv, duu, dvv, duv);
@@ -115,7 +115,7 @@ OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& dir
     const double x = (c * ru - b * rv) / (a * c - b * b), y = (a * rv - b * ru) / (a * c - b * b);
     const gp_Vec tangent = x * du + y * dv;
     const double second = (x * x * duu + 2 * x * y * duv + y * y * dvv).Dot(gp_Vec(normal));
-    return {on.LowerDistance(), normal, second / tangent.SquareMagnitude()};
+    return {on.Gap(), normal, second / tangent.SquareMagnitude()};
 }
 
 // What the blend fillet made: how many free-form faces and mitres (edges between two of them where their
@@ -226,6 +226,45 @@ std::pair<double, int> SeamAngle(const TopoDS_Shape& shape)
         }
     }
     return {worst, seams};
+}
+
+// The worst angle (degrees) between the normals of neighbouring points of a 65 x 65 grid over each
+// free-form face's parameter bounds: a piece that meets its blends along its sides but folds over inside
+// turns its normal nearly about within a grid step.
+double FoldAngle(const TopoDS_Shape& shape)
+{
+    double worst = 0;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        if (!IsFreeform(face))
+            continue;
+        const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+        double u0, u1, v0, v1;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        constexpr int steps = 64;
+        const auto angle = [](const gp_Vec& a, const gp_Vec& b)
+        { return a.Magnitude() > 1e-300 && b.Magnitude() > 1e-300 ? a.Angle(b) * 180 / M_PI : 0.0; };
+        std::vector<gp_Vec> before;
+        for (int j = 0; j <= steps; ++j)
+        {
+            std::vector<gp_Vec> row;
+            for (int i = 0; i <= steps; ++i)
+            {
+                gp_Pnt p;
+                gp_Vec du, dv;
+                surface->D1(u0 + (u1 - u0) * i / steps, v0 + (v1 - v0) * j / steps, p, du, dv);
+                const gp_Vec n = du.Crossed(dv);
+                if (i > 0)
+                    worst = std::max(worst, angle(n, row.back()));
+                if (j > 0)
+                    worst = std::max(worst, angle(n, before[i]));
+                row.push_back(n);
+            }
+            before = std::move(row);
+        }
+    }
+    return worst;
 }
 
 // A prism 5 high over a closed wire in the plane z = 0.
@@ -772,6 +811,7 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.mitreOff, 0.001) << name;
             EXPECT_LT(figures.angle, 0.1) << name;
             EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
+            EXPECT_LT(FoldAngle(shape), 45) << name;
             // Ball's rounds meet at chain joints where their sections disagree and their rails run on past
             // their far ends by different amounts a side: each blend swept on past a joint over its
             // neighbour's rails as the neighbour lengthened them meets it within 0.004 degrees there (0.32
@@ -781,7 +821,8 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
                       << " of both blends, normals within " << figures.angle << " degrees, curvatures within "
                       << figures.curvature * radius << " / r, across seams within " << SeamAngle(shape).first
-                      << " degrees, joints within " << figures.joint << " degrees" << std::endl;
+                      << " degrees, joints within " << figures.joint << " degrees, neighbouring normals within "
+                      << FoldAngle(shape) << " degrees" << std::endl;
         }
     std::cout << made << " solids blended, " << mitred << " of them mitred" << std::endl;
     EXPECT_GT(mitred, 0);
