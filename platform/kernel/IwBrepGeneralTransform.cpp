@@ -1,6 +1,7 @@
 #include "platform/kernel/IwBrepGeneralTransform.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepGeneralTransformWoundFaces.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
@@ -111,6 +112,7 @@ IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
             }
             else
             {
+                UnwindWoundFaces(own.shape);
                 BRepBuilderAPI_GTransform general(own.shape, transform, true);
                 if (general.IsDone())
                     run.result = general.Shape(), moved = new BRepTools_History(arguments, general);
