@@ -439,12 +439,12 @@ TEST(BRepTransformTest, AGeneralTransformStretchesAFaceWhoseTrimsWindRoundItsSur
         EXPECT_LE(BRep_Tool::Tolerance(TopoDS::Edge(edges.Current())), 2 * widest * (1 + 1e-12));
 }
 
-// The bottle's neck carries thread edges 0.0155 off their faces, one winding almost once round the neck's
-// cylinder; OCCT's B-spline form of the neck re-fits their trims, and a non-uniform scale comes back with
-// tolerances of 0.33 on a shape 290 across (the volume 7e-4 short of four times), which its checker passes; the
-// transform refuses that result. The mirror across the plane a picked line gives (its normal normalised, so its matrix
-// rounded) stays exact and valid.
-TEST(BRepTransformTest, AGeneralTransformRefusesAResultWhoseTolerancesSwallowTheShapeAndMirrorsTheBottle)
+// The bottle's thread winds twice round a cylinder, and its edges on the neck lie 0.0155 off their faces: OCCT's
+// own B-spline forms re-fit those trims and came back with tolerances of 30 on a shape 290 across. Stretched
+// through forms of its own parametrisation, the bottle keeps its tolerances (stretched) and takes four times
+// its volume; the mirror across the plane a picked line gives (its normal normalised, so its matrix rounded)
+// stays exact and valid.
+TEST(BRepTransformTest, AGeneralTransformStretchesAndMirrorsTheBottle)
 {
     const std::vector<occt_solids::NamedShape> model = occt_solids::ModelSolids("bottle.brep");
     if (model.empty())
@@ -454,7 +454,9 @@ TEST(BRepTransformTest, AGeneralTransformRefusesAResultWhoseTolerancesSwallowThe
     const double volume = VolumeOf(*original->GetIwBrep());
 
     std::unique_ptr<IwBrep> stretched(NewIwBrep(original->GetIwBrep()));
-    EXPECT_FALSE(Transform(stretched.get(), Scale(2, 2, 1)));
+    ASSERT_TRUE(Transform(stretched.get(), Scale(2, 2, 1)));
+    EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*stretched)).IsValid());
+    EXPECT_NEAR(VolumeOf(*stretched), 4 * volume, 1e-7 * volume);
 
     BasePoint3D<double> line{1, 2, 0};
     line.Normalize();
