@@ -40,9 +40,9 @@ bool IsFreeForm(const Handle(Geom_Curve)& curve)
 
 // A periodic direction whose trims span one period at most stays periodic, so that a wire crossing the
 // period's end (or a seam) stays closed; trims that wind round further get the whole range they use.
-bool StaysPeriodic(bool periodic, double period, double first, double last)
+bool WithinOnePeriod(double period, double first, double last)
 {
-    return periodic && last - first <= period * (1 + 1e-9);
+    return last - first <= period * (1 + 1e-9);
 }
 
 Handle(Geom_Surface) FormOf(const TopoDS_Face& face, const Handle(Geom_Surface)& surface)
@@ -52,8 +52,8 @@ Handle(Geom_Surface) FormOf(const TopoDS_Face& face, const Handle(Geom_Surface)&
             return trimmed->BasisSurface();
     double u0, u1, v0, v1;
     BRepTools::UVBounds(face, u0, u1, v0, v1);
-    const bool periodicInU = StaysPeriodic(surface->IsUPeriodic(), surface->IsUPeriodic() ? surface->UPeriod() : 0, u0, u1);
-    const bool periodicInV = StaysPeriodic(surface->IsVPeriodic(), surface->IsVPeriodic() ? surface->VPeriod() : 0, v0, v1);
+    const bool periodicInU = surface->IsUPeriodic() && WithinOnePeriod(surface->UPeriod(), u0, u1);
+    const bool periodicInV = surface->IsVPeriodic() && WithinOnePeriod(surface->VPeriod(), v0, v1);
     if (periodicInU)
         u1 = u0 + surface->UPeriod();
     if (periodicInV)
@@ -171,8 +171,8 @@ bool HasWoundFace(const TopoDS_Shape& shape)
             continue;
         double u0, u1, v0, v1;
         BRepTools::UVBounds(face, u0, u1, v0, v1);
-        if ((surface->IsUPeriodic() && !StaysPeriodic(true, surface->UPeriod(), u0, u1)) ||
-            (surface->IsVPeriodic() && !StaysPeriodic(true, surface->VPeriod(), v0, v1)))
+        if ((surface->IsUPeriodic() && !WithinOnePeriod(surface->UPeriod(), u0, u1)) ||
+            (surface->IsVPeriodic() && !WithinOnePeriod(surface->VPeriod(), v0, v1)))
             return true;
     }
     return false;
