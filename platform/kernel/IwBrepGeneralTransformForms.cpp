@@ -105,7 +105,8 @@ bool GiveFaceForm(const TopoDS_Face& face)
     std::vector<Trim> trims;
     for (int i = 1; i <= edges.Extent(); ++i)
     {
-        Trim trim{TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD))};
+        Trim trim;
+        trim.edge = TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD));
         trim.forward = BRep_Tool::CurveOnSurface(trim.edge, face, trim.first, trim.last);
         if (trim.forward.IsNull())
             return false;
