@@ -1,13 +1,16 @@
 #include "platform/kernel/IwBrepGeneralTransform.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepGeneralTransformForms.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_ModifyShape.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepTools_GTrsfModification.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
@@ -21,6 +24,18 @@
 
 namespace
 {
+// The general transform of a shape whose faces and edges all have B-spline forms already: their poles move
+// and nothing is re-fitted.
+class PolesMoved : public BRepBuilderAPI_ModifyShape
+{
+public:
+    PolesMoved(const TopoDS_Shape& shape, const gp_GTrsf& transform)
+        : BRepBuilderAPI_ModifyShape(new BRepTools_GTrsfModification(transform))
+    {
+        DoModif(shape);
+    }
+};
+
 // Whether the columns are pairwise perpendicular and of one length (a rotation or mirror with a uniform
 // scale), to a relative 1e-12.
 bool IsSimilarity(const gp_Mat& linear)
@@ -64,6 +79,27 @@ bool KeepsItsTolerances(const TopoDS_Shape& input, const TopoDS_Shape& result, c
     const double largest = LargestTolerance(result);
     return largest <= stretch * LargestTolerance(input) || largest <= 1e-3 * size;
 }
+// Moves a private copy of the shape with the tool made for it (OCCT's transforms convert geometry and change
+// the shapes they are given despite their copy flags); no result where it is not valid or its tolerances
+// swallow it.
+template <class MakeTool>
+IwOcctRun MovedCopy(const TopoDS_Shape& shape, const gp_Mat& linear, MakeTool makeTool)
+{
+    const OcctOwnCopy own = CopyForTool(shape);
+    const std::unique_ptr<BRepBuilderAPI_MakeShape> tool = makeTool(own.shape);
+    if (!tool || !tool->IsDone())
+        return {};
+    IwOcctRun run;
+    run.result = tool->Shape();
+    if (run.result.IsNull() || !BRepCheck_Analyzer(run.result).IsValid() ||
+        !KeepsItsTolerances(own.shape, run.result, linear))
+        return {};
+    TopTools_ListOfShape arguments;
+    arguments.Append(own.shape);
+    run.history = own.history;
+    run.history->Merge(new BRepTools_History(arguments, *tool));
+    return run;
+}
 } // namespace
 
 IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
@@ -96,31 +132,26 @@ IwStatus IwTransformBrepGenerally(IwBrep& brep, const double matrix[4][3])
         *brep.GetContext(), {&brep}, brep.GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap&, const Message_ProgressRange&)
         {
-            IwOcctRun run;
-            // The general transform converts geometry to B-splines and changes the shapes it is given
-            // despite its copy flag: it works on a private copy.
-            const OcctOwnCopy own = CopyForTool(shapes.front());
-            TopTools_ListOfShape arguments;
-            arguments.Append(own.shape);
-            Handle(BRepTools_History) moved;
+            const TopoDS_Shape& shape = shapes.front();
             if (isSimilarity)
-            {
-                BRepBuilderAPI_Transform exact(own.shape, similarity, true);
-                if (exact.IsDone())
-                    run.result = exact.Shape(), moved = new BRepTools_History(arguments, exact);
-            }
-            else
-            {
-                BRepBuilderAPI_GTransform general(own.shape, transform, true);
-                if (general.IsDone())
-                    run.result = general.Shape(), moved = new BRepTools_History(arguments, general);
-            }
-            if (run.result.IsNull() || !BRepCheck_Analyzer(run.result).IsValid() ||
-                !KeepsItsTolerances(own.shape, run.result, linear))
-                return IwOcctRun{};
-            run.history = own.history;
-            run.history->Merge(moved);
-            return run;
+                return MovedCopy(shape, linear, [&](const TopoDS_Shape& copy)
+                                 { return std::make_unique<BRepBuilderAPI_Transform>(copy, similarity, true); });
+            // OCCT's B-spline forms re-fit the trims of the faces they touch, and the trims of a face that
+            // winds more than once round its periodic surface come back off it (a strip on a cylinder lost
+            // 0.45 % of its area, the bottle's thread swallowed the shape): such a shape's faces and edges take
+            // forms of their own parametrisation instead.
+            if (HasWoundFace(shape))
+                if (IwOcctRun run = MovedCopy(shape, linear,
+                                              [&](const TopoDS_Shape& copy) -> std::unique_ptr<BRepBuilderAPI_MakeShape>
+                                              {
+                                                  if (!GiveBSplineForms(copy))
+                                                      return nullptr;
+                                                  return std::make_unique<PolesMoved>(copy, transform);
+                                              });
+                    !run.result.IsNull())
+                    return run;
+            return MovedCopy(shape, linear, [&](const TopoDS_Shape& copy)
+                             { return std::make_unique<BRepBuilderAPI_GTransform>(copy, transform, true); });
         },
         moved);
     if (status != IW_SUCCESS)

@@ -16,11 +16,22 @@
 #include "runtime/DisplayMesh.h"
 #include "runtime/ParamPlane.h"
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <GProp_GProps.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -375,11 +386,65 @@ TEST(BRepTransformTest, EdgeCurvesMovedInPlaceAreThoseMeasuredAfresh)
     }
 }
 
-// OCCT's B-spline forms of the bottle's thread (trims winding twice round a cylinder) come back from a
-// non-uniform scale with tolerances of 30 on a shape 200 across, which its checker passes; the transform
-// refuses that result. The mirror across the plane a picked line gives (its normal normalised, so its matrix
-// rounded) stays exact and valid.
-TEST(BRepTransformTest, AGeneralTransformRefusesAResultWhoseTolerancesSwallowTheShapeAndMirrorsTheBottle)
+namespace
+{
+// A strip on a cylinder of radius 5 between two helices, winding 1.96 times round it: its trims span more than
+// one period, as a bottle's thread does.
+TopoDS_Shape WoundStrip()
+{
+    const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(gp_Ax3(), 5);
+    const double turns = 1.96 * 2 * M_PI, rise = 0.5, height = 1;
+    const gp_Pnt2d corners[4] = {{0, 0}, {turns, rise * turns}, {turns, rise * turns + height}, {0, height}};
+    BRepBuilderAPI_MakeWire wire;
+    for (int i = 0; i < 4; ++i)
+    {
+        const gp_Pnt2d &from = corners[i], &to = corners[(i + 1) % 4];
+        const Handle(Geom2d_Curve) line = new Geom2d_Line(from, gp_Dir2d(gp_Vec2d(from, to)));
+        wire.Add(BRepBuilderAPI_MakeEdge(line, cylinder, 0, from.Distance(to)).Edge());
+    }
+    TopoDS_Face face = BRepBuilderAPI_MakeFace(cylinder, wire.Wire()).Face();
+    BRepLib::BuildCurves3d(face);
+    return face;
+}
+
+double AreaOf(const IwBrep& brep)
+{
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(ToOcctShape(brep), props, 1e-10);
+    return props.Mass();
+}
+} // namespace
+
+// A face whose trims wind round its periodic surface more than once is stretched with them: a scale of 2 across
+// the cylinder's axis doubles its area exactly, and the result is valid with the input's tolerances stretched.
+TEST(BRepTransformTest, AGeneralTransformStretchesAFaceWhoseTrimsWindRoundItsSurfaceMoreThanOnce)
+{
+    const TopoDS_Shape strip = WoundStrip();
+    ASSERT_TRUE(BRepCheck_Analyzer(strip).IsValid());
+    CRefPtr<BRep> original(FromShape(strip));
+    ASSERT_TRUE(original);
+    const double area = AreaOf(*original->GetIwBrep());
+    ASSERT_NEAR(area, 5 * 1 * 1.96 * 2 * M_PI, 1e-6 * area);
+
+    std::unique_ptr<IwBrep> stretched(NewIwBrep(original->GetIwBrep()));
+    ASSERT_TRUE(Transform(stretched.get(), Scale(2, 2, 1)));
+    const TopoDS_Shape result = ToOcctShape(*stretched);
+    EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid());
+    EXPECT_NEAR(AreaOf(*stretched), 2 * area, 1e-8 * area);
+    // The transform widens tolerances by its largest stretch, 2, and by no more.
+    double widest = 0;
+    for (TopExp_Explorer edges(ToOcctShape(*original->GetIwBrep()), TopAbs_EDGE); edges.More(); edges.Next())
+        widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Edge(edges.Current())));
+    for (TopExp_Explorer edges(result, TopAbs_EDGE); edges.More(); edges.Next())
+        EXPECT_LE(BRep_Tool::Tolerance(TopoDS::Edge(edges.Current())), 2 * widest * (1 + 1e-12));
+}
+
+// The bottle's thread winds twice round a cylinder, and its edges on the neck lie 0.0155 off their faces: OCCT's
+// own B-spline forms re-fit those trims and came back with tolerances of 30 on a shape 290 across. Stretched
+// through forms of its own parametrisation, the bottle keeps its tolerances (stretched) and takes four times
+// its volume; the mirror across the plane a picked line gives (its normal normalised, so its matrix rounded)
+// stays exact and valid.
+TEST(BRepTransformTest, AGeneralTransformStretchesAndMirrorsTheBottle)
 {
     const std::vector<occt_solids::NamedShape> model = occt_solids::ModelSolids("bottle.brep");
     if (model.empty())
@@ -389,7 +454,9 @@ TEST(BRepTransformTest, AGeneralTransformRefusesAResultWhoseTolerancesSwallowThe
     const double volume = VolumeOf(*original->GetIwBrep());
 
     std::unique_ptr<IwBrep> stretched(NewIwBrep(original->GetIwBrep()));
-    EXPECT_FALSE(Transform(stretched.get(), Scale(2, 2, 1)));
+    ASSERT_TRUE(Transform(stretched.get(), Scale(2, 2, 1)));
+    EXPECT_TRUE(BRepCheck_Analyzer(ToOcctShape(*stretched)).IsValid());
+    EXPECT_NEAR(VolumeOf(*stretched), 4 * volume, 1e-7 * volume);
 
     BasePoint3D<double> line{1, 2, 0};
     line.Normalize();

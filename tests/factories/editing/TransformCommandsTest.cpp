@@ -225,13 +225,18 @@ protected:
             EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << what << " is not valid";
             const TopoDS_Shape reference = peer::Transformed(peer::ShapeOf(static_cast<const BRep&>(original)), expected);
             const peer::MassProperties actual = peer::Properties(shape);
-            peer::ExpectSameProperties(actual, peer::Properties(reference), agreement, what);
+            const peer::MassProperties peerProperties = peer::Properties(reference);
             // Against the original's volume, the B-spline forms that a general transform makes are integrated
             // less accurately: OCCT's own result misses the scaled volume by up to 7e-7.
             const double scaled = expected.Form() != gp_Other ? agreement : 1e-6;
-            EXPECT_NEAR(actual.volume, originalProperties.volume * std::abs(peer::Determinant(expected)),
-                        scaled * std::abs(actual.volume))
-                << what;
+            const double scaledVolume = originalProperties.volume * std::abs(peer::Determinant(expected));
+            // OCCT's own transform is the reference where it keeps the volume; on the stretched bottle, whose
+            // thread's trims OCCT re-fits off their faces, it misses it by 1.8e-3, and the volume alone stands.
+            if (std::abs(peerProperties.volume - scaledVolume) <= scaled * std::abs(scaledVolume))
+                peer::ExpectSameProperties(actual, peerProperties, agreement, what);
+            else
+                RecordProperty("peer off the scaled volume", what);
+            EXPECT_NEAR(actual.volume, scaledVolume, scaled * std::abs(actual.volume)) << what;
         }
     }
 
