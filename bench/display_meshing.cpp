@@ -95,26 +95,16 @@ void BM_DisplayMeshing(benchmark::State& state, const char* file)
         state.counters["load"] = load;
     Document()->DestroyAllGeometry();
 }
+
+// Each file is meshed on 1, 2, 4 and 8 threads, timed on the wall clock since the work is spread.
+void OnThreadCounts(benchmark::internal::Benchmark* b)
+{
+    for (int threads : {1, 2, 4, 8})
+        b->Arg(threads);
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
 } // namespace
 
-BENCHMARK_CAPTURE(BM_DisplayMeshing, spiral_v3, kFiles[1])
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_DisplayMeshing, camera_v3, kFiles[2])
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_DisplayMeshing, lightbulb_v3, kFiles[3])
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_DisplayMeshing, spiral_v3, kFiles[1])->Apply(OnThreadCounts);
+BENCHMARK_CAPTURE(BM_DisplayMeshing, camera_v3, kFiles[2])->Apply(OnThreadCounts);
+BENCHMARK_CAPTURE(BM_DisplayMeshing, lightbulb_v3, kFiles[3])->Apply(OnThreadCounts);

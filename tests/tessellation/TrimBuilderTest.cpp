@@ -32,6 +32,32 @@ size_t Count(const TrimSegment* s)
     return n;
 }
 
+// A builder walking the first edge use of a unit box's first face through a tree, with the lists it fills.
+struct BoxEdgeWalk
+{
+    std::unique_ptr<IwBrep> brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    IwTArray<IwEdgeuse*> uses;
+    std::vector<double> splitParams, trimParams;
+    std::vector<uint64_t> trimVertices;
+    TrimBuilder builder;
+
+    explicit BoxEdgeWalk(UVKdTree& tree)
+    {
+        EXPECT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()),
+                  IW_SUCCESS);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        IwTArray<IwLoop*> loops;
+        faces[0]->GetLoops(loops);
+        loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+        builder.tree = &tree;
+        builder.edgeuse = uses[0];
+        builder.splitParams = &splitParams;
+        builder.trimParams = &trimParams;
+        builder.trimVertices = &trimVertices;
+    }
+};
+
 TEST(TrimBuilder, LoopInsideOneCell)
 {
     UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
@@ -57,25 +83,10 @@ TEST(TrimBuilder, LoopInsideOneCell)
 
 TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
 {
-    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()), IW_SUCCESS);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    IwTArray<IwLoop*> loops;
-    faces[0]->GetLoops(loops);
-    IwTArray<IwEdgeuse*> uses;
-    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
-
     UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 1});
-    std::vector<double> splitParams, trimParams;
-    std::vector<uint64_t> trimVertices;
-    TrimBuilder builder;
-    builder.tree = &tree;
-    builder.edgeuse = uses[0];
-    builder.splitParams = &splitParams;
-    builder.trimParams = &trimParams;
-    builder.trimVertices = &trimVertices;
+    BoxEdgeWalk walk(tree);
+    TrimBuilder& builder = walk.builder;
     BasePoint2D<double> a{0.2, 0.5}, b{0.8, 0.5};
     builder.ProcessTrimPoint(a, {2, 5, 0}, 2);
     builder.ProcessTrimPoint(b, {8, 5, 0}, 8);
@@ -94,16 +105,16 @@ TEST(TrimBuilder, CrossingABorderMakesPartnerPoints)
     EXPECT_NEAR(in->edgeParam, 5, 1e-12);
     EXPECT_EQ(in->edgeParam, out->edgeParam);
     EXPECT_EQ(in->edgeVertexIndex, out->edgeVertexIndex);
-    EXPECT_EQ(in->edgeVertices, &trimVertices);
+    EXPECT_EQ(in->edgeVertices, &walk.trimVertices);
     EXPECT_NEAR(in->point.x, 5, 1e-12);
     // Start, crossing and end on the edge; the crossing is a cut the other face needs.
-    ASSERT_EQ(trimParams.size(), 3u);
-    EXPECT_EQ(trimParams[0], 2);
-    EXPECT_NEAR(trimParams[1], 5, 1e-12);
-    EXPECT_EQ(trimParams[2], 8);
-    EXPECT_EQ(trimVertices.size(), 3u);
-    ASSERT_EQ(splitParams.size(), 1u);
-    EXPECT_EQ(splitParams[0], trimParams[1]);
+    ASSERT_EQ(walk.trimParams.size(), 3u);
+    EXPECT_EQ(walk.trimParams[0], 2);
+    EXPECT_NEAR(walk.trimParams[1], 5, 1e-12);
+    EXPECT_EQ(walk.trimParams[2], 8);
+    EXPECT_EQ(walk.trimVertices.size(), 3u);
+    ASSERT_EQ(walk.splitParams.size(), 1u);
+    EXPECT_EQ(walk.splitParams[0], walk.trimParams[1]);
 
     builder.End();
     // The walk back closes the loop: each crossing's two points are partners.
@@ -232,25 +243,10 @@ TEST(TrimBuilder, SnapToEdges)
 // walk used to make segments until memory ran out.
 TEST(TrimBuilder, CrossingTakenAtAPointNearACornerGoesOn)
 {
-    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
-    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(1, 1, 1, IwAxis2Placement()), IW_SUCCESS);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    IwTArray<IwLoop*> loops;
-    faces[0]->GetLoops(loops);
-    IwTArray<IwEdgeuse*> uses;
-    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
-
     UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     std::vector<SurfaceNode*> cells = FlatGrid(tree, {0, 0.5, 1}, {0, 0.5, 1});
-    std::vector<double> splitParams, trimParams;
-    std::vector<uint64_t> trimVertices;
-    TrimBuilder builder;
-    builder.tree = &tree;
-    builder.edgeuse = uses[0];
-    builder.splitParams = &splitParams;
-    builder.trimParams = &trimParams;
-    builder.trimVertices = &trimVertices;
+    BoxEdgeWalk walk(tree);
+    TrimBuilder& builder = walk.builder;
     builder.toleranceSq = 1e-6;
     const BasePoint2D<double> points[] = {{0.3, 0.7}, {0.5 - 5e-8, 0.5 + 1e-4}, {0.6, 0.3}};
     double t = 0;

@@ -335,6 +335,20 @@ TopoDS_Shape WithClosedEdgeRunningBack(const TopoDS_Shape& shape, const TopoDS_E
 class FilletMitreTest : public FilletTestBase
 {
 protected:
+    // Rounds of radius 0.5 loaded on every edge of the B-rep.
+    static void RoundEveryEdge(IwFilletExecutive& driver, IwBrep& brep)
+    {
+        IwTArray<IwEdge*> edges;
+        brep.GetEdges(edges);
+        for (IwEdge* edge : edges)
+        {
+            IwTArray<IwEdgeuse*> uses;
+            edge->GetEdgeuses(uses);
+            driver.LoadFilletSolver(
+                new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
+        }
+    }
+
     // The one B-rep a fillet of the edges makes, as OCCT's checker sees it: a valid solid with the given
     // number of faces. A null shape, the failure reported, when the fillet makes anything else.
     static TopoDS_Shape FilletedSolid(const std::vector<GeomObjectBase*>& edges, double radius,
@@ -839,14 +853,7 @@ TEST_F(FilletMitreTest, EachBlendsEndSectionsLieOnItAlongItsBorderLines)
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
     const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001));
     IwFilletExecutive driver(*GetIwContext(), *brep, 0);
-    IwTArray<IwEdge*> edges;
-    brep->GetEdges(edges);
-    for (IwEdge* edge : edges)
-    {
-        IwTArray<IwEdgeuse*> uses;
-        edge->GetEdgeuses(uses);
-        driver.LoadFilletSolver(new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
-    }
+    RoundEveryEdge(driver, *brep);
     ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
     int halves = 0;
     driver.SetRoundFinisher(
@@ -912,14 +919,7 @@ TEST_F(FilletMitreTest, CornerPatchSidesMayEndWithinTheirEdgesToleranceOfTheirVe
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
     const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001));
     IwFilletExecutive driver(*GetIwContext(), *brep, 0);
-    IwTArray<IwEdge*> edges;
-    brep->GetEdges(edges);
-    for (IwEdge* edge : edges)
-    {
-        IwTArray<IwEdgeuse*> uses;
-        edge->GetEdgeuses(uses);
-        driver.LoadFilletSolver(new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
-    }
+    RoundEveryEdge(driver, *brep);
     ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
     driver.SetRoundFinisher(
         [](IwBrep& run, const IwFilletRounds& made)
