@@ -159,13 +159,20 @@ public:
     // curve that still lies farther off the edge than the edge's own tolerance
     // or the B-rep's is refused, and so is an edge whose interval has an end
     // that is not a number (OCCT's approximation of the agreeing curve then
-    // runs for minutes).
+    // runs for minutes). The edges go in the B-rep's own order, not the map's
+    // (by address), so that the work before a refusal is the same on every run.
     bool SameParameter()
     {
+        IwTArray<IwEdge*> brepEdges;
+        m_brep.GetEdges(brepEdges);
         std::vector<TopoDS_Edge> edges;
         edges.reserve(m_edges.size());
-        for (const auto& [edge, e] : m_edges)
+        for (const IwEdge* edge : brepEdges)
         {
+            const auto made = m_edges.find(edge);
+            if (made == m_edges.end())
+                continue;
+            const TopoDS_Edge& e = made->second;
             double first = 0, last = 0;
             BRep_Tool::Range(e, first, last);
             if (!std::isfinite(first) || !std::isfinite(last) || !(first <= last))

@@ -21,6 +21,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -200,15 +201,15 @@ bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, dou
     return true;
 }
 
-// Whether a trace starts or ends farther than `allowed` from the edge's ends: no reparametrisation
-// moves its ends, so none brings it within `allowed`.
-bool EndsApart(const EdgeCurves& curves, double allowed)
+// How far the traces start or end from the edge's ends: no reparametrisation moves their ends, so none
+// brings an edge within less.
+double EndGap(const EdgeCurves& curves)
 {
+    double gap = 0;
     for (const HeldTrace& trace : curves.traces)
         for (const double t : {curves.edge.first, curves.edge.last})
-            if (curves.edge.Value(t).Distance(trace.Value(t)) > allowed)
-                return true;
-    return false;
+            gap = std::max(gap, curves.edge.Value(t).Distance(trace.Value(t)));
+    return gap;
 }
 
 // Brings the traces that lie off the edge onto its pace (PacedTrace): true when all of them then run
@@ -285,7 +286,7 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
             return true;
         }
         // A file's trim whose ends lie apart from the edge's is refused without OCCT's long search.
-        if (pace && EndsApart(*curves, allowed))
+        if (pace && EndGap(*curves) > allowed)
             return false;
     }
     builder.SameParameter(edge, false);
@@ -304,12 +305,26 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
     std::vector<double> vertexTolerance(edges.size(), 0.0);
     std::vector<char> pacedEdges(edges.size(), 0);
-    const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
-        const TopoDS_Edge& e = edges[static_cast<std::size_t>(i)];
+    // The walk stops at the first refused edge. A file's trims are refused mostly where their ends lie
+    // apart from their edge's, so the edges whose trims end farthest off go first: pacing the others'
+    // trims before a refusal would be work for nothing, and as much as came before it in the given order.
+    std::vector<std::size_t> order(edges.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (pace)
+    {
+        std::vector<double> gap(edges.size(), 0.0);
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
+                gap[i] = EndGap(*curves);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] > gap[b]; });
+    }
+    const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
+        const std::size_t i = order[static_cast<std::size_t>(k)];
+        const TopoDS_Edge& e = edges[i];
         const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
         bool edgePaced = false;
-        const bool made = MakeSameParameter(e, allowed, vertexTolerance[static_cast<std::size_t>(i)], pace, &edgePaced);
-        pacedEdges[static_cast<std::size_t>(i)] = edgePaced;
+        const bool made = MakeSameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced);
+        pacedEdges[i] = edgePaced;
         return made;
     });
     if (stopped < static_cast<int>(edges.size()))
