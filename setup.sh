@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache clang pkg-config git
-  # the sanitizer and libFuzzer runtimes of clang (fuzz targets, built in CI)
+  # the sanitizer and libFuzzer runtimes of clang (fuzz targets)
   libclang-rt-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
