@@ -1154,7 +1154,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 const gp_Vec n = NormalAt(piece, u, v);
                 if (n.Magnitude() < 1e-300 || (!row.empty() && n.Dot(row.back()) <= 0) ||
                     (!before.empty() && n.Dot(before[row.size()]) <= 0))
-                return std::nullopt;
+                    return std::nullopt;
                 row.push_back(n);
             }
             before = std::move(row);
