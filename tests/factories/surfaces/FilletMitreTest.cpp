@@ -844,6 +844,45 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
         ADD_FAILURE() << name << " made no blend";
 }
 
+TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotFold)
+{
+    // Motor-c #17's first face, its two edges through (18.47, -5.44, 6.5) rounded in G2: the corner patch
+    // between their blends has a corner where its sides meet at 8.6 degrees and the blends across them at 63,
+    // and there the neighbouring side lies on the far side of the blend's tangent plane. Leaving the side
+    // toward that neighbour, the pieces folded along the whole side (a face's neighbouring normals 180
+    // degrees apart) and the fillet failed; square to it, the paths leaving both sides ran into each other
+    // inside the narrow piece. Within the stretch by that corner where the pieces are not held to the blends
+    // their normal turns through the blends' 63 degrees: neighbours on a 65 x 65 grid lie up to 79 degrees
+    // apart there, and its curvature is not the blends'; a fold would turn them nearly about.
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
+    {
+        if (name != "Motor-c.brep #17")
+            continue;
+        CRefPtr<BRep> brep = CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
+        ASSERT_TRUE(brep);
+        std::vector<GeomObjectBase*> edges;
+        for (const CRefPtr<Curve>& curve : brep->GetFaces().front()->GetEdgeCurves())
+        {
+            const IwEdge* edge = curve->GetKernelEdge();
+            for (const IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
+                if (vertex && vertex->GetPoint().DistanceBetween({18.4658, -5.43854, 6.5}) < 1e-3)
+                    edges.push_back(curve.Get());
+        }
+        ASSERT_EQ(edges.size(), 2u);
+        const double radius = 0.005;
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(edges, radius, L"G2"));
+        ASSERT_EQ(created.size(), 1u);
+        const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        EXPECT_LT(MeasureMitres(shape, 1e-4 * radius).angle, 0.1);
+        EXPECT_LT(FoldAngle(shape), 90);
+        return;
+    }
+    FAIL() << "Motor-c.brep #17 not found";
+}
+
 TEST_F(FilletMitreTest, EachBlendsEndSectionsLieOnItAlongItsBorderLines)
 {
     // A box's rounds in G2 with their corners in pieces: every half of a blend's end section, against its
