@@ -61,6 +61,8 @@ constexpr double c_CrossingReach = 1.0 / 8;
 
 // Sides meeting within this angle of a straight line are treated as crossing too: a tensor-product piece's
 // two parameter directions there run almost opposite ways, and the corner's derivatives would make it fold.
+// At a crossing corner where the sides meet within this angle of each other, the path across a side leaves
+// it at this angle: nearer to the side, the piece's two directions would run almost the same way.
 constexpr double c_StraightRadians = 10 * M_PI / 180;
 
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
@@ -232,7 +234,7 @@ public:
                 // sides meet at a right angle or more (run on almost straight, the tensor-product piece's
                 // directions would run opposite ways), as the sides meet where they meet at a sharp angle (square
                 // there, the paths leaving both sides would run into each other inside the narrow piece), but at
-                // least as far as the sides must meet to count as meeting. No faster than the side runs: across a
+                // least at the straight angle's margin. No faster than the side runs: across a
                 // side much shorter than its neighbours, a path as fast as they run leaves the patch at once.
                 const gp_Vec away = (end == 0 ? 1 : -1) * along.Normalized();
                 const double opening = std::clamp(target[1].Angle(away), c_StraightRadians, M_PI / 2);
