@@ -61,6 +61,8 @@ constexpr double c_CrossingReach = 1.0 / 8;
 
 // Sides meeting within this angle of a straight line are treated as crossing too: a tensor-product piece's
 // two parameter directions there run almost opposite ways, and the corner's derivatives would make it fold.
+// At a crossing corner where the sides meet within this angle of each other, the path across a side leaves
+// it at this angle: nearer to the side, the piece's two directions would run almost the same way.
 constexpr double c_StraightRadians = 10 * M_PI / 180;
 
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
@@ -89,6 +91,9 @@ struct Half
     double from = 0, to = 1; // edge parameters at the corner and at the middle
     Handle(Geom_Surface) blend;
     Handle(Geom2d_Curve) trim; // on the blend, in edge parameters
+    // 1 where the blend's face runs along the edge, seen from the blend's normal, -1 where it runs against
+    // it: the face lies to the left of the way it runs, the patch to the right.
+    double sense = 1;
 };
 
 std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const std::set<const IwFace*>& pieces)
@@ -105,6 +110,10 @@ std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const s
         {
             half.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
             half.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+            // The face's use on the other side of it runs the other way round its loops.
+            const bool along = use->GetOrientation() == IW_OT_SAME,
+                       onSame = use->GetLoopuse()->GetFaceuse()->GetOrientation() == IW_OT_SAME;
+            half.sense = along == onSame ? 1 : -1;
         }
     if (half.blend.IsNull() || half.trim.IsNull())
         return std::nullopt;
@@ -140,6 +149,21 @@ struct CornerSide
                           3 * (x * c2.X() * uu + (x * c2.Y() + y * c2.X()) * uv + y * c2.Y() * vv) + c3.X() * u +
                           c3.Y() * v;
         return {gp_Vec(p.XYZ()), speed * d1, speed * speed * d2, speed * speed * speed * d3};
+    }
+
+    // The direction square to the side at fraction s in the blend's tangent plane that leads into the patch,
+    // away from the blend's face (not unit).
+    gp_Vec Into(double s) const
+    {
+        const Half& half = s <= 0.5 ? halves[0] : halves[1];
+        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
+        gp_Pnt2d c;
+        gp_Vec2d c1;
+        half.trim->D1(half.from + w * (half.to - half.from), c, c1);
+        gp_Pnt p;
+        gp_Vec u, v;
+        half.blend->D1(c.X(), c.Y(), p, u, v);
+        return half.sense * (c1.Y() * u - c1.X() * v);
     }
 
     // The blend's parameters at fraction s and its derivatives there up to the third.
@@ -187,10 +211,11 @@ gp_Vec Third(const CornerSide::Derivatives& d, const gp_XY& a)
 // side (up to the continuity): those of the blend along a path leaving its end section, d + e t + f t^2
 // in its parameter plane with d, e and f running evenly from the side's start to its end, chosen there to
 // give the neighbouring sides' own derivatives at the corners. At an end where the faces across cross
-// (`crossing`), the path leaves the side square to it in the blend's tangent plane, as fast as the
-// neighbouring side runs: the neighbour's direction, which is not in that plane, may lie close to the side
-// there, and a path leaving that way would make the piece a sliver. What it lacks of the neighbour's
-// derivatives is added by the pieces' rows (Lack).
+// (`crossing`), the path leaves the side in the blend's tangent plane, into the patch, opened from the side as
+// the neighbour is but no further than square to it and no less than 10 degrees: the neighbour's direction,
+// which is not in that plane, may lie close to the side there, or on the far side of it, and a path leaving
+// that way would make the piece a sliver or fold it. What it lacks of the neighbour's derivatives is added by
+// the pieces' rows (Lack).
 class Across
 {
 public:
@@ -203,10 +228,34 @@ public:
             const std::array<gp_Vec, 4>& target = m_target[end];
             const CornerSide::Derivatives d = side.BlendAt(end);
             m_d[end] = Along(d, target[1]);
-            if (const gp_Vec square = crossing[end] ? Square(end) : gp_Vec(); square.Magnitude() > 0)
-                m_d[end] = Along(d, (square.Dot(target[1]) < 0 ? -1 : 1) * target[1].Magnitude() / square.Magnitude() * square);
+            if (const auto [along, square] = Frame(end); crossing[end] && square.Magnitude() > 0)
+            {
+                // Opened from the side as the neighbour is, within the blend's tangent plane: square where the
+                // sides meet at a right angle or more (run on almost straight, the tensor-product piece's
+                // directions would run opposite ways), as the sides meet where they meet at a sharp angle (square
+                // there, the paths leaving both sides would run into each other inside the narrow piece), but at
+                // least at the straight angle's margin. No faster than the side runs: across a
+                // side much shorter than its neighbours, a path as fast as they run leaves the patch at once.
+                const gp_Vec away = (end == 0 ? 1 : -1) * along.Normalized();
+                const double opening = std::clamp(target[1].Angle(away), c_StraightRadians, M_PI / 2);
+                const double speed = std::min(target[1].Magnitude(), along.Magnitude());
+                m_d[end] = Along(d, speed * (std::cos(opening) * away + std::sin(opening) * square.Normalized()));
+            }
             m_e[end] = Along(d, target[2] - Second(d, m_d[end], m_d[end]));
             m_f[end] = Along(d, target[3] - Third(d, m_d[end]) - 3 * Second(d, m_d[end], m_e[end]));
+        }
+        // On a side with such an end the direction is taken in the side's own frame, along it and square to it,
+        // away from the ends: interpolated in the blend's parameter plane, where the side's own direction turns
+        // (round an end section), the path's direction could turn through the side's tangent between two ends
+        // that both lead into the patch, and the piece fold over there.
+        m_framed = crossing[0] || crossing[1];
+        for (int end = 0; end < 2; ++end)
+        {
+            const auto [along, square] = Frame(end);
+            const gp_Vec first = First(side.BlendAt(end), m_d[end]);
+            m_framed = m_framed && square.Magnitude() > 0 && along.Magnitude() > 0;
+            if (m_framed)
+                m_inFrame[end] = {first.Dot(along) / along.SquareMagnitude(), first.Dot(square) / square.SquareMagnitude()};
         }
     }
 
@@ -252,8 +301,17 @@ public:
         const CornerSide::Derivatives d = m_side.BlendAt(s);
         // The direction runs from end to end as a cubic with the slopes set at the ends.
         const double s2 = s * s, s3 = s2 * s, r = 1 - s;
-        const gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
-                        (s3 - s2) * m_slope[1] + 0.5 * s2 * r * r * r * m_bend[0] + 0.5 * s3 * r * r * m_bend[1];
+        gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
+                  (s3 - s2) * m_slope[1] + 0.5 * s2 * r * r * r * m_bend[0] + 0.5 * s3 * r * r * m_bend[1];
+        if (m_framed)
+        {
+            // Blended into the side's frame away from the ends by a bump that keeps the direction's value and
+            // its first two derivatives there, and with them the twists and bends set at the ends.
+            const auto [along, square] = Frame(s);
+            const gp_XY inFrame = r * m_inFrame[0] + s * m_inFrame[1];
+            const double bump = 64 * s3 * r * r * r;
+            a += bump * (Along(d, inFrame.X() * along + inFrame.Y() * square) - a);
+        }
         const gp_XY e = r * m_e[0] + s * m_e[1] + s * r * r * m_lean[0] - s2 * r * m_lean[1],
                     f = r * m_f[0] + s * m_f[1];
         std::array<gp_Vec, 4> jet{m_side.Jet(s)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
@@ -263,20 +321,27 @@ public:
     }
 
 private:
-    // The vector square to the side at an end, in the blend's tangent plane, as long as the side's tangent.
-    gp_Vec Square(int end) const
+    // The side's tangent at s and the vector as long square to it in the blend's tangent plane, into the patch
+    // (which side of it that is, the blend's face tells: where the faces across cross, the neighbouring side can
+    // lie on either side of the blend's tangent plane). The square is nought where the blend has no normal.
+    std::pair<gp_Vec, gp_Vec> Frame(double s) const
     {
-        const CornerSide::Derivatives d = m_side.BlendAt(end);
-        const gp_Vec normal = d.u.Crossed(d.v);
+        const CornerSide::Derivatives d = m_side.BlendAt(s);
+        const gp_Vec along = m_side.Jet(s)[1];
+        gp_Vec normal = d.u.Crossed(d.v);
         if (normal.Magnitude() < 1e-300)
-            return {};
-        return normal.Normalized().Crossed(m_side.Jet(end)[1]);
+            return {along, gp_Vec()};
+        normal.Normalize();
+        const gp_Vec square = normal.Crossed(along);
+        return {along, square.Dot(m_side.Into(s)) < 0 ? -square : square};
     }
 
     const CornerSide& m_side;
     int m_continuity;
     std::array<gp_Vec, 4> m_target[2];
     std::array<bool, 2> m_crossing;
+    bool m_framed = false;
+    gp_XY m_inFrame[2]; // the direction at the ends, by the side's tangent and the square to it
     gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}}, m_bend[2] = {{0, 0}, {0, 0}}, m_lean[2] = {{0, 0}, {0, 0}};
 };
 
