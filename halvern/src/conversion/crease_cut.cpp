@@ -5,6 +5,7 @@
 #include "conversion/vertex_fans.h"
 #include "conversion/vertex_split.h"
 #include "mesh/face_order.h"
+#include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
@@ -210,6 +211,10 @@ bool cut(tri_mesh* w)
     const uint64_t ncrease = shvec_size(w->creases);
     if (std::none_of(w->creases, w->creases + ncrease, is_hard))
         return true;
+    // The caller's face lists are used when it has them: they are checked
+    // before any fan is walked.
+    if (!tri_mesh_check(w, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
+        return false;
     lib_array<int32_t> nce, ends_of_hard;
     if (!nce.resize(size_t(w->numv), 0))
         return false;
