@@ -63,6 +63,7 @@ bool has_directed_side(const int32_t q[4], int32_t a, int32_t b)
             return true;
     return false;
 }
+
 // Bit j set where b[j] == x.
 unsigned corners_equal_to(const int32_t b[4], int32_t x)
 {

@@ -338,9 +338,9 @@ bool convert_left_over(tri_mesh* m, const lib_array<uint8_t>& grown, const int32
     return true;
 }
 
-// Each bigpatch's quads as triangles: two per quad and none twice.
-// A triangle met twice is found by a mark per face, cleared again behind
-// each bigpatch; a bigpatch naming a triangle outside the faces is sorted.
+// Each bigpatch's quads as triangles: two per quad and none twice.  A
+// triangle met twice is found by a mark per face, cleared again behind each
+// bigpatch; a bigpatch naming a triangle outside the faces is sorted.
 bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 {
     lib_array<int32_t> tris;
