@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 bool conversion_progress::cancelled(double fraction) const
 {
@@ -274,17 +275,45 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
     return true;
 }
 
+// Every (quad, bigpatch) use, ascending.  The uses come in bigpatch order,
+// so one counting pass by quad sorts them; a quad index outside [0, 2^24)
+// sends them to the general sort.
+bool sorted_uses(working_list& patches, lib_array<uint64_t>& uses)
+{
+    int64_t end = 0;
+    for (size_t b = 0; b < patches.size(); ++b)
+        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
+        {
+            const int32_t q = patches[b].grid[i];
+            end = q < 0 || q >= (1 << 24) || end < 0 ? -1 : std::max<int64_t>(end, int64_t(q) + 1);
+            if (!uses.push_back(uint64_t(uint32_t(q)) << 32 | uint32_t(b)))
+                return false;
+        }
+    lib_array<uint32_t> start;
+    lib_array<uint64_t> sorted;
+    if (end < 0 || !start.resize(size_t(end) + 1, 0) || !sorted.resize(uses.size()))
+    {
+        std::sort(uses.begin(), uses.end());
+        return true;
+    }
+    for (const uint64_t u : uses)
+        ++start[size_t(u >> 32) + 1];
+    for (size_t q = 1; q < start.size(); ++q)
+        start[q] += start[q - 1];
+    for (const uint64_t u : uses)
+        sorted[start[size_t(u >> 32)]++] = u;
+    uses = std::move(sorted);
+    return true;
+}
+
 // The unordered pairs of bigpatches that share a quad, ascending (smaller
 // index in the high half).  False when memory runs out or there are more
 // than 25 per bigpatch.
 bool intersecting_pairs(working_list& patches, lib_array<uint64_t>& pairs)
 {
     lib_array<uint64_t> uses;
-    for (size_t b = 0; b < patches.size(); ++b)
-        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
-            if (!uses.push_back(uint64_t(uint32_t(patches[b].grid[i])) << 32 | uint32_t(b)))
-                return false;
-    std::sort(uses.begin(), uses.end());
+    if (!sorted_uses(patches, uses))
+        return false;
     const uint64_t limit = 25 * uint64_t(patches.size());
     for (size_t i = 0; i < uses.size();)
     {

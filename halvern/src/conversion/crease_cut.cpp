@@ -5,6 +5,7 @@
 #include "conversion/vertex_fans.h"
 #include "conversion/vertex_split.h"
 #include "mesh/face_order.h"
+#include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
@@ -210,16 +211,25 @@ bool cut(tri_mesh* w)
     const uint64_t ncrease = shvec_size(w->creases);
     if (std::none_of(w->creases, w->creases + ncrease, is_hard))
         return true;
-    if (tri_mesh_order_vertex_fans(w) != 0 || tri_mesh_tri_to_quad(w) != 0)
+    // The caller's face lists are used when it has them: they are checked
+    // before any fan is walked.
+    if (!tri_mesh_check(w, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
         return false;
-    tri_mesh_prune_neighbours(w);
-    lib_array<int32_t> nce;
+    lib_array<int32_t> nce, ends_of_hard;
     if (!nce.resize(size_t(w->numv), 0))
         return false;
     for (uint64_t i = 0; i < ncrease; ++i)
         if (is_hard(w->creases[i]))
             for (int k = 0; k < 2; ++k)
                 ++nce[size_t(w->edges[w->creases[i].edge][k])];
+    // Only the fans of the vertices on hard creases are walked; the tables
+    // are built afresh once the cut is made.
+    for (int32_t v = 0; v < w->numv; ++v)
+        if (nce[size_t(v)] > 0 && !ends_of_hard.push_back(v))
+            return false;
+    tri_mesh_prune_neighbours(w);
+    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad(w) != 0)
+        return false;
     cut_plan plan;
     lib_array<double> ends;
     if (!plan_cut(w, nce, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))

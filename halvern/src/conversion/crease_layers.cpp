@@ -155,11 +155,16 @@ bool layer_builder::count()
         ++c_[size_t(m_->edges[e][0])];
         ++c_[size_t(m_->edges[e][1])];
     }
+    // The neighbour lists are pruned to the edges: a vertex is on the
+    // boundary when it ends an edge with one face, marked in one pass over
+    // the edges instead of a search per neighbour.
+    for (int32_t e = 0; e < m_->nume; ++e)
+        if (m_->edge_faces[e][1] < 0)
+            for (const int32_t v : m_->edges[e])
+                if (v >= 0 && v < numv_)
+                    boundary_[size_t(v)] = 1;
     for (int32_t v = 0; v < numv_; ++v)
-    {
         n_[size_t(v)] = int32_t(shvec_size(m_->vert_verts[v]));
-        boundary_[size_t(v)] = vertex_on_boundary(m_, v);
-    }
     return true;
 }
 
@@ -741,9 +746,19 @@ bool layer_builder::write_mesh(int32_t** face_map)
 int32_t layer_builder::run(int32_t** face_map)
 {
     tri_mesh_prune_neighbours(m_);
-    // The guides at crease ends follow the vertex normals, made fresh here.
-    if (tri_mesh_order_vertex_fans(m_) != 0 || tri_mesh_tri_to_quad(m_) != 0 ||
-        tri_mesh_compute_normals(m_, 0) != 0 || !count())
+    // Only the crease vertices' fans are walked below (their neighbours in
+    // fan order); the normals are sums in face order.  The guides at crease
+    // ends follow the vertex normals, made fresh here.
+    lib_array<int32_t> crease_vertices;
+    for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
+        for (const int32_t v : m_->edges[m_->creases[i].edge])
+            if (!crease_vertices.push_back(v))
+                return -1;
+    std::sort(crease_vertices.begin(), crease_vertices.end());
+    crease_vertices.truncate(
+        size_t(std::unique(crease_vertices.begin(), crease_vertices.end()) - crease_vertices.begin()));
+    if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size()) != 0 ||
+        tri_mesh_tri_to_quad(m_) != 0 || tri_mesh_compute_normals(m_, 0) != 0 || !count())
         return -1;
     if (!check_vertices())
         return -1;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -59,6 +62,17 @@ bool has_directed_side(const int32_t q[4], int32_t a, int32_t b)
         if (q[k] == a && q[(k + 1) % 4] == b)
             return true;
     return false;
+}
+
+// Bit j set where b[j] == x.
+unsigned corners_equal_to(const int32_t b[4], int32_t x)
+{
+#if defined(__SSE2__)
+    const __m128i eq = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi32(x));
+    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(eq)));
+#else
+    return unsigned(b[0] == x) | unsigned(b[1] == x) << 1 | unsigned(b[2] == x) << 2 | unsigned(b[3] == x) << 3;
+#endif
 }
 } // namespace
 
@@ -249,15 +263,18 @@ int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
 
 int32_t quad_shared_side(const int32_t a[4], const int32_t b[4])
 {
+    // Bit j of at[i] says corner j of b is corner i of a.  Side k of a is a
+    // side of b when a corner j of b is a[k] and a corner beside j is
+    // a[k + 1]: four comparisons of b's corners instead of thirty-two pairs.
+    unsigned at[4];
+    for (int i = 0; i < 4; ++i)
+        at[i] = corners_equal_to(b, a[i]);
     for (int32_t k = 0; k < 4; ++k)
     {
-        const int32_t x = a[k], y = a[(k + 1) % 4];
-        for (int j = 0; j < 4; ++j)
-        {
-            const int32_t u = b[j], w = b[(j + 1) % 4];
-            if ((u == x && w == y) || (u == y && w == x))
-                return k;
-        }
+        const unsigned next = at[(k + 1) % 4];
+        const unsigned beside = ((next >> 1) | (next << 3) | (next << 1) | (next >> 3)) & 15u;
+        if (at[k] & beside)
+            return k;
     }
     return -1;
 }

@@ -82,13 +82,13 @@ bool order_quads(tri_mesh* m)
         rotate_canonical(r, 4);
         order[size_t(q)] = {{int_pair_order_key(r[0], r[1]), int_pair_order_key(r[2], r[3])}, uint64_t(q)};
     }
-    std::sort(order.begin(), order.end(),
-              [](const keyed_quad& a, const keyed_quad& b)
-              {
-                  return a.key[0] != b.key[0] ? a.key[0] < b.key[0]
-                         : a.key[1] != b.key[1] ? a.key[1] < b.key[1]
-                                                : a.q < b.q;
-              });
+    const auto before = [](const keyed_quad& a, const keyed_quad& b)
+    {
+        return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] != b.key[1] ? a.key[1] < b.key[1] : a.q < b.q;
+    };
+    // The steps before mostly leave their quads in this order already.
+    if (!std::is_sorted(order.begin(), order.end(), before))
+        std::sort(order.begin(), order.end(), before);
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(std::max(n, 1))));
     if (!tris)
         return false;
@@ -338,19 +338,46 @@ bool convert_left_over(tri_mesh* m, const lib_array<uint8_t>& grown, const int32
     return true;
 }
 
-// Each bigpatch's quads as triangles: two per quad and none twice.
+// Each bigpatch's quads as triangles: two per quad and none twice.  A
+// triangle met twice is found by a mark per face, cleared again behind each
+// bigpatch; a bigpatch naming a triangle outside the faces is sorted.
 bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 {
     lib_array<int32_t> tris;
+    lib_array<uint8_t> seen;
+    if (!seen.resize(size_t(std::max(m->numf, 0)), 0))
+        return false;
     for (size_t b = 0; b < list.size(); ++b)
     {
         tris.clear();
+        bool inside = true;
         for (int32_t i = 0; i < list[b].rows * list[b].cols; ++i)
             for (int k = 0; k < 2; ++k)
-                if (!tris.push_back(m->quad_tris[list[b].grid[i]][k]))
+            {
+                const int32_t t = m->quad_tris[list[b].grid[i]][k];
+                inside = inside && t < m->numf;
+                if (!tris.push_back(t))
                     return false;
-        std::sort(tris.begin(), tris.end());
-        if (tris.size() < 2 || tris[0] < 0 || std::adjacent_find(tris.begin(), tris.end()) != tris.end())
+            }
+        bool repeated = false;
+        if (inside)
+        {
+            for (const int32_t t : tris)
+                if (t >= 0)
+                {
+                    repeated = repeated || seen[size_t(t)];
+                    seen[size_t(t)] = 1;
+                }
+            for (const int32_t t : tris)
+                if (t >= 0)
+                    seen[size_t(t)] = 0;
+        }
+        else
+        {
+            std::sort(tris.begin(), tris.end());
+            repeated = std::adjacent_find(tris.begin(), tris.end()) != tris.end();
+        }
+        if (tris.size() < 2 || repeated || std::any_of(tris.begin(), tris.end(), [](int32_t t) { return t < 0; }))
         {
             print_warning("convert_quadmesh_to_curved_surface(): error in quad array 2\n");
             return false;

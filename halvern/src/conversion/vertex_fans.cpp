@@ -9,6 +9,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace
 {
@@ -63,26 +64,31 @@ int32_t face_across(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
     return -1;
 }
 
-// Replaces every neighbour list by the sorted other corners of v's faces.
+// Replaces v's neighbour list by the sorted other corners of its faces.
+bool rebuild_neighbours_of(tri_mesh* m, int32_t v, lib_array<int32_t>& corners)
+{
+    corners.clear();
+    const int32_t* faces = m->vert_faces[v];
+    for (uint64_t i = 0; i < shvec_size(faces); ++i)
+        for (int k = 0; k < 3; ++k)
+            if (m->faces[faces[i]][k] != v && !corners.push_back(m->faces[faces[i]][k]))
+                return false;
+    std::sort(corners.begin(), corners.end());
+    const size_t n = size_t(std::unique(corners.begin(), corners.end()) - corners.begin());
+    auto list = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+    if (!list)
+        return false;
+    std::copy(corners.begin(), corners.begin() + n, list);
+    vertex_list_set(m->vert_verts, v, list);
+    return true;
+}
+
 bool rebuild_neighbours(tri_mesh* m)
 {
     lib_array<int32_t> corners;
     for (int32_t v = 0; v < m->numv; ++v)
-    {
-        corners.clear();
-        const int32_t* faces = m->vert_faces[v];
-        for (uint64_t i = 0; i < shvec_size(faces); ++i)
-            for (int k = 0; k < 3; ++k)
-                if (m->faces[faces[i]][k] != v && !corners.push_back(m->faces[faces[i]][k]))
-                    return false;
-        std::sort(corners.begin(), corners.end());
-        const size_t n = size_t(std::unique(corners.begin(), corners.end()) - corners.begin());
-        auto list = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
-        if (!list)
+        if (!rebuild_neighbours_of(m, v, corners))
             return false;
-        std::copy(corners.begin(), corners.begin() + n, list);
-        vertex_list_set(m->vert_verts, v, list);
-    }
     return true;
 }
 
@@ -92,7 +98,8 @@ bool in_list(const lib_array<int32_t>& list, int32_t f)
 }
 
 // Orders the faces and neighbours of one vertex.
-bool order_vertex(tri_mesh* m, int32_t v, lib_array<int32_t>& forward, lib_array<int32_t>& backward)
+bool order_vertex(tri_mesh* m, int32_t v, lib_array<int32_t>& forward, lib_array<int32_t>& backward,
+                  lib_array<int32_t>& ordered)
 {
     int32_t* faces = m->vert_faces[v];
     const uint64_t n = shvec_size(faces);
@@ -126,15 +133,16 @@ bool order_vertex(tri_mesh* m, int32_t v, lib_array<int32_t>& forward, lib_array
         f = next;
     }
     // Farthest of the second walk first, then f0 and the first walk, then
-    // any face of another fan in its old order.
-    lib_array<int32_t> ordered;
+    // any face of another fan in its old order.  Walks that took n distinct
+    // faces of the list took all of it.
+    ordered.clear();
     if (!ordered.reserve(size_t(n)))
         return false;
     for (size_t i = backward.size(); i-- > 0;)
         ordered.push_back(backward[i]);
     for (int32_t f : forward)
         ordered.push_back(f);
-    for (uint64_t i = 0; i < n; ++i)
+    for (uint64_t i = 0; ordered.size() < n && i < n; ++i)
         if (!in_list(ordered, faces[i]))
             ordered.push_back(faces[i]);
     std::copy(ordered.begin(), ordered.end(), faces);
@@ -163,11 +171,40 @@ int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh)
     mesh->flags |= TM_STALE_NBRS;
     if (rebuilt && !rebuild_neighbours(mesh))
         return -1;
-    lib_array<int32_t> forward, backward;
+    lib_array<int32_t> forward, backward, ordered;
     for (int32_t v = 0; v < mesh->numv; ++v)
-        if (shvec_size(mesh->vert_faces[v]) > 1 && !order_vertex(mesh, v, forward, backward))
+        if (shvec_size(mesh->vert_faces[v]) > 1 && !order_vertex(mesh, v, forward, backward, ordered))
             return -1;
     if (rebuilt)
         tri_mesh_prune_neighbours(mesh);
+    return 0;
+}
+
+int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, "order_vertex_fans_at"));
+    if (!mesh || (mesh->flags & TM_STALE_NBRS) ||
+        (mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts || (mesh->nume > 0 && !mesh->edge_faces))))
+        return -1;
+    lib_array<int32_t> corners, forward, backward, ordered;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t v = vertices[i];
+        if (v < 0 || v >= mesh->numv)
+            return -1;
+        if (!rebuild_neighbours_of(mesh, v, corners) ||
+            (shvec_size(mesh->vert_faces[v]) > 1 && !order_vertex(mesh, v, forward, backward, ordered)))
+        {
+            // The list may hold diagonals now.
+            mesh->flags |= TM_STALE_NBRS;
+            return -1;
+        }
+        int32_t* list = mesh->vert_verts[v];
+        uint64_t kept = 0;
+        for (uint64_t k = 0; k < shvec_size(list); ++k)
+            if (tri_mesh_find_edge(mesh, v, list[k]) >= 0)
+                list[kept++] = list[k];
+        shvec_set_size(list, kept);
+    }
     return 0;
 }

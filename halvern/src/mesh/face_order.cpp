@@ -1,6 +1,7 @@
 #include "mesh/face_order.h"
 
 #include "curves/typed_data.h"
+#include "mesh/face_runs.h"
 #include "mesh/hvec_clone.h"
 #include "mesh/mesh_check.h"
 #include "mesh/tri_mesh.h"
@@ -464,10 +465,16 @@ void tri_mesh_build_quad_tris(tri_mesh* mesh)
     mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2])));
     if (!mesh->quad_tris)
         return;
+    // Without memory for the runs each triangle is searched for alone.
+    face_runs runs;
+    const bool by_runs = runs.build(mesh);
     for (uint64_t q = 0; q < nq; ++q)
     {
         int32_t diagonal[2];
-        quad_find_tris(mesh, mesh->quads[q], mesh->quad_tris[q], diagonal);
+        if (by_runs)
+            quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], diagonal, runs);
+        else
+            quad_find_tris(mesh, mesh->quads[q], mesh->quad_tris[q], diagonal);
     }
 }
 

@@ -263,6 +263,47 @@ template <class T> bool gather_into(T** dst, const T* src, const lib_array<int32
     return true;
 }
 
+// The corners of the live listed faces, ascending and each once, into verts
+// (room reserved for three per face).  False when memory runs out.
+bool vertices_of_faces(const tri_mesh* source, const int32_t* faces, int32_t nlist, lib_array<int32_t>& verts)
+{
+    const auto each_corner = [&](auto&& take)
+    {
+        for (int32_t i = 0; i < nlist; ++i)
+            if (source->face_flags[faces[i]] != FACE_DELETED)
+                for (int k = 0; k < 3; ++k)
+                    take(source->faces[faces[i]][k]);
+    };
+    // A list covering much of the mesh marks its corners in one pass over
+    // the vertices instead of sorting them; a corner outside the vertices
+    // sends it to the sort, which keeps such corners.
+    lib_array<uint8_t> used;
+    const bool dense = int64_t(nlist) * 16 >= int64_t(source->numv);
+    if (dense && !used.resize(size_t(source->numv), 0))
+        return false;
+    bool marked = dense;
+    if (dense)
+        each_corner(
+            [&](int32_t v)
+            {
+                if (uint32_t(v) < uint32_t(source->numv))
+                    used[size_t(v)] = 1;
+                else
+                    marked = false;
+            });
+    if (marked)
+    {
+        for (int32_t v = 0; v < source->numv; ++v)
+            if (used[size_t(v)])
+                verts.push_back(v); // at most three per face: within the reserved room
+        return true;
+    }
+    each_corner([&](int32_t v) { verts.push_back(v); }); // within the reserved room
+    std::sort(verts.begin(), verts.end());
+    verts.truncate(size_t(std::unique(verts.begin(), verts.end()) - verts.begin()));
+    return true;
+}
+
 // Fills the new mesh block by block; false when memory runs out.
 bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
           const lib_array<int32_t>& verts, int32_t* vertex_map)
@@ -353,18 +394,8 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
     const int32_t nlist = int32_t(count);
     // The vertices of the live listed faces, ascending, are the new numbering.
     lib_array<int32_t> verts;
-    if (!verts.reserve(3 * count))
+    if (!verts.reserve(3 * count) || !vertices_of_faces(source, faces, nlist, verts))
         return nullptr;
-    for (int32_t i = 0; i < nlist; ++i)
-    {
-        const int32_t f = faces[i];
-        if (source->face_flags[f] == FACE_DELETED)
-            continue;
-        for (int k = 0; k < 3; ++k)
-            verts.push_back(source->faces[f][k]); // within the reserved room
-    }
-    std::sort(verts.begin(), verts.end());
-    verts.truncate(size_t(std::unique(verts.begin(), verts.end()) - verts.begin()));
     tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
     if (out && !fill(out, source, faces, nlist, verts, vertex_map))
     {

@@ -9,6 +9,7 @@
 #include "runtime/hvec.h"
 #include "support/quad_fixtures.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -83,6 +84,70 @@ TEST(CreaseChecks, FanOrder)
     EXPECT_TRUE(in_walking_order(m, side));
     EXPECT_TRUE(boundary_edge_at(m, faces[0], side));
     EXPECT_TRUE(boundary_edge_at(m, faces[shvec_size(faces) - 1], side));
+}
+
+// Pruning keeps, in their order, the neighbours joined by an edge, whether
+// the edge table is in the sorted order the edge build leaves or not.
+TEST(CreaseChecks, PruneKeepsEdgeNeighbours)
+{
+    quad_fixture sorted = make_quad_fixture(3, 3, 0, band::block, {{1, 1}}),
+                 shuffled = make_quad_fixture(3, 3, 0, band::block, {{1, 1}});
+    tri_mesh *a = sorted.mesh.get(), *b = shuffled.mesh.get();
+    ASSERT_GE(tri_mesh_build_edges(a, 1), 0);
+    ASSERT_GE(tri_mesh_build_edges(b, 1), 0);
+    std::reverse(b->edges, b->edges + b->nume);
+    std::vector<std::vector<int32_t>> unpruned;
+    for (int32_t v = 0; v < a->numv; ++v)
+        unpruned.push_back(as_vector(a->vert_verts[v]));
+    tri_mesh_prune_neighbours(a);
+    tri_mesh_prune_neighbours(b);
+    size_t diagonals = 0;
+    for (int32_t v = 0; v < a->numv; ++v)
+    {
+        std::vector<int32_t> joined;
+        for (int32_t w : unpruned[size_t(v)])
+            if (tri_mesh_find_edge(a, v, w) >= 0)
+                joined.push_back(w);
+        diagonals += unpruned[size_t(v)].size() - joined.size();
+        EXPECT_EQ(as_vector(a->vert_verts[v]), joined) << v;
+        EXPECT_EQ(as_vector(b->vert_verts[v]), joined) << v;
+    }
+    EXPECT_GT(diagonals, 0u);
+    EXPECT_FALSE(a->flags & TM_STALE_NBRS);
+}
+
+// Ordering a few vertices leaves their lists as ordering the whole mesh
+// does and every other list as it was; stale lists are refused.
+TEST(CreaseChecks, FanOrderAtSomeVertices)
+{
+    for (const band kind : {band::block, band::helix})
+    {
+        quad_fixture whole = make_quad_fixture(4, 3, 1, kind, {{1, 1}}), part = make_quad_fixture(4, 3, 1, kind, {{1, 1}});
+        tri_mesh *w = whole.mesh.get(), *p = part.mesh.get();
+        tri_mesh_prune_neighbours(w);
+        tri_mesh_prune_neighbours(p);
+        std::vector<std::vector<int32_t>> before;
+        for (int32_t v = 0; v < p->numv; ++v)
+            before.push_back(as_vector(p->vert_verts[v]));
+        std::vector<int32_t> some;
+        for (int32_t v = 0; v < p->numv; v += 2)
+            some.push_back(v);
+        ASSERT_EQ(tri_mesh_order_vertex_fans(w), 0);
+        ASSERT_EQ(order_vertex_fans_at(p, some.data(), some.size()), 0);
+        EXPECT_FALSE(p->flags & TM_STALE_NBRS);
+        for (int32_t v = 0; v < p->numv; ++v)
+            if (v % 2 == 0)
+            {
+                EXPECT_EQ(as_vector(p->vert_faces[v]), as_vector(w->vert_faces[v])) << v;
+                EXPECT_EQ(as_vector(p->vert_verts[v]), as_vector(w->vert_verts[v])) << v;
+            }
+            else
+                EXPECT_EQ(as_vector(p->vert_verts[v]), before[size_t(v)]) << v;
+        const int32_t outside = p->numv;
+        EXPECT_EQ(order_vertex_fans_at(p, &outside, 1), -1);
+        p->flags |= TM_STALE_NBRS;
+        EXPECT_EQ(order_vertex_fans_at(p, some.data(), some.size()), -1);
+    }
 }
 
 // Irregular vertices on one edge or at opposite corners of a quad, and

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -145,6 +147,26 @@ TEST(QuadTopology, SharedSideAndExcludedCorners)
     EXPECT_EQ(quad_shared_side(a, b), 0);
     EXPECT_EQ(quad_shared_side(b, a), 0);
     EXPECT_EQ(quad_shared_side(a, c), -1);
+    // Against the pairwise comparison, every pair of quads over five
+    // corner names (repeats and -1 included): the first side of a that b
+    // has either way round.
+    const auto pairwise = [](const int32_t* x, const int32_t* y)
+    {
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                if ((y[j] == x[k] && y[(j + 1) % 4] == x[(k + 1) % 4]) ||
+                    (y[j] == x[(k + 1) % 4] && y[(j + 1) % 4] == x[k]))
+                    return k;
+        return -1;
+    };
+    std::vector<std::array<int32_t, 4>> quads;
+    for (int i = 0; i < 625; ++i)
+        quads.push_back({i % 5 - 1, i / 5 % 5 - 1, i / 25 % 5 - 1, i / 125 - 1});
+    int mismatches = 0;
+    for (const auto& x : quads)
+        for (const auto& y : quads)
+            mismatches += quad_shared_side(x.data(), y.data()) != pairwise(x.data(), y.data());
+    EXPECT_EQ(mismatches, 0);
 
     quad_fixture f = make_quad_fixture(2, 1, 0);
     const int32_t q = f.quad(0, 0);
