@@ -11,6 +11,7 @@
 
 #include "platform/kernel/IwBlendCornerBasis.h"
 #include "platform/kernel/IwBlendCornerChecks.h"
+#include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
@@ -19,14 +20,10 @@
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
-#include <Geom_BSplineSurface.hxx>
-#include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
-#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <math_Gauss.hxx>
 #include <math_Matrix.hxx>
 #include <math_Vector.hxx>
@@ -466,206 +463,6 @@ CurvatureRate NormalCurvature(const Handle(Geom_Surface)& surface, double u, dou
     return {curvature, (second1.Dot(n) + second.Dot(n1) - 2 * curvature * along.Dot(along1)) / square};
 }
 
-// The control nets of the pieces of one corner, in order around its centre: piece i has its corner at (0, 0),
-// side i's first half along v = 0 and side i-1's second half, run back, along u = 0; its cut u = 1 is the
-// cut v = 1 of piece i + 1.
-class CornerNets
-{
-public:
-    // The poles are kept about `offset`, which the surfaces and cuts made get back: the rows by the fine spans
-    // lie within a few rounding steps of each other, and their differences, which give the derivatives
-    // across, would lose what absolute coordinates far from the origin round away.
-    CornerNets(int pieces, int rows, const IwCornerBasis& basis, const gp_Vec& offset)
-        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count()), m_offset(offset)
-    {
-        m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
-        m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
-    }
-    gp_Vec& Pole(int piece, int j, int k) { return m_nets[Wrap(piece)][j * m_size + k]; }
-    const gp_Vec& Pole(int piece, int j, int k) const { return m_nets[Wrap(piece)][j * m_size + k]; }
-
-    // Sets a pole of the rows along the sides, which the solve keeps.
-    void Fix(int piece, int j, int k, const gp_Vec& pole)
-    {
-        Pole(piece, j, k) = pole;
-        m_fixed[Wrap(piece)][j * m_size + k] = 1;
-    }
-
-    // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
-    bool Solve()
-    {
-        // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
-        // the inner poles of each piece.
-        const int last = m_size - 1, r = m_rows;
-        // Solved about the fixed poles' middle, for the precision of the rows that lie close together.
-        gp_Vec origin;
-        int fixed = 0;
-        for (int i = 0; i < m_count; ++i)
-            for (int a = 0; a < m_size * m_size; ++a)
-                if (m_fixed[i][a] > 0)
-                {
-                    origin += m_nets[i][a];
-                    ++fixed;
-                }
-        origin /= std::max(fixed, 1);
-        for (std::vector<gp_Vec>& net : m_nets)
-            for (gp_Vec& p : net)
-                p -= origin;
-        std::map<std::array<int, 3>, int> unknowns;
-        const auto key = [&](int piece, int j, int k) -> std::optional<std::array<int, 3>>
-        {
-            piece = Wrap(piece);
-            if (j < r || k < r)
-                return std::nullopt;
-            if (j == last && k == last)
-                return std::array<int, 3>{-1, 0, 0};
-            if (j == last)
-                return std::array<int, 3>{-2, piece, k};
-            if (k == last)
-                return std::array<int, 3>{-2, Wrap(piece - 1), j};
-            return std::array<int, 3>{piece, j, k};
-        };
-        // Each pole's unknown, -1 where it is fixed.
-        std::vector<std::vector<int>> index(m_count, std::vector<int>(m_size * m_size, -1));
-        for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= last; ++j)
-                for (int k = 0; k <= last; ++k)
-                    if (const auto at = key(i, j, k))
-                        index[i][j * m_size + k] =
-                            unknowns.try_emplace(*at, static_cast<int>(unknowns.size())).first->second;
-        const int size = static_cast<int>(unknowns.size());
-        math_Matrix normal(1, size, 1, size, 0.0);
-        std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-        // The quadratic form's term between two poles (piece, index in its net), the second's value known
-        // where it is fixed.
-        const auto couple = [&](int pa, int a, int pb, int b, double q)
-        {
-            const int fa = index[Wrap(pa)][a], fb = index[Wrap(pb)][b];
-            if (fa < 0 || q == 0)
-                return;
-            if (fb >= 0)
-                normal(fa + 1, fb + 1) += q;
-            else
-                for (int c = 0; c < 3; ++c)
-                    rhs[c](fa + 1) -= q * m_nets[Wrap(pb)][b].Coord(c + 1);
-        };
-        // Fairing: the integral over each piece of the squared derivatives of the order one above the rows
-        // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
-        // order cannot hold the rows' higher derivatives: its least energy would meet them in a layer as
-        // thin as the spans by the sides.
-        const int order = r;
-        std::vector<math_Matrix> gram;
-        for (int a = 0; a <= order; ++a)
-            gram.push_back(m_basis.Gram(a));
-        std::vector<double> binomial(order + 1, 1);
-        for (int a = 1; a <= order; ++a)
-            binomial[a] = binomial[a - 1] * (order - a + 1) / a;
-        for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= last; ++j)
-                for (int k = 0; k <= last; ++k)
-                    for (int jj = 0; jj <= last; ++jj)
-                        for (int kk = 0; kk <= last; ++kk)
-                        {
-                            double q = 0;
-                            for (int a = 0; a <= order; ++a)
-                                q += binomial[a] * gram[a](j + 1, jj + 1) * gram[order - a](k + 1, kk + 1);
-                            couple(i, j * m_size + k, i, jj * m_size + kk, q);
-                        }
-        // The bending's typical stiffness: the fine spans at the corners make some poles far stiffer than the
-        // rest, and a penalty scaled to those would drown the fairing of the others in rounding.
-        std::vector<double> stiffness;
-        for (int f = 1; f <= size; ++f)
-            stiffness.push_back(normal(f, f));
-        std::nth_element(stiffness.begin(), stiffness.begin() + stiffness.size() / 2, stiffness.end());
-        const double bending = stiffness.empty() ? 1 : stiffness[stiffness.size() / 2];
-        // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
-        // none at the side (where the pieces continue each other) growing to 2 cos(2 pi / N) at the centre,
-        // where the cuts' tangents then lie as an N-gon's spokes. A penalty far above the bending holds it.
-        const double spoke = 2 * std::cos(2 * M_PI / m_count), weight = 1e4 * bending;
-        const std::vector<double> atEnd = m_basis.At(1, 1)[1];
-        const double d1 = atEnd[last], d0 = atEnd[last - 1];
-        for (int i = 0; i < m_count; ++i)
-            for (const double t : m_basis.Samples(m_basis.Degree() + 1))
-            {
-                if (t == 0)
-                    continue;
-                const double share = spoke * std::pow(t, r);
-                const std::vector<std::vector<double>> b = m_basis.At(t, 1);
-                std::vector<std::pair<std::array<int, 3>, double>> terms;
-                for (int k = 0; k <= last; ++k)
-                {
-                    if (b[0][k] == 0 && b[1][k] == 0)
-                        continue;
-                    terms.push_back({{i, last, k}, 2 * d1 * b[0][k] - share * b[1][k]});
-                    terms.push_back({{i, last - 1, k}, d0 * b[0][k]});
-                    terms.push_back({{i + 1, k, last - 1}, d0 * b[0][k]});
-                }
-                for (const auto& [pa, ca] : terms)
-                    for (const auto& [pb, cb] : terms)
-                        couple(pa[0], pa[1] * m_size + pa[2], pb[0], pb[1] * m_size + pb[2], weight * ca * cb);
-            }
-        // Solved with every unknown scaled to its stiffness, or the stiff poles by the corners would take
-        // the precision of the rest.
-        math_Vector scale(1, size);
-        for (int f = 1; f <= size; ++f)
-            scale(f) = normal(f, f) > 0 ? 1 / std::sqrt(normal(f, f)) : 1;
-        for (int a = 1; a <= size; ++a)
-        {
-            for (int b = 1; b <= size; ++b)
-                normal(a, b) *= scale(a) * scale(b);
-            for (int c = 0; c < 3; ++c)
-                rhs[c](a) *= scale(a);
-        }
-        math_Gauss solve(normal);
-        if (!solve.IsDone())
-            return false;
-        std::vector<math_Vector> x(3, math_Vector(1, size));
-        for (int c = 0; c < 3; ++c)
-            solve.Solve(rhs[c], x[c]);
-        for (int i = 0; i < m_count; ++i)
-            for (int a = 0; a < m_size * m_size; ++a)
-                if (index[i][a] >= 0)
-                {
-                    const int at = index[i][a] + 1;
-                    m_nets[i][a] = scale(at) * gp_Vec(x[0](at), x[1](at), x[2](at));
-                }
-        for (std::vector<gp_Vec>& net : m_nets)
-            for (gp_Vec& p : net)
-                p += origin;
-        return true;
-    }
-
-    Handle(Geom_Surface) Surface(int piece) const
-    {
-        TColgp_Array2OfPnt poles(1, m_size, 1, m_size);
-        for (int j = 0; j < m_size; ++j)
-            for (int k = 0; k < m_size; ++k)
-                poles(j + 1, k + 1) = gp_Pnt((Pole(piece, j, k) + m_offset).XYZ());
-        const int degree = m_basis.Degree();
-        return new Geom_BSplineSurface(poles, m_basis.Knots(), m_basis.Knots(), m_basis.Multiplicities(),
-                                       m_basis.Multiplicities(), degree, degree);
-    }
-
-    // Cut i, from the middle of side i to the centre.
-    Handle(Geom_Curve) Cut(int piece) const
-    {
-        TColgp_Array1OfPnt poles(1, m_size);
-        for (int k = 0; k < m_size; ++k)
-            poles(k + 1) = gp_Pnt((Pole(piece, m_size - 1, k) + m_offset).XYZ());
-        return new Geom_BSplineCurve(poles, m_basis.Knots(), m_basis.Multiplicities(), m_basis.Degree());
-    }
-
-private:
-    int Wrap(int piece) const { return ((piece % m_count) + m_count) % m_count; }
-
-    int m_count, m_rows;
-    const IwCornerBasis& m_basis;
-    int m_size;
-    std::vector<std::vector<gp_Vec>> m_nets;
-    std::vector<std::vector<int>> m_fixed;
-    gp_Vec m_offset;
-};
-
 // The pieces of one corner in order around its centre, each with its two half sides: first the one toward
 // the cut it shares with the next piece.
 struct Corner
@@ -859,7 +656,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     gp_Vec middle;
     for (const CornerSide& side : sides)
         middle += side.Jet(0)[0] / count;
-    CornerNets nets(count, rows, basis, middle);
+    IwCornerNets nets(count, rows, basis, middle);
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
     // next to the fine spans the rows lie close together, and a fit of each would lose the higher
@@ -1080,22 +877,17 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     // A piece can meet its blends along its sides and still fold over inside, where its derivative across
     // turns through the side's tangent: on a grid as dense as the checks, neighbouring normals stay within a
     // right angle of each other (a fold turns them nearly about, within a hundredth of the piece).
-    for (const Handle(Geom_Surface)& piece : built.surfaces)
+    for (int i = 0; i < count; ++i)
     {
-        std::vector<gp_Vec> before;
-        for (const double v : checked)
-        {
-            std::vector<gp_Vec> row;
-            for (const double u : checked)
+        const std::vector<std::vector<gp_Vec>> normals = nets.Normals(i, checked);
+        for (std::size_t v = 0; v < checked.size(); ++v)
+            for (std::size_t u = 0; u < checked.size(); ++u)
             {
-                const gp_Vec n = NormalAt(piece, u, v);
-                if (n.Magnitude() < 1e-300 || (!row.empty() && n.Dot(row.back()) <= 0) ||
-                    (!before.empty() && n.Dot(before[row.size()]) <= 0))
+                const gp_Vec& n = normals[v][u];
+                if (n.Magnitude() < 1e-300 || (u > 0 && n.Dot(normals[v][u - 1]) <= 0) ||
+                    (v > 0 && n.Dot(normals[v - 1][u]) <= 0))
                     return std::nullopt;
-                row.push_back(n);
             }
-            before = std::move(row);
-        }
     }
     return built;
 }
