@@ -907,6 +907,31 @@ IwCurve* LineTrim(IwContext& context, const IwEdge& edge, const gp_Pnt2d& atStar
     return MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), interval.min, interval.max);
 }
 
+// Where the face's own trim of the edge lies at the fraction of the way from the vertex; none without a trim.
+std::optional<gp_Pnt2d> TrimPoint(const IwEdge& edge, const IwFace& face, const IwVertex* from, double fraction)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge.GetEdgeuses(uses);
+    for (const IwEdgeuse* use : uses)
+        if (IwBlendCorners::FaceOf(use) == &face && use->GetParameterSpaceCurve())
+        {
+            const Handle(Geom2d_Curve) trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+            const IwExtent1d interval = edge.GetInterval();
+            const double t = edge.GetStartVertex() == from ? interval.min + fraction * interval.GetLength()
+                                                           : interval.max - fraction * interval.GetLength();
+            if (!trim.IsNull())
+                return trim->Value(t);
+        }
+    return std::nullopt;
+}
+
+// The parameters of a degenerate edge's point among the piece's corners; none where it is not one of them.
+std::optional<gp_Pnt2d> PointOn(const std::map<const IwVertex*, gp_Pnt2d>& corners, const IwEdge& edge)
+{
+    const auto found = corners.find(edge.GetStartVertex());
+    return found == corners.end() ? std::nullopt : std::optional<gp_Pnt2d>(found->second);
+}
+
 void DropTrims(IwEdge* edge)
 {
     IwTArray<IwEdgeuse*> uses;
@@ -940,9 +965,15 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         for (const auto& [corner, built] : made)
             for (std::size_t i = 0; i < corner->pieces.size(); ++i)
             {
+                // Compared at the middle of the piece's first half side, where the old surface's trim of that
+                // edge tells about where its foot lies (the new surface runs from the corner at u = 0 along it).
+                const CornerPiece& compared = corner->pieces[i];
+                const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
+                const gp_Pnt2d onMade(0.5, 0);
+                const gp_Pnt point = built.surfaces[i]->Value(onMade.X(), onMade.Y());
                 const Handle(Geom_Surface) facing =
-                    FacingAsBefore(built.surfaces[i], OcctGeometry(*corner->pieces[i].face->GetSurface()).surface,
-                                   built.surfaces[i]->Value(0.5, 0.5));
+                    FacingAsBefore(built.surfaces[i], before, point, onMade, TrimPoint(*compared.halves[0], *compared.face,
+                                                                                      compared.corner, 0.5));
                 if (facing.IsNull())
                     return IW_ERR_GENERAL;
                 turned.push_back(facing != built.surfaces[i]);
@@ -997,7 +1028,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                     for (IwEdgeuse* use : uses)
                         if (IwBlendCorners::FaceOf(use) == piece.face)
                             use->SetParameterSpaceCurve(edge->IsDegenerate()
-                                                            ? OcctPointTrim(context, surface, *edge)
+                                                            ? OcctPointTrim(context, surface, *edge, PointOn(at, *edge))
                                                             : LineTrim(context, *edge, start->second, end->second));
                 }
                 if (piece.face->SetSurface(surfaces[next++].release()) != IW_SUCCESS)
