@@ -93,10 +93,18 @@ bool IwCornerNets::Solve()
     // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
     // order cannot hold the rows' higher derivatives: its least energy would meet them in a layer as
     // thin as the spans by the sides.
-    const int order = r;
-    std::vector<math_Matrix> gram;
+    // Two basis functions overlap, and their products' integrals are not nought, only within the degree of
+    // each other.
+    const int order = r, degree = m_basis.Degree();
+    std::vector<std::vector<double>> gram; // [order][function * m_size + function]
     for (int a = 0; a <= order; ++a)
-        gram.push_back(m_basis.Gram(a));
+    {
+        const math_Matrix g = m_basis.Gram(a);
+        gram.emplace_back(m_size * m_size);
+        for (int j = 0; j <= last; ++j)
+            for (int jj = 0; jj <= last; ++jj)
+                gram.back()[j * m_size + jj] = g(j + 1, jj + 1);
+    }
     std::vector<double> binomial(order + 1, 1);
     for (int a = 1; a <= order; ++a)
         binomial[a] = binomial[a - 1] * (order - a + 1) / a;
@@ -106,12 +114,12 @@ bool IwCornerNets::Solve()
             {
                 if (index[i][j * m_size + k] < 0)
                     continue;
-                for (int jj = 0; jj <= last; ++jj)
-                    for (int kk = 0; kk <= last; ++kk)
+                for (int jj = std::max(0, j - degree); jj <= std::min(last, j + degree); ++jj)
+                    for (int kk = std::max(0, k - degree); kk <= std::min(last, k + degree); ++kk)
                     {
                         double q = 0;
                         for (int a = 0; a <= order; ++a)
-                            q += binomial[a] * gram[a](j + 1, jj + 1) * gram[order - a](k + 1, kk + 1);
+                            q += binomial[a] * gram[a][j * m_size + jj] * gram[order - a][k * m_size + kk];
                         couple(i, j * m_size + k, i, jj * m_size + kk, q);
                     }
             }
