@@ -413,21 +413,30 @@ std::vector<gp_Vec> RowValues(const std::array<gp_Vec, 4>& jet, const std::vecto
     return row;
 }
 
-// The normal curvature of the surface at (u, v) along the direction as it lies in the tangent plane there,
-// its sign taken by the given normal, and its rate of change as (u, v) moves at `velocity` in the parameter
-// plane, the direction held: the surface's own normal, so that neither depends on how the surface is
+// The surface's derivatives at (u, v) up to the third, which serve every direction taken there.
+CornerSide::Derivatives DerivativesAt(const Handle(Geom_Surface)& surface, double u, double v)
+{
+    gp_Pnt p;
+    CornerSide::Derivatives d;
+    surface->D3(u, v, p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
+    d.p = gp_Vec(p.XYZ());
+    return d;
+}
+
+// The normal curvature of the surface at a point of its derivatives `d`, along the direction as it lies in
+// the tangent plane there, its sign taken by the given normal, and its rate of change as the point moves at
+// `velocity` in the parameter plane, the direction held: the surface's own normal, so that neither depends on how the surface is
 // parametrized. The rate is differentiated exactly from the third derivatives: a difference quotient would
 // have to step inside the shortest spans of the corner pieces, where rounding takes its precision.
 struct CurvatureRate
 {
     double curvature = 0, rate = 0;
 };
-CurvatureRate NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, const gp_Vec& direction,
-                              const gp_Vec& normal, const gp_XY& velocity = {0, 0})
+CurvatureRate NormalCurvature(const CornerSide::Derivatives& d, const gp_Vec& direction, const gp_Vec& normal,
+                              const gp_XY& velocity = {0, 0})
 {
-    gp_Pnt p;
-    gp_Vec su, sv, suu, svv, suv, suuu, svvv, suuv, suvv;
-    surface->D3(u, v, p, su, sv, suu, svv, suv, suuu, svvv, suuv, suvv);
+    const gp_Vec &su = d.u, &sv = d.v, &suu = d.uu, &svv = d.vv, &suv = d.uv, &suuu = d.uuu, &svvv = d.vvv,
+                 &suuv = d.uuv, &suvv = d.uvv;
     const double wu = velocity.X(), wv = velocity.Y();
     // Every quantity with its derivative along the velocity (the prime).
     const gp_Vec su1 = wu * suu + wv * suv, sv1 = wu * suv + wv * svv;
@@ -817,8 +826,9 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         if (n.Magnitude() < 1e-300)
             return std::nullopt;
         n.Normalize();
+        const CornerSide::Derivatives atBlend = DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y());
         for (const gp_Vec& direction : {du, dv, du + dv})
-            curvature = std::max(curvature, std::abs(NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), direction, n).curvature));
+            curvature = std::max(curvature, std::abs(NormalCurvature(atBlend, direction, n).curvature));
     }
     const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
@@ -858,10 +868,12 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         inPiece.u = pu;
         inPiece.v = pv;
         const gp_XY intoPiece = Along(inPiece, across), intoBlend = Along(onSide, across);
+        const CornerSide::Derivatives ofPiece = DerivativesAt(piece, s.u, s.v),
+                                      ofBlend = DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y());
         for (const gp_Vec& d : {sideways.Normalized(), across, sideways.Normalized() + across})
         {
-            const CurvatureRate onPiece = NormalCurvature(piece, s.u, s.v, d, blendNormal, intoPiece),
-                                onBlend = NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal, intoBlend);
+            const CurvatureRate onPiece = NormalCurvature(ofPiece, d, blendNormal, intoPiece),
+                                onBlend = NormalCurvature(ofBlend, d, blendNormal, intoBlend);
             if (std::abs(onPiece.curvature - onBlend.curvature) > allowed ||
                 (continuity >= 3 && std::abs(onPiece.rate - onBlend.rate) > allowedRate))
                 return std::nullopt;
