@@ -114,10 +114,13 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
     const std::vector<Side> sides = Sides(patch, tolerance);
     if (sides.empty())
         return {};
-    // Plate fitting: degree 3 seeds, 40 points on each side, three iterations, up to 15 spans; a tenth of
-    // the checked angle and a hundredth of the tolerance, so that the fit passes its checks with room
-    // between its sample points too.
-    BRepFill_Filling fill(3, 60, 3, Standard_False, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1, 8, 15);
+    // Plate fitting: degree 3 seeds, 30 points on each side, three iterations, up to 15 spans; a tenth of the
+    // checked angle and a hundredth of the tolerance, so that the fit passes its checks with room between its
+    // sample points too. The plate's cost grows with its points, its solve as their cube: twice as many leave
+    // the normals at the points within 0.0005 degrees instead of 0.004, but between them, where the fit's own
+    // spans wave, no closer (0.12 degrees at most on a box's corners either way). The iterations, which add
+    // points where the constraints are missed, cost nothing where they find none.
+    BRepFill_Filling fill(3, 30, 3, Standard_False, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1, 8, 15);
     double curvature = 0;
     for (const Side& side : sides)
     {
