@@ -817,32 +817,32 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 samples.push_back({h.trim->Value(h.from + w * (h.to - h.from)), &h.blend, half == 0 ? w : 0,
                                    half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count, half == 1});
             }
+    // The blends' derivatives at the samples, which the checks take again.
+    std::vector<CornerSide::Derivatives> ofBlends;
     for (const Sample& s : samples)
     {
-        gp_Pnt p;
-        gp_Vec du, dv, duu, dvv, duv;
-        (*s.blend)->D2(s.onBlend.X(), s.onBlend.Y(), p, du, dv, duu, dvv, duv);
+        ofBlends.push_back(DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y()));
+        const gp_Vec &du = ofBlends.back().u, &dv = ofBlends.back().v;
         gp_Vec n = du.Crossed(dv);
         if (n.Magnitude() < 1e-300)
             return std::nullopt;
         n.Normalize();
-        const CornerSide::Derivatives atBlend = DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y());
         for (const gp_Vec& direction : {du, dv, du + dv})
-            curvature = std::max(curvature, std::abs(NormalCurvature(atBlend, direction, n).curvature));
+            curvature = std::max(curvature, std::abs(NormalCurvature(ofBlends.back(), direction, n).curvature));
     }
     const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
-    for (const Sample& s : samples)
+    for (std::size_t m = 0; m < samples.size(); ++m)
     {
+        const Sample& s = samples[m];
         if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
             continue;
-        const Handle(Geom_Surface)& piece = built.surfaces[s.piece];
-        gp_Pnt onBlend, onPiece;
-        gp_Vec du, dv;
-        (*s.blend)->D1(s.onBlend.X(), s.onBlend.Y(), onBlend, du, dv);
-        onPiece = piece->Value(s.u, s.v);
-        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = NormalAt(piece, s.u, s.v);
-        if (onBlend.Distance(onPiece) > tolerance || blendNormal.Magnitude() < 1e-300 ||
+        // The piece's derivatives once, for every check at the sample.
+        const CornerSide::Derivatives& ofBlend = ofBlends[m];
+        const CornerSide::Derivatives ofPiece = DerivativesAt(built.surfaces[s.piece], s.u, s.v);
+        const gp_Vec &du = ofBlend.u, &dv = ofBlend.v, &pu = ofPiece.u, &pv = ofPiece.v;
+        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = pu.Crossed(pv);
+        if ((ofBlend.p - ofPiece.p).Magnitude() > tolerance || blendNormal.Magnitude() < 1e-300 ||
             pieceNormal.Magnitude() < 1e-300 ||
             (blendNormal.Angle(pieceNormal) > c_NormalRadians && M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians))
             return std::nullopt;
@@ -852,9 +852,6 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         // The tangent plane's directions: along the side, across it into the piece, and one between; the rate of
         // change is taken across at unit speed, along the parameters that run that way on the piece and on
         // the blend.
-        gp_Pnt q;
-        gp_Vec pu, pv;
-        piece->D1(s.u, s.v, q, pu, pv);
         const gp_Vec sideways = s.column ? pv : pu, into = s.column ? pu : pv;
         gp_Vec across = blendNormal.Crossed(sideways);
         if (across.Magnitude() < 1e-300 || sideways.Magnitude() < 1e-300)
@@ -862,14 +859,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         across.Normalize();
         if (across.Dot(into) < 0)
             across.Reverse();
-        CornerSide::Derivatives onSide, inPiece;
-        onSide.u = du;
-        onSide.v = dv;
-        inPiece.u = pu;
-        inPiece.v = pv;
-        const gp_XY intoPiece = Along(inPiece, across), intoBlend = Along(onSide, across);
-        const CornerSide::Derivatives ofPiece = DerivativesAt(piece, s.u, s.v),
-                                      ofBlend = DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y());
+        const gp_XY intoPiece = Along(ofPiece, across), intoBlend = Along(ofBlend, across);
         for (const gp_Vec& d : {sideways.Normalized(), across, sideways.Normalized() + across})
         {
             const CurvatureRate onPiece = NormalCurvature(ofPiece, d, blendNormal, intoPiece),
