@@ -14,13 +14,15 @@ std::optional<gp_Pnt2d> OcctSurfaceFoot(const Handle(Geom_Surface)& surface, con
         const GeomAdaptor_Surface adaptor(surface);
         Extrema_GenLocateExtPS local(adaptor);
         local.Perform(point, near->X(), near->Y());
-        // Rounding may leave a foot found at the start a hair farther than the start itself.
+        // Rounding may leave a foot found at the start a hair farther than the start itself. The search stops
+        // at any point square to the surface: where that is the farthest point around, it is no foot.
         const double start = adaptor.Value(near->X(), near->Y()).SquareDistance(point);
         if (local.IsDone() && local.SquareDistance() <= start + Precision::SquareConfusion())
         {
             double u = 0, v = 0;
             local.Point().Parameter(u, v);
-            return gp_Pnt2d(u, v);
+            if (Extrema_GenLocateExtPS::IsMinDist(point, adaptor, u, v))
+                return gp_Pnt2d(u, v);
         }
     }
     GeomAPI_ProjectPointOnSurf whole(point, surface);

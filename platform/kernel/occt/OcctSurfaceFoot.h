@@ -8,9 +8,10 @@
 
 #include <optional>
 
-// The parameters of the point's nearest point on the surface. Sought by a local search from `near` where it
-// is given, a small part of the cost of a search over the whole surface (whose grid of the surface sets up
-// a span's polynomial at nearly every point); over the whole surface where it is not, or where that search
-// fails or ends farther from the point than it started. None when neither finds it.
+// The parameters of the point's nearest point on the surface. Where `near` is given, the nearest point
+// around it that a local search from there finds, a small part of the cost of a search over the whole
+// surface (whose grid of the surface sets up a span's polynomial at nearly every point); over the whole
+// surface where it is not given, or where that search fails, ends farther from the point than it started
+// or ends at no nearest point around. None when neither finds it.
 std::optional<gp_Pnt2d> OcctSurfaceFoot(const Handle(Geom_Surface)& surface, const gp_Pnt& point,
                                         const std::optional<gp_Pnt2d>& near = std::nullopt);
