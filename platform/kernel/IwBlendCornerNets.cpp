@@ -74,20 +74,24 @@ bool IwCornerNets::Solve()
                         index[i][j * m_size + k] =
                             unknowns.try_emplace(*at, static_cast<int>(unknowns.size())).first->second;
     const int size = static_cast<int>(unknowns.size());
-    math_Matrix normal(1, size, 1, size, 0.0);
+    // The normal equations, row by row from nought.
+    std::vector<double> normal(static_cast<std::size_t>(size) * size, 0.0);
+    const auto entry = [&](int a, int b) -> double& { return normal[static_cast<std::size_t>(a) * size + b]; };
     std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-    // The quadratic form's term between two poles (piece, index in its net), the second's value known
-    // where it is fixed.
-    const auto couple = [&](int pa, int a, int pb, int b, double q)
+    // The quadratic form's term between two poles, the first's unknown given (fa), the second's value
+    // known where it is fixed (fb < 0).
+    const auto couple = [&](int fa, int fb, const gp_Vec& second, double q)
     {
-        const int fa = index[Wrap(pa)][a], fb = index[Wrap(pb)][b];
         if (fa < 0 || q == 0)
             return;
         if (fb >= 0)
-            normal(fa + 1, fb + 1) += q;
+            entry(fa, fb) += q;
         else
-            for (int c = 0; c < 3; ++c)
-                rhs[c](fa + 1) -= q * m_nets[Wrap(pb)][b].Coord(c + 1);
+        {
+            rhs[0](fa + 1) -= q * second.X();
+            rhs[1](fa + 1) -= q * second.Y();
+            rhs[2](fa + 1) -= q * second.Z();
+        }
     };
     // Fairing: the integral over each piece of the squared derivatives of the order one above the rows
     // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
@@ -112,7 +116,8 @@ bool IwCornerNets::Solve()
         for (int j = 0; j <= last; ++j)
             for (int k = 0; k <= last; ++k)
             {
-                if (index[i][j * m_size + k] < 0)
+                const int fa = index[i][j * m_size + k];
+                if (fa < 0)
                     continue;
                 for (int jj = std::max(0, j - degree); jj <= std::min(last, j + degree); ++jj)
                     for (int kk = std::max(0, k - degree); kk <= std::min(last, k + degree); ++kk)
@@ -120,14 +125,14 @@ bool IwCornerNets::Solve()
                         double q = 0;
                         for (int a = 0; a <= order; ++a)
                             q += binomial[a] * gram[a][j * m_size + jj] * gram[order - a][k * m_size + kk];
-                        couple(i, j * m_size + k, i, jj * m_size + kk, q);
+                        couple(fa, index[i][jj * m_size + kk], m_nets[i][jj * m_size + kk], q);
                     }
             }
     // The bending's typical stiffness: the fine spans at the corners make some poles far stiffer than the
     // rest, and a penalty scaled to those would drown the fairing of the others in rounding.
     std::vector<double> stiffness;
-    for (int f = 1; f <= size; ++f)
-        stiffness.push_back(normal(f, f));
+    for (int f = 0; f < size; ++f)
+        stiffness.push_back(entry(f, f));
     std::nth_element(stiffness.begin(), stiffness.begin() + stiffness.size() / 2, stiffness.end());
     const double bending = stiffness.empty() ? 1 : stiffness[stiffness.size() / 2];
     // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
@@ -143,31 +148,43 @@ bool IwCornerNets::Solve()
                 continue;
             const double share = spoke * std::pow(t, r);
             const std::vector<std::vector<double>> b = m_basis.At(t, 1);
-            std::vector<std::pair<std::array<int, 3>, double>> terms;
+            // Each term's unknown (or -1), its pole and its coefficient.
+            struct Term
+            {
+                int unknown;
+                const gp_Vec* pole;
+                double coefficient;
+            };
+            std::vector<Term> terms;
+            const auto term = [&](int piece, int j, int k, double coefficient)
+            {
+                piece = Wrap(piece);
+                terms.push_back({index[piece][j * m_size + k], &m_nets[piece][j * m_size + k], coefficient});
+            };
             for (int k = 0; k <= last; ++k)
             {
                 if (b[0][k] == 0 && b[1][k] == 0)
                     continue;
-                terms.push_back({{i, last, k}, 2 * d1 * b[0][k] - share * b[1][k]});
-                terms.push_back({{i, last - 1, k}, d0 * b[0][k]});
-                terms.push_back({{i + 1, k, last - 1}, d0 * b[0][k]});
+                term(i, last, k, 2 * d1 * b[0][k] - share * b[1][k]);
+                term(i, last - 1, k, d0 * b[0][k]);
+                term(i + 1, k, last - 1, d0 * b[0][k]);
             }
-            for (const auto& [pa, ca] : terms)
-                for (const auto& [pb, cb] : terms)
-                    couple(pa[0], pa[1] * m_size + pa[2], pb[0], pb[1] * m_size + pb[2], weight * ca * cb);
+            for (const Term& ta : terms)
+                for (const Term& tb : terms)
+                    couple(ta.unknown, tb.unknown, *tb.pole, weight * ta.coefficient * tb.coefficient);
         }
     // Solved with every unknown scaled to its stiffness, or the stiff poles by the corners would take
     // the precision of the rest. The form is positive definite once the rows are fixed: Cholesky over the
     // profile.
     math_Vector scale(1, size);
     for (int f = 1; f <= size; ++f)
-        scale(f) = normal(f, f) > 0 ? 1 / std::sqrt(normal(f, f)) : 1;
+        scale(f) = entry(f - 1, f - 1) > 0 ? 1 / std::sqrt(entry(f - 1, f - 1)) : 1;
     TColStd_Array1OfInteger first(1, size);
     for (int a = 1; a <= size; ++a)
     {
         first(a) = a;
         for (int b = 1; b < a; ++b)
-            if (normal(a, b) != 0)
+            if (entry(a - 1, b - 1) != 0)
             {
                 first(a) = b;
                 break;
@@ -177,7 +194,7 @@ bool IwCornerNets::Solve()
     for (int a = 1; a <= size; ++a)
     {
         for (int b = first(a); b <= a; ++b)
-            profile->ChangeValue(a, b) = normal(a, b) * scale(a) * scale(b);
+            profile->ChangeValue(a, b) = entry(a - 1, b - 1) * scale(a) * scale(b);
         for (int c = 0; c < 3; ++c)
             rhs[c](a) *= scale(a);
     }
