@@ -43,7 +43,6 @@ namespace
 using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
-using IwBlendCorners::NormalAt;
 
 // The shortest span of the pieces' basis, at the corners on the patch's boundary (as a fraction of a half
 // side): where two blends disagree there, the pieces' curvature misses theirs by about this much times the
@@ -869,19 +868,25 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 return std::nullopt;
         }
     }
+    // The pieces' normals on the grid of the checked parameters, [piece][v][u]: their last row and column lie
+    // along the cuts (the checked parameters end at 1).
+    std::vector<std::vector<std::vector<gp_Vec>>> grids;
     for (int i = 0; i < count; ++i)
-        for (const double t : checked)
+        grids.push_back(nets.Normals(i, checked));
+    const std::size_t last = checked.size() - 1;
+    for (int i = 0; i < count; ++i)
+        for (std::size_t m = 0; m < checked.size(); ++m)
         {
-            const gp_Vec a = NormalAt(built.surfaces[i], 1, t), b = NormalAt(built.surfaces[(i + 1) % count], t, 1);
+            // Piece i at u = 1 and piece i + 1 at v = 1, at the same parameter along the cut.
+            const gp_Vec &a = grids[i][m][last], &b = grids[(i + 1) % count][last][m];
             if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300 || a.Angle(b) > c_NormalRadians)
                 return std::nullopt;
         }
     // A piece can meet its blends along its sides and still fold over inside, where its derivative across
     // turns through the side's tangent: on a grid as dense as the checks, neighbouring normals stay within a
     // right angle of each other (a fold turns them nearly about, within a hundredth of the piece).
-    for (int i = 0; i < count; ++i)
+    for (const std::vector<std::vector<gp_Vec>>& normals : grids)
     {
-        const std::vector<std::vector<gp_Vec>> normals = nets.Normals(i, checked);
         for (std::size_t v = 0; v < checked.size(); ++v)
             for (std::size_t u = 0; u < checked.size(); ++u)
             {
