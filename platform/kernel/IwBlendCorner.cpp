@@ -17,13 +17,19 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2d.hxx>
+#include <gp_Trsf2d.hxx>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -101,12 +107,94 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
     return sides.size() >= 2 ? sides : std::vector<Side>();
 }
 
-// A patch's new surface and how far its boundary may lie off it.
+// A curve of a fill's boundary in its surface's parameter plane, over its edge's range.
+struct FillTrim
+{
+    Handle(Geom2d_Curve) curve;
+    double first = 0, last = 0;
+};
+
+// A patch's new surface, how far its boundary may lie off it, and the fill's own curves of that boundary on
+// it.
 struct Filled
 {
     Handle(Geom_Surface) surface;
     double deviation = 0;
+    std::vector<FillTrim> trims;
 };
+
+// The fill's boundary curves in the parameter plane of its surface as given to the patch: where the surface
+// was turned to face as before, mirrored as its u was, about the middle of its range.
+std::vector<FillTrim> TrimsOf(const TopoDS_Face& fill, bool turned)
+{
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    BRep_Tool::Surface(fill)->Bounds(u0, u1, v0, v1);
+    gp_Trsf2d mirror;
+    mirror.SetMirror(gp_Ax2d(gp_Pnt2d(0.5 * (u0 + u1), 0), gp_Dir2d(0, 1)));
+    std::vector<FillTrim> trims;
+    for (TopExp_Explorer e(fill, TopAbs_EDGE); e.More(); e.Next())
+    {
+        FillTrim trim;
+        trim.curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), fill, trim.first, trim.last);
+        if (trim.curve.IsNull())
+            continue;
+        if (turned)
+        {
+            trim.curve = Handle(Geom2d_Curve)::DownCast(trim.curve->Copy());
+            trim.curve->Transform(mirror);
+        }
+        trims.push_back(trim);
+    }
+    return trims;
+}
+
+// The fill's own curve along the edge, where one runs over the edge's interval within `within` of the edge's
+// curve: the fill made it as it fitted the edge, and projecting the edge onto the fill again would cost as
+// much as a good part of the fit. Null where none does, for the edge to be projected.
+IwCurve* TrimAlong(IwContext& context, const std::vector<FillTrim>& trims, const Handle(Geom_Surface)& surface,
+                   const IwEdge& edge, double within)
+{
+    const IwExtent1d interval = edge.GetInterval();
+    const Handle(Geom_Curve) curve = OcctGeometry(*edge.GetCurve()).curve3d;
+    const double slack = Precision::PConfusion() * std::max({1.0, std::abs(interval.min), std::abs(interval.max)});
+    for (const FillTrim& trim : trims)
+    {
+        if (curve.IsNull() || std::abs(trim.first - interval.min) > slack || std::abs(trim.last - interval.max) > slack)
+            continue;
+        bool along = true;
+        constexpr int c_Checks = 16;
+        for (int m = 0; m <= c_Checks && along; ++m)
+        {
+            const double t = interval.min + interval.GetLength() * m / c_Checks;
+            const gp_Pnt2d uv = trim.curve->Value(t);
+            along = surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)) <= within;
+        }
+        if (along)
+            return MakeIwCurve2d(context, trim.curve, interval.min, interval.max);
+    }
+    return nullptr;
+}
+
+// Where the fill's curves put the vertex: the end of theirs nearest to it, from which its foot is sought.
+std::optional<gp_Pnt2d> NearVertex(const std::vector<FillTrim>& trims, const Handle(Geom_Surface)& surface,
+                                   const IwVertex& vertex)
+{
+    const IwPoint3d& p = vertex.GetPoint();
+    std::optional<gp_Pnt2d> nearest;
+    double distance = 0;
+    for (const FillTrim& trim : trims)
+        for (const double t : {trim.first, trim.last})
+        {
+            const gp_Pnt2d uv = trim.curve->Value(t);
+            const double d = surface->Value(uv.X(), uv.Y()).Distance(gp_Pnt(p.x, p.y, p.z));
+            if (!nearest || d < distance)
+            {
+                nearest = uv;
+                distance = d;
+            }
+        }
+    return nearest;
+}
 
 // The surface filling the patch's boundary, continuing the faces across it; none when the checks fail.
 Filled Fill(const IwFace& patch, int continuity, double tolerance)
@@ -114,10 +202,13 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
     const std::vector<Side> sides = Sides(patch, tolerance);
     if (sides.empty())
         return {};
-    // Plate fitting: degree 3 seeds, 40 points on each side, three iterations, up to 15 spans; a tenth of
-    // the checked angle and a hundredth of the tolerance, so that the fit passes its checks with room
-    // between its sample points too.
-    BRepFill_Filling fill(3, 60, 3, Standard_False, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1, 8, 15);
+    // Plate fitting: degree 3 seeds, 30 points on each side, three iterations, up to 15 spans; a tenth of the
+    // checked angle and a hundredth of the tolerance, so that the fit passes its checks with room between its
+    // sample points too. The plate's cost grows with its points, its solve as their cube: twice as many leave
+    // the normals at the points within 0.0005 degrees instead of 0.004, but between them, where the fit's own
+    // spans wave, no closer (0.12 degrees at most on a box's corners either way). The iterations, which add
+    // points where the constraints are missed, cost nothing where they find none.
+    BRepFill_Filling fill(3, 30, 3, Standard_False, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1, 8, 15);
     double curvature = 0;
     for (const Side& side : sides)
     {
@@ -139,10 +230,11 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
             return {};
     }
     const BRepAdaptor_Curve first(sides.front().edge);
+    const Handle(Geom_Surface) made = BRep_Tool::Surface(fill.Face());
+    const Handle(Geom_Surface) facing = FacingAsBefore(made, OcctGeometry(*patch.GetSurface()).surface,
+                                                       first.Value((first.FirstParameter() + first.LastParameter()) / 2));
     // The fit is checked at sample points only: its boundary is given ten times that room.
-    return {FacingAsBefore(BRep_Tool::Surface(fill.Face()), OcctGeometry(*patch.GetSurface()).surface,
-                           first.Value((first.FirstParameter() + first.LastParameter()) / 2)),
-            std::min(tolerance, 10 * fill.G0Error())};
+    return {facing, std::min(tolerance, 10 * fill.G0Error()), TrimsOf(fill.Face(), facing != made)};
 }
 } // namespace
 
@@ -152,14 +244,16 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
         return IW_ERR_GENERAL;
     std::vector<std::unique_ptr<IwSurface>> surfaces;
     std::vector<double> deviations;
+    std::vector<std::vector<FillTrim>> trims;
     try
     {
         for (const IwFace* face : faces)
         {
-            const auto [surface, deviation] = Fill(*face, continuity, brep.GetTolerance());
+            const auto [surface, deviation, along] = Fill(*face, continuity, brep.GetTolerance());
             if (surface.IsNull())
                 return IW_ERR_GENERAL;
             deviations.push_back(deviation);
+            trims.push_back(along);
             double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
             surface->Bounds(u0, u1, v0, v1);
             surfaces.emplace_back(MakeIwSurface(*brep.GetContext(), surface, {{u0, u1}, {v0, v1}}));
@@ -189,11 +283,15 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
                     vertex->SetTolerance(std::max(vertex->GetTolerance(), deviation));
             IwTArray<IwEdgeuse*> uses;
             edge->GetEdgeuses(uses);
+            // Limited as a projection of the edge would be.
+            const double within = std::max(edge->GetTolerance(), brep.GetTolerance());
             for (IwEdgeuse* use : uses)
                 if (IwBlendCorners::FaceOf(use) == faces[i])
-                    use->SetParameterSpaceCurve(edge->IsDegenerate()
-                                                    ? OcctPointTrim(*brep.GetContext(), surface, *edge)
-                                                    : nullptr);
+                    use->SetParameterSpaceCurve(
+                        edge->IsDegenerate()
+                            ? OcctPointTrim(*brep.GetContext(), surface, *edge,
+                                            NearVertex(trims[i], surface, *edge->GetStartVertex()))
+                            : TrimAlong(*brep.GetContext(), trims[i], surface, *edge, within));
         }
         if (faces[i]->SetSurface(surfaces[i].release()) != IW_SUCCESS)
             return IW_ERR_GENERAL;

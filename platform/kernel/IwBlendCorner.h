@@ -13,8 +13,9 @@ class IwFace;
 // Gives each face of the B-rep a surface through every edge of its boundary that meets the face across
 // each edge with tangent (continuity 1) or curvature (2) continuity, checked along the boundary: positions
 // within the B-rep's tolerance, normals within 0.1 degrees and, for curvature, within 1 % of the largest
-// curvature of the faces around it. The parameter-plane curves of the faces' edge uses are dropped, to be
-// projected onto the new surfaces again. IW_SUCCESS; IW_ERR_GENERAL, every face as it was, when a
+// curvature of the faces around it. The parameter-plane curves of the faces' edge uses become the fills'
+// own curves of their boundaries where those run along the edges, within the B-rep's tolerance or the edge's;
+// the others are dropped, to be projected onto the new surfaces again. IW_SUCCESS; IW_ERR_GENERAL, every face as it was, when a
 // continuity is not 1 or 2, a face's neighbours cannot be read, or a fill misses those checks.
 IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int continuity);
 

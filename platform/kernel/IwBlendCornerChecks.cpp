@@ -1,6 +1,6 @@
 #include "platform/kernel/IwBlendCornerChecks.h"
 
-#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include "platform/kernel/occt/OcctSurfaceFoot.h"
 
 namespace IwBlendCorners
 {
@@ -12,20 +12,19 @@ gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v)
     return du.Crossed(dv);
 }
 
-Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& fill, const Handle(Geom_Surface)& before,
-                                    const gp_Pnt& boundary)
+Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& made, const Handle(Geom_Surface)& before,
+                                    const gp_Pnt& point, const std::optional<gp_Pnt2d>& nearMade,
+                                    const std::optional<gp_Pnt2d>& nearBefore)
 {
-    if (fill.IsNull() || before.IsNull())
+    if (made.IsNull() || before.IsNull())
         return {};
-    GeomAPI_ProjectPointOnSurf onFill(boundary, fill), onBefore(boundary, before);
-    if (!onFill.IsDone() || onFill.NbPoints() == 0 || !onBefore.IsDone() || onBefore.NbPoints() == 0)
+    const std::optional<gp_Pnt2d> onMade = OcctSurfaceFoot(made, point, nearMade),
+                                  onBefore = OcctSurfaceFoot(before, point, nearBefore);
+    if (!onMade || !onBefore)
         return {};
-    double u = 0, v = 0, bu = 0, bv = 0;
-    onFill.LowerDistanceParameters(u, v);
-    onBefore.LowerDistanceParameters(bu, bv);
-    if (NormalAt(fill, u, v).Dot(NormalAt(before, bu, bv)) >= 0)
-        return fill;
-    const Handle(Geom_Surface) turned = Handle(Geom_Surface)::DownCast(fill->Copy());
+    if (NormalAt(made, onMade->X(), onMade->Y()).Dot(NormalAt(before, onBefore->X(), onBefore->Y())) >= 0)
+        return made;
+    const Handle(Geom_Surface) turned = Handle(Geom_Surface)::DownCast(made->Copy());
     turned->UReverse();
     return turned;
 }

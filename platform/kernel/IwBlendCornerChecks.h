@@ -7,9 +7,11 @@
 
 #include <Geom_Surface.hxx>
 #include <gp_Pnt.hxx>
+#include <gp_Pnt2d.hxx>
 #include <gp_Vec.hxx>
 
 #include <cmath>
+#include <optional>
 
 namespace IwBlendCorners
 {
@@ -28,7 +30,10 @@ inline const IwFace* FaceOf(const IwEdgeuse* use)
 gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v);
 
 // The new surface turned, where it must be, to face the way the patch's old surface did at a point on both:
-// the face's uses and its loops' sense rely on that. Null when the point cannot be projected onto them.
+// the face's uses and its loops' sense rely on that. The point's feet on each are sought from `nearMade` and
+// `nearBefore` first where the caller knows about where they lie. Null when the point cannot be projected
+// onto them.
 Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& made, const Handle(Geom_Surface)& before,
-                                    const gp_Pnt& point);
+                                    const gp_Pnt& point, const std::optional<gp_Pnt2d>& nearMade = std::nullopt,
+                                    const std::optional<gp_Pnt2d>& nearBefore = std::nullopt);
 } // namespace IwBlendCorners

@@ -11,6 +11,7 @@
 
 #include "platform/kernel/IwBlendCornerBasis.h"
 #include "platform/kernel/IwBlendCornerChecks.h"
+#include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
@@ -19,14 +20,10 @@
 
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
-#include <Geom_BSplineSurface.hxx>
-#include <Geom_BSplineCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
-#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 #include <math_Gauss.hxx>
 #include <math_Matrix.hxx>
 #include <math_Vector.hxx>
@@ -46,7 +43,6 @@ namespace
 using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
-using IwBlendCorners::NormalAt;
 
 // The shortest span of the pieces' basis, at the corners on the patch's boundary (as a fraction of a half
 // side): where two blends disagree there, the pieces' curvature misses theirs by about this much times the
@@ -481,21 +477,30 @@ std::vector<gp_Vec> RowValues(const std::array<gp_Vec, 4>& jet, const std::vecto
     return row;
 }
 
-// The normal curvature of the surface at (u, v) along the direction as it lies in the tangent plane there,
-// its sign taken by the given normal, and its rate of change as (u, v) moves at `velocity` in the parameter
-// plane, the direction held: the surface's own normal, so that neither depends on how the surface is
+// The surface's derivatives at (u, v) up to the third, which serve every direction taken there.
+CornerSide::Derivatives DerivativesAt(const Handle(Geom_Surface)& surface, double u, double v)
+{
+    gp_Pnt p;
+    CornerSide::Derivatives d;
+    surface->D3(u, v, p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
+    d.p = gp_Vec(p.XYZ());
+    return d;
+}
+
+// The normal curvature of the surface at a point of its derivatives `d`, along the direction as it lies in
+// the tangent plane there, its sign taken by the given normal, and its rate of change as the point moves at
+// `velocity` in the parameter plane, the direction held: the surface's own normal, so that neither depends on how the surface is
 // parametrized. The rate is differentiated exactly from the third derivatives: a difference quotient would
 // have to step inside the shortest spans of the corner pieces, where rounding takes its precision.
 struct CurvatureRate
 {
     double curvature = 0, rate = 0;
 };
-CurvatureRate NormalCurvature(const Handle(Geom_Surface)& surface, double u, double v, const gp_Vec& direction,
-                              const gp_Vec& normal, const gp_XY& velocity = {0, 0})
+CurvatureRate NormalCurvature(const CornerSide::Derivatives& d, const gp_Vec& direction, const gp_Vec& normal,
+                              const gp_XY& velocity = {0, 0})
 {
-    gp_Pnt p;
-    gp_Vec su, sv, suu, svv, suv, suuu, svvv, suuv, suvv;
-    surface->D3(u, v, p, su, sv, suu, svv, suv, suuu, svvv, suuv, suvv);
+    const gp_Vec &su = d.u, &sv = d.v, &suu = d.uu, &svv = d.vv, &suv = d.uv, &suuu = d.uuu, &svvv = d.vvv,
+                 &suuv = d.uuv, &suvv = d.uvv;
     const double wu = velocity.X(), wv = velocity.Y();
     // Every quantity with its derivative along the velocity (the prime).
     const gp_Vec su1 = wu * suu + wv * suv, sv1 = wu * suv + wv * svv;
@@ -530,206 +535,6 @@ CurvatureRate NormalCurvature(const Handle(Geom_Surface)& surface, double u, dou
     const double curvature = second.Dot(n) / square;
     return {curvature, (second1.Dot(n) + second.Dot(n1) - 2 * curvature * along.Dot(along1)) / square};
 }
-
-// The control nets of the pieces of one corner, in order around its centre: piece i has its corner at (0, 0),
-// side i's first half along v = 0 and side i-1's second half, run back, along u = 0; its cut u = 1 is the
-// cut v = 1 of piece i + 1.
-class CornerNets
-{
-public:
-    // The poles are kept about `offset`, which the surfaces and cuts made get back: the rows by the fine spans
-    // lie within a few rounding steps of each other, and their differences, which give the derivatives
-    // across, would lose what absolute coordinates far from the origin round away.
-    CornerNets(int pieces, int rows, const IwCornerBasis& basis, const gp_Vec& offset)
-        : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count()), m_offset(offset)
-    {
-        m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
-        m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
-    }
-    gp_Vec& Pole(int piece, int j, int k) { return m_nets[Wrap(piece)][j * m_size + k]; }
-    const gp_Vec& Pole(int piece, int j, int k) const { return m_nets[Wrap(piece)][j * m_size + k]; }
-
-    // Sets a pole of the rows along the sides, which the solve keeps.
-    void Fix(int piece, int j, int k, const gp_Vec& pole)
-    {
-        Pole(piece, j, k) = pole;
-        m_fixed[Wrap(piece)][j * m_size + k] = 1;
-    }
-
-    // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
-    bool Solve()
-    {
-        // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
-        // the inner poles of each piece.
-        const int last = m_size - 1, r = m_rows;
-        // Solved about the fixed poles' middle, for the precision of the rows that lie close together.
-        gp_Vec origin;
-        int fixed = 0;
-        for (int i = 0; i < m_count; ++i)
-            for (int a = 0; a < m_size * m_size; ++a)
-                if (m_fixed[i][a] > 0)
-                {
-                    origin += m_nets[i][a];
-                    ++fixed;
-                }
-        origin /= std::max(fixed, 1);
-        for (std::vector<gp_Vec>& net : m_nets)
-            for (gp_Vec& p : net)
-                p -= origin;
-        std::map<std::array<int, 3>, int> unknowns;
-        const auto key = [&](int piece, int j, int k) -> std::optional<std::array<int, 3>>
-        {
-            piece = Wrap(piece);
-            if (j < r || k < r)
-                return std::nullopt;
-            if (j == last && k == last)
-                return std::array<int, 3>{-1, 0, 0};
-            if (j == last)
-                return std::array<int, 3>{-2, piece, k};
-            if (k == last)
-                return std::array<int, 3>{-2, Wrap(piece - 1), j};
-            return std::array<int, 3>{piece, j, k};
-        };
-        // Each pole's unknown, -1 where it is fixed.
-        std::vector<std::vector<int>> index(m_count, std::vector<int>(m_size * m_size, -1));
-        for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= last; ++j)
-                for (int k = 0; k <= last; ++k)
-                    if (const auto at = key(i, j, k))
-                        index[i][j * m_size + k] =
-                            unknowns.try_emplace(*at, static_cast<int>(unknowns.size())).first->second;
-        const int size = static_cast<int>(unknowns.size());
-        math_Matrix normal(1, size, 1, size, 0.0);
-        std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-        // The quadratic form's term between two poles (piece, index in its net), the second's value known
-        // where it is fixed.
-        const auto couple = [&](int pa, int a, int pb, int b, double q)
-        {
-            const int fa = index[Wrap(pa)][a], fb = index[Wrap(pb)][b];
-            if (fa < 0 || q == 0)
-                return;
-            if (fb >= 0)
-                normal(fa + 1, fb + 1) += q;
-            else
-                for (int c = 0; c < 3; ++c)
-                    rhs[c](fa + 1) -= q * m_nets[Wrap(pb)][b].Coord(c + 1);
-        };
-        // Fairing: the integral over each piece of the squared derivatives of the order one above the rows
-        // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
-        // order cannot hold the rows' higher derivatives: its least energy would meet them in a layer as
-        // thin as the spans by the sides.
-        const int order = r;
-        std::vector<math_Matrix> gram;
-        for (int a = 0; a <= order; ++a)
-            gram.push_back(m_basis.Gram(a));
-        std::vector<double> binomial(order + 1, 1);
-        for (int a = 1; a <= order; ++a)
-            binomial[a] = binomial[a - 1] * (order - a + 1) / a;
-        for (int i = 0; i < m_count; ++i)
-            for (int j = 0; j <= last; ++j)
-                for (int k = 0; k <= last; ++k)
-                    for (int jj = 0; jj <= last; ++jj)
-                        for (int kk = 0; kk <= last; ++kk)
-                        {
-                            double q = 0;
-                            for (int a = 0; a <= order; ++a)
-                                q += binomial[a] * gram[a](j + 1, jj + 1) * gram[order - a](k + 1, kk + 1);
-                            couple(i, j * m_size + k, i, jj * m_size + kk, q);
-                        }
-        // The bending's typical stiffness: the fine spans at the corners make some poles far stiffer than the
-        // rest, and a penalty scaled to those would drown the fairing of the others in rounding.
-        std::vector<double> stiffness;
-        for (int f = 1; f <= size; ++f)
-            stiffness.push_back(normal(f, f));
-        std::nth_element(stiffness.begin(), stiffness.begin() + stiffness.size() / 2, stiffness.end());
-        const double bending = stiffness.empty() ? 1 : stiffness[stiffness.size() / 2];
-        // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
-        // none at the side (where the pieces continue each other) growing to 2 cos(2 pi / N) at the centre,
-        // where the cuts' tangents then lie as an N-gon's spokes. A penalty far above the bending holds it.
-        const double spoke = 2 * std::cos(2 * M_PI / m_count), weight = 1e4 * bending;
-        const std::vector<double> atEnd = m_basis.At(1, 1)[1];
-        const double d1 = atEnd[last], d0 = atEnd[last - 1];
-        for (int i = 0; i < m_count; ++i)
-            for (const double t : m_basis.Samples(m_basis.Degree() + 1))
-            {
-                if (t == 0)
-                    continue;
-                const double share = spoke * std::pow(t, r);
-                const std::vector<std::vector<double>> b = m_basis.At(t, 1);
-                std::vector<std::pair<std::array<int, 3>, double>> terms;
-                for (int k = 0; k <= last; ++k)
-                {
-                    if (b[0][k] == 0 && b[1][k] == 0)
-                        continue;
-                    terms.push_back({{i, last, k}, 2 * d1 * b[0][k] - share * b[1][k]});
-                    terms.push_back({{i, last - 1, k}, d0 * b[0][k]});
-                    terms.push_back({{i + 1, k, last - 1}, d0 * b[0][k]});
-                }
-                for (const auto& [pa, ca] : terms)
-                    for (const auto& [pb, cb] : terms)
-                        couple(pa[0], pa[1] * m_size + pa[2], pb[0], pb[1] * m_size + pb[2], weight * ca * cb);
-            }
-        // Solved with every unknown scaled to its stiffness, or the stiff poles by the corners would take
-        // the precision of the rest.
-        math_Vector scale(1, size);
-        for (int f = 1; f <= size; ++f)
-            scale(f) = normal(f, f) > 0 ? 1 / std::sqrt(normal(f, f)) : 1;
-        for (int a = 1; a <= size; ++a)
-        {
-            for (int b = 1; b <= size; ++b)
-                normal(a, b) *= scale(a) * scale(b);
-            for (int c = 0; c < 3; ++c)
-                rhs[c](a) *= scale(a);
-        }
-        math_Gauss solve(normal);
-        if (!solve.IsDone())
-            return false;
-        std::vector<math_Vector> x(3, math_Vector(1, size));
-        for (int c = 0; c < 3; ++c)
-            solve.Solve(rhs[c], x[c]);
-        for (int i = 0; i < m_count; ++i)
-            for (int a = 0; a < m_size * m_size; ++a)
-                if (index[i][a] >= 0)
-                {
-                    const int at = index[i][a] + 1;
-                    m_nets[i][a] = scale(at) * gp_Vec(x[0](at), x[1](at), x[2](at));
-                }
-        for (std::vector<gp_Vec>& net : m_nets)
-            for (gp_Vec& p : net)
-                p += origin;
-        return true;
-    }
-
-    Handle(Geom_Surface) Surface(int piece) const
-    {
-        TColgp_Array2OfPnt poles(1, m_size, 1, m_size);
-        for (int j = 0; j < m_size; ++j)
-            for (int k = 0; k < m_size; ++k)
-                poles(j + 1, k + 1) = gp_Pnt((Pole(piece, j, k) + m_offset).XYZ());
-        const int degree = m_basis.Degree();
-        return new Geom_BSplineSurface(poles, m_basis.Knots(), m_basis.Knots(), m_basis.Multiplicities(),
-                                       m_basis.Multiplicities(), degree, degree);
-    }
-
-    // Cut i, from the middle of side i to the centre.
-    Handle(Geom_Curve) Cut(int piece) const
-    {
-        TColgp_Array1OfPnt poles(1, m_size);
-        for (int k = 0; k < m_size; ++k)
-            poles(k + 1) = gp_Pnt((Pole(piece, m_size - 1, k) + m_offset).XYZ());
-        return new Geom_BSplineCurve(poles, m_basis.Knots(), m_basis.Multiplicities(), m_basis.Degree());
-    }
-
-private:
-    int Wrap(int piece) const { return ((piece % m_count) + m_count) % m_count; }
-
-    int m_count, m_rows;
-    const IwCornerBasis& m_basis;
-    int m_size;
-    std::vector<std::vector<gp_Vec>> m_nets;
-    std::vector<std::vector<int>> m_fixed;
-    gp_Vec m_offset;
-};
 
 // The pieces of one corner in order around its centre, each with its two half sides: first the one toward
 // the cut it shares with the next piece.
@@ -924,7 +729,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     gp_Vec middle;
     for (const CornerSide& side : sides)
         middle += side.Jet(0)[0] / count;
-    CornerNets nets(count, rows, basis, middle);
+    IwCornerNets nets(count, rows, basis, middle);
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
     // next to the fine spans the rows lie close together, and a fit of each would lose the higher
@@ -1076,31 +881,32 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 samples.push_back({h.trim->Value(h.from + w * (h.to - h.from)), &h.blend, half == 0 ? w : 0,
                                    half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count, half == 1});
             }
+    // The blends' derivatives at the samples, which the checks take again.
+    std::vector<CornerSide::Derivatives> ofBlends;
     for (const Sample& s : samples)
     {
-        gp_Pnt p;
-        gp_Vec du, dv, duu, dvv, duv;
-        (*s.blend)->D2(s.onBlend.X(), s.onBlend.Y(), p, du, dv, duu, dvv, duv);
+        ofBlends.push_back(DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y()));
+        const gp_Vec &du = ofBlends.back().u, &dv = ofBlends.back().v;
         gp_Vec n = du.Crossed(dv);
         if (n.Magnitude() < 1e-300)
             return std::nullopt;
         n.Normalize();
         for (const gp_Vec& direction : {du, dv, du + dv})
-            curvature = std::max(curvature, std::abs(NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), direction, n).curvature));
+            curvature = std::max(curvature, std::abs(NormalCurvature(ofBlends.back(), direction, n).curvature));
     }
     const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
-    for (const Sample& s : samples)
+    for (std::size_t m = 0; m < samples.size(); ++m)
     {
+        const Sample& s = samples[m];
         if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
             continue;
-        const Handle(Geom_Surface)& piece = built.surfaces[s.piece];
-        gp_Pnt onBlend, onPiece;
-        gp_Vec du, dv;
-        (*s.blend)->D1(s.onBlend.X(), s.onBlend.Y(), onBlend, du, dv);
-        onPiece = piece->Value(s.u, s.v);
-        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = NormalAt(piece, s.u, s.v);
-        if (onBlend.Distance(onPiece) > tolerance || blendNormal.Magnitude() < 1e-300 ||
+        // The piece's derivatives once, for every check at the sample.
+        const CornerSide::Derivatives& ofBlend = ofBlends[m];
+        const CornerSide::Derivatives ofPiece = DerivativesAt(built.surfaces[s.piece], s.u, s.v);
+        const gp_Vec &du = ofBlend.u, &dv = ofBlend.v, &pu = ofPiece.u, &pv = ofPiece.v;
+        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = pu.Crossed(pv);
+        if ((ofBlend.p - ofPiece.p).Magnitude() > tolerance || blendNormal.Magnitude() < 1e-300 ||
             pieceNormal.Magnitude() < 1e-300 ||
             (blendNormal.Angle(pieceNormal) > c_NormalRadians && M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians))
             return std::nullopt;
@@ -1110,9 +916,6 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         // The tangent plane's directions: along the side, across it into the piece, and one between; the rate of
         // change is taken across at unit speed, along the parameters that run that way on the piece and on
         // the blend.
-        gp_Pnt q;
-        gp_Vec pu, pv;
-        piece->D1(s.u, s.v, q, pu, pv);
         const gp_Vec sideways = s.column ? pv : pu, into = s.column ? pu : pv;
         gp_Vec across = blendNormal.Crossed(sideways);
         if (across.Magnitude() < 1e-300 || sideways.Magnitude() < 1e-300)
@@ -1120,47 +923,43 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         across.Normalize();
         if (across.Dot(into) < 0)
             across.Reverse();
-        CornerSide::Derivatives onSide, inPiece;
-        onSide.u = du;
-        onSide.v = dv;
-        inPiece.u = pu;
-        inPiece.v = pv;
-        const gp_XY intoPiece = Along(inPiece, across), intoBlend = Along(onSide, across);
+        const gp_XY intoPiece = Along(ofPiece, across), intoBlend = Along(ofBlend, across);
         for (const gp_Vec& d : {sideways.Normalized(), across, sideways.Normalized() + across})
         {
-            const CurvatureRate onPiece = NormalCurvature(piece, s.u, s.v, d, blendNormal, intoPiece),
-                                onBlend = NormalCurvature(*s.blend, s.onBlend.X(), s.onBlend.Y(), d, blendNormal, intoBlend);
+            const CurvatureRate onPiece = NormalCurvature(ofPiece, d, blendNormal, intoPiece),
+                                onBlend = NormalCurvature(ofBlend, d, blendNormal, intoBlend);
             if (std::abs(onPiece.curvature - onBlend.curvature) > allowed ||
                 (continuity >= 3 && std::abs(onPiece.rate - onBlend.rate) > allowedRate))
                 return std::nullopt;
         }
     }
+    // The pieces' normals on the grid of the checked parameters, [piece][v][u]: their last row and column lie
+    // along the cuts (the checked parameters end at 1).
+    std::vector<std::vector<std::vector<gp_Vec>>> grids;
     for (int i = 0; i < count; ++i)
-        for (const double t : checked)
+        grids.push_back(nets.Normals(i, checked));
+    const std::size_t last = checked.size() - 1;
+    for (int i = 0; i < count; ++i)
+        for (std::size_t m = 0; m < checked.size(); ++m)
         {
-            const gp_Vec a = NormalAt(built.surfaces[i], 1, t), b = NormalAt(built.surfaces[(i + 1) % count], t, 1);
+            // Piece i at u = 1 and piece i + 1 at v = 1, at the same parameter along the cut.
+            const gp_Vec &a = grids[i][m][last], &b = grids[(i + 1) % count][last][m];
             if (a.Magnitude() < 1e-300 || b.Magnitude() < 1e-300 || a.Angle(b) > c_NormalRadians)
                 return std::nullopt;
         }
     // A piece can meet its blends along its sides and still fold over inside, where its derivative across
     // turns through the side's tangent: on a grid as dense as the checks, neighbouring normals stay within a
     // right angle of each other (a fold turns them nearly about, within a hundredth of the piece).
-    for (const Handle(Geom_Surface)& piece : built.surfaces)
+    for (const std::vector<std::vector<gp_Vec>>& normals : grids)
     {
-        std::vector<gp_Vec> before;
-        for (const double v : checked)
-        {
-            std::vector<gp_Vec> row;
-            for (const double u : checked)
+        for (std::size_t v = 0; v < checked.size(); ++v)
+            for (std::size_t u = 0; u < checked.size(); ++u)
             {
-                const gp_Vec n = NormalAt(piece, u, v);
-                if (n.Magnitude() < 1e-300 || (!row.empty() && n.Dot(row.back()) <= 0) ||
-                    (!before.empty() && n.Dot(before[row.size()]) <= 0))
+                const gp_Vec& n = normals[v][u];
+                if (n.Magnitude() < 1e-300 || (u > 0 && n.Dot(normals[v][u - 1]) <= 0) ||
+                    (v > 0 && n.Dot(normals[v - 1][u]) <= 0))
                     return std::nullopt;
-                row.push_back(n);
             }
-            before = std::move(row);
-        }
     }
     return built;
 }
@@ -1178,6 +977,31 @@ IwCurve* LineTrim(IwContext& context, const IwEdge& edge, const gp_Pnt2d& atStar
     TColStd_Array1OfInteger multiplicities(1, 2);
     multiplicities.Init(2);
     return MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), interval.min, interval.max);
+}
+
+// Where the face's own trim of the edge lies at the fraction of the way from the vertex; none without a trim.
+std::optional<gp_Pnt2d> TrimPoint(const IwEdge& edge, const IwFace& face, const IwVertex* from, double fraction)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge.GetEdgeuses(uses);
+    for (const IwEdgeuse* use : uses)
+        if (IwBlendCorners::FaceOf(use) == &face && use->GetParameterSpaceCurve())
+        {
+            const Handle(Geom2d_Curve) trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+            const IwExtent1d interval = edge.GetInterval();
+            const double t = edge.GetStartVertex() == from ? interval.min + fraction * interval.GetLength()
+                                                           : interval.max - fraction * interval.GetLength();
+            if (!trim.IsNull())
+                return trim->Value(t);
+        }
+    return std::nullopt;
+}
+
+// The parameters of a degenerate edge's point among the piece's corners; none where it is not one of them.
+std::optional<gp_Pnt2d> PointOn(const std::map<const IwVertex*, gp_Pnt2d>& corners, const IwEdge& edge)
+{
+    const auto found = corners.find(edge.GetStartVertex());
+    return found == corners.end() ? std::nullopt : std::optional<gp_Pnt2d>(found->second);
 }
 
 void DropTrims(IwEdge* edge)
@@ -1213,9 +1037,15 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         for (const auto& [corner, built] : made)
             for (std::size_t i = 0; i < corner->pieces.size(); ++i)
             {
+                // Compared at the middle of the piece's first half side, where the old surface's trim of that
+                // edge tells about where its foot lies (the new surface runs from the corner at u = 0 along it).
+                const CornerPiece& compared = corner->pieces[i];
+                const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
+                const gp_Pnt2d onMade(0.5, 0);
+                const gp_Pnt point = built.surfaces[i]->Value(onMade.X(), onMade.Y());
                 const Handle(Geom_Surface) facing =
-                    FacingAsBefore(built.surfaces[i], OcctGeometry(*corner->pieces[i].face->GetSurface()).surface,
-                                   built.surfaces[i]->Value(0.5, 0.5));
+                    FacingAsBefore(built.surfaces[i], before, point, onMade, TrimPoint(*compared.halves[0], *compared.face,
+                                                                                      compared.corner, 0.5));
                 if (facing.IsNull())
                     return IW_ERR_GENERAL;
                 turned.push_back(facing != built.surfaces[i]);
@@ -1270,7 +1100,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                     for (IwEdgeuse* use : uses)
                         if (IwBlendCorners::FaceOf(use) == piece.face)
                             use->SetParameterSpaceCurve(edge->IsDegenerate()
-                                                            ? OcctPointTrim(context, surface, *edge)
+                                                            ? OcctPointTrim(context, surface, *edge, PointOn(at, *edge))
                                                             : LineTrim(context, *edge, start->second, end->second));
                 }
                 if (piece.face->SetSurface(surfaces[next++].release()) != IW_SUCCESS)

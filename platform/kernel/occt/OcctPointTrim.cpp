@@ -3,24 +3,23 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctSurfaceFoot.h"
 
 #include <Geom2d_BSplineCurve.hxx>
-#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 
-IwCurve* OcctPointTrim(IwContext& context, const Handle(Geom_Surface)& surface, const IwEdge& edge)
+IwCurve* OcctPointTrim(IwContext& context, const Handle(Geom_Surface)& surface, const IwEdge& edge,
+                       const std::optional<gp_Pnt2d>& near)
 {
     const IwPoint3d& p = edge.GetStartVertex()->GetPoint();
-    GeomAPI_ProjectPointOnSurf projection(gp_Pnt(p.x, p.y, p.z), surface);
-    if (!projection.IsDone() || projection.NbPoints() == 0)
+    const std::optional<gp_Pnt2d> foot = OcctSurfaceFoot(surface, gp_Pnt(p.x, p.y, p.z), near);
+    if (!foot)
         return nullptr;
-    double u = 0, v = 0;
-    projection.LowerDistanceParameters(u, v);
     const IwExtent1d interval = edge.GetInterval();
     TColgp_Array1OfPnt2d poles(1, 2);
-    poles.Init(gp_Pnt2d(u, v));
+    poles.Init(*foot);
     TColStd_Array1OfReal knots(1, 2);
     knots(1) = interval.min;
     knots(2) = interval.max;

@@ -3,10 +3,12 @@
 
 #include "platform/kernel/IwAttribute.h"
 #include "platform/kernel/IwBlendCorner.h"
+#include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctSurfaceFoot.h"
 
 #include "TestContext.h"
 
@@ -23,6 +25,8 @@
 #include <BRep_Builder.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <BRep_Tool.hxx>
+#include <GeomLib_Tool.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <TopoDS_Shell.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp.hxx>
@@ -713,5 +717,53 @@ TEST(FilletLaw, LinearAndSampledLawsEvaluateAlongTheInterval)
     {
         ASSERT_EQ(sampled.Evaluate(t, {0, 1}, false, out), IW_SUCCESS);
         EXPECT_DOUBLE_EQ(out[0], radius) << t;
+    }
+}
+
+TEST(FilletCorners, NetNormalsOnAGridAreThoseOfTheNetsSurface)
+{
+    // A bent net far from the origin, on the G2 pieces' basis: the normals from the basis evaluated once per
+    // parameter are the surface's own (u and v not swapped, the fine spans by the corner included).
+    const IwCornerBasis basis(7, 1.0 / 256);
+    IwCornerNets nets(3, 3, basis, gp_Vec(20, -30, 40));
+    for (int j = 0; j < basis.Count(); ++j)
+        for (int k = 0; k < basis.Count(); ++k)
+            nets.Pole(1, j, k) = gp_Vec(j, 1.5 * k + 0.2 * j, std::sin(0.7 * j) * std::cos(0.4 * k));
+    const std::vector<double> at = basis.Samples(2);
+    const std::vector<std::vector<gp_Vec>> normals = nets.Normals(1, at);
+    const Handle(Geom_Surface) surface = nets.Surface(1);
+    for (std::size_t v = 0; v < at.size(); ++v)
+        for (std::size_t u = 0; u < at.size(); ++u)
+        {
+            gp_Pnt p;
+            gp_Vec du, dv;
+            surface->D1(at[u], at[v], p, du, dv);
+            const gp_Vec expected = du.Crossed(dv);
+            EXPECT_LT((normals[v][u] - expected).Magnitude(), 1e-9 * expected.Magnitude()) << at[u] << " " << at[v];
+        }
+}
+
+TEST(FilletCorners, AFootSoughtFromNearbyIsTheNearestPoint)
+{
+    // On a sphere of radius 2 about the origin, for points off it: sought from close by, from no start and
+    // from the far side (where the local search stops at the farthest point, which is square to the surface
+    // too), the foot is the point toward the given one.
+    const Handle(Geom_Surface) sphere = new Geom_SphericalSurface(gp_Ax3(), 2);
+    for (const gp_Pnt& point : {gp_Pnt(3, 0.5, 1), gp_Pnt(-0.2, 1.1, 0.4), gp_Pnt(0.5, -2, -2.5)})
+    {
+        const gp_Pnt expected = gp_Pnt(gp_Vec(point.XYZ()).Normalized().XYZ() * 2);
+        double u = 0, v = 0;
+        GeomLib_Tool::Parameters(sphere, expected, 1e-9, u, v);
+        double au = 0, av = 0;
+        GeomLib_Tool::Parameters(sphere, gp_Pnt(expected.XYZ().Reversed()), 1e-9, au, av);
+        for (const std::optional<gp_Pnt2d>& near :
+             {std::optional<gp_Pnt2d>(gp_Pnt2d(u + 0.05, v - 0.04)), std::optional<gp_Pnt2d>(),
+              std::optional<gp_Pnt2d>(gp_Pnt2d(au, av))})
+        {
+            const std::optional<gp_Pnt2d> foot = OcctSurfaceFoot(sphere, point, near);
+            ASSERT_TRUE(foot.has_value());
+            EXPECT_LT(sphere->Value(foot->X(), foot->Y()).Distance(expected), 1e-7)
+                << point.X() << " " << point.Y() << " " << point.Z() << (near ? " from a start" : "");
+        }
     }
 }

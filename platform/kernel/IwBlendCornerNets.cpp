@@ -1,0 +1,274 @@
+#include "platform/kernel/IwBlendCornerNets.h"
+
+#include <FEmTool_ProfileMatrix.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <math_Matrix.hxx>
+#include <math_Vector.hxx>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <optional>
+
+IwCornerNets::IwCornerNets(int pieces, int rows, const IwCornerBasis& basis, const gp_Vec& offset)
+    : m_count(pieces), m_rows(rows), m_basis(basis), m_size(basis.Count()), m_offset(offset)
+{
+    m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
+    m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
+}
+
+void IwCornerNets::Fix(int piece, int j, int k, const gp_Vec& pole)
+{
+    Pole(piece, j, k) = pole;
+    m_fixed[Wrap(piece)][j * m_size + k] = 1;
+}
+
+bool IwCornerNets::Solve()
+{
+    // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
+    // the inner poles of each piece.
+    const int last = m_size - 1, r = m_rows;
+    // Solved about the fixed poles' middle, for the precision of the rows that lie close together.
+    gp_Vec origin;
+    int fixed = 0;
+    for (int i = 0; i < m_count; ++i)
+        for (int a = 0; a < m_size * m_size; ++a)
+            if (m_fixed[i][a] > 0)
+            {
+                origin += m_nets[i][a];
+                ++fixed;
+            }
+    origin /= std::max(fixed, 1);
+    for (std::vector<gp_Vec>& net : m_nets)
+        for (gp_Vec& p : net)
+            p -= origin;
+    const auto key = [&](int piece, int j, int k) -> std::optional<std::array<int, 3>>
+    {
+        piece = Wrap(piece);
+        if (j < r || k < r)
+            return std::nullopt;
+        if (j == last && k == last)
+            return std::array<int, 3>{-1, 0, 0};
+        if (j == last)
+            return std::array<int, 3>{-2, piece, k};
+        if (k == last)
+            return std::array<int, 3>{-2, Wrap(piece - 1), j};
+        return std::array<int, 3>{piece, j, k};
+    };
+    // Each pole's unknown, -1 where it is fixed: each piece's inner poles first, piece by piece, then the
+    // cuts and the centre, which two pieces or all share. An inner pole is coupled only with its own piece's
+    // poles, so that in this order each row of the system reaches back no further than its piece's first
+    // unknown, and only the few shared ones span the whole: a profile that its factor keeps.
+    std::map<std::array<int, 3>, int> unknowns;
+    std::vector<std::vector<int>> index(m_count, std::vector<int>(m_size * m_size, -1));
+    for (const bool inner : {true, false})
+        for (int i = 0; i < m_count; ++i)
+            for (int j = 0; j <= last; ++j)
+                for (int k = 0; k <= last; ++k)
+                    if (const auto at = key(i, j, k); at && ((*at)[0] >= 0) == inner)
+                        index[i][j * m_size + k] =
+                            unknowns.try_emplace(*at, static_cast<int>(unknowns.size())).first->second;
+    const int size = static_cast<int>(unknowns.size());
+    // The normal equations, row by row from nought.
+    std::vector<double> normal(static_cast<std::size_t>(size) * size, 0.0);
+    const auto entry = [&](int a, int b) -> double& { return normal[static_cast<std::size_t>(a) * size + b]; };
+    std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
+    // The quadratic form's term between two poles, the first's unknown given (fa), the second's value
+    // known where it is fixed (fb < 0).
+    const auto couple = [&](int fa, int fb, const gp_Vec& second, double q)
+    {
+        if (fa < 0 || q == 0)
+            return;
+        if (fb >= 0)
+            entry(fa, fb) += q;
+        else
+        {
+            rhs[0](fa + 1) -= q * second.X();
+            rhs[1](fa + 1) -= q * second.Y();
+            rhs[2](fa + 1) -= q * second.Z();
+        }
+    };
+    // Fairing: the integral over each piece of the squared derivatives of the order one above the rows
+    // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
+    // order cannot hold the rows' higher derivatives: its least energy would meet them in a layer as
+    // thin as the spans by the sides.
+    // Two basis functions overlap, and their products' integrals are not nought, only within the degree of
+    // each other.
+    const int order = r, degree = m_basis.Degree();
+    std::vector<std::vector<double>> gram; // [order][function * m_size + function]
+    for (int a = 0; a <= order; ++a)
+    {
+        const math_Matrix g = m_basis.Gram(a);
+        gram.emplace_back(m_size * m_size);
+        for (int j = 0; j <= last; ++j)
+            for (int jj = 0; jj <= last; ++jj)
+                gram.back()[j * m_size + jj] = g(j + 1, jj + 1);
+    }
+    std::vector<double> binomial(order + 1, 1);
+    for (int a = 1; a <= order; ++a)
+        binomial[a] = binomial[a - 1] * (order - a + 1) / a;
+    for (int i = 0; i < m_count; ++i)
+        for (int j = 0; j <= last; ++j)
+            for (int k = 0; k <= last; ++k)
+            {
+                const int fa = index[i][j * m_size + k];
+                if (fa < 0)
+                    continue;
+                for (int jj = std::max(0, j - degree); jj <= std::min(last, j + degree); ++jj)
+                    for (int kk = std::max(0, k - degree); kk <= std::min(last, k + degree); ++kk)
+                    {
+                        double q = 0;
+                        for (int a = 0; a <= order; ++a)
+                            q += binomial[a] * gram[a][j * m_size + jj] * gram[order - a][k * m_size + kk];
+                        couple(fa, index[i][jj * m_size + kk], m_nets[i][jj * m_size + kk], q);
+                    }
+            }
+    // The bending's typical stiffness: the fine spans at the corners make some poles far stiffer than the
+    // rest, and a penalty scaled to those would drown the fairing of the others in rounding.
+    std::vector<double> stiffness;
+    for (int f = 0; f < size; ++f)
+        stiffness.push_back(entry(f, f));
+    std::nth_element(stiffness.begin(), stiffness.begin() + stiffness.size() / 2, stiffness.end());
+    const double bending = stiffness.empty() ? 1 : stiffness[stiffness.size() / 2];
+    // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
+    // none at the side (where the pieces continue each other) growing to 2 cos(2 pi / N) at the centre,
+    // where the cuts' tangents then lie as an N-gon's spokes. A penalty far above the bending holds it.
+    const double spoke = 2 * std::cos(2 * M_PI / m_count), weight = 1e4 * bending;
+    const std::vector<double> atEnd = m_basis.At(1, 1)[1];
+    const double d1 = atEnd[last], d0 = atEnd[last - 1];
+    for (int i = 0; i < m_count; ++i)
+        for (const double t : m_basis.Samples(m_basis.Degree() + 1))
+        {
+            if (t == 0)
+                continue;
+            const double share = spoke * std::pow(t, r);
+            const std::vector<std::vector<double>> b = m_basis.At(t, 1);
+            // Each term's unknown (or -1), its pole and its coefficient.
+            struct Term
+            {
+                int unknown;
+                const gp_Vec* pole;
+                double coefficient;
+            };
+            std::vector<Term> terms;
+            const auto term = [&](int piece, int j, int k, double coefficient)
+            {
+                piece = Wrap(piece);
+                terms.push_back({index[piece][j * m_size + k], &m_nets[piece][j * m_size + k], coefficient});
+            };
+            for (int k = 0; k <= last; ++k)
+            {
+                if (b[0][k] == 0 && b[1][k] == 0)
+                    continue;
+                term(i, last, k, 2 * d1 * b[0][k] - share * b[1][k]);
+                term(i, last - 1, k, d0 * b[0][k]);
+                term(i + 1, k, last - 1, d0 * b[0][k]);
+            }
+            for (const Term& ta : terms)
+                for (const Term& tb : terms)
+                    couple(ta.unknown, tb.unknown, *tb.pole, weight * ta.coefficient * tb.coefficient);
+        }
+    // Solved with every unknown scaled to its stiffness, or the stiff poles by the corners would take
+    // the precision of the rest. The form is positive definite once the rows are fixed: Cholesky over the
+    // profile.
+    math_Vector scale(1, size);
+    for (int f = 1; f <= size; ++f)
+        scale(f) = entry(f - 1, f - 1) > 0 ? 1 / std::sqrt(entry(f - 1, f - 1)) : 1;
+    TColStd_Array1OfInteger first(1, size);
+    for (int a = 1; a <= size; ++a)
+    {
+        first(a) = a;
+        for (int b = 1; b < a; ++b)
+            if (entry(a - 1, b - 1) != 0)
+            {
+                first(a) = b;
+                break;
+            }
+    }
+    const Handle(FEmTool_ProfileMatrix) profile = new FEmTool_ProfileMatrix(first);
+    for (int a = 1; a <= size; ++a)
+    {
+        for (int b = first(a); b <= a; ++b)
+            profile->ChangeValue(a, b) = entry(a - 1, b - 1) * scale(a) * scale(b);
+        for (int c = 0; c < 3; ++c)
+            rhs[c](a) *= scale(a);
+    }
+    if (!profile->Decompose())
+        return false;
+    std::vector<math_Vector> x(3, math_Vector(1, size));
+    for (int c = 0; c < 3; ++c)
+        profile->Solve(rhs[c], x[c]);
+    for (int i = 0; i < m_count; ++i)
+        for (int a = 0; a < m_size * m_size; ++a)
+            if (index[i][a] >= 0)
+            {
+                const int at = index[i][a] + 1;
+                m_nets[i][a] = scale(at) * gp_Vec(x[0](at), x[1](at), x[2](at));
+            }
+    for (std::vector<gp_Vec>& net : m_nets)
+        for (gp_Vec& p : net)
+            p += origin;
+    return true;
+}
+
+Handle(Geom_Surface) IwCornerNets::Surface(int piece) const
+{
+    TColgp_Array2OfPnt poles(1, m_size, 1, m_size);
+    for (int j = 0; j < m_size; ++j)
+        for (int k = 0; k < m_size; ++k)
+            poles(j + 1, k + 1) = gp_Pnt((Pole(piece, j, k) + m_offset).XYZ());
+    const int degree = m_basis.Degree();
+    return new Geom_BSplineSurface(poles, m_basis.Knots(), m_basis.Knots(), m_basis.Multiplicities(),
+                                   m_basis.Multiplicities(), degree, degree);
+}
+
+Handle(Geom_Curve) IwCornerNets::Cut(int piece) const
+{
+    TColgp_Array1OfPnt poles(1, m_size);
+    for (int k = 0; k < m_size; ++k)
+        poles(k + 1) = gp_Pnt((Pole(piece, m_size - 1, k) + m_offset).XYZ());
+    return new Geom_BSplineCurve(poles, m_basis.Knots(), m_basis.Multiplicities(), m_basis.Degree());
+}
+
+std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vector<double>& at) const
+{
+    std::vector<std::vector<std::vector<double>>> basis;
+    for (const double t : at)
+        basis.push_back(m_basis.At(t, 1));
+    std::vector<std::vector<gp_Vec>> normals(at.size(), std::vector<gp_Vec>(at.size()));
+    // The surface is the sum of N_j(u) N_k(v) P_jk: along each v its poles summed by k first, with the
+    // values and with the derivatives of the basis in v.
+    std::vector<gp_Vec> byValue(m_size), bySlope(m_size);
+    for (std::size_t iv = 0; iv < at.size(); ++iv)
+    {
+        const std::vector<double>&nv = basis[iv][0], &dv = basis[iv][1];
+        for (int j = 0; j < m_size; ++j)
+        {
+            byValue[j] = bySlope[j] = gp_Vec();
+            for (int k = 0; k < m_size; ++k)
+                if (nv[k] != 0 || dv[k] != 0)
+                {
+                    byValue[j] += nv[k] * Pole(piece, j, k);
+                    bySlope[j] += dv[k] * Pole(piece, j, k);
+                }
+        }
+        for (std::size_t iu = 0; iu < at.size(); ++iu)
+        {
+            const std::vector<double>&nu = basis[iu][0], &du = basis[iu][1];
+            gp_Vec su, sv;
+            for (int j = 0; j < m_size; ++j)
+                if (nu[j] != 0 || du[j] != 0)
+                {
+                    su += du[j] * byValue[j];
+                    sv += nu[j] * bySlope[j];
+                }
+            normals[iv][iu] = su.Crossed(sv);
+        }
+    }
+    return normals;
+}
