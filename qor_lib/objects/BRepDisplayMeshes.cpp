@@ -123,19 +123,28 @@ void BRep::Update(std::vector<DisplayMeshList>* meshes) const
     {
         if (meshes)
             meshes->clear();
-        BuildMeshes();
+        BuildMeshes(nullptr);
     }
     CalculateBBox();
     ObjectService::ObjectDisplayMeshChanged(const_cast<BRep*>(this));
 }
 
-void BRep::BuildMeshes() const
+void BRep::UpdateSharing(const std::vector<const Face*>& sources) const
+{
+    BuildMeshes(&sources);
+    CalculateBBox();
+    ObjectService::ObjectDisplayMeshChanged(const_cast<BRep*>(this));
+}
+
+void BRep::BuildMeshes(const std::vector<const Face*>* sources) const
 {
     std::vector<Face*> targets;
     std::vector<IwFace*> kernelFaces;
-    for (const CRefPtr<Face>& face : m_faces)
+    for (size_t i = 0; i < m_faces.size(); ++i)
     {
-        if (const Face* source = ReusableSource(*face))
+        const CRefPtr<Face>& face = m_faces[i];
+        const Face* given = sources && i < sources->size() ? (*sources)[i] : nullptr;
+        if (const Face* source = given ? given : ReusableSource(*face))
         {
             face->ShareMesh(*source);
             continue;
