@@ -9,7 +9,8 @@
 // first (sub-shapes before the shapes they make up), in words.
 IwStatus CheckTopology(const IwBrep& brep, std::string& problem);
 
-// IwBrep::CheckTopology started beside the caller's own work: the links are checked and the shape taken
-// now, OCCT's checker runs on other threads (a face with many holes in parts, occt/OcctShapeCheck) and the
-// verdict comes from the future. The B-rep may be read meanwhile (meshed, say) but not changed.
+// IwBrep::CheckTopology started beside the caller's own work: the links are checked now, the shape is made
+// and OCCT's checker runs on other threads (a face with many holes in parts, occt/OcctShapeCheck), and the
+// verdict comes from the future. The B-rep may be read meanwhile (meshed, say) but not changed, and must
+// last until the verdict is taken.
 std::future<IwStatus> StartTopologyCheck(const IwBrep& brep);

@@ -116,6 +116,10 @@ public:
     // faces reuse the mesh of an unchanged source face or are tessellated. Then the box is recomputed
     // and the document told.
     void Update(std::vector<DisplayMeshList>* meshes) const;
+    // Update(nullptr) where the caller has already found faces' sources: a face with a source given (a
+    // live face with a mesh, AreFacesEquivalent to it) shows that face's mesh, the others are meshed or
+    // reuse their own source as there.
+    void UpdateSharing(const std::vector<const Face*>& sources) const;
     // Builds the meshes when any face lacks them. When memory runs out the meshes stay missing, a
     // warning is logged and the next call tries again.
     void EnsureMeshes() const;
@@ -178,7 +182,8 @@ protected:
 
 private:
     explicit BRep(const QUuid& id);
-    void BuildMeshes() const;
+    // Sources found by the caller, by face index (null: none given).
+    void BuildMeshes(const std::vector<const Face*>* sources) const;
     void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource,
                       const BaseMatrix<double>* inPlaceMotion);
     void CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inPlaceSource);

@@ -36,9 +36,9 @@ const Face* ReusableSource(const Face& face)
     return source;
 }
 
-bool CurvesMatch(const IwCurve* a, const IwCurve* b, bool structureOnly)
+bool CurvesMatch(const IwCurve* a, const IwCurve* b)
 {
-    return a && b ? AreCurvesEquivalent(a, b, structureOnly) : a == b;
+    return a && b ? AreCurvesEquivalent(a, b, false) : a == b;
 }
 
 void GetLoopEdgeuses(const IwLoop& loop, IwTArray<IwEdgeuse*>& uses)
@@ -47,7 +47,9 @@ void GetLoopEdgeuses(const IwLoop& loop, IwTArray<IwEdgeuse*>& uses)
         use->GetEdgeuses(uses);
 }
 
-bool LoopsEquivalent(const IwFace& f1, const IwFace& f2, bool structureOnly)
+// The loops' shape without their curves: as many loops, as many uses in each, and edges over the same
+// intervals. It costs nothing next to the curves' exact forms, and tells most unlike faces apart.
+bool LoopsAlike(const IwFace& f1, const IwFace& f2)
 {
     IwTArray<IwLoop*> loops1, loops2;
     f1.GetLoops(loops1);
@@ -65,14 +67,32 @@ bool LoopsEquivalent(const IwFace& f1, const IwFace& f2, bool structureOnly)
         {
             const IwEdge* edge1 = uses1[e]->GetEdge();
             const IwEdge* edge2 = uses2[e]->GetEdge();
-            if (!edge1 || !edge2 ||
-                !CurvesMatch(uses1[e]->GetParameterSpaceCurve(), uses2[e]->GetParameterSpaceCurve(), structureOnly))
+            if (!edge1 || !edge2)
                 return false;
             const IwExtent1d i1 = edge1->GetInterval();
             const IwExtent1d i2 = edge2->GetInterval();
-            if (i1.min != i2.min || i1.max != i2.max || !CurvesMatch(edge1->GetCurve(), edge2->GetCurve(), structureOnly))
+            if (i1.min != i2.min || i1.max != i2.max)
                 return false;
         }
+    }
+    return true;
+}
+
+// Of loops alike, whether every use's trim and edge curve are the same exactly.
+bool LoopCurvesEquivalent(const IwFace& f1, const IwFace& f2)
+{
+    IwTArray<IwLoop*> loops1, loops2;
+    f1.GetLoops(loops1);
+    f2.GetLoops(loops2);
+    for (size_t l = 0; l < loops1.GetSize(); ++l)
+    {
+        IwTArray<IwEdgeuse*> uses1, uses2;
+        GetLoopEdgeuses(*loops1[l], uses1);
+        GetLoopEdgeuses(*loops2[l], uses2);
+        for (size_t e = 0; e < uses1.GetSize(); ++e)
+            if (!CurvesMatch(uses1[e]->GetParameterSpaceCurve(), uses2[e]->GetParameterSpaceCurve()) ||
+                !CurvesMatch(uses1[e]->GetEdge()->GetCurve(), uses2[e]->GetEdge()->GetCurve()))
+                return false;
     }
     return true;
 }
@@ -86,8 +106,10 @@ bool AreFacesEquivalent(const IwFace* f1, const IwFace* f2)
         return true;
     if (!f1->GetSurface() || !f2->GetSurface())
         return false;
-    return AreSurfacesEquivalent(f1->GetSurface(), f2->GetSurface(), true) && LoopsEquivalent(*f1, *f2, true) &&
-           LoopsEquivalent(*f1, *f2, false) && AreSurfacesEquivalent(f1->GetSurface(), f2->GetSurface(), false);
+    // Each exact form is made once: making them costs far more than comparing them, so a first pass over
+    // their structure alone would only make them twice.
+    return LoopsAlike(*f1, *f2) && AreSurfacesEquivalent(f1->GetSurface(), f2->GetSurface(), false) &&
+           LoopCurvesEquivalent(*f1, *f2);
 }
 
 void BRep::Update(std::vector<DisplayMeshList>* meshes) const
@@ -101,19 +123,28 @@ void BRep::Update(std::vector<DisplayMeshList>* meshes) const
     {
         if (meshes)
             meshes->clear();
-        BuildMeshes();
+        BuildMeshes(nullptr);
     }
     CalculateBBox();
     ObjectService::ObjectDisplayMeshChanged(const_cast<BRep*>(this));
 }
 
-void BRep::BuildMeshes() const
+void BRep::UpdateSharing(const std::vector<const Face*>& sources) const
+{
+    BuildMeshes(&sources);
+    CalculateBBox();
+    ObjectService::ObjectDisplayMeshChanged(const_cast<BRep*>(this));
+}
+
+void BRep::BuildMeshes(const std::vector<const Face*>* sources) const
 {
     std::vector<Face*> targets;
     std::vector<IwFace*> kernelFaces;
-    for (const CRefPtr<Face>& face : m_faces)
+    for (size_t i = 0; i < m_faces.size(); ++i)
     {
-        if (const Face* source = ReusableSource(*face))
+        const CRefPtr<Face>& face = m_faces[i];
+        const Face* given = sources && i < sources->size() ? (*sources)[i] : nullptr;
+        if (const Face* source = given ? given : ReusableSource(*face))
         {
             face->ShareMesh(*source);
             continue;

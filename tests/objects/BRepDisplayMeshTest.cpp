@@ -7,6 +7,8 @@
 #include "FanTessellator.h"
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "runtime/DisplayMesh.h"
 
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <new>
 
 namespace
@@ -163,6 +167,66 @@ TEST(BRepDisplayMeshTest, UnchangedFacesShareTheirSourceMesh)
     EXPECT_NE(changed->GetFaces()[0]->GetMeshes(), source->GetFaces()[0]->GetMeshes());
     EXPECT_TRUE(AreFacesEquivalent(source->GetFaces()[0]->GetIwFace(), source->GetFaces()[0]->GetIwFace()));
     EXPECT_FALSE(AreFacesEquivalent(nullptr, source->GetFaces()[0]->GetIwFace()));
+}
+
+namespace
+{
+IwEdgeuse* UseOf(const IwFace& face, size_t index)
+{
+    IwTArray<IwLoop*> loops;
+    face.GetLoops(loops);
+    IwTArray<IwEdgeuse*> uses;
+    loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
+    return uses[index];
+}
+} // namespace
+
+// A copied face changed in one of the things the comparison reads is no longer its source's equal, and the
+// face across the box, which shares none of it, still is.
+TEST(BRepDisplayMeshTest, AFaceChangedInAnyOnePartIsNoLongerEquivalent)
+{
+    CRefPtr<BRep> box(CreateBox(c_World, 2, 3, 4));
+    const IwBrep* source = box->GetIwBrep();
+    IwContext& context = *source->GetContext();
+    const std::vector<std::pair<const char*, std::function<void(IwFace& face, const IwFace& other)>>> changes = {
+        {"surface", [&](IwFace& face, const IwFace& other) { face.SetSurface(other.GetSurface()->Copy(context)); }},
+        {"trim",
+         [&](IwFace& face, const IwFace&)
+         { UseOf(face, 0)->SetParameterSpaceCurve(UseOf(face, 1)->GetParameterSpaceCurve()->Copy(context)); }},
+        {"edge curve",
+         [&](IwFace& face, const IwFace&)
+         { UseOf(face, 0)->GetEdge()->SetCurve(UseOf(face, 1)->GetEdge()->GetCurve()->Copy(context)); }},
+        {"interval",
+         [](IwFace& face, const IwFace&)
+         {
+             IwEdge* edge = UseOf(face, 0)->GetEdge();
+             edge->SetInterval({edge->GetInterval().min, edge->GetInterval().max + 1});
+         }},
+    };
+    for (const auto& [what, change] : changes)
+    {
+        std::unique_ptr<IwBrep> copy(NewIwBrep(source));
+        IwTArray<IwFace*> before, after;
+        source->GetFaces(before);
+        copy->GetFaces(after);
+        // The face that shares no edge with the first.
+        IwTArray<IwEdge*> firstEdges;
+        before[0]->GetEdges(firstEdges);
+        size_t across = 0;
+        for (size_t i = 1; i < before.GetSize() && across == 0; ++i)
+        {
+            IwTArray<IwEdge*> edges;
+            before[i]->GetEdges(edges);
+            if (std::none_of(edges.begin(), edges.end(), [&](IwEdge* edge)
+                             { return std::find(firstEdges.begin(), firstEdges.end(), edge) != firstEdges.end(); }))
+                across = i;
+        }
+        ASSERT_NE(across, 0u);
+        ASSERT_TRUE(AreFacesEquivalent(before[0], after[0])) << what;
+        change(*after[0], *after[across]);
+        EXPECT_FALSE(AreFacesEquivalent(before[0], after[0])) << what;
+        EXPECT_TRUE(AreFacesEquivalent(before[across], after[across])) << what;
+    }
 }
 
 namespace

@@ -1,9 +1,13 @@
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwFileTrims.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <Standard_Failure.hxx>
+
+#include <optional>
 
 IwStatus IwBrep::CheckTopology() const
 {
@@ -37,26 +41,25 @@ IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
 
 std::future<IwStatus> StartTopologyCheck(const IwBrep& brep)
 {
-    std::shared_ptr<const IwOcctShape> shape;
-    try
-    {
-        if (brep.CheckLinks() == IW_SUCCESS)
-            shape = CachedOcctShape(brep);
-    }
-    catch (const Standard_Failure&)
-    {
-        shape.reset();
-    }
-    if (!shape || shape->shape.IsNull())
+    if (brep.CheckLinks() != IW_SUCCESS)
     {
         std::promise<IwStatus> refused;
         refused.set_value(IW_ERR_GENERAL);
         return refused.get_future();
     }
-    return std::async(std::launch::async, [shape]() -> IwStatus {
+    // The shape is made on the checker's thread too: the caller's own work (a result's display meshes) only
+    // reads the B-rep and need not wait for it. That thread converts as the caller would.
+    const int parallelism = IwThreadParallelism();
+    const bool fileTrims = IwTrimsAsFileStored();
+    return std::async(std::launch::async, [&brep, parallelism, fileTrims]() -> IwStatus {
+        IwSetThreadParallelism(parallelism);
+        std::optional<IwFileTrimsScope> trims;
+        if (fileTrims)
+            trims.emplace();
         try
         {
-            return IsValidShape(shape->shape) ? IW_SUCCESS : IW_ERR_GENERAL;
+            const std::shared_ptr<const IwOcctShape> shape = CachedOcctShape(brep);
+            return !shape->shape.IsNull() && IsValidShape(shape->shape) ? IW_SUCCESS : IW_ERR_GENERAL;
         }
         catch (const Standard_Failure&)
         {

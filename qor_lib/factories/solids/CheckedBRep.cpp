@@ -20,7 +20,7 @@ namespace
 // anyway, and they are the very meshes one thread makes. Only the meshing is spread: fanning out the
 // conversion of small operands to OCCT (a few edges each) cost ten times its work in waking threads on a
 // busy machine.
-void MeshOnTheMachinesCores(const BRep& object)
+void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
 {
     const struct Parallelism
     {
@@ -28,7 +28,7 @@ void MeshOnTheMachinesCores(const BRep& object)
         Parallelism() { IwSetThreadParallelism(std::max(before, static_cast<int>(GetNumPhysicalProcessors()))); }
         ~Parallelism() { IwSetThreadParallelism(before); }
     } parallelism;
-    object.Update(nullptr);
+    object.UpdateSharing(sources);
 }
 
 // Equivalent faces have as many loops and edge uses and the same interval on their first edge: a cheap
@@ -56,32 +56,32 @@ FaceKey KeyOf(const IwFace& face)
     return key;
 }
 
-// Names on each face of the object that is a meshed source face as it was that source, for the meshing
-// to share the source's mesh; the faces named.
-std::vector<Face*> NameMeshSources(const BRep& object, const std::vector<const Face*>& sources)
+// For each face of the object, the meshed source face it is as it was (its mesh is shared), else null.
+// The comparison is made here once: the meshing takes the sources as found.
+std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<const Face*>& sources)
 {
     std::multimap<FaceKey, const Face*> byKey;
     for (const Face* source : sources)
         if (source && source->GetIwFace() && source->HasMesh())
             byKey.emplace(KeyOf(*source->GetIwFace()), source);
-    std::vector<Face*> named;
+    std::vector<const Face*> found(object.GetFaces().size(), nullptr);
     if (byKey.empty())
-        return named;
-    for (const CRefPtr<Face>& face : object.GetFaces())
+        return found;
+    for (size_t i = 0; i < found.size(); ++i)
     {
-        const auto [from, to] = byKey.equal_range(KeyOf(*face->GetIwFace()));
+        const Face& face = *object.GetFaces()[i];
+        const auto [from, to] = byKey.equal_range(KeyOf(*face.GetIwFace()));
         for (auto it = from; it != to; ++it)
         {
             // A face kept the other way round (a cutter's face bounding a void) shows its other side.
-            if (it->second->IsReversed() != face->IsReversed() ||
-                !AreFacesEquivalent(it->second->GetIwFace(), face->GetIwFace()))
+            if (it->second->IsReversed() != face.IsReversed() ||
+                !AreFacesEquivalent(it->second->GetIwFace(), face.GetIwFace()))
                 continue;
-            face->sourceFaceId = it->second->GetId();
-            named.push_back(face.Get());
+            found[i] = it->second;
             break;
         }
     }
-    return named;
+    return found;
 }
 }
 
@@ -99,11 +99,8 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
     // The display meshes are made while OCCT's checker looks at the body: most results pass, and the two
     // together take little longer than the check alone.
     std::future<IwStatus> check = StartTopologyCheck(*object->GetIwBrep());
-    // The sources name the faces' meshes only: the result takes its properties by its own rules.
-    const std::vector<Face*> shared = NameMeshSources(*object, meshSources);
-    MeshOnTheMachinesCores(*object);
-    for (Face* face : shared)
-        face->sourceFaceId = QUuid();
+    // The sources lend the faces their meshes only: the result takes its properties by its own rules.
+    MeshOnTheMachinesCores(*object, MeshSourcesOf(*object, meshSources));
     if (check.get() == IW_SUCCESS)
         return object;
     return {};
