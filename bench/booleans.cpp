@@ -7,8 +7,8 @@
 // which parts what the conversion costs OCCT's own run from the command's work around it. The shares of
 // the work the stand-in adds are measured apart for each case (its name and ToOcct, FromOcct, Check):
 // converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
-// B-rep, the command's two checks of it, its display meshes (MeshShare), and the document tolerances it
-// gives the result (ToleranceShare);
+// B-rep, the command's two checks of it, the document B-rep it makes of the result (CreateShare), its display
+// meshes (MeshShare), and the document tolerances it gives the result (ToleranceShare);
 // the rest of a command's time is its own work around them. OCCT's booleans run on one thread, as the
 // command's do; the command meshes its result on the kernel's threads.
 #include "commands/FactoryRegistry.h"
@@ -337,6 +337,31 @@ void FromOcctShare(benchmark::State& state, Booleans booleans)
         }
 }
 
+// The document B-rep the command makes of OCCT's result once it has its tolerances: its edge curves and faces
+// with the clean-up of its trims, without the display meshes (MeshShare) and the checks (CheckShare).
+void CreateShare(benchmark::State& state, Booleans booleans)
+{
+    const std::list<Prepared> prepared = Prepare(booleans);
+    std::vector<IwBrep*> results;
+    std::vector<CRefPtr<BRep>> made;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        made.clear();
+        results.clear();
+        for (const Prepared& each : prepared)
+        {
+            results.push_back(FromOcctShape(*GetIwContext(), each.occtResult, 0.001));
+            ResetTolerances(results.back(), 0, false);
+        }
+        state.ResumeTiming();
+        BRep::CreateOptions options;
+        options.noMeshes = true;
+        for (IwBrep* result : results)
+            made.emplace_back(BRep::Create(result, options));
+    }
+}
+
 // The document tolerances the command gives OCCT's result before it becomes a document B-rep: a body
 // larger than the size-relative rule's flat range takes them from its tight box.
 void ToleranceShare(benchmark::State& state, Booleans booleans)
@@ -445,6 +470,9 @@ BENCHMARK_CAPTURE(CheckShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::
 BENCHMARK_CAPTURE(ToOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FromOcctShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CheckShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CreateShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MeshShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MeshShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(MeshShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);

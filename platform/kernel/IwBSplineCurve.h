@@ -2,6 +2,8 @@
 
 #include "platform/kernel/IwCurve.h"
 
+#include <vector>
+
 struct NLibCurve;
 
 // A (possibly rational) B-spline curve. Curves made from analytic shapes keep
@@ -29,6 +31,11 @@ public:
     // periodic curve is shown as its clamped equivalent.
     long GetControlPointCount() const;
     void CopyHomogeneousData(double* knots, double* points) const;
+    // What GetDegree, IsRational, GetKnots, GetControlPoints and GetWeights give, in one read of the curve:
+    // the full knot vector and the homogeneous control points (w·x, w·y, w·z, w: four doubles each), the
+    // unclamped ends of the stored form included. False, the vectors left empty, when the knot vector does
+    // not fit the points as a clamped one would (a periodic form) or the curve has no B-spline form.
+    bool GetStoredData(long& degree, bool& rational, std::vector<double>& knots, std::vector<double>& points) const;
 
     // Whether the curve follows one circular arc: `samples` points at equal
     // parameter steps lie within the tolerance of the circle through three of them

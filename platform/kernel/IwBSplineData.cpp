@@ -104,6 +104,30 @@ void IwBSplineCurve::CopyHomogeneousData(double* knots, double* points) const
         StoreHomogeneous(poles(i), weights ? (*weights)(i) : 1.0, points);
 }
 
+bool IwBSplineCurve::GetStoredData(long& degree, bool& rational, std::vector<double>& knots,
+                                   std::vector<double>& points) const
+{
+    knots.clear();
+    points.clear();
+    const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+    if (nurbs.IsNull())
+        return false;
+    const TColStd_Array1OfReal& sequence = nurbs->KnotSequence();
+    const TColgp_Array1OfPnt& poles = nurbs->Poles();
+    if (sequence.Length() != poles.Length() + nurbs->Degree() + 1)
+        return false;
+    degree = nurbs->Degree();
+    rational = nurbs->IsRational();
+    knots.resize(sequence.Length());
+    CopyKnots(sequence, knots.data());
+    points.resize(4 * static_cast<std::size_t>(poles.Length()));
+    const TColStd_Array1OfReal* weights = nurbs->Weights();
+    double* out = points.data();
+    for (int i = poles.Lower(); i <= poles.Upper(); ++i, out += 4)
+        StoreHomogeneous(poles(i), weights ? (*weights)(i) : 1.0, out);
+    return true;
+}
+
 void IwBSplineSurface::GetControlPointCounts(long& countU, long& countV) const
 {
     const Handle(Geom_BSplineSurface) nurbs = Clamped(Geometry().Nurbs());

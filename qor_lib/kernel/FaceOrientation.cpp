@@ -112,7 +112,12 @@ bool IsSingular(const IwBSplineSurface* surface, const std::vector<BasePoint3D<d
             own.push_back(p.Dehomogenize());
         points = &own;
     }
-    if (nu < 1 || nv < 1 || points->size() < static_cast<std::size_t>(nu * nv))
+    return IsSingular(*points, nu, nv, side, tolerance);
+}
+
+bool IsSingular(const std::vector<BasePoint3D<double>>& points, long nu, long nv, int side, double tolerance)
+{
+    if (side < 0 || side > 3 || nu < 1 || nv < 1 || points.size() < static_cast<std::size_t>(nu * nv))
         return false;
     const bool alongV = side < 2; // a u side runs along v
     const long count = alongV ? nv : nu;
@@ -121,13 +126,13 @@ bool IsSingular(const IwBSplineSurface* surface, const std::vector<BasePoint3D<d
         switch (side)
         {
         case 0:
-            return (*points)[k * nu];
+            return points[k * nu];
         case 1:
-            return (*points)[k * nu + nu - 1];
+            return points[k * nu + nu - 1];
         case 2:
-            return (*points)[k];
+            return points[k];
         default:
-            return (*points)[(nv - 1) * nu + k];
+            return points[(nv - 1) * nu + k];
         }
     };
     const BasePoint3D<double>& first = at(0);

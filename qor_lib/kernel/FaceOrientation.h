@@ -30,3 +30,7 @@ bool IsNaturallyTrimmed(const IwFace* face, IwExtent2d& extent);
 // control points are used (rows of constant v, u running fastest).
 bool IsSingular(const IwBSplineSurface* surface, const std::vector<BasePoint3D<double>>* points, int side,
                 double tolerance);
+// The same on control points read already with their counts, so that a caller
+// testing every side reads the net once.
+bool IsSingular(const std::vector<BasePoint3D<double>>& points, long countU, long countV, int side,
+                double tolerance);

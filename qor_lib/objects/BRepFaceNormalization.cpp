@@ -262,7 +262,6 @@ int SnapTrimEnds(IwFace* face)
     const IwSurface* surface = face ? face->GetSurface() : nullptr;
     if (!surface || !surface->IsKindOf(IW_TYPE_BSPLINE_SURFACE))
         return 0;
-    const auto* bspline = static_cast<const IwBSplineSurface*>(surface);
     std::vector<BasePoint3D<double>> points;
     long nu = 0, nv = 0;
     GetControlPoints(surface, points, false, &nu, &nv);
@@ -274,7 +273,7 @@ int SnapTrimEnds(IwFace* face)
     bool singular[4];
     bool anySingular = false;
     for (int side = 0; side < 4; ++side)
-        anySingular |= singular[side] = IsSingular(bspline, &points, side, tolerance);
+        anySingular |= singular[side] = IsSingular(points, nu, nv, side, tolerance);
     const IwExtent2d domain = surface->GetNaturalUVDomain();
 
     int joins = 0;
@@ -311,18 +310,20 @@ int SnapTrimEnds(IwFace* face)
                                  : onP > 0 && onQ == 0 ? p
                                  : onQ > 0 && onP == 0 ? q
                                                        : IwPoint2d{(p.x + q.x) / 2, (p.y + q.y) / 2};
+        // Trims that already meet are joined only where that keeps them running with their edges and at
+        // their parameters: otherwise every conversion to OCCT would have to fit them to their edges again,
+        // and could not where the move is more than the document's tolerance. The ends' moves are told
+        // before the trims are rebuilt for the runs.
+        const bool meet = MeetAtVertex(*surface, *e, p, q);
+        if (meet && !(MovesWithinEdge(*surface, *e, p, target) && MovesWithinEdge(*surface, *n, q, target)))
+            continue;
         std::unique_ptr<IwBSplineCurve> start = MovedUseEnd(e, true, target), end = MovedUseEnd(n, false, target);
         if (!start || !end)
             continue;
-        // Trims that already meet are joined only where that keeps them running with their edges and at
-        // their parameters: otherwise every conversion to OCCT would have to fit them to their edges again,
-        // and could not where the move is more than the document's tolerance.
         const double moved = std::hypot(p.x - q.x, p.y - q.y) +
                              1e-12 * std::max({1.0, domain.u.GetLength(), domain.v.GetLength()});
-        if (MeetAtVertex(*surface, *e, p, q) &&
-            !(MovesWithinEdge(*surface, *e, p, target) && MovesWithinEdge(*surface, *n, q, target) &&
-              RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved) &&
-              RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
+        if (meet && !(RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved) &&
+                      RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
             continue;
         e->SetParameterSpaceCurve(start.release());
         n->SetParameterSpaceCurve(end.release());

@@ -5,27 +5,31 @@
 
 #include <cmath>
 
-namespace
+std::vector<BasePoint3D<double>> CurveSamplePoints(const IwCurve* curve)
 {
-bool SamplePoints(const IwCurve* curve, std::vector<BasePoint3D<double>>& points)
-{
+    std::vector<BasePoint3D<double>> points;
     if (!curve || curve->IsEmpty())
-        return false;
+        return points;
     for (double t : CurveSampleParameters(curve))
     {
         BasePoint3D<double> p;
         if (!EvaluateCurvePoint(curve, t, p))
-            return false;
+            return {};
         points.push_back(p);
     }
-    return points.size() >= 3;
+    if (points.size() < 3)
+        points.clear();
+    return points;
 }
-} // namespace
 
 bool IsCurveLine(const IwCurve* curve, double tolerance)
 {
-    std::vector<BasePoint3D<double>> points;
-    if (!SamplePoints(curve, points))
+    return IsCurveLine(CurveSamplePoints(curve), tolerance);
+}
+
+bool IsCurveLine(const std::vector<BasePoint3D<double>>& points, double tolerance)
+{
+    if (points.empty())
         return false;
     const BasePoint3D<double> start = points.front();
     const BasePoint3D<double> chord = points.back() - start;
@@ -59,8 +63,13 @@ bool CircleCentreFrom3Points(const BasePoint3D<double>& a, const BasePoint3D<dou
 
 bool IsCurveArc(const IwCurve* curve, double tolerance, BaseParamPlane<double>& frame, double& radius)
 {
-    std::vector<BasePoint3D<double>> points;
-    if (!SamplePoints(curve, points))
+    return IsCurveArc(curve, CurveSamplePoints(curve), tolerance, frame, radius);
+}
+
+bool IsCurveArc(const IwCurve* curve, const std::vector<BasePoint3D<double>>& points, double tolerance,
+                BaseParamPlane<double>& frame, double& radius)
+{
+    if (points.empty())
         return false;
     const size_t n = points.size() - 1;
     // Three well-spread samples; a closed curve's end repeats its start, so take thirds then.

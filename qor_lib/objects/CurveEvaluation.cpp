@@ -289,13 +289,35 @@ bool Near(const BasePoint4D<double>& a, const BasePoint4D<double>& b, double tol
 }
 } // namespace
 
+namespace
+{
+// Whether the clamped data repeats an interior knot as often as its degree (a circle's joints between its
+// arcs): unclamping moves only the end knots, so the unclamped form repeats it too, and no periodic form
+// has such a knot. Tells that without the copy the full test unclamps.
+bool HasInteriorKink(const CurveNurbs& data)
+{
+    if (!IsClamped(data))
+        return false;
+    const std::vector<double>& k = data.knots;
+    const size_t d = static_cast<size_t>(data.degree), last = data.Count();
+    long run = 1;
+    for (size_t i = d + 2; i < last; ++i)
+    {
+        run = std::abs(k[i] - k[i - 1]) <= 1e-12 ? run + 1 : 1;
+        if (run >= data.degree)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 bool IsPeriodic(const IwBSplineCurve* curve)
 {
     CurveNurbs data;
     if (!ReadCurveNurbs(curve, data) || !data.IsConsistent())
         return false;
     const long d = data.degree;
-    if (d == 1 || static_cast<long>(data.Count()) - d < 3)
+    if (d == 1 || static_cast<long>(data.Count()) - d < 3 || HasInteriorKink(data))
         return false;
     const int k = static_cast<int>(std::min<long>(d, 3));
     BasePoint3D<double> start[3], end[3];

@@ -13,41 +13,38 @@ bool CurveNurbs::IsConsistent() const
            knots.size() == points.size() + degree + 1;
 }
 
+namespace
+{
+void TakePoints(const std::vector<double>& flat, CurveNurbs& data)
+{
+    data.points.resize(flat.size() / 4);
+    for (size_t i = 0; i < data.points.size(); ++i)
+        data.points[i] = {flat[4 * i], flat[4 * i + 1], flat[4 * i + 2], flat[4 * i + 3]};
+}
+} // namespace
+
 bool ReadCurveNurbs(const IwBSplineCurve* curve, CurveNurbs& data)
 {
     if (!curve || curve->IsEmpty())
         return false;
-    const long degree = curve->GetDegree();
-    IwTArray<double> knots, weights;
-    IwTArray<IwPoint3d> points;
-    curve->GetKnots(knots);
-    curve->GetControlPoints(points);
-    curve->GetWeights(weights);
     data.dimension = curve->GetDim();
-    data.degree = degree;
-    data.rational = curve->IsRational();
-    const size_t count = points.GetSize();
-    if (knots.GetSize() == count + degree + 1 && weights.GetSize() == count)
+    // The curve as it is stored, unclamped ends included.
+    std::vector<double> flat;
+    if (curve->GetStoredData(data.degree, data.rational, data.knots, flat))
     {
-        // The curve as it is stored, unclamped ends included.
-        data.knots.assign(knots.begin(), knots.end());
-        data.points.resize(count);
-        for (size_t i = 0; i < count; ++i)
-        {
-            const double w = weights[i];
-            data.points[i] = {points[i].x * w, points[i].y * w, points[i].z * w, w};
-        }
+        TakePoints(flat, data);
         return true;
     }
     // A periodic form is read as its clamped equivalent.
+    const long degree = curve->GetDegree();
+    data.degree = degree;
+    data.rational = curve->IsRational();
     const long clampedCount = curve->GetControlPointCount();
     std::vector<double> clampedKnots(clampedCount + degree + 1);
-    std::vector<double> flat(4 * clampedCount);
+    flat.assign(4 * clampedCount, 0.0);
     curve->CopyHomogeneousData(clampedKnots.data(), flat.data());
     data.knots = std::move(clampedKnots);
-    data.points.resize(clampedCount);
-    for (long i = 0; i < clampedCount; ++i)
-        data.points[i] = {flat[4 * i], flat[4 * i + 1], flat[4 * i + 2], flat[4 * i + 3]};
+    TakePoints(flat, data);
     return true;
 }
 

@@ -112,14 +112,15 @@ void CurveSegment::Classify()
         return;
     const double relTol = GetRelativeTolerance(m_Box);
     const double lineArcTol = relTol * 1e-7;
-    if (IsCurveLine(m_Curve, lineArcTol))
+    const std::vector<BasePoint3D<double>> samples = CurveSamplePoints(m_Curve);
+    if (IsCurveLine(samples, lineArcTol))
     {
         m_AnalyticType = CurveAnalytic_Line;
         return;
     }
     BaseParamPlane<double> frame;
     double radius = 0;
-    if (IsCurveArc(m_Curve, lineArcTol, frame, radius))
+    if (IsCurveArc(m_Curve, samples, lineArcTol, frame, radius))
     {
         // A nearly straight polynomial curve can pass for a very flat arc; such a curve is an arc only
         // when it opens wide enough.
@@ -156,11 +157,11 @@ BasePoint3D<double> EndPoint(const IwBSplineCurve* curve, bool atEnd)
 {
     if (!curve)
         return {};
-    if (!IsClamped(curve))
+    CurveNurbs data;
+    if (!ReadCurveNurbs(curve, data) || !IsClamped(data))
         return atEnd ? ::GetEndPoint(curve) : ::GetStartPoint(curve);
-    std::vector<BasePoint4D<double>> points;
-    ::GetControlPoints(curve, points);
-    return points.empty() ? BasePoint3D<double>() : (atEnd ? points.back() : points.front()).Dehomogenize();
+    return data.points.empty() ? BasePoint3D<double>()
+                               : (atEnd ? data.points.back() : data.points.front()).Dehomogenize();
 }
 } // namespace
 

@@ -182,8 +182,11 @@ void MakeKnotVectorPeriodic(std::vector<double>& knots, long degree)
 bool IsClamped(const IwBSplineCurve* curve)
 {
     CurveNurbs data;
-    if (!ReadCurveNurbs(curve, data))
-        return false;
+    return ReadCurveNurbs(curve, data) && IsClamped(data);
+}
+
+bool IsClamped(const CurveNurbs& data)
+{
     const std::vector<double>& k = data.knots;
     const size_t d = static_cast<size_t>(data.degree);
     for (size_t i = 1; i <= d; ++i)

@@ -12,6 +12,7 @@
 #include <vector>
 
 class IwBSplineCurve;
+struct CurveNurbs;
 class IwCurve;
 struct IwExtent1d;
 
@@ -51,6 +52,7 @@ void AddSuperfluousKnots(std::vector<double>& knots);
 void MakeKnotVectorPeriodic(std::vector<double>& knots, long degree);
 // Whether the first degree + 1 knots are equal, and the last degree + 1.
 bool IsClamped(const IwBSplineCurve* curve);
+bool IsClamped(const CurveNurbs& data);
 // Whether all knot spans are equal (within 1e-6), ignoring the clamped end knots.
 bool IsUniform(const IwBSplineCurve* curve);
 // Reduces every interior knot to multiplicity 1 where the shape moves by at most the tolerance; a knot

@@ -1,6 +1,7 @@
 #include "CurveTestCurves.h"
 
 #include "kernel/KernelConstruction.h"
+#include "kernel/NLibRecords.h"
 #include "objects/CurveEvaluation.h"
 #include "objects/CurveNurbs.h"
 #include "objects/CurveUtilities.h"
@@ -140,6 +141,40 @@ TEST(CurveUtilitiesTest, ChangePeriodicSeamKeepsShape)
         ASSERT_TRUE(EvaluateCurvePoint(curve.get(), after.min + f * (after.max - after.min), p));
         EXPECT_TRUE(IsPointOnCurve(original.get(), p, nullptr, 1e-9)) << f;
     }
+}
+
+// A closed curve is periodic unless some interior knot repeats as often as its degree, whether its ends are
+// stored clamped or not: the clamped forms are told from their knots without the unclamped copy.
+TEST(CurveUtilitiesTest, PeriodicOnlyWithoutAnInteriorKnotRepeatedAsOftenAsTheDegree)
+{
+    const BasePoint3D<double> points[] = {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}};
+    const auto periodic = [&]
+    {
+        std::vector<BasePoint3D<double>> wrapped(std::begin(points), std::end(points));
+        for (int i = 0; i < 3; ++i)
+            wrapped.push_back(points[i]);
+        std::vector<double> knots;
+        for (int k = 0; k <= 11; ++k)
+            knots.push_back(k - 3);
+        return Spline(MakeSpline(3, knots, wrapped));
+    };
+    Spline unclamped = periodic(), clamped = periodic(), kinked = periodic();
+    ASSERT_TRUE(unclamped && clamped && kinked);
+    ASSERT_TRUE(ClampCurve(clamped.get()) && IsClamped(clamped.get()));
+    ASSERT_TRUE(ClampCurve(kinked.get()));
+    ASSERT_EQ(kinked->InsertOneKnot(2, 2), IW_SUCCESS);
+    const struct
+    {
+        const char* name;
+        const IwBSplineCurve* curve;
+        bool periodic;
+    } cases[] = {{"unclamped", unclamped.get(), true},
+                 {"clamped", clamped.get(), true},
+                 {"clamped with a triple knot", kinked.get(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPeriodic(c.curve), c.periodic) << c.name;
+    Spline circle(MakeCircle(2));
+    EXPECT_FALSE(IsPeriodic(circle.get())) << "a circle's double knots";
 }
 
 TEST(CurveUtilitiesTest, OneSidedTangentsAtAKink)
