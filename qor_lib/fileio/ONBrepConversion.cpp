@@ -119,6 +119,14 @@ IwSurface* KernelSurface(IwContext& context, const ON_Brep& b, int si, bool turn
         return KernelPlane(context, *p, turnOver, why);
     if (const ON_RevSurface* r = ON_RevSurface::Cast(s))
         return CreateKernelRevSurface(context, *r, turnOver, map, why);
+    if (const ON_SumSurface* sum = ON_SumSurface::Cast(s))
+    {
+        ON_NurbsSurface form;
+        if (sum->GetNurbForm(form))
+            return KernelNurbsSurface(context, form, turnOver, why);
+        why = "sum surface without a NURBS form";
+        return nullptr;
+    }
     why = std::string("surface class ") + s->ClassId()->ClassName() + " not converted";
     return nullptr;
 }

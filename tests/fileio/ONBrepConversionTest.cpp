@@ -158,3 +158,31 @@ TEST(ThreeDmBrepConversion, NearPoleSidesStoredAsShortEdgesBecomePoles) {
     EXPECT_EQ(converted.faces, 1);
   }
 }
+
+// A face on a sum surface (a rational quadratic arc swept along a line) becomes a face on the surface's NURBS form,
+// shown from the side the file asks for.
+TEST(ThreeDmBrepConversion, FacesOnSumSurfacesConvert) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "as stored");
+    auto* sum = new ON_SumSurface;
+    auto* arc = new ON_NurbsCurve(3, true, 3, 3);
+    arc->m_knot = {0, 0, 1, 1};
+    const ON_4dPoint cvs[3] = {{2, 0, 0, 1}, {1.4, 1.4, 0, 0.7}, {0, 2, 0, 1}};  // homogeneous
+    for (int i = 0; i < 3; ++i) arc->SetCV(i, cvs[i]);
+    sum->m_curve[0].reset(arc);
+    sum->m_curve[1].reset(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0.5, 3)));
+    sum->m_basepoint = ON_3dPoint(1, -2, 0);
+    ON_Surface* form = new ON_NurbsSurface;
+    ASSERT_TRUE(sum->GetNurbForm(*static_cast<ON_NurbsSurface*>(form)));
+    ON_Brep b;
+    ASSERT_TRUE(b.Create(form));
+    delete b.m_S[0];
+    b.m_S[0] = sum;
+    b.m_F[0].m_bRev = reversed;
+    ASSERT_TRUE(b.IsValid());
+    const ONBrepConversion c = ConvertONBrep({&b}, Context(), 0.001);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_EQ(c.faces, 1);
+    EXPECT_EQ(c.facesLeftOut, 0);
+  }
+}
