@@ -186,3 +186,40 @@ TEST(ThreeDmBrepConversion, FacesOnSumSurfacesConvert) {
     EXPECT_EQ(c.facesLeftOut, 0);
   }
 }
+
+// An edge on part of its curve (a line running on past the face on both sides, stored turned round or not)
+// runs over that part only, between its vertices.
+TEST(ThreeDmBrepConversion, EdgesOnPartOfTheirCurvesRunOverThatPart) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "curve turned round" : "curve along the edge");
+    auto* s = new ON_NurbsSurface;
+    ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
+    s->m_knot[0] = {0, 1};
+    s->m_knot[1] = {0, 1};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        double* cv = s->CV(i, j);
+        cv[0] = i, cv[1] = j, cv[2] = 0;
+      }
+    ON_Surface* surface = s;
+    ON_Brep b;
+    ASSERT_TRUE(b.Create(surface));
+    // The south side, from (0, 0, 0) to (1, 0, 0), on a line from x = -1 to x = 2 over [0, 3].
+    ON_BrepEdge* south = nullptr;
+    for (ON_BrepEdge& e : b.m_E)
+      if (b.m_V[static_cast<size_t>(e.m_vi[0])].point.y == 0 && b.m_V[static_cast<size_t>(e.m_vi[1])].point.y == 0)
+        south = &e;
+    ASSERT_NE(south, nullptr);
+    const ON_3dPoint from = reversed ? ON_3dPoint(2, 0, 0) : ON_3dPoint(-1, 0, 0);
+    auto* line = new ON_LineCurve(from, ON_3dPoint(1 - from.x, 0, 0));
+    line->SetDomain(0, 3);
+    delete b.m_C3[static_cast<size_t>(south->m_c3i)];
+    b.m_C3[static_cast<size_t>(south->m_c3i)] = line;
+    south->m_proxy_domain = {1, 2};
+    south->m_bRev = reversed;
+    ASSERT_TRUE(b.IsValid());
+    const ONBrepConversion c = ConvertONBrep({&b}, Context(), 0.001);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_EQ(c.faces, 1);
+  }
+}
