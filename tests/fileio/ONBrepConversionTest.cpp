@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
   const std::vector<std::string> files = corpusFiles({"V1", "V2", "V3", "V4", "V5"});
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
 
+  // The B-reps whose own data cannot make them valid: trims ending farther off their edges' ends than the
+  // tolerance (v2_Camera), or running more than twice the tolerance off their edges (the others).
+  const std::set<std::pair<std::string, int>> refused = {{"v2_Camera.3dm", 0},       {"v2_Camera.3dm", 5},
+                                                         {"v2_SketchOnMesh.3dm", 1}, {"v3_SketchOnMesh.3dm", 5},
+                                                         {"v4_DinerMug.3dm", 0},     {"v4_Gear.3dm", 0}};
   int breps = 0, valid = 0, partial = 0;
   std::map<std::string, int> reasons;
   std::map<std::string, std::string> example;
@@ -93,7 +99,9 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
       ++breps;
       ON_Brep copy(*read);
       const ONBrepConversion c = ConvertONBrep({&copy}, Context(), tolerance(model));
-      SCOPED_TRACE(path + " B-rep " + std::to_string(index++));
+      const std::string name = std::filesystem::path(path).filename().string();
+      SCOPED_TRACE(path + " B-rep " + std::to_string(index));
+      EXPECT_EQ(c.valid, !refused.count({name, index++})) << c.reason;
       // Never dropped without a word.
       EXPECT_TRUE(c.valid || !c.reason.empty());
       if (c.valid) {
@@ -109,7 +117,6 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
   }
   std::cout << breps << " B-reps: " << valid << " valid in OCCT's checker (" << partial << " with faces left out)\n";
   for (const auto& [reason, n] : reasons) std::cout << "  " << n << " x " << reason << " (e.g. " << example[reason] << ")\n";
-  EXPECT_GT(valid, breps / 2);
 }
 
 // Small fixtures whose shapes must pass: a box of bilinear patches and a
