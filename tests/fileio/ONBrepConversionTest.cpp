@@ -81,9 +81,9 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
   const std::vector<std::string> files = corpusFiles({"V1", "V2", "V3", "V4", "V5"});
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
 
-  // The B-reps whose own data cannot make them valid: trims ending farther off their edges' ends than the
-  // tolerance (v2_Camera), or running more than twice the tolerance off their edges (SketchOnMesh, DinerMug,
-  // Gear); and v4_SolidHandle, whose trims end exactly their edges' tolerance off their ends.
+  // The B-reps refused: trims ending farther off their edges' ends than the tolerance (v2_Camera), or running
+  // more than twice the tolerance off their edges (SketchOnMesh, DinerMug, Gear), which their own data cannot
+  // mend; and v4_SolidHandle, whose trims end exactly their edges' tolerance off their ends, nothing to spare.
   const std::set<std::pair<std::string, int>> refused = {
       {"v2_Camera.3dm", 0}, {"v2_Camera.3dm", 5}, {"v2_SketchOnMesh.3dm", 1}, {"v3_SketchOnMesh.3dm", 5},
       {"v4_DinerMug.3dm", 0}, {"v4_Gear.3dm", 0}, {"v4_SolidHandle.3dm", 0}};
