@@ -81,12 +81,11 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
   const std::vector<std::string> files = corpusFiles({"V1", "V2", "V3", "V4", "V5"});
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
 
-  // The B-reps refused: trims ending farther off their edges' ends than the tolerance (v2_Camera), or running
-  // more than twice the tolerance off their edges (SketchOnMesh, DinerMug, Gear), which their own data cannot
-  // mend; and v4_SolidHandle, whose trims end exactly their edges' tolerance off their ends, nothing to spare.
-  const std::set<std::pair<std::string, int>> refused = {
-      {"v2_Camera.3dm", 0}, {"v2_Camera.3dm", 5}, {"v2_SketchOnMesh.3dm", 1}, {"v3_SketchOnMesh.3dm", 5},
-      {"v4_DinerMug.3dm", 0}, {"v4_Gear.3dm", 0}, {"v4_SolidHandle.3dm", 0}};
+  // The B-reps whose own data cannot make them valid: trims ending farther off their edges' ends than the
+  // tolerance (v2_Camera), or running more than twice the tolerance off their edges (the others).
+  const std::set<std::pair<std::string, int>> refused = {{"v2_Camera.3dm", 0},       {"v2_Camera.3dm", 5},
+                                                         {"v2_SketchOnMesh.3dm", 1}, {"v3_SketchOnMesh.3dm", 5},
+                                                         {"v4_DinerMug.3dm", 0},     {"v4_Gear.3dm", 0}};
   int breps = 0, valid = 0, partial = 0;
   std::map<std::string, int> reasons;
   std::map<std::string, std::string> example;
@@ -193,6 +192,49 @@ TEST(ThreeDmBrepConversion, FacesOnSumSurfacesConvert) {
     EXPECT_EQ(c.faces, 1);
     EXPECT_EQ(c.facesLeftOut, 0);
   }
+}
+
+// A short side stored as one edge closed on one vertex (as a split leaves between two faces, its ends within
+// the vertex's tolerance) joins no vertices: it stays an edge, which a neighbour may share.
+TEST(ThreeDmBrepConversion, ShortSidesOnEdgesClosedOnOneVertexStayEdges) {
+  const double tolerance = 0.01, east = 4e-5;
+  ON_Brep b;
+  auto* s = new ON_NurbsSurface;
+  ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
+  s->m_knot[0] = {0, 1};
+  s->m_knot[1] = {0, 1};
+  const ON_3dPoint cv[2][2] = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      double* p = s->CV(i, j);
+      p[0] = cv[i][j].x, p[1] = cv[i][j].y, p[2] = cv[i][j].z;
+    }
+  ON_BrepFace& face = b.NewFace(b.AddSurface(s));
+  const int li = b.NewLoop(ON_BrepLoop::outer, face).m_loop_index;
+  const int sw = b.NewVertex({0, 0, 0}, 0.0).m_vertex_index, se = b.NewVertex({1, 0, 0}, east).m_vertex_index,
+            nw = b.NewVertex({0, 1, 0}, 0.0).m_vertex_index;
+  struct Side {
+    ON_2dPoint from, to;
+    ON_3dPoint start, end;
+    int v0, v1;
+    ON_Surface::ISO iso;
+  };
+  const Side sides[4] = {{{0, 0}, {1, 0}, {0, 0, 0}, {1, 0, 0}, sw, se, ON_Surface::S_iso},
+                         {{1, 0}, {1, 1}, {1, 0, 0}, {1, east, 0}, se, se, ON_Surface::E_iso},
+                         {{1, 1}, {0, 1}, {1, east, 0}, {0, 1, 0}, se, nw, ON_Surface::N_iso},
+                         {{0, 1}, {0, 0}, {0, 1, 0}, {0, 0, 0}, nw, sw, ON_Surface::W_iso}};
+  for (const Side& side : sides) {
+    auto* trim = new ON_LineCurve(ON_3dPoint(side.from.x, side.from.y, 0), ON_3dPoint(side.to.x, side.to.y, 0));
+    trim->ChangeDimension(2);
+    ON_BrepEdge& edge = b.NewEdge(b.m_V[static_cast<size_t>(side.v0)], b.m_V[static_cast<size_t>(side.v1)],
+                                  b.AddEdgeCurve(new ON_LineCurve(side.start, side.end)), nullptr, east);
+    b.NewTrim(edge, false, b.m_L[static_cast<size_t>(li)], b.AddTrimCurve(trim)).m_iso = side.iso;
+  }
+  ASSERT_TRUE(b.IsValid());
+  const ONNearPoles poles(b, tolerance);
+  for (int trim = 0; trim < 4; ++trim) EXPECT_FALSE(poles.IsPole(trim)) << trim;
+  const ONBrepConversion converted = ConvertONBrep({&b}, Context(), tolerance);
+  EXPECT_TRUE(converted.valid) << converted.reason;
 }
 
 // An edge on part of its curve (a line running on past the face on both sides, stored turned round or not)
