@@ -123,6 +123,12 @@ bool ON_RevSurface::GetBBox(ON_BoundingBox& box, bool grow) const {
   return finish(b, box, grow);
 }
 
+bool ON_SumSurface::GetBBox(ON_BoundingBox& box, bool grow) const {
+  ON_NurbsSurface form;
+  ON_BoundingBox b;
+  return GetNurbForm(form) && form.GetBBox(b) && finish(b, box, grow);
+}
+
 bool ON_Extrusion::GetBBox(ON_BoundingBox& box, bool grow) const {
   std::unique_ptr<ON_Brep> form(BrepForm());
   ON_BoundingBox b;

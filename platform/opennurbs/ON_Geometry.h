@@ -292,3 +292,29 @@ public:
   // computed one is written.
   ON_BoundingBox m_bbox;
 };
+
+// The sum of two curves from a base point: the point at (s, t) is
+// m_basepoint + m_curve[0](s) + m_curve[1](t).
+class ON_SumSurface : public ON_Surface {
+  ON_OBJECT_DECLARE(ON_SumSurface)
+public:
+  ON_SumSurface() = default;
+  ON_SumSurface(const ON_SumSurface& other);
+  ON_SumSurface& operator=(const ON_SumSurface& other);
+  bool Read(ON_BinaryArchive& archive) override;
+  bool Write(ON_BinaryArchive& archive) const override;
+  bool Scale(double s) override;
+  ON_Interval Domain(int dir) const override;
+  bool Evaluate(double s, double t, double* point) const override;
+  bool IsValid() const override;
+  bool GetBBox(ON_BoundingBox& box, bool bGrowBox = false) const override;
+  // The same surface as one NURBS surface: the curves' knots, and the sums of
+  // their control points (weights multiplied where either is rational). It
+  // keeps the parameters where the curves' NURBS forms keep theirs (an arc's
+  // does not).
+  bool GetNurbForm(ON_NurbsSurface& nurbs) const;
+  std::unique_ptr<ON_Curve> m_curve[2];
+  ON_3dPoint m_basepoint;
+  // Box stored with the surface, written back while it is valid.
+  ON_BoundingBox m_bbox;
+};

@@ -1,4 +1,4 @@
-// Plane and revolution surfaces.
+// Plane, revolution and sum surfaces.
 #include <cmath>
 
 #include "platform/opennurbs/ON_BinaryArchive.h"
@@ -6,6 +6,7 @@
 
 ON_OBJECT_IMPLEMENT(ON_PlaneSurface, ON_Surface, "4ED7D4DF-E947-11d3-BFE5-0010830122F0")
 ON_OBJECT_IMPLEMENT(ON_RevSurface, ON_Surface, "A16220D3-163B-11d4-8000-0010830122F0")
+ON_OBJECT_IMPLEMENT(ON_SumSurface, ON_Surface, "665F6331-2A66-4CCE-81D0-B5EEBD9B5417")
 
 bool ON_PlaneSurface::Read(ON_BinaryArchive& a) {
   int major = 0, minor = 0;
@@ -120,4 +121,90 @@ bool ON_RevSurface::Evaluate(double s, double t, double* point) const {
   point[1] = q.y;
   point[2] = q.z;
   return true;
+}
+
+ON_SumSurface::ON_SumSurface(const ON_SumSurface& other)
+    : ON_Surface(other), m_basepoint(other.m_basepoint), m_bbox(other.m_bbox) {
+  for (int i = 0; i < 2; ++i)
+    if (other.m_curve[i]) m_curve[i].reset(static_cast<ON_Curve*>(other.m_curve[i]->DuplicateObject()));
+}
+
+ON_SumSurface& ON_SumSurface::operator=(const ON_SumSurface& other) {
+  if (this != &other) {
+    ON_SumSurface copy(other);
+    std::swap(m_curve, copy.m_curve);
+    m_basepoint = other.m_basepoint;
+    m_bbox = other.m_bbox;
+  }
+  return *this;
+}
+
+bool ON_SumSurface::Read(ON_BinaryArchive& a) {
+  int major = 0, minor = 0;
+  if (!a.Read3dmChunkVersion(&major, &minor) || major != 1 || !a.ReadPoint(m_basepoint) || !a.ReadBoundingBox(m_bbox))
+    return false;
+  for (std::unique_ptr<ON_Curve>& curve : m_curve) {
+    ON_Object* o = nullptr;
+    if (a.ReadObject(&o) != 1) {
+      delete o;
+      return false;
+    }
+    curve.reset(dynamic_cast<ON_Curve*>(o));
+    if (!curve) {
+      delete o;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ON_SumSurface::Write(ON_BinaryArchive& a) const {
+  if (!m_curve[0] || !m_curve[1]) return false;
+  const ON_BoundingBox box = m_bbox.IsValid() ? m_bbox : BoundingBox();
+  return a.Write3dmChunkVersion(1, 0) && a.WritePoint(m_basepoint) && a.WriteBoundingBox(box) &&
+         a.WriteObject(*m_curve[0]) && a.WriteObject(*m_curve[1]);
+}
+
+bool ON_SumSurface::Scale(double s) {
+  m_basepoint = s * m_basepoint;
+  m_bbox = ON_BoundingBox();
+  for (std::unique_ptr<ON_Curve>& curve : m_curve)
+    if (curve && !curve->Scale(s)) return false;
+  return true;
+}
+
+ON_Interval ON_SumSurface::Domain(int dir) const {
+  return (dir == 0 || dir == 1) && m_curve[dir] ? m_curve[dir]->Domain() : ON_Interval();
+}
+
+bool ON_SumSurface::Evaluate(double s, double t, double* point) const {
+  if (!m_curve[0] || !m_curve[1]) return false;
+  const ON_3dPoint a = m_curve[0]->PointAt(s), b = m_curve[1]->PointAt(t);
+  if (!a.IsValid() || !b.IsValid()) return false;
+  for (int k = 0; k < 3; ++k) point[k] = m_basepoint[k] + a[k] + b[k];
+  return true;
+}
+
+bool ON_SumSurface::IsValid() const {
+  return m_basepoint.IsValid() && m_curve[0] && m_curve[1] && m_curve[0]->IsValid() && m_curve[1]->IsValid();
+}
+
+bool ON_SumSurface::GetNurbForm(ON_NurbsSurface& nurbs) const {
+  ON_NurbsCurve c[2];
+  if (!IsValid() || !m_curve[0]->GetNurbForm(c[0]) || !m_curve[1]->GetNurbForm(c[1])) return false;
+  const bool rational = c[0].IsRational() || c[1].IsRational();
+  if (!nurbs.Create(3, rational, c[0].Order(), c[1].Order(), c[0].CVCount(), c[1].CVCount())) return false;
+  for (int d = 0; d < 2; ++d) nurbs.m_knot[d] = c[d].m_knot;
+  for (int i = 0; i < c[0].CVCount(); ++i)
+    for (int j = 0; j < c[1].CVCount(); ++j) {
+      ON_3dPoint a, b;
+      if (!c[0].GetCV(i, a) || !c[1].GetCV(j, b)) return false;
+      // Under the product of the weights the denominator splits into the two curves' own, so the
+      // tensor product is the sum of the two rational curves.
+      const double w = c[0].Weight(i) * c[1].Weight(j);
+      double* cv = nurbs.CV(i, j);
+      for (int k = 0; k < 3; ++k) cv[k] = (m_basepoint[k] + a[k] + b[k]) * (rational ? w : 1.0);
+      if (rational) cv[3] = w;
+    }
+  return nurbs.IsValid();
 }

@@ -119,6 +119,14 @@ IwSurface* KernelSurface(IwContext& context, const ON_Brep& b, int si, bool turn
         return KernelPlane(context, *p, turnOver, why);
     if (const ON_RevSurface* r = ON_RevSurface::Cast(s))
         return CreateKernelRevSurface(context, *r, turnOver, map, why);
+    if (const ON_SumSurface* sum = ON_SumSurface::Cast(s))
+    {
+        ON_NurbsSurface form;
+        if (sum->GetNurbForm(form))
+            return KernelNurbsSurface(context, form, turnOver, why);
+        why = "sum surface without a NURBS form";
+        return nullptr;
+    }
     why = std::string("surface class ") + s->ClassId()->ClassName() + " not converted";
     return nullptr;
 }
@@ -141,6 +149,14 @@ void CarryUserData(const ON_Object* from, IwAObject* to)
     ON_UUID id;
     if (GetUUID(from, id))
         SetUUID(to, ConvertUUID(id));
+}
+
+// The part of its curve an edge uses: the whole curve, or the part the edge names where that lies inside it
+// (clean-up leaves such edges on their curves).
+ON_Interval UsedPart(const ON_BrepEdge& e, const ON_Curve& c3)
+{
+    const ON_Interval whole = c3.Domain(), part = e.m_proxy_domain;
+    return part.IsIncreasing() && part[0] >= whole[0] && part[1] <= whole[1] ? part : whole;
 }
 
 bool ValidIndex(int index, size_t size)
@@ -222,9 +238,8 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, int li, const ONParameterMap& map, I
         const ON_Curve* c3 = e && ValidIndex(e->m_c3i, b.m_C3.size()) ? b.m_C3[static_cast<size_t>(e->m_c3i)] : nullptr;
         // An edge left reversed (on part of its curve) runs the curve turned round.
         const bool edgeReversed = e && e->m_bRev != 0;
-        const ON_Interval edgeDomain = !c3           ? ON_Interval()
-                                       : edgeReversed ? ON_Interval(-c3->Domain()[1], -c3->Domain()[0])
-                                                      : c3->Domain();
+        const ON_Interval used = c3 ? UsedPart(*e, *c3) : ON_Interval();
+        const ON_Interval edgeDomain = edgeReversed ? ON_Interval(-used[1], -used[0]) : used;
         // A singular trim's edge runs as the trim does.
         IwCurve* uv = c2 ? CreateIwBSplineFromNurbsForm(m_context, *c2, !singular && t.m_bRev3d != 0, map,
                                                         c3 ? &edgeDomain : nullptr)
@@ -262,7 +277,9 @@ bool FaceBuilder::AddLoop(const ON_Brep& b, int li, const ONParameterMap& map, I
                 return false;
             }
             CarryUserData(c3, curve.get());
-            const IwExtent1d interval = curve->GetNaturalInterval();
+            // An edge on part of its curve runs over that part only.
+            const IwExtent1d interval =
+                used == c3->Domain() ? curve->GetNaturalInterval() : IwExtent1d{edgeDomain[0], edgeDomain[1]};
             edge = m_brep.CreateEdge(curve.release(), interval, start, end);
             if (IsSet(e->m_tolerance))
                 edge->SetTolerance(e->m_tolerance);

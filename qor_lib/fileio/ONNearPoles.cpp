@@ -77,9 +77,11 @@ ONNearPoles::ONNearPoles(const ON_Brep& b, double tolerance) : m_vertex(b.m_V.si
         if (t.m_iso < ON_Surface::W_iso || t.m_iso > ON_Surface::N_iso || !ValidIndex(t.m_ei, b.m_E.size()) ||
             !ValidIndex(t.m_vi[0], m_vertex.size()) || !ValidIndex(t.m_vi[1], m_vertex.size()))
             continue;
+        // An edge closed on one vertex joins nothing: it stays the edge it is (a short edge a split left
+        // between two faces, its ends within its vertex's tolerance).
+        const ON_BrepEdge& e = b.m_E[static_cast<size_t>(t.m_ei)];
         const ON_Surface* s = TrimSurface(b, t);
-        if (!s || !IsShortEdge(b, b.m_E[static_cast<size_t>(t.m_ei)], tolerance) ||
-            !(SideLength(*s, t.m_iso) <= tolerance))
+        if (!s || e.m_vi[0] == e.m_vi[1] || !IsShortEdge(b, e, tolerance) || !(SideLength(*s, t.m_iso) <= tolerance))
             continue;
         m_poles.insert(static_cast<int>(ti));
         m_vertex[static_cast<size_t>(Find(t.m_vi[1]))] = Find(t.m_vi[0]);

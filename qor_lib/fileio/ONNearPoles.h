@@ -5,7 +5,8 @@
 // boundary then meets itself there at two places of its parameter plane that lie far apart, which the
 // kernel's checker cannot tell apart from a wrong turn. Such trims are taken as the singular trims they
 // stand for, the vertices they join as one; and every other use of an edge shorter than the tolerance whose
-// two vertices thereby became one runs nowhere either.
+// two vertices thereby became one runs nowhere either. An edge already closed on one vertex joins nothing
+// and stays an edge.
 
 #include <map>
 #include <set>

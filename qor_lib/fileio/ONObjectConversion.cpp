@@ -2,6 +2,7 @@
 
 #include "fileio/ONBrepObjects.h"
 #include "fileio/ONCurveConversion.h"
+#include "fileio/ONRevSurfaceBrep.h"
 #include "fileio/ONUserData.h"
 #include "kernel/KernelConstruction.h"
 #include "objects/Curve.h"
@@ -166,9 +167,14 @@ bool LoadOnObject(std::unique_ptr<ON_Object>& object, const ONObjectProperties& 
                 std::unique_ptr<ON_Brep> brep(extrusion->BrepForm());
                 consumed = brep && LoadONBrepObject(std::move(brep), object, properties, data);
             }
-            else
+            else if (const ON_RevSurface* revolution = ON_RevSurface::Cast(surface))
             {
                 // A lone surface is a B-rep of one face; the wrapper takes a copy, the object stays as read.
+                std::unique_ptr<ON_Brep> brep = CreateONRevSurfaceBrep(std::make_unique<ON_RevSurface>(*revolution));
+                consumed = brep && LoadONBrepObject(std::move(brep), object, properties, data);
+            }
+            else
+            {
                 auto brep = std::make_unique<ON_Brep>();
                 auto* copy = static_cast<ON_Surface*>(surface->DuplicateObject());
                 const bool created = copy && brep->Create(copy);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
   const std::vector<std::string> files = corpusFiles({"V1", "V2", "V3", "V4", "V5"});
   if (files.empty()) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
 
+  // The B-reps whose own data cannot make them valid: trims ending farther off their edges' ends than the
+  // tolerance (v2_Camera), or running more than twice the tolerance off their edges (the others).
+  const std::set<std::pair<std::string, int>> refused = {{"v2_Camera.3dm", 0},       {"v2_Camera.3dm", 5},
+                                                         {"v2_SketchOnMesh.3dm", 1}, {"v3_SketchOnMesh.3dm", 5},
+                                                         {"v4_DinerMug.3dm", 0},     {"v4_Gear.3dm", 0}};
   int breps = 0, valid = 0, partial = 0;
   std::map<std::string, int> reasons;
   std::map<std::string, std::string> example;
@@ -93,7 +99,9 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
       ++breps;
       ON_Brep copy(*read);
       const ONBrepConversion c = ConvertONBrep({&copy}, Context(), tolerance(model));
-      SCOPED_TRACE(path + " B-rep " + std::to_string(index++));
+      const std::string name = std::filesystem::path(path).filename().string();
+      SCOPED_TRACE(path + " B-rep " + std::to_string(index));
+      EXPECT_EQ(c.valid, !refused.count({name, index++})) << c.reason;
       // Never dropped without a word.
       EXPECT_TRUE(c.valid || !c.reason.empty());
       if (c.valid) {
@@ -109,7 +117,6 @@ TEST(ThreeDmBrepConversion, EveryCorpusBrepIsValidOrReportedWithItsReason) {
   }
   std::cout << breps << " B-reps: " << valid << " valid in OCCT's checker (" << partial << " with faces left out)\n";
   for (const auto& [reason, n] : reasons) std::cout << "  " << n << " x " << reason << " (e.g. " << example[reason] << ")\n";
-  EXPECT_GT(valid, breps / 2);
 }
 
 // Small fixtures whose shapes must pass: a box of bilinear patches and a
@@ -156,5 +163,113 @@ TEST(ThreeDmBrepConversion, NearPoleSidesStoredAsShortEdgesBecomePoles) {
     const ONBrepConversion converted = ConvertONBrep({b.get()}, Context(), tolerance);
     EXPECT_TRUE(converted.valid) << converted.reason;
     EXPECT_EQ(converted.faces, 1);
+  }
+}
+
+// A face on a sum surface (a rational quadratic arc swept along a line) becomes a face on the surface's NURBS form,
+// shown from the side the file asks for.
+TEST(ThreeDmBrepConversion, FacesOnSumSurfacesConvert) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "reversed" : "as stored");
+    auto* sum = new ON_SumSurface;
+    auto* arc = new ON_NurbsCurve(3, true, 3, 3);
+    arc->m_knot = {0, 0, 1, 1};
+    const ON_4dPoint cvs[3] = {{2, 0, 0, 1}, {1.4, 1.4, 0, 0.7}, {0, 2, 0, 1}};  // homogeneous
+    for (int i = 0; i < 3; ++i) arc->SetCV(i, cvs[i]);
+    sum->m_curve[0].reset(arc);
+    sum->m_curve[1].reset(new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0.5, 3)));
+    sum->m_basepoint = ON_3dPoint(1, -2, 0);
+    ON_Surface* form = new ON_NurbsSurface;
+    ASSERT_TRUE(sum->GetNurbForm(*static_cast<ON_NurbsSurface*>(form)));
+    ON_Brep b;
+    ASSERT_TRUE(b.Create(form));
+    delete b.m_S[0];
+    b.m_S[0] = sum;
+    b.m_F[0].m_bRev = reversed;
+    ASSERT_TRUE(b.IsValid());
+    const ONBrepConversion c = ConvertONBrep({&b}, Context(), 0.001);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_EQ(c.faces, 1);
+    EXPECT_EQ(c.facesLeftOut, 0);
+  }
+}
+
+// A short side stored as one edge closed on one vertex (as a split leaves between two faces, its ends within
+// the vertex's tolerance) joins no vertices: it stays an edge, which a neighbour may share.
+TEST(ThreeDmBrepConversion, ShortSidesOnEdgesClosedOnOneVertexStayEdges) {
+  const double tolerance = 0.01, east = 4e-5;
+  ON_Brep b;
+  auto* s = new ON_NurbsSurface;
+  ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
+  s->m_knot[0] = {0, 1};
+  s->m_knot[1] = {0, 1};
+  const ON_3dPoint cv[2][2] = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      double* p = s->CV(i, j);
+      p[0] = cv[i][j].x, p[1] = cv[i][j].y, p[2] = cv[i][j].z;
+    }
+  ON_BrepFace& face = b.NewFace(b.AddSurface(s));
+  const int li = b.NewLoop(ON_BrepLoop::outer, face).m_loop_index;
+  const int sw = b.NewVertex({0, 0, 0}, 0.0).m_vertex_index, se = b.NewVertex({1, 0, 0}, east).m_vertex_index,
+            nw = b.NewVertex({0, 1, 0}, 0.0).m_vertex_index;
+  struct Side {
+    ON_2dPoint from, to;
+    ON_3dPoint start, end;
+    int v0, v1;
+    ON_Surface::ISO iso;
+  };
+  const Side sides[4] = {{{0, 0}, {1, 0}, {0, 0, 0}, {1, 0, 0}, sw, se, ON_Surface::S_iso},
+                         {{1, 0}, {1, 1}, {1, 0, 0}, {1, east, 0}, se, se, ON_Surface::E_iso},
+                         {{1, 1}, {0, 1}, {1, east, 0}, {0, 1, 0}, se, nw, ON_Surface::N_iso},
+                         {{0, 1}, {0, 0}, {0, 1, 0}, {0, 0, 0}, nw, sw, ON_Surface::W_iso}};
+  for (const Side& side : sides) {
+    auto* trim = new ON_LineCurve(ON_3dPoint(side.from.x, side.from.y, 0), ON_3dPoint(side.to.x, side.to.y, 0));
+    trim->ChangeDimension(2);
+    ON_BrepEdge& edge = b.NewEdge(b.m_V[static_cast<size_t>(side.v0)], b.m_V[static_cast<size_t>(side.v1)],
+                                  b.AddEdgeCurve(new ON_LineCurve(side.start, side.end)), nullptr, east);
+    b.NewTrim(edge, false, b.m_L[static_cast<size_t>(li)], b.AddTrimCurve(trim)).m_iso = side.iso;
+  }
+  ASSERT_TRUE(b.IsValid());
+  const ONNearPoles poles(b, tolerance);
+  for (int trim = 0; trim < 4; ++trim) EXPECT_FALSE(poles.IsPole(trim)) << trim;
+  const ONBrepConversion converted = ConvertONBrep({&b}, Context(), tolerance);
+  EXPECT_TRUE(converted.valid) << converted.reason;
+}
+
+// An edge on part of its curve (a line running on past the face on both sides, stored turned round or not)
+// runs over that part only, between its vertices.
+TEST(ThreeDmBrepConversion, EdgesOnPartOfTheirCurvesRunOverThatPart) {
+  for (const bool reversed : {false, true}) {
+    SCOPED_TRACE(reversed ? "curve turned round" : "curve along the edge");
+    auto* s = new ON_NurbsSurface;
+    ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
+    s->m_knot[0] = {0, 1};
+    s->m_knot[1] = {0, 1};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        double* cv = s->CV(i, j);
+        cv[0] = i, cv[1] = j, cv[2] = 0;
+      }
+    ON_Surface* surface = s;
+    ON_Brep b;
+    ASSERT_TRUE(b.Create(surface));
+    // The south side, from (0, 0, 0) to (1, 0, 0), on a line from x = -1 to x = 2 over [0, 3].
+    ON_BrepEdge* south = nullptr;
+    for (ON_BrepEdge& e : b.m_E)
+      if (b.m_V[static_cast<size_t>(e.m_vi[0])].point.y == 0 && b.m_V[static_cast<size_t>(e.m_vi[1])].point.y == 0)
+        south = &e;
+    ASSERT_NE(south, nullptr);
+    const ON_3dPoint from = reversed ? ON_3dPoint(2, 0, 0) : ON_3dPoint(-1, 0, 0);
+    auto* line = new ON_LineCurve(from, ON_3dPoint(1 - from.x, 0, 0));
+    line->SetDomain(0, 3);
+    delete b.m_C3[static_cast<size_t>(south->m_c3i)];
+    b.m_C3[static_cast<size_t>(south->m_c3i)] = line;
+    south->m_proxy_domain = {1, 2};
+    south->m_bRev = reversed;
+    ASSERT_TRUE(b.IsValid());
+    const ONBrepConversion c = ConvertONBrep({&b}, Context(), 0.001);
+    EXPECT_TRUE(c.valid) << c.reason;
+    EXPECT_EQ(c.faces, 1);
   }
 }

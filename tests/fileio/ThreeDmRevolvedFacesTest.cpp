@@ -286,6 +286,25 @@ TEST(ThreeDmRevolvedFaces, FacesOverWholeSurfacesGiveValidBreps) {
   });
 }
 
+// A surface of revolution stored on its own opens as a B-rep of one face over the whole surface, valid in
+// OCCT's checker, and nothing is left for the next save.
+TEST_F(ThreeDmLoadTest, LoneSurfacesOfRevolutionOpenAsValidOneFaceBreps) {
+  ForEachSurface([&](const std::string& name, const Profile& profile, const Angles& angles, bool transposed) {
+    SCOPED_TRACE(name);
+    ONX_Model model;
+    AddObject(model, Surface(profile, angles, transposed).release());
+    m_Database->DestroyAllGeometry();
+    ASSERT_TRUE(Open(Write(model, "lone.3dm")));
+    const std::vector<GeomObjectBase*> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u) << GetLastONLoadReport();
+    ASSERT_EQ(objects[0]->GetType(), GeomObject_BRep);
+    const IwBrep& brep = *static_cast<BRep*>(objects[0])->GetIwBrep();
+    std::string problem;
+    EXPECT_EQ(CheckTopology(brep, problem), IW_SUCCESS) << problem;
+    EXPECT_TRUE(GetONRoundTripDataManager().GetModel().m_object_table.empty());
+  });
+}
+
 // Files from another modeller open with every B-rep whole and valid: revolved faces of every kind (partial
 // turns over parameters other than their angles, transposed surfaces, profiles of several segments), and a
 // teapot whose edges lie off their faces by a little more than the file's tolerances say, run round rational

@@ -44,6 +44,9 @@ constexpr double c_StoredLooseness = 2;
 // How much farther than its path a paced trace may lie off the edge where the edge takes more than is
 // allowed: the cubic's fit between the points it was compared at.
 constexpr double c_FitMargin = 1.1;
+// The relative round-off between distances to the same points computed along different paths through OCCT's
+// evaluators.
+constexpr double c_RoundOff = 1e-9;
 
 template <class BSpline, class Trimmed, class Curve>
 Handle(BSpline) BSplineBasis(Handle(Curve) curve)
@@ -238,7 +241,11 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
             off = std::max(off, PathDistance(curves.edge, trace));
         return off;
     };
-    const double bound = found > allowed ? std::min(loosest, std::max(allowed, pathsOff() * c_FitMargin)) : allowed;
+    double bound = found > allowed ? std::min(loosest, std::max(allowed, pathsOff() * c_FitMargin)) : allowed;
+    // Where the traces end as far off the edge's ends as its tolerance (nothing to spare), the distance found
+    // there may exceed that gap by round-off: the edge takes what was found, no more.
+    if (found > bound && found <= EndGap(curves) * (1 + c_RoundOff))
+        bound = found;
     if (found > bound)
         return false;
     const double needed = std::min(found * c_Margin, bound);

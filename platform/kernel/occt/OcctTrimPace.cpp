@@ -5,7 +5,9 @@
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 
 #include <algorithm>
@@ -72,6 +74,19 @@ std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace
     at.erase(std::unique(at.begin(), at.end(), [&](double a, double b) { return b - a <= apart; }), at.end());
     at.back() = edge.last;
     return at;
+}
+
+// The trace's knots inside the edge's interval where it is no more than continuous (a knot as many times as
+// its degree): its speed may jump there, and so the pace of a cubic that follows it along the edge.
+std::vector<double> TraceCorners(const EdgeCurve& edge, const SurfaceTrace& trace)
+{
+    std::vector<double> corners;
+    if (const Handle(Geom2d_BSplineCurve) bspline = TraceBSpline(trace.curve); !bspline.IsNull())
+        for (int i = bspline->FirstUKnotIndex() + 1; i < bspline->LastUKnotIndex(); ++i)
+            if (bspline->Multiplicity(i) >= bspline->Degree() && bspline->Knot(i) > edge.first &&
+                bspline->Knot(i) < edge.last)
+                corners.push_back(bspline->Knot(i));
+    return corners;
 }
 
 // The parameter of the edge's curve nearest the point, by Newton steps from a guess, kept between
@@ -184,20 +199,71 @@ std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace,
     return placed;
 }
 
-// The C2 cubic through the trace's points at the edge's parameters.
-Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed)
+// The C2 cubic through the placed points from `from` to `to`.
+Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed, std::size_t from,
+                                        std::size_t to)
 {
-    const int n = static_cast<int>(placed.at.size());
+    const int n = static_cast<int>(to - from + 1);
     Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, n);
     Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
     for (int i = 0; i < n; ++i)
     {
-        points->SetValue(i + 1, trace.curve->Value(placed.along[static_cast<std::size_t>(i)]));
-        parameters->SetValue(i + 1, placed.at[static_cast<std::size_t>(i)]);
+        points->SetValue(i + 1, trace.curve->Value(placed.along[from + static_cast<std::size_t>(i)]));
+        parameters->SetValue(i + 1, placed.at[from + static_cast<std::size_t>(i)]);
     }
     Geom2dAPI_Interpolate interpolation(points, parameters, Standard_False, 0.0);
     interpolation.Perform();
     return interpolation.IsDone() ? interpolation.Curve() : Handle(Geom2d_BSplineCurve)();
+}
+
+// The cubic through the trace's points at the edge's parameters: C2, or C2 between the placed points at the
+// given corners of the trace and only continuous at them.
+Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed,
+                                        const std::vector<double>& corners)
+{
+    const std::size_t last = placed.at.size() - 1;
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 1; i < last; ++i)
+        if (std::binary_search(corners.begin(), corners.end(), placed.along[i]))
+            ends.push_back(i);
+    if (ends.empty())
+        return Interpolate(trace, placed, 0, last);
+    ends.push_back(last);
+    // The pieces, each raised to a cubic, keep their parameters: they share their ends, and each joint is a
+    // knot as many times as the degree.
+    constexpr int degree = 3;
+    std::vector<gp_Pnt2d> poles;
+    std::vector<double> knots;
+    std::vector<int> multiplicities;
+    std::size_t from = 0;
+    for (const std::size_t to : ends)
+    {
+        const Handle(Geom2d_BSplineCurve) piece = Interpolate(trace, placed, from, to);
+        if (piece.IsNull() || piece->IsRational())
+            return {};
+        piece->IncreaseDegree(degree);
+        for (int i = poles.empty() ? 1 : 2; i <= piece->NbPoles(); ++i)
+            poles.push_back(piece->Pole(i));
+        if (!multiplicities.empty())
+            multiplicities.back() = degree;
+        for (int i = knots.empty() ? 1 : 2; i <= piece->NbKnots(); ++i)
+        {
+            knots.push_back(piece->Knot(i));
+            multiplicities.push_back(piece->Multiplicity(i));
+        }
+        from = to;
+    }
+    TColgp_Array1OfPnt2d p(1, static_cast<int>(poles.size()));
+    TColStd_Array1OfReal k(1, static_cast<int>(knots.size()));
+    TColStd_Array1OfInteger m(1, static_cast<int>(knots.size()));
+    for (std::size_t i = 0; i < poles.size(); ++i)
+        p.SetValue(static_cast<int>(i) + 1, poles[i]);
+    for (std::size_t i = 0; i < knots.size(); ++i)
+    {
+        k.SetValue(static_cast<int>(i) + 1, knots[i]);
+        m.SetValue(static_cast<int>(i) + 1, multiplicities[i]);
+    }
+    return new Geom2d_BSplineCurve(p, k, m, degree);
 }
 
 // What a cubic in place of the trace must keep to: the distance from the edge at equal parameters, and
@@ -276,7 +342,7 @@ double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
 // `allowed` (`loosest` for a trace that lies farther off); nothing when the refinements do not settle, a null
 // curve when the trace cannot be paced at all.
 std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
-                                               double allowed, double loosest)
+                                               double allowed, double loosest, const std::vector<double>& corners)
 {
     std::vector<double> along = StartingParameters(edge, trace);
     for (int round = 0; round <= c_PaceRefinements; ++round)
@@ -292,7 +358,7 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin),
                                          placed->gap * c_GapMargin <= allowed ? allowed : loosest);
         const Limits limits{withEdge, c_OnPath * withEdge};
-        const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed);
+        const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed, corners);
         if (paced.IsNull())
             return Handle(Geom2d_Curve)();
         // Stretches where the cubic is still off are halved; their quarters are compared once every middle
@@ -328,15 +394,24 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
     {
         // An edge far tighter than the model needs (a file's edge at a millionth of it) may take a wider
         // tolerance, still within what is allowed, where the cubic does not settle at its own: OCCT's
-        // reparametrisation would widen it further, or fail.
-        double within = tolerance;
-        for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
+        // reparametrisation would widen it further, or fail. A cubic smooth through the trace's corners
+        // settles slowly where the trace's speed jumps there; one that does not settle is tried again only
+        // continuous at them.
+        const std::vector<double> corners = TraceCorners(edge, trace);
+        for (const bool atCorners : {false, true})
         {
-            if (const std::optional<Handle(Geom2d_Curve)> paced = PaceWithin(edge, trace, within, allowed, loosest))
-                return *paced;
-            if (!(within < allowed))
+            if (atCorners && corners.empty())
                 break;
-            within = std::min(within * c_Loosening, allowed);
+            double within = tolerance;
+            for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
+            {
+                if (const std::optional<Handle(Geom2d_Curve)> paced =
+                        PaceWithin(edge, trace, within, allowed, loosest, atCorners ? corners : std::vector<double>{}))
+                    return *paced;
+                if (!(within < allowed))
+                    break;
+                within = std::min(within * c_Loosening, allowed);
+            }
         }
     }
     catch (const Standard_Failure&)

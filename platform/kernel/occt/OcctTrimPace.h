@@ -37,7 +37,9 @@ struct SurfaceTrace
 // those parameters takes its place, refined until, at equal parameters, it keeps within the edge's
 // `tolerance` of the edge (loosened up to `allowed` where it does not settle there, or the trace's own
 // distance from the edge with a margin, if larger, up to `loosest`) and within a hundredth of that of the
-// trace's path. Null where the trace lies farther than `loosest` off the edge or the cubic does not settle.
+// trace's path. A cubic that does not settle is tried again in pieces between the trace's corners (knots
+// where it is only continuous), joined there. Null where the trace lies farther than `loosest` off the edge
+// or the cubic does not settle.
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
                                 double loosest);
 

@@ -9,6 +9,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2dConvert.hxx>
 #include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
@@ -19,6 +20,7 @@
 #include <Geom_Plane.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopoDS_Face.hxx>
 
@@ -266,6 +268,40 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         }
         EXPECT_LE(offPath, 0.01 * c_Stored);
     }
+}
+
+// A file's trim turning a corner with its edge, at another pace on each side: a cubic smooth through the
+// corner cannot keep to the path there, so the trim is paced piece by piece between its corners, only
+// continuous at them.
+TEST(SameParameter, TrimsTurningCornersAtAnotherPaceArePacedPieceByPiece)
+{
+    TColgp_Array1OfPnt corner(1, 3);
+    corner(1) = gp_Pnt(0, 0, 0);
+    corner(2) = gp_Pnt(0.5, 0, 0);
+    corner(3) = gp_Pnt(0.5, 0.5, 0);
+    TColStd_Array1OfReal knots(1, 3);
+    knots(1) = 0, knots(2) = 0.5, knots(3) = 1;
+    TColStd_Array1OfInteger multiplicities(1, 3);
+    multiplicities(1) = 2, multiplicities(2) = 1, multiplicities(3) = 2;
+    const Handle(Geom_Curve) edge = new Geom_BSplineCurve(corner, knots, multiplicities, 1);
+    const Fixture f = EdgeWithTrim(Polyline({0, 0.3, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.5, 0.5)}), 0,
+                                   1, edge, 1);
+    double vertexTolerance = -1;
+    bool paced = false;
+    ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+    EXPECT_TRUE(paced);
+    EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
+    EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
+    EXPECT_LE(TrueDeviation(f), c_Stored);
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
+    double offPath = 0;
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const gp_Pnt2d uv = after->Value(first + (last - first) * i / 1000);
+        offPath = std::max(offPath, uv.X() < 0.5 ? std::abs(uv.Y()) : std::abs(uv.X() - 0.5));
+    }
+    EXPECT_LE(offPath, 0.01 * c_Stored);
 }
 
 // A file's trim may lie off its edge by nearly all that is allowed, its ends too: it is paced within

@@ -125,7 +125,6 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
   const auto dir = std::filesystem::temp_directory_path() / ("qor_brep_changed_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::vector<std::string> written;
-  int unreadSurfaces = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     ONX_Model model;
@@ -140,7 +139,6 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
         Seen seen{counts(*b), ON_UuidToString(b->ModelObjectClassUuid()), {}};
         for (size_t i = 0; i < b->m_S.size(); ++i)
           if (b->SurfaceIsUnread(static_cast<int>(i))) seen.unread.push_back(static_cast<int>(i));
-        unreadSurfaces += static_cast<int>(seen.unread.size());
         if (!seen.unread.empty()) {
           // Surfaces kept as read cannot follow a scale: refused whole.
           const ON_3dPoint p = b->m_V[0].point;
@@ -182,7 +180,6 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
       EXPECT_EQ(moved.m_crc_error_count, 0);
     }
   }
-  EXPECT_GT(unreadSurfaces, 0);
 
   if (IndependentReader::ModuleDir().empty()) GTEST_SKIP() << IndependentReader::Why();
   std::vector<std::string> both(std::begin(files), std::end(files));
@@ -204,6 +201,49 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
 // written as stored while unchanged in an archive of their chunk layout,
 // else as today's B-reps, with the same topology for us and the
 // independent reader.
+// A surface of a class the library does not read is kept by its index; a B-rep holding one cannot follow a
+// scale, and written from its changed fields it keeps the surface in its place.
+TEST(ThreeDmBrep, SurfacesOfClassesNotReadStayInPlaceThroughAChange) {
+  auto* s = new ON_NurbsSurface;
+  ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
+  s->m_knot[0] = {0, 1};
+  s->m_knot[1] = {0, 1};
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j) {
+      double* cv = s->CV(i, j);
+      cv[0] = i, cv[1] = j, cv[2] = 0;
+    }
+  ON_Surface* surface = s;
+  ON_Brep made;
+  ASSERT_TRUE(made.Create(surface));
+  const ON_UUID unknown = ON_UuidFromString("3F2B7C10-5A4E-4C1D-9B6A-0D8E2F4A6C11");
+  const auto readUnknown = [&](const ON_Brep& b, bool stored) {
+    ON_WriteMemoryArchive out;
+    out.SetArchive3dmVersion(50);
+    EXPECT_TRUE(out.WriteObject(b));
+    const std::vector<unsigned char> bytes =
+        stored ? withClassId(out.Bytes(), ON_NurbsSurface::m_ON_NurbsSurface_class_id.Uuid(), unknown) : out.Bytes();
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    in.SetArchive3dmVersion(50);
+    ON_Object* o = nullptr;
+    EXPECT_EQ(in.ReadObject(&o), 1);
+    EXPECT_EQ(in.BadCRCCount(), 0);
+    return std::unique_ptr<ON_Brep>(ON_Brep::Cast(o));
+  };
+  const std::unique_ptr<ON_Brep> read = readUnknown(made, true);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->SurfaceIsUnread(0));
+  const ON_3dPoint p = read->m_V[0].point;
+  EXPECT_FALSE(read->Scale(2));
+  EXPECT_EQ(read->m_V[0].point, p);
+  read->m_V[0].m_tolerance = 0.125;
+  const std::unique_ptr<ON_Brep> back = readUnknown(*read, false);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->SurfaceIsUnread(0));
+  EXPECT_EQ(back->m_V[0].m_tolerance, 0.125);
+  EXPECT_EQ(counts(*back), counts(*read));
+}
+
 TEST(ThreeDmBrep, Version2BrepsChangedOrMovedAreWrittenAsTodaysBreps) {
   const std::string path = kCorpus + "/V2/v2_Soccer.3dm";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;

@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/WrittenChunk.h"
 
 namespace {
 
@@ -171,6 +172,63 @@ TEST(ThreeDmGeometry, SurfaceEvaluatesItsControlNet) {
   EXPECT_EQ(back->m_knot[1], s.m_knot[1]);
 }
 
+// A sum surface is its base point plus its two curves; its NURBS form is the same surface at the same
+// parameters, a rational curve's weights included, and its record reads back with both curves.
+TEST(ThreeDmGeometry, SumSurfaceAddsItsCurvesAndItsNurbsFormIsTheSame) {
+  ON_SumSurface sum;
+  auto* bent = new ON_NurbsCurve(3, true, 3, 4);
+  bent->m_knot = {-1, -1, 1.5, 4, 4};
+  const ON_4dPoint cvs[4] = {{2, 0, 0, 1}, {1.4, 1.4, 0.3, 0.7}, {0, 4, 0, 2}, {-1, 1, 1, 1}};  // homogeneous
+  for (int i = 0; i < 4; ++i) bent->SetCV(i, cvs[i]);
+  sum.m_curve[0].reset(bent);
+  sum.m_curve[1].reset(new ON_NurbsCurve(uniformCubic()));
+  sum.m_basepoint = ON_3dPoint(-1, 5, 2);
+  ON_NurbsSurface form;
+  ASSERT_TRUE(sum.GetNurbForm(form));
+  EXPECT_TRUE(form.m_is_rat);
+  std::unique_ptr<ON_SumSurface> back(readBack<ON_SumSurface>(sum));
+  ASSERT_TRUE(back);
+  for (int d = 0; d < 2; ++d) {
+    EXPECT_EQ(form.Domain(d), sum.m_curve[d]->Domain());
+    EXPECT_EQ(back->Domain(d), sum.Domain(d));
+  }
+  for (int i = 0; i <= 10; ++i)
+    for (int j = 0; j <= 10; ++j) {
+      const double s = sum.Domain(0).ParameterAt(i / 10.0), t = sum.Domain(1).ParameterAt(j / 10.0);
+      const ON_3dPoint expected = sum.m_basepoint + sum.m_curve[0]->PointAt(s) + sum.m_curve[1]->PointAt(t);
+      expectNear(sum.PointAt(s, t), expected);
+      expectNear(form.PointAt(s, t), expected, 1e-11);
+      expectNear(back->PointAt(s, t), expected);
+    }
+  // Without both curves there is no surface.
+  sum.m_curve[1].reset();
+  EXPECT_FALSE(sum.IsValid());
+  EXPECT_FALSE(sum.GetNurbForm(form));
+}
+
+// Revolution surfaces stored under their second class id read as revolution surfaces.
+TEST(ThreeDmGeometry, RevolutionUnderItsSecondClassIdReadsAsARevolution) {
+  ON_RevSurface rev;
+  rev.m_curve.reset(new ON_LineCurve(ON_3dPoint(1, 0, 0), ON_3dPoint(2, 0, 1)));
+  rev.m_angle = ON_Interval(-0.5, 1.9);
+  ON_WriteMemoryArchive out;
+  out.SetArchive3dmVersion(50);
+  ASSERT_TRUE(out.WriteObject(rev));
+  const std::vector<unsigned char> bytes = withClassId(out.Bytes(), ON_RevSurface::m_ON_RevSurface_class_id.Uuid(),
+                                                       ON_UuidFromString("0A8401B6-4D34-4B99-8615-1B4E723DC4E5"));
+  ASSERT_NE(bytes, out.Bytes());
+  ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+  in.SetArchive3dmVersion(50);
+  ON_Object* o = nullptr;
+  ASSERT_EQ(in.ReadObject(&o), 1);
+  std::unique_ptr<ON_Object> read(o);
+  EXPECT_EQ(in.BadCRCCount(), 0);
+  const ON_RevSurface* back = ON_RevSurface::Cast(o);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_angle, rev.m_angle);
+  expectNear(back->PointAt(0.7, 0.4), rev.PointAt(0.7, 0.4));
+}
+
 TEST(ThreeDmGeometry, RecordsReadBackExactly) {
   ON_NurbsCurve n = uniformCubic();
   std::unique_ptr<ON_NurbsCurve> nb(readBack<ON_NurbsCurve>(n));
@@ -326,8 +384,12 @@ TEST(ThreeDmGeometry, BoxesHoldTheGeometry) {
   ON_NurbsCurve cubic = uniformCubic();
   ON_PlaneSurface plane;
   plane.m_extents[0] = ON_Interval(-1, 3);
+  ON_SumSurface sum;
+  sum.m_curve[0].reset(new ON_ArcCurve(arc));
+  sum.m_curve[1].reset(new ON_NurbsCurve(cubic));
+  sum.m_basepoint = ON_3dPoint(0, -3, 1);
   const std::pair<const char*, const ON_Geometry*> cases[] = {
-      {"arc", &arc}, {"revolution", &rev}, {"cubic", &cubic}, {"plane", &plane}};
+      {"arc", &arc}, {"revolution", &rev}, {"cubic", &cubic}, {"plane", &plane}, {"sum", &sum}};
   for (const auto& [what, g] : cases) {
     SCOPED_TRACE(what);
     const ON_BoundingBox box = g->BoundingBox();

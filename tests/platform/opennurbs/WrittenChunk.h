@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/opennurbs/ON_Crc.h"
 #include "platform/opennurbs/opennurbs.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,4 +26,18 @@ inline std::vector<unsigned char> writtenDataChunk(const ON_Object& object, int 
   if (bytes.size() < start + 4 + L + length) return {};
   return {bytes.begin() + static_cast<std::ptrdiff_t>(start),
           bytes.begin() + static_cast<std::ptrdiff_t>(start + 4 + L + length)};
+}
+
+// The written bytes with every class id `from` replaced by `to`, each class-id chunk's CRC (stored after the
+// id) made again, so that the records read as if stored under the other id.
+inline std::vector<unsigned char> withClassId(std::vector<unsigned char> bytes, const ON_UUID& from, const ON_UUID& to) {
+  const auto* f = reinterpret_cast<const unsigned char*>(&from);
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), f, f + sizeof from)) != bytes.end();) {
+    std::memcpy(&*at, &to, sizeof to);
+    const uint32_t crc = ON_CRC32(0, sizeof to, &*at);
+    at += sizeof to;
+    if (bytes.end() - at < 4) break;
+    std::memcpy(&*at, &crc, 4);
+  }
+  return bytes;
 }
