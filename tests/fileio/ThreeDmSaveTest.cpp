@@ -311,18 +311,25 @@ TEST_F(ThreeDmSaveTest, CorpusFilesSavedOpenAgainAsFirstOpened)
         ONX_Model original;
         ASSERT_TRUE(original.Read(file.c_str()));
         const int own = original.m_3dm_file_version;
+        // Both versions are written from one open: objects stored without an id get a new one at every
+        // open, so the files written from it, and only they, share the first snapshot's ids.
+        m_Database->DestroyAllGeometry();
+        ASSERT_TRUE(Open(QString::fromStdString(file).toStdWString()));
+        const std::vector<Snapshot> first = TakeAll();
+        std::vector<std::pair<int, std::wstring>> written;
         for (const int version : {5, own})
         {
             SCOPED_TRACE(version);
-            const std::wstring path = Path("again.3dm");
-            // Opened afresh each time: objects stored without an id get a new one at every open.
-            m_Database->DestroyAllGeometry();
-            ASSERT_TRUE(Open(QString::fromStdString(file).toStdWString()));
-            const std::vector<Snapshot> first = TakeAll();
+            const std::wstring path = Path("again" + std::to_string(version) + ".3dm");
             FILE* out = std::fopen(QFile::encodeName(QString::fromStdWString(path)).constData(), "wb");
             ASSERT_TRUE(out);
             EXPECT_TRUE(WriteRhinoFile(out, SaveMethod_All, static_cast<unsigned>(version)));
             ASSERT_TRUE(CloseWrittenStream(out));
+            written.emplace_back(version, path);
+        }
+        for (const auto& [version, path] : written)
+        {
+            SCOPED_TRACE(version);
             const ONX_Model saved = ReadModel(path);
             EXPECT_EQ(saved.m_3dm_file_version, std::max(version, own));
             for (auto table : {&ONX_Model::m_bitmap_table, &ONX_Model::m_material_table, &ONX_Model::m_group_table,

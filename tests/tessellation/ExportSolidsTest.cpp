@@ -39,6 +39,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -110,10 +111,16 @@ public:
     double EdgeTolerance() const { return m_edgeTolerance; }
 
     // A distance no greater than `enough` is returned as soon as one search
-    // finds it: both bound the true distance from above.
+    // finds it: each bounds the true distance from above. With `enough`
+    // given, the search first steps from the point found last (the triangles
+    // of a face come one beside the other), and searches the whole surface
+    // only when that finds no point near enough.
     double To(const gp_Pnt& point, double enough = 0)
     {
-        const gp_Pnt2d uv = m_analysis.ValueOfUV(point, Precision::Confusion());
+        const gp_Pnt2d uv = enough > 0 && m_last
+                                ? m_analysis.NextValueOfUV(*m_last, point, Precision::Confusion(), enough)
+                                : m_analysis.ValueOfUV(point, Precision::Confusion());
+        m_last = uv;
         const gp_Pnt nearest = m_surface->Value(std::clamp(uv.X(), m_u0, m_u1), std::clamp(uv.Y(), m_v0, m_v1));
         const double analysed = point.Distance(nearest);
         if (analysed <= enough)
@@ -129,6 +136,7 @@ private:
     GeomAPI_ProjectPointOnSurf m_projector;
     double m_u0 = 0, m_u1 = 0, m_v0 = 0, m_v1 = 0;
     double m_edgeTolerance = 0;
+    std::optional<gp_Pnt2d> m_last;
 };
 
 // A triangle's chord error against what is allowed, and where the triangle lies.

@@ -536,6 +536,16 @@ void SaveScreen(QorMainWindow& window, const char* name)
     }
 }
 
+// SaveScreen once the pages have painted what they show. Only the screenshot needs that wait, so it is
+// spent only when one is asked for.
+void SaveScreenOncePainted(QorMainWindow& window, const char* name)
+{
+    if (!std::getenv("QOR_SCREENSHOT_DIR"))
+        return;
+    QTest::qWait(300);
+    SaveScreen(window, name);
+}
+
 // A user who clicks each point once a command waits for it, and the next once that pick has entered the
 // picked-point history (or once the given test says the next click is due).  The clicks come from a timer of
 // its own: a command launched from the window runs inside the first event after its launch, and a chain of
@@ -2806,8 +2816,7 @@ TEST_F(MainWindowTest, TheMeshExportDialogShowsItsCountsAndTheMemoryWarningInThe
          [&]
          {
              firstPolygons = long(MeshPreviews().front()->GetMesh().polygonCount);
-             QTest::qWait(300); // the pages paint what they show
-             SaveScreen(*window, "mesh_export_dialog");
+             SaveScreenOncePainted(*window, "mesh_export_dialog");
              warningHiddenAtFirst = !GetCommandUIContainer()->IsElementDisplayed(L"Memory warning");
              MeshObject* first = MeshPreviews().front();
              TypeIntoMeshDialog("angle", QStringLiteral("5"));
@@ -2825,8 +2834,7 @@ TEST_F(MainWindowTest, TheMeshExportDialogShowsItsCountsAndTheMemoryWarningInThe
                                warningShown = true;
                                countsZero = InCommandArea(L"numpoints") == L"0" && InCommandArea(L"numpolys") == L"0";
                                previewsGone = MeshPreviews().empty();
-                               QTest::qWait(300);
-                               SaveScreen(*window, "mesh_export_memory_warning");
+                               SaveScreenOncePainted(*window, "mesh_export_memory_warning");
                                okClicked.start();
                                ClickElement(MeshExportDialog(), "DialogOK");
                            });
@@ -3588,8 +3596,7 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
                        {
                            ReadTransformPage(page);
                            RepaintViewports(window);
-                           QTest::qWait(300);
-                           SaveScreen(window, (std::string(pageShot) + "_objects").c_str());
+                           SaveScreenOncePainted(window, (std::string(pageShot) + "_objects").c_str());
                        }});
     actions.push_back({ObjectPickerWaits, []
                        {
@@ -3622,8 +3629,7 @@ std::vector<DueMouse::Action> TransformUser(QorMainWindow& window, Viewport* top
                                        !GetActiveFactories().empty() &&
                                        !GetActiveFactories().front()->GetCreatedObjects().empty();
                                    RepaintViewports(window);
-                                   QTest::qWait(300);
-                                   SaveScreen(window, pageShot);
+                                   SaveScreenOncePainted(window, pageShot);
                                }});
         actions.push_back({pointDue(i), ClickAt(top, points[i])});
     }
@@ -3651,8 +3657,7 @@ void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, c
     watchdog.stop();
     EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
     RepaintViewports(window);
-    QTest::qWait(300);
-    SaveScreen(window, screenshot);
+    SaveScreenOncePainted(window, screenshot);
 }
 
 void ExpectPage(const TransformPage& page, const char* heading)
@@ -3983,8 +3988,7 @@ TEST_F(MainWindowTest, TheTransformPaletteAlignsOneLineByTheModeChosenWhileThePo
     actions.push_back({pointWaits, [window]
                        {
                            RepaintViewports(*window);
-                           QTest::qWait(300);
-                           SaveScreen(*window, "align_left_page_window");
+                           SaveScreenOncePainted(*window, "align_left_page_window");
                        }});
     actions.push_back({pointWaits, ClickAt(view.top, target)});
     DueMouse user(view.top, std::move(actions));
@@ -4074,8 +4078,7 @@ TEST_F(MainWindowTest, AGripDragOfAFrameCornerReplacesTheBoxInOneUndoStep)
             [&]
             {
                 RepaintViewports(*window);
-                QTest::qWait(300);
-                SaveScreen(*window, "grip_corner_drag_window");
+                SaveScreenOncePainted(*window, "grip_corner_drag_window");
             });
         user.Release(view.top, Qt::LeftButton, corner + QPoint(30, -30));
         ASSERT_TRUE(user.Run());
@@ -4090,8 +4093,7 @@ TEST_F(MainWindowTest, AGripDragOfAFrameCornerReplacesTheBoxInOneUndoStep)
         EXPECT_NEAR((box.min.x + box.max.x) / 2, middle.x, 1e-5 * view.Pixel()) << "about the centre";
     }
     RepaintViewports(*window);
-    QTest::qWait(300);
-    SaveScreen(*window, "grip_corner_dragged_window");
+    SaveScreenOncePainted(*window, "grip_corner_dragged_window");
     ExpectUndoGivesBack(original, undoSteps);
     RemoveAllObjects();
 }
@@ -4314,8 +4316,7 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
                                                [window, shot]
                                                {
                                                    RepaintViewports(*window);
-                                                   QTest::qWait(300);
-                                                   SaveScreen(*window, (shot + "_page_window").c_str());
+                                                   SaveScreenOncePainted(*window, (shot + "_page_window").c_str());
                                                }},
                                               {ObjectPickerWaits, [] { ClickOnThePage(L"done"); }}};
         DueMouse user(view.top, std::move(actions));

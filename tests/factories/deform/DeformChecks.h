@@ -25,7 +25,9 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace deform_checks
 {
@@ -37,13 +39,34 @@ inline gp_Pnt Mapped(const PointMap& map, const gp_Pnt& p)
     return {q.x, q.y, q.z};
 }
 
-inline double DistanceToSurfaceOf(const TopoDS_Face& face, const gp_Pnt& p)
+// The distance to each face's surface within its parameter box, by one projector per face made on its
+// first use: the projector's sampling grid, most of a projection's cost, then serves every point.
+class SurfaceDistances
 {
-    double u0, u1, v0, v1;
-    BRepTools::UVBounds(face, u0, u1, v0, v1);
-    GeomAPI_ProjectPointOnSurf projection(p, BRep_Tool::Surface(face), u0, u1, v0, v1);
-    return projection.NbPoints() > 0 ? projection.LowerDistance() : std::numeric_limits<double>::infinity();
-}
+public:
+    explicit SurfaceDistances(const TopTools_IndexedMapOfShape& faces)
+        : m_faces(faces), m_projectors(static_cast<size_t>(faces.Extent()))
+    {
+    }
+    double operator()(int index, const gp_Pnt& p)
+    {
+        std::unique_ptr<GeomAPI_ProjectPointOnSurf>& projector = m_projectors[static_cast<size_t>(index - 1)];
+        if (!projector)
+        {
+            const TopoDS_Face face = TopoDS::Face(m_faces(index));
+            double u0, u1, v0, v1;
+            BRepTools::UVBounds(face, u0, u1, v0, v1);
+            projector = std::make_unique<GeomAPI_ProjectPointOnSurf>();
+            projector->Init(BRep_Tool::Surface(face), u0, u1, v0, v1);
+        }
+        projector->Perform(p);
+        return projector->NbPoints() > 0 ? projector->LowerDistance() : std::numeric_limits<double>::infinity();
+    }
+
+private:
+    const TopTools_IndexedMapOfShape& m_faces;
+    std::vector<std::unique_ptr<GeomAPI_ProjectPointOnSurf>> m_projectors;
+};
 
 inline double DistanceToCurveOf(const TopoDS_Edge& edge, const gp_Pnt& p)
 {
@@ -59,26 +82,17 @@ inline double DistanceToCurveOf(const TopoDS_Edge& edge, const gp_Pnt& p)
 }
 
 // The distance to the element of the result at the same index (deformation keeps the topology), or to
-// the nearest of all when that one is farther (so that a different order costs time, not truth).
-template <class Element, class Distance>
+// the nearest of all when that one is farther (so that a different order costs time, not truth);
+// `distance` takes an element's index in the result.
+template <class Distance>
 double DistanceToMatching(const TopTools_IndexedMapOfShape& result, int index, const gp_Pnt& p,
-                          Distance distance, double tolerance)
+                          Distance&& distance, double tolerance)
 {
-    double best = index <= result.Extent() ? distance(Element::Cast(result(index)), p)
-                                           : std::numeric_limits<double>::infinity();
+    double best = index <= result.Extent() ? distance(index, p) : std::numeric_limits<double>::infinity();
     for (int k = 1; k <= result.Extent() && best > tolerance; ++k)
-        best = std::min(best, distance(Element::Cast(result(k)), p));
+        best = std::min(best, distance(k, p));
     return best;
 }
-
-struct FaceCast
-{
-    static TopoDS_Face Cast(const TopoDS_Shape& s) { return TopoDS::Face(s); }
-};
-struct EdgeCast
-{
-    static TopoDS_Edge Cast(const TopoDS_Shape& s) { return TopoDS::Edge(s); }
-};
 
 // The largest distance from the original's faces (an n by n grid over each face's parameter box) and edges
 // (n + 1 points each), mapped, to the result.
@@ -90,6 +104,9 @@ inline double LargestDeviation(const TopoDS_Shape& original, const TopoDS_Shape&
     TopExp::MapShapes(result, TopAbs_FACE, resultFaces);
     TopExp::MapShapes(original, TopAbs_EDGE, originalEdges);
     TopExp::MapShapes(result, TopAbs_EDGE, resultEdges);
+    SurfaceDistances toFaces(resultFaces);
+    const auto toEdges = [&resultEdges](int k, const gp_Pnt& p)
+    { return DistanceToCurveOf(TopoDS::Edge(resultEdges(k)), p); };
     double largest = 0;
     for (int i = 1; i <= originalFaces.Extent(); ++i)
     {
@@ -102,8 +119,7 @@ inline double LargestDeviation(const TopoDS_Shape& original, const TopoDS_Shape&
             {
                 const gp_Pnt p =
                     surface->Value(u0 + (u1 - u0) * (a + 0.5) / n, v0 + (v1 - v0) * (b + 0.5) / n);
-                largest = std::max(largest, DistanceToMatching<FaceCast>(resultFaces, i, Mapped(map, p),
-                                                                         DistanceToSurfaceOf, tolerance));
+                largest = std::max(largest, DistanceToMatching(resultFaces, i, Mapped(map, p), toFaces, tolerance));
             }
     }
     for (int i = 1; i <= originalEdges.Extent(); ++i)
@@ -116,8 +132,7 @@ inline double LargestDeviation(const TopoDS_Shape& original, const TopoDS_Shape&
         for (int k = 0; k <= n; ++k)
         {
             const gp_Pnt p = curve->Value(first + (last - first) * k / n);
-            largest = std::max(largest, DistanceToMatching<EdgeCast>(resultEdges, i, Mapped(map, p),
-                                                                     DistanceToCurveOf, tolerance));
+            largest = std::max(largest, DistanceToMatching(resultEdges, i, Mapped(map, p), toEdges, tolerance));
         }
     }
     return largest;

@@ -9,6 +9,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include <BinTools.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -18,7 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <cmath>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace peer
@@ -32,12 +38,26 @@ struct MassProperties
 
 inline MassProperties Properties(const TopoDS_Shape& shape)
 {
+    // The tests measure the same shapes again and again (every snapshot of the document before a command,
+    // after it, undone and redone; a result and OCCT's answer it is compared with), and the integration
+    // is most of their time. A shape is measured once per content: the key is a digest of the shape
+    // written in OCCT's binary form (every coordinate, tolerance and orientation to the bit), so a shape
+    // differing in any bit is measured anew, and the integration gives the same figures for the same
+    // content.
+    static std::map<QByteArray, MassProperties> measured;
+    std::ostringstream written;
+    BinTools::Write(shape, written, false, false, BinTools_FormatVersion_CURRENT);
+    const std::string bytes = written.str();
+    const QByteArray key = QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), int(bytes.size())),
+                                                    QCryptographicHash::Sha256);
+    if (const auto found = measured.find(key); found != measured.end())
+        return found->second;
     GProp_GProps volume;
     GProp_GProps area;
     // Integrated adaptively: the fixed rule's error depends on how the faces are parametrised.
     BRepGProp::VolumeProperties(shape, volume, 1e-11);
     BRepGProp::SurfaceProperties(shape, area, 1e-11);
-    return {volume.Mass(), area.Mass(), volume.CentreOfMass()};
+    return measured[key] = {volume.Mass(), area.Mass(), volume.CentreOfMass()};
 }
 
 // OCCT's own transform: BRepBuilderAPI_Transform for similarities, BRepBuilderAPI_GTransform otherwise.

@@ -5,6 +5,8 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 
+#include <algorithm>
+
 BooleanTest::Run BooleanTest::RunBoolean(const wchar_t* name, const std::vector<Objects>& lists, bool option)
 {
     CRefPtr<GeometryFactoryBase> factory = Make(name);
@@ -23,15 +25,25 @@ BooleanTest::Run BooleanTest::RunBoolean(const wchar_t* name, const std::vector<
     return run;
 }
 
+namespace
+{
+// The object's OCCT shape where it is a B-rep OCCT's checker takes; null otherwise.
+TopoDS_Shape ValidShape(const GeomObjectBase& object)
+{
+    const auto* brep = dynamic_cast<const BRep*>(&object);
+    const TopoDS_Shape shape = brep ? peer::ShapeOf(*brep) : TopoDS_Shape();
+    return shape.IsNull() || !BRepCheck_Analyzer(shape).IsValid() ? TopoDS_Shape() : shape;
+}
+} // namespace
+
 peer::MassProperties BooleanTest::Measure(const GeometryFactoryBase::ObjectVector& created, bool& valid)
 {
     peer::MassProperties total;
     valid = !created.empty();
     for (const CRefPtr<GeomObjectBase>& object : created)
     {
-        const auto* brep = dynamic_cast<const BRep*>(object.Get());
-        const TopoDS_Shape shape = brep ? peer::ShapeOf(*brep) : TopoDS_Shape();
-        if (shape.IsNull() || !BRepCheck_Analyzer(shape).IsValid())
+        const TopoDS_Shape shape = ValidShape(*object);
+        if (shape.IsNull())
         {
             valid = false;
             continue;
@@ -41,6 +53,12 @@ peer::MassProperties BooleanTest::Measure(const GeometryFactoryBase::ObjectVecto
         total.area += part.area;
     }
     return total;
+}
+
+bool BooleanTest::AllValid(const GeometryFactoryBase::ObjectVector& created)
+{
+    return !created.empty() && std::all_of(created.begin(), created.end(), [](const CRefPtr<GeomObjectBase>& object)
+                                           { return !ValidShape(*object).IsNull(); });
 }
 
 TopoDS_Shape OcctBoolean(const TopoDS_Shape& a, const TopoDS_Shape& b, int operation)

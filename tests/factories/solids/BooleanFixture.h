@@ -29,6 +29,9 @@ protected:
     static Run RunBoolean(const wchar_t* name, const std::vector<Objects>& lists, bool option = false);
     // The total volume and area of the created B-reps, and whether OCCT's checker takes each of them.
     static peer::MassProperties Measure(const GeometryFactoryBase::ObjectVector& created, bool& valid);
+    // Whether there are created objects and OCCT's checker takes each as a B-rep: Measure's verdict
+    // without the integration.
+    static bool AllValid(const GeometryFactoryBase::ObjectVector& created);
 };
 
 // OCCT's own boolean (0 union, 1 intersection, 2 difference) of the shapes.

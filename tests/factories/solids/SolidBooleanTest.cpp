@@ -403,9 +403,7 @@ TEST_F(SolidBooleanTest, RandomBooleansNeverReportAnInvalidResult)
         if (run.created.empty())
             continue;
         ++made;
-        bool valid = false;
-        Measure(run.created, valid);
-        EXPECT_TRUE(valid) << "operation " << i;
+        EXPECT_TRUE(AllValid(run.created)) << "operation " << i;
     }
     EXPECT_GT(made, 500);
 }

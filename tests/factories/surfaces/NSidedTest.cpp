@@ -236,8 +236,9 @@ TEST_F(NSidedTest, FillsHolesCutFromSmoothSolids)
             const TopoDS_Shape closed = ToOcctShape(*solid);
             EXPECT_TRUE(IsValidShape(closed));
             EXPECT_EQ(0u, FreeBoundaries(closed));
-            // The fill stands in for the cap the prism cut away: the volume comes back within 1%.
-            EXPECT_NEAR(VolumeOf(c.solid), VolumeOf(closed), 0.01 * VolumeOf(c.solid));
+            // The fill stands in for the cap the prism cut away: the volume comes back within 1%, which the
+            // integration to a millionth finds without the far finer default's many subdivisions of the fill.
+            EXPECT_NEAR(VolumeOf(c.solid), VolumeOf(closed, 1e-6), 0.01 * VolumeOf(c.solid));
         }
 }
 

@@ -62,10 +62,10 @@ double AreaOf(const TopoDS_Shape& shape)
     return area.Mass();
 }
 
-double VolumeOf(const TopoDS_Shape& shape)
+double VolumeOf(const TopoDS_Shape& shape, double relativeError)
 {
     GProp_GProps volume;
-    BRepGProp::VolumeProperties(shape, volume, 1e-11);
+    BRepGProp::VolumeProperties(shape, volume, relativeError);
     return std::abs(volume.Mass());
 }
 

@@ -34,7 +34,8 @@ Curve* EdgeNear(const BRep& brep, const Point3& point);
 CRefPtr<BRep> OneBRep(const GeometryFactoryBase::ObjectVector& created);
 TopoDS_Shape ShapeOf(const BRep& brep);
 double AreaOf(const TopoDS_Shape& shape);
-double VolumeOf(const TopoDS_Shape& shape);
+// Integrated adaptively to the relative error given.
+double VolumeOf(const TopoDS_Shape& shape, double relativeError = 1e-11);
 bool IsValidShape(const TopoDS_Shape& shape);
 // The number of free boundary wires (edges used by one face only), closed and open.
 size_t FreeBoundaries(const TopoDS_Shape& shape);
