@@ -15,6 +15,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/BilinearPatch.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
 
 namespace {
@@ -30,16 +31,7 @@ IwContext& Context() {
 // side that is a pole in all but name.
 std::unique_ptr<ON_Brep> NearPoleBrep(double east, double tail) {
   auto b = std::make_unique<ON_Brep>();
-  auto* s = new ON_NurbsSurface;
-  s->Create(3, false, 2, 2, 2, 2);
-  s->m_knot[0] = {0, 1};
-  s->m_knot[1] = {0, 1};
-  const ON_3dPoint cv[2][2] = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}};
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      double* p = s->CV(i, j);
-      p[0] = cv[i][j].x, p[1] = cv[i][j].y, p[2] = cv[i][j].z;
-    }
+  ON_NurbsSurface* s = BilinearPatch({{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}});
   ON_BrepFace& face = b->NewFace(b->AddSurface(s));
   const int li = b->NewLoop(ON_BrepLoop::outer, face).m_loop_index;
   const ON_3dPoint southWest(0, 0, 0), reached(1 - tail, 0, 0), southEast(1, 0, 0), northEast(1, east, 0),
@@ -199,16 +191,7 @@ TEST(ThreeDmBrepConversion, FacesOnSumSurfacesConvert) {
 TEST(ThreeDmBrepConversion, ShortSidesOnEdgesClosedOnOneVertexStayEdges) {
   const double tolerance = 0.01, east = 4e-5;
   ON_Brep b;
-  auto* s = new ON_NurbsSurface;
-  ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
-  s->m_knot[0] = {0, 1};
-  s->m_knot[1] = {0, 1};
-  const ON_3dPoint cv[2][2] = {{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}};
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      double* p = s->CV(i, j);
-      p[0] = cv[i][j].x, p[1] = cv[i][j].y, p[2] = cv[i][j].z;
-    }
+  ON_NurbsSurface* s = BilinearPatch({{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, east, 0}}});
   ON_BrepFace& face = b.NewFace(b.AddSurface(s));
   const int li = b.NewLoop(ON_BrepLoop::outer, face).m_loop_index;
   const int sw = b.NewVertex({0, 0, 0}, 0.0).m_vertex_index, se = b.NewVertex({1, 0, 0}, east).m_vertex_index,
@@ -242,16 +225,7 @@ TEST(ThreeDmBrepConversion, ShortSidesOnEdgesClosedOnOneVertexStayEdges) {
 TEST(ThreeDmBrepConversion, EdgesOnPartOfTheirCurvesRunOverThatPart) {
   for (const bool reversed : {false, true}) {
     SCOPED_TRACE(reversed ? "curve turned round" : "curve along the edge");
-    auto* s = new ON_NurbsSurface;
-    ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
-    s->m_knot[0] = {0, 1};
-    s->m_knot[1] = {0, 1};
-    for (int i = 0; i < 2; ++i)
-      for (int j = 0; j < 2; ++j) {
-        double* cv = s->CV(i, j);
-        cv[0] = i, cv[1] = j, cv[2] = 0;
-      }
-    ON_Surface* surface = s;
+    ON_Surface* surface = BilinearPatch({{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}});
     ON_Brep b;
     ASSERT_TRUE(b.Create(surface));
     // The south side, from (0, 0, 0) to (1, 0, 0), on a line from x = -1 to x = 2 over [0, 3].

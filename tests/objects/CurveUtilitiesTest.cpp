@@ -12,6 +12,20 @@
 
 using Spline = std::unique_ptr<IwBSplineCurve>;
 
+// A closed cubic on a pentagon's five points as poles, stored periodic: the first three poles repeated at
+// the end, over uniform knots.
+static Spline PeriodicPentagon()
+{
+    const BasePoint3D<double> points[] = {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}};
+    std::vector<BasePoint3D<double>> wrapped(std::begin(points), std::end(points));
+    for (int i = 0; i < 3; ++i)
+        wrapped.push_back(points[i]);
+    std::vector<double> knots;
+    for (int k = 0; k <= 11; ++k)
+        knots.push_back(k - 3);
+    return Spline(MakeSpline(3, knots, wrapped));
+}
+
 TEST(CurveUtilitiesTest, IsUniformTable)
 {
     struct Case
@@ -94,17 +108,7 @@ TEST(CurveUtilitiesTest, BoundingBoxIsInvalidWithoutCurve)
 
 TEST(CurveUtilitiesTest, ChangePeriodicSeamKeepsShape)
 {
-    const BasePoint3D<double> points[] = {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}};
-    Spline curve(nullptr);
-    {
-        std::vector<BasePoint3D<double>> wrapped(std::begin(points), std::end(points));
-        for (int i = 0; i < 3; ++i)
-            wrapped.push_back(points[i]);
-        std::vector<double> knots;
-        for (int k = 0; k <= 11; ++k)
-            knots.push_back(k - 3);
-        curve.reset(MakeSpline(3, knots, wrapped));
-    }
+    Spline curve = PeriodicPentagon();
     ASSERT_TRUE(curve);
     ASSERT_TRUE(IsPeriodic(curve.get()));
     const IwExtent1d before = curve->GetNaturalInterval();
@@ -119,22 +123,7 @@ TEST(CurveUtilitiesTest, ChangePeriodicSeamKeepsShape)
     ASSERT_TRUE(EvaluateCurvePoint(curve.get(), after.min, start));
     EXPECT_NEAR(start.DistanceTo(atSeam), 0, 1e-9);
     // Every point of the moved curve lies on the old shape.
-    Spline original(MakeSpline(
-        3,
-        []
-        {
-            std::vector<double> k;
-            for (int i = 0; i <= 11; ++i)
-                k.push_back(i - 3);
-            return k;
-        }(),
-        [&]
-        {
-            std::vector<BasePoint3D<double>> w(std::begin(points), std::end(points));
-            for (int i = 0; i < 3; ++i)
-                w.push_back(points[i]);
-            return w;
-        }()));
+    Spline original = PeriodicPentagon();
     for (double f : {0.1, 0.35, 0.6, 0.9})
     {
         BasePoint3D<double> p;
@@ -147,18 +136,7 @@ TEST(CurveUtilitiesTest, ChangePeriodicSeamKeepsShape)
 // stored clamped or not: the clamped forms are told from their knots without the unclamped copy.
 TEST(CurveUtilitiesTest, PeriodicOnlyWithoutAnInteriorKnotRepeatedAsOftenAsTheDegree)
 {
-    const BasePoint3D<double> points[] = {{0, 0, 0}, {2, 0, 0}, {3, 2, 0}, {1, 3, 0}, {-1, 2, 0}};
-    const auto periodic = [&]
-    {
-        std::vector<BasePoint3D<double>> wrapped(std::begin(points), std::end(points));
-        for (int i = 0; i < 3; ++i)
-            wrapped.push_back(points[i]);
-        std::vector<double> knots;
-        for (int k = 0; k <= 11; ++k)
-            knots.push_back(k - 3);
-        return Spline(MakeSpline(3, knots, wrapped));
-    };
-    Spline unclamped = periodic(), clamped = periodic(), kinked = periodic();
+    Spline unclamped = PeriodicPentagon(), clamped = PeriodicPentagon(), kinked = PeriodicPentagon();
     ASSERT_TRUE(unclamped && clamped && kinked);
     ASSERT_TRUE(ClampCurve(clamped.get()) && IsClamped(clamped.get()));
     ASSERT_TRUE(ClampCurve(kinked.get()));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/BilinearPatch.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
 
 namespace {
@@ -24,15 +25,8 @@ std::string buildTempPath(const std::string& name) {
 
 // Bilinear patch p0 + u (p1 - p0) + v (p2 - p0) over [0, 1]^2.
 ON_NurbsSurface* planarPatch(const ON_3dPoint& p0, const ON_3dPoint& p1, const ON_3dPoint& p2) {
-  auto* s = new ON_NurbsSurface();
-  s->Create(3, false, 2, 2, 2, 2);
-  s->m_knot[0] = s->m_knot[1] = {0, 1};
   const ON_3dPoint p3(p1.x + p2.x - p0.x, p1.y + p2.y - p0.y, p1.z + p2.z - p0.z);
-  const ON_3dPoint corners[2][2] = {{p0, p2}, {p1, p3}};
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j)
-      for (int k = 0; k < 3; ++k) s->CV(i, j)[k] = corners[i][j][k];
-  return s;
+  return BilinearPatch({{p0, p2}, {p1, p3}});
 }
 
 // The unit cube, every face on a bilinear patch whose normal points out,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/opennurbs/opennurbs.h"
+#include "tests/platform/opennurbs/BilinearPatch.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
 #include "tests/platform/opennurbs/IndependentReader.h"
 #include "tests/platform/opennurbs/WrittenChunk.h"
@@ -204,16 +205,7 @@ TEST(ThreeDmBrep, ChangedBrepsAreWrittenFromTheirFields) {
 // A surface of a class the library does not read is kept by its index; a B-rep holding one cannot follow a
 // scale, and written from its changed fields it keeps the surface in its place.
 TEST(ThreeDmBrep, SurfacesOfClassesNotReadStayInPlaceThroughAChange) {
-  auto* s = new ON_NurbsSurface;
-  ASSERT_TRUE(s->Create(3, false, 2, 2, 2, 2));
-  s->m_knot[0] = {0, 1};
-  s->m_knot[1] = {0, 1};
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      double* cv = s->CV(i, j);
-      cv[0] = i, cv[1] = j, cv[2] = 0;
-    }
-  ON_Surface* surface = s;
+  ON_Surface* surface = BilinearPatch({{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}});
   ON_Brep made;
   ASSERT_TRUE(made.Create(surface));
   const ON_UUID unknown = ON_UuidFromString("3F2B7C10-5A4E-4C1D-9B6A-0D8E2F4A6C11");
