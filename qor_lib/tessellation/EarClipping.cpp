@@ -253,23 +253,24 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                        const BasePoint3D<double>* normals)
 {
+    TriangleSpan out{meshBuffer->triangles, meshBuffer->triangleCapacity, numTrianglesWritten};
+    const bool complete = ClipRegion(region, normals, vars.trimPointSetPool, out);
+    numTrianglesWritten = out.written;
     if (incomplete != nullptr)
     {
-        *incomplete = false;
+        *incomplete = !complete;
     }
-    auto fail = [&]
-    {
-        if (incomplete != nullptr)
-        {
-            *incomplete = true;
-        }
-    };
+}
+
+bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals,
+                          STLMemoryPool<TrimPoint*>& setPool, TriangleSpan& out)
+{
     region->RemoveDuplicatePoints();
     TrimContour* contour = region->outer;
     if (contour == nullptr || contour->head == nullptr || contour->head == contour->tail ||
         contour->head->next == contour->tail)
     {
-        return;
+        return true;
     }
 
     // The ring: copies in export mode, so that the contour stays for the polygon
@@ -313,8 +314,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     } while (p != start);
     if (area / 2 < c_AreaLimit)
     {
-        fail();
-        return;
+        return false;
     }
 
     ClassLists lists;
@@ -334,7 +334,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         q = next;
     }
     std::multiset<TrimPoint*, CompareTrianglePerimeter, STLMemoryPool<TrimPoint*>> ears(
-        CompareTrianglePerimeter(), vars.trimPointSetPool);
+        CompareTrianglePerimeter(), setPool);
     auto measure = [normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
@@ -349,11 +349,11 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     // A full triangle array ends the clipping rather than writing past it.
     auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
     {
-        if (numTrianglesWritten >= meshBuffer->triangleCapacity)
+        if (out.written >= out.capacity)
         {
             return false;
         }
-        LTriFace& face = meshBuffer->triangles[numTrianglesWritten++];
+        LTriFace& face = out.triangles[out.written++];
         face.v[0] = uint32_t(a->vertex);
         face.v[1] = uint32_t(b->vertex);
         face.v[2] = uint32_t(c->vertex);
@@ -377,13 +377,11 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         }
         else
         {
-            fail();
-            return;
+            return false;
         }
         if (!emit(t->prev, t, t->next))
         {
-            fail();
-            return;
+            return false;
         }
         t->prev->next = t->next;
         t->next->prev = t->prev;
@@ -445,8 +443,5 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             }
         }
     }
-    if (!emit(start, start->next, start->next->next))
-    {
-        fail();
-    }
+    return emit(start, start->next, start->next->next);
 }

@@ -73,6 +73,7 @@ void CompactTessellateBuffers()
     vars.meshRemap = {};
     vars.meshTriangles = {};
     vars.polygonTriangles = {};
+    vars.spreadTriangles = {};
     vars.polygonPoints = {};
     vars.polygonUVs = {};
 }
