@@ -110,14 +110,20 @@ void UVKdTree::GenerateMeshInParallel()
     for (TrimPoint* p : latecomers)
         p->point = meshBuffer->points[p->vertex];
 
+    // The untrimmed cells' triangles come first, as many as each makes: they go straight to their
+    // places. The regions' are put together after them.
     std::vector<TrianglePiece> pieces;
     uint64_t room = 0;
     for (const SurfaceNode* k : cells)
         if (k->trimRegions == nullptr && k->isActive)
         {
-            pieces.push_back({k, nullptr, room, UntrimmedCellTriangleCount(k)});
-            room += pieces.back().room;
+            const uint64_t count = UntrimmedCellTriangleCount(k);
+            const uint64_t left = meshBuffer->triangleCapacity - std::min(room, meshBuffer->triangleCapacity);
+            pieces.push_back({k, nullptr, room, std::min(count, left)});
+            room += count;
         }
+    const uint64_t untrimmed = std::min(room, meshBuffer->triangleCapacity);
+    room = 0;
     for (const SurfaceNode* k : cells)
         for (TrimRegion* r = k->trimRegions; r != nullptr; r = r->next)
         {
@@ -136,21 +142,28 @@ void UVKdTree::GenerateMeshInParallel()
                       for (size_t i = size_t(task); i < pieces.size(); i += size_t(tasks))
                       {
                           TrianglePiece& piece = pieces[i];
-                          TriangleSpan out{spread.data() + piece.offset, piece.room, 0};
                           if (piece.region == nullptr)
+                          {
+                              TriangleSpan out{meshBuffer->triangles + piece.offset, piece.room, 0};
                               GenerateUntrimmedCellTriangles(piece.cell, out);
-                          else
-                              ClipRegion(piece.region, meshBuffer->normals, setPool, out);
+                              piece.written = out.written;
+                              continue;
+                          }
+                          TriangleSpan out{spread.data() + piece.offset, piece.room, 0};
+                          ClipRegion(piece.region, meshBuffer->normals, setPool, out);
                           piece.written = out.written;
                       }
                   });
+    numTrianglesWritten = untrimmed;
     for (const TrianglePiece& piece : pieces)
+    {
+        if (piece.region == nullptr)
+            continue;
         for (uint64_t i = 0; i < piece.written && numTrianglesWritten < meshBuffer->triangleCapacity; ++i)
         {
             LTriFace& face = meshBuffer->triangles[numTrianglesWritten++];
-            std::copy_n(spread[piece.offset + i].v, 3, face.v);
-            // Ear clipping sets the style; an untrimmed cell's triangle keeps what its place held.
-            if (piece.region != nullptr)
-                face.styleIndex = 0;
+            face = spread[piece.offset + i];
+            face.styleIndex = 0;
         }
+    }
 }
