@@ -275,21 +275,30 @@ OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeB
     OcctDividedApart out = DivideEachApart(banded, criterion);
     if (out.contexts.empty() || others.empty())
         return out;
-    // The other faces may divide what they share with bands further: they come after, one after another, as
-    // they would after the bands in one context.
+    // The other faces may divide what they share with bands further: they come after, each apart from the
+    // others as the bands, or one after another as they would after the bands in one context where their
+    // pieces do not agree.
     BRep_Builder builder;
     TopoDS_Compound rest;
     builder.MakeCompound(rest);
+    std::vector<TopoDS_Face> forward;
     for (TopoDS_Shape other : others)
     {
         for (const Handle(ShapeBuild_ReShape)& context : out.contexts)
             other = context->Apply(other);
         builder.Add(rest, other);
+        for (TopExp_Explorer f(other, TopAbs_FACE); f.More(); f.Next())
+            forward.push_back(TopoDS::Face(f.Current().Oriented(TopAbs_FORWARD)));
     }
-    Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
-    const OcctDivision division = DivideAtCreases(rest, criterion, context);
-    out.divided |= division.divided;
-    out.failed |= division.failed;
-    out.contexts.push_back(context);
+    OcctDividedApart after = DivideEachApart(forward, criterion);
+    if (after.contexts.empty())
+    {
+        Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+        static_cast<OcctDivision&>(after) = DivideAtCreases(rest, criterion, context);
+        after.contexts.push_back(context);
+    }
+    out.divided |= after.divided;
+    out.failed |= after.failed;
+    out.contexts.insert(out.contexts.end(), after.contexts.begin(), after.contexts.end());
     return out;
 }

@@ -31,9 +31,10 @@ struct OcctDividedApart : OcctDivision
 };
 
 // Divides the compound of faces `faces`, some of which `bands` divided into bands, as DivideAtCreases would in
-// `bands`: the bands each apart from the others, joined, then the other faces one after another, since they
-// may divide what they share with the bands further. No contexts when the pieces two bands made of what they
-// share do not agree (the same stretches of an edge, within its vertices' tolerances): the caller divides the
-// faces one after another then. The result does not depend on the number of threads.
+// `bands`: the bands each apart from the others, joined; then the other faces, which may divide what they
+// share with the bands further, in the same way after them (one after another where their pieces do not
+// agree). No contexts when the pieces two bands made of what they share do not agree (the same stretches of
+// an edge, within its vertices' tolerances): the caller divides the faces one after another then. The result
+// does not depend on the number of threads.
 OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeBuild_ReShape)& bands,
                                   GeomAbs_Shape criterion);
