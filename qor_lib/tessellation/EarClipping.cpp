@@ -253,24 +253,23 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                        const BasePoint3D<double>* normals)
 {
-    TriangleSpan out{meshBuffer->triangles, meshBuffer->triangleCapacity, numTrianglesWritten};
-    const bool complete = ClipRegion(region, normals, vars.trimPointSetPool, out);
-    numTrianglesWritten = out.written;
     if (incomplete != nullptr)
     {
-        *incomplete = !complete;
+        *incomplete = false;
     }
-}
-
-bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals,
-                          STLMemoryPool<TrimPoint*>& setPool, TriangleSpan& out)
-{
+    auto fail = [&]
+    {
+        if (incomplete != nullptr)
+        {
+            *incomplete = true;
+        }
+    };
     region->RemoveDuplicatePoints();
     TrimContour* contour = region->outer;
     if (contour == nullptr || contour->head == nullptr || contour->head == contour->tail ||
         contour->head->next == contour->tail)
     {
-        return true;
+        return;
     }
 
     // The ring: copies in export mode, so that the contour stays for the polygon
@@ -314,7 +313,8 @@ bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals
     } while (p != start);
     if (area / 2 < c_AreaLimit)
     {
-        return false;
+        fail();
+        return;
     }
 
     ClassLists lists;
@@ -334,7 +334,7 @@ bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals
         q = next;
     }
     std::multiset<TrimPoint*, CompareTrianglePerimeter, STLMemoryPool<TrimPoint*>> ears(
-        CompareTrianglePerimeter(), setPool);
+        CompareTrianglePerimeter(), vars.trimPointSetPool);
     auto measure = [normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
@@ -349,11 +349,11 @@ bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals
     // A full triangle array ends the clipping rather than writing past it.
     auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
     {
-        if (out.written >= out.capacity)
+        if (numTrianglesWritten >= meshBuffer->triangleCapacity)
         {
             return false;
         }
-        LTriFace& face = out.triangles[out.written++];
+        LTriFace& face = meshBuffer->triangles[numTrianglesWritten++];
         face.v[0] = uint32_t(a->vertex);
         face.v[1] = uint32_t(b->vertex);
         face.v[2] = uint32_t(c->vertex);
@@ -377,11 +377,13 @@ bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals
         }
         else
         {
-            return false;
+            fail();
+            return;
         }
         if (!emit(t->prev, t, t->next))
         {
-            return false;
+            fail();
+            return;
         }
         t->prev->next = t->next;
         t->next->prev = t->prev;
@@ -443,5 +445,8 @@ bool UVKdTree::ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals
             }
         }
     }
-    return emit(start, start->next, start->next->next);
+    if (!emit(start, start->next, start->next->next))
+    {
+        fail();
+    }
 }

@@ -8,7 +8,6 @@
 
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
 
 #include <algorithm>
@@ -129,17 +128,8 @@ void UVKdTree::DoTessellation(IwFace* face, IwBSplineSurface* surface)
     }
     meshBuffer->Allocate(numVertices, numTriangles);
     numTrianglesWritten = 0;
-    // Below a few hundred cells the workers' start costs more than they save.
-    constexpr uint64_t c_ParallelMeshCellsLeast = 256;
-    if (!useNURBSNodes && !exportMode && IwThreadParallelism() > 1 && CellCount() >= c_ParallelMeshCellsLeast)
-    {
-        GenerateMeshInParallel();
-    }
-    else
-    {
-        GenerateUntrimmedCellMesh();
-        GenerateTrimmedCellMesh();
-    }
+    GenerateUntrimmedCellMesh();
+    GenerateTrimmedCellMesh();
     numTriangles = numTrianglesWritten;
     if (reversed && (numTriangles > 0 || useNURBSNodes))
     {

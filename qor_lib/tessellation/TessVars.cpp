@@ -73,7 +73,6 @@ void CompactTessellateBuffers()
     vars.meshRemap = {};
     vars.meshTriangles = {};
     vars.polygonTriangles = {};
-    vars.spreadTriangles = {};
     vars.polygonPoints = {};
     vars.polygonUVs = {};
 }

@@ -71,8 +71,6 @@ struct TessVars
     std::vector<uint32_t> meshRemap;
     std::vector<LTriFace> meshTriangles;
     std::vector<LTriFace> polygonTriangles;
-    // A display face's triangles made on several threads, each cell's and region's in room of its own.
-    std::vector<LTriFace> spreadTriangles;
     std::vector<BasePoint3D<double>> polygonPoints;
     std::vector<BasePoint2D<double>> polygonUVs;
 };

@@ -448,7 +448,11 @@ void UVKdTree::TabulateTrimmedCells()
                         ++n;
                     }
                 };
-                ForEachMeshedContour(r, visit);
+                visit(r->outer != nullptr ? r->outer : r->holes);
+                if (keepPlanarHoles)
+                    for (TrimContour* h = r->outer != nullptr ? r->holes : (r->holes ? r->holes->next : nullptr);
+                         h != nullptr; h = h->next)
+                        visit(h);
                 if (n > 2)
                     numTriangles += n - 2;
             }
@@ -514,58 +518,21 @@ void UVKdTree::TabulateUntrimmedCells()
         });
 }
 
-void UVKdTree::WriteCornerVertex(SurfaceNode* k, uint32_t corner, uint64_t v) const
-{
-    const UVDomain& d = k->domain;
-    k->EvaluateCorner(corner, meshBuffer->points[v], meshBuffer->normals[v]);
-    meshBuffer->uvs[v] = {(corner & 1) ? d.uMax : d.uMin, (corner & 2) ? d.vMax : d.vMin};
-    PlaceOnExactSurface(meshBuffer->uvs[v], meshBuffer->points[v], meshBuffer->normals[v]);
-}
-
-void UVKdTree::WriteCenterVertex(SurfaceNode* k, uint64_t m) const
-{
-    const UVDomain& d = k->domain;
-    k->Evaluate(0.5, 0.5, meshBuffer->points[m], meshBuffer->normals[m]);
-    meshBuffer->uvs[m] = {(d.uMin + d.uMax) / 2, (d.vMin + d.vMax) / 2};
-    PlaceOnExactSurface(meshBuffer->uvs[m], meshBuffer->points[m], meshBuffer->normals[m]);
-}
-
-void UVKdTree::WriteTrimVertex(SurfaceNode* k, const TrimPoint* p, uint64_t v) const
-{
-    const UVDomain& d = k->domain;
-    meshBuffer->points[v] = p->point;
-    meshBuffer->uvs[v] = p->uv;
-    // An exported face is aligned to its edges' shared points later, which keeps of an edge's own
-    // points only its ends and cuts. Ends are merged with the next edge's start, cuts are cell
-    // crossings with a partner; any other point on an edge gets its normal there if it stays (NaN
-    // marks it missing).
-    if (exportMode && p->edgeVertices != nullptr && p->partner == nullptr && p->twin == nullptr &&
-        p->replaced == nullptr && p->replacedBy == nullptr)
-    {
-        const double missing = std::numeric_limits<double>::quiet_NaN();
-        meshBuffer->normals[v] = {missing, missing, missing};
-        return;
-    }
-    if (ExactSurfaceNormal(p->uv, meshBuffer->normals[v]))
-        return;
-    BasePoint3D<double> ignored;
-    k->Evaluate(std::clamp((p->uv.x - d.uMin) / (d.uMax - d.uMin), 0.0, 1.0),
-                std::clamp((p->uv.y - d.vMin) / (d.vMax - d.vMin), 0.0, 1.0), ignored, meshBuffer->normals[v]);
-}
-
 void UVKdTree::GenerateUntrimmedCellMesh()
 {
-    TriangleSpan out{meshBuffer->triangles, meshBuffer->triangleCapacity, numTrianglesWritten};
     ForEachCell(
         [&](SurfaceNode* k)
         {
+            const UVDomain& d = k->domain;
             for (uint32_t corner = 0; corner < 4; ++corner)
             {
                 const int64_t v = k->cornerVertex[corner];
                 if (v < 0 || uint64_t(v) >= meshBuffer->vertexCapacity || meshBuffer->vertexDone[v])
                     continue;
                 meshBuffer->vertexDone[v] = 1;
-                WriteCornerVertex(k, corner, uint64_t(v));
+                k->EvaluateCorner(corner, meshBuffer->points[v], meshBuffer->normals[v]);
+                meshBuffer->uvs[v] = {(corner & 1) ? d.uMax : d.uMin, (corner & 2) ? d.vMax : d.vMin};
+                PlaceOnExactSurface(meshBuffer->uvs[v], meshBuffer->points[v], meshBuffer->normals[v]);
             }
             if (k->trimRegions != nullptr || !k->isActive)
                 return;
@@ -573,37 +540,23 @@ void UVKdTree::GenerateUntrimmedCellMesh()
             if (m >= 0 && uint64_t(m) < meshBuffer->vertexCapacity)
             {
                 meshBuffer->vertexDone[m] = 1;
-                WriteCenterVertex(k, uint64_t(m));
+                k->Evaluate(0.5, 0.5, meshBuffer->points[m], meshBuffer->normals[m]);
+                meshBuffer->uvs[m] = {(d.uMin + d.uMax) / 2, (d.vMin + d.vMax) / 2};
+                PlaceOnExactSurface(meshBuffer->uvs[m], meshBuffer->points[m], meshBuffer->normals[m]);
             }
             if (!useNURBSNodes)
-                GenerateUntrimmedCellTriangles(k, out);
+                GenerateUntrimmedCellTriangles(k);
         });
-    numTrianglesWritten = out.written;
 }
 
-uint64_t UVKdTree::UntrimmedCellTriangleCount(const SurfaceNode* k)
-{
-    if (k->centerVertex < 0)
-        return 2;
-    uint64_t count = 0;
-    for (int side = 0; side < 4; ++side)
-    {
-        uint64_t n = 0;
-        for (const NeighborListNode* l = k->neighbors[side]; l != nullptr; l = l->next)
-            ++n;
-        count += std::max<uint64_t>(n, 1);
-    }
-    return count;
-}
-
-void UVKdTree::GenerateUntrimmedCellTriangles(const SurfaceNode* k, TriangleSpan& out) const
+void UVKdTree::GenerateUntrimmedCellTriangles(SurfaceNode* k)
 {
     auto emit = [&](int64_t a, int64_t b, int64_t c)
     {
         // A full triangle array ends the cell rather than writing past it.
-        if (out.written >= out.capacity)
+        if (numTrianglesWritten >= meshBuffer->triangleCapacity)
             return;
-        LTriFace& t = out.triangles[out.written++];
+        LTriFace& t = meshBuffer->triangles[numTrianglesWritten++];
         t.v[0] = uint32_t(a);
         t.v[1] = uint32_t(b);
         t.v[2] = uint32_t(c);
@@ -649,6 +602,7 @@ void UVKdTree::GenerateTrimmedCellMesh()
     ForEachCell(
         [&](SurfaceNode* k)
         {
+            const UVDomain& d = k->domain;
             for (TrimRegion* r = k->trimRegions; r != nullptr; r = r->next)
             {
                 auto write = [&](TrimContour* contour)
@@ -668,10 +622,33 @@ void UVKdTree::GenerateTrimmedCellMesh()
                             continue;
                         }
                         meshBuffer->vertexDone[v] = 1;
-                        WriteTrimVertex(k, p, v);
+                        meshBuffer->points[v] = p->point;
+                        meshBuffer->uvs[v] = p->uv;
+                        // An exported face is aligned to its edges' shared points
+                        // later, which keeps of an edge's own points only its ends
+                        // and cuts. Ends are merged with the next edge's start, cuts
+                        // are cell crossings with a partner; any other point on an
+                        // edge gets its normal there if it stays (NaN marks it missing).
+                        if (exportMode && p->edgeVertices != nullptr && p->partner == nullptr &&
+                            p->twin == nullptr && p->replaced == nullptr && p->replacedBy == nullptr)
+                        {
+                            const double missing = std::numeric_limits<double>::quiet_NaN();
+                            meshBuffer->normals[v] = {missing, missing, missing};
+                            continue;
+                        }
+                        if (ExactSurfaceNormal(p->uv, meshBuffer->normals[v]))
+                            continue;
+                        BasePoint3D<double> ignored;
+                        k->Evaluate(std::clamp((p->uv.x - d.uMin) / (d.uMax - d.uMin), 0.0, 1.0),
+                                    std::clamp((p->uv.y - d.vMin) / (d.vMax - d.vMin), 0.0, 1.0), ignored,
+                                    meshBuffer->normals[v]);
                     }
                 };
-                ForEachMeshedContour(r, write);
+                write(r->outer != nullptr ? r->outer : r->holes);
+                if (keepPlanarHoles)
+                    for (TrimContour* h = r->outer != nullptr ? r->holes : (r->holes ? r->holes->next : nullptr);
+                         h != nullptr; h = h->next)
+                        write(h);
                 if (!useNURBSNodes)
                     GenerateRegionTriangles(r, nullptr, meshBuffer->normals);
             }

@@ -175,25 +175,8 @@ public:
     void TabulateUntrimmedCells();
     // Writes vertices (and, for display, triangles) into the mesh buffer.
     void GenerateUntrimmedCellMesh();
+    void GenerateUntrimmedCellTriangles(SurfaceNode* cell);
     void GenerateTrimmedCellMesh();
-    // Display on the thread's kernel parallelism: one pass in one thread's order gives each vertex
-    // the cell corner, cell centre or trim point that writes it on one thread; the vertices are then
-    // written on the workers, the cells' and regions' triangles made there each into room of its own,
-    // and put together in one thread's order, so the mesh is the same as on one thread, byte for byte.
-    void GenerateMeshInParallel();
-
-    // Room for triangles: written counts those in it; a full span takes no more.
-    struct TriangleSpan
-    {
-        LTriFace* triangles;
-        uint64_t capacity;
-        uint64_t written;
-    };
-    // The triangles of an active untrimmed cell: two, or a fan about its centre to every corner and
-    // T-junction.
-    void GenerateUntrimmedCellTriangles(const SurfaceNode* cell, TriangleSpan& out) const;
-    // How many triangles GenerateUntrimmedCellTriangles makes of the cell.
-    static uint64_t UntrimmedCellTriangleCount(const SurfaceNode* cell);
 
     // Ear-clips the region's outer contour into the mesh buffer's triangles at
     // numTrianglesWritten; incomplete (when given) reports a clockwise,
@@ -202,27 +185,6 @@ public:
     // against the surface, or leave a neighbour's ear that would, come last.
     void GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                  const BasePoint3D<double>* normals = nullptr);
-    // The same into out, the ears' ordered set taking its storage from setPool; false where
-    // GenerateRegionTriangles reports incomplete. Display regions may be clipped on several threads
-    // at once, each with a pool of its own.
-    bool ClipRegion(TrimRegion* region, const BasePoint3D<double>* normals, STLMemoryPool<TrimPoint*>& setPool,
-                    TriangleSpan& out);
-
-    // The contours of a region whose points become vertices: the outer one (the holes when there is
-    // none), and with planar holes kept the other holes too.
-    template <typename F> void ForEachMeshedContour(TrimRegion* region, F&& visit) const
-    {
-        visit(region->outer != nullptr ? region->outer : region->holes);
-        if (keepPlanarHoles)
-            for (TrimContour* h = region->outer != nullptr ? region->holes : (region->holes ? region->holes->next : nullptr);
-                 h != nullptr; h = h->next)
-                visit(h);
-    }
-    // Write one vertex into the mesh buffer: a cell's corner, an active untrimmed cell's centre, or
-    // a trim point's, inside cell.
-    void WriteCornerVertex(SurfaceNode* cell, uint32_t corner, uint64_t vertex) const;
-    void WriteCenterVertex(SurfaceNode* cell, uint64_t vertex) const;
-    void WriteTrimVertex(SurfaceNode* cell, const TrimPoint* point, uint64_t vertex) const;
 
     TessEdgeMap* edgeMap;
     UVKdTreeNode* root = nullptr;

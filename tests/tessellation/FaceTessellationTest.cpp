@@ -579,10 +579,8 @@ std::vector<std::vector<uint8_t>> DisplayMeshBytes(IwBrep* brep)
     return faces;
 }
 
-// A face's cells refined on four threads are cut as on one, and its vertices and triangles made on
-// four threads are those of one (each vertex written by the cell or trim point that writes it on one
-// thread, trim points sharing it taking its position), so every face's mesh is the same, byte for
-// byte: the wavy sheet, and the fillets of the ball and the crank arm.
+// A face's cells refined on four threads are cut as on one, so every face's mesh is the same, byte
+// for byte: the wavy sheet, and the fillets of the ball and the crank arm.
 TEST(DisplayTessellateFace, CellsRefinedOnFourThreadsMeshAsOnOne)
 {
     std::vector<occt_solids::NamedShape> shapes{{"wavy sheet", WavySheetWithHole()}};
