@@ -13,10 +13,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
-#include <algorithm>
-#include <numeric>
 #include <sstream>
-#include <vector>
 
 namespace
 {
@@ -88,44 +85,14 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     const int count = faces.Extent();
-    // The threads take the faces with most edges first: a face whose edge was divided many times costs
-    // as much as dozens of others (two of camera's 61 split faces, the last two met, took 12 of 20 ms),
-    // and one taken last would keep the others waiting for it.
-    std::vector<int> edges(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
+    const int refused =
+        IwParallelFor(count, [&](int i) { return BRepCheck_Analyzer(faces(i + 1)).IsValid() == Standard_True; });
+    if (refused < count)
     {
-        TopTools_IndexedMapOfShape faceEdges;
-        TopExp::MapShapes(faces(i + 1), TopAbs_EDGE, faceEdges);
-        edges[static_cast<std::size_t>(i)] = faceEdges.Extent();
-    }
-    std::vector<int> order(static_cast<std::size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return edges[a] > edges[b]; });
-    enum Verdict : signed char
-    {
-        Unchecked,
-        Valid,
-        Refused
-    };
-    std::vector<Verdict> verdicts(static_cast<std::size_t>(count), Unchecked);
-    IwParallelFor(count, [&](int k) {
-        const int i = order[static_cast<std::size_t>(k)];
-        const bool valid = BRepCheck_Analyzer(faces(i + 1)).IsValid() == Standard_True;
-        verdicts[static_cast<std::size_t>(i)] = valid ? Valid : Refused;
-        return valid;
-    });
-    // The words are of the first face refused as the checker meets them: faces skipped once one was
-    // refused are checked here up to it, whichever thread refused which.
-    for (int i = 0; i < count; ++i)
-    {
-        const TopoDS_Shape& face = faces(i + 1);
-        if (verdicts[static_cast<std::size_t>(i)] == Unchecked)
-            verdicts[static_cast<std::size_t>(i)] = BRepCheck_Analyzer(face).IsValid() ? Valid : Refused;
-        if (verdicts[static_cast<std::size_t>(i)] == Refused)
-        {
-            problem = FirstProblem(face, BRepCheck_Analyzer(face));
-            return false;
-        }
+        // Checked again alone for the words: the first face refused, whichever thread refused it.
+        const TopoDS_Shape& face = faces(refused + 1);
+        problem = FirstProblem(face, BRepCheck_Analyzer(face));
+        return false;
     }
     if (ShellsAndSolidsPass(shape))
         return true;

@@ -6,11 +6,9 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 
-#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
-#include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -31,19 +29,6 @@ TopoDS_Shape Box(const std::function<TopoDS_Shape(const TopoDS_Face&, int)>& cha
                         [&](const TopoDS_Shape& face, int index) { return change(TopoDS::Face(face), index); });
 }
 
-// A plane face bounded by a wire of five edges that does not close.
-TopoDS_Shape OpenFiveEdgeFace()
-{
-    BRepBuilderAPI_MakePolygon polygon;
-    for (const gp_Pnt& p : {gp_Pnt(0, 0, 40), gp_Pnt(10, 0, 40), gp_Pnt(10, 10, 40), gp_Pnt(5, 15, 40),
-                            gp_Pnt(0, 10, 40), gp_Pnt(0, 1, 40)})
-        polygon.Add(p);
-    BRep_Builder builder;
-    TopoDS_Face face;
-    builder.MakeFace(face, new Geom_Plane(gp_Pnt(0, 0, 40), gp::DZ()), 1e-7);
-    builder.Add(face, polygon.Wire());
-    return face;
-}
 } // namespace
 
 TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
@@ -71,12 +56,6 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
         {"a face turned over", Box([](const TopoDS_Face& face, int i) { return i == 3 ? face.Reversed() : TopoDS_Shape(face); }),
          false, "checker refused the shape"},
         {"an edge beside the box ending off its curve", withLooseEdge, false, "checker refused the shape"},
-        // The threads take faces with more edges first; the words are still the first refused face's.
-        {"a face's wire reversed and a later face of more edges open",
-         Box([](const TopoDS_Face& face, int i) {
-             return i == 1 ? WiresReversed(face) : i == 4 ? OpenFiveEdgeFace() : TopoDS_Shape(face);
-         }),
-         false, "BRepCheck_BadOrientationOfSubshape"},
     };
     for (const Case& each : cases)
     {
