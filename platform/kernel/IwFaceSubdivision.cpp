@@ -3,6 +3,7 @@
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctCreaseBands.h"
+#include "platform/kernel/occt/OcctCreaseBandsApart.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -15,7 +16,6 @@
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeBuild_ReShape.hxx>
-#include <ShapeUpgrade_ShapeDivideContinuity.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -170,28 +170,42 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                     for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
                         builder.Add(chosen, copied);
             Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
-            // Faces creased many times are divided into bands first, then the bands as the other faces.
+            // Faces creased many times are divided into bands first, then the bands as the other faces: each
+            // band apart from the others on the kernel's threads, else all one after another in one context.
             const bool banded = DivideIntoBands(chosen, Order(continuity), context);
-            TopoDS_Compound toDivide = chosen;
-            if (banded)
+            std::vector<Handle(ShapeBuild_ReShape)> contexts{context};
+            OcctDivision division;
+            const OcctDividedApart apart =
+                banded ? DivideBandsApart(chosen, context, Criterion(continuity)) : OcctDividedApart{};
+            if (!apart.contexts.empty())
             {
+                division = apart;
+                contexts.insert(contexts.end(), apart.contexts.begin(), apart.contexts.end());
+            }
+            else if (banded)
+            {
+                TopoDS_Compound toDivide;
                 builder.MakeCompound(toDivide);
                 for (TopExp_Explorer f(context->Apply(chosen), TopAbs_FACE); f.More(); f.Next())
                     builder.Add(toDivide, f.Current());
+                division = DivideAtCreases(toDivide, Criterion(continuity), context);
             }
-            ShapeUpgrade_ShapeDivideContinuity divide(toDivide);
-            divide.SetContext(context);
-            divide.SetBoundaryCriterion(Criterion(continuity));
-            divide.SetPCurveCriterion(Criterion(continuity));
-            divide.SetSurfaceCriterion(Criterion(continuity));
-            IwOcctRun run;
-            if (!divide.Perform(false) && (!banded || divide.Status(ShapeExtend_FAIL)))
+            else
             {
-                nothingToSplit = !banded && !divide.Status(ShapeExtend_FAIL);
+                division = DivideAtCreases(chosen, Criterion(continuity), context);
+            }
+            IwOcctRun run;
+            if (!division.divided && (!banded || division.failed))
+            {
+                nothingToSplit = !banded && !division.failed;
                 return run;
             }
-            run.result = context->Apply(own.shape);
-            own.history->Merge(context->History());
+            run.result = own.shape;
+            for (const Handle(ShapeBuild_ReShape)& applied : contexts)
+            {
+                run.result = applied->Apply(run.result);
+                own.history->Merge(applied->History());
+            }
             run.history = own.history;
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.

@@ -1,10 +1,12 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include "TestContext.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -14,7 +16,9 @@
 #include <GProp_GProps.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -146,49 +150,75 @@ TEST(FaceSubdivision, FacesSplitAtCreasesOnly)
 // The neighbour of a face split at many creases takes the pieces of their shared edge; each piece keeps
 // only its own span of the neighbour's curve, not the whole curve over a part of it, which made the
 // neighbour's check cost as much per piece as for the whole edge. A face creased 16 times or more is
-// divided into bands first: it gets the same patches, one per bump, all of one area.
+// divided into bands first, the bands each apart on the kernel's threads and joined after: it gets the
+// same patches, one per bump, all of one area, each sharing its creases with the next and its profile
+// with the neighbour, and the same edges on one thread and on four.
 TEST(FaceSubdivision, CreasedFaceSplitIntoEqualPatchesWithTheNeighbourOnItsOwnSpans)
 {
     for (const int creases : {12, 20})
     {
-        SCOPED_TRACE(creases);
-        const TopoDS_Shape shell = CreasedSheetWithPlanarNeighbour(creases);
-        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shell, 0.001));
-        ASSERT_TRUE(brep);
-        ASSERT_EQ(FaceCount(*brep), 2u);
-        IwTArray<IwFace*> faces;
-        brep->GetFaces(faces);
-        ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
-        EXPECT_EQ(FaceCount(*brep), creases + 2u);
-        std::string problem;
-        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
-        const TopoDS_Shape split = ToOcctShape(*brep);
-        EXPECT_NEAR(SurfaceArea(split), SurfaceArea(shell), 1e-6 * SurfaceArea(shell));
-        std::vector<double> patchAreas;
-        int pieces = 0;
-        for (TopExp_Explorer f(split, TopAbs_FACE); f.More(); f.Next())
+        std::vector<double> oneThread;
+        for (const int threads : {1, 4})
         {
-            const TopoDS_Face& face = TopoDS::Face(f.Current());
-            if (BRep_Tool::Surface(face)->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
+            SCOPED_TRACE(std::to_string(creases) + " creases on " + std::to_string(threads) + " threads");
+            const TopoDS_Shape shell = CreasedSheetWithPlanarNeighbour(creases);
+            std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shell, 0.001));
+            ASSERT_TRUE(brep);
+            ASSERT_EQ(FaceCount(*brep), 2u);
+            IwTArray<IwFace*> faces;
+            brep->GetFaces(faces);
+            IwSetThreadParallelism(threads);
+            const IwStatus status = brep->SubdivideFacesAtDiscontinuities(faces, 2);
+            IwSetThreadParallelism(1);
+            ASSERT_EQ(status, IW_SUCCESS);
+            EXPECT_EQ(FaceCount(*brep), creases + 2u);
+            std::string problem;
+            EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+            const TopoDS_Shape split = ToOcctShape(*brep);
+            EXPECT_NEAR(SurfaceArea(split), SurfaceArea(shell), 1e-6 * SurfaceArea(shell));
+            TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+            TopExp::MapShapesAndAncestors(split, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+            int shared = 0;
+            std::vector<double> edges;
+            for (int i = 1; i <= edgeFaces.Extent(); ++i)
             {
-                patchAreas.push_back(SurfaceArea(face));
-                continue;
+                shared += edgeFaces(i).Extent() == 2;
+                const BRepAdaptor_Curve curve(TopoDS::Edge(edgeFaces.FindKey(i)));
+                for (double at : {curve.FirstParameter(), curve.LastParameter()})
+                    edges.insert(edges.end(), {curve.Value(at).X(), curve.Value(at).Y(), curve.Value(at).Z()});
+                edges.push_back(BRep_Tool::Tolerance(TopoDS::Edge(edgeFaces.FindKey(i))));
             }
-            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            EXPECT_EQ(shared, 2 * creases + 1);
+            if (threads == 1)
+                oneThread = edges;
+            else
+                EXPECT_EQ(edges, oneThread);
+            std::vector<double> patchAreas;
+            int pieces = 0;
+            for (TopExp_Explorer f(split, TopAbs_FACE); f.More(); f.Next())
             {
-                double first = 0, last = 0;
-                const auto curve = Handle(Geom2d_BSplineCurve)::DownCast(
-                    BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
-                if (curve.IsNull() || curve->Degree() < 2)
+                const TopoDS_Face& face = TopoDS::Face(f.Current());
+                if (BRep_Tool::Surface(face)->IsKind(STANDARD_TYPE(Geom_BSplineSurface)))
+                {
+                    patchAreas.push_back(SurfaceArea(face));
                     continue;
-                ++pieces;
-                // One quadratic bump: its three poles, where the whole profile has one more pair per crease.
-                EXPECT_LE(curve->NbPoles(), 3);
+                }
+                for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+                {
+                    double first = 0, last = 0;
+                    const auto curve = Handle(Geom2d_BSplineCurve)::DownCast(
+                        BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
+                    if (curve.IsNull() || curve->Degree() < 2)
+                        continue;
+                    ++pieces;
+                    // One quadratic bump: its three poles, where the whole profile has one more pair per crease.
+                    EXPECT_LE(curve->NbPoles(), 3);
+                }
             }
+            EXPECT_EQ(pieces, creases + 1);
+            ASSERT_EQ(patchAreas.size(), creases + 1u);
+            for (double area : patchAreas)
+                EXPECT_NEAR(area, patchAreas.front(), 1e-6 * area);
         }
-        EXPECT_EQ(pieces, creases + 1);
-        ASSERT_EQ(patchAreas.size(), creases + 1u);
-        for (double area : patchAreas)
-            EXPECT_NEAR(area, patchAreas.front(), 1e-6 * area);
     }
 }

@@ -1,0 +1,304 @@
+#include "platform/kernel/occt/OcctCreaseBandsApart.h"
+
+#include "platform/kernel/occt/OcctParallel.h"
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <NCollection_IndexedDataMap.hxx>
+#include <Precision.hxx>
+#include <ShapeExtend.hxx>
+#include <ShapeUpgrade_ShapeDivideContinuity.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeShape.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+struct FaceDivision
+{
+    Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+    TopoDS_Shape pieces;
+    bool divided = false;
+    bool failed = false;
+};
+
+void Divide(const TopoDS_Face& face, GeomAbs_Shape criterion, FaceDivision& out)
+{
+    const OcctDivision division = DivideAtCreases(face, criterion, out.context);
+    out.divided = division.divided;
+    out.failed = division.failed;
+    out.pieces = out.context->Apply(face);
+}
+
+// The edges and vertices of the faces, each with the faces it belongs to, in the faces' order.
+using Owners = NCollection_IndexedDataMap<TopoDS_Shape, std::vector<int>, TopTools_ShapeMapHasher>;
+
+Owners OwnersOf(const std::vector<TopoDS_Face>& faces)
+{
+    Owners owners;
+    for (int i = 0; i < static_cast<int>(faces.size()); ++i)
+        for (TopAbs_ShapeEnum type : {TopAbs_VERTEX, TopAbs_EDGE})
+            for (TopExp_Explorer e(faces[i], type); e.More(); e.Next())
+            {
+                const TopoDS_Shape element = e.Current().Oriented(TopAbs_FORWARD);
+                std::vector<int>* faceList = owners.ChangeSeek(element);
+                if (!faceList)
+                    faceList = &owners.ChangeFromIndex(owners.Add(element, {}));
+                if (faceList->empty() || faceList->back() != i)
+                    faceList->push_back(i);
+            }
+    return owners;
+}
+
+std::vector<TopoDS_Edge> Edges(const TopoDS_Shape& shape)
+{
+    std::vector<TopoDS_Edge> edges;
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+        edges.push_back(TopoDS::Edge(e.Current().Oriented(TopAbs_FORWARD)));
+    return edges;
+}
+
+// Start, middle and end of an edge's curve in space.
+std::array<gp_Pnt, 3> Stations(const TopoDS_Edge& edge)
+{
+    const BRepAdaptor_Curve curve(edge);
+    const double first = curve.FirstParameter(), last = curve.LastParameter();
+    return {curve.Value(first), curve.Value(0.5 * (first + last)), curve.Value(last)};
+}
+
+// Joins the copies that later faces' divisions made of what they share with an earlier face onto the earlier
+// face's copies: the copy of an edge takes the later faces' curves in their pieces' parameter planes, edges
+// and vertices the larger tolerance.
+class Join
+{
+public:
+    explicit Join(const std::vector<FaceDivision>& divisions) : m_Divisions(divisions) {}
+
+    Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+
+    bool Vertex(const TopoDS_Vertex& laterCopy, const TopoDS_Vertex& earlierCopy)
+    {
+        // A vertex met by three faces or more is joined more than once: each copy goes to the one it was
+        // joined to already.
+        const TopoDS_Vertex later = TopoDS::Vertex(Joined(m_Vertices, laterCopy));
+        const TopoDS_Vertex earlier = TopoDS::Vertex(Joined(m_Vertices, earlierCopy));
+        if (later.IsSame(earlier))
+            return true;
+        if (BRep_Tool::Pnt(later).Distance(BRep_Tool::Pnt(earlier)) >
+            BRep_Tool::Tolerance(later) + BRep_Tool::Tolerance(earlier))
+            return false;
+        m_Vertices.Bind(later, earlier);
+        m_Builder.UpdateVertex(earlier, BRep_Tool::Tolerance(later));
+        context->Replace(later, earlier);
+        return true;
+    }
+
+    // The pieces of one edge from two divisions, joined piece by piece where they run over the same stretches.
+    bool Edge(const TopoDS_Shape& later, int laterFace, const TopoDS_Shape& earlier)
+    {
+        const std::vector<TopoDS_Edge> laterPieces = Edges(later), earlierPieces = Edges(earlier);
+        if (laterPieces.size() != earlierPieces.size())
+            return false;
+        TopTools_IndexedDataMapOfShapeListOfShape laterFaces;
+        TopExp::MapShapesAndAncestors(m_Divisions[static_cast<std::size_t>(laterFace)].pieces, TopAbs_EDGE,
+                                      TopAbs_FACE, laterFaces);
+        for (const TopoDS_Edge& piece : laterPieces)
+        {
+            const auto match = std::find_if(earlierPieces.begin(), earlierPieces.end(),
+                                            [&](const TopoDS_Edge& e) { return SameStretch(piece, e); });
+            if (match == earlierPieces.end() || !Piece(piece, *match, laterFaces))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static TopoDS_Shape Joined(const TopTools_DataMapOfShapeShape& joins, TopoDS_Shape shape)
+    {
+        while (const TopoDS_Shape* to = joins.Seek(shape))
+            shape = *to;
+        return shape;
+    }
+
+    static bool SameStretch(const TopoDS_Edge& a, const TopoDS_Edge& b)
+    {
+        if (a.IsSame(b))
+            return true;
+        if (BRep_Tool::Degenerated(a) || BRep_Tool::Degenerated(b))
+            return false;
+        const double tolerance = std::max(BRep_Tool::Tolerance(a), BRep_Tool::Tolerance(b));
+        const std::array<gp_Pnt, 3> pa = Stations(a), pb = Stations(b);
+        for (std::size_t i = 0; i < pa.size(); ++i)
+            if (pa[i].Distance(pb[i]) > tolerance)
+                return false;
+        return true;
+    }
+
+    bool Piece(const TopoDS_Edge& later, const TopoDS_Edge& earlier,
+               const TopTools_IndexedDataMapOfShapeListOfShape& laterFaces)
+    {
+        if (later.IsSame(earlier))
+            return true;
+        if (const TopoDS_Shape* joined = m_Edges.Seek(later))
+            return joined->IsSame(earlier);
+        double lf = 0, ll = 0, ef = 0, el = 0;
+        BRep_Tool::Range(later, lf, ll);
+        BRep_Tool::Range(earlier, ef, el);
+        if (std::abs(lf - ef) > Precision::PConfusion() || std::abs(ll - el) > Precision::PConfusion())
+            return false;
+        TopoDS_Vertex lv1, lv2, ev1, ev2;
+        TopExp::Vertices(later, lv1, lv2);
+        TopExp::Vertices(earlier, ev1, ev2);
+        if (lv1.IsNull() || lv2.IsNull() || ev1.IsNull() || ev2.IsNull() || !Vertex(lv1, ev1) || !Vertex(lv2, ev2))
+            return false;
+        const TopTools_ListOfShape* faces = laterFaces.Seek(later);
+        if (!faces)
+            return false;
+        TopTools_MapOfShape done;
+        for (const TopoDS_Shape& f : *faces)
+        {
+            const TopoDS_Face& face = TopoDS::Face(f);
+            if (!done.Add(face))
+                continue;
+            // A seam of a later piece has two curves there; no band divides along one.
+            if (BRep_Tool::IsClosed(later, face))
+                return false;
+            double first = 0, last = 0;
+            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(later, face, first, last);
+            if (curve.IsNull())
+                return false;
+            m_Builder.UpdateEdge(earlier, curve, face, BRep_Tool::Tolerance(later));
+        }
+        m_Edges.Bind(later, earlier);
+        context->Replace(later, earlier);
+        return true;
+    }
+
+    const std::vector<FaceDivision>& m_Divisions;
+    BRep_Builder m_Builder;
+    TopTools_DataMapOfShapeShape m_Vertices;
+    TopTools_DataMapOfShapeShape m_Edges;
+};
+// The faces divided each on a context of its own, then joined: the contexts to apply in turn, none when the
+// pieces do not join up.
+OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_Shape criterion)
+{
+    OcctDividedApart out;
+    std::vector<FaceDivision> divisions(faces.size());
+    IwParallelFor(static_cast<int>(faces.size()), [&](int i) {
+        Divide(faces[static_cast<std::size_t>(i)], criterion, divisions[static_cast<std::size_t>(i)]);
+        return true;
+    });
+    for (const FaceDivision& division : divisions)
+    {
+        out.divided |= division.divided;
+        out.failed |= division.failed;
+    }
+    // First every face gives way to its pieces and each edge and vertex to the first division's copy of it
+    // (neighbours outside the faces take those); then the later divisions' copies give way to the first's.
+    Handle(ShapeBuild_ReShape) pieces = new ShapeBuild_ReShape;
+    Join join(divisions);
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        if (!divisions[i].pieces.IsSame(faces[i]))
+            pieces->Replace(faces[i], divisions[i].pieces);
+    const Owners owners = OwnersOf(faces);
+    for (int i = 1; i <= owners.Extent(); ++i)
+    {
+        const TopoDS_Shape& element = owners.FindKey(i);
+        const std::vector<int>& faceList = owners.FindFromIndex(i);
+        const TopoDS_Shape first = divisions[static_cast<std::size_t>(faceList.front())].context->Apply(element);
+        if (first.IsNull())
+        {
+            if (faceList.size() > 1)
+                return {};
+            pieces->Remove(element);
+            continue;
+        }
+        if (!first.IsSame(element))
+            pieces->Replace(element, first);
+        for (std::size_t k = 1; k < faceList.size(); ++k)
+        {
+            const TopoDS_Shape later = divisions[static_cast<std::size_t>(faceList[k])].context->Apply(element);
+            if (later.IsNull())
+                return {};
+            const bool joined = element.ShapeType() == TopAbs_VERTEX
+                                    ? later.ShapeType() == TopAbs_VERTEX && first.ShapeType() == TopAbs_VERTEX &&
+                                          join.Vertex(TopoDS::Vertex(later), TopoDS::Vertex(first))
+                                    : join.Edge(later, faceList[k], first);
+            if (!joined)
+                return {};
+        }
+    }
+    out.contexts = {pieces, join.context};
+    return out;
+}
+} // namespace
+
+OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
+                             const Handle(ShapeBuild_ReShape)& context)
+{
+    ShapeUpgrade_ShapeDivideContinuity divide(faces);
+    divide.SetContext(context);
+    divide.SetBoundaryCriterion(criterion);
+    divide.SetPCurveCriterion(criterion);
+    divide.SetSurfaceCriterion(criterion);
+    const bool divided = divide.Perform(false);
+    return {divided, divide.Status(ShapeExtend_FAIL)};
+}
+
+OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeBuild_ReShape)& bands,
+                                  GeomAbs_Shape criterion)
+{
+    std::vector<TopoDS_Face> banded;
+    std::vector<TopoDS_Shape> others;
+    for (TopoDS_Iterator it(faces); it.More(); it.Next())
+    {
+        const TopoDS_Shape applied = bands->Apply(it.Value());
+        std::vector<TopoDS_Face> pieces;
+        for (TopExp_Explorer f(applied, TopAbs_FACE); f.More(); f.Next())
+            pieces.push_back(TopoDS::Face(f.Current().Oriented(TopAbs_FORWARD)));
+        if (pieces.size() > 1)
+            banded.insert(banded.end(), pieces.begin(), pieces.end());
+        else
+            others.push_back(applied);
+    }
+    OcctDividedApart out = DivideEachApart(banded, criterion);
+    if (out.contexts.empty() || others.empty())
+        return out;
+    // The other faces may divide what they share with bands further: they come after, each apart from the
+    // others as the bands, or one after another as they would after the bands in one context where their
+    // pieces do not agree.
+    BRep_Builder builder;
+    TopoDS_Compound rest;
+    builder.MakeCompound(rest);
+    std::vector<TopoDS_Face> forward;
+    for (TopoDS_Shape other : others)
+    {
+        for (const Handle(ShapeBuild_ReShape)& context : out.contexts)
+            other = context->Apply(other);
+        builder.Add(rest, other);
+        for (TopExp_Explorer f(other, TopAbs_FACE); f.More(); f.Next())
+            forward.push_back(TopoDS::Face(f.Current().Oriented(TopAbs_FORWARD)));
+    }
+    OcctDividedApart after = DivideEachApart(forward, criterion);
+    if (after.contexts.empty())
+    {
+        Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+        static_cast<OcctDivision&>(after) = DivideAtCreases(rest, criterion, context);
+        after.contexts.push_back(context);
+    }
+    out.divided |= after.divided;
+    out.failed |= after.failed;
+    out.contexts.insert(out.contexts.end(), after.contexts.begin(), after.contexts.end());
+    return out;
+}
