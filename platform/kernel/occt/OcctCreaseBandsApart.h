@@ -34,7 +34,7 @@ struct OcctDividedApart : OcctDivision
 // `bands`: the bands each apart from the others, joined; then the other faces, which may divide what they
 // share with the bands further, in the same way after them (one after another where their pieces do not
 // agree). No contexts when the pieces two bands made of what they share do not agree (the same stretches of
-// an edge, within its vertices' tolerances): the caller divides the faces one after another then. The result
+// an edge, within the edges' tolerances): the caller divides the faces one after another then. The result
 // does not depend on the number of threads.
 OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeBuild_ReShape)& bands,
                                   GeomAbs_Shape criterion);
