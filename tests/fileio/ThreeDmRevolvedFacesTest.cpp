@@ -36,6 +36,19 @@ IwContext& Context() {
   return context;
 }
 
+// The document's one object, which must be a B-rep valid in the kernel's topology check; null, with the
+// failure recorded, when the document holds anything else.
+const IwBrep* TheOneValidBrep(const std::vector<GeomObjectBase*>& objects) {
+  if (objects.size() != 1 || objects[0]->GetType() != GeomObject_BRep) {
+    ADD_FAILURE() << objects.size() << " objects where one B-rep was expected: " << GetLastONLoadReport();
+    return nullptr;
+  }
+  const IwBrep* brep = static_cast<BRep*>(objects[0])->GetIwBrep();
+  std::string problem;
+  EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+  return brep;
+}
+
 const ON_3dPoint kAxisFrom(1, 2, 0), kAxisTo(1, 2, 5);
 
 // The point turned right-handed about the axis by the angle.
@@ -295,12 +308,7 @@ TEST_F(ThreeDmLoadTest, LoneSurfacesOfRevolutionOpenAsValidOneFaceBreps) {
     AddObject(model, Surface(profile, angles, transposed).release());
     m_Database->DestroyAllGeometry();
     ASSERT_TRUE(Open(Write(model, "lone.3dm")));
-    const std::vector<GeomObjectBase*> objects = Objects();
-    ASSERT_EQ(objects.size(), 1u) << GetLastONLoadReport();
-    ASSERT_EQ(objects[0]->GetType(), GeomObject_BRep);
-    const IwBrep& brep = *static_cast<BRep*>(objects[0])->GetIwBrep();
-    std::string problem;
-    EXPECT_EQ(CheckTopology(brep, problem), IW_SUCCESS) << problem;
+    ASSERT_NE(TheOneValidBrep(Objects()), nullptr);
     EXPECT_TRUE(GetONRoundTripDataManager().GetModel().m_object_table.empty());
   });
 }
@@ -336,16 +344,12 @@ TEST_F(ThreeDmLoadTest, ModellersFilesOpenWithEveryBrepValid) {
 // parameters about the axis, so the trims keep their place.
 TEST_F(ThreeDmLoadTest, RevolvedFacesSavedOpenAgainWithTheirAreas) {
   const auto faceAndArea = [this](int& faces, double& area) {
-    const std::vector<GeomObjectBase*> objects = Objects();
-    ASSERT_EQ(objects.size(), 1u) << GetLastONLoadReport();
-    ASSERT_EQ(objects[0]->GetType(), GeomObject_BRep);
-    const IwBrep& brep = *static_cast<BRep*>(objects[0])->GetIwBrep();
-    std::string problem;
-    EXPECT_EQ(CheckTopology(brep, problem), IW_SUCCESS) << problem;
+    const IwBrep* brep = TheOneValidBrep(Objects());
+    ASSERT_NE(brep, nullptr);
     IwTArray<IwFace*> all;
-    brep.GetFaces(all);
+    brep->GetFaces(all);
     faces = static_cast<int>(all.GetSize());
-    area = ::Measure(CachedOcctShape(brep)->shape).area;
+    area = ::Measure(CachedOcctShape(*brep)->shape).area;
   };
   ForEachSurface([&](const std::string& name, const Profile& profile, const Angles& angles, bool transposed) {
     for (const bool reversed : {false, true}) {
