@@ -22,11 +22,6 @@ std::vector<BasePoint3D<double>> CurveSamplePoints(const IwCurve* curve)
     return points;
 }
 
-bool IsCurveLine(const IwCurve* curve, double tolerance)
-{
-    return IsCurveLine(CurveSamplePoints(curve), tolerance);
-}
-
 bool IsCurveLine(const std::vector<BasePoint3D<double>>& points, double tolerance)
 {
     if (points.empty())
@@ -59,11 +54,6 @@ bool CircleCentreFrom3Points(const BasePoint3D<double>& a, const BasePoint3D<dou
         return false;
     centre = c + (v * u.LengthSq() - u * v.LengthSq()).Cross(w) / (2 * w2);
     return centre.IsFinite();
-}
-
-bool IsCurveArc(const IwCurve* curve, double tolerance, BaseParamPlane<double>& frame, double& radius)
-{
-    return IsCurveArc(curve, CurveSamplePoints(curve), tolerance, frame, radius);
 }
 
 bool IsCurveArc(const IwCurve* curve, const std::vector<BasePoint3D<double>>& points, double tolerance,
