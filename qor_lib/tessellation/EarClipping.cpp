@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <set>
 
 namespace
@@ -247,7 +246,7 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
     {
         return a->perimeter < b->perimeter;
     }
-    return std::less<const TrimPoint*>()(a, b);
+    return a->ringIndex < b->ringIndex;
 }
 
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
@@ -283,6 +282,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         {
             TrimPoint* copy = vars.trimPointPool.Allocate(1);
             *copy = *p;
+            copy->ringIndex = m;
             copy->prev = last;
             (last != nullptr ? last->next : start) = copy;
             last = copy;
@@ -294,9 +294,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     else
     {
         start = contour->head;
-        for (const TrimPoint* p = start; p != nullptr; p = p->next)
+        for (TrimPoint* p = start; p != nullptr; p = p->next)
         {
-            ++m;
+            p->ringIndex = m++;
         }
         contour->tail->next = start;
         start->prev = contour->tail;

@@ -22,7 +22,7 @@ bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals);
 
 // The order of the ear set: ears that do not face away first, then
 // well-shaped ears (no angle within 10° of 0° or 180°), then by perimeter,
-// then by identity.
+// then by place in the ring.
 struct CompareTrianglePerimeter
 {
     bool operator()(const TrimPoint* a, const TrimPoint* b) const;

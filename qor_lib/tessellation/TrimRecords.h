@@ -59,6 +59,9 @@ struct TrimPoint
     TrimPoint* classNext;
     double perimeter;
     double maxAbsCos;
+    // The point's place in the ring being clipped: ears that tie otherwise are cut in ring order, where
+    // their addresses would order them as the memory pool's blocks happened to lie.
+    uint64_t ringIndex;
 };
 
 struct TrimSegment

@@ -16,15 +16,18 @@ struct Vertex
     BasePoint3D<double> point;
 };
 
-// A region whose outer contour runs through the vertices; vertex i gets mesh vertex i.
-TrimRegion* Region(UVKdTree& tree, const std::vector<Vertex>& vertices)
+// A region whose outer contour runs through the vertices; vertex i gets mesh vertex i. The points lie in
+// memory in contour order, or with `backwards` in the reverse order (as a pool's later block may lie below
+// an earlier one).
+TrimRegion* Region(UVKdTree& tree, const std::vector<Vertex>& vertices, bool backwards = false)
 {
     TessVars& vars = tree.vars;
     TrimContour* contour = vars.trimContourPool.Allocate(1);
     *contour = {&vars.trimContourPool, nullptr, nullptr, nullptr};
+    TrimPoint* points = vars.trimPointPool.Allocate(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i)
     {
-        TrimPoint* p = vars.trimPointPool.Allocate(1);
+        TrimPoint* p = points + (backwards ? vertices.size() - 1 - i : i);
         *p = {};
         p->uv = vertices[i].uv;
         p->point = vertices[i].point;
@@ -55,14 +58,15 @@ struct Result
     bool incomplete = false;
 };
 
-Result Triangulate(const std::vector<Vertex>& vertices, bool exportMode = false, uint64_t capacity = 64)
+Result Triangulate(const std::vector<Vertex>& vertices, bool exportMode = false, uint64_t capacity = 64,
+                   bool backwards = false)
 {
     UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     tree.exportMode = exportMode;
     // Capacities only grow: start from an empty buffer to get exactly this one.
     tree.meshBuffer->Destroy();
     tree.meshBuffer->Allocate(vertices.size(), capacity);
-    TrimRegion* region = Region(tree, vertices);
+    TrimRegion* region = Region(tree, vertices, backwards);
     Result result;
     tree.GenerateRegionTriangles(region, &result.incomplete);
     result.triangles.assign(tree.meshBuffer->triangles,
@@ -109,6 +113,27 @@ TEST(EarClipping, ConvexQuadIsCutAlongTheShorterDiagonalIn3D)
             const std::set<uint32_t> corners(t.v, t.v + 3);
             EXPECT_TRUE(corners.count(1) && corners.count(3));
         }
+    }
+}
+
+// Ears alike in shape and perimeter (the four corners of a rectangle, an L's) are cut in the order the
+// contour gives, not by where their points happen to lie in memory: the meshes stay the same from one run
+// to the next.
+TEST(EarClipping, EarsThatTieAreCutAlikeWhereverTheirPointsLie)
+{
+    const std::vector<Vertex> shapes[] = {
+        Planar({{0, 0}, {2, 0}, {2, 1}, {0, 1}}),
+        Planar({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}),
+    };
+    for (const std::vector<Vertex>& shape : shapes)
+    {
+        const Result forwards = Triangulate(shape);
+        const Result backwards = Triangulate(shape, false, 64, true);
+        ExpectCovers(shape, forwards.triangles);
+        ASSERT_EQ(forwards.triangles.size(), backwards.triangles.size());
+        for (size_t i = 0; i < forwards.triangles.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(forwards.triangles[i].v[k], backwards.triangles[i].v[k]) << i;
     }
 }
 
