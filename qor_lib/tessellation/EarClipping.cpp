@@ -133,13 +133,50 @@ void TrimRegion::RemoveDuplicatePoints()
     }
 }
 
+namespace
+{
+// The parameter box outside which no point passes the three edge tests of the triangle (a, b, c): such a
+// point's barycentric coordinates sum to 1 and are each at least -c_AreaLimit over the triangle's area, so
+// it lies within twice that share of the box's width beyond the box (the margin is doubled again, and
+// widened a little, for rounding). Unbounded for a triangle not clearly counter-clockwise.
+struct EarBox
+{
+    BasePoint2D<double> min{-HUGE_VAL, -HUGE_VAL}, max{HUGE_VAL, HUGE_VAL};
+
+    EarBox(const BasePoint2D<double>& a, const BasePoint2D<double>& b, const BasePoint2D<double>& c)
+    {
+        const double area = GetTriangleArea(a, b, c);
+        if (!(area >= c_AreaLimit))
+        {
+            return;
+        }
+        const double share = 4 * (c_AreaLimit + 1e-14) / area;
+        for (double BasePoint2D<double>::*axis : {&BasePoint2D<double>::x, &BasePoint2D<double>::y})
+        {
+            const double low = std::min({a.*axis, b.*axis, c.*axis});
+            const double high = std::max({a.*axis, b.*axis, c.*axis});
+            const double margin = share * (high - low) + 1e-9;
+            min.*axis = low - margin;
+            max.*axis = high + margin;
+        }
+    }
+    bool Outside(const BasePoint2D<double>& uv) const
+    {
+        return uv.x < min.x || uv.x > max.x || uv.y < min.y || uv.y > max.y;
+    }
+};
+} // namespace
+
 bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex)
 {
     const TrimPoint* prev = p->prev;
     const TrimPoint* next = p->next;
+    // Most reflex points of a region with many holes lie far from the ear: a box test passes them by.
+    const EarBox box(prev->uv, p->uv, next->uv);
     for (const TrimPoint* r = firstReflex; r != nullptr; r = r->classNext)
     {
-        if (r == prev || r == next || r->uv == prev->uv || r->uv == p->uv || r->uv == next->uv)
+        if (box.Outside(r->uv) || r == prev || r == next || r->uv == prev->uv || r->uv == p->uv ||
+            r->uv == next->uv)
         {
             continue;
         }
