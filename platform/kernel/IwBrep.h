@@ -61,6 +61,11 @@ public:
     // A box that holds the faces within their tolerances, from the control points of the
     // faces' stretches of surface: quick, but up to a few percent larger than the tight one.
     IwStatus CalcLooseBoundingBox(IwExtent3d& box) const;
+    // A box sure to hold the tight one, from the B-rep's own records without converting it: where every
+    // face lies on a plane, cylinder or cone (whose tight box is that of its edges), the box of the edges'
+    // curves and the vertices, widened by the widest edge tolerance and the search's margin. An error
+    // where a face lies on another kind of surface or has no loop.
+    IwStatus CalcEdgeBoundingBox(IwExtent3d& box) const;
 
     // One volume of material bounded by manifold edges only.
     bool IsManifoldSolid() const;

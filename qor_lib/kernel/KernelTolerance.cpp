@@ -66,9 +66,10 @@ double SetTolerance(const Curves& curves, bool perCurve)
 namespace
 {
 // The tolerance of the B-rep's tight box without computing it where it cannot matter: the tight
-// box holds the vertices and lies inside the loose box, and every diagonal from 1 up to where
-// the size-scaled tolerance passes the model tolerance gives the model tolerance. The tight box
-// searches each surface for its extremes, which costs far more than the operations that ask.
+// box holds the vertices and lies inside the edge box and the loose box, and every diagonal from 1
+// up to where the size-scaled tolerance passes the model tolerance gives the model tolerance. The
+// tight box searches each surface for its extremes, which costs far more than the operations that
+// ask; the loose box converts the B-rep, which the edge box, where it can be had, does not.
 double WholeBRepTolerance(const IwBrep& brep)
 {
     IwTArray<IwVertex*> vertices;
@@ -79,11 +80,16 @@ double WholeBRepTolerance(const IwBrep& brep)
         points.push_back({vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z});
     BoundingBox inner;
     inner.Initialize(points.data(), points.size());
-    IwExtent3d loose;
-    if (inner.valid && inner.DiagonalLength() >= 1 && brep.CalcLooseBoundingBox(loose) == IW_SUCCESS)
+    if (inner.valid && inner.DiagonalLength() >= 1)
     {
-        const double outer = ToBox(loose).DiagonalLength();
-        if (outer <= 50 || outer * 1e-5 <= GetTolerance())
+        const auto flat = [](const IwExtent3d& outer)
+        {
+            const double diagonal = ToBox(outer).DiagonalLength();
+            return diagonal <= 50 || diagonal * 1e-5 <= GetTolerance();
+        };
+        IwExtent3d outer;
+        if (brep.CalcEdgeBoundingBox(outer) == IW_SUCCESS ? flat(outer)
+                                                          : brep.CalcLooseBoundingBox(outer) == IW_SUCCESS && flat(outer))
             return GetTolerance();
     }
     IwExtent3d extent;

@@ -1,5 +1,6 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwTopology.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctFaceBound.h"
 #include "platform/kernel/occt/OcctGeometry.h"
@@ -7,7 +8,13 @@
 #include "SharedModels.h"
 #include "TestContext.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -17,6 +24,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 // A B-rep's tight box, searched face by face on several threads, is exactly the box OCCT finds walking the
 // whole shape, grown to hold the vertices.
@@ -81,4 +91,56 @@ TEST(BrepBox, NoFaceIsBoundInsideABoxItsTightBoxReachesOutOf)
                 }
         }
     EXPECT_GT(bounded, 0);
+}
+
+// The edge box, found without converting the B-rep, holds the tight box wherever it is given: on solids
+// bounded by planes, cylinders and cones (the shared models' among them), only the edges' tolerance and the
+// search's margin wider. A face on another kind of surface (a sphere's, a torus's) has extremes away from its
+// edges, and no edge box is given.
+TEST(BrepBox, TheEdgeBoxHoldsTheTightBoxAndIsGivenOnlyWhereEdgesBoundTheFaces)
+{
+    std::vector<std::pair<std::string, TopoDS_Shape>> shapes = {
+        {"box", BRepPrimAPI_MakeBox(gp_Pnt(-1, 2, 3), 105, 55, 2).Shape()},
+        {"cylinder", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(1, 1, 1)), 1.5, 4).Shape()},
+        {"half cone", BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 3, 1, 2, M_PI).Shape()},
+        {"sphere", BRepPrimAPI_MakeSphere(2).Shape()},
+        {"torus", BRepPrimAPI_MakeTorus(3, 1).Shape()},
+    };
+    const std::filesystem::path folder = SharedModelsFolder();
+    if (!folder.empty())
+        for (const auto& model : ReadSharedModels(folder))
+            shapes.push_back(model);
+    int given = 0;
+    for (const auto& [name, shape] : shapes)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        bool edgesBound = true;
+        for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        {
+            const GeomAbs_SurfaceType type = BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType();
+            edgesBound = edgesBound && (type == GeomAbs_Plane || type == GeomAbs_Cylinder || type == GeomAbs_Cone);
+        }
+        IwExtent3d edges, tight;
+        const bool found = brep->CalcEdgeBoundingBox(edges) == IW_SUCCESS;
+        EXPECT_EQ(found, edgesBound) << name;
+        if (!found)
+            continue;
+        ++given;
+        ASSERT_EQ(brep->CalcBoundingBox(tight), IW_SUCCESS) << name;
+        double widest = 0;
+        IwTArray<IwEdge*> all;
+        brep->GetEdges(all);
+        for (const IwEdge* edge : all)
+            widest = std::max(widest, edge->GetTolerance());
+        const double slack = widest + 1e-6;
+        for (double IwPoint3d::*axis : {&IwPoint3d::x, &IwPoint3d::y, &IwPoint3d::z})
+        {
+            EXPECT_LE(edges.min.*axis, tight.min.*axis) << name;
+            EXPECT_GE(edges.max.*axis, tight.max.*axis) << name;
+            EXPECT_GE(edges.min.*axis, tight.min.*axis - slack) << name;
+            EXPECT_LE(edges.max.*axis, tight.max.*axis + slack) << name;
+        }
+    }
+    EXPECT_GE(given, 3);
 }
