@@ -137,8 +137,9 @@ namespace
 {
 // The parameter box outside which no point passes the three edge tests of the triangle (a, b, c): such a
 // point's barycentric coordinates sum to 1 and are each at least -c_AreaLimit over the triangle's area, so
-// it lies within twice that share of the box's width beyond the box (the margin is doubled again, and
-// widened a little, for rounding). Unbounded for a triangle not clearly counter-clockwise.
+// it lies within twice that share of the box's width beyond the box. The limit is taken with the rounding
+// of the areas at the points' magnitude, and the margin doubled twice over for the rounding of the
+// triangle's own area and widened a little. Unbounded for a triangle not clearly counter-clockwise.
 struct EarBox
 {
     BasePoint2D<double> min{-HUGE_VAL, -HUGE_VAL}, max{HUGE_VAL, HUGE_VAL};
@@ -150,7 +151,10 @@ struct EarBox
         {
             return;
         }
-        const double share = 4 * (c_AreaLimit + 1e-14) / area;
+        const double magnitude =
+            std::max({std::abs(a.x), std::abs(a.y), std::abs(b.x), std::abs(b.y), std::abs(c.x), std::abs(c.y)});
+        const double limit = c_AreaLimit + 1e-14 * (1 + magnitude * magnitude);
+        const double share = 8 * limit / area;
         for (double BasePoint2D<double>::*axis : {&BasePoint2D<double>::x, &BasePoint2D<double>::y})
         {
             const double low = std::min({a.*axis, b.*axis, c.*axis});
