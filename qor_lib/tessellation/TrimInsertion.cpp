@@ -245,7 +245,8 @@ struct TrimInsertion
                 faceUses.push_back(other);
             }
         }
-        std::sort(faceUses.begin(), faceUses.end());
+        // In the edge's own order of uses: the same for both faces, and from one run to the next (an order
+        // by address is neither across runs).
         for (IwEdgeuse* visited : faceUses)
         {
             IwBSplineCurve* uv = BendingUVCurve(visited, curve, a, b);
