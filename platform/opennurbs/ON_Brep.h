@@ -112,8 +112,9 @@ public:
   // A trim along a side of the surface that collapses to the vertex.
   ON_BrepTrim& NewSingularTrim(const ON_BrepVertex& vertex, ON_BrepLoop& loop, ON_Surface::ISO iso, int c2i);
   // Makes this a B-rep of one face on the whole surface, which it takes
-  // over (surface is set to null).  NURBS surfaces clamped at both ends and
-  // plane surfaces are taken; sides that collapse to a point get singular
+  // over (surface is set to null).  NURBS surfaces clamped at both ends,
+  // plane surfaces and sum surfaces (their sides the NURBS forms of their
+  // curves, moved) are taken; sides that collapse to a point get singular
   // trims.  False leaves the B-rep and the surface untouched.
   bool Create(ON_Surface*& surface);
   // A trim's tolerances are the largest gaps, along u and along v, between

@@ -8,6 +8,11 @@
 
 namespace {
 
+// Points this close, relative to their size, are one point.
+bool samePoint(const ON_3dPoint& a, const ON_3dPoint& b) {
+  return a.DistanceTo(b) <= 1e-12 * (1 + std::abs(a.x) + std::abs(a.y) + std::abs(a.z));
+}
+
 // Curve along one side of a surface's domain, running with the increasing
 // parameter: sides 0 south (v = v0), 1 east (u = u1), 2 north (v = v1),
 // 3 west (u = u0).  Null for surface classes without exact side curves.
@@ -34,6 +39,24 @@ std::unique_ptr<ON_Curve> sideCurve(const ON_Surface& surface, int side) {
     c->SetDomain(d[0], d[1]);
     return c;
   }
+  if (const ON_SumSurface* s = ON_SumSurface::Cast(&surface)) {
+    // The NURBS form of the curve along the side, the form the surface's own is made of, moved by the base
+    // point and the other curve's end. Where the other curve is closed both its ends move the side alike:
+    // the two sides are one seam.
+    auto c = std::make_unique<ON_NurbsCurve>();
+    ON_NurbsCurve across;
+    ON_3dPoint start, end;
+    if (!s->IsValid() || !s->m_curve[dir]->GetNurbForm(*c) || c->Dimension() != 3 ||
+        !s->m_curve[1 - dir]->GetNurbForm(across) || !across.ClampEnd(2) || !across.GetCV(0, start) ||
+        !across.GetCV(across.CVCount() - 1, end))
+      return nullptr;
+    const ON_3dPoint shift = s->m_basepoint + (high && !samePoint(start, end) ? end : start);
+    for (int k = 0; k < c->CVCount(); ++k) {
+      double* cv = c->CV(k);
+      for (int i = 0; i < 3; ++i) cv[i] += c->Weight(k) * shift[i];
+    }
+    return c;
+  }
   return nullptr;
 }
 
@@ -53,8 +76,7 @@ bool isPoint(const ON_Curve& c) {
   ON_3dPoint first, p;
   n->GetCV(0, first);
   for (int i = 1; i < n->CVCount(); ++i)
-    if (!n->GetCV(i, p) || p.DistanceTo(first) > 1e-12 * (1 + std::abs(first.x) + std::abs(first.y) + std::abs(first.z)))
-      return false;
+    if (!n->GetCV(i, p) || !samePoint(first, p)) return false;
   return true;
 }
 
@@ -196,15 +218,15 @@ bool ON_Brep::Create(ON_Surface*& surface) {
   ON_BrepFace& face = NewFace(si);
   const int li = NewLoop(ON_BrepLoop::outer, face).m_loop_index;
 
-  // Corners counter-clockwise from (u0, v0); corners at one point share a
-  // vertex.
+  // Corners counter-clockwise from (u0, v0); corners at one point (within
+  // rounding: a closed curve's ends) share a vertex.
   const double cu[4] = {u[0], u[1], u[1], u[0]}, cv[4] = {v[0], v[0], v[1], v[1]};
   int corner[4];
   for (int i = 0; i < 4; ++i) {
     const ON_3dPoint p = m_S[static_cast<size_t>(si)]->PointAt(cu[i], cv[i]);
     corner[i] = -1;
     for (int j = 0; j < i && corner[i] < 0; ++j)
-      if (m_V[static_cast<size_t>(corner[j])].point == p) corner[i] = corner[j];
+      if (samePoint(m_V[static_cast<size_t>(corner[j])].point, p)) corner[i] = corner[j];
     if (corner[i] < 0) corner[i] = NewVertex(p, 0.0).m_vertex_index;
   }
   // The loop runs south and east with the parameters, north and west

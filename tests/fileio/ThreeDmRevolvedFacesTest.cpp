@@ -313,6 +313,57 @@ TEST_F(ThreeDmLoadTest, LoneSurfacesOfRevolutionOpenAsValidOneFaceBreps) {
   });
 }
 
+// A sum surface stored on its own opens the same way (then split at its creases, as every B-rep is), its sides
+// the surface's curves moved to them: an open arc, and a whole circle (its two ends one seam) in either
+// direction, each along a line, with the area of the surface.
+TEST_F(ThreeDmLoadTest, LoneSumSurfacesOpenAsValidBrepsWithTheirAreas) {
+  const auto quarter = [] {
+    auto* arc = new ON_NurbsCurve(3, true, 3, 3);
+    arc->m_knot = {0, 0, 1, 1};
+    const double w = std::sqrt(0.5);
+    const ON_4dPoint cvs[3] = {{2, 0, 0, 1}, {2 * w, 2 * w, 0, w}, {0, 2, 0, 1}};  // homogeneous
+    for (int i = 0; i < 3; ++i) arc->SetCV(i, cvs[i]);
+    return static_cast<ON_Curve*>(arc);
+  };
+  const auto circle = [] {
+    auto* arc = new ON_ArcCurve();
+    arc->m_plane = ON_Plane(ON_3dPoint(0, 0, 0), ON_3dVector(1, 0, 0), ON_3dVector(0, 1, 0));
+    arc->m_radius = 2;
+    arc->m_angle = {0.5, 0.5 + 2 * pi};
+    arc->m_t = {0, 5};
+    return static_cast<ON_Curve*>(arc);
+  };
+  const auto line = [] {
+    auto* l = new ON_LineCurve(ON_3dPoint(0, 0, 0), ON_3dPoint(0, 0, 3));
+    l->SetDomain(1, 2);
+    return static_cast<ON_Curve*>(l);
+  };
+  const struct {
+    const char* name;
+    std::function<ON_Curve*()> first, second;
+    double area;
+  } cases[] = {
+      {"quarter arc along a line", quarter, line, 3 * pi},
+      {"circle along a line", circle, line, 12 * pi},
+      {"line along a circle", line, circle, 12 * pi},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* sum = new ON_SumSurface;
+    sum->m_curve[0].reset(c.first());
+    sum->m_curve[1].reset(c.second());
+    sum->m_basepoint = ON_3dPoint(1, -2, 0.5);
+    ONX_Model model;
+    AddObject(model, sum);
+    m_Database->DestroyAllGeometry();
+    ASSERT_TRUE(Open(Write(model, "sum.3dm")));
+    const IwBrep* brep = TheOneValidBrep(Objects());
+    ASSERT_NE(brep, nullptr);
+    EXPECT_NEAR(::Measure(CachedOcctShape(*brep)->shape).area, c.area, 1e-6 * c.area);
+    EXPECT_TRUE(GetONRoundTripDataManager().GetModel().m_object_table.empty());
+  }
+}
+
 // Files from another modeller open with every B-rep whole and valid: revolved faces of every kind (partial
 // turns over parameters other than their angles, transposed surfaces, profiles of several segments), and a
 // teapot whose edges lie off their faces by a little more than the file's tolerances say, run round rational

@@ -215,10 +215,12 @@ double EndGap(const EdgeCurves& curves)
     return gap;
 }
 
-// Brings the traces that lie off the edge onto its pace (PacedTrace): true when all of them then run
-// with it, their curves replaced and the edge's tolerance grown to what they need (up to the file's
-// looseness beyond what is allowed, where their paths lie that far off); false with the edge as it was.
-bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance)
+// Brings the traces that lie off the edge onto its pace (PacedTrace, in pieces between the edge's knots with
+// `betweenEdgeKnots`): true when all of them then run with it, their curves replaced and the edge's
+// tolerance grown to what they need (up to the file's looseness beyond what is allowed, where their paths lie
+// that far off); false with the edge as it was.
+bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance,
+          bool betweenEdgeKnots)
 {
     const double tolerance = BRep_Tool::Tolerance(edge);
     const double loosest = c_StoredLooseness * allowed;
@@ -227,7 +229,7 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
     {
         if (Measure(curves.edge, {trace}, true).overSpans <= tolerance)
             continue;
-        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest);
+        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest, betweenEdgeKnots);
         if (trace.curve.IsNull())
             return false;
     }
@@ -263,6 +265,36 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
     }
     return true;
 }
+// Where neither the smooth cubic nor OCCT brings a file's traces onto the edge, and the edge's pace turns at
+// its knots (a rational circle's arcs, where a smooth cubic settles off the edge between the points it is
+// compared at): the traces as they were, put back with the edge's tolerance, are paced in pieces between
+// those knots. False where OCCT left other curves on the edge than those it was given.
+bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, double tolerance, double allowed,
+                          double& vertexTolerance, bool* paced)
+{
+    for (const HeldTrace& trace : curves.traces)
+    {
+        if (trace.second)
+            trace.representation->PCurve2(trace.curve);
+        else
+            trace.representation->PCurve(trace.curve);
+    }
+    // The builder only ever widens an edge.
+    Handle(BRep_TEdge)::DownCast(edge.TShape())->Tolerance(tolerance);
+    vertexTolerance = 0;
+    const std::optional<EdgeCurves> restored = Gather(edge);
+    const auto same = [](const HeldTrace& a, const HeldTrace& b) {
+        return a.curve == b.curve && a.representation == b.representation && a.second == b.second;
+    };
+    if (!restored || !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
+                                 curves.traces.end(), same) ||
+        !Pace(edge, curves, allowed, vertexTolerance, true))
+        return false;
+    if (paced)
+        *paced = true;
+    BRep_Builder().SameParameter(edge, true);
+    return true;
+}
 } // namespace
 
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
@@ -280,12 +312,13 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
     // what its algorithms gave them (some have edges that only the points between the checker's find
     // off, by more than allowed). Trims as a file stored them that lie off the edge's pace are brought
     // onto it along their own paths, cheaper and closer to them than OCCT's approximation.
-    if (const std::optional<EdgeCurves> curves = Gather(edge))
+    const std::optional<EdgeCurves> curves = Gather(edge);
+    if (curves)
     {
         const double checked = Measure(curves->edge, curves->traces, false).atCheckerPoints;
         const bool kept =
             checked <= tolerance || Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance);
-        if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance)))
+        if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false)))
         {
             if (paced)
                 *paced = !kept;
@@ -301,7 +334,7 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
     BRepLib::SameParameter(edge, tolerance, needed, true);
     vertexTolerance = std::max(needed, 0.0);
     if (!BRep_Tool::SameParameter(edge) || BRep_Tool::Tolerance(edge) > allowed)
-        return false;
+        return pace && curves && PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced);
     // OCCT's reparametrised curves are compared at the same points as the given ones.
     Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance);
     return true;

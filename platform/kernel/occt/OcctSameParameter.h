@@ -14,8 +14,9 @@
 // tolerance grows to the largest distance found, with a margin; with `pace` (trims as a file stored
 // them), curves that do not are brought onto the edge's pace along their own paths (PacedTrace), the
 // edge growing to twice `allowed` at most where their paths lie that far off it (the file's own
-// looseness); what is left is reparametrised by OCCT within `allowed`. False when the edge still needs
-// more. `vertexTolerance` is the tolerance the edge's vertices need, 0 when the edge kept its own;
+// looseness); what is left is reparametrised by OCCT within `allowed`, and where OCCT cannot, a file's
+// curves are paced again in pieces between the knots where the edge's pace turns (a rational circle's
+// arcs). False when the edge still needs more. `vertexTolerance` is the tolerance the edge's vertices need, 0 when the edge kept its own;
 // `paced` tells whether its curves were paced.
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace,
                        bool* paced = nullptr);

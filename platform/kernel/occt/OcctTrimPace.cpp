@@ -3,11 +3,15 @@
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_HArray1OfBoolean.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array1OfVec2d.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 
 #include <algorithm>
@@ -45,6 +49,15 @@ constexpr double c_OnPath = 0.01;
 constexpr double c_ThinningShare = 0.3;
 // The tolerance an edge needs beyond the largest distance found between the placed points.
 constexpr double c_GapMargin = 1.05;
+// The angle, in radians, below which a trace's two tangents at one of its knots are one: the trace is smooth
+// there, and so is a cubic following it at the edge's pace.
+constexpr double c_SmoothTurn = 1e-6;
+// How far apart, relative to their size, an edge's derivatives on either side of a knot may lie for it to
+// run on at one pace there.
+constexpr double c_SmoothPace = 1e-9;
+// How far apart, relative to it, the edge's speeds a billionth of its interval either side of a joint may lie
+// for pieces to share their derivative there.
+constexpr double c_SmoothSpeed = 1e-6;
 // The factor by which the tolerance a cubic keeps to widens each time it does not settle, and how often.
 constexpr double c_Loosening = 10;
 constexpr int c_Loosenings = 4;
@@ -56,10 +69,25 @@ Handle(Geom2d_BSplineCurve) TraceBSpline(Handle(Geom2d_Curve) curve)
     return Handle(Geom2d_BSplineCurve)::DownCast(curve);
 }
 
-// The first parameters of the trace to place on the edge: evenly spread, and its knots. Refinement adds
-// points only where the cubic needs them: each point is a knot of the cubic, and every later check and
-// split of the face costs more with every knot.
-std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace& trace)
+// Where the cubic may be pieced together: at a parameter of the trace, smooth (the pieces share their
+// derivative there, the direction of the trace at the edge's pace) or only continuous.
+struct Joint
+{
+    double along;
+    bool smooth;
+    gp_Dir2d direction;
+};
+
+bool ByAlong(const Joint& a, const Joint& b)
+{
+    return a.along < b.along;
+}
+
+// The first parameters of the trace to place on the edge: evenly spread, its knots, and the joints.
+// Refinement adds points only where the cubic needs them: each point is a knot of the cubic, and every later
+// check and split of the face costs more with every knot.
+std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace& trace,
+                                       const std::vector<Joint>& joints)
 {
     std::vector<double> at;
     const double length = edge.last - edge.first;
@@ -69,6 +97,8 @@ std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace
         for (int i = bspline->FirstUKnotIndex(); i <= bspline->LastUKnotIndex(); ++i)
             if (bspline->Knot(i) > edge.first && bspline->Knot(i) < edge.last)
                 at.push_back(bspline->Knot(i));
+    for (const Joint& joint : joints)
+        at.push_back(joint.along);
     std::sort(at.begin(), at.end());
     const double apart = length * 1e-9;
     at.erase(std::unique(at.begin(), at.end(), [&](double a, double b) { return b - a <= apart; }), at.end());
@@ -76,17 +106,121 @@ std::vector<double> StartingParameters(const EdgeCurve& edge, const SurfaceTrace
     return at;
 }
 
-// The trace's knots inside the edge's interval where it is no more than continuous (a knot as many times as
-// its degree): its speed may jump there, and so the pace of a cubic that follows it along the edge.
-std::vector<double> TraceCorners(const EdgeCurve& edge, const SurfaceTrace& trace)
+// The trace's direction at its knot of index k, where it turns by no more than c_SmoothTurn there.
+std::optional<gp_Dir2d> SmoothDirection(const Handle(Geom2d_BSplineCurve) & trace, int k)
 {
-    std::vector<double> corners;
+    gp_Pnt2d p;
+    gp_Vec2d before, after;
+    trace->LocalD1(trace->Knot(k), k - 1, k, p, before);
+    trace->LocalD1(trace->Knot(k), k, k + 1, p, after);
+    if (!(before.Magnitude() > 0) || !(after.Magnitude() > 0) ||
+        !(std::abs(before.Angle(after)) <= c_SmoothTurn))
+        return std::nullopt;
+    return gp_Dir2d(before.Normalized() + after.Normalized());
+}
+
+// The trace's knots inside the edge's interval where it is no more than continuous (a knot as many times as
+// its degree): its speed may jump there, and so the pace of a cubic that follows it along the edge. A cubic
+// in pieces is smooth where the trace is.
+std::vector<Joint> TraceCorners(const EdgeCurve& edge, const SurfaceTrace& trace)
+{
+    std::vector<Joint> corners;
     if (const Handle(Geom2d_BSplineCurve) bspline = TraceBSpline(trace.curve); !bspline.IsNull())
         for (int i = bspline->FirstUKnotIndex() + 1; i < bspline->LastUKnotIndex(); ++i)
             if (bspline->Multiplicity(i) >= bspline->Degree() && bspline->Knot(i) > edge.first &&
                 bspline->Knot(i) < edge.last)
-                corners.push_back(bspline->Knot(i));
+            {
+                const std::optional<gp_Dir2d> direction = SmoothDirection(bspline, i);
+                corners.push_back({bspline->Knot(i), direction.has_value(), direction.value_or(gp_Dir2d())});
+            }
     return corners;
+}
+
+// The parameter of the trace whose point is nearest the point: Gauss-Newton steps from the trace's point at
+// the guess (the trace lies on the edge, so the steps settle fast), else from the nearest of points spread
+// over the edge's interval; nothing when neither settles.
+std::optional<double> NearestOnTrace(const EdgeCurve& edge, const SurfaceTrace& trace, const gp_Pnt& point,
+                                     double guess)
+{
+    const double settled = (edge.last - edge.first) * 1e-13;
+    const auto newton = [&](double s) -> std::optional<double> {
+        for (int step = 0; step < c_PaceNewtonSteps; ++step)
+        {
+            gp_Pnt2d uv;
+            gp_Vec2d duv;
+            trace.curve->D1(s, uv, duv);
+            gp_Pnt q;
+            gp_Vec du, dv;
+            trace.surface->D1(uv.X(), uv.Y(), q, du, dv);
+            const gp_Vec along = (du * duv.X() + dv * duv.Y()).Transformed(trace.placement);
+            const double speed = along.SquareMagnitude();
+            if (!(speed > 0))
+                return std::nullopt;
+            const double next =
+                std::clamp(s - gp_Vec(point, q.Transformed(trace.placement)).Dot(along) / speed, edge.first, edge.last);
+            const bool done = std::abs(next - s) <= settled;
+            s = next;
+            if (done)
+                return s;
+        }
+        return std::nullopt;
+    };
+    if (const std::optional<double> s = newton(guess))
+        return s;
+    double best = edge.first, nearest = trace.Value(edge.first).SquareDistance(point);
+    for (int i = 1; i <= c_PaceSearchPoints; ++i)
+    {
+        const double s = edge.first + (edge.last - edge.first) * i / c_PaceSearchPoints;
+        const double d = trace.Value(s).SquareDistance(point);
+        if (d < nearest)
+            nearest = d, best = s;
+    }
+    return newton(best);
+}
+
+// The edge's knots inside its interval where its pace is no more than once differentiable (a rational
+// circle's arcs meet with their second derivatives apart): a smooth cubic converges slowly across them, one
+// in pieces joined smooth there (or only continuous, where the edge's own pace jumps) does not. Each is
+// placed at the trace's point nearest the edge's there; the trace's corners (given) join them.
+std::vector<Joint> EdgeKnotsAndTraceCorners(const EdgeCurve& edge, const SurfaceTrace& trace,
+                                            const std::vector<Joint>& corners)
+{
+    std::vector<Joint> joints = corners;
+    Handle(Geom_Curve) curve = edge.curve;
+    while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    const auto bspline = Handle(Geom_BSplineCurve)::DownCast(curve);
+    if (bspline.IsNull() || bspline->Degree() < 2)
+        return joints;
+    for (int i = bspline->FirstUKnotIndex() + 1; i < bspline->LastUKnotIndex(); ++i)
+    {
+        const double t = bspline->Knot(i);
+        if (bspline->Multiplicity(i) < bspline->Degree() - 1 || !(t > edge.first) || !(t < edge.last))
+            continue;
+        gp_Pnt p;
+        gp_Vec before, after;
+        bspline->LocalD1(t, i - 1, i, p, before);
+        bspline->LocalD1(t, i, i + 1, p, after);
+        const std::optional<double> s = NearestOnTrace(edge, trace, edge.Value(t), t);
+        const auto atCorner = [&](const Joint& j)
+        { return std::abs(j.along - *s) <= 1e-9 * (edge.last - edge.first); };
+        if (!s || !(*s > edge.first) || !(*s < edge.last) ||
+            std::any_of(corners.begin(), corners.end(), atCorner))
+            continue;
+        Joint joint{*s, (before - after).Magnitude() <= c_SmoothPace * before.Magnitude(), gp_Dir2d()};
+        if (joint.smooth)
+        {
+            gp_Pnt2d uv;
+            gp_Vec2d duv;
+            trace.curve->D1(*s, uv, duv);
+            joint.smooth = duv.Magnitude() > 0;
+            if (joint.smooth)
+                joint.direction = gp_Dir2d(duv);
+        }
+        joints.push_back(joint);
+    }
+    std::sort(joints.begin(), joints.end(), ByAlong);
+    return joints;
 }
 
 // The parameter of the edge's curve nearest the point, by Newton steps from a guess, kept between
@@ -199,9 +333,11 @@ std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace,
     return placed;
 }
 
-// The C2 cubic through the placed points from `from` to `to`.
+// The C2 cubic through the placed points from `from` to `to`, with the given derivatives at its ends where
+// they are given.
 Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed, std::size_t from,
-                                        std::size_t to)
+                                        std::size_t to, const std::optional<gp_Vec2d>& start = std::nullopt,
+                                        const std::optional<gp_Vec2d>& end = std::nullopt)
 {
     const int n = static_cast<int>(to - from + 1);
     Handle(TColgp_HArray1OfPnt2d) points = new TColgp_HArray1OfPnt2d(1, n);
@@ -212,34 +348,75 @@ Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placeme
         parameters->SetValue(i + 1, placed.at[from + static_cast<std::size_t>(i)]);
     }
     Geom2dAPI_Interpolate interpolation(points, parameters, Standard_False, 0.0);
+    if (start || end)
+    {
+        TColgp_Array1OfVec2d derivatives(1, n);
+        Handle(TColStd_HArray1OfBoolean) given = new TColStd_HArray1OfBoolean(1, n, Standard_False);
+        if (start)
+            derivatives(1) = *start, given->SetValue(1, Standard_True);
+        if (end)
+            derivatives(n) = *end, given->SetValue(n, Standard_True);
+        interpolation.Load(derivatives, given, Standard_False);
+    }
     interpolation.Perform();
     return interpolation.IsDone() ? interpolation.Curve() : Handle(Geom2d_BSplineCurve)();
 }
 
+// The derivative a cubic following the trace in the direction at the edge's pace has at the placed point:
+// the edge's speed there over the speed the surface gives that direction; nothing where the surface gives
+// it none, or where the edge's speed jumps there (its own pace is only continuous).
+std::optional<gp_Vec2d> PacedDerivative(const EdgeCurve& edge, const SurfaceTrace& trace, double along, double at,
+                                        const gp_Dir2d& direction)
+{
+    const double aside = (edge.last - edge.first) * 1e-9;
+    const double speed = edge.curve->DN(at - aside, 1).Transformed(edge.placement).Magnitude();
+    if (!(std::abs(edge.curve->DN(at + aside, 1).Transformed(edge.placement).Magnitude() - speed) <=
+          c_SmoothSpeed * speed))
+        return std::nullopt;
+    const gp_Pnt2d uv = trace.curve->Value(along);
+    gp_Pnt q;
+    gp_Vec du, dv;
+    trace.surface->D1(uv.X(), uv.Y(), q, du, dv);
+    const double across = (du * direction.X() + dv * direction.Y()).Transformed(trace.placement).Magnitude();
+    if (!(across > 0))
+        return std::nullopt;
+    return gp_Vec2d(direction) * (speed / across);
+}
+
 // The cubic through the trace's points at the edge's parameters: C2, or C2 between the placed points at the
-// given corners of the trace and only continuous at them.
-Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed,
-                                        const std::vector<double>& corners)
+// given joints, and there smooth or only continuous as each joint says.
+Handle(Geom2d_BSplineCurve) Interpolate(const EdgeCurve& edge, const SurfaceTrace& trace, const Placement& placed,
+                                        const std::vector<Joint>& joints)
 {
     const std::size_t last = placed.at.size() - 1;
-    std::vector<std::size_t> ends;
+    // The placed points at joints, with the derivative the pieces share there where the joint is smooth.
+    std::vector<std::pair<std::size_t, std::optional<gp_Vec2d>>> ends;
     for (std::size_t i = 1; i < last; ++i)
-        if (std::binary_search(corners.begin(), corners.end(), placed.along[i]))
-            ends.push_back(i);
+    {
+        const auto joint =
+            std::lower_bound(joints.begin(), joints.end(), Joint{placed.along[i], false, gp_Dir2d()}, ByAlong);
+        if (joint == joints.end() || joint->along != placed.along[i])
+            continue;
+        ends.emplace_back(i, joint->smooth
+                                 ? PacedDerivative(edge, trace, placed.along[i], placed.at[i], joint->direction)
+                                 : std::nullopt);
+    }
     if (ends.empty())
         return Interpolate(trace, placed, 0, last);
-    ends.push_back(last);
+    ends.emplace_back(last, std::nullopt);
     // The pieces, each raised to a cubic, keep their parameters: they share their ends, and each joint is a
-    // knot as many times as the degree.
+    // knot as many times as the degree, once less where the pieces share their derivative.
     constexpr int degree = 3;
     std::vector<gp_Pnt2d> poles;
     std::vector<double> knots;
     std::vector<int> multiplicities;
+    std::vector<double> smooth;
     std::size_t from = 0;
-    for (const std::size_t to : ends)
+    std::optional<gp_Vec2d> start;
+    for (const auto& [to, shared] : ends)
     {
-        const Handle(Geom2d_BSplineCurve) piece = Interpolate(trace, placed, from, to);
-        if (piece.IsNull() || piece->IsRational())
+        const Handle(Geom2d_BSplineCurve) piece = Interpolate(trace, placed, from, to, start, shared);
+        if (piece.IsNull() || piece->IsRational() || piece->Degree() > degree)
             return {};
         piece->IncreaseDegree(degree);
         for (int i = poles.empty() ? 1 : 2; i <= piece->NbPoles(); ++i)
@@ -251,7 +428,10 @@ Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placeme
             knots.push_back(piece->Knot(i));
             multiplicities.push_back(piece->Multiplicity(i));
         }
+        if (shared)
+            smooth.push_back(placed.at[to]);
         from = to;
+        start = shared;
     }
     TColgp_Array1OfPnt2d p(1, static_cast<int>(poles.size()));
     TColStd_Array1OfReal k(1, static_cast<int>(knots.size()));
@@ -263,7 +443,13 @@ Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placeme
         k.SetValue(static_cast<int>(i) + 1, knots[i]);
         m.SetValue(static_cast<int>(i) + 1, multiplicities[i]);
     }
-    return new Geom2d_BSplineCurve(p, k, m, degree);
+    const Handle(Geom2d_BSplineCurve) joined = new Geom2d_BSplineCurve(p, k, m, degree);
+    // Both pieces have the shared derivative at a smooth joint: the knot once less leaves the curve as it is.
+    for (const double t : smooth)
+        for (int i = joined->FirstUKnotIndex() + 1; i < joined->LastUKnotIndex(); ++i)
+            if (joined->Knot(i) == t)
+                joined->RemoveKnot(i, degree - 1, Precision::PConfusion());
+    return joined;
 }
 
 // What a cubic in place of the trace must keep to: the distance from the edge at equal parameters, and
@@ -342,9 +528,9 @@ double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
 // `allowed` (`loosest` for a trace that lies farther off); nothing when the refinements do not settle, a null
 // curve when the trace cannot be paced at all.
 std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
-                                               double allowed, double loosest, const std::vector<double>& corners)
+                                               double allowed, double loosest, const std::vector<Joint>& joints)
 {
-    std::vector<double> along = StartingParameters(edge, trace);
+    std::vector<double> along = StartingParameters(edge, trace, joints);
     for (int round = 0; round <= c_PaceRefinements; ++round)
     {
         const std::optional<Placement> placed = Place(edge, trace, along);
@@ -358,7 +544,7 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin),
                                          placed->gap * c_GapMargin <= allowed ? allowed : loosest);
         const Limits limits{withEdge, c_OnPath * withEdge};
-        const Handle(Geom2d_BSplineCurve) paced = Interpolate(trace, *placed, corners);
+        const Handle(Geom2d_BSplineCurve) paced = Interpolate(edge, trace, *placed, joints);
         if (paced.IsNull())
             return Handle(Geom2d_Curve)();
         // Stretches where the cubic is still off are halved; their quarters are compared once every middle
@@ -388,31 +574,41 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
 } // namespace
 
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest)
+                                double loosest, bool betweenEdgeKnots)
 {
     try
     {
         // An edge far tighter than the model needs (a file's edge at a millionth of it) may take a wider
         // tolerance, still within what is allowed, where the cubic does not settle at its own: OCCT's
-        // reparametrisation would widen it further, or fail. A cubic smooth through the trace's corners
-        // settles slowly where the trace's speed jumps there; one that does not settle is tried again only
-        // continuous at them.
-        const std::vector<double> corners = TraceCorners(edge, trace);
-        for (const bool atCorners : {false, true})
-        {
-            if (atCorners && corners.empty())
-                break;
+        // reparametrisation would widen it further, or fail.
+        const auto paceWith = [&](const std::vector<Joint>& joints) -> std::optional<Handle(Geom2d_Curve)> {
             double within = tolerance;
             for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
             {
                 if (const std::optional<Handle(Geom2d_Curve)> paced =
-                        PaceWithin(edge, trace, within, allowed, loosest, atCorners ? corners : std::vector<double>{}))
-                    return *paced;
+                        PaceWithin(edge, trace, within, allowed, loosest, joints))
+                    return paced;
                 if (!(within < allowed))
                     break;
                 within = std::min(within * c_Loosening, allowed);
             }
+            return std::nullopt;
+        };
+        if (betweenEdgeKnots)
+        {
+            const std::vector<Joint> corners = TraceCorners(edge, trace);
+            const std::vector<Joint> joints = EdgeKnotsAndTraceCorners(edge, trace, corners);
+            if (joints.size() > corners.size())
+                return paceWith(joints).value_or(Handle(Geom2d_Curve)());
+            return {};
         }
+        // A cubic smooth through the trace's corners settles slowly where the trace's speed jumps there; one
+        // that does not settle is tried again in pieces between them.
+        if (const std::optional<Handle(Geom2d_Curve)> paced = paceWith({}))
+            return *paced;
+        const std::vector<Joint> corners = TraceCorners(edge, trace);
+        if (!corners.empty())
+            return paceWith(corners).value_or(Handle(Geom2d_Curve)());
     }
     catch (const Standard_Failure&)
     {

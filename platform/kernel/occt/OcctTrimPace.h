@@ -38,10 +38,13 @@ struct SurfaceTrace
 // `tolerance` of the edge (loosened up to `allowed` where it does not settle there, or the trace's own
 // distance from the edge with a margin, if larger, up to `loosest`) and within a hundredth of that of the
 // trace's path. A cubic that does not settle is tried again in pieces between the trace's corners (knots
-// where it is only continuous), joined there. Null where the trace lies farther than `loosest` off the edge
+// where it is only continuous), joined there smooth where the trace is smooth, else only continuous. With
+// `betweenEdgeKnots` the cubic is in pieces between those corners and the knots where the edge's pace is no
+// more than once differentiable (a rational circle's arcs), joined smooth where the edge runs on at one pace
+// there; null where the edge has no such knot. Null where the trace lies farther than `loosest` off the edge
 // or the cubic does not settle.
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest);
+                                double loosest, bool betweenEdgeKnots = false);
 
 // How far the trace's path lies off the edge's, whatever their paces: the largest distance from its points
 // (evenly spread, and inside each of its knot spans) to the nearest points of the edge; infinite where one

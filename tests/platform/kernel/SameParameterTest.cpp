@@ -304,6 +304,64 @@ TEST(SameParameter, TrimsTurningCornersAtAnotherPaceArePacedPieceByPiece)
     EXPECT_LE(offPath, 0.01 * c_Stored);
 }
 
+// A file's trim turning a corner with its edge, and smooth where two of its arcs meet, its pace jumping there
+// (the trim's pieces at other paces than the edge's): paced piece by piece between its knots, the trim is
+// only continuous at the corner and smooth, with a knot once less, where the arcs meet, as the edge is there;
+// a split at creases then divides the edge at the corner only.
+TEST(SameParameter, TrimsPacedPieceByPieceAreSmoothWhereTheirPathsAre)
+{
+    // A quarter of the unit circle in two rational arcs, then a line on from its end at a right angle.
+    const double c = std::cos(M_PI / 8), t = std::tan(M_PI / 8);
+    const gp_Pnt2d poles[] = {{1, 0},
+                              {1, t},
+                              {std::cos(M_PI / 4), std::sin(M_PI / 4)},
+                              {t, 1},
+                              {0, 1},
+                              {0, 1.5},
+                              {0, 2}};
+    TColgp_Array1OfPnt2d flat(1, 7);
+    TColgp_Array1OfPnt space(1, 7);
+    TColStd_Array1OfReal weights(1, 7), traceKnots(1, 4), edgeKnots(1, 4);
+    TColStd_Array1OfInteger multiplicities(1, 4);
+    for (int i = 1; i <= 7; ++i)
+    {
+        flat(i) = poles[i - 1];
+        space(i) = gp_Pnt(poles[i - 1].X(), poles[i - 1].Y(), 0);
+        weights(i) = i == 2 || i == 4 ? c : 1;
+    }
+    // The same arcs and line at other paces: each piece is a curve of its own between its knots.
+    const double traceAt[] = {0, 0.2, 0.6, 1}, edgeAt[] = {0, 1.0 / 3, 2.0 / 3, 1};
+    for (int i = 1; i <= 4; ++i)
+    {
+        traceKnots(i) = traceAt[i - 1], edgeKnots(i) = edgeAt[i - 1];
+        multiplicities(i) = i == 1 || i == 4 ? 3 : 2;
+    }
+    const Fixture f = EdgeWithTrim(new Geom2d_BSplineCurve(flat, weights, traceKnots, multiplicities, 2), 0, 1,
+                                   new Geom_BSplineCurve(space, weights, edgeKnots, multiplicities, 2), 1);
+    double vertexTolerance = -1;
+    bool paced = false;
+    ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+    EXPECT_TRUE(paced);
+    EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
+    EXPECT_LE(TrueDeviation(f), c_Stored);
+    double first = 0, last = 0;
+    const auto after = Handle(Geom2d_BSplineCurve)::DownCast(BRep_Tool::CurveOnSurface(f.edge, f.face, first, last));
+    ASSERT_FALSE(after.IsNull());
+    double offPath = 0;
+    for (int i = 0; i <= 1000; ++i)
+    {
+        const gp_Pnt2d uv = after->Value(first + (last - first) * i / 1000);
+        offPath = std::max(offPath, uv.Y() <= 1 && uv.X() >= 0 ? std::abs(uv.XY().Modulus() - 1) : std::abs(uv.X()));
+    }
+    EXPECT_LE(offPath, 0.01 * c_Stored);
+    const auto turn = [&](double at) { return std::abs(after->DN(at - 1e-9, 1).Angle(after->DN(at + 1e-9, 1))); };
+    EXPECT_LE(turn(1.0 / 3), 1e-6);
+    EXPECT_NEAR(turn(2.0 / 3), M_PI / 2, 1e-3);
+    for (int i = after->FirstUKnotIndex() + 1; i < after->LastUKnotIndex(); ++i)
+        if (after->Multiplicity(i) >= after->Degree())
+            EXPECT_NEAR(after->Knot(i), 2.0 / 3, 1e-9) << "only continuous away from the corner";
+}
+
 // A file's trim may lie off its edge by nearly all that is allowed, its ends too: it is paced within
 // that, the margin for the stretches between the points compared going no farther.
 TEST(SameParameter, TrimsNearlyAllowedOffTheirEdgesArePacedWithinWhatIsAllowed)
@@ -345,5 +403,59 @@ TEST(SameParameter, TrimsOffByTheFilesLoosenessGiveTheEdgeTheToleranceTheyNeed)
         EXPECT_GE(BRep_Tool::Tolerance(f.edge), TrueDeviation(f));
         EXPECT_LE(BRep_Tool::Tolerance(f.edge), 2 * c_Allowed);
         EXPECT_EQ(vertexTolerance, BRep_Tool::Tolerance(f.edge));
+    }
+}
+
+// A straight trim at its angle's pace round a large cylinder, on an edge of rational arcs: where the arcs
+// meet, the edge's pace turns (its second derivative jumps), or, over uneven knot spans, jumps. A cubic smooth
+// through them settles off the edge between the points it is compared at, and OCCT's reparametrisation needs
+// far more than is allowed. In pieces between the arcs, joined smooth where the edge's pace runs on, the trim
+// keeps to the edge's own tolerance and to its path.
+TEST(SameParameter, TrimsOnEdgesOfRationalArcsArePacedInPiecesBetweenTheArcs)
+{
+    struct Case
+    {
+        double radius;
+        bool unevenSpans;
+    };
+    constexpr int arcs = 8;
+    for (const Case c : {Case{1000, false}, Case{1000, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.radius) + (c.unevenSpans ? ", uneven spans" : ""));
+        TColgp_Array1OfPnt poles(1, 2 * arcs + 1);
+        TColStd_Array1OfReal weights(1, 2 * arcs + 1);
+        TColStd_Array1OfReal knots(1, arcs + 1);
+        TColStd_Array1OfInteger multiplicities(1, arcs + 1);
+        const double half = M_PI / arcs;
+        for (int i = 0; i <= 2 * arcs; ++i)
+        {
+            const double a = i * half, r = c.radius * (i % 2 ? 1 / std::cos(half) : 1);
+            poles(i + 1) = gp_Pnt(r * std::cos(a), r * std::sin(a), 0);
+            weights(i + 1) = i % 2 ? std::cos(half) : 1;
+        }
+        for (int i = 0; i <= arcs; ++i)
+        {
+            knots(i + 1) = i == 0 ? 0 : knots(i) + (c.unevenSpans && i % 2 ? 2 : 1);
+            multiplicities(i + 1) = i == 0 || i == arcs ? 3 : 2;
+        }
+        for (int i = 0; i <= arcs; ++i)
+            knots(i + 1) *= 2 * M_PI / knots(arcs + 1);
+        const Handle(Geom_Curve) edge = new Geom_BSplineCurve(poles, weights, knots, multiplicities, 2);
+        const Fixture f = EdgeWithTrim(new Geom2d_Line(gp::Origin2d(), gp::DX2d()), 0, 2 * M_PI, edge, 2 * M_PI,
+                                       new Geom_CylindricalSurface(gp::XOY(), c.radius));
+        double vertexTolerance = -1;
+        bool paced = false;
+        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+        EXPECT_TRUE(paced);
+        EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
+        EXPECT_LE(TrueDeviation(f), c_Stored);
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
+        if (!c.unevenSpans)
+            EXPECT_GE(after->Continuity(), GeomAbs_C1);
+        double offPath = 0;
+        for (int i = 0; i <= 1000; ++i)
+            offPath = std::max(offPath, std::abs(after->Value(first + (last - first) * i / 1000).Y()));
+        EXPECT_LE(offPath, 0.01 * c_Stored);
     }
 }
