@@ -165,7 +165,8 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
         for (int i = 1; i <= faces.Extent(); ++i)
         {
             const TopoDS_Face& face = TopoDS::Face(faces(i));
-            const OcctFaceBound bound(face);
+            // The loose box is enough: the few bounds a ray meets are looked at closely.
+            const OcctFaceBound bound(face, false);
             if (!bound.Holds())
                 return false;
             boxes.push_back(bound.Box());
