@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <functional>
 
 // How many threads the calling thread's kernel work may spread over inside one
@@ -17,19 +16,3 @@ int IwThreadParallelism();
 // thread's kernel objects, which it leaves alone meanwhile, and make and end
 // their own in their thread's context; they change none of the caller's.
 void IwParallelRun(int count, const std::function<void(int)>& task);
-
-// Widens the calling thread's parallelism to at least `threads` while it lives.
-class IwWiderParallelism
-{
-public:
-    explicit IwWiderParallelism(int threads) : m_before(IwThreadParallelism())
-    {
-        IwSetThreadParallelism(std::max(m_before, threads));
-    }
-    ~IwWiderParallelism() { IwSetThreadParallelism(m_before); }
-    IwWiderParallelism(const IwWiderParallelism&) = delete;
-    IwWiderParallelism& operator=(const IwWiderParallelism&) = delete;
-
-private:
-    const int m_before;
-};

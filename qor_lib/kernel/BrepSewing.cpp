@@ -4,14 +4,12 @@
 
 #include "kernel/FaceCopy.h"
 #include "kernel/KernelTolerance.h"
-#include "runtime/ThreadPool.h"
 #include "runtime/Units.h"
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwFaceCopy.h"
-#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSew.h"
 #include "platform/kernel/IwSurface.h"
 
@@ -33,10 +31,6 @@ constexpr double c_TrimMargin = 1.05;
 // A tolerance set to a distance found at those points (as OCCT sets the edges it makes) may find the
 // distance a few parts in 1e10 above it when it is measured again.
 constexpr double c_MeasureRounding = 1e-9;
-// Edges measured in one task on the kernel's threads, and how many edges a B-rep needs before its measures
-// are spread there at all (waking threads costs more than measuring a few edges).
-constexpr int c_EdgesPerTask = 16;
-constexpr std::size_t c_EdgesToSpread = 64;
 
 // How far an edge's trims, on their faces' surfaces, lie from its curve at equal parameters (each
 // trim's interval mapped onto the edge's) at `points` evenly spread points from end to end, and how far
@@ -151,35 +145,19 @@ void ResetTolerances(IwBrep* brep, double tolerance, bool keepFull)
     }
     IwTArray<IwEdge*> edges;
     brep->GetEdges(edges);
-    // The conversion for every operation grows an edge to what its geometry needs (same-parameter), but
-    // only up to a few times its tolerance: OCCT leaves some edges apart from their trims (the threads of a
-    // bottle, 1.5e-2 where the document holds 1e-3) and no reparametrisation brings those closer, so such
-    // an edge keeps what its trims need. Otherwise only the ends are measured.
-    std::vector<double> before(edges.GetSize());
-    for (std::size_t i = 0; i < edges.GetSize(); ++i)
+    for (IwEdge* edge : edges)
     {
-        before[i] = edges[i]->GetTolerance();
-        edges[i]->SetTolerance(fine, 0);
-    }
-    const auto tightened = [&](std::size_t i) { return before[i] > c_ConversionWidening * fine; };
-    // The measures only read the geometry, so they run on the kernel's threads; what they decide is set
-    // afterwards in the edges' order.
-    std::vector<TrimDistances> distances(edges.GetSize());
-    const int tasks = static_cast<int>((edges.GetSize() + c_EdgesPerTask - 1) / c_EdgesPerTask);
-    const IwWiderParallelism spread(edges.GetSize() >= c_EdgesToSpread ? static_cast<int>(GetNumPhysicalProcessors())
-                                                                      : 1);
-    IwParallelRun(tasks,
-                  [&](int task)
-                  {
-                      const std::size_t end = std::min(edges.GetSize(), std::size_t(task + 1) * c_EdgesPerTask);
-                      for (std::size_t i = std::size_t(task) * c_EdgesPerTask; i < end; ++i)
-                          distances[i] = MeasureTrims(*edges[i], tightened(i) ? c_TrimPoints : 2);
-                  });
-    for (std::size_t i = 0; i < edges.GetSize(); ++i)
-    {
-        if (tightened(i))
-            KeepWhatTrimsNeed(*edges[i], before[i], distances[i]);
-        KeepWhatEndsNeed(*edges[i], distances[i], vertexBefore);
+        const double before = edge->GetTolerance();
+        edge->SetTolerance(fine, 0);
+        // The conversion for every operation grows an edge to what its geometry needs (same-parameter),
+        // but only up to a few times its tolerance: OCCT leaves some edges apart from their trims (the
+        // threads of a bottle, 1.5e-2 where the document holds 1e-3) and no reparametrisation brings
+        // those closer, so such an edge keeps what its trims need. Otherwise only the ends are measured.
+        const bool tightened = before > c_ConversionWidening * fine;
+        const TrimDistances distances = MeasureTrims(*edge, tightened ? c_TrimPoints : 2);
+        if (tightened)
+            KeepWhatTrimsNeed(*edge, before, distances);
+        KeepWhatEndsNeed(*edge, distances, vertexBefore);
     }
 }
 
