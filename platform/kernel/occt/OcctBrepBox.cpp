@@ -3,12 +3,17 @@
 #include "platform/kernel/occt/OcctFaceBound.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
 #include <OSD_Parallel.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -17,17 +22,88 @@
 
 namespace
 {
-// The faces' tight boxes (BRepBndLib::AddOptimal), searched in parallel, added to the box.
-void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, Bnd_Box& box)
+// Surfaces whose face's tight box BRepBndLib::AddOptimal takes as the union of its edges' tight boxes
+// (BndLib_Add3dCurve::AddOptimal, degenerate edges left out) where the face has edges.
+bool BoxedByItsEdges(const TopoDS_Face& face)
 {
-    std::vector<Bnd_Box> boxes(faces.size());
+    switch (BRepAdaptor_Surface(face, false).GetType())
+    {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone: return true;
+    default: return false;
+    }
+}
+
+// The tight boxes of edges, each edge searched once however many faces (or sides of a seam) use it.
+class EdgeBoxes
+{
+public:
+    // Searches the edges of the faces not searched yet, in parallel.
+    void Search(const std::vector<TopoDS_Shape>& faces)
+    {
+        const int known = m_edges.Extent();
+        for (const TopoDS_Shape& face : faces)
+            for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+                if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Current())))
+                    m_edges.Add(e.Current());
+        m_boxes.resize(m_edges.Extent());
+        std::atomic<bool> failed = false;
+        OSD_Parallel::For(known, m_edges.Extent(),
+                          [&](int i)
+                          {
+                              try
+                              {
+                                  BndLib_Add3dCurve::AddOptimal(BRepAdaptor_Curve(TopoDS::Edge(m_edges(i + 1))), 0.,
+                                                                m_boxes[i]);
+                              }
+                              catch (const Standard_Failure&)
+                              {
+                                  failed = true;
+                              }
+                          });
+        if (failed)
+            throw Standard_Failure("an edge's box");
+    }
+    // The union of the boxes of the face's edges, as AddOptimal takes it for the face's box (failing, as
+    // it does, where all are degenerate).
+    Bnd_Box FaceBox(const TopoDS_Shape& face) const
+    {
+        Bnd_Box edges;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+            if (const int i = m_edges.FindIndex(e.Current()); i > 0)
+                edges.Add(m_boxes[i - 1]);
+        double x0, y0, z0, x1, y1, z1;
+        edges.Get(x0, y0, z0, x1, y1, z1);
+        Bnd_Box box;
+        box.Update(x0, y0, z0, x1, y1, z1);
+        return box;
+    }
+
+private:
+    TopTools_IndexedMapOfShape m_edges;
+    std::vector<Bnd_Box> m_boxes;
+};
+
+// The faces' tight boxes (BRepBndLib::AddOptimal), searched in parallel, added to the box. A face whose
+// box is its edges' takes them from `edgeBoxes`, which searches each edge once.
+void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, EdgeBoxes& edgeBoxes, Bnd_Box& box)
+{
+    std::vector<TopoDS_Shape> byEdges, searched;
+    for (const TopoDS_Shape& face : faces)
+    {
+        const bool hasEdges = TopExp_Explorer(face, TopAbs_EDGE).More();
+        (hasEdges && BoxedByItsEdges(TopoDS::Face(face)) ? byEdges : searched).push_back(face);
+    }
+    edgeBoxes.Search(byEdges);
+    std::vector<Bnd_Box> boxes(searched.size());
     std::atomic<bool> failed = false;
-    OSD_Parallel::For(0, int(faces.size()),
+    OSD_Parallel::For(0, int(searched.size()),
                       [&](int i)
                       {
                           try
                           {
-                              BRepBndLib::AddOptimal(faces[i], boxes[i], false, false);
+                              BRepBndLib::AddOptimal(searched[i], boxes[i], false, false);
                           }
                           catch (const Standard_Failure&)
                           {
@@ -36,6 +112,8 @@ void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, Bnd_Box& box)
                       });
     if (failed)
         throw Standard_Failure("a face's box");
+    for (const TopoDS_Shape& face : byEdges)
+        box.Add(edgeBoxes.FaceBox(face));
     for (const Bnd_Box& each : boxes)
         box.Add(each);
 }
@@ -85,12 +163,13 @@ void AddTightBox(const TopoDS_Shape& shape, const std::vector<gp_Pnt>& points, B
             faces.push_back(bounded[farthest]);
         }
     }
-    AddFaceBoxes(faces, box);
+    EdgeBoxes edgeBoxes;
+    AddFaceBoxes(faces, edgeBoxes, box);
     faces.clear();
     for (std::size_t i = 0; i < bounded.size(); ++i)
         if (!searched[i] && !bounds[i].Inside(box))
             faces.push_back(bounded[i]);
-    AddFaceBoxes(faces, box);
+    AddFaceBoxes(faces, edgeBoxes, box);
     TopoDS_Compound rest;
     BRep_Builder builder;
     builder.MakeCompound(rest);

@@ -153,7 +153,7 @@ bool PieceInside(const Handle(Geom_BezierSurface)& piece, const Bnd_Box& box, do
 }
 } // namespace
 
-OcctFaceBound::OcctFaceBound(const TopoDS_Face& face)
+OcctFaceBound::OcctFaceBound(const TopoDS_Face& face, bool pieces)
 {
     const BRepAdaptor_Surface surface(face, false);
     m_holds = LooseBoxHolds(surface.GetType());
@@ -166,7 +166,7 @@ OcctFaceBound::OcctFaceBound(const TopoDS_Face& face)
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
         edges = std::max(edges, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
     m_margin = edges + 2 * Precision::Confusion();
-    if (surface.GetType() == GeomAbs_BSplineSurface || surface.GetType() == GeomAbs_BezierSurface)
+    if (pieces && (surface.GetType() == GeomAbs_BSplineSurface || surface.GetType() == GeomAbs_BezierSurface))
     {
         try
         {

@@ -12,7 +12,9 @@
 class OcctFaceBound
 {
 public:
-    explicit OcctFaceBound(const TopoDS_Face& face);
+    // Without `pieces`, a B-spline or Bezier face is bounded by its loose box alone (as a face of other
+    // kinds is), which is cheaper to find and only coarser.
+    explicit OcctFaceBound(const TopoDS_Face& face, bool pieces = true);
 
     // False for kinds of surface whose box is not bounded so; such a face is always searched.
     bool Holds() const { return m_holds; }

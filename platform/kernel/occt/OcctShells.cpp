@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctShells.h"
 
+#include "platform/kernel/occt/OcctOutwardFaces.h"
+
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
@@ -89,7 +91,9 @@ TopoDS_Shape OcctShellsOfFaces(const std::vector<TopoDS_Face>& given)
             if (make.IsDone())
             {
                 TopoDS_Solid solid = make.Solid();
-                if (BRepLib::OrientClosedSolid(solid))
+                // Faces copied from a solid mostly come looking out of it already, which is told far more
+                // cheaply than the classifier tells it.
+                if (OcctFacesLookOutwards(solid) || BRepLib::OrientClosedSolid(solid))
                 {
                     builder.Add(compound, solid);
                     continue;
