@@ -670,6 +670,14 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
     return result;
 }
 
+int32_t tri_mesh_build_neighbours(tri_mesh* mesh)
+{
+    vertex_lists_free(mesh->vert_verts);
+    mesh->vert_verts = nullptr;
+    edge_rows rows;
+    return rows.build(mesh) ? build_vert_verts(mesh, rows) : -1;
+}
+
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh)
 {
     bool third = false;
