@@ -87,7 +87,7 @@ bool old_tables_usable(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32
 
 // The appended part: its triangles sorted, its quads rotated with their
 // triangles found as the edge build finds them, the new side keys sorted
-// and repeat-free.  False for appended faces the patch does not cover.
+// and repeat-free.
 class appended_part
 {
 public:
@@ -96,7 +96,8 @@ public:
     {
     }
 
-    // -1 when memory runs out, 0 when not covered, 1 when ready.
+    // 1 when ready; 0 for appended faces the patch does not cover; -1 when
+    // memory runs out.
     int32_t prepare()
     {
         const uint64_t nq = hvec_size(m_->quads);
@@ -291,7 +292,9 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& 
 {
     if (!grow(m->face_edges, size_t(m->numf)))
         return false;
-    const auto through = [&](int32_t e) { return edge_map[size_t(std::min<uint32_t>(uint32_t(e), uint32_t(edge_map.size() - 1)))]; };
+    // An entry past the table (the diagonal mark) becomes the new mark.
+    const uint32_t mark = uint32_t(edge_map.size() - 1);
+    const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
     // Each old face moves up (or stays), so walking down reads every row before it is overwritten.
     for (int32_t f = old_nf - 1; f >= 0; --f)
     {
