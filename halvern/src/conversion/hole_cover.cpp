@@ -3,6 +3,7 @@
 #include "conversion/hole_boundary.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_topology.h"
+#include "mesh/appended_quads.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
@@ -304,10 +305,14 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     mesh->numv = int32_t(new_nv);
     mesh->numf = int32_t(new_nf);
 
-    // Canonical order, then the derived tables.
+    // Canonical order and the derived tables: patched round the rings where
+    // the mesh allows, else rebuilt.
+    const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data());
+    if (patched < 0)
+        return -1;
     lib_free(mesh->face_quads);
     mesh->face_quads = nullptr;
-    if (tri_mesh_sort_faces(mesh, sort_map.data()) != 0)
+    if (patched == 0 && tri_mesh_sort_faces(mesh, sort_map.data()) != 0)
         return -1;
     if (face_map)
     {
@@ -319,7 +324,7 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     }
     // Normals are left as they were (the ring's own 0): the conversion that
     // follows reads positions only.
-    if (tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_build_edges(mesh, 1) == TOPO_FAILED ||
+    if ((patched == 0 && (tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_build_edges(mesh, 1) == TOPO_FAILED)) ||
         tri_mesh_tri_to_quad(mesh) != 0)
         return -1;
     // Creased edges keep their vertex pairs; only their indices change.

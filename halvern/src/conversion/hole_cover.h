@@ -13,8 +13,9 @@ constexpr int32_t max_mesh_holes = 10000;
 // Grows one ring of quads out of every boundary loop of an all-quad mesh
 // (with its edge table, vertex lists and quad tables); the new vertices
 // follow the old ones, hole by hole.  Faces and quads are then in canonical
-// order and the tables rebuilt (not the normals: the new vertices' are 0);
-// creased edges keep their vertex pairs.
+// order and the tables as a rebuild leaves them, patched round the rings
+// where the mesh allows (not the normals: the new vertices' are 0); creased
+// edges keep their vertex pairs.
 // *face_map (optional) receives an shvec with, per triangle of the result,
 // its index before the call or -1 for a new one.  The number of triangles
 // added (0 for a closed mesh, which is left as it was), or -1 on failure.

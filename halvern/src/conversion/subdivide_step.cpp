@@ -631,16 +631,17 @@ public:
             pair[0] = std::min(t0, t1), pair[1] = std::max(t0, t1);
         }
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
-        out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
-                      TM_EDGES | TM_STALE_NBRS;
+        out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
     }
 
 private:
-    // vert_verts as the table had it before its diagonals left: larger
-    // neighbours ascending, then smaller ones ascending.  Old vertex: its
-    // face points, then its edge points; face point: its edge points, then
-    // its corners; edge point: its two ends, then its face points.
+    // vert_verts as the table had it before its diagonals left, pruned:
+    // larger neighbours ascending, then smaller ones ascending, without the
+    // diagonals (old corner, face point).  Old vertex: its edge points; face
+    // point: its edge points; edge point: its two ends, then its face
+    // points.  The neighbour limit counts the diagonals, as the general
+    // build does.
     int neighbours(int32_t part_b)
     {
         const int32_t nv = out_->numv, nface = fs_.count();
@@ -657,33 +658,26 @@ private:
         for (int32_t v = 0; v < nv; ++v)
             if (count[size_t(v)] > max_vertex_neighbours)
                 return 1;
+        for (size_t j = 0; j < nsub; ++j)
+            --count[size_t(quads_[j][0])];
+        for (int32_t f = 0; f < nface; ++f)
+            count[size_t(face_base_ + f)] /= 2;
         if (!(out_->vert_verts = vertex_lists_new(nv, count.data())))
             return -1;
         std::fill(count.begin(), count.end(), 0);
         const auto push = [&](int32_t v, int32_t w) { out_->vert_verts[v][count[size_t(v)]++] = w; };
-        // Sub-quads come face by face: each corner meets its faces ascending.
-        for (size_t j = 0; j < nsub; ++j)
-            push(quads_[j][0], quads_[j][2]);
         // Edge points at old vertices and their ends, in key order.
         for (int32_t e = 0; e < part_b; ++e)
         {
             push(out_->edges[e][0], out_->edges[e][1]);
             push(out_->edges[e][1], out_->edges[e][0]);
         }
-        lib_array<int32_t> corners;
         for (int32_t f = 0; f < nface; ++f)
         {
             const int32_t fp = face_base_ + f, first = quad_start_[size_t(f)],
                           k = quad_start_[size_t(f) + 1] - first;
             for (int32_t r = 0; r < k; ++r)
                 push(fp, out_->edges[part_b + first + r][1]);
-            if (!corners.resize(size_t(k)))
-                return -1;
-            for (int32_t i = 0; i < k; ++i)
-                corners[size_t(i)] = quads_[size_t(first + i)][0];
-            std::sort(corners.begin(), corners.end());
-            for (int32_t i = 0; i < k; ++i)
-                push(fp, corners[size_t(i)]);
         }
         // An edge point's face points follow its ends, ascending.
         for (int32_t f = 0; f < nface; ++f)

@@ -212,6 +212,25 @@ void flag_edge(const edge_rows& rows, lib_array<uint8_t>& removed, int32_t a, in
         removed[size_t(e)] = 1;
 }
 
+// A quad's diagonal, found among the sides of its first triangle, whose
+// edges face_edges names while the table holds every side; a diagonal that
+// is no side of it (a triangle not found) is looked up in the table.
+void flag_diagonal(const tri_mesh* mesh, const edge_rows& rows, lib_array<uint8_t>& removed, int32_t t,
+                   const int32_t diagonal[2])
+{
+    if (t >= 0 && diagonal[0] >= 0 && diagonal[1] >= 0)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t a = mesh->faces[t][k], b = mesh->faces[t][(k + 1) % 3];
+            if ((a == diagonal[0] && b == diagonal[1]) || (a == diagonal[1] && b == diagonal[0]))
+            {
+                removed[size_t(mesh->face_edges[t][k])] = 1;
+                return;
+            }
+        }
+    flag_edge(rows, removed, diagonal[0], diagonal[1]);
+}
+
 // Quad triangles and (option 1) their diagonals; false when a quad's
 // triangles are missing.
 bool fill_quad_tris(tri_mesh* mesh, const edge_rows& rows, lib_array<uint8_t>* removed)
@@ -226,7 +245,7 @@ bool fill_quad_tris(tri_mesh* mesh, const edge_rows& rows, lib_array<uint8_t>* r
         int32_t diagonal[2];
         quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], diagonal, faces);
         if (removed)
-            flag_edge(rows, *removed, diagonal[0], diagonal[1]);
+            flag_diagonal(mesh, rows, *removed, mesh->quad_tris[q][0], diagonal);
         if (mesh->quad_tris[q][1] < 0)
         {
             print_warning(
@@ -668,6 +687,14 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
                   TM_EDGES | TM_STALE_NBRS;
     return result;
+}
+
+int32_t tri_mesh_build_neighbours(tri_mesh* mesh)
+{
+    vertex_lists_free(mesh->vert_verts);
+    mesh->vert_verts = nullptr;
+    edge_rows rows;
+    return rows.build(mesh) ? build_vert_verts(mesh, rows) : -1;
 }
 
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh)

@@ -26,6 +26,12 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option);
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh);
+// vert_verts from a sorted edge table alone (lo < hi, ascending), as the
+// edge build lists them: per vertex its larger neighbours, then its smaller
+// ones, each ascending; built from a table without diagonals they are the
+// pruned lists.  0, or -1 when memory runs out or a vertex has more than
+// max_vertex_neighbours.
+int32_t tri_mesh_build_neighbours(tri_mesh* mesh);
 // The index of the edge joining v and w (either order), or -1.
 int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w);
 // Position in a of the first side that b also has, or -1.

@@ -90,17 +90,25 @@ TEST(CreaseChecks, FanOrder)
 // the edge table is in the sorted order the edge build leaves or not.
 TEST(CreaseChecks, PruneKeepsEdgeNeighbours)
 {
+    // The sorted table, the table reversed (read through the per-vertex
+    // index), and the sorted table with every list turned round, so that
+    // its entries come in falling order.
     quad_fixture sorted = make_quad_fixture(3, 3, 0, band::block, {{1, 1}}),
-                 shuffled = make_quad_fixture(3, 3, 0, band::block, {{1, 1}});
-    tri_mesh *a = sorted.mesh.get(), *b = shuffled.mesh.get();
+                 shuffled = make_quad_fixture(3, 3, 0, band::block, {{1, 1}}),
+                 turned = make_quad_fixture(3, 3, 0, band::block, {{1, 1}});
+    tri_mesh *a = sorted.mesh.get(), *b = shuffled.mesh.get(), *c = turned.mesh.get();
     ASSERT_GE(tri_mesh_build_edges(a, 1), 0);
     ASSERT_GE(tri_mesh_build_edges(b, 1), 0);
+    ASSERT_GE(tri_mesh_build_edges(c, 1), 0);
     std::reverse(b->edges, b->edges + b->nume);
+    for (int32_t v = 0; v < c->numv; ++v)
+        std::reverse(c->vert_verts[v], c->vert_verts[v] + shvec_size(c->vert_verts[v]));
     std::vector<std::vector<int32_t>> unpruned;
     for (int32_t v = 0; v < a->numv; ++v)
         unpruned.push_back(as_vector(a->vert_verts[v]));
     tri_mesh_prune_neighbours(a);
     tri_mesh_prune_neighbours(b);
+    tri_mesh_prune_neighbours(c);
     size_t diagonals = 0;
     for (int32_t v = 0; v < a->numv; ++v)
     {
@@ -111,6 +119,8 @@ TEST(CreaseChecks, PruneKeepsEdgeNeighbours)
         diagonals += unpruned[size_t(v)].size() - joined.size();
         EXPECT_EQ(as_vector(a->vert_verts[v]), joined) << v;
         EXPECT_EQ(as_vector(b->vert_verts[v]), joined) << v;
+        std::reverse(joined.begin(), joined.end());
+        EXPECT_EQ(as_vector(c->vert_verts[v]), joined) << v;
     }
     EXPECT_GT(diagonals, 0u);
     EXPECT_FALSE(a->flags & TM_STALE_NBRS);

@@ -1,6 +1,7 @@
 #include "conversion/hole_cover.h"
 
 #include "support/creased_mesh.h"
+#include "support/rebuilt_tables.h"
 
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
@@ -18,6 +19,29 @@ struct list_release
     void operator()(int32_t* p) const { shvec_free(p); }
 };
 using int_list = std::unique_ptr<int32_t, list_release>;
+
+// The quads of an n x n grid without the listed ones (quad j n + i at
+// column i, row j), and extra polygons.
+std::vector<std::vector<int32_t>> grid_without(int n, const std::vector<int>& missing,
+                                               const std::vector<std::vector<int32_t>>& extra = {})
+{
+    std::vector<std::vector<int32_t>> polys;
+    const auto all = grid_quads(n);
+    for (size_t q = 0; q < all.size(); ++q)
+        if (std::find(missing.begin(), missing.end(), int(q)) == missing.end())
+            polys.push_back(all[q]);
+    polys.insert(polys.end(), extra.begin(), extra.end());
+    return polys;
+}
+
+std::vector<std::array<int32_t, 2>> crease_ends(const tri_mesh* m)
+{
+    std::vector<std::array<int32_t, 2>> ends;
+    for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+        ends.push_back({m->edges[m->creases[i].edge][0], m->edges[m->creases[i].edge][1]});
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
 
 int32_t quads_at(const tri_mesh* m, int32_t v)
 {
@@ -102,4 +126,50 @@ TEST(HoleCover, SingleQuadCornersGetFullRings)
     for (int32_t v = 4; v < m->numv; ++v)
         for (int j = 0; j < 2; ++j)
             EXPECT_TRUE(m->verts[v][j] >= -1 && m->verts[v][j] <= 2) << v;
+}
+
+// The ring's quads go between the old faces with the tables patched round
+// them, or, for a mesh the patch does not cover, through the rebuild: either
+// way every table is the rebuild's, bit for bit, and creases keep their ends.
+TEST(HoleCover, TablesAfterTheRingAreThoseOfARebuild)
+{
+    const auto flat = [](int, int) { return 0.0; };
+    struct
+    {
+        const char* name;
+        int n;
+        std::vector<std::vector<int32_t>> polys;
+        std::vector<crease_input> creases;
+        bool diagonals_kept; // the old edge table built keeping quad diagonals
+    } cases[] = {
+        {"single quad", 1, grid_quads(1), {}, false},
+        {"L of three quads (concave corner)", 2, grid_without(2, {3}), {}, false},
+        {"grid with a hole inside (two loops)", 4, grid_without(4, {5, 6, 9, 10}), {}, false},
+        {"grid with a hard and a semi-sharp crease", 3, grid_quads(3), {{1, 5, INFINITY}, {5, 9, 1.0f}, {4, 5, 2.5f}},
+         false},
+        {"an n-gon inside (rebuilt)", 4, grid_without(4, {5, 6}, {{6, 7, 8, 13, 12, 11}}), {}, false},
+        {"edge table with diagonals (rebuilt)", 3, grid_quads(3), {}, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto m = make_creased_mesh(grid_vertices(c.n, flat), c.polys, c.creases);
+        ASSERT_TRUE(m);
+        if (c.diagonals_kept)
+        {
+            ASSERT_GE(tri_mesh_build_edges(m.get(), 0), 0);
+        }
+        const auto ends = crease_ends(m.get());
+        const int32_t nf = m->numf;
+        int32_t* map = nullptr;
+        ASSERT_GT(tri_mesh_hole_boundaries(m.get(), &map), 0);
+        int_list owner(map);
+        EXPECT_EQ(tables_unlike_rebuild(m.get()), "");
+        EXPECT_EQ(crease_ends(m.get()), ends);
+        // Old faces keep their order among themselves.
+        std::vector<int32_t> old(map, map + m->numf);
+        old.erase(std::remove(old.begin(), old.end(), -1), old.end());
+        EXPECT_TRUE(std::is_sorted(old.begin(), old.end()));
+        EXPECT_EQ(int32_t(old.size()), nf);
+    }
 }

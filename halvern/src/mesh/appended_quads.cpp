@@ -1,0 +1,378 @@
+#include "mesh/appended_quads.h"
+
+#include "curves/typed_data.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
+#include "runtime/alloc.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace
+{
+// An appended triangle in canonical rotation, with its place among the
+// faces as appended.
+struct added_face
+{
+    int32_t v[3];
+    int32_t place;
+};
+
+// An appended quad in canonical rotation, with its triangles as places
+// among the faces as appended (lower final index first once mapped).
+struct added_quad
+{
+    int32_t v[4];
+    int32_t tris[2];
+};
+
+using key = std::array<int32_t, 2>;
+
+template <size_t N> bool before(const int32_t* a, const int32_t* b)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (a[i] != b[i])
+            return a[i] < b[i];
+    return false;
+}
+
+key side_key(int32_t a, int32_t b)
+{
+    return {std::min(a, b), std::max(a, b)};
+}
+
+bool starts_smallest(const int32_t* v, int n)
+{
+    for (int i = 1; i < n; ++i)
+        if (uint32_t(v[i]) < uint32_t(v[0]))
+            return false;
+    return true;
+}
+
+// The old tables as the patch reads them: faces strictly ascending (no
+// repeats, so each appended face takes one place), quads in order with
+// both triangles, edges strictly ascending with the lower end first.
+bool old_tables_usable(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32_t old_nv)
+{
+    if (m->kind > 3 || old_nf < 1 || old_nv < 1 || !m->edges || !m->edge_faces || !m->face_edges ||
+        !m->vert_verts || !m->vert_faces || !m->quad_tris || m->edge_hash || hvec_size(m->edge_curves) > 0 ||
+        shvec_size(m->ngons) > 0 || sfc_is_per_face(m->sfcdata) ||
+        shvec_size(m->vert_verts) != uint64_t(old_nv) || shvec_size(m->vert_faces) != uint64_t(old_nv))
+        return false;
+    for (int32_t f = 0; f < old_nf; ++f)
+        if (m->face_flags[f] == FACE_DELETED || !starts_smallest(m->faces[f], 3) ||
+            (f > 0 && !before<3>(m->faces[f - 1], m->faces[f])))
+            return false;
+    // Each quad's first triangle has its diagonal out of the table (option 1).
+    const auto diagonal_dropped = [&](uint64_t q)
+    {
+        const int32_t t = m->quad_tris[q][0];
+        return t >= 0 && t < old_nf &&
+               (m->face_edges[t][0] == m->nume || m->face_edges[t][1] == m->nume || m->face_edges[t][2] == m->nume);
+    };
+    for (uint64_t q = 0; q < old_nq; ++q)
+        if (!starts_smallest(m->quads[q], 4) || (q > 0 && before<4>(m->quads[q], m->quads[q - 1])) ||
+            m->quad_tris[q][1] < 0 || !diagonal_dropped(q))
+            return false;
+    for (int32_t e = 0; e < m->nume; ++e)
+        if (m->edges[e][0] >= m->edges[e][1] || (e > 0 && !before<2>(m->edges[e - 1], m->edges[e])))
+            return false;
+    return true;
+}
+
+// The appended part: its triangles sorted, its quads rotated with their
+// triangles found as the edge build finds them, the new side keys sorted
+// and repeat-free.
+class appended_part
+{
+public:
+    appended_part(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32_t old_nv)
+        : m_(m), old_nf_(old_nf), old_nq_(old_nq), old_nv_(old_nv)
+    {
+    }
+
+    // 1 when ready; 0 for appended faces the patch does not cover; -1 when
+    // memory runs out.
+    int32_t prepare()
+    {
+        const uint64_t nq = hvec_size(m_->quads);
+        const size_t added = size_t(nq - old_nq_);
+        if (!faces_.resize(2 * added) || !quads_.resize(added) || !corners_.reserve(4 * added) ||
+            !sides_.reserve(4 * added) || !diagonals_.reserve(added))
+            return -1;
+        for (size_t i = 0; i < added; ++i)
+        {
+            const int32_t* q = m_->quads[old_nq_ + i];
+            for (int k = 0; k < 4; ++k)
+            {
+                if (q[k] < 0 || q[k] >= m_->numv)
+                    return 0;
+                for (int j = 0; j < k; ++j)
+                    if (q[j] == q[k])
+                        return 0;
+                corners_.push_back(q[k]);
+            }
+            for (int j = 0; j < 2; ++j)
+            {
+                added_face& t = faces_[2 * i + size_t(j)];
+                std::memcpy(t.v, m_->faces[old_nf_ + 2 * int32_t(i) + j], sizeof t.v);
+                rotate_canonical(t.v, 3);
+                t.place = old_nf_ + 2 * int32_t(i) + j;
+            }
+        }
+        std::sort(faces_.begin(), faces_.end(),
+                  [](const added_face& a, const added_face& b) { return before<3>(a.v, b.v); });
+        for (size_t i = 0; i < faces_.size(); ++i)
+            if ((i > 0 && !before<3>(faces_[i - 1].v, faces_[i].v)) || old_face(faces_[i].v) >= 0)
+                return 0;
+        for (size_t i = 0; i < added; ++i)
+        {
+            added_quad& r = quads_[i];
+            std::memcpy(r.v, m_->quads[old_nq_ + i], sizeof r.v);
+            rotate_canonical(r.v, 4);
+            int32_t diagonal[2];
+            quad_find_tris_by(r.v, r.tris, diagonal, [this](int32_t a, int32_t b, int32_t c) { return find(a, b, c); });
+            if (r.tris[1] < 0)
+                return 0;
+            diagonals_.push_back(side_key(diagonal[0], diagonal[1]));
+            for (int k = 0; k < 4; ++k)
+            {
+                // A side between old vertices must be an old edge (the hole's own side).
+                const key s = side_key(r.v[k], r.v[(k + 1) & 3]);
+                if (s[1] >= old_nv_)
+                    sides_.push_back(s);
+                else if (tri_mesh_find_edge(m_, s[0], s[1]) < 0)
+                    return 0;
+            }
+        }
+        std::sort(quads_.begin(), quads_.end(),
+                  [](const added_quad& a, const added_quad& b) { return before<4>(a.v, b.v); });
+        std::sort(sides_.begin(), sides_.end());
+        sides_.truncate(size_t(std::unique(sides_.begin(), sides_.end()) - sides_.begin()));
+        // A diagonal that is also a side would leave the table with it.
+        for (const key& d : diagonals_)
+            if (std::binary_search(sides_.begin(), sides_.end(), d) || tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
+                return 0;
+        return neighbours_within_limit() ? 1 : 0;
+    }
+
+    const lib_array<added_face>& faces() const { return faces_; }
+    const lib_array<added_quad>& quads() const { return quads_; }
+    const lib_array<key>& sides() const { return sides_; }
+
+private:
+    int32_t old_face(const int32_t* t) const
+    {
+        const int32_t(*first)[3] = m_->faces;
+        const auto it = std::lower_bound(first, first + old_nf_, t,
+                                         [](const int32_t* f, const int32_t* x) { return before<3>(f, x); });
+        return it != first + old_nf_ && !before<3>(t, *it) ? int32_t(it - first) : -1;
+    }
+
+    // The face (a, b, c), any rotation, among old and appended faces: its
+    // place as appended, or -1.
+    int32_t find(int32_t a, int32_t b, int32_t c) const
+    {
+        int32_t t[3] = {a, b, c};
+        rotate_canonical(t, 3);
+        const int32_t f = old_face(t);
+        if (f >= 0)
+            return f;
+        const auto it = std::lower_bound(faces_.begin(), faces_.end(), t,
+                                         [](const added_face& x, const int32_t* y) { return before<3>(x.v, y); });
+        return it != faces_.end() && !before<3>(t, it->v) ? it->place : -1;
+    }
+
+    // The edge build refuses a vertex of more than max_vertex_neighbours
+    // neighbours, diagonals included; a vertex that might come near is
+    // left to it.  An appended quad adds at most three neighbours.
+    bool neighbours_within_limit()
+    {
+        std::sort(corners_.begin(), corners_.end());
+        for (size_t i = 0; i < corners_.size();)
+        {
+            size_t j = i;
+            while (j < corners_.size() && corners_[j] == corners_[i])
+                ++j;
+            const int32_t v = corners_[i];
+            uint64_t bound = 3 * uint64_t(j - i);
+            if (v < old_nv_)
+                bound += shvec_size(m_->vert_verts[v]) + shvec_size(m_->vert_faces[v]);
+            if (bound > uint64_t(max_vertex_neighbours))
+                return false;
+            i = j;
+        }
+        return true;
+    }
+
+    const tri_mesh* m_;
+    int32_t old_nf_;
+    uint64_t old_nq_;
+    int32_t old_nv_;
+    lib_array<added_face> faces_;
+    lib_array<added_quad> quads_;
+    lib_array<int32_t> corners_;
+    lib_array<key> sides_;
+    lib_array<key> diagonals_;
+};
+
+template <class T> bool grow(T*& array, size_t n)
+{
+    void* grown = lib_realloc(array, std::max<size_t>(n, 1) * sizeof(*array));
+    if (!grown)
+        return false;
+    array = static_cast<T*>(grown);
+    return true;
+}
+
+// Faces: the old ones keep their order, the appended ones go between them.
+void merge_faces(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, int32_t* face_map)
+{
+    int32_t i = old_nf - 1, out = m->numf - 1;
+    for (size_t j = added.size(); j > 0; --out)
+    {
+        const added_face& t = added[j - 1];
+        if (i >= 0 && before<3>(t.v, m->faces[i]))
+        {
+            std::memcpy(m->faces[out], m->faces[i], sizeof(int32_t[3]));
+            face_map[i--] = out;
+        }
+        else
+        {
+            std::memcpy(m->faces[out], t.v, sizeof(int32_t[3]));
+            face_map[t.place] = out;
+            --j;
+        }
+    }
+    for (; i >= 0; --i)
+        face_map[i] = i;
+}
+
+// Edges: the new keys all end at a new vertex, so each goes after the old
+// edges of its lower end.  edge_map[e] = the new index of old edge e, and
+// edge_map[old nume] the new nume (the mark of a diagonal side).
+bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& edge_map)
+{
+    const int32_t old_ne = m->nume, ne = old_ne + int32_t(sides.size());
+    if (!edge_map.resize(size_t(old_ne) + 1) || !grow(m->edges, size_t(ne)))
+        return false;
+    int32_t i = old_ne - 1, out = ne - 1;
+    for (size_t j = sides.size(); j > 0; --out)
+    {
+        const key& s = sides[j - 1];
+        if (i >= 0 && before<2>(s.data(), m->edges[i]))
+        {
+            m->edges[out][0] = m->edges[i][0];
+            m->edges[out][1] = m->edges[i][1];
+            edge_map[size_t(i--)] = out;
+        }
+        else
+        {
+            m->edges[out][0] = s[0];
+            m->edges[out][1] = s[1];
+            --j;
+        }
+    }
+    for (; i >= 0; --i)
+        edge_map[size_t(i)] = i;
+    edge_map[size_t(old_ne)] = ne;
+    m->nume = ne;
+    return true;
+}
+
+// face_edges moved with the faces and renumbered; the appended faces'
+// sides looked up, a diagonal getting nume.
+bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, const int32_t* face_map,
+                      const lib_array<int32_t>& edge_map)
+{
+    if (!grow(m->face_edges, size_t(m->numf)))
+        return false;
+    // An entry past the table (the diagonal mark) becomes the new mark.
+    const uint32_t mark = uint32_t(edge_map.size() - 1);
+    const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
+    // Each old face moves up (or stays), so walking down reads every row before it is overwritten.
+    for (int32_t f = old_nf - 1; f >= 0; --f)
+    {
+        int32_t* to = m->face_edges[face_map[f]];
+        const int32_t* from = m->face_edges[f];
+        const int32_t e0 = through(from[0]), e1 = through(from[1]), e2 = through(from[2]);
+        to[0] = e0;
+        to[1] = e1;
+        to[2] = e2;
+    }
+    for (const added_face& t : added)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = tri_mesh_find_edge(m, t.v[k], t.v[(k + 1) % 3]);
+            m->face_edges[face_map[t.place]][k] = e >= 0 ? e : m->nume;
+        }
+    return true;
+}
+
+// Quads and their triangles: the old ones keep their order and triangles
+// (renumbered, which keeps them ascending), the appended ones go between.
+bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& added, const int32_t* face_map)
+{
+    const uint64_t nq = hvec_size(m->quads);
+    if (!grow(m->quad_tris, size_t(nq)))
+        return false;
+    int64_t i = int64_t(old_nq) - 1, out = int64_t(nq) - 1;
+    for (size_t j = added.size(); j > 0; --out)
+    {
+        const added_quad& r = added[j - 1];
+        if (i >= 0 && before<4>(r.v, m->quads[i]))
+        {
+            std::memcpy(m->quads[out], m->quads[i], sizeof(int32_t[4]));
+            m->quad_tris[out][0] = face_map[m->quad_tris[i][0]];
+            m->quad_tris[out][1] = face_map[m->quad_tris[i][1]];
+            --i;
+        }
+        else
+        {
+            std::memcpy(m->quads[out], r.v, sizeof(int32_t[4]));
+            const int32_t a = face_map[r.tris[0]], b = face_map[r.tris[1]];
+            m->quad_tris[out][0] = std::min(a, b);
+            m->quad_tris[out][1] = std::max(a, b);
+            --j;
+        }
+    }
+    for (; i >= 0; --i)
+        for (int k = 0; k < 2; ++k)
+            m->quad_tris[i][k] = face_map[m->quad_tris[i][k]];
+    std::fill(m->face_flags, m->face_flags + m->numf, FACE_LIVE);
+    for (uint64_t q = 0; q < nq; ++q)
+        m->face_flags[m->quad_tris[q][0]] = m->face_flags[m->quad_tris[q][1]] = FACE_IN_POLYGON;
+    return true;
+}
+} // namespace
+
+int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t old_nq, int32_t old_nv,
+                                      int32_t* face_map)
+{
+    if (!old_tables_usable(mesh, old_nf, old_nq, old_nv))
+        return 0;
+    appended_part part(mesh, old_nf, old_nq, old_nv);
+    const int32_t ready = part.prepare();
+    if (ready <= 0)
+        return ready;
+    lib_array<int32_t> edge_map;
+    merge_faces(mesh, old_nf, part.faces(), face_map);
+    if (!merge_edges(mesh, part.sides(), edge_map) ||
+        !patch_face_edges(mesh, old_nf, part.faces(), face_map, edge_map) ||
+        !grow(mesh->edge_faces, size_t(mesh->nume)))
+        return -1;
+    tri_mesh_fill_edge_faces(mesh);
+    if (!merge_quads(mesh, old_nq, part.quads(), face_map))
+        return -1;
+    lib_free(mesh->face_quads);
+    mesh->face_quads = nullptr;
+    if (tri_mesh_build_vertex_faces_sound(mesh) != 0 || tri_mesh_build_neighbours(mesh) != 0)
+        return -1;
+    mesh->flags = (mesh->flags & ~uint32_t(TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
+    return 1;
+}
