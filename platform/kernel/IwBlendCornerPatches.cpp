@@ -14,6 +14,7 @@
 #include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctPointTrim.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1023,14 +1025,24 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         const std::optional<std::vector<Corner>> corners = Corners(pieces);
         if (!corners)
             return IW_ERR_GENERAL;
+        // Each corner is built apart, from its own sides, on the kernel's threads; the pieces join the B-rep
+        // in the calling thread.
+        std::vector<std::optional<Built>> built(corners->size());
+        std::atomic<bool> missed{false};
+        IwParallelRun(static_cast<int>(corners->size()),
+                      [&](int i)
+                      {
+                          if (missed)
+                              return;
+                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance());
+                          if (!built[i])
+                              missed = true;
+                      });
+        if (missed)
+            return IW_ERR_GENERAL;
         std::vector<std::pair<const Corner*, Built>> made;
-        for (const Corner& corner : *corners)
-        {
-            std::optional<Built> built = Build(corner, continuity, brep.GetTolerance());
-            if (!built)
-                return IW_ERR_GENERAL;
-            made.emplace_back(&corner, std::move(*built));
-        }
+        for (std::size_t i = 0; i < corners->size(); ++i)
+            made.emplace_back(&(*corners)[i], std::move(*built[i]));
         std::vector<std::unique_ptr<IwSurface>> surfaces;
         std::vector<bool> turned;
         std::vector<std::unique_ptr<IwCurve>> cuts;

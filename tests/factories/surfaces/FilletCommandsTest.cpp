@@ -246,6 +246,42 @@ int ExpectTangentWhereFreeformFacesMeet(const TopoDS_Shape& shape)
     return edges;
 }
 
+// The largest angle between the normals of two freeform faces (a blend and a corner patch) along the edges
+// where they meet, each face's normal taken at the edge's curve on it: at `samples` points along each
+// edge, spaced far closer than the points a fill is constrained at, so that the fill's waves between
+// those count too.
+double WorstNormalAngleWhereFreeformFacesMeet(const TopoDS_Shape& shape, int samples)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    double worst = 0;
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 ||
+            std::any_of(faces.begin(), faces.end(), [](const TopoDS_Shape& f)
+                        { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; }))
+            continue;
+        const BRepAdaptor_Curve curve(edge);
+        for (int k = 0; k <= samples; ++k)
+        {
+            const double t = curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / samples;
+            std::vector<gp_Dir> normals;
+            for (const TopoDS_Shape& face : faces)
+            {
+                const gp_Pnt2d uv = BRepAdaptor_Curve2d(edge, TopoDS::Face(face)).Value(t);
+                BRepLProp_SLProps props(BRepAdaptor_Surface(TopoDS::Face(face), false), uv.X(), uv.Y(), 1, 1e-9);
+                if (props.IsNormalDefined())
+                    normals.push_back(props.Normal());
+            }
+            if (normals.size() == 2)
+                worst = std::max(worst, std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) * 180 / M_PI);
+        }
+    }
+    return worst;
+}
+
 class FilletCommandsTest : public FilletTestBase
 {
 protected:
@@ -979,7 +1015,8 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
 {
     // Every edge of a box in G1 with rounded corners: the twelve blends, and at each of the eight corners a
     // patch through the three blends' end sections, as smooth across them as the blends are across the
-    // planes. The corners are alike, so are their patches; each lies in its corner's cube of the radius,
+    // planes, between the points the patch's fill is held to as well as at them (its fit waved there by up
+    // to 0.26 degrees by the patch's corners). The corners are alike, so are their patches; each lies in its corner's cube of the radius,
     // inside what the straight corners keep.
     const TopoDS_Shape box = Box();
     const double radius = 1;
@@ -992,6 +1029,9 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     const Measures measures = Measure(rounded);
     EXPECT_TRUE(measures.valid);
     EXPECT_EQ(ExpectTangentWhereFreeformFacesMeet(rounded), 24);
+    const double between = WorstNormalAngleWhereFreeformFacesMeet(rounded, 300);
+    std::cout << "G1 corners: normals within " << between << " degrees between the fill's points" << std::endl;
+    EXPECT_LT(between, 0.1);
 
     std::vector<double> corners;
     for (TopExp_Explorer f(rounded, TopAbs_FACE); f.More(); f.Next())
