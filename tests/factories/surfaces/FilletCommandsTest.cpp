@@ -1220,9 +1220,12 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndG3
     // the blends' end sections meet at 135 degrees) that takes each corner derivative from the side it is
     // the higher derivative across of, and fits the sides' derivatives along as well as their values. The L
     // block moved 20 along each axis meets its blends as well: the pieces are built about the corner, not in
-    // coordinates whose rounding would take the fine spans' third derivatives.
-    gp_Trsf away;
+    // coordinates whose rounding would take the fine spans' third derivatives. Their poles still lie in the
+    // model's coordinates: a box rounded in G3 a thousand radii from the origin missed the rate by 2.8 % at
+    // the finest spans by its corners, which are now as long as that rounding allows.
+    gp_Trsf away, far;
     away.SetTranslation(gp_Vec(20, 20, 20));
+    far.SetTranslation(gp_Vec(1000, 1000, 1000));
     struct Case
     {
         const char* name;
@@ -1238,7 +1241,8 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndG3
                           Case{"prism", Prism(), 0.7, 3, prismFaces, prismSides},
                           Case{"L block", LBlock(), 0.5, 2, lFaces, lSides},
                           Case{"L block", LBlock(), 0.5, 3, lFaces, lSides},
-                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, lFaces, lSides}})
+                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, lFaces, lSides},
+                          Case{"box far away", Box().Moved(TopLoc_Location(far)), 1, 3, 6 + 12 + 24, 48}})
     {
         SCOPED_TRACE(testing::Message() << c.name << " G" << c.level);
         const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, c.level == 2 ? L"G2" : L"G3");
