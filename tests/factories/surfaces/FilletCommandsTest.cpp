@@ -264,14 +264,21 @@ double WorstNormalAngleWhereFreeformFacesMeet(const TopoDS_Shape& shape, int sam
                         { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; }))
             continue;
         const BRepAdaptor_Curve curve(edge);
+        std::vector<BRepAdaptor_Curve2d> onFaces;
+        std::vector<BRepAdaptor_Surface> surfaces;
+        for (const TopoDS_Shape& face : faces)
+        {
+            onFaces.emplace_back(edge, TopoDS::Face(face));
+            surfaces.emplace_back(TopoDS::Face(face), false);
+        }
         for (int k = 0; k <= samples; ++k)
         {
             const double t = curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / samples;
             std::vector<gp_Dir> normals;
-            for (const TopoDS_Shape& face : faces)
+            for (std::size_t f = 0; f < surfaces.size(); ++f)
             {
-                const gp_Pnt2d uv = BRepAdaptor_Curve2d(edge, TopoDS::Face(face)).Value(t);
-                BRepLProp_SLProps props(BRepAdaptor_Surface(TopoDS::Face(face), false), uv.X(), uv.Y(), 1, 1e-9);
+                const gp_Pnt2d uv = onFaces[f].Value(t);
+                BRepLProp_SLProps props(surfaces[f], uv.X(), uv.Y(), 1, 1e-9);
                 if (props.IsNormalDefined())
                     normals.push_back(props.Normal());
             }
