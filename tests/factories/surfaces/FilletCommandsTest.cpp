@@ -1033,8 +1033,16 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     const auto* result = dynamic_cast<const BRep*>(created.front().Get());
     ASSERT_EQ(result->GetFaces().size(), 26u);
     const TopoDS_Shape rounded = ToOcctShape(*result->GetIwBrep());
-    const Measures measures = Measure(rounded);
-    EXPECT_TRUE(measures.valid);
+    EXPECT_TRUE(BRepCheck_Analyzer(rounded).IsValid());
+    // Sizes to a millionth: the checks below ask a ten-thousandth at most, and the plates' high degree makes
+    // the default precision of the integration costly.
+    const auto integrated = [](const TopoDS_Shape& shape, bool volume)
+    {
+        GProp_GProps props;
+        volume ? BRepGProp::VolumeProperties(shape, props, 1e-6) : BRepGProp::SurfaceProperties(shape, props, 1e-6);
+        return std::abs(props.Mass());
+    };
+    const double volume = integrated(rounded, true);
     EXPECT_EQ(ExpectTangentWhereFreeformFacesMeet(rounded), 24);
     const double between = WorstNormalAngleWhereFreeformFacesMeet(rounded, 300);
     std::cout << "G1 corners: normals within " << between << " degrees between the fill's points" << std::endl;
@@ -1048,9 +1056,7 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
             sides += BRep_Tool::Degenerated(TopoDS::Edge(e.Current())) ? 0 : 1;
         if (sides == 3)
         {
-            GProp_GProps area;
-            BRepGProp::SurfaceProperties(f.Current(), area, 1e-9);
-            corners.push_back(area.Mass());
+            corners.push_back(integrated(f.Current(), false));
         }
     }
     ASSERT_EQ(corners.size(), 8u);
@@ -1060,9 +1066,9 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     Model again = MakeModel(box);
     CRefPtr<GeometryFactoryBase> straight = Fillet({again.brep.Get()}, radius, L"G1");
     straight->SetBoolInput(1, true);
-    const Measures kept = Measure(ShapeOf(Calculate(straight)));
-    EXPECT_GT(kept.volume - measures.volume, 0);
-    EXPECT_LT(kept.volume - measures.volume, 8 * std::pow(radius, 3));
+    const double kept = integrated(ShapeOf(Calculate(straight)), true);
+    EXPECT_GT(kept - volume, 0);
+    EXPECT_LT(kept - volume, 8 * std::pow(radius, 3));
 }
 
 // The normal curvature of the face along a tangent direction at the point of the edge, as the direction
