@@ -9,6 +9,7 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -163,13 +164,15 @@ public:
     }
 };
 
-// How the driver finishes each run's rounds: as they are, or as blends of a continuity (1 to 3); and the
-// B-rep's tolerance (a model's 0.001 where the blends' corner fills are checked against it).
+// How the driver finishes each run's rounds: as they are, or as blends of a continuity (1 to 3); the
+// B-rep's tolerance (a model's 0.001 where the blends' corner fills are checked against it); and the threads
+// the corner fills may spread over.
 struct Finish
 {
     bool straightCorners = false;
     int blendContinuity = 0;
     double tolerance = 1e-6;
+    int threads = 1;
 };
 
 void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges, double radius,
@@ -212,7 +215,10 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
             driver.SetRoundFinisher([continuity = finish.blendContinuity](IwBrep& run, const IwFilletRounds& made)
                                     { return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, 1.0, run.GetTolerance()); },
                                     finish.blendContinuity >= 2);
-        if (driver.DoFilleting() != IW_SUCCESS)
+        IwSetThreadParallelism(finish.threads);
+        const IwStatus status = driver.DoFilleting();
+        IwSetThreadParallelism(1);
+        if (status != IW_SUCCESS)
             return state.SkipWithError("the driver failed");
         benchmark::DoNotOptimize(brep.get());
     }
@@ -263,6 +269,19 @@ void KernelBoxStraightCorners(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Bo
 void KernelBoxBlendCornersG1(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 1, 1e-3}); }
 void KernelBoxBlendCornersG2(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 2, 1e-3}); }
 void KernelBoxBlendCornersG3(benchmark::State& s) { Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 3, 1e-3}); }
+// The same with the corners filled apart on four of the kernel's threads.
+void KernelBoxBlendCornersG1On4Threads(benchmark::State& s)
+{
+    Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 1, 1e-3, 4});
+}
+void KernelBoxBlendCornersG2On4Threads(benchmark::State& s)
+{
+    Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 2, 1e-3, 4});
+}
+void KernelBoxBlendCornersG3On4Threads(benchmark::State& s)
+{
+    Kernel(s, Box(), EdgesOf(Box()), 1, false, {false, 3, 1e-3, 4});
+}
 // The edges of the box's top face: OCCT's circular rounds, meeting in mitres beside the sharp vertical edges,
 // against those rounds made G1 and G2 blends that cut through each other in their mitres; the same on the
 // wedge's face, whose four rounds meet so too.
@@ -300,6 +319,10 @@ void KernelPrismBlendCornersG3(benchmark::State& s)
 {
     Kernel(s, Prism(), EdgesOf(Prism()), 0.7, false, {false, 3, 1e-3});
 }
+void KernelPrismBlendCornersG3On4Threads(benchmark::State& s)
+{
+    Kernel(s, Prism(), EdgesOf(Prism()), 0.7, false, {false, 3, 1e-3, 4});
+}
 // A cylinder's top rim: OCCT's circular round all the way round against its G2 blend, closed at its seam.
 const TopoDS_Shape& Cylinder()
 {
@@ -331,6 +354,9 @@ BENCHMARK(KernelBoxStraightCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG1)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxBlendCornersG3)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelBoxBlendCornersG1On4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KernelBoxBlendCornersG2On4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KernelBoxBlendCornersG3On4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PeerBoxTop)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxTopMitredG1)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelBoxTopMitredG2)->Unit(benchmark::kMillisecond);
@@ -338,6 +364,7 @@ BENCHMARK(KernelWedgeMitredG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerPrismCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelPrismBlendCornersG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelPrismBlendCornersG3)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelPrismBlendCornersG3On4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);

@@ -3,28 +3,35 @@
 #include "platform/kernel/IwBlendCornerChecks.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctPointTrim.h"
 
+#include <Adaptor3d_CurveOnSurface.hxx>
+#include <Bnd_Box.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Curve2d.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepFill_Filling.hxx>
+#include <BRepFill_CurveConstraint.hxx>
 #include <BRepLProp_SLProps.hxx>
-#include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
-#include <Bnd_Box.hxx>
-#include <Precision.hxx>
-#include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopoDS.hxx>
+#include <GeomPlate_BuildPlateSurface.hxx>
+#include <GeomPlate_MakeApprox.hxx>
+#include <GeomPlate_PlateG1Criterion.hxx>
 #include <gp_Ax2d.hxx>
 #include <gp_Trsf2d.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TColgp_SequenceOfXY.hxx>
+#include <TColgp_SequenceOfXYZ.hxx>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -36,6 +43,9 @@ namespace
 using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
+
+// The points a plate is held to on each side of its patch.
+constexpr int c_PlatePoints = 30;
 
 // One side of a corner patch: its edge as it lies on the face across it, with that face's largest principal
 // curvature at the edge's middle.
@@ -125,17 +135,18 @@ struct Filled
 
 // The fill's boundary curves in the parameter plane of its surface as given to the patch: where the surface
 // was turned to face as before, mirrored as its u was, about the middle of its range.
-std::vector<FillTrim> TrimsOf(const TopoDS_Face& fill, bool turned)
+std::vector<FillTrim> TrimsOf(const GeomPlate_BuildPlateSurface& plate, int count, const Handle(Geom_Surface)& surface,
+                              bool turned)
 {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    BRep_Tool::Surface(fill)->Bounds(u0, u1, v0, v1);
+    surface->Bounds(u0, u1, v0, v1);
     gp_Trsf2d mirror;
     mirror.SetMirror(gp_Ax2d(gp_Pnt2d(0.5 * (u0 + u1), 0), gp_Dir2d(0, 1)));
     std::vector<FillTrim> trims;
-    for (TopExp_Explorer e(fill, TopAbs_EDGE); e.More(); e.Next())
+    for (int i = 1; i <= count; ++i)
     {
-        FillTrim trim;
-        trim.curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), fill, trim.first, trim.last);
+        const Handle(GeomPlate_CurveConstraint) constraint = plate.CurveConstraint(i);
+        FillTrim trim{constraint->Curve2dOnSurf(), constraint->FirstParameter(), constraint->LastParameter()};
         if (trim.curve.IsNull())
             continue;
         if (turned)
@@ -196,27 +207,59 @@ std::optional<gp_Pnt2d> NearVertex(const std::vector<FillTrim>& trims, const Han
     return nearest;
 }
 
+// Whether the fill's normals along each side, at its own curve of that side, lie within the checked angle of
+// the face's across it, at points ten times as dense as the plate's constraint points: where the fit's spans
+// wave between those points it misses by more than at them.
+bool NormalsMeetAlongSides(const GeomPlate_BuildPlateSurface& plate, int sides, const Handle(Geom_Surface)& fill)
+{
+    constexpr int c_Samples = 10 * (c_PlatePoints - 1);
+    for (int i = 1; i <= sides; ++i)
+    {
+        const Handle(GeomPlate_CurveConstraint) constraint = plate.CurveConstraint(i);
+        const Handle(Geom2d_Curve) onFill = constraint->Curve2dOnSurf();
+        if (onFill.IsNull())
+            return false;
+        const double first = constraint->FirstParameter(), last = constraint->LastParameter();
+        for (int k = 0; k <= c_Samples; ++k)
+        {
+            const double t = first + (last - first) * k / c_Samples;
+            const gp_Pnt2d uv = onFill->Value(t);
+            gp_Pnt point;
+            gp_Vec du, dv;
+            constraint->D1(t, point, du, dv);
+            const gp_Vec n = IwBlendCorners::NormalAt(fill, uv.X(), uv.Y()), across = du.Crossed(dv);
+            if (n.Magnitude() == 0 || across.Magnitude() == 0)
+                return false;
+            const double angle = n.Angle(across);
+            if (std::min(angle, M_PI - angle) > c_NormalRadians)
+                return false;
+        }
+    }
+    return true;
+}
+
 // The surface filling the patch's boundary, continuing the faces across it; none when the checks fail.
 Filled Fill(const IwFace& patch, int continuity, double tolerance)
 {
     const std::vector<Side> sides = Sides(patch, tolerance);
     if (sides.empty())
         return {};
-    // Plate fitting: degree 3 seeds, 30 points on each side, three iterations, up to 15 spans; a tenth of the
-    // checked angle and a hundredth of the tolerance, so that the fit passes its checks with room between its
-    // sample points too. The plate's cost grows with its points, its solve as their cube: twice as many leave
-    // the normals at the points within 0.0005 degrees instead of 0.004, but between them, where the fit's own
-    // spans wave, no closer (0.12 degrees at most on a box's corners either way). The iterations, which add
-    // points where the constraints are missed, cost nothing where they find none.
-    BRepFill_Filling fill(3, 30, 3, Standard_False, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1, 8, 15);
+    // The plate: degree 3 seeds, 30 points on each side, three iterations; a tenth of the checked angle and a
+    // hundredth of the tolerance at its points. The iterations, which add points where the constraints are
+    // missed, cost nothing where they find none.
+    GeomPlate_BuildPlateSurface plate(3, c_PlatePoints, 3, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1);
     double curvature = 0;
     for (const Side& side : sides)
     {
-        fill.Add(side.edge, side.across, continuity == 2 ? GeomAbs_G2 : GeomAbs_G1, Standard_True);
+        const Handle(Adaptor3d_CurveOnSurface) along = new Adaptor3d_CurveOnSurface(
+            new BRepAdaptor_Curve2d(side.edge, side.across), new BRepAdaptor_Surface(side.across));
+        plate.Add(new BRepFill_CurveConstraint(along, continuity == 2 ? GeomAbs_G2 : GeomAbs_G1, c_PlatePoints,
+                                               0.01 * tolerance, 0.1 * c_NormalRadians, 0.1));
         curvature = std::max(curvature, side.curvature);
     }
-    fill.Build();
-    if (!fill.IsDone() || fill.G0Error() > tolerance || fill.G1Error() > c_NormalRadians)
+    plate.SetNbBounds(static_cast<int>(sides.size()));
+    plate.Perform();
+    if (!plate.IsDone() || plate.G0Error() > tolerance || plate.G1Error() > c_NormalRadians)
         return {};
     if (continuity == 2)
     {
@@ -226,15 +269,34 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
         for (const Side& side : sides)
             BRepBndLib::Add(side.edge, box);
         const double size = std::sqrt(box.SquareExtent());
-        if (!(size > 0) || fill.G2Error() > c_CurvatureShare * std::max(curvature, 1 / size))
+        if (!(size > 0) || plate.G2Error() > c_CurvatureShare * std::max(curvature, 1 / size))
             return {};
     }
-    const BRepAdaptor_Curve first(sides.front().edge);
-    const Handle(Geom_Surface) made = BRep_Tool::Surface(fill.Face());
-    const Handle(Geom_Surface) facing = FacingAsBefore(made, OcctGeometry(*patch.GetSurface()).surface,
-                                                       first.Value((first.FirstParameter() + first.LastParameter()) / 2));
-    // The fit is checked at sample points only: its boundary is given ten times that room.
-    return {facing, std::min(tolerance, 10 * fill.G0Error()), TrimsOf(fill.Face(), facing != made)};
+
+    // The plate as a B-spline, held to its normals along the sides as well as to a hundredth of the tolerance.
+    // The plate itself meets the faces across within 0.004 degrees at its points, but a fit of degree 8 in at
+    // most 15 spans waves between them by up to 0.26 degrees by a box's corners, where the plate turns most;
+    // degree 12 in 40 spans keeps within 0.09, 100 spans within 0.05, each step 2-3 times as costly: the finer
+    // fit is made only where the coarser misses.
+    TColgp_SequenceOfXY onPlate;
+    TColgp_SequenceOfXYZ normals;
+    plate.Disc2dContour(4, onPlate);
+    plate.Disc3dContour(4, 1, normals);
+    const GeomPlate_PlateG1Criterion criterion(onPlate, normals, 0.5 * c_NormalRadians);
+    for (const int spans : {40, 100})
+    {
+        const GeomPlate_MakeApprox approx(plate.Surface(), criterion, 0.01 * tolerance, spans, 12);
+        const Handle(Geom_Surface) made = approx.Surface();
+        if (made.IsNull() || !NormalsMeetAlongSides(plate, static_cast<int>(sides.size()), made))
+            continue;
+        const BRepAdaptor_Curve first(sides.front().edge);
+        const Handle(Geom_Surface) facing = FacingAsBefore(
+            made, OcctGeometry(*patch.GetSurface()).surface, first.Value((first.FirstParameter() + first.LastParameter()) / 2));
+        // The fit's boundary is checked at sample points only: it is given ten times the plate's room.
+        return {facing, std::min(tolerance, 10 * plate.G0Error()),
+                TrimsOf(plate, static_cast<int>(sides.size()), made, facing != made)};
+    }
+    return {};
 }
 } // namespace
 
@@ -242,21 +304,29 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
 {
     if (continuity != 1 && continuity != 2)
         return IW_ERR_GENERAL;
+    // The patches are filled apart, each from its own sides, on the kernel's threads; their surfaces join
+    // the B-rep in the calling thread.
+    std::vector<Filled> filled(faces.size());
     std::vector<std::unique_ptr<IwSurface>> surfaces;
-    std::vector<double> deviations;
-    std::vector<std::vector<FillTrim>> trims;
     try
     {
-        for (const IwFace* face : faces)
+        std::atomic<bool> missed{false};
+        IwParallelRun(static_cast<int>(faces.size()),
+                      [&](int i)
+                      {
+                          if (missed)
+                              return;
+                          filled[i] = Fill(*faces[i], continuity, brep.GetTolerance());
+                          if (filled[i].surface.IsNull())
+                              missed = true;
+                      });
+        if (missed)
+            return IW_ERR_GENERAL;
+        for (const Filled& fill : filled)
         {
-            const auto [surface, deviation, along] = Fill(*face, continuity, brep.GetTolerance());
-            if (surface.IsNull())
-                return IW_ERR_GENERAL;
-            deviations.push_back(deviation);
-            trims.push_back(along);
             double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-            surface->Bounds(u0, u1, v0, v1);
-            surfaces.emplace_back(MakeIwSurface(*brep.GetContext(), surface, {{u0, u1}, {v0, v1}}));
+            fill.surface->Bounds(u0, u1, v0, v1);
+            surfaces.emplace_back(MakeIwSurface(*brep.GetContext(), fill.surface, {{u0, u1}, {v0, v1}}));
             if (!surfaces.back())
                 return IW_ERR_GENERAL;
         }
@@ -271,7 +341,7 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
         const Handle(Geom_Surface) surface = OcctGeometry(*surfaces[i]).surface;
         // The boundary lies off the fill by up to its deviation: the face, its edges and their vertices
         // allow for it.
-        const double deviation = deviations[i];
+        const double deviation = filled[i].deviation;
         faces[i]->SetTolerance(std::max(faces[i]->GetTolerance(), deviation));
         IwTArray<IwEdge*> edges;
         faces[i]->GetEdges(edges);
@@ -290,8 +360,8 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
                     use->SetParameterSpaceCurve(
                         edge->IsDegenerate()
                             ? OcctPointTrim(*brep.GetContext(), surface, *edge,
-                                            NearVertex(trims[i], surface, *edge->GetStartVertex()))
-                            : TrimAlong(*brep.GetContext(), trims[i], surface, *edge, within));
+                                            NearVertex(filled[i].trims, surface, *edge->GetStartVertex()))
+                            : TrimAlong(*brep.GetContext(), filled[i].trims, surface, *edge, within));
         }
         if (faces[i]->SetSurface(surfaces[i].release()) != IW_SUCCESS)
             return IW_ERR_GENERAL;

@@ -12,8 +12,9 @@ class IwFace;
 
 // Gives each face of the B-rep a surface through every edge of its boundary that meets the face across
 // each edge with tangent (continuity 1) or curvature (2) continuity, checked along the boundary: positions
-// within the B-rep's tolerance, normals within 0.1 degrees and, for curvature, within 1 % of the largest
-// curvature of the faces around it. The parameter-plane curves of the faces' edge uses become the fills'
+// within the B-rep's tolerance, normals within 0.1 degrees (densely along each edge, between the points the
+// fill is held to as at them) and, for curvature, within 1 % of the largest curvature of the faces around it.
+// The faces are filled apart, over the calling thread's kernel parallelism. The parameter-plane curves of the faces' edge uses become the fills'
 // own curves of their boundaries where those run along the edges, within the B-rep's tolerance or the edge's;
 // the others are dropped, to be projected onto the new surfaces again. IW_SUCCESS; IW_ERR_GENERAL, every face as it was, when a
 // continuity is not 1 or 2, a face's neighbours cannot be read, or a fill misses those checks.
@@ -25,9 +26,9 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
 // with a common tangent plane; the cuts and the point inside are moved onto them
 // (IwBlendCornerPatches.cpp). Checked along the sides as IwFillCornerFaces checks, in G3 also the rate of
 // change across them of the curvature (within 1 % of the largest curvature's square), and along the cuts for
-// normals within 0.1 degrees. Where the faces across a patch's two sides cross at their corner instead of
-// sharing a tangent plane, or the sides run on within 10 degrees of straight, no piece smooth there meets
-// both: its derivatives across turn from those the corner needs to the blends' own over 1/8 of each half side
+// normals within 0.1 degrees; each patch apart, over the calling thread's kernel parallelism. Where the
+// faces across a patch's two sides cross at their corner instead of sharing a tangent plane, or the sides
+// run on within 10 degrees of straight, no piece smooth there meets both: its derivatives across turn from those the corner needs to the blends' own over 1/8 of each half side
 // from that corner, and within that eighth the sides are not checked. No piece may fold over inside
 // (neighbouring normals on a grid as dense as the checks within a right angle). IW_SUCCESS; IW_ERR_GENERAL,
 // every piece as it was, when the continuity is not 2 or 3, a piece is not four-sided with two half sides and

@@ -14,6 +14,7 @@
 #include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctPointTrim.h"
@@ -29,7 +30,9 @@
 #include <math_Vector.hxx>
 
 #include <algorithm>
+#include <cfloat>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -60,6 +63,24 @@ constexpr double c_CrossingReach = 1.0 / 8;
 // At a crossing corner where the sides meet within this angle of each other, the path across a side leaves
 // it at this angle: nearer to the side, the piece's two directions would run almost the same way.
 constexpr double c_StraightRadians = 10 * M_PI / 180;
+
+// The shortest span of the pieces' basis for a corner lying `distance` from the origin with half sides
+// `size` long: c_FinestSpan, doubled while the rounding of the pieces' poles could take a third of the
+// curvature's share in the derivatives of the continuity's order. The poles lie in the model's coordinates,
+// rounded relative to the distance, and the basis' derivatives there multiply that by the inverse of the
+// span to the power of the order: a box rounded in G3 with r = 1 a thousand from the origin missed the
+// curvature's rate of change by 2.8 % of 1 / r^2 beside its corners at 1/256, about five times the rounding's
+// bare estimate (c_RoundingGrowth allows eight).
+constexpr double c_RoundingGrowth = 8;
+double FinestSpan(int continuity, int degree, double distance, double size)
+{
+    double span = c_FinestSpan;
+    const double relative = size > 0 ? distance / size : 0;
+    while (span < 1.0 / 32 && c_RoundingGrowth * DBL_EPSILON * relative * std::pow(degree / span, continuity) >
+                                  c_CurvatureShare / 3)
+        span *= 2;
+    return span;
+}
 
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
 // its two cuts, which it shares with the pieces beside it.
@@ -704,7 +725,15 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     }
 
     const int rows = continuity + 1;
-    const IwCornerBasis basis(2 * continuity + 3, c_FinestSpan);
+    // About the middle of the patch's corners.
+    gp_Vec middle;
+    for (const CornerSide& side : sides)
+        middle += side.Jet(0)[0] / count;
+    double halfChord = 0;
+    for (const CornerSide& side : sides)
+        halfChord = std::max(halfChord, (side.Jet(0)[0] - side.Jet(0.5)[0]).Magnitude());
+    const int degree = 2 * continuity + 3;
+    const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord));
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
     // The ramp by a crossing corner, in the pieces' basis so that their rows give it exactly (a polynomial
@@ -725,10 +754,6 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 r[n] += b[n][j];
         return r;
     };
-    // About the middle of the patch's corners.
-    gp_Vec middle;
-    for (const CornerSide& side : sides)
-        middle += side.Jet(0)[0] / count;
     IwCornerNets nets(count, rows, basis, middle);
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
@@ -1023,14 +1048,24 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         const std::optional<std::vector<Corner>> corners = Corners(pieces);
         if (!corners)
             return IW_ERR_GENERAL;
+        // Each corner is built apart, from its own sides, on the kernel's threads; the pieces join the B-rep
+        // in the calling thread.
+        std::vector<std::optional<Built>> built(corners->size());
+        std::atomic<bool> missed{false};
+        IwParallelRun(static_cast<int>(corners->size()),
+                      [&](int i)
+                      {
+                          if (missed)
+                              return;
+                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance());
+                          if (!built[i])
+                              missed = true;
+                      });
+        if (missed)
+            return IW_ERR_GENERAL;
         std::vector<std::pair<const Corner*, Built>> made;
-        for (const Corner& corner : *corners)
-        {
-            std::optional<Built> built = Build(corner, continuity, brep.GetTolerance());
-            if (!built)
-                return IW_ERR_GENERAL;
-            made.emplace_back(&corner, std::move(*built));
-        }
+        for (std::size_t i = 0; i < corners->size(); ++i)
+            made.emplace_back(&(*corners)[i], std::move(*built[i]));
         std::vector<std::unique_ptr<IwSurface>> surfaces;
         std::vector<bool> turned;
         std::vector<std::unique_ptr<IwCurve>> cuts;

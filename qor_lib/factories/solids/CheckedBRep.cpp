@@ -1,16 +1,14 @@
 #include "factories/solids/CheckedBRep.h"
 
 #include "kernel/BrepSewing.h"
+#include "kernel/KernelParallelism.h"
 
 #include "objects/BRep.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
-#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
-#include "runtime/ThreadPool.h"
 
-#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -22,12 +20,7 @@ namespace
 // busy machine.
 void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
 {
-    const struct Parallelism
-    {
-        const int before = IwThreadParallelism();
-        Parallelism() { IwSetThreadParallelism(std::max(before, static_cast<int>(GetNumPhysicalProcessors()))); }
-        ~Parallelism() { IwSetThreadParallelism(before); }
-    } parallelism;
+    const OnTheMachinesCores parallelism;
     object.UpdateSharing(sources);
 }
 

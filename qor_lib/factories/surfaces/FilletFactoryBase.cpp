@@ -9,6 +9,7 @@
 #include "kernel/FilletConstruction.h"
 #include "kernel/KernelAttributes.h"
 #include "kernel/KernelContext.h"
+#include "kernel/KernelParallelism.h"
 #include "kernel/SurfaceUtilities.h"
 #include "objects/BRep.h"
 #include "objects/BRepCreation.h"
@@ -313,6 +314,8 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
             [continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge(),
              model = GetTolerance()](IwBrep& run, const IwFilletRounds& made)
             {
+                // The corner patches are filled apart from each other, on the machine's cores.
+                const OnTheMachinesCores parallelism;
                 return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge,
                                              std::min(run.GetTolerance(), model));
             },

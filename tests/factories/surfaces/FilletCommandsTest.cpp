@@ -246,6 +246,49 @@ int ExpectTangentWhereFreeformFacesMeet(const TopoDS_Shape& shape)
     return edges;
 }
 
+// The largest angle between the normals of two freeform faces (a blend and a corner patch) along the edges
+// where they meet, each face's normal taken at the edge's curve on it: at `samples` points along each
+// edge, spaced far closer than the points a fill is constrained at, so that the fill's waves between
+// those count too.
+double WorstNormalAngleWhereFreeformFacesMeet(const TopoDS_Shape& shape, int samples)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    double worst = 0;
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 ||
+            std::any_of(faces.begin(), faces.end(), [](const TopoDS_Shape& f)
+                        { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; }))
+            continue;
+        const BRepAdaptor_Curve curve(edge);
+        std::vector<BRepAdaptor_Curve2d> onFaces;
+        std::vector<BRepAdaptor_Surface> surfaces;
+        for (const TopoDS_Shape& face : faces)
+        {
+            onFaces.emplace_back(edge, TopoDS::Face(face));
+            surfaces.emplace_back(TopoDS::Face(face), false);
+        }
+        for (int k = 0; k <= samples; ++k)
+        {
+            const double t = curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / samples;
+            std::vector<gp_Dir> normals;
+            for (std::size_t f = 0; f < surfaces.size(); ++f)
+            {
+                const gp_Pnt2d uv = onFaces[f].Value(t);
+                BRepLProp_SLProps props(surfaces[f], uv.X(), uv.Y(), 1, 1e-9);
+                if (props.IsNormalDefined())
+                    normals.push_back(props.Normal());
+            }
+            if (normals.size() == 2)
+                worst = std::max(worst, std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) * 180 / M_PI);
+        }
+    }
+    return worst;
+}
+
 class FilletCommandsTest : public FilletTestBase
 {
 protected:
@@ -979,7 +1022,8 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
 {
     // Every edge of a box in G1 with rounded corners: the twelve blends, and at each of the eight corners a
     // patch through the three blends' end sections, as smooth across them as the blends are across the
-    // planes. The corners are alike, so are their patches; each lies in its corner's cube of the radius,
+    // planes, between the points the patch's fill is held to as well as at them (its fit waved there by up
+    // to 0.26 degrees by the patch's corners). The corners are alike, so are their patches; each lies in its corner's cube of the radius,
     // inside what the straight corners keep.
     const TopoDS_Shape box = Box();
     const double radius = 1;
@@ -989,9 +1033,20 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     const auto* result = dynamic_cast<const BRep*>(created.front().Get());
     ASSERT_EQ(result->GetFaces().size(), 26u);
     const TopoDS_Shape rounded = ToOcctShape(*result->GetIwBrep());
-    const Measures measures = Measure(rounded);
-    EXPECT_TRUE(measures.valid);
+    EXPECT_TRUE(BRepCheck_Analyzer(rounded).IsValid());
+    // Sizes to a millionth: the checks below ask a ten-thousandth at most, and the plates' high degree makes
+    // the default precision of the integration costly.
+    const auto integrated = [](const TopoDS_Shape& shape, bool volume)
+    {
+        GProp_GProps props;
+        volume ? BRepGProp::VolumeProperties(shape, props, 1e-6) : BRepGProp::SurfaceProperties(shape, props, 1e-6);
+        return std::abs(props.Mass());
+    };
+    const double volume = integrated(rounded, true);
     EXPECT_EQ(ExpectTangentWhereFreeformFacesMeet(rounded), 24);
+    const double between = WorstNormalAngleWhereFreeformFacesMeet(rounded, 300);
+    std::cout << "G1 corners: normals within " << between << " degrees between the fill's points" << std::endl;
+    EXPECT_LT(between, 0.1);
 
     std::vector<double> corners;
     for (TopExp_Explorer f(rounded, TopAbs_FACE); f.More(); f.Next())
@@ -1001,9 +1056,7 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
             sides += BRep_Tool::Degenerated(TopoDS::Edge(e.Current())) ? 0 : 1;
         if (sides == 3)
         {
-            GProp_GProps area;
-            BRepGProp::SurfaceProperties(f.Current(), area, 1e-9);
-            corners.push_back(area.Mass());
+            corners.push_back(integrated(f.Current(), false));
         }
     }
     ASSERT_EQ(corners.size(), 8u);
@@ -1013,9 +1066,9 @@ TEST_F(FilletCommandsTest, RoundedCornersOfBlendsAreFilledBetweenTheirEndSection
     Model again = MakeModel(box);
     CRefPtr<GeometryFactoryBase> straight = Fillet({again.brep.Get()}, radius, L"G1");
     straight->SetBoolInput(1, true);
-    const Measures kept = Measure(ShapeOf(Calculate(straight)));
-    EXPECT_GT(kept.volume - measures.volume, 0);
-    EXPECT_LT(kept.volume - measures.volume, 8 * std::pow(radius, 3));
+    const double kept = integrated(ShapeOf(Calculate(straight)), true);
+    EXPECT_GT(kept - volume, 0);
+    EXPECT_LT(kept - volume, 8 * std::pow(radius, 3));
 }
 
 // The normal curvature of the face along a tangent direction at the point of the edge, as the direction
@@ -1180,9 +1233,12 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndG3
     // the blends' end sections meet at 135 degrees) that takes each corner derivative from the side it is
     // the higher derivative across of, and fits the sides' derivatives along as well as their values. The L
     // block moved 20 along each axis meets its blends as well: the pieces are built about the corner, not in
-    // coordinates whose rounding would take the fine spans' third derivatives.
-    gp_Trsf away;
+    // coordinates whose rounding would take the fine spans' third derivatives. Their poles still lie in the
+    // model's coordinates: a box rounded in G3 a thousand radii from the origin missed the rate by 2.8 % at
+    // the finest spans by its corners, which are now as long as that rounding allows.
+    gp_Trsf away, far;
     away.SetTranslation(gp_Vec(20, 20, 20));
+    far.SetTranslation(gp_Vec(1000, 1000, 1000));
     struct Case
     {
         const char* name;
@@ -1198,7 +1254,8 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndG3
                           Case{"prism", Prism(), 0.7, 3, prismFaces, prismSides},
                           Case{"L block", LBlock(), 0.5, 2, lFaces, lSides},
                           Case{"L block", LBlock(), 0.5, 3, lFaces, lSides},
-                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, lFaces, lSides}})
+                          Case{"L block moved", LBlock().Moved(TopLoc_Location(away)), 0.5, 3, lFaces, lSides},
+                          Case{"box far away", Box().Moved(TopLoc_Location(far)), 1, 3, 6 + 12 + 24, 48}})
     {
         SCOPED_TRACE(testing::Message() << c.name << " G" << c.level);
         const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, c.level == 2 ? L"G2" : L"G3");

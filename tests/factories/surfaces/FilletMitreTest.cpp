@@ -14,9 +14,11 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BinTools.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -904,6 +906,54 @@ TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotF
         return;
     }
     FAIL() << "Motor-c.brep #17 not found";
+}
+
+TEST_F(FilletMitreTest, CornersFilledOnFourThreadsAreBitForBitThoseOfOne)
+{
+    // Two neighbouring corners of a box, each with its three edges rounded: their patches are filled apart
+    // on the kernel's threads, plates in G1 and pieces in G2 and G3, and the solid is bit for bit the one a
+    // single thread makes.
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    for (const int continuity : {1, 2, 3})
+    {
+        std::string made[2];
+        for (const int threads : {1, 4})
+        {
+            SCOPED_TRACE(testing::Message() << "G" << continuity << " on " << threads << " threads");
+            const std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), box, 0.001));
+            IwFilletExecutive driver(*GetIwContext(), *brep, 0);
+            IwTArray<IwEdge*> edges;
+            brep->GetEdges(edges);
+            for (IwEdge* edge : edges)
+            {
+                const auto atCorner = [](const IwVertex* v)
+                { return v->GetPoint().y == 0 && v->GetPoint().z == 0; };
+                if (!atCorner(edge->GetStartVertex()) && !atCorner(edge->GetEndVertex()))
+                    continue;
+                IwTArray<IwEdgeuse*> uses;
+                edge->GetEdgeuses(uses);
+                driver.LoadFilletSolver(
+                    new IwConstantRadiusFS(*GetIwContext(), 0.001, 0.5, 0.03, 1, uses[0], std::nullopt));
+            }
+            ASSERT_EQ(driver.CreateFilletCorners(), IW_SUCCESS);
+            ASSERT_EQ(driver.GetCorners().size(), 2u);
+            driver.SetRoundFinisher([continuity](IwBrep& run, const IwFilletRounds& rounds)
+                                    { return ReplaceRoundsByBlends(&run, rounds.rounds, rounds.corners, continuity, 1.0,
+                                                                   run.GetTolerance()); },
+                                    continuity >= 2);
+            IwSetThreadParallelism(threads);
+            const IwStatus status = driver.DoFilleting();
+            IwSetThreadParallelism(1);
+            ASSERT_EQ(status, IW_SUCCESS);
+            const TopoDS_Shape shape = ToOcctShape(*brep);
+            EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+            std::ostringstream written;
+            BinTools::Write(shape, written);
+            made[threads == 4] = written.str();
+        }
+        EXPECT_FALSE(made[0].empty());
+        EXPECT_TRUE(made[0] == made[1]) << "G" << continuity;
+    }
 }
 
 TEST_F(FilletMitreTest, EachBlendsEndSectionsLieOnItAlongItsBorderLines)
