@@ -146,18 +146,11 @@ std::optional<double> NearestOnTrace(const EdgeCurve& edge, const SurfaceTrace& 
     const auto newton = [&](double s) -> std::optional<double> {
         for (int step = 0; step < c_PaceNewtonSteps; ++step)
         {
-            gp_Pnt2d uv;
-            gp_Vec2d duv;
-            trace.curve->D1(s, uv, duv);
-            gp_Pnt q;
-            gp_Vec du, dv;
-            trace.surface->D1(uv.X(), uv.Y(), q, du, dv);
-            const gp_Vec along = (du * duv.X() + dv * duv.Y()).Transformed(trace.placement);
+            const auto [q, along] = trace.ValueAndTangent(s);
             const double speed = along.SquareMagnitude();
             if (!(speed > 0))
                 return std::nullopt;
-            const double next =
-                std::clamp(s - gp_Vec(point, q.Transformed(trace.placement)).Dot(along) / speed, edge.first, edge.last);
+            const double next = std::clamp(s - gp_Vec(point, q).Dot(along) / speed, edge.first, edge.last);
             const bool done = std::abs(next - s) <= settled;
             s = next;
             if (done)
@@ -273,14 +266,8 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, 
 // enough along the trace for the rest to be second order).
 double DistanceToPath(const SurfaceTrace& trace, const gp_Pnt& point, double near)
 {
-    gp_Pnt2d uv;
-    gp_Vec2d duv;
-    trace.curve->D1(near, uv, duv);
-    gp_Pnt q;
-    gp_Vec du, dv;
-    trace.surface->D1(uv.X(), uv.Y(), q, du, dv);
-    const gp_Vec along = (du * duv.X() + dv * duv.Y()).Transformed(trace.placement);
-    const gp_Vec off(q.Transformed(trace.placement), point);
+    const auto [q, along] = trace.ValueAndTangent(near);
+    const gp_Vec off(q, point);
     const double speed = along.SquareMagnitude();
     if (!(speed > 0))
         return off.Magnitude();

@@ -8,6 +8,8 @@
 #include <Geom_Surface.hxx>
 #include <gp_Trsf.hxx>
 
+#include <utility>
+
 // An edge's curve in space over the edge's interval, where the edge places it.
 struct EdgeCurve
 {
@@ -29,6 +31,17 @@ struct SurfaceTrace
     {
         const gp_Pnt2d uv = curve->Value(t);
         return surface->Value(uv.X(), uv.Y()).Transformed(placement);
+    }
+    // The point in space at `t` and the trace's derivative there, both placed.
+    std::pair<gp_Pnt, gp_Vec> ValueAndTangent(double t) const
+    {
+        gp_Pnt2d uv;
+        gp_Vec2d duv;
+        curve->D1(t, uv, duv);
+        gp_Pnt q;
+        gp_Vec du, dv;
+        surface->D1(uv.X(), uv.Y(), q, du, dv);
+        return {q.Transformed(placement), (du * duv.X() + dv * duv.Y()).Transformed(placement)};
     }
 };
 

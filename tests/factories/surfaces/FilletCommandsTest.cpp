@@ -201,48 +201,64 @@ void ExpectBlendMeetsPlanes(const IwSurface& surface, int level, const std::vect
         }
 }
 
-// Where two freeform faces meet (a blend and a corner patch), at points along the edge: the normals within
-// 0.1°. Returns the number of such edges.
-int ExpectTangentWhereFreeformFacesMeet(const TopoDS_Shape& shape)
+// Calls `visit` with each edge where two freeform faces meet, and the two faces.
+void ForEachEdgeWhereFreeformFacesMeet(
+    const TopoDS_Shape& shape,
+    const std::function<void(const TopoDS_Edge&, const TopTools_ListOfShape&)>& visit)
 {
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-    int edges = 0;
     for (int i = 1; i <= edgeFaces.Extent(); ++i)
     {
         const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
         const TopTools_ListOfShape& faces = edgeFaces(i);
         if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 ||
-            std::any_of(faces.begin(), faces.end(), [](const TopoDS_Shape& f)
+            std::any_of(faces.begin(), faces.end(),
+                        [](const TopoDS_Shape& f)
                         { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; }))
             continue;
-        ++edges;
-        const BRepAdaptor_Curve curve(edge);
-        for (const double f : {0.2, 0.35, 0.5, 0.65, 0.8})
-        {
-            const double t = curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter());
-            // Each face's normal where the edge's point lies on its surface.
-            const gp_Pnt point = curve.Value(t);
-            std::vector<gp_Dir> normals;
-            for (const TopoDS_Shape& face : faces)
-            {
-                GeomAPI_ProjectPointOnSurf on(point, BRep_Tool::Surface(TopoDS::Face(face)));
-                double u = 0, v = 0;
-                if (on.NbPoints() == 0)
-                    continue;
-                on.LowerDistanceParameters(u, v);
-                BRepLProp_SLProps props(BRepAdaptor_Surface(TopoDS::Face(face), false), u, v, 1, 1e-9);
-                if (props.IsNormalDefined())
-                    normals.push_back(props.Normal());
-            }
-            EXPECT_EQ(normals.size(), 2u);
-            if (normals.size() == 2)
-            {
-                EXPECT_GT(std::abs(normals[0].Dot(normals[1])), std::cos(0.1 * M_PI / 180))
-                    << std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) * 180 / M_PI << "° at " << f;
-            }
-        }
+        visit(edge, faces);
     }
+}
+
+// Where two freeform faces meet (a blend and a corner patch), at points along the edge: the normals within
+// 0.1°. Returns the number of such edges.
+int ExpectTangentWhereFreeformFacesMeet(const TopoDS_Shape& shape)
+{
+    int edges = 0;
+    ForEachEdgeWhereFreeformFacesMeet(
+        shape,
+        [&](const TopoDS_Edge& edge, const TopTools_ListOfShape& faces)
+        {
+            ++edges;
+            const BRepAdaptor_Curve curve(edge);
+            for (const double f : {0.2, 0.35, 0.5, 0.65, 0.8})
+            {
+                const double t =
+                    curve.FirstParameter() + f * (curve.LastParameter() - curve.FirstParameter());
+                // Each face's normal where the edge's point lies on its surface.
+                const gp_Pnt point = curve.Value(t);
+                std::vector<gp_Dir> normals;
+                for (const TopoDS_Shape& face : faces)
+                {
+                    GeomAPI_ProjectPointOnSurf on(point, BRep_Tool::Surface(TopoDS::Face(face)));
+                    double u = 0, v = 0;
+                    if (on.NbPoints() == 0)
+                        continue;
+                    on.LowerDistanceParameters(u, v);
+                    BRepLProp_SLProps props(BRepAdaptor_Surface(TopoDS::Face(face), false), u, v, 1, 1e-9);
+                    if (props.IsNormalDefined())
+                        normals.push_back(props.Normal());
+                }
+                EXPECT_EQ(normals.size(), 2u);
+                if (normals.size() == 2)
+                {
+                    EXPECT_GT(std::abs(normals[0].Dot(normals[1])), std::cos(0.1 * M_PI / 180))
+                        << std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) * 180 / M_PI
+                        << "° at " << f;
+                }
+            }
+        });
     return edges;
 }
 
@@ -252,40 +268,36 @@ int ExpectTangentWhereFreeformFacesMeet(const TopoDS_Shape& shape)
 // those count too.
 double WorstNormalAngleWhereFreeformFacesMeet(const TopoDS_Shape& shape, int samples)
 {
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     double worst = 0;
-    for (int i = 1; i <= edgeFaces.Extent(); ++i)
-    {
-        const TopoDS_Edge& edge = TopoDS::Edge(edgeFaces.FindKey(i));
-        const TopTools_ListOfShape& faces = edgeFaces(i);
-        if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 ||
-            std::any_of(faces.begin(), faces.end(), [](const TopoDS_Shape& f)
-                        { return BRepAdaptor_Surface(TopoDS::Face(f)).GetType() == GeomAbs_Plane; }))
-            continue;
-        const BRepAdaptor_Curve curve(edge);
-        std::vector<BRepAdaptor_Curve2d> onFaces;
-        std::vector<BRepAdaptor_Surface> surfaces;
-        for (const TopoDS_Shape& face : faces)
+    ForEachEdgeWhereFreeformFacesMeet(
+        shape,
+        [&](const TopoDS_Edge& edge, const TopTools_ListOfShape& faces)
         {
-            onFaces.emplace_back(edge, TopoDS::Face(face));
-            surfaces.emplace_back(TopoDS::Face(face), false);
-        }
-        for (int k = 0; k <= samples; ++k)
-        {
-            const double t = curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / samples;
-            std::vector<gp_Dir> normals;
-            for (std::size_t f = 0; f < surfaces.size(); ++f)
+            const BRepAdaptor_Curve curve(edge);
+            std::vector<BRepAdaptor_Curve2d> onFaces;
+            std::vector<BRepAdaptor_Surface> surfaces;
+            for (const TopoDS_Shape& face : faces)
             {
-                const gp_Pnt2d uv = onFaces[f].Value(t);
-                BRepLProp_SLProps props(surfaces[f], uv.X(), uv.Y(), 1, 1e-9);
-                if (props.IsNormalDefined())
-                    normals.push_back(props.Normal());
+                onFaces.emplace_back(edge, TopoDS::Face(face));
+                surfaces.emplace_back(TopoDS::Face(face), false);
             }
-            if (normals.size() == 2)
-                worst = std::max(worst, std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) * 180 / M_PI);
-        }
-    }
+            for (int k = 0; k <= samples; ++k)
+            {
+                const double t =
+                    curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / samples;
+                std::vector<gp_Dir> normals;
+                for (std::size_t f = 0; f < surfaces.size(); ++f)
+                {
+                    const gp_Pnt2d uv = onFaces[f].Value(t);
+                    BRepLProp_SLProps props(surfaces[f], uv.X(), uv.Y(), 1, 1e-9);
+                    if (props.IsNormalDefined())
+                        normals.push_back(props.Normal());
+                }
+                if (normals.size() == 2)
+                    worst = std::max(worst, std::acos(std::min(1.0, std::abs(normals[0].Dot(normals[1])))) *
+                                                180 / M_PI);
+            }
+        });
     return worst;
 }
 

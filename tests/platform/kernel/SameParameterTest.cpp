@@ -98,6 +98,18 @@ double TrueDeviation(const Fixture& f)
     }
     return deviation;
 }
+
+// Makes the fixture's edge same-parameter, expecting its trim paced within the edge's own stored tolerance.
+void ExpectPacedWithinTheStoredTolerance(const Fixture& f)
+{
+    double vertexTolerance = -1;
+    bool paced = false;
+    ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+    EXPECT_TRUE(paced);
+    EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
+    EXPECT_LE(TrueDeviation(f), c_Stored);
+}
+
 } // namespace
 
 TEST(SameParameter, TrimsAgreeingWithTheirEdgesKeepTheirParametrisation)
@@ -286,13 +298,8 @@ TEST(SameParameter, TrimsTurningCornersAtAnotherPaceArePacedPieceByPiece)
     const Handle(Geom_Curve) edge = new Geom_BSplineCurve(corner, knots, multiplicities, 1);
     const Fixture f = EdgeWithTrim(Polyline({0, 0.3, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.5, 0.5)}), 0,
                                    1, edge, 1);
-    double vertexTolerance = -1;
-    bool paced = false;
-    ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
-    EXPECT_TRUE(paced);
+    ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
     EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
-    EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
-    EXPECT_LE(TrueDeviation(f), c_Stored);
     double first = 0, last = 0;
     const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
     double offPath = 0;
@@ -338,12 +345,7 @@ TEST(SameParameter, TrimsPacedPieceByPieceAreSmoothWhereTheirPathsAre)
     }
     const Fixture f = EdgeWithTrim(new Geom2d_BSplineCurve(flat, weights, traceKnots, multiplicities, 2), 0, 1,
                                    new Geom_BSplineCurve(space, weights, edgeKnots, multiplicities, 2), 1);
-    double vertexTolerance = -1;
-    bool paced = false;
-    ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
-    EXPECT_TRUE(paced);
-    EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
-    EXPECT_LE(TrueDeviation(f), c_Stored);
+    ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
     double first = 0, last = 0;
     const auto after = Handle(Geom2d_BSplineCurve)::DownCast(BRep_Tool::CurveOnSurface(f.edge, f.face, first, last));
     ASSERT_FALSE(after.IsNull());
@@ -443,12 +445,7 @@ TEST(SameParameter, TrimsOnEdgesOfRationalArcsArePacedInPiecesBetweenTheArcs)
         const Handle(Geom_Curve) edge = new Geom_BSplineCurve(poles, weights, knots, multiplicities, 2);
         const Fixture f = EdgeWithTrim(new Geom2d_Line(gp::Origin2d(), gp::DX2d()), 0, 2 * M_PI, edge, 2 * M_PI,
                                        new Geom_CylindricalSurface(gp::XOY(), c.radius));
-        double vertexTolerance = -1;
-        bool paced = false;
-        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
-        EXPECT_TRUE(paced);
-        EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
-        EXPECT_LE(TrueDeviation(f), c_Stored);
+        ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
         if (!c.unevenSpans)
