@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 
+#include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
@@ -85,8 +87,10 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     const int count = faces.Extent();
+    // A face's own check may spread too: its share of the threads is taken where it runs.
+    const int threads = IwThreadParallelism();
     const int refused =
-        IwParallelFor(count, [&](int i) { return BRepCheck_Analyzer(faces(i + 1)).IsValid() == Standard_True; });
+        IwParallelFor(count, [&](int i) { return IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads); });
     if (refused < count)
     {
         // Checked again alone for the words: the first face refused, whichever thread refused it.
