@@ -73,7 +73,7 @@ std::string ShellsAndSolidsProblem(const TopoDS_Shape& shape)
 }
 } // namespace
 
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const std::atomic<bool>* dropped)
 {
     if (HasLooseElements(shape))
     {
@@ -90,7 +90,11 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
     // A face's own check may spread too: its share of the threads is taken where it runs.
     const int threads = IwThreadParallelism();
     const int refused =
-        IwParallelFor(count, [&](int i) { return IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads); });
+        IwParallelFor(count, [&](int i) {
+            return (dropped && *dropped) || IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads);
+        });
+    if (dropped && *dropped)
+        return false;
     if (refused < count)
     {
         // Checked again alone for the words: the first face refused, whichever thread refused it.

@@ -8,10 +8,11 @@
 
 #include <TopoDS_Shape.hxx>
 
+#include <atomic>
 #include <string>
 
 // The checker's verdict; its exceptions pass to the caller. A shape with edges or vertices outside its
 // faces goes whole to one analyzer. On refusal, problem has the checker's first complaint in words, sub-shapes
 // before the shapes they make up: within the first face refused, else on the shells and solids, else on the
-// whole shape.
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem);
+// whole shape. Once `dropped` is set, the faces not begun are passed over and the verdict means nothing.
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const std::atomic<bool>* dropped = nullptr);
