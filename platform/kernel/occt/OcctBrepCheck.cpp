@@ -80,7 +80,8 @@ struct IwTopologyCheck::Run
     {
         try
         {
-            status = PassesFaceByFace(shape->shape, problem, &dropped) ? IW_SUCCESS : IW_ERR_GENERAL;
+            // A B-rep as built is seldom refused.
+            status = PassesFaceByFace(shape->shape, problem, {true, &dropped}) ? IW_SUCCESS : IW_ERR_GENERAL;
         }
         catch (const Standard_Failure& failure)
         {

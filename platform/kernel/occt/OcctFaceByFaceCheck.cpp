@@ -5,6 +5,7 @@
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
+#include <BRep_Tool.hxx>
 #include <BRepCheck.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
@@ -13,9 +14,14 @@
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
+#include <atomic>
+#include <numeric>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -25,6 +31,20 @@ bool HasLooseElements(const TopoDS_Shape& shape)
 {
     return TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() ||
            TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More();
+}
+
+// How many spans the face's trims have together: what its check costs grows with it.
+int TrimSpans(const TopoDS_Face& face)
+{
+    int spans = 0;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+    {
+        double first = 0, last = 0;
+        const auto trim =
+            Handle(Geom2d_BSplineCurve)::DownCast(BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
+        spans += trim.IsNull() ? 1 : trim->NbKnots() - 1;
+    }
+    return spans;
 }
 
 // The first status of the list that is an error, in words; empty when there is none.
@@ -73,7 +93,7 @@ std::string ShellsAndSolidsProblem(const TopoDS_Shape& shape)
 }
 } // namespace
 
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const std::atomic<bool>* dropped)
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const FaceByFaceOptions& options)
 {
     if (HasLooseElements(shape))
     {
@@ -87,13 +107,32 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const std
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     const int count = faces.Extent();
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (options.costliestFirst)
+    {
+        std::vector<int> spans(order.size());
+        for (int i = 0; i < count; ++i)
+            spans[static_cast<std::size_t>(i)] = TrimSpans(TopoDS::Face(faces(i + 1)));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return spans[static_cast<std::size_t>(a)] > spans[static_cast<std::size_t>(b)];
+        });
+    }
+    // A face after the first refused so far in the shape's order is passed over, whenever it comes: every face
+    // before the one refused in the end has been asked, as in the shape's order.
+    std::atomic<int> refused{count};
     // A face's own check may spread too: its share of the threads is taken where it runs.
     const int threads = IwThreadParallelism();
-    const int refused =
-        IwParallelFor(count, [&](int i) {
-            return (dropped && *dropped) || IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads);
-        });
-    if (dropped && *dropped)
+    IwParallelFor(count, [&](int k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        if ((options.dropped && *options.dropped) || i > refused)
+            return true;
+        if (!IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads))
+            for (int first = refused; i < first && !refused.compare_exchange_weak(first, i);)
+                ;
+        return true;
+    });
+    if (options.dropped && *options.dropped)
         return false;
     if (refused < count)
     {

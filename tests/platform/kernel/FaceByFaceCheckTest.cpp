@@ -69,6 +69,11 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
     builder.MakeCompound(withLooseEdge);
     builder.Add(withLooseEdge, Box(asMade));
     builder.Add(withLooseEdge, EdgeEndingOffItsCurve());
+    // Two faces refused for different reasons, the later one with more edges.
+    TopoDS_Compound twoRefused;
+    builder.MakeCompound(twoRefused);
+    builder.Add(twoRefused, Plate({{{3, 3}, 1}, {{7, 7}, 2, false}}));
+    builder.Add(twoRefused, Plate({{{2, 2}, 0.5}, {{4, 4}, 2}, {{6, 6}, 2}}));
     struct Case
     {
         std::string name;
@@ -94,17 +99,22 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
          "BRepCheck_BadOrientationOfSubshape"},
         {"a hole outside the plate", Plate({{{3, 3}, 1}, {{20, 20}, 2}}), false,
          "BRepCheck_InvalidImbricationOfWires"},
+        // The costliest faces begun first still give the words of the first face refused in the shape's order.
+        {"two faces refused", twoRefused, false, "BRepCheck_BadOrientationOfSubshape"},
     };
     for (const Case& each : cases)
     {
         ASSERT_EQ(BRepCheck_Analyzer(each.shape).IsValid() == Standard_True, each.valid) << each.name;
         for (const int threads : {1, 4})
-        {
-            IwSetThreadParallelism(threads);
-            std::string problem;
-            EXPECT_EQ(PassesFaceByFace(each.shape, problem), each.valid) << each.name << " on " << threads << " threads";
-            EXPECT_EQ(problem, each.problem) << each.name << " on " << threads << " threads";
-        }
+            for (const bool costliestFirst : {false, true})
+            {
+                SCOPED_TRACE(each.name + " on " + std::to_string(threads) + " threads" +
+                             (costliestFirst ? ", costliest faces first" : ""));
+                IwSetThreadParallelism(threads);
+                std::string problem;
+                EXPECT_EQ(PassesFaceByFace(each.shape, problem, {costliestFirst, nullptr}), each.valid);
+                EXPECT_EQ(problem, each.problem);
+            }
         IwSetThreadParallelism(1);
     }
 }
