@@ -15,7 +15,7 @@ IwStatus IwBrep::CheckTopology() const
     return ::CheckTopology(*this, problem);
 }
 
-IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
+IwStatus CheckTopology(const IwBrep& brep, std::string& problem, bool expectedToPass)
 {
     if (brep.CheckLinks() != IW_SUCCESS)
     {
@@ -30,7 +30,7 @@ IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
             problem = "trims cannot be made to run with their edges";
             return IW_ERR_GENERAL;
         }
-        return PassesFaceByFace(shape, problem) ? IW_SUCCESS : IW_ERR_GENERAL;
+        return PassesFaceByFace(shape, problem, expectedToPass) ? IW_SUCCESS : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure& failure)
     {
@@ -66,76 +66,4 @@ std::future<IwStatus> StartTopologyCheck(const IwBrep& brep)
             return IW_ERR_GENERAL;
         }
     });
-}
-
-struct IwTopologyCheck::Run
-{
-    std::shared_ptr<const IwOcctShape> shape;
-    std::atomic<bool> dropped{false};
-    bool done = false;
-    IwStatus status = IW_ERR_GENERAL;
-    std::string problem;
-
-    void Check()
-    {
-        try
-        {
-            // A B-rep as built is seldom refused.
-            status = PassesFaceByFace(shape->shape, problem, {true, &dropped}) ? IW_SUCCESS : IW_ERR_GENERAL;
-        }
-        catch (const Standard_Failure& failure)
-        {
-            problem = std::string("OCCT failure: ") + failure.GetMessageString();
-            status = IW_ERR_GENERAL;
-        }
-        done = true;
-    }
-};
-
-IwTopologyCheck::IwTopologyCheck(const IwBrep& brep) : m_run(std::make_shared<Run>())
-{
-    Run& run = *m_run;
-    run.done = true;
-    if (brep.CheckLinks() != IW_SUCCESS)
-    {
-        run.problem = "topology links incomplete";
-        return;
-    }
-    try
-    {
-        run.shape = CachedOcctShape(brep);
-    }
-    catch (const Standard_Failure& failure)
-    {
-        run.problem = std::string("OCCT failure: ") + failure.GetMessageString();
-        return;
-    }
-    if (run.shape->shape.IsNull())
-    {
-        run.problem = "trims cannot be made to run with their edges";
-        return;
-    }
-    run.done = false;
-    const int parallelism = IwThreadParallelism();
-    if (parallelism < 2)
-        return;
-    m_beside = std::async(std::launch::async, [run = m_run, parallelism] {
-        IwSetThreadParallelism(parallelism);
-        run->Check();
-    });
-}
-
-IwTopologyCheck::~IwTopologyCheck()
-{
-    m_run->dropped = true;
-}
-
-IwStatus IwTopologyCheck::Verdict(std::string& problem)
-{
-    if (m_beside.valid())
-        m_beside.get();
-    else if (!m_run->done)
-        m_run->Check();
-    problem = m_run->problem;
-    return m_run->status;
 }

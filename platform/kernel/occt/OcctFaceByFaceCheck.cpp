@@ -11,10 +11,10 @@
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepCheck_Solid.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <Geom2d_BSplineCurve.hxx>
 #include <TopoDS.hxx>
 
 #include <algorithm>
@@ -93,7 +93,7 @@ std::string ShellsAndSolidsProblem(const TopoDS_Shape& shape)
 }
 } // namespace
 
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const FaceByFaceOptions& options)
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst)
 {
     if (HasLooseElements(shape))
     {
@@ -109,7 +109,7 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const Fac
     const int count = faces.Extent();
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
-    if (options.costliestFirst)
+    if (costliestFirst)
     {
         std::vector<int> spans(order.size());
         for (int i = 0; i < count; ++i)
@@ -125,15 +125,13 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const Fac
     const int threads = IwThreadParallelism();
     IwParallelFor(count, [&](int k) {
         const int i = order[static_cast<std::size_t>(k)];
-        if ((options.dropped && *options.dropped) || i > refused)
+        if (i > refused)
             return true;
         if (!IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads))
             for (int first = refused; i < first && !refused.compare_exchange_weak(first, i);)
                 ;
         return true;
     });
-    if (options.dropped && *options.dropped)
-        return false;
     if (refused < count)
     {
         // Checked again alone for the words: the first face refused, whichever thread refused it.

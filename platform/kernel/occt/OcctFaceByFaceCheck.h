@@ -8,20 +8,12 @@
 
 #include <TopoDS_Shape.hxx>
 
-#include <atomic>
 #include <string>
 
 // The checker's verdict; its exceptions pass to the caller. A shape with edges or vertices outside its
 // faces goes whole to one analyzer. On refusal, problem has the checker's first complaint in words, sub-shapes
 // before the shapes they make up: within the first face refused, else on the shells and solids, else on the
-// whole shape.
-struct FaceByFaceOptions
-{
-    // The faces whose trims have the most spans are begun first, for a shape expected to pass: its check then
-    // ends with its costliest face, not after it. A refused shape waits for those begun; which faces are asked
-    // and which one's words are given stay as in the shape's order.
-    bool costliestFirst = false;
-    // Once set, the faces not begun are passed over and the verdict means nothing.
-    const std::atomic<bool>* dropped = nullptr;
-};
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, const FaceByFaceOptions& options = {});
+// whole shape. With `costliestFirst`, for a shape expected to pass, the faces whose trims have the most spans are
+// begun first, so that its check ends with its costliest face rather than after it; a refused shape waits for
+// those begun, and which faces are asked and which one's words are given stay as in the shape's order.
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst = false);

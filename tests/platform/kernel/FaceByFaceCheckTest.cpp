@@ -112,7 +112,7 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
                              (costliestFirst ? ", costliest faces first" : ""));
                 IwSetThreadParallelism(threads);
                 std::string problem;
-                EXPECT_EQ(PassesFaceByFace(each.shape, problem, {costliestFirst, nullptr}), each.valid);
+                EXPECT_EQ(PassesFaceByFace(each.shape, problem, costliestFirst), each.valid);
                 EXPECT_EQ(problem, each.problem);
             }
         IwSetThreadParallelism(1);

@@ -1,8 +1,6 @@
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
-#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
@@ -13,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 TEST(ShapeCache, KeptUntilTheBrepOrItsGeometryChanges)
 {
@@ -62,39 +59,4 @@ TEST(ShapeCache, KeptWhileOnlyOtherGeometryChanges)
     const auto afterSurface = CachedOcctShape(*brep);
     EXPECT_NE(afterSurface, first);
     EXPECT_EQ(CachedOcctShape(*brep), afterSurface);
-}
-
-// A check made of a B-rep gives CheckTopology's verdict and words on the B-rep as it stood then, though the
-// B-rep's contents are replaced or it is gone before the verdict is asked for, on one thread and on four; one
-// never asked for ends with its maker.
-TEST(ShapeCache, ACheckMadeOfABrepJudgesItAsItStood)
-{
-    for (const int threads : {1, 4})
-    {
-        SCOPED_TRACE(threads);
-        IwSetThreadParallelism(threads);
-        std::unique_ptr<IwBrep> valid(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.001));
-        std::unique_ptr<IwBrep> shortened(FromOcctShape(Context(), BRepPrimAPI_MakeBox(5, 5, 5).Shape(), 0.001));
-        IwTArray<IwEdge*> edges;
-        shortened->GetEdges(edges);
-        IwCurve* curve = edges[0]->GetCurve();
-        const IwExtent1d interval = curve->GetNaturalInterval();
-        ASSERT_EQ(curve->Trim({interval.min, interval.min + 1}), IW_SUCCESS);
-        std::string refusal;
-        ASSERT_EQ(CheckTopology(*shortened, refusal), IW_ERR_GENERAL);
-
-        IwTopologyCheck asValid(*valid);
-        IwTopologyCheck asShortened(*shortened);
-        {
-            const IwTopologyCheck unasked(*valid);
-        }
-        valid->ReplaceContents(*shortened);
-        shortened.reset();
-        std::string problem;
-        EXPECT_EQ(CheckTopology(*valid, problem), IW_ERR_GENERAL);
-        EXPECT_EQ(asValid.Verdict(problem), IW_SUCCESS) << problem;
-        EXPECT_EQ(asShortened.Verdict(problem), IW_ERR_GENERAL);
-        EXPECT_EQ(problem, refusal);
-    }
-    IwSetThreadParallelism(1);
 }
