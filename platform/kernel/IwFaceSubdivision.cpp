@@ -12,7 +12,12 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Conic.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_SweptSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeBuild_ReShape.hxx>
@@ -70,15 +75,29 @@ bool HasKnotBelow(const TColStd_Array1OfInteger& multiplicities, int degree, boo
 }
 
 // Whether OCCT could find a place on the face's surface below the continuity: a B-spline surface only
-// at such a knot; other surfaces that are not smooth everywhere are left to OCCT.
+// at such a knot, a surface swept along or turned about an axis only at such a knot of its B-spline profile
+// (lines, circles and the other elementary profiles are smooth); other surfaces that are not smooth everywhere
+// are left to OCCT.
 bool MayFallBelow(const IwFace& face, long continuity)
 {
     if (!MaySplit(face))
         return false;
-    const auto bspline = Handle(Geom_BSplineSurface)::DownCast(ExactSurface(face));
+    const Handle(Geom_Surface) exact = ExactSurface(face);
+    const int order = Order(continuity);
+    if (const auto swept = Handle(Geom_SweptSurface)::DownCast(exact))
+    {
+        Handle(Geom_Curve) profile = swept->BasisCurve();
+        while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(profile))
+            profile = trimmed->BasisCurve();
+        if (profile->IsKind(STANDARD_TYPE(Geom_Conic)) || profile->IsKind(STANDARD_TYPE(Geom_Line)))
+            return false;
+        const auto bspline = Handle(Geom_BSplineCurve)::DownCast(profile);
+        return bspline.IsNull() ||
+               HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+    }
+    const auto bspline = Handle(Geom_BSplineSurface)::DownCast(exact);
     if (bspline.IsNull())
         return true;
-    const int order = Order(continuity);
     return HasKnotBelow(bspline->UMultiplicities(), bspline->UDegree(), bspline->IsUPeriodic(), order) ||
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
 }

@@ -430,11 +430,13 @@ ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& co
         return out;
     }
     // Faces are split at their creases as every document B-rep has them; a split the kernel made has
-    // been checked with its result, and a refused one leaves the B-rep as built, to be checked here.
+    // been checked with its result, and a refused one leaves the B-rep as built, to be checked here, as
+    // one expected to pass: a file's B-reps seldom fail.
     // The B-rep keeps the trims it was checked with where some were brought onto their edges' pace (those
     // of a split one, checked again after the split, too).
     std::string problem;
-    out.valid = SplitFacesAtDiscontinuities(brep.get()) > 0 || CheckTopology(*brep, problem) == IW_SUCCESS;
+    out.valid =
+        SplitFacesAtDiscontinuities(brep.get()) > 0 || CheckTopology(*brep, problem, true) == IW_SUCCESS;
     if (out.valid && IwKeepPacedTrims(*brep) == IW_ERR_GENERAL)
     {
         out.valid = false;

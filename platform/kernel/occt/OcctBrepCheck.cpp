@@ -15,7 +15,7 @@ IwStatus IwBrep::CheckTopology() const
     return ::CheckTopology(*this, problem);
 }
 
-IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
+IwStatus CheckTopology(const IwBrep& brep, std::string& problem, bool expectedToPass)
 {
     if (brep.CheckLinks() != IW_SUCCESS)
     {
@@ -30,7 +30,7 @@ IwStatus CheckTopology(const IwBrep& brep, std::string& problem)
             problem = "trims cannot be made to run with their edges";
             return IW_ERR_GENERAL;
         }
-        return PassesFaceByFace(shape, problem) ? IW_SUCCESS : IW_ERR_GENERAL;
+        return PassesFaceByFace(shape, problem, expectedToPass) ? IW_SUCCESS : IW_ERR_GENERAL;
     }
     catch (const Standard_Failure& failure)
     {

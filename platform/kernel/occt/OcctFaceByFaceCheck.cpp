@@ -1,19 +1,27 @@
 #include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 
+#include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
+#include <BRep_Tool.hxx>
 #include <BRepCheck.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Shell.hxx>
 #include <BRepCheck_Solid.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
+#include <atomic>
+#include <numeric>
 #include <sstream>
+#include <vector>
 
 namespace
 {
@@ -23,6 +31,20 @@ bool HasLooseElements(const TopoDS_Shape& shape)
 {
     return TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() ||
            TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More();
+}
+
+// How many spans the face's trims have together: what its check costs grows with it.
+int TrimSpans(const TopoDS_Face& face)
+{
+    int spans = 0;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+    {
+        double first = 0, last = 0;
+        const auto trim =
+            Handle(Geom2d_BSplineCurve)::DownCast(BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
+        spans += trim.IsNull() ? 1 : trim->NbKnots() - 1;
+    }
+    return spans;
 }
 
 // The first status of the list that is an error, in words; empty when there is none.
@@ -71,7 +93,7 @@ std::string ShellsAndSolidsProblem(const TopoDS_Shape& shape)
 }
 } // namespace
 
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst)
 {
     if (HasLooseElements(shape))
     {
@@ -85,8 +107,31 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem)
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     const int count = faces.Extent();
-    const int refused =
-        IwParallelFor(count, [&](int i) { return BRepCheck_Analyzer(faces(i + 1)).IsValid() == Standard_True; });
+    std::vector<int> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (costliestFirst)
+    {
+        std::vector<int> spans(order.size());
+        for (int i = 0; i < count; ++i)
+            spans[static_cast<std::size_t>(i)] = TrimSpans(TopoDS::Face(faces(i + 1)));
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return spans[static_cast<std::size_t>(a)] > spans[static_cast<std::size_t>(b)];
+        });
+    }
+    // A face after the first refused so far in the shape's order is passed over, whenever it comes: every face
+    // before the one refused in the end has been asked, as in the shape's order.
+    std::atomic<int> refused{count};
+    // A face's own check may spread too: its share of the threads is taken where it runs.
+    const int threads = IwThreadParallelism();
+    IwParallelFor(count, [&](int k) {
+        const int i = order[static_cast<std::size_t>(k)];
+        if (i > refused)
+            return true;
+        if (!IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads))
+            for (int first = refused; i < first && !refused.compare_exchange_weak(first, i);)
+                ;
+        return true;
+    });
     if (refused < count)
     {
         // Checked again alone for the words: the first face refused, whichever thread refused it.

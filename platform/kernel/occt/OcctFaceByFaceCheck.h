@@ -13,5 +13,7 @@
 // The checker's verdict; its exceptions pass to the caller. A shape with edges or vertices outside its
 // faces goes whole to one analyzer. On refusal, problem has the checker's first complaint in words, sub-shapes
 // before the shapes they make up: within the first face refused, else on the shells and solids, else on the
-// whole shape.
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem);
+// whole shape. With `costliestFirst`, for a shape expected to pass, the faces whose trims have the most spans are
+// begun first, so that its check ends with its costliest face rather than after it; a refused shape waits for
+// those begun, and which faces are asked and which one's words are given stay as in the shape's order.
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst = false);

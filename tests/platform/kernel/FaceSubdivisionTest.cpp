@@ -22,12 +22,14 @@
 #include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp.hxx>
 #include <gp_Ax3.hxx>
 
 #include <gtest/gtest.h>
@@ -100,6 +102,23 @@ TopoDS_Shape CreasedSheetWithPlanarNeighbour(int creases)
     return sewing.SewedShape();
 }
 
+// A quadratic profile over [0, 2] beside the z axis, passing its knot 1 with the given multiplicity (twice makes
+// a corner), turned half a turn about the axis.
+Handle(Geom_Surface) TurnedProfile(int knotMultiplicity)
+{
+    const std::vector<gp_Pnt> points = knotMultiplicity == 2
+                                           ? std::vector<gp_Pnt>{{1, 0, 0}, {1.5, 0, 0}, {2, 0, 0}, {2, 0, 0.5}, {2, 0, 1}}
+                                           : std::vector<gp_Pnt>{{1, 0, 0}, {1.5, 0, 0}, {2, 0, 0.5}, {2, 0, 1}};
+    TColgp_Array1OfPnt poles(1, static_cast<int>(points.size()));
+    for (int i = 1; i <= poles.Length(); ++i)
+        poles(i) = points[static_cast<size_t>(i - 1)];
+    TColStd_Array1OfReal knots(1, 3);
+    TColStd_Array1OfInteger mults(1, 3);
+    knots(1) = 0, knots(2) = 1, knots(3) = 2;
+    mults(1) = 3, mults(2) = knotMultiplicity, mults(3) = 3;
+    return new Geom_SurfaceOfRevolution(new Geom_BSplineCurve(poles, knots, mults, 2), gp::OZ());
+}
+
 double SurfaceArea(const TopoDS_Shape& shape)
 {
     GProp_GProps props;
@@ -131,11 +150,15 @@ TEST(FaceSubdivision, FacesSplitAtCreasesOnly)
         {"crease at a double knot", BentSheet(2), 2, IW_SUCCESS, 2},
         {"smooth bend at a single knot", BentSheet(1), 2, IW_EMPTY_RESULT, 1},
         {"cylinder", new Geom_CylindricalSurface(gp_Ax3(), 1), M_PI, IW_EMPTY_RESULT, 1},
+        // A surface turned about an axis falls below where its profile does, at the profile's knots only.
+        {"profile with a corner turned", TurnedProfile(2), M_PI, IW_SUCCESS, 2},
+        {"smooth profile turned", TurnedProfile(1), M_PI, IW_EMPTY_RESULT, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        const TopoDS_Face face = BRepBuilderAPI_MakeFace(c.surface, 0, c.uMax, 0, 1, Precision::Confusion());
+        const double vMax = c.surface->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)) ? 2 : 1;
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(c.surface, 0, c.uMax, 0, vMax, Precision::Confusion());
         std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), face, 0.001));
         ASSERT_TRUE(brep);
         IwTArray<IwFace*> faces;

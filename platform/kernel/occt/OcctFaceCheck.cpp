@@ -1,0 +1,182 @@
+#include "platform/kernel/occt/OcctFaceCheck.h"
+
+#include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctParallel.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Edge.hxx>
+#include <BRepCheck_Face.hxx>
+#include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
+#include <BRepCheck_Vertex.hxx>
+#include <BRepCheck_Wire.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <vector>
+
+namespace
+{
+using Results = BRepCheck_IndexedDataMapOfShapeResult;
+
+// The results the analyzer makes for a shape and everything in it, each shape as oriented where first met, in
+// the analyzer's order; each result checks its shape on its own when made.
+void Put(const TopoDS_Shape& shape, Results& results)
+{
+    if (results.Contains(shape))
+        return;
+    Handle(BRepCheck_Result) result;
+    switch (shape.ShapeType())
+    {
+    case TopAbs_VERTEX:
+        result = new BRepCheck_Vertex(TopoDS::Vertex(shape));
+        break;
+    case TopAbs_EDGE:
+        result = new BRepCheck_Edge(TopoDS::Edge(shape));
+        break;
+    case TopAbs_WIRE:
+        result = new BRepCheck_Wire(TopoDS::Wire(shape));
+        break;
+    case TopAbs_FACE:
+        result = new BRepCheck_Face(TopoDS::Face(shape));
+        break;
+    default:
+        break;
+    }
+    results.Add(shape, result);
+    for (TopoDS_Iterator it(shape); it.More(); it.Next())
+        Put(it.Value(), results);
+}
+
+bool HasAny(const BRepCheck_ListOfStatus& statuses, std::initializer_list<BRepCheck_Status> wanted)
+{
+    for (const BRepCheck_Status status : statuses)
+        for (const BRepCheck_Status w : wanted)
+            if (status == w)
+                return true;
+    return false;
+}
+
+bool HasError(const BRepCheck_ListOfStatus& statuses)
+{
+    for (const BRepCheck_Status status : statuses)
+        if (status != BRepCheck_NoError)
+            return true;
+    return false;
+}
+
+// The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
+// which it asks only where its edges lie on it and its wires passed.
+void CheckInFace(const TopoDS_Face& face, const Results& results)
+{
+    TopTools_MapOfShape done;
+    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
+        if (done.Add(v.Current()))
+            results.FindFromKey(v.Current())->InContext(face);
+    bool curvesOnFace = true;
+    done.Clear();
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+    {
+        if (!done.Add(e.Current()))
+            continue;
+        const Handle(BRepCheck_Result)& edge = results.FindFromKey(e.Current());
+        edge->InContext(face);
+        if (curvesOnFace && edge->IsStatusOnShape(face) &&
+            HasAny(edge->StatusOnShape(face), {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
+                                               BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface}))
+            curvesOnFace = false;
+    }
+    bool wiresPassed = curvesOnFace;
+    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+    {
+        const Handle(BRepCheck_Result)& wire = results.FindFromKey(w.Current());
+        wire->InContext(face);
+        if (wiresPassed && wire->IsStatusOnShape(face) && HasError(wire->StatusOnShape(face)))
+            wiresPassed = false;
+    }
+    const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
+    if (curvesOnFace && wiresPassed)
+        faceResult->OrientationOfWires(true);
+    else
+        faceResult->SetUnorientable();
+}
+
+// The analyzer's steps for an edge: its polygons on triangulations, its vertices checked on it.
+void CheckEdge(const TopoDS_Edge& edge, const Results& results)
+{
+    const Handle(BRepCheck_Edge) result = Handle(BRepCheck_Edge)::DownCast(results.FindFromKey(edge));
+    const BRepCheck_Status polygons = result->CheckPolygonOnTriangulation(edge);
+    if (polygons != BRepCheck_NoError)
+        result->SetStatus(polygons);
+    TopTools_MapOfShape done;
+    for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next())
+        if (done.Add(v.Current()))
+            results.FindFromKey(v.Current())->InContext(edge);
+}
+
+// Every status every result holds, its shape's own and in each context: the analyzer's verdict reads some of
+// them, so none in error means it accepts.
+bool NoneInError(const Results& results)
+{
+    for (int i = 1; i <= results.Extent(); ++i)
+    {
+        const Handle(BRepCheck_Result)& result = results(i);
+        if (result.IsNull())
+            continue;
+        if (HasError(result->Status()))
+            return false;
+        for (result->InitContextIterator(); result->MoreShapeInContext(); result->NextShapeInContext())
+            if (HasError(result->StatusOnShape()))
+                return false;
+    }
+    return true;
+}
+
+struct ThreadParallelism
+{
+    explicit ThreadParallelism(int threads) : m_Before(IwThreadParallelism()) { IwSetThreadParallelism(threads); }
+    ~ThreadParallelism() { IwSetThreadParallelism(m_Before); }
+    const int m_Before;
+};
+} // namespace
+
+bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
+{
+    std::vector<TopoDS_Shape> wires;
+    for (TopoDS_Iterator it(face); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_WIRE)
+            wires.push_back(it.Value());
+    if (wires.size() < 2)
+        return BRepCheck_Analyzer(face).IsValid();
+    try
+    {
+        Results results;
+        Put(face, results);
+        const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
+        {
+            // The analyzer's later calls find these done. Without an update the crossing adds no status of its
+            // own: only the orientation the analyzer asks for later records it.
+            const ThreadParallelism parallelism(threads);
+            IwParallelFor(static_cast<int>(wires.size()) + 1, [&](int i) {
+                if (i == 0)
+                    faceResult->IntersectWires();
+                else
+                    results.FindFromKey(wires[static_cast<std::size_t>(i - 1)])->InContext(face);
+                return true;
+            });
+        }
+        CheckInFace(face, results);
+        for (int i = 1; i <= results.Extent(); ++i)
+            if (results.FindKey(i).ShapeType() == TopAbs_EDGE)
+                CheckEdge(TopoDS::Edge(results.FindKey(i)), results);
+        if (NoneInError(results))
+            return true;
+    }
+    catch (const Standard_Failure&)
+    {
+        // The analyzer records a failure where it is thrown and goes on: its own verdict decides.
+    }
+    return BRepCheck_Analyzer(face).IsValid();
+}
