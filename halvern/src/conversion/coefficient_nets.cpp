@@ -163,6 +163,16 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
     for (int k = 0; k <= D; ++k)
         for (const double* pw : {pa0, pa1, pa2, pb0, pb1, pb2})
             small_powers = small_powers && std::fabs(pw[k]) <= 1e20;
+    // Where a new variable follows one old variable only (a turn, a flip
+    // or a shift of the square), the power of the other one is 0 past its
+    // first term: of the (al1, al2) pairs only al2 = 0 (or al2 = al1) can
+    // give a term.  The pairs left out are exactly those the zero test
+    // would skip, so the terms made and their order stay the same.
+    const auto second_power = [](double first, double second, bool skip_zero, int k, int* lo, int* hi)
+    {
+        *lo = skip_zero && first == 0.0 && second != 0.0 ? k : 0;
+        *hi = skip_zero && second == 0.0 ? 0 : k;
+    };
     for (int j = 0; j <= dv; ++j)
         for (int col = 0; col <= du; ++col)
         {
@@ -172,23 +182,35 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
             const bool skip_zero = small_powers && std::fabs(c) <= 1e100;
             const int i = du - col;
             for (int al1 = 0; al1 <= i; ++al1)
-                for (int al2 = 0; al2 <= al1; ++al2)
+            {
+                if (skip_zero && pa0[i - al1] == 0.0)
+                    continue;
+                int al2_lo, al2_hi;
+                second_power(a1, a2, skip_zero, al1, &al2_lo, &al2_hi);
+                for (int al2 = al2_lo; al2 <= al2_hi; ++al2)
                 {
-                    if (skip_zero && (pa0[i - al1] == 0.0 || pa1[al1 - al2] == 0.0 || pa2[al2] == 0.0))
+                    if (skip_zero && (pa1[al1 - al2] == 0.0 || pa2[al2] == 0.0))
                         continue;
                     const double fa = c * choose[size_t(i)][size_t(al1)] * choose[size_t(al1)][size_t(al2)] *
                                       pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
                     for (int be1 = 0; be1 <= j; ++be1)
-                        for (int be2 = 0; be2 <= be1; ++be2)
+                    {
+                        if (skip_zero && pb0[j - be1] == 0.0)
+                            continue;
+                        int be2_lo, be2_hi;
+                        second_power(b1, b2, skip_zero, be1, &be2_lo, &be2_hi);
+                        for (int be2 = be2_lo; be2 <= be2_hi; ++be2)
                         {
-                            if (skip_zero && (pb0[j - be1] == 0.0 || pb1[be1 - be2] == 0.0 || pb2[be2] == 0.0))
+                            if (skip_zero && (pb1[be1 - be2] == 0.0 || pb2[be2] == 0.0))
                                 continue;
                             const double f = fa * choose[size_t(j)][size_t(be1)] * choose[size_t(be1)][size_t(be2)] *
                                              pb0[j - be1] * pb1[be1 - be2] * pb2[be2];
                             const int px = (al1 - al2) + (be1 - be2), py = al2 + be2;
                             out[py * row + D - px] += f;
                         }
+                    }
                 }
+            }
         }
     return out;
 }
