@@ -332,47 +332,58 @@ iges_bspline_sfc* bezier_record(double* const* patch)
     // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
     // over p <= i, q <= j (in ascending p, then q), with a(p, q) the
     // coefficient of u^p v^q (entry q (m + 1) + m - p).
-    const size_t mu = size_t(m) + 1, side = table_side;
-    lib_array<double> along_u, sums, own_u, own_v;
+    const size_t mu = size_t(m) + 1;
+    lib_array<double> along_u, own_u, own_v;
     const double* ratio_u = factor_rows(m, own_u);
     const double* ratio_v = factor_rows(n, own_v);
-    if (!ratio_u || !ratio_v || !along_u.resize(mu * size_t(n + 1)) || !sums.resize(mu))
+    if (!ratio_u || !ratio_v || !along_u.resize(mu * size_t(n + 1) * 4))
     {
         iges_bspline_sfc_free(s);
         return nullptr;
     }
-    const size_t row_u = m <= tabled_degree ? side : mu, row_v = n <= tabled_degree ? side : size_t(n) + 1;
-    const uint64_t used = std::min<uint64_t>(ncoord, 4);
-    for (uint64_t c = 0; c < used; ++c)
+    const size_t row_u = m <= tabled_degree ? size_t(table_side) : mu,
+                 row_v = n <= tabled_degree ? size_t(table_side) : size_t(n) + 1;
+    // The coordinates side by side (along_u holds four per entry), each
+    // sum built term by term in ascending p, then q.
+    const auto convert = [&]<int used>()
     {
-        // Each sum takes its terms in ascending p (then q) as it would
-        // term by term; the loops run over i inside so that they vectorise.
+        double* const along = along_u.data();
         for (int32_t q = 0; q <= n; ++q)
         {
-            double* out = &along_u[size_t(q) * mu];
-            std::fill(out, out + mu, 0.0);
-            for (int32_t p = 0; p <= m; ++p)
+            // Coefficient a(p, q) of coordinate c at last[c][-p].
+            const double* last[used];
+            for (int c = 0; c < used; ++c)
+                last[c] = patch[c] + q * (m + 1) + m;
+            for (int32_t i = 0; i <= m; ++i)
             {
-                const double a = patch[c][q * (m + 1) + m - p];
-                const double* r = ratio_u + size_t(p) * row_u;
-                for (int32_t i = p; i <= m; ++i)
-                    out[i] += r[i] * a;
+                double sum[used] = {};
+                for (int32_t p = 0; p <= i; ++p)
+                {
+                    const double r = ratio_u[size_t(p) * row_u + size_t(i)];
+                    for (int c = 0; c < used; ++c)
+                        sum[c] += r * last[c][-p];
+                }
+                std::copy(sum, sum + used, along + (size_t(q) * mu + size_t(i)) * 4);
             }
         }
         for (int32_t j = 0; j <= n; ++j)
-        {
-            std::fill(sums.begin(), sums.end(), 0.0);
-            for (int32_t q = 0; q <= j; ++q)
-            {
-                const double r = ratio_v[size_t(q) * row_v + size_t(j)];
-                const double* in = &along_u[size_t(q) * mu];
-                for (size_t i = 0; i < mu; ++i)
-                    sums[i] += r * in[i];
-            }
             for (size_t i = 0; i < mu; ++i)
-                s->ctrl[i + mu * size_t(j)][c] = sums[i];
-        }
-    }
+            {
+                double sum[used] = {};
+                for (int32_t q = 0; q <= j; ++q)
+                {
+                    const double r = ratio_v[size_t(q) * row_v + size_t(j)];
+                    const double* in = along + (size_t(q) * mu + i) * 4;
+                    for (int c = 0; c < used; ++c)
+                        sum[c] += r * in[c];
+                }
+                std::copy(sum, sum + used, s->ctrl[i + mu * size_t(j)]);
+            }
+    };
+    if (ncoord == 3)
+        convert.template operator()<3>();
+    else
+        convert.template operator()<4>();
     for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
     {
         double* out = s->ctrl[k];
