@@ -10,6 +10,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <array>
 
 iges_bspline_sfc* bspline_sfc_new(int32_t K1, int32_t K2, int32_t M1, int32_t M2)
 {
@@ -279,6 +280,39 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     return s;
 }
 
+namespace
+{
+// Degrees up to this one take their power-to-Bernstein factors from a
+// table: every record of the extraordinary-vertex patches needs them.
+constexpr int32_t tabled_degree = 8;
+constexpr int32_t table_side = tabled_degree + 1;
+// C(i, p) / C(d, p) for p <= i <= d, at (d side + p) side + i (0 for i < p).
+constexpr auto bernstein_factors = []
+{
+    std::array<double, size_t(table_side) * table_side * table_side> t{};
+    for (int d = 0; d <= tabled_degree; ++d)
+        for (int p = 0; p <= d; ++p)
+            for (int i = p; i <= d; ++i)
+                t[size_t((d * table_side + p) * table_side + i)] = binomial(i, p) / binomial(d, p);
+    return t;
+}();
+
+// The factors C(i, p) / C(d, p) of degree d, row p holding i = 0 .. d (0
+// for i < p); from the table or, past it, computed into own.  Null when memory
+// runs out.
+const double* factor_rows(int32_t d, lib_array<double>& own)
+{
+    if (d <= tabled_degree)
+        return &bernstein_factors[size_t(d * table_side * table_side)];
+    if (!own.resize(size_t(d + 1) * size_t(d + 1), 0.0))
+        return nullptr;
+    for (int32_t p = 0; p <= d; ++p)
+        for (int32_t i = p; i <= d; ++i)
+            own[size_t(p * (d + 1) + i)] = binomial(i, p) / binomial(d, p);
+    return own.data();
+}
+} // namespace
+
 iges_bspline_sfc* bezier_record(double* const* patch)
 {
     const uint64_t ncoord = hvec_size(patch);
@@ -296,41 +330,60 @@ iges_bspline_sfc* bezier_record(double* const* patch)
         s->T[i] = 0, s->T[i + n + 1] = 1;
     // Power form to Bernstein form, one direction at a time: the control
     // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
-    // over p <= i, q <= j, with a(p, q) the coefficient of u^p v^q (entry
-    // q (m + 1) + m - p).
-    lib_array<double> along_u, ratio_u, ratio_v;
-    if (!along_u.resize(size_t(m + 1) * size_t(n + 1)) || !ratio_u.resize(size_t(m + 1) * size_t(m + 1), 0) ||
-        !ratio_v.resize(size_t(n + 1) * size_t(n + 1), 0))
+    // over p <= i, q <= j (in ascending p, then q), with a(p, q) the
+    // coefficient of u^p v^q (entry q (m + 1) + m - p).
+    const size_t mu = size_t(m) + 1;
+    lib_array<double> along_u, own_u, own_v;
+    const double* ratio_u = factor_rows(m, own_u);
+    const double* ratio_v = factor_rows(n, own_v);
+    if (!ratio_u || !ratio_v || !along_u.resize(mu * size_t(n + 1) * 4))
     {
         iges_bspline_sfc_free(s);
         return nullptr;
     }
-    for (int32_t i = 0; i <= m; ++i)
-        for (int32_t p = 0; p <= i; ++p)
-            ratio_u[size_t(i * (m + 1) + p)] = binomial(i, p) / binomial(m, p);
-    for (int32_t j = 0; j <= n; ++j)
-        for (int32_t q = 0; q <= j; ++q)
-            ratio_v[size_t(j * (n + 1) + q)] = binomial(j, q) / binomial(n, q);
-    const uint64_t used = std::min<uint64_t>(ncoord, 4);
-    for (uint64_t c = 0; c < used; ++c)
+    const size_t row_u = m <= tabled_degree ? size_t(table_side) : mu,
+                 row_v = n <= tabled_degree ? size_t(table_side) : size_t(n) + 1;
+    // The coordinates side by side (along_u holds four per entry), each
+    // sum built term by term in ascending p, then q.
+    const auto convert = [&]<int used>()
     {
+        double* const along = along_u.data();
         for (int32_t q = 0; q <= n; ++q)
+        {
+            // Coefficient a(p, q) of coordinate c at last[c][-p].
+            const double* last[used];
+            for (int c = 0; c < used; ++c)
+                last[c] = patch[c] + q * (m + 1) + m;
             for (int32_t i = 0; i <= m; ++i)
             {
-                double sum = 0;
+                double sum[used] = {};
                 for (int32_t p = 0; p <= i; ++p)
-                    sum += ratio_u[size_t(i * (m + 1) + p)] * patch[c][q * (m + 1) + m - p];
-                along_u[size_t(q * (m + 1) + i)] = sum;
+                {
+                    const double r = ratio_u[size_t(p) * row_u + size_t(i)];
+                    for (int c = 0; c < used; ++c)
+                        sum[c] += r * last[c][-p];
+                }
+                std::copy(sum, sum + used, along + (size_t(q) * mu + size_t(i)) * 4);
             }
+        }
         for (int32_t j = 0; j <= n; ++j)
-            for (int32_t i = 0; i <= m; ++i)
+            for (size_t i = 0; i < mu; ++i)
             {
-                double sum = 0;
+                double sum[used] = {};
                 for (int32_t q = 0; q <= j; ++q)
-                    sum += ratio_v[size_t(j * (n + 1) + q)] * along_u[size_t(q * (m + 1) + i)];
-                s->ctrl[size_t(i) + size_t(m + 1) * size_t(j)][c] = sum;
+                {
+                    const double r = ratio_v[size_t(q) * row_v + size_t(j)];
+                    const double* in = along + (size_t(q) * mu + i) * 4;
+                    for (int c = 0; c < used; ++c)
+                        sum[c] += r * in[c];
+                }
+                std::copy(sum, sum + used, s->ctrl[i + mu * size_t(j)]);
             }
-    }
+    };
+    if (ncoord == 3)
+        convert.template operator()<3>();
+    else
+        convert.template operator()<4>();
     for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
     {
         double* out = s->ctrl[k];

@@ -54,6 +54,62 @@ void add_scaled(double* r, const double* p, double s)
                 at(r, row, ru - power) += s * at(p, row, j);
         }
 }
+
+// The terms x0^(k - k1) x1^(k1 - k2) x2^k2 of (x0 + x1 s + x2 t)^k for
+// every k up to a degree, in ascending k1, then k2, with their factors
+// C(k, k1), C(k1, k2) and the three powers in that order: only the terms
+// whose powers are not 0, or every term.  Without every term a factor of
+// exactly 1 or -1 is left out (1 takes its place at the end) and its sign
+// kept apart: multiplying by it is exact and rounding is symmetric, so the
+// chain of the other factors times the sign is the full chain to the bit.
+struct expansion_terms
+{
+    struct term
+    {
+        double factor[5];
+        double sign;
+        int32_t offset; // of the term's powers of s (k1 - k2) and t (k2) in a net of the given row length
+    };
+    lib_array<term> terms;
+    std::array<int32_t, 33> start; // power k: terms start[k] .. start[k + 1] - 1
+
+    // False when memory runs out.
+    bool build(int degree, const double* p0, const double* p1, const double* p2, bool every, int row,
+               const std::array<std::array<double, 32>, 32>& choose)
+    {
+        if (!terms.reserve(size_t(degree + 1) * size_t(degree + 2) * size_t(degree + 3) / 6))
+            return false;
+        // Where x2 (or x1) is 0 only k2 = 0 (or k2 = k1) can give a term
+        // that is not 0.
+        const bool x2_zero = !every && degree > 0 && p2[1] == 0.0;
+        const bool x1_zero = !every && degree > 0 && p1[1] == 0.0 && !x2_zero;
+        for (int k = 0; k <= degree; ++k)
+        {
+            start[size_t(k)] = int32_t(terms.size());
+            for (int k1 = 0; k1 <= k; ++k1)
+            {
+                if (!every && p0[k - k1] == 0.0)
+                    continue;
+                for (int k2 = x1_zero ? k1 : 0; k2 <= (x2_zero ? 0 : k1); ++k2)
+                {
+                    if (!every && (p1[k1 - k2] == 0.0 || p2[k2] == 0.0))
+                        continue;
+                    term t{{1.0, 1.0, 1.0, 1.0, 1.0}, 1.0, k2 * row - (k1 - k2)};
+                    int count = 0;
+                    for (const double f : {choose[size_t(k)][size_t(k1)], choose[size_t(k1)][size_t(k2)], p0[k - k1],
+                                           p1[k1 - k2], p2[k2]})
+                        if (!every && std::fabs(f) == 1.0)
+                            t.sign *= f;
+                        else
+                            t.factor[count++] = f;
+                    terms.push_back(t); // within the reserved room
+                }
+            }
+        }
+        start[size_t(degree) + 1] = int32_t(terms.size());
+        return true;
+    }
+};
 } // namespace
 
 double** patch_new(int du, int dv)
@@ -163,32 +219,40 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
     for (int k = 0; k <= D; ++k)
         for (const double* pw : {pa0, pa1, pa2, pb0, pb1, pb2})
             small_powers = small_powers && std::fabs(pw[k]) <= 1e20;
+    bool every_term = !small_powers;
+    for (int j = 0; j <= dv; ++j)
+        for (int col = 0; col <= du; ++col)
+            every_term = every_term || !(std::fabs(at(p, j, col)) <= 1e100);
+    // Which terms are 0 does not depend on the coefficient: the terms that
+    // are not, with their factors, are listed once per power.  Where some
+    // term may overflow every term is kept, the zero terms of the other
+    // coefficients then adding exact zeros.
+    expansion_terms terms_a, terms_b;
+    if (!terms_a.build(du, pa0, pa1, pa2, every_term, row, choose) ||
+        !terms_b.build(dv, pb0, pb1, pb2, every_term, row, choose))
+    {
+        hvec_free(out);
+        return nullptr;
+    }
     for (int j = 0; j <= dv; ++j)
         for (int col = 0; col <= du; ++col)
         {
             const double c = at(p, j, col);
             if (c == 0.0)
                 continue;
-            const bool skip_zero = small_powers && std::fabs(c) <= 1e100;
             const int i = du - col;
-            for (int al1 = 0; al1 <= i; ++al1)
-                for (int al2 = 0; al2 <= al1; ++al2)
-                {
-                    if (skip_zero && (pa0[i - al1] == 0.0 || pa1[al1 - al2] == 0.0 || pa2[al2] == 0.0))
-                        continue;
-                    const double fa = c * choose[size_t(i)][size_t(al1)] * choose[size_t(al1)][size_t(al2)] *
-                                      pa0[i - al1] * pa1[al1 - al2] * pa2[al2];
-                    for (int be1 = 0; be1 <= j; ++be1)
-                        for (int be2 = 0; be2 <= be1; ++be2)
-                        {
-                            if (skip_zero && (pb0[j - be1] == 0.0 || pb1[be1 - be2] == 0.0 || pb2[be2] == 0.0))
-                                continue;
-                            const double f = fa * choose[size_t(j)][size_t(be1)] * choose[size_t(be1)][size_t(be2)] *
-                                             pb0[j - be1] * pb1[be1 - be2] * pb2[be2];
-                            const int px = (al1 - al2) + (be1 - be2), py = al2 + be2;
-                            out[py * row + D - px] += f;
-                        }
-                }
+            const expansion_terms::term* b_first = terms_b.terms.begin() + terms_b.start[size_t(j)];
+            const expansion_terms::term* b_last = terms_b.terms.begin() + terms_b.start[size_t(j) + 1];
+            for (int32_t x = terms_a.start[size_t(i)]; x < terms_a.start[size_t(i) + 1]; ++x)
+            {
+                const expansion_terms::term& ta = terms_a.terms[size_t(x)];
+                const double fa = c * ta.factor[0] * ta.factor[1] * ta.factor[2] * ta.factor[3] * ta.factor[4] * ta.sign;
+                // The entry of the powers u^(px) v^(py) sits at py row + D - px.
+                double* at_a = out + D + ta.offset;
+                for (const expansion_terms::term* tb = b_first; tb != b_last; ++tb)
+                    at_a[tb->offset] +=
+                        fa * tb->factor[0] * tb->factor[1] * tb->factor[2] * tb->factor[3] * tb->factor[4] * tb->sign;
+            }
         }
     return out;
 }

@@ -131,22 +131,23 @@ double** oriented_patch(double* const* patch, const int sigma[4])
         out[c] = nullptr;
     for (int c = 0; c < 3; ++c)
     {
-        double* raised = bipoly_resized(patch[c], 6, 6);
         if (sigma[0] == 0 && sigma[1] == 1 && sigma[3] == 3)
         {
             // No turn: the raised net is the result.
-            if (!(out[c] = raised))
+            if (!(out[c] = bipoly_resized(patch[c], 6, 6)))
             {
                 patch_free(out);
                 return nullptr;
             }
             continue;
         }
-        double* moved = raised ? bipoly_affine_substitute(raised, c0[0], c1[0] - c0[0], c3[0] - c0[0], c0[1],
-                                                          c1[1] - c0[1], c3[1] - c0[1])
-                               : nullptr;
+        // The net (of degree 6 at most) is turned as it is and raised
+        // after: the coefficients raising adds are 0, which the
+        // substitution skips, so each power takes the same terms in the
+        // same order.
+        double* moved = bipoly_affine_substitute(patch[c], c0[0], c1[0] - c0[0], c3[0] - c0[0], c0[1],
+                                                 c1[1] - c0[1], c3[1] - c0[1]);
         out[c] = moved ? bipoly_resized(moved, 6, 6) : nullptr;
-        hvec_free(raised);
         hvec_free(moved);
         if (!out[c])
         {

@@ -642,6 +642,7 @@ void min_energy_operator_free(min_energy_operator* op)
         return;
     lib_free(op->weights);
     lib_free(op->split);
+    frequency_weights_free(&op->frequencies);
     lib_free(op->constraints);
     *op = min_energy_operator{};
 }
@@ -664,24 +665,28 @@ bool min_energy_operator_build(const double* C, int32_t R, int32_t n, int32_t d,
     // A system that turning its patches maps onto itself is solved one
     // frequency at a time, where those solves keep as many rows as the
     // whole one does.
-    lib_array<long double> solution;
     int32_t kept = -1, rotational_rank = -2;
     if (!constraint_trace(C, R, N, tau, op->trace, &kept))
         return false;
-    if (!rotational_weights(C, R, n, d, tau, solution, &rotational_rank) || rotational_rank != kept)
+    frequency_weights& by_frequency = op->frequencies;
+    if (rotational_weights(C, R, n, d, tau, &by_frequency, &rotational_rank))
     {
-        // One unit right-hand side per constraint row: the solution's
-        // columns are then the weights of the rows.  Their entries of 1 are
-        // within the tolerance's floor.
-        lib_array<double> unit;
-        if (!unit.resize(size_t(R) * size_t(R), 0.0))
-            return false;
-        for (int32_t r = 0; r < R; ++r)
-            unit[size_t(r) * size_t(R) + size_t(r)] = 1.0;
-        min_energy_trace trace;
-        if (!solve_columns(C, unit.data(), R, R, n, d, tau, solution, trace))
-            return false;
+        if (rotational_rank == kept)
+            return true;
+        frequency_weights_free(&by_frequency);
     }
+    // One unit right-hand side per constraint row: the solution's columns
+    // are then the weights of the rows.  Their entries of 1 are within the
+    // tolerance's floor.
+    lib_array<long double> solution;
+    lib_array<double> unit;
+    if (!unit.resize(size_t(R) * size_t(R), 0.0))
+        return false;
+    for (int32_t r = 0; r < R; ++r)
+        unit[size_t(r) * size_t(R) + size_t(r)] = 1.0;
+    min_energy_trace trace;
+    if (!solve_columns(C, unit.data(), R, R, n, d, tau, solution, trace))
+        return false;
     if (split_exactly(solution, op))
         return true;
     op->weights = static_cast<long double*>(lib_malloc(sizeof(long double) * solution.size()));
@@ -701,7 +706,7 @@ bool min_energy_operator_fits(const min_energy_operator& op, const double* C, in
 double* min_energy_operator_apply(const min_energy_operator& op, const double* const rhs[3], bool* applies)
 {
     *applies = false;
-    if ((!op.weights && !op.split) || !rhs || !rhs[0] || !rhs[1] || !rhs[2])
+    if ((!op.weights && !op.split && !op.frequencies.blocks) || !rhs || !rhs[0] || !rhs[1] || !rhs[2])
         return nullptr;
     const size_t R = size_t(op.R);
     double largest = op.largest;
@@ -718,7 +723,12 @@ double* min_energy_operator_apply(const min_energy_operator& op, const double* c
     lib_array<long double> solution;
     if (!solution.resize(size_t(N) * 3, 0.0L))
         return nullptr;
-    if (op.split)
+    if (op.frequencies.blocks)
+    {
+        if (!frequency_weights_apply(op.frequencies, rhs, solution.data()))
+            return nullptr;
+    }
+    else if (op.split)
         apply_weights(N, R, rhs, solution.data(),
                       [p = op.split](size_t i) { return (long double)p[2 * i] + p[2 * i + 1]; });
     else

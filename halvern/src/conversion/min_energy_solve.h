@@ -4,6 +4,8 @@
 // precision for three right-hand sides at once.
 #pragma once
 
+#include "conversion/rotational_weights.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -45,6 +47,9 @@ struct min_energy_operator
     // exactly, held in their place when every weight is such a pair: the
     // pair loads faster than the extended value.
     double* split = nullptr;
+    // A system that turning its patches maps onto itself keeps its weights
+    // by frequency instead (blocks set, weights and split null).
+    frequency_weights frequencies;
     double largest = 0.0;           // max(1, the largest finite |entry| of the matrix)
     min_energy_trace trace;
 };

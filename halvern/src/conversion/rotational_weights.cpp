@@ -1,6 +1,7 @@
 #include "conversion/rotational_weights.h"
 
 #include "conversion/patch_energy.h"
+#include "runtime/alloc.h"
 
 #include <algorithm>
 #include <cmath>
@@ -334,7 +335,7 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
 }
 } // namespace
 
-bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double tau, lib_array<long double>& weights,
+bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double tau, frequency_weights* weights,
                         int32_t* rank)
 {
     const int32_t m = (d + 1) * (d + 1);
@@ -389,31 +390,98 @@ bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double
     if (!trace.clear_of(tau))
         return false;
 
-    // Weight of row t of orbit o for coefficient a of patch i: w_(i - t)(a, o)
-    // with w_s = (1 / n) sum over k of w^(s k) M_k.
-    lib_array<long double> shifted;
-    if (!shifted.resize(size_t(n) * size_t(m) * size_t(rb)) || !weights.resize(size_t(N) * size_t(R)))
+    weights->n = n;
+    weights->m = m;
+    weights->rb = rb;
+    weights->orbit = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(R)));
+    weights->roots = static_cast<long double*>(lib_malloc(sizeof(long double[2]) * size_t(n)));
+    weights->blocks = static_cast<long double*>(lib_malloc(sizeof(long double[2]) * M.size()));
+    if (!weights->orbit || !weights->roots || !weights->blocks)
+    {
+        frequency_weights_free(weights);
         return false;
-    for (int32_t s = 0; s < n; ++s)
-        for (int64_t e = 0; e < int64_t(m) * rb; ++e)
+    }
+    std::copy(orbit.begin(), orbit.end(), weights->orbit);
+    for (int32_t q = 0; q < n; ++q)
+    {
+        weights->roots[2 * q] = root[size_t(q)].re;
+        weights->roots[2 * q + 1] = root[size_t(q)].im;
+    }
+    for (size_t e = 0; e < M.size(); ++e)
+    {
+        weights->blocks[2 * e] = M[e].re;
+        weights->blocks[2 * e + 1] = M[e].im;
+    }
+    *rank = total_rank;
+    return true;
+}
+
+void frequency_weights_free(frequency_weights* weights)
+{
+    lib_free(weights->orbit);
+    lib_free(weights->roots);
+    lib_free(weights->blocks);
+    *weights = frequency_weights{};
+}
+
+bool frequency_weights_apply(const frequency_weights& weights, const double* const rhs[3], long double* solution)
+{
+    const int32_t n = weights.n, m = weights.m, rb = weights.rb, half = n / 2;
+    const auto root = [&](int64_t q) { return cx{weights.roots[2 * q], weights.roots[2 * q + 1]}; };
+    // The right-hand sides' transforms, B(o, k) = sum over t of
+    // exp(-2 pi i t k / n) times the side of row orbit[o n + t], then per
+    // frequency X(a, k) = sum over o of M_k(a, o) B(o, k); three
+    // coordinates side by side.
+    const size_t nk = size_t(half) + 1;
+    lib_array<cx> B, X;
+    if (!B.resize(size_t(rb) * nk * 3) || !X.resize(size_t(m) * nk * 3))
+        return false;
+    for (int32_t o = 0; o < rb; ++o)
+        for (int32_t k = 0; k <= half; ++k)
         {
-            long double sum = M[size_t(e)].re;
-            for (int32_t k = 1; k <= half; ++k)
+            cx* out = &B[(size_t(o) * nk + size_t(k)) * 3];
+            for (int32_t t = 0; t < n; ++t)
             {
-                const cx term = root[size_t((int64_t(s) * k) % n)] * M[size_t(k) * size_t(m) * size_t(rb) + size_t(e)];
-                sum += 2 * k == n ? term.re : 2.0L * term.re;
+                const int32_t row = weights.orbit[int64_t(o) * n + t];
+                const cx w = conj(root((int64_t(t) * k) % n));
+                for (int c = 0; c < 3; ++c)
+                    out[c] = out[c] + cx{w.re * rhs[c][row], w.im * rhs[c][row]};
             }
-            shifted[size_t(s) * size_t(m) * size_t(rb) + size_t(e)] = sum / n;
         }
+    for (int32_t k = 0; k <= half; ++k)
+    {
+        const long double* block = weights.blocks + 2 * int64_t(k) * m * rb;
+        for (int32_t a = 0; a < m; ++a)
+        {
+            cx sum[3];
+            for (int32_t o = 0; o < rb; ++o)
+            {
+                const cx f{block[2 * (int64_t(a) * rb + o)], block[2 * (int64_t(a) * rb + o) + 1]};
+                const cx* b = &B[(size_t(o) * nk + size_t(k)) * 3];
+                for (int c = 0; c < 3; ++c)
+                    sum[c] = sum[c] + f * b[c];
+            }
+            std::copy(sum, sum + 3, &X[(size_t(a) * nk + size_t(k)) * 3]);
+        }
+    }
+    // Back from the frequencies: the real part of the sum over k of
+    // exp(2 pi i s k / n) X(a, k), the conjugate frequencies past n / 2
+    // taken with their partners.
     for (int32_t i = 0; i < n; ++i)
         for (int32_t a = 0; a < m; ++a)
         {
-            long double* w = &weights[size_t(int64_t(i) * m + a) * size_t(R)];
-            for (int32_t o = 0; o < rb; ++o)
-                for (int32_t t = 0; t < n; ++t)
-                    w[orbit[size_t(o) * size_t(n) + size_t(t)]] =
-                        shifted[(size_t((i - t + n) % n) * size_t(m) + size_t(a)) * size_t(rb) + size_t(o)];
+            const cx* x = &X[size_t(a) * nk * 3];
+            long double* out = solution + (int64_t(i) * m + a) * 3;
+            for (int c = 0; c < 3; ++c)
+            {
+                long double sum = x[c].re;
+                for (int32_t k = 1; k <= half; ++k)
+                {
+                    const long double term = (root((int64_t(i) * k) % n) * x[size_t(k) * 3 + size_t(c)]).re;
+                    sum += 2 * k == n ? term : 2.0L * term;
+                }
+                out[c] = sum / n;
+            }
         }
-    *rank = total_rank;
     return true;
 }

@@ -74,6 +74,31 @@ TEST(CoefficientNets, AffineSubstituteMulAndPower)
         for (double y : {0.4, 2.0})
             EXPECT_NEAR(bipoly_eval(R, x, y), bipoly_eval(P, 1 - y, x - 1), 1e-11);
 
+    // Maps whose new variables each follow one old variable (the turns and
+    // flips of the square, shifts and scalings) make only the terms of
+    // that variable, a general map all of them; a term left out wrongly
+    // shows at the sample points.
+    struct map
+    {
+        double a0, a1, a2, b0, b1, b2;
+    };
+    const map single[] = {
+        {0, 1, 0, 0, 0, 1},  {1, -1, 0, 0, 0, 1}, {0, 0, 1, 1, -1, 0}, {1, 0, -1, 1, -1, 0},
+        {0, 0, 1, 0, 1, 0},  {1, 0, -1, 0, 1, 0}, {2, -3, 0, -1, 0, 0.5}, {0, 0, 0, 0.5, 0, 2},
+        {0.25, 0, 2, 1, 0, 1},   {0.5, 2, -1, 0.25, 1, 3},
+    };
+    for (const map& f : single)
+    {
+        double* S = bipoly_affine_substitute(P, f.a0, f.a1, f.a2, f.b0, f.b1, f.b2);
+        ASSERT_TRUE(S);
+        for (double x : {-0.5, 0.3, 1.0})
+            for (double y : {0.0, 0.7, 1.5})
+                EXPECT_NEAR(bipoly_eval(S, x, y),
+                            bipoly_eval(P, f.a0 + f.a1 * x + f.a2 * y, f.b0 + f.b1 * x + f.b2 * y), 1e-10)
+                    << f.a0 << " " << f.a1 << " " << f.a2 << " " << f.b0 << " " << f.b1 << " " << f.b2;
+        hvec_free(S);
+    }
+
     // Terms with a zero power of the map are left out only while they are
     // 0: an infinite coefficient still makes them NaN.
     double* I = random_net(3, 2, rng);

@@ -227,48 +227,58 @@ double residual(const constraints& c, const double* x)
 } // namespace
 
 // A system that turning the patches maps onto itself is solved one
-// frequency at a time: its weights give what the whole system's solve
+// frequency at a time, for an odd and an even number of patches (whose
+// frequency n / 2 is its own conjugate): its weights, applied through the
+// transform of the right-hand sides, give what the whole system's solve
 // gives, repeated rows found dependent, and meet every row.  Rows that no
 // longer turn into one another (one entry changed, a row twice) are left to
 // the whole system, which the operator then solves with the same result.
 TEST(MinEnergySolve, TurnInvariantSystemsSplitByFrequency)
 {
-    const int n = 5, d = 3, N = n * 16;
-    std::vector<double> truth;
-    const constraints c = turn_invariant_system(n, truth);
-    const auto R = int32_t(c.rows.size());
-    const std::vector<double> C = c.matrix();
-    lib_array<long double> weights;
-    int32_t rank = 0;
-    ASSERT_TRUE(rotational_weights(C.data(), R, n, d, 1e-9, weights, &rank));
-    EXPECT_EQ(rank, R - n);
-
-    constraints changed = c, twice = c;
-    changed.rows[9][size_t(16 + 9)] = -0.7;
-    twice.rows[3] = twice.rows[2];
-    for (const constraints* other : {&changed, &twice})
+    const int d = 3;
+    for (const int n : {5, 6})
     {
-        const std::vector<double> D = other->matrix();
-        EXPECT_FALSE(rotational_weights(D.data(), R, n, d, 1e-9, weights, &rank));
-    }
-    EXPECT_FALSE(rotational_weights(C.data(), R, n + 1, d, 1e-9, weights, &rank));
+        SCOPED_TRACE(n);
+        const int N = n * 16;
+        std::vector<double> truth;
+        const constraints c = turn_invariant_system(n, truth);
+        const auto R = int32_t(c.rows.size());
+        const std::vector<double> C = c.matrix();
+        frequency_weights weights;
+        int32_t rank = 0;
+        ASSERT_TRUE(rotational_weights(C.data(), R, n, d, 1e-9, &weights, &rank));
+        EXPECT_EQ(rank, R - n);
+        frequency_weights_free(&weights);
 
-    for (const constraints* system : {&c, static_cast<const constraints*>(&changed)})
-    {
-        const std::vector<double> M = system->matrix();
-        const double* sides[3] = {system->rhs[0].data(), system->rhs[1].data(), system->rhs[2].data()};
-        min_energy_operator op;
-        ASSERT_TRUE(min_energy_operator_build(M.data(), R, n, d, &op));
-        bool applies = false;
-        double* x = min_energy_operator_apply(op, sides, &applies);
-        double* direct = min_energy_patch_solve(M.data(), sides, R, n, d);
-        ASSERT_TRUE(applies && x && direct);
-        for (int i = 0; i < 3 * N; ++i)
-            EXPECT_NEAR(x[i], direct[i], 1e-12) << i;
-        if (system == &c)
-            EXPECT_LT(residual(c, x), 1e-13);
-        lib_free(x);
-        lib_free(direct);
-        min_energy_operator_free(&op);
+        constraints changed = c, twice = c;
+        changed.rows[9][size_t(16 + 9)] = -0.7;
+        twice.rows[3] = twice.rows[2];
+        for (const constraints* other : {&changed, &twice})
+        {
+            const std::vector<double> D = other->matrix();
+            EXPECT_FALSE(rotational_weights(D.data(), R, n, d, 1e-9, &weights, &rank));
+            EXPECT_EQ(weights.blocks, nullptr);
+        }
+        EXPECT_FALSE(rotational_weights(C.data(), R, n + 1, d, 1e-9, &weights, &rank));
+
+        for (const constraints* system : {&c, static_cast<const constraints*>(&changed)})
+        {
+            const std::vector<double> M = system->matrix();
+            const double* sides[3] = {system->rhs[0].data(), system->rhs[1].data(), system->rhs[2].data()};
+            min_energy_operator op;
+            ASSERT_TRUE(min_energy_operator_build(M.data(), R, n, d, &op));
+            EXPECT_EQ(op.frequencies.blocks != nullptr, system == &c);
+            bool applies = false;
+            double* x = min_energy_operator_apply(op, sides, &applies);
+            double* direct = min_energy_patch_solve(M.data(), sides, R, n, d);
+            ASSERT_TRUE(applies && x && direct);
+            for (int i = 0; i < 3 * N; ++i)
+                EXPECT_NEAR(x[i], direct[i], 1e-12) << i;
+            if (system == &c)
+                EXPECT_LT(residual(c, x), 1e-13);
+            lib_free(x);
+            lib_free(direct);
+            min_energy_operator_free(&op);
+        }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "conversion/basis_file.h"
 #include "conversion/basis_path.h"
+#include "conversion/bigpatch_surfaces.h"
 #include "conversion/coefficient_nets.h"
 #include "conversion/ex_patches.h"
 #include "conversion/quadmesh_convert.h"
@@ -584,6 +585,30 @@ TEST(QuadmeshConvert, ExtraordinaryBezierRecords)
         EXPECT_EQ(r.c[t].M1, 3);
     patch_set_free(set);
     bi6_basis_table_free(table);
+}
+
+// Degrees past the records of the extraordinary-vertex patches (here 10
+// across, 2 along) give the same surface as the power form.
+TEST(QuadmeshConvert, BezierRecordOfHighDegree)
+{
+    double** patch = patch_new(10, 2);
+    ASSERT_NE(patch, nullptr);
+    for (int c = 0; c < 3; ++c)
+        for (int a = 0; a < 33; ++a)
+            patch[c][a] = std::sin(1.7 * a + c) / (1 + a % 11);
+    iges_bspline_sfc* s = bezier_record(patch);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(std::vector<int>({s->K1, s->K2, s->M1, s->M2, s->PROP3}), std::vector<int>({10, 2, 10, 2, 1}));
+    const record_eval e(*s);
+    for (double u : {0.0, 0.35, 1.0})
+        for (double v : {0.0, 0.8, 1.0})
+        {
+            vec want;
+            coeff_patch_eval(want.data(), patch, nullptr, nullptr, u, v);
+            EXPECT_LT(dist(e.at(u, v), want), 1e-12) << u << " " << v;
+        }
+    iges_bspline_sfc_free(s);
+    patch_free(patch);
 }
 
 // Quads left without a surface are named: a cube of six quads has an
