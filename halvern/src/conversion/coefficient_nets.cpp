@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace
@@ -110,6 +111,49 @@ struct expansion_terms
         return true;
     }
 };
+
+// c(1 - t) in place of c(t) = sum c[k stride] t^k, k = 0 .. n: a Taylor
+// shift by 1 (additions only), then t -> -t.
+void reflect(double* c, int n, ptrdiff_t stride)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = n - 1; j >= i; --j)
+            c[j * stride] += c[(j + 1) * stride];
+    for (int k = 1; k <= n; k += 2)
+        c[k * stride] = -c[k * stride];
+}
+
+// Whether u = a0 + a1 x + a2 y follows one variable as t or 1 - t: the
+// map's row of a symmetry of the unit square.
+bool square_row(double a0, double a1, double a2)
+{
+    const double a = a1 != 0.0 ? a1 : a2;
+    return (a1 == 0.0) != (a2 == 0.0) && ((a == 1.0 && a0 == 0.0) || (a == -1.0 && a0 == 1.0));
+}
+
+// P(a0 + a1 x + a2 y, b0 + b1 x + b2 y) into the zeroed net out of degrees
+// (du + dv, du + dv) where the map takes the unit square onto itself (a
+// turn or a flip): u and v each follow one of x and y, possibly reflected,
+// so the coefficients are placed (swapped where u follows y) and each
+// variable is reflected on its own, for about half the work of the full
+// expansion.
+void substitute_square_symmetry(double* out, const double* p, double a0, double a1, double b0)
+{
+    const int du = du_of(p), dv = dv_of(p), D = du + dv;
+    const ptrdiff_t row = D + 1;
+    // The entry of x^px y^py sits at py row + D - px: x runs backwards.
+    const bool u_on_x = a1 != 0.0;
+    const ptrdiff_t u_stride = u_on_x ? -1 : row, v_stride = u_on_x ? row : -1;
+    for (int r = 0; r <= dv; ++r)
+        for (int j = 0; j <= du; ++j)
+            out[D + (du - j) * u_stride + r * v_stride] = at(p, r, j);
+    if (a0 == 1.0)
+        for (int r = 0; r <= dv; ++r)
+            reflect(out + D + r * v_stride, du, u_stride);
+    if (b0 == 1.0)
+        for (int i = 0; i <= du; ++i)
+            reflect(out + D + i * u_stride, dv, v_stride);
+}
 } // namespace
 
 double** patch_new(int du, int dv)
@@ -192,6 +236,17 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
         hvec_free(out);
         return nullptr;
     }
+    // Coefficients beyond 1e100 or NaN take the full expansion below,
+    // which keeps every term.
+    bool large = false;
+    for (int j = 0; j <= dv; ++j)
+        for (int col = 0; col <= du; ++col)
+            large = large || !(std::fabs(at(p, j, col)) <= 1e100);
+    if (!large && square_row(a0, a1, a2) && square_row(b0, b1, b2) && (a1 == 0.0) != (b1 == 0.0))
+    {
+        substitute_square_symmetry(out, p, a0, a1, b0);
+        return out;
+    }
     powers(a0, D, pa0);
     powers(a1, D, pa1);
     powers(a2, D, pa2);
@@ -213,16 +268,13 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
     // it is (a sum begun at +0 is never -0), as long as no partial product
     // of its other factors overflows: with powers up to 1e20 and a
     // coefficient up to 1e100 none can (the binomials stay below 1e9), and
-    // such terms are not made.  A quarter turn of the square has
-    // coefficients 0 and +-1, so most terms are such.
+    // such terms are not made.  A map along the axes (a shift, a
+    // scaling) has coefficients 0, so many terms are such.
     bool small_powers = true;
     for (int k = 0; k <= D; ++k)
         for (const double* pw : {pa0, pa1, pa2, pb0, pb1, pb2})
             small_powers = small_powers && std::fabs(pw[k]) <= 1e20;
-    bool every_term = !small_powers;
-    for (int j = 0; j <= dv; ++j)
-        for (int col = 0; col <= du; ++col)
-            every_term = every_term || !(std::fabs(at(p, j, col)) <= 1e100);
+    const bool every_term = !small_powers || large;
     // Which terms are 0 does not depend on the coefficient: the terms that
     // are not, with their factors, are listed once per power.  Where some
     // term may overflow every term is kept, the zero terms of the other

@@ -19,7 +19,9 @@ void patch_set_free(double*** set);
 // new net and releases p; null when memory runs out (p is then kept).
 double* bipoly_trim(double* p, int mu, int mv);
 // P(a0 + a1 x + a2 y, b0 + b1 x + b2 y) as a new net of degrees (du + dv,
-// du + dv), not trimmed; p unchanged.  Null when memory runs out.
+// du + dv), not trimmed; p unchanged.  A turn or flip of the unit square
+// is substituted one variable at a time, any other map by the full
+// expansion.  Null when memory runs out.
 double* bipoly_affine_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
                                  double b2);
 // P Q, trimmed with minimum degrees (0, 0); null when memory runs out.

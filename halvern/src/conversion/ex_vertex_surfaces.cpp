@@ -142,9 +142,8 @@ double** oriented_patch(double* const* patch, const int sigma[4])
             continue;
         }
         // The net (of degree 6 at most) is turned as it is and raised
-        // after: the coefficients raising adds are 0, which the
-        // substitution skips, so each power takes the same terms in the
-        // same order.
+        // after, which is less work: the coefficients raising adds are 0
+        // and would add nothing.
         double* moved = bipoly_affine_substitute(patch[c], c0[0], c1[0] - c0[0], c3[0] - c0[0], c0[1],
                                                  c1[1] - c0[1], c3[1] - c0[1]);
         out[c] = moved ? bipoly_resized(moved, 6, 6) : nullptr;

@@ -74,18 +74,21 @@ TEST(CoefficientNets, AffineSubstituteMulAndPower)
         for (double y : {0.4, 2.0})
             EXPECT_NEAR(bipoly_eval(R, x, y), bipoly_eval(P, 1 - y, x - 1), 1e-11);
 
-    // Maps whose new variables each follow one old variable (the turns and
-    // flips of the square, shifts and scalings) make only the terms of
-    // that variable, a general map all of them; a term left out wrongly
-    // shows at the sample points.
+    // Maps whose new variables each follow one old variable (the eight
+    // turns and flips of the square, shifts and scalings) make only the
+    // terms of that variable, a general map all of them; the square's
+    // symmetries go one variable at a time, and maps that only look like
+    // one (t -> -t, t -> 1 + t) must not.  A term left out wrongly or a
+    // variable reflected or swapped wrongly shows at the sample points.
     struct map
     {
         double a0, a1, a2, b0, b1, b2;
     };
     const map single[] = {
-        {0, 1, 0, 0, 0, 1},  {1, -1, 0, 0, 0, 1}, {0, 0, 1, 1, -1, 0}, {1, 0, -1, 1, -1, 0},
-        {0, 0, 1, 0, 1, 0},  {1, 0, -1, 0, 1, 0}, {2, -3, 0, -1, 0, 0.5}, {0, 0, 0, 0.5, 0, 2},
-        {0.25, 0, 2, 1, 0, 1},   {0.5, 2, -1, 0.25, 1, 3},
+        {0, 1, 0, 0, 0, 1},  {1, -1, 0, 0, 0, 1}, {0, 1, 0, 1, 0, -1},   {1, -1, 0, 1, 0, -1},
+        {0, 0, 1, 1, -1, 0}, {1, 0, -1, 1, -1, 0}, {0, 0, 1, 0, 1, 0},   {1, 0, -1, 0, 1, 0},
+        {0, -1, 0, 0, 0, 1}, {1, 1, 0, 1, 0, -1}, {1, 0, -1, 1, 0, -1},  {2, -3, 0, -1, 0, 0.5},
+        {0, 0, 0, 0.5, 0, 2}, {0.25, 0, 2, 1, 0, 1}, {0.5, 2, -1, 0.25, 1, 3},
     };
     for (const map& f : single)
     {
