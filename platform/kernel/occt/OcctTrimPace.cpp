@@ -49,8 +49,8 @@ constexpr double c_OnPath = 0.01;
 constexpr double c_ThinningShare = 0.3;
 // The tolerance an edge needs beyond the largest distance found between the placed points.
 constexpr double c_GapMargin = 1.05;
-// The angle, in radians, below which a trace's two tangents at one of its knots are one: the trace is smooth
-// there, and so is a cubic following it at the edge's pace.
+// The angle, in radians, below which a curve's two tangents at one of its knots are one: a trace is smooth
+// there, and so is a cubic following it at the edge's pace; an edge has no corner there.
 constexpr double c_SmoothTurn = 1e-6;
 // How far apart, relative to their size, an edge's derivatives on either side of a knot may lie for it to
 // run on at one pace there.
@@ -243,22 +243,47 @@ std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const gp_Pnt& point, d
     return std::nullopt;
 }
 
+// Whether the edge's parameter t, where Newton steps settled, is a corner of the edge (its directions on
+// either side apart) that the point lies behind: the edge comes nearer to it just before t. Steps from a
+// guess past the corner settle there when the point lies square to the edge beyond it (a trace quickening
+// its pace before a right-angled corner). A point at the corner within round-off is as near as any.
+bool BehindCorner(const EdgeCurve& edge, const gp_Pnt& point, double t, double low)
+{
+    if (!(t > low) || edge.curve->Continuity() != GeomAbs_C0)
+        return false;
+    const double aside = (edge.last - edge.first) * 1e-9;
+    const gp_Vec before = edge.curve->DN(t - aside, 1).Transformed(edge.placement);
+    const gp_Vec after = edge.curve->DN(t + aside, 1).Transformed(edge.placement);
+    if (!(before.Magnitude() > 0) || !(after.Magnitude() > 0) || before.Angle(after) <= c_SmoothTurn)
+        return false;
+    const gp_Vec off(point, edge.Value(t));
+    return off.Magnitude() > Precision::Confusion() && off.Dot(before) > 0;
+}
+
 // The parameter of the edge's curve nearest the point between `low` and the edge's end: Newton steps from
 // the guess, or where they do not settle (a guess far off, where the edge runs at another pace than the
-// trace), from the nearest of points spread over that stretch; nothing when neither settles.
+// trace), from the nearest of points spread over that stretch; nothing when neither settles. Where they
+// settle at a corner the point lies behind, steps from `low` find the nearer point before it.
 std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
 {
-    if (const std::optional<double> t = NewtonOnEdge(edge, point, guess, low))
-        return t;
-    double best = low, nearest = edge.Value(low).SquareDistance(point);
-    for (int i = 1; i <= c_PaceSearchPoints; ++i)
+    std::optional<double> t = NewtonOnEdge(edge, point, guess, low);
+    if (!t)
     {
-        const double t = low + (edge.last - low) * i / c_PaceSearchPoints;
-        const double d = edge.Value(t).SquareDistance(point);
-        if (d < nearest)
-            nearest = d, best = t;
+        double best = low, nearest = edge.Value(low).SquareDistance(point);
+        for (int i = 1; i <= c_PaceSearchPoints; ++i)
+        {
+            const double s = low + (edge.last - low) * i / c_PaceSearchPoints;
+            const double d = edge.Value(s).SquareDistance(point);
+            if (d < nearest)
+                nearest = d, best = s;
+        }
+        t = NewtonOnEdge(edge, point, best, low);
     }
-    return NewtonOnEdge(edge, point, best, low);
+    if (t && BehindCorner(edge, point, *t, low))
+        if (const std::optional<double> before = NewtonOnEdge(edge, point, low, low);
+            before && edge.Value(*before).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
+            t = before;
+    return t;
 }
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of

@@ -284,7 +284,9 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
 
 // A file's trim turning a corner with its edge, at another pace on each side: a cubic smooth through the
 // corner cannot keep to the path there, so the trim is paced piece by piece between its corners, only
-// continuous at them.
+// continuous at them. The trim may also reach the corner in steps whose pace quickens: the guess carried on
+// from the first step then lies past the corner, where the edge's nearest point to the trim's is the corner
+// itself, not the point before it.
 TEST(SameParameter, TrimsTurningCornersAtAnotherPaceArePacedPieceByPiece)
 {
     TColgp_Array1OfPnt corner(1, 3);
@@ -296,19 +298,26 @@ TEST(SameParameter, TrimsTurningCornersAtAnotherPaceArePacedPieceByPiece)
     TColStd_Array1OfInteger multiplicities(1, 3);
     multiplicities(1) = 2, multiplicities(2) = 1, multiplicities(3) = 2;
     const Handle(Geom_Curve) edge = new Geom_BSplineCurve(corner, knots, multiplicities, 1);
-    const Fixture f = EdgeWithTrim(Polyline({0, 0.3, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.5, 0.5)}), 0,
-                                   1, edge, 1);
-    ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
-    EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
-    double first = 0, last = 0;
-    const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
-    double offPath = 0;
-    for (int i = 0; i <= 1000; ++i)
+    const Handle(Geom2d_Curve) trims[] = {
+        Polyline({0, 0.3, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.5, 0.5)}),
+        Polyline({0, 0.1, 0.3, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.25, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.5, 0.5)}),
+    };
+    for (const Handle(Geom2d_Curve) & trim : trims)
     {
-        const gp_Pnt2d uv = after->Value(first + (last - first) * i / 1000);
-        offPath = std::max(offPath, uv.X() < 0.5 ? std::abs(uv.Y()) : std::abs(uv.X() - 0.5));
+        SCOPED_TRACE(trim == trims[0] ? "one step to the corner" : "two steps, the second slower");
+        const Fixture f = EdgeWithTrim(trim, 0, 1, edge, 1);
+        ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
+        EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
+        double offPath = 0;
+        for (int i = 0; i <= 1000; ++i)
+        {
+            const gp_Pnt2d uv = after->Value(first + (last - first) * i / 1000);
+            offPath = std::max(offPath, uv.X() < 0.5 ? std::abs(uv.Y()) : std::abs(uv.X() - 0.5));
+        }
+        EXPECT_LE(offPath, 0.01 * c_Stored);
     }
-    EXPECT_LE(offPath, 0.01 * c_Stored);
 }
 
 // A file's trim turning a corner with its edge, and smooth where two of its arcs meet, its pace jumping there
