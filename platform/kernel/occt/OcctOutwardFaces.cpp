@@ -187,15 +187,16 @@ bool HoldsInside(const BRepAdaptor_Surface& surface, TopAbs_Orientation orientat
     return normal.Dot(gp_Vec(Centre(surface, at), at)) > 0;
 }
 
-// For a face holding the material inside its cylinder or sphere, the ray from a point of it straight away
-// from the axis or the centre only gets farther from them, so it never meets that face again.
+// Where a cylinder or sphere face holds the material inside its surface, the ray from a point of it straight
+// away from the axis or the centre only gets farther from them, so it never meets that face again.
 std::optional<Exit> ConvexExit(const TopoDS_Face& face, int index)
 {
+    const BRepAdaptor_Surface surface(face, false);
     gp_Pnt from;
     double u = 0, v = 0;
-    if (!PointInside(face, from, u, v))
+    if (!HoldsInside(surface, face.Orientation()) || !PointInside(face, from, u, v))
         return std::nullopt;
-    const gp_Vec away(Centre(BRepAdaptor_Surface(face, false), from), from);
+    const gp_Vec away(Centre(surface, from), from);
     if (away.Magnitude() <= Precision::Confusion())
         return std::nullopt;
     return Exit{index, from, gp_Dir(away), true, 0};
@@ -233,7 +234,7 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
             return false;
         std::vector<Bnd_Box> boxes;
         std::vector<Exit> planar;
-        std::vector<int> convex;
+        std::vector<int> rounded;
         for (int i = 1; i <= faces.Extent(); ++i)
         {
             const TopoDS_Face& face = TopoDS::Face(faces(i));
@@ -243,9 +244,8 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
                 return false;
             boxes.push_back(bound.Box());
             const BRepAdaptor_Surface surface(face, false);
-            if ((surface.GetType() == GeomAbs_Cylinder || surface.GetType() == GeomAbs_Sphere) &&
-                HoldsInside(surface, face.Orientation()))
-                convex.push_back(i - 1);
+            if (surface.GetType() == GeomAbs_Cylinder || surface.GetType() == GeomAbs_Sphere)
+                rounded.push_back(i - 1);
             if (surface.GetType() != GeomAbs_Plane)
                 continue;
             const gp_Pln plane = surface.Plane();
@@ -259,11 +259,11 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
         if (LeavesThroughOne(faces, boxes, planar))
             return true;
         // Only where no planar face shows the way out: a point of a curved face costs a search of its domain.
-        std::vector<Exit> rounded;
-        for (int i : convex)
+        std::vector<Exit> convex;
+        for (int i : rounded)
             if (const std::optional<Exit> exit = ConvexExit(TopoDS::Face(faces(i + 1)), i))
-                rounded.push_back(*exit);
-        return LeavesThroughOne(faces, boxes, rounded);
+                convex.push_back(*exit);
+        return LeavesThroughOne(faces, boxes, convex);
     }
     catch (const Standard_Failure&)
     {
