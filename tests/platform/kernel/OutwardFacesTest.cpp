@@ -73,12 +73,10 @@ TEST(OutwardFaces, ToldOnlyWhereShownAndShellsOfFacesAlwaysFaceOut)
         BRepAlgoAPI_Fuse(box, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 1.5, 1), gp::DZ()), 1, 3).Shape()).Shape();
     const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(2).Shape();
     // No planar face: only its cylinder face can show the way out.
-    const TopoDS_Shape pencil = BRepAlgoAPI_Fuse(
-        BRepAlgoAPI_Fuse(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp::DZ()), 1, 2).Shape(),
-                         BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, -1), -gp::DZ()), 1, 0, 1).Shape())
-            .Shape(),
-        BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 1), gp::DZ()), 1, 0, 1).Shape())
-                                     .Shape();
+    const TopoDS_Shape tube = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp::DZ()), 1, 2).Shape();
+    const TopoDS_Shape below = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, -1), -gp::DZ()), 1, 0, 1).Shape();
+    const TopoDS_Shape above = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 1), gp::DZ()), 1, 0, 1).Shape();
+    const TopoDS_Shape pencil = BRepAlgoAPI_Fuse(BRepAlgoAPI_Fuse(tube, below).Shape(), above).Shape();
     for (TopExp_Explorer f(pencil, TopAbs_FACE); f.More(); f.Next())
         ASSERT_NE(GeomAbs_Plane, BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType());
     struct Case
