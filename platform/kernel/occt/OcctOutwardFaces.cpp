@@ -13,16 +13,18 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace
 {
-// Planar faces tried as the place the solid is left through, those reaching farthest out first.
+// Faces of a kind tried as the place the solid is left through.
 constexpr std::size_t c_Tries = 3;
 // Faces whose bounds a ray meets that are intersected with it before the face is given up.
 constexpr int c_Intersected = 4;
@@ -143,6 +145,82 @@ bool RayLeaves(const TopTools_IndexedMapOfShape& faces, const std::vector<Bnd_Bo
     return std::none_of(met.begin(), met.end(),
                         [&](int i) { return RayMeets(TopoDS::Face(faces(i + 1)), from, along); });
 }
+
+// A face the solid may be left through: the ray from a point inside it along the direction it looks to.
+struct Exit
+{
+    int face;
+    // For a planar face, any point of its plane until the point inside the face is found for its try.
+    gp_Pnt from;
+    gp_Dir along;
+    bool found;
+    double reach;
+};
+
+bool PointInside(const TopoDS_Face& face, gp_Pnt& point, double& u, double& v)
+{
+    double param = 0.5;
+    return BRepClass3d_SolidExplorer::FindAPointInTheFace(face, point, u, v, param);
+}
+
+// The point of a cylinder face's axis nearest to `of`, or a sphere face's centre.
+gp_Pnt Centre(const BRepAdaptor_Surface& surface, const gp_Pnt& of)
+{
+    if (surface.GetType() == GeomAbs_Sphere)
+        return surface.Sphere().Location();
+    const gp_Ax1 axis = surface.Cylinder().Axis();
+    const gp_Vec direction(axis.Direction());
+    return axis.Location().Translated(direction * gp_Vec(axis.Location(), of).Dot(direction));
+}
+
+// Whether a cylinder or sphere face holds the material inside its surface: its normal, with a left-handed
+// frame and the face's orientation in it, points away from the axis or the centre. That is the same all
+// over the surface, so it is told where the parametrisation is regular.
+bool HoldsInside(const BRepAdaptor_Surface& surface, TopAbs_Orientation orientation)
+{
+    gp_Pnt at;
+    gp_Vec alongU, alongV;
+    surface.D1(0, 0, at, alongU, alongV);
+    gp_Vec normal = alongU.Crossed(alongV);
+    if (orientation == TopAbs_REVERSED)
+        normal.Reverse();
+    return normal.Dot(gp_Vec(Centre(surface, at), at)) > 0;
+}
+
+// Where a cylinder or sphere face holds the material inside its surface, the ray from a point of it straight
+// away from the axis or the centre only gets farther from them, so it never meets that face again.
+std::optional<Exit> ConvexExit(const TopoDS_Face& face, int index)
+{
+    const BRepAdaptor_Surface surface(face, false);
+    gp_Pnt from;
+    double u = 0, v = 0;
+    if (!HoldsInside(surface, face.Orientation()) || !PointInside(face, from, u, v))
+        return std::nullopt;
+    const gp_Vec away(Centre(surface, from), from);
+    if (away.Magnitude() <= Precision::Confusion())
+        return std::nullopt;
+    return Exit{index, from, gp_Dir(away), true, 0};
+}
+
+// Whether the ray of one of the exits leaves the solid: a few of them are tried, those whose faces lie
+// farthest out first.
+bool LeavesThroughOne(const TopTools_IndexedMapOfShape& faces, const std::vector<Bnd_Box>& boxes,
+                      std::vector<Exit>& exits)
+{
+    for (Exit& each : exits)
+        each.reach = ReachBeyond(boxes, each.face, each.from, each.along);
+    std::sort(exits.begin(), exits.end(), [](const Exit& a, const Exit& b) { return a.reach < b.reach; });
+    for (std::size_t n = 0; n < std::min(exits.size(), c_Tries); ++n)
+    {
+        Exit& each = exits[n];
+        double u = 0, v = 0;
+        if (!each.found && !PointInside(TopoDS::Face(faces(each.face + 1)), each.from, u, v))
+            continue;
+        if (RayLeaves(faces, boxes, each.face, each.from, each.along))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
@@ -155,13 +233,8 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
         if (!OneShellLookingOneWay(solid, faces))
             return false;
         std::vector<Bnd_Box> boxes;
-        struct Planar
-        {
-            int face;
-            gp_Dir normal;
-            double reach;
-        };
-        std::vector<Planar> planar;
+        std::vector<Exit> planar;
+        std::vector<int> rounded;
         for (int i = 1; i <= faces.Extent(); ++i)
         {
             const TopoDS_Face& face = TopoDS::Face(faces(i));
@@ -171,6 +244,8 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
                 return false;
             boxes.push_back(bound.Box());
             const BRepAdaptor_Surface surface(face, false);
+            if (surface.GetType() == GeomAbs_Cylinder || surface.GetType() == GeomAbs_Sphere)
+                rounded.push_back(i - 1);
             if (surface.GetType() != GeomAbs_Plane)
                 continue;
             const gp_Pln plane = surface.Plane();
@@ -179,25 +254,16 @@ bool OcctFacesLookOutwards(const TopoDS_Solid& solid)
                 normal.Reverse();
             if (face.Orientation() == TopAbs_REVERSED)
                 normal.Reverse();
-            planar.push_back({i - 1, normal, 0});
+            planar.push_back({i - 1, plane.Location(), normal, false, 0});
         }
-        for (Planar& each : planar)
-        {
-            const gp_Pnt origin = BRepAdaptor_Surface(TopoDS::Face(faces(each.face + 1)), false).Plane().Location();
-            each.reach = ReachBeyond(boxes, each.face, origin, each.normal);
-        }
-        std::sort(planar.begin(), planar.end(), [](const Planar& a, const Planar& b) { return a.reach < b.reach; });
-        for (std::size_t n = 0; n < std::min(planar.size(), c_Tries); ++n)
-        {
-            gp_Pnt inside;
-            double u = 0, v = 0, param = 0.5;
-            if (!BRepClass3d_SolidExplorer::FindAPointInTheFace(TopoDS::Face(faces(planar[n].face + 1)), inside, u, v,
-                                                                param))
-                continue;
-            if (RayLeaves(faces, boxes, planar[n].face, inside, planar[n].normal))
-                return true;
-        }
-        return false;
+        if (LeavesThroughOne(faces, boxes, planar))
+            return true;
+        // Only where no planar face shows the way out: a point of a curved face costs a search of its domain.
+        std::vector<Exit> convex;
+        for (int i : rounded)
+            if (const std::optional<Exit> exit = ConvexExit(TopoDS::Face(faces(i + 1)), i))
+                convex.push_back(*exit);
+        return LeavesThroughOne(faces, boxes, convex);
     }
     catch (const Standard_Failure&)
     {

@@ -1,11 +1,13 @@
 #include "platform/kernel/occt/OcctOutwardFaces.h"
 #include "platform/kernel/occt/OcctShells.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
@@ -69,6 +71,14 @@ TEST(OutwardFaces, ToldOnlyWhereShownAndShellsOfFacesAlwaysFaceOut)
         BRepAlgoAPI_Cut(box, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 1.5, -1), gp::DZ()), 0.5, 4).Shape()).Shape();
     const TopoDS_Shape bossed =
         BRepAlgoAPI_Fuse(box, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2, 1.5, 1), gp::DZ()), 1, 3).Shape()).Shape();
+    const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(2).Shape();
+    // No planar face: only its cylinder face can show the way out.
+    const TopoDS_Shape tube = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -1), gp::DZ()), 1, 2).Shape();
+    const TopoDS_Shape below = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, -1), -gp::DZ()), 1, 0, 1).Shape();
+    const TopoDS_Shape above = BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 1), gp::DZ()), 1, 0, 1).Shape();
+    const TopoDS_Shape pencil = BRepAlgoAPI_Fuse(BRepAlgoAPI_Fuse(tube, below).Shape(), above).Shape();
+    for (TopExp_Explorer f(pencil, TopAbs_FACE); f.More(); f.Next())
+        ASSERT_NE(GeomAbs_Plane, BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType());
     struct Case
     {
         std::string name;
@@ -83,7 +93,10 @@ TEST(OutwardFaces, ToldOnlyWhereShownAndShellsOfFacesAlwaysFaceOut)
         {"box with a hole inside out", TopoDS::Solid(FirstSolid(holed).Reversed()), false},
         {"box with a boss", FirstSolid(bossed), true},
         {"box with one face turned", OneFaceTurned(box), false},
-        {"sphere, without a planar face", FirstSolid(BRepPrimAPI_MakeSphere(2).Shape()), false},
+        {"sphere", FirstSolid(sphere), true},
+        {"sphere inside out", TopoDS::Solid(FirstSolid(sphere).Reversed()), false},
+        {"cylinder between cones", FirstSolid(pencil), true},
+        {"cylinder between cones inside out", TopoDS::Solid(FirstSolid(pencil).Reversed()), false},
     };
     for (const Case& c : cases)
     {
