@@ -2,6 +2,7 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctFaceBound.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include <GeomAdaptor_Surface.hxx>
@@ -12,19 +13,11 @@
 
 namespace
 {
-// Surfaces on which a face's tight box is the box of its edges, as the tight box finds it: every point of
-// such a face lies on a straight line between two points of its boundary.
+// Whether a face's tight box is the box of its edges, as the tight box finds it.
 bool BoundedByEdges(const IwSurface* surface)
 {
-    if (!surface || surface->IsEmpty())
-        return false;
-    switch (GeomAdaptor_Surface(OcctGeometry(*surface).surface).GetType())
-    {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone: return true;
-    default: return false;
-    }
+    return surface && !surface->IsEmpty() &&
+           OcctBoxedByItsEdges(GeomAdaptor_Surface(OcctGeometry(*surface).surface).GetType());
 }
 } // namespace
 

@@ -22,19 +22,6 @@
 
 namespace
 {
-// Surfaces whose face's tight box BRepBndLib::AddOptimal takes as the union of its edges' tight boxes
-// (BndLib_Add3dCurve::AddOptimal, degenerate edges left out) where the face has edges.
-bool BoxedByItsEdges(const TopoDS_Face& face)
-{
-    switch (BRepAdaptor_Surface(face, false).GetType())
-    {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone: return true;
-    default: return false;
-    }
-}
-
 // The tight boxes of edges, each edge searched once however many faces (or sides of a seam) use it.
 class EdgeBoxes
 {
@@ -93,7 +80,10 @@ void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, EdgeBoxes& edgeBoxes, 
     for (const TopoDS_Shape& face : faces)
     {
         const bool hasEdges = TopExp_Explorer(face, TopAbs_EDGE).More();
-        (hasEdges && BoxedByItsEdges(TopoDS::Face(face)) ? byEdges : searched).push_back(face);
+        if (hasEdges && OcctBoxedByItsEdges(BRepAdaptor_Surface(TopoDS::Face(face), false).GetType()))
+            byEdges.push_back(face);
+        else
+            searched.push_back(face);
     }
     edgeBoxes.Search(byEdges);
     std::vector<Bnd_Box> boxes(searched.size());

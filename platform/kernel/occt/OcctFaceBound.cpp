@@ -204,3 +204,14 @@ bool OcctFaceBound::Inside(const Bnd_Box& box) const
     return std::all_of(m_pieces.begin(), m_pieces.end(),
                        [&](const Handle(Geom_BezierSurface)& piece) { return PieceInside(piece, box, m_margin, c_Splits); });
 }
+
+bool OcctBoxedByItsEdges(GeomAbs_SurfaceType type)
+{
+    switch (type)
+    {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone: return true;
+    default: return false;
+    }
+}

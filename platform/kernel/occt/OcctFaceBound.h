@@ -4,10 +4,16 @@
 // only needs the faces that can widen what is known, and the search of a B-spline face costs milliseconds.
 
 #include <Bnd_Box.hxx>
+#include <GeomAbs_SurfaceType.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <TopoDS_Face.hxx>
 
 #include <vector>
+
+// Whether BRepBndLib::AddOptimal takes a face's tight box on a surface of this kind as the union of its
+// edges' tight boxes (degenerate edges left out) where the face has edges: every point of such a face lies
+// on a straight line between two points of its boundary.
+bool OcctBoxedByItsEdges(GeomAbs_SurfaceType type);
 
 class OcctFaceBound
 {
