@@ -4,13 +4,30 @@
 #include <math.hxx>
 #include <math_Vector.hxx>
 
-IwCornerBasis::IwCornerBasis(int degree, double finest) : m_degree(degree)
+#include <algorithm>
+#include <cmath>
+
+IwCornerBasis::IwCornerBasis(int degree, double finest, const std::vector<double>& fine) : m_degree(degree)
 {
     m_knots.push_back(0);
     for (double knot = finest; knot < 0.5 - 1e-12; knot *= 2)
         m_knots.push_back(knot);
     m_knots.push_back(0.5);
     m_knots.push_back(1);
+    for (const double at : fine)
+    {
+        const auto above = std::upper_bound(m_knots.begin(), m_knots.end(), at);
+        if (above == m_knots.begin() || above == m_knots.end())
+            continue;
+        const double span = *above - *(above - 1);
+        std::vector<double> added{at};
+        for (double step = finest; step < span / 2; step *= 2)
+            added.insert(added.end(), {at - step, at + step});
+        for (const double knot : added)
+            if (knot > 0 && knot < 1 &&
+                std::none_of(m_knots.begin(), m_knots.end(), [&](double k) { return std::abs(k - knot) < finest / 2; }))
+                m_knots.insert(std::upper_bound(m_knots.begin(), m_knots.end(), knot), knot);
+    }
     const int interior = static_cast<int>(m_knots.size()) - 2;
     m_count = degree + 1 + interior;
     m_flat = TColStd_Array1OfReal(1, m_count + degree + 1);

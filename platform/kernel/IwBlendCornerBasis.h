@@ -16,8 +16,11 @@
 class IwCornerBasis
 {
 public:
-    // Of the degree, its shortest span at 0 `finest` long, each next one twice as long up to half of [0, 1].
-    IwCornerBasis(int degree, double finest);
+    // Of the degree, its shortest span at 0 `finest` long, each next one twice as long up to half of [0, 1];
+    // about each of the `fine` parameters the spans are as short again, doubling away from it up to half
+    // the span it lies in (where a piece's side passes from one blend to another, whose derivatives along
+    // differ there in higher orders: longer spans would spread what they cannot follow along the side).
+    IwCornerBasis(int degree, double finest, const std::vector<double>& fine = {});
 
     int Degree() const { return m_degree; }
     int Count() const { return m_count; }

@@ -20,6 +20,7 @@ IwCornerNets::IwCornerNets(int pieces, int rows, const IwCornerBasis& basis, con
 {
     m_nets.assign(m_count, std::vector<gp_Vec>(m_size * m_size));
     m_fixed.assign(m_count, std::vector<int>(m_size * m_size, 0));
+    m_ratios.assign(m_count, 1.0);
 }
 
 void IwCornerNets::Fix(int piece, int j, int k, const gp_Vec& pole)
@@ -137,7 +138,9 @@ bool IwCornerNets::Solve()
     const double bending = stiffness.empty() ? 1 : stiffness[stiffness.size() / 2];
     // Along cut i: the derivatives of pieces i and i + 1 across it add up to a multiple of its tangent,
     // none at the side (where the pieces continue each other) growing to 2 cos(2 pi / N) at the centre,
-    // where the cuts' tangents then lie as an N-gon's spokes. A penalty far above the bending holds it.
+    // where the cuts' tangents then lie as an N-gon's spokes; piece i + 1's taken times the ratio at which
+    // the pieces run across the cut, where one is set (SetCutRatio), so that they need not run at one speed
+    // at the side. A penalty far above the bending holds it.
     const double spoke = 2 * std::cos(2 * M_PI / m_count), weight = 1e4 * bending;
     const std::vector<double> atEnd = m_basis.At(1, 1)[1];
     const double d1 = atEnd[last], d0 = atEnd[last - 1];
@@ -146,7 +149,7 @@ bool IwCornerNets::Solve()
         {
             if (t == 0)
                 continue;
-            const double share = spoke * std::pow(t, r);
+            const double share = spoke * std::pow(t, r), ratio = 1 + (m_ratios[i] - 1) * (1 - t);
             const std::vector<std::vector<double>> b = m_basis.At(t, 1);
             // Each term's unknown (or -1), its pole and its coefficient.
             struct Term
@@ -165,9 +168,9 @@ bool IwCornerNets::Solve()
             {
                 if (b[0][k] == 0 && b[1][k] == 0)
                     continue;
-                term(i, last, k, 2 * d1 * b[0][k] - share * b[1][k]);
+                term(i, last, k, (1 + ratio) * d1 * b[0][k] - share * b[1][k]);
                 term(i, last - 1, k, d0 * b[0][k]);
-                term(i + 1, k, last - 1, d0 * b[0][k]);
+                term(i + 1, k, last - 1, ratio * d0 * b[0][k]);
             }
             for (const Term& ta : terms)
                 for (const Term& tb : terms)

@@ -27,6 +27,10 @@ public:
     // Sets a pole of the rows along the sides, which the solve keeps.
     void Fix(int piece, int j, int k, const gp_Vec& pole);
 
+    // Piece i runs across cut i at the side `ratio` times as fast as piece i + 1 does (1 unless set): there
+    // the derivatives across keep that ratio, growing to equal ones at the centre.
+    void SetCutRatio(int piece, double ratio) { m_ratios[Wrap(piece)] = ratio; }
+
     // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
     bool Solve();
 
@@ -47,5 +51,6 @@ private:
     int m_size;
     std::vector<std::vector<gp_Vec>> m_nets;
     std::vector<std::vector<int>> m_fixed;
+    std::vector<double> m_ratios;
     gp_Vec m_offset;
 };

@@ -82,13 +82,24 @@ double FinestSpan(int continuity, int degree, double distance, double size)
     return span;
 }
 
+// The edges of a half side of a piece, in order from the piece's corner to the middle of the side: one, or
+// where a side much shorter than the neighbour it runs on into was left whole (IwFilletExecutive's split
+// corners), that side and then the neighbour's half; with the fractions of the piece's parameter along it at
+// which each ends, the last 1.
+struct HalfEdges
+{
+    std::vector<IwEdge*> edges;
+    std::vector<double> ends;
+};
+
 // A piece of a corner patch: the vertex at its corner on the patch's boundary, its two half sides there and
 // its two cuts, which it shares with the pieces beside it.
 struct CornerPiece
 {
     IwFace* face = nullptr;
     IwVertex* corner = nullptr;
-    std::vector<IwEdge*> halves, cuts;
+    HalfEdges halves[2];
+    std::vector<IwEdge*> cuts;
 };
 
 IwVertex* Other(const IwEdge* edge, const IwVertex* vertex)
@@ -101,39 +112,131 @@ bool Touches(const IwEdge* edge, const IwVertex* vertex)
     return edge->GetStartVertex() == vertex || edge->GetEndVertex() == vertex;
 }
 
-// A half side, from the corner end (fraction 0) to the middle of the side (1): the blend across it with the
-// edge's curve in the blend's parameter plane.
+// The vertex at the half side's end away from the corner, where the piece's cut starts.
+IwVertex* FarEnd(const HalfEdges& half, IwVertex* corner)
+{
+    for (const IwEdge* edge : half.edges)
+        corner = Other(edge, corner);
+    return corner;
+}
+
+// The curve of the blend along the parameter-plane curve at t, with its derivatives up to the third by a
+// parameter running `speed` times as fast as t.
+std::array<gp_Vec, 4> CurveJet(const Handle(Geom_Surface)& blend, const Handle(Geom2d_Curve)& trim, double t, double speed)
+{
+    gp_Pnt2d c;
+    gp_Vec2d c1, c2, c3;
+    trim->D3(t, c, c1, c2, c3);
+    gp_Pnt p;
+    gp_Vec u, v, uu, vv, uv, uuu, vvv, uuv, uvv;
+    blend->D3(c.X(), c.Y(), p, u, v, uu, vv, uv, uuu, vvv, uuv, uvv);
+    // The chain rule up to the third derivative.
+    const double x = c1.X(), y = c1.Y();
+    const gp_Vec d1 = x * u + y * v;
+    const gp_Vec d2 = x * x * uu + 2 * x * y * uv + y * y * vv + c2.X() * u + c2.Y() * v;
+    const gp_Vec d3 = x * x * x * uuu + 3 * x * x * y * uuv + 3 * x * y * y * uvv + y * y * y * vvv +
+                      3 * (x * c2.X() * uu + (x * c2.Y() + y * c2.X()) * uv + y * c2.Y() * vv) + c3.X() * u +
+                      c3.Y() * v;
+    return {gp_Vec(p.XYZ()), speed * d1, speed * speed * d2, speed * speed * speed * d3};
+}
+
+// A half side, from the corner end (fraction 0) to the middle of the side (1): the blends across its edges
+// with the edges' curves in the blends' parameter planes, each edge over its share of the way.
 struct Half
 {
-    double from = 0, to = 1; // edge parameters at the corner and at the middle
-    Handle(Geom_Surface) blend;
-    Handle(Geom2d_Curve) trim; // on the blend, in edge parameters
-    // 1 where the blend's face runs along the edge, seen from the blend's normal, -1 where it runs against
-    // it: the face lies to the left of the way it runs, the patch to the right.
-    double sense = 1;
+    struct Segment
+    {
+        double start = 0, end = 1; // fractions of the way at the edge's ends
+        double from = 0, to = 1;   // edge parameters there
+        Handle(Geom_Surface) blend;
+        Handle(Geom2d_Curve) trim; // on the blend, in edge parameters
+        // 1 where the blend's face runs along the edge, seen from the blend's normal, -1 where it runs against
+        // it: the face lies to the left of the way it runs, the patch to the right.
+        double sense = 1;
+    };
+    std::vector<Segment> segments;
+
+    // The segment at fraction w of the way (the last, by the middle, where `last`), the edge parameter there and
+    // its rate of change by w.
+    struct Place
+    {
+        const Segment* segment;
+        double t, rate;
+    };
+    Place At(double w, bool last = false) const
+    {
+        const Segment* segment = last ? &segments.back() : &segments.front();
+        for (const Segment& next : segments)
+            if (w > next.start && !last)
+                segment = &next;
+        const double rate = (segment->to - segment->from) / (segment->end - segment->start);
+        return {segment, segment->from + (w - segment->start) * rate, rate};
+    }
+
+    // Where a first edge runs on into a second, the way along the first is bent into the second's curve: by
+    // what the second's derivatives by w (up to the third) exceed the first's where they meet, `lack[n]`.
+    // The curves meet there at a slight angle, which the pieces' smooth rows could only follow with an error
+    // spread over their long spans toward the middle. Nought on a half side of one edge.
+    std::array<gp_Vec, 4> lack;
+    void SetLack()
+    {
+        if (segments.size() != 2)
+            return;
+        const Segment &first = segments[0], &second = segments[1];
+        const std::array<gp_Vec, 4> a = CurveJet(first.blend, first.trim, first.to, At(0).rate),
+                                    b = CurveJet(second.blend, second.trim, second.from, At(1).rate);
+        for (int n = 1; n < 4; ++n)
+            lack[n] = b[n] - a[n];
+    }
+    // The bend and its derivatives by w up to the third, at w on the first edge: the Taylor terms of the lack
+    // about the join, times a ramp from 0 at the corner (with its slope) to 1 at the join (with its first
+    // three derivatives), so that the way there runs on as the second edge does to the third order.
+    std::array<gp_Vec, 4> Bend(double w) const
+    {
+        const double a = segments[0].end, h = w - a, x = w / a, r = 1 - x;
+        // The ramp 1 - (1 - x)^4 (1 + 4 x) and its derivatives by w.
+        const double ramp[4] = {1 - r * r * r * r * (1 + 4 * x), 20 * x * r * r * r / a,
+                                20 * r * r * (1 - 4 * x) / (a * a), -120 * r * (1 - 2 * x) / (a * a * a)};
+        // The Taylor terms and their derivatives by w.
+        const gp_Vec terms[4] = {h * lack[1] + h * h / 2 * lack[2] + h * h * h / 6 * lack[3],
+                                 lack[1] + h * lack[2] + h * h / 2 * lack[3], lack[2] + h * lack[3], lack[3]};
+        return {ramp[0] * terms[0], ramp[1] * terms[0] + ramp[0] * terms[1],
+                ramp[2] * terms[0] + 2 * ramp[1] * terms[1] + ramp[0] * terms[2],
+                ramp[3] * terms[0] + 3 * ramp[2] * terms[1] + 3 * ramp[1] * terms[2] + ramp[0] * terms[3]};
+    }
 };
 
-std::optional<Half> HalfFrom(const IwEdge* edge, const IwVertex* corner, const std::set<const IwFace*>& pieces)
+std::optional<Half> HalfFrom(const HalfEdges& edges, const IwVertex* corner, const std::set<const IwFace*>& pieces)
 {
     Half half;
-    const IwExtent1d interval = edge->GetInterval();
-    const bool fromStart = edge->GetStartVertex() == corner;
-    half.from = fromStart ? interval.min : interval.max;
-    half.to = fromStart ? interval.max : interval.min;
-    IwTArray<IwEdgeuse*> uses;
-    edge->GetEdgeuses(uses);
-    for (const IwEdgeuse* use : uses)
-        if (IwBlendCorners::FaceOf(use) && !pieces.count(IwBlendCorners::FaceOf(use)) && use->GetParameterSpaceCurve())
-        {
-            half.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
-            half.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
-            // The face's use on the other side of it runs the other way round its loops.
-            const bool along = use->GetOrientation() == IW_OT_SAME,
-                       onSame = use->GetLoopuse()->GetFaceuse()->GetOrientation() == IW_OT_SAME;
-            half.sense = along == onSame ? 1 : -1;
-        }
-    if (half.blend.IsNull() || half.trim.IsNull())
-        return std::nullopt;
+    for (std::size_t k = 0; k < edges.edges.size(); ++k)
+    {
+        const IwEdge* edge = edges.edges[k];
+        Half::Segment segment;
+        segment.start = k == 0 ? 0 : edges.ends[k - 1];
+        segment.end = edges.ends[k];
+        const IwExtent1d interval = edge->GetInterval();
+        const bool fromStart = edge->GetStartVertex() == corner;
+        segment.from = fromStart ? interval.min : interval.max;
+        segment.to = fromStart ? interval.max : interval.min;
+        IwTArray<IwEdgeuse*> uses;
+        edge->GetEdgeuses(uses);
+        for (const IwEdgeuse* use : uses)
+            if (IwBlendCorners::FaceOf(use) && !pieces.count(IwBlendCorners::FaceOf(use)) && use->GetParameterSpaceCurve())
+            {
+                segment.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
+                segment.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+                // The face's use on the other side of it runs the other way round its loops.
+                const bool along = use->GetOrientation() == IW_OT_SAME,
+                           onSame = use->GetLoopuse()->GetFaceuse()->GetOrientation() == IW_OT_SAME;
+                segment.sense = along == onSame ? 1 : -1;
+            }
+        if (segment.blend.IsNull() || segment.trim.IsNull())
+            return std::nullopt;
+        half.segments.push_back(segment);
+        corner = Other(edge, corner);
+    }
+    half.SetLack();
     return half;
 }
 
@@ -142,45 +245,46 @@ struct CornerSide
 {
     Half halves[2];
 
+    // The stretch of the side on the blend of its halves' edges by its middle, from the side's start to its end
+    // but for the edges of a side left whole that a half runs through first.
+    std::array<double, 2> Main() const
+    {
+        return {0.5 * halves[0].segments.back().start, 1 - 0.5 * halves[1].segments.back().start};
+    }
+
     // The side's curve at fraction s of the way, with its derivatives by s up to the third: the blend's along
     // the edge's parameter curve on it. The edge's own curve only comes within tolerance of the blend: where
     // it was cut across another surface its tangent can leave the blend's tangent plane by a fraction of a
     // degree, which the pieces' derivatives across would then have to follow.
-    std::array<gp_Vec, 4> Jet(double s) const
+    // With `main`, on the blend of the main stretch (Main) also beyond it.
+    std::array<gp_Vec, 4> Jet(double s, bool main = false) const
     {
-        const Half& half = s <= 0.5 ? halves[0] : halves[1];
         // From the start, the first half runs corner to middle; the second half runs back from the far corner.
-        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
-        const double speed = (s <= 0.5 ? 2 : -2) * (half.to - half.from);
-        gp_Pnt2d c;
-        gp_Vec2d c1, c2, c3;
-        half.trim->D3(half.from + w * (half.to - half.from), c, c1, c2, c3);
-        gp_Pnt p;
-        gp_Vec u, v, uu, vv, uv, uuu, vvv, uuv, uvv;
-        half.blend->D3(c.X(), c.Y(), p, u, v, uu, vv, uv, uuu, vvv, uuv, uvv);
-        // The chain rule up to the third derivative.
-        const double x = c1.X(), y = c1.Y();
-        const gp_Vec d1 = x * u + y * v;
-        const gp_Vec d2 = x * x * uu + 2 * x * y * uv + y * y * vv + c2.X() * u + c2.Y() * v;
-        const gp_Vec d3 = x * x * x * uuu + 3 * x * x * y * uuv + 3 * x * y * y * uvv + y * y * y * vvv +
-                          3 * (x * c2.X() * uu + (x * c2.Y() + y * c2.X()) * uv + y * c2.Y() * vv) + c3.X() * u +
-                          c3.Y() * v;
-        return {gp_Vec(p.XYZ()), speed * d1, speed * speed * d2, speed * speed * speed * d3};
+        const Half& half = s <= 0.5 ? halves[0] : halves[1];
+        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s), by = s <= 0.5 ? 2 : -2;
+        const Half::Place at = half.At(w, main);
+        std::array<gp_Vec, 4> jet = CurveJet(at.segment->blend, at.segment->trim, at.t, by * at.rate);
+        if (at.segment != &half.segments.back())
+        {
+            const std::array<gp_Vec, 4> bend = half.Bend(w);
+            for (int n = 0; n < 4; ++n)
+                jet[n] += std::pow(by, n) * bend[n];
+        }
+        return jet;
     }
 
     // The direction square to the side at fraction s in the blend's tangent plane that leads into the patch,
     // away from the blend's face (not unit).
-    gp_Vec Into(double s) const
+    gp_Vec Into(double s, bool main = false) const
     {
-        const Half& half = s <= 0.5 ? halves[0] : halves[1];
-        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
+        const Half::Place at = (s <= 0.5 ? halves[0] : halves[1]).At(s <= 0.5 ? 2 * s : 2 * (1 - s), main);
         gp_Pnt2d c;
         gp_Vec2d c1;
-        half.trim->D1(half.from + w * (half.to - half.from), c, c1);
+        at.segment->trim->D1(at.t, c, c1);
         gp_Pnt p;
         gp_Vec u, v;
-        half.blend->D1(c.X(), c.Y(), p, u, v);
-        return half.sense * (c1.Y() * u - c1.X() * v);
+        at.segment->blend->D1(c.X(), c.Y(), p, u, v);
+        return at.segment->sense * (c1.Y() * u - c1.X() * v);
     }
 
     // The blend's parameters at fraction s and its derivatives there up to the third.
@@ -188,14 +292,13 @@ struct CornerSide
     {
         gp_Vec p, u, v, uu, uv, vv, uuu, uuv, uvv, vvv;
     };
-    Derivatives BlendAt(double s) const
+    Derivatives BlendAt(double s, bool main = false) const
     {
-        const Half& half = s <= 0.5 ? halves[0] : halves[1];
-        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s);
-        const gp_Pnt2d uv = half.trim->Value(half.from + w * (half.to - half.from));
+        const Half::Place at = (s <= 0.5 ? halves[0] : halves[1]).At(s <= 0.5 ? 2 * s : 2 * (1 - s), main);
+        const gp_Pnt2d uv = at.segment->trim->Value(at.t);
         gp_Pnt p;
         Derivatives d;
-        half.blend->D3(uv.X(), uv.Y(), p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
+        at.segment->blend->D3(uv.X(), uv.Y(), p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
         d.p = gp_Vec(p.XYZ());
         return d;
     }
@@ -232,20 +335,23 @@ gp_Vec Third(const CornerSide::Derivatives& d, const gp_XY& a)
 // the neighbour is but no further than square to it and no less than 10 degrees: the neighbour's direction,
 // which is not in that plane, may lie close to the side there, or on the far side of it, and a path leaving
 // that way would make the piece a sliver or fold it. What it lacks of the neighbour's derivatives is added by
-// the pieces' rows (Lack).
+// the pieces' rows (Lack). The path is set at the ends of the side's main stretch (CornerSide::Main), in the
+// parameter plane of the one blend along it; beyond them, along the edge of a side left whole, whose blend has
+// another parameter plane, the path and that blend run on as they are (polynomials extended), so that the
+// derivatives across stay smooth where the edges meet.
 class Across
 {
 public:
     Across(const CornerSide& side, const std::array<gp_Vec, 4>& atStart, const std::array<gp_Vec, 4>& atEnd, int continuity,
            const std::array<bool, 2>& crossing)
-        : m_side(side), m_continuity(continuity), m_target{atStart, atEnd}, m_crossing(crossing)
+        : m_side(side), m_continuity(continuity), m_target{atStart, atEnd}, m_crossing(crossing), m_main(side.Main())
     {
         for (int end = 0; end < 2; ++end)
         {
             const std::array<gp_Vec, 4>& target = m_target[end];
-            const CornerSide::Derivatives d = side.BlendAt(end);
+            const CornerSide::Derivatives d = side.BlendAt(m_main[end], true);
             m_d[end] = Along(d, target[1]);
-            if (const auto [along, square] = Frame(end); crossing[end] && square.Magnitude() > 0)
+            if (const auto [along, square] = Frame(m_main[end]); crossing[end] && square.Magnitude() > 0)
             {
                 // Opened from the side as the neighbour is, within the blend's tangent plane: square where the
                 // sides meet at a right angle or more (run on almost straight, the tensor-product piece's
@@ -268,8 +374,8 @@ public:
         m_framed = crossing[0] || crossing[1];
         for (int end = 0; end < 2; ++end)
         {
-            const auto [along, square] = Frame(end);
-            const gp_Vec first = First(side.BlendAt(end), m_d[end]);
+            const auto [along, square] = Frame(m_main[end]);
+            const gp_Vec first = First(side.BlendAt(m_main[end], true), m_d[end]);
             m_framed = m_framed && square.Magnitude() > 0 && along.Magnitude() > 0;
             if (m_framed)
                 m_inFrame[end] = {first.Dot(along) / along.SquareMagnitude(), first.Dot(square) / square.SquareMagnitude()};
@@ -280,22 +386,25 @@ public:
     // direction held: how the piece twists there unless the direction turns.
     gp_Vec NaturalTwist(int end) const
     {
-        const double h = end == 0 ? 1e-4 : -1e-4;
-        const auto at = [&](double s) { return First(m_side.BlendAt(s), m_d[end]); };
-        return (-3 * at(end) + 4 * at(end + h) - at(end + 2 * h)) / (2 * h);
+        const double h = end == 0 ? 1e-4 : -1e-4, s = m_main[end];
+        const auto at = [&](double s) { return First(m_side.BlendAt(s, true), m_d[end]); };
+        return (-3 * at(s) + 4 * at(s + h) - at(s + 2 * h)) / (2 * h);
     }
     // Turns the path's direction at an end so that the piece twists there as given.
-    void SetTwist(int end, const gp_Vec& twist) { m_slope[end] = Along(m_side.BlendAt(end), twist - NaturalTwist(end)); }
+    void SetTwist(int end, const gp_Vec& twist)
+    {
+        m_slope[end] = Along(m_side.BlendAt(m_main[end], true), twist - NaturalTwist(end));
+    }
 
     // The derivative along the side at an end, of the order (1 or 2, by s), of the derivative across of order k:
     // one-sided differences of the second order.
     gp_Vec AlongSide(int end, int k, int order) const
     {
-        const double h = end == 0 ? 1e-4 : -1e-4;
-        const gp_Vec f0 = At(end)[k], f1 = At(end + h)[k], f2 = At(end + 2 * h)[k];
+        const double h = end == 0 ? 1e-4 : -1e-4, s = m_main[end];
+        const gp_Vec f0 = At(s)[k], f1 = At(s + h)[k], f2 = At(s + 2 * h)[k];
         if (order == 1)
             return (-3 * f0 + 4 * f1 - f2) / (2 * h);
-        const gp_Vec f3 = At(end + 3 * h)[k];
+        const gp_Vec f3 = At(s + 3 * h)[k];
         return (2 * f0 - 5 * f1 + 4 * f2 - f3) / (h * h);
     }
     // Bends the path at an end so that the third-order mixed derivatives there are as given in the tangent plane:
@@ -304,7 +413,7 @@ public:
     // other terms at both ends as they were.
     void SetBend(int end, int k, const gp_Vec& target)
     {
-        const gp_XY change = Along(m_side.BlendAt(end), target - AlongSide(end, k, 3 - k));
+        const gp_XY change = Along(m_side.BlendAt(m_main[end], true), target - AlongSide(end, k, 3 - k));
         (k == 1 ? m_bend : m_lean)[end] += change;
     }
 
@@ -313,25 +422,29 @@ public:
     gp_Vec Lack(int end, int k) const { return m_crossing[end] ? m_target[end][k] - At(end)[k] : gp_Vec(); }
 
     // Position and the derivatives across, index = order.
-    std::array<gp_Vec, 4> At(double s) const
+    std::array<gp_Vec, 4> At(double at) const
     {
-        const CornerSide::Derivatives d = m_side.BlendAt(s);
+        // By the fraction s of the main stretch (of length l); the slopes, bends and leans are by the fraction of
+        // the side.
+        const double l = m_main[1] - m_main[0], s = (at - m_main[0]) / l;
+        const CornerSide::Derivatives d = m_side.BlendAt(at, true);
         // The direction runs from end to end as a cubic with the slopes set at the ends.
         const double s2 = s * s, s3 = s2 * s, r = 1 - s;
-        gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
-                  (s3 - s2) * m_slope[1] + 0.5 * s2 * r * r * r * m_bend[0] + 0.5 * s3 * r * r * m_bend[1];
+        gp_XY a = (2 * s3 - 3 * s2 + 1) * m_d[0] + (s3 - 2 * s2 + s) * l * m_slope[0] + (3 * s2 - 2 * s3) * m_d[1] +
+                  (s3 - s2) * l * m_slope[1] + 0.5 * s2 * r * r * r * (l * l) * m_bend[0] +
+                  0.5 * s3 * r * r * (l * l) * m_bend[1];
         if (m_framed)
         {
             // Blended into the side's frame away from the ends by a bump that keeps the direction's value and
             // its first two derivatives there, and with them the twists and bends set at the ends.
-            const auto [along, square] = Frame(s);
+            const auto [along, square] = Frame(at);
             const gp_XY inFrame = r * m_inFrame[0] + s * m_inFrame[1];
             const double bump = 64 * s3 * r * r * r;
             a += bump * (Along(d, inFrame.X() * along + inFrame.Y() * square) - a);
         }
-        const gp_XY e = r * m_e[0] + s * m_e[1] + s * r * r * m_lean[0] - s2 * r * m_lean[1],
+        const gp_XY e = r * m_e[0] + s * m_e[1] + s * r * r * l * m_lean[0] - s2 * r * l * m_lean[1],
                     f = r * m_f[0] + s * m_f[1];
-        std::array<gp_Vec, 4> jet{m_side.Jet(s)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
+        std::array<gp_Vec, 4> jet{m_side.Jet(at)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
         if (m_continuity >= 3)
             jet[3] = Third(d, a) + 3 * Second(d, a, e) + First(d, f);
         return jet;
@@ -343,20 +456,21 @@ private:
     // lie on either side of the blend's tangent plane). The square is nought where the blend has no normal.
     std::pair<gp_Vec, gp_Vec> Frame(double s) const
     {
-        const CornerSide::Derivatives d = m_side.BlendAt(s);
-        const gp_Vec along = m_side.Jet(s)[1];
+        const CornerSide::Derivatives d = m_side.BlendAt(s, true);
+        const gp_Vec along = m_side.Jet(s, true)[1];
         gp_Vec normal = d.u.Crossed(d.v);
         if (normal.Magnitude() < 1e-300)
             return {along, gp_Vec()};
         normal.Normalize();
         const gp_Vec square = normal.Crossed(along);
-        return {along, square.Dot(m_side.Into(s)) < 0 ? -square : square};
+        return {along, square.Dot(m_side.Into(s, true)) < 0 ? -square : square};
     }
 
     const CornerSide& m_side;
     int m_continuity;
     std::array<gp_Vec, 4> m_target[2];
     std::array<bool, 2> m_crossing;
+    std::array<double, 2> m_main; // the side's main stretch
     bool m_framed = false;
     gp_XY m_inFrame[2]; // the direction at the ends, by the side's tangent and the square to it
     gp_XY m_d[2], m_e[2], m_f[2], m_slope[2] = {{0, 0}, {0, 0}}, m_bend[2] = {{0, 0}, {0, 0}}, m_lean[2] = {{0, 0}, {0, 0}};
@@ -366,30 +480,35 @@ private:
 // derivatives along it up to the third: from Chebyshev interpolants over stretches a fifth of the half side
 // long, which a difference quotient would not match at the scale of the fine spans; plus `added`, which gives
 // its own derivatives exactly (those of order 0 to `order` of what is added to the derivative across of
-// order k, at t).
+// order k, at t). No stretch runs over one of the `breaks`, where the half side passes from one edge's blend to
+// the next: its derivatives along jump there, which an interpolant over both would spread along it.
 class SmoothAlong
 {
 public:
     using Added = std::function<std::vector<gp_Vec>(double t, int k, int order)>;
-    SmoothAlong(std::function<std::array<gp_Vec, 4>(double)> jet, Added added)
-        : m_jet(std::move(jet)), m_added(std::move(added))
+    SmoothAlong(std::function<std::array<gp_Vec, 4>(double)> jet, Added added, std::vector<double> breaks)
+        : m_jet(std::move(jet)), m_added(std::move(added)), m_breaks(std::move(breaks))
     {
     }
 
     // The derivatives of order 0 to `order` of the derivative across of order k, at t.
     std::vector<gp_Vec> At(double t, int k, int order)
     {
-        // The stretch centred nearest t on a grid of half its length, moved inside [0, 1].
+        // Between the breaks about t, the stretch centred nearest t on a grid of half its length, moved inside.
+        const int between = static_cast<int>(std::upper_bound(m_breaks.begin(), m_breaks.end(), t) - m_breaks.begin());
+        const double lo = between == 0 ? 0.0 : m_breaks[between - 1],
+                     hi = between == static_cast<int>(m_breaks.size()) ? 1.0 : m_breaks[between];
+        const double reach = std::min(c_Reach, hi - lo);
         const int index = static_cast<int>(std::lround(t / (c_Reach / 2)));
-        const double from = std::clamp(index * c_Reach / 2 - c_Reach / 2, 0.0, 1 - c_Reach);
-        auto found = m_stretches.find(index);
+        const double from = std::clamp(index * c_Reach / 2 - c_Reach / 2, lo, hi - reach);
+        auto found = m_stretches.find({between, index});
         if (found == m_stretches.end())
         {
             std::vector<std::array<gp_Vec, 4>> coefficients(c_Nodes);
             for (int i = 0; i < c_Nodes; ++i)
             {
                 const double x = std::cos(M_PI * (i + 0.5) / c_Nodes);
-                const std::array<gp_Vec, 4> value = m_jet(from + 0.5 * c_Reach * (1 + x));
+                const std::array<gp_Vec, 4> value = m_jet(from + 0.5 * reach * (1 + x));
                 for (int m = 0; m < c_Nodes; ++m)
                     for (int r = 0; r < 4; ++r)
                         coefficients[m][r] += std::cos(M_PI * m * (i + 0.5) / c_Nodes) * value[r];
@@ -397,10 +516,10 @@ public:
             for (int m = 0; m < c_Nodes; ++m)
                 for (int r = 0; r < 4; ++r)
                     coefficients[m][r] *= (m == 0 ? 1.0 : 2.0) / c_Nodes;
-            found = m_stretches.emplace(index, std::move(coefficients)).first;
+            found = m_stretches.emplace(std::make_pair(between, index), std::move(coefficients)).first;
         }
         // The Chebyshev polynomials' derivatives at x, by T(m+1) = 2x T(m) - T(m-1) differentiated.
-        const double x = 2 * (t - from) / c_Reach - 1;
+        const double x = 2 * (t - from) / reach - 1;
         std::vector<std::vector<double>> T(order + 1, std::vector<double>(c_Nodes, 0.0));
         for (int d = 0; d <= order; ++d)
             for (int m = 0; m < c_Nodes; ++m)
@@ -412,7 +531,7 @@ public:
         {
             for (int m = 0; m < c_Nodes; ++m)
                 derivatives[d] += T[d][m] * found->second[m][k];
-            derivatives[d] *= std::pow(2 / c_Reach, d);
+            derivatives[d] *= std::pow(2 / reach, d);
         }
         const std::vector<gp_Vec> added = m_added(t, k, order);
         for (int d = 0; d <= order; ++d)
@@ -425,8 +544,18 @@ private:
     static constexpr double c_Reach = 0.2;
     std::function<std::array<gp_Vec, 4>(double)> m_jet;
     Added m_added;
-    std::map<int, std::vector<std::array<gp_Vec, 4>>> m_stretches;
+    std::vector<double> m_breaks;
+    std::map<std::pair<int, int>, std::vector<std::array<gp_Vec, 4>>> m_stretches;
 };
+
+// Where a half side passes from one edge to the next.
+std::vector<double> Breaks(const Half& half)
+{
+    std::vector<double> breaks;
+    for (std::size_t k = 1; k < half.segments.size(); ++k)
+        breaks.push_back(half.segments[k].start);
+    return breaks;
+}
 
 // A curve along a half side in the pieces' basis: the least-squares fit of the values at the parameters and
 // of their derivatives along (values[sample][order]), through the value at the end; the poles `fixed` at the
@@ -573,26 +702,116 @@ std::optional<Corner> Order(std::vector<CornerPiece> pieces, IwVertex* centre)
     while (true)
     {
         // The half side that leads to the cut shared with the next piece comes first.
-        const IwVertex* middle = Other(current.halves[0], current.corner);
+        const IwVertex* middle = FarEnd(current.halves[0], current.corner);
         corner.pieces.push_back(current);
         const auto next = std::find_if(pieces.begin(), pieces.end(), [&](const CornerPiece& p)
-                                       { return Touches(p.halves[0], middle) || Touches(p.halves[1], middle); });
+                                       { return FarEnd(p.halves[0], p.corner) == middle || FarEnd(p.halves[1], p.corner) == middle; });
         if (next == pieces.end())
             break;
         CornerPiece piece = *next;
         pieces.erase(next);
         // In the next piece, the half through that middle is its second.
-        if (Touches(piece.halves[0], middle))
+        if (FarEnd(piece.halves[0], piece.corner) == middle)
             std::swap(piece.halves[0], piece.halves[1]);
         current = piece;
     }
     if (!pieces.empty() || corner.pieces.size() < 3)
         return std::nullopt;
     // The last piece's first half leads back to the first piece.
-    const IwVertex* back = Other(corner.pieces.back().halves[0], corner.pieces.back().corner);
-    if (!Touches(corner.pieces.front().halves[1], back))
+    const IwVertex* back = FarEnd(corner.pieces.back().halves[0], corner.pieces.back().corner);
+    if (FarEnd(corner.pieces.front().halves[1], corner.pieces.front().corner) != back)
         return std::nullopt;
     return corner;
+}
+
+// The direction in which the edge leaves the vertex, one of its ends (not unit); nought without a curve.
+gp_Vec Leaving(const IwEdge* edge, const IwVertex* vertex)
+{
+    const Handle(Geom_Curve) curve = OcctGeometry(*edge->GetCurve()).curve3d;
+    if (curve.IsNull())
+        return {};
+    const IwExtent1d interval = edge->GetInterval();
+    const bool atStart = edge->GetStartVertex() == vertex;
+    gp_Pnt p;
+    gp_Vec tangent;
+    curve->D1(atStart ? interval.min : interval.max, p, tangent);
+    return atStart ? tangent : -tangent;
+}
+
+// Sets the piece's corner and its two half sides from the edges along the patch's sides, which run in one
+// line from one cut to the other: the corner is where they turn most (the others are where a side left whole
+// runs on into its neighbour), and each half side runs from it, the one with the first edge first. False
+// when the edges do not run so.
+bool SplitHalves(const std::vector<IwEdge*>& sides, CornerPiece& piece)
+{
+    std::map<IwVertex*, std::vector<IwEdge*>> at;
+    for (IwEdge* edge : sides)
+        for (IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
+            at[vertex].push_back(edge);
+    int ends = 0;
+    double sharpest = 4;
+    for (const auto& [vertex, edges] : at)
+    {
+        ends += edges.size() == 1 ? 1 : 0;
+        if (edges.size() > 2)
+            return false;
+        if (edges.size() == 2)
+        {
+            const gp_Vec a = Leaving(edges[0], vertex), b = Leaving(edges[1], vertex);
+            const double angle = sides.size() == 2 ? 0 : a.Magnitude() > 0 && b.Magnitude() > 0 ? a.Angle(b) : 4;
+            if (angle < sharpest)
+            {
+                sharpest = angle;
+                piece.corner = vertex;
+            }
+        }
+    }
+    if (sides.size() < 2 || ends != 2 || !piece.corner)
+        return false;
+    // Each half side from the corner, along its first edge and on through the vertices where two edges meet.
+    std::vector<IwEdge*> first = at[piece.corner];
+    if (std::find(sides.begin(), sides.end(), first[0]) > std::find(sides.begin(), sides.end(), first[1]))
+        std::swap(first[0], first[1]);
+    std::size_t taken = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        HalfEdges& half = piece.halves[h];
+        IwVertex* vertex = piece.corner;
+        for (IwEdge* edge = first[h]; edge;)
+        {
+            half.edges.push_back(edge);
+            vertex = Other(edge, vertex);
+            const std::vector<IwEdge*>& there = at[vertex];
+            edge = there.size() == 2 ? (there[0] == edge ? there[1] : there[0]) : nullptr;
+        }
+        taken += half.edges.size();
+        // The share of the way each edge takes: as long as its interval times its speed where it meets the
+        // next edge (the last, the one before), so that the way runs on at one speed where two edges meet.
+        std::vector<double> shares;
+        double total = 0;
+        IwVertex* from = piece.corner;
+        for (std::size_t k = 0; k < half.edges.size(); ++k)
+        {
+            const IwEdge* edge = half.edges[k];
+            IwVertex* to = Other(edge, from);
+            double share = 1;
+            if (half.edges.size() > 1)
+            {
+                const gp_Vec speed = Leaving(edge, k + 1 < half.edges.size() ? to : from);
+                share = edge->GetInterval().GetLength() * speed.Magnitude();
+                if (!(share > 0))
+                    return false;
+            }
+            shares.push_back(share);
+            total += share;
+            from = to;
+        }
+        double along = 0;
+        for (const double share : shares)
+            half.ends.push_back((along += share) / total);
+        half.ends.back() = 1;
+    }
+    return taken == sides.size();
 }
 
 // The corners the pieces make, each piece with its two half sides and two cuts; none when a piece is not
@@ -606,6 +825,7 @@ std::optional<std::vector<Corner>> Corners(const std::vector<IwFace*>& faces)
         CornerPiece piece{face, nullptr, {}, {}};
         IwTArray<IwEdge*> edges;
         face->GetEdges(edges);
+        std::vector<IwEdge*> sides;
         for (IwEdge* edge : edges)
         {
             if (edge->IsDegenerate())
@@ -615,13 +835,10 @@ std::optional<std::vector<Corner>> Corners(const std::vector<IwFace*>& faces)
             bool cut = false;
             for (const IwFace* other : around)
                 cut = cut || (other != face && all.count(other));
-            (cut ? piece.cuts : piece.halves).push_back(edge);
+            (cut ? piece.cuts : sides).push_back(edge);
         }
-        if (piece.cuts.size() != 2 || piece.halves.size() != 2)
+        if (piece.cuts.size() != 2 || !SplitHalves(sides, piece))
             return std::nullopt;
-        for (IwVertex* vertex : {piece.halves[0]->GetStartVertex(), piece.halves[0]->GetEndVertex()})
-            if (Touches(piece.halves[1], vertex))
-                piece.corner = vertex;
         IwVertex* centre = nullptr;
         for (IwVertex* vertex : {piece.cuts[0]->GetStartVertex(), piece.cuts[0]->GetEndVertex()})
             if (Touches(piece.cuts[1], vertex))
@@ -733,7 +950,13 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     for (const CornerSide& side : sides)
         halfChord = std::max(halfChord, (side.Jet(0)[0] - side.Jet(0.5)[0]).Magnitude());
     const int degree = 2 * continuity + 3;
-    const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord));
+    // Finer spans where a half side passes from one edge to the next (the basis serves every piece both ways).
+    std::vector<double> joins;
+    for (const CornerSide& side : sides)
+        for (const Half& half : side.halves)
+            for (const double at : Breaks(half))
+                joins.push_back(at);
+    const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord), joins);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
     // The ramp by a crossing corner, in the pieces' basis so that their rows give it exactly (a polynomial
@@ -755,6 +978,11 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         return r;
     };
     IwCornerNets nets(count, rows, basis, middle);
+    // Where a half side runs through two edges, its parameter runs at another speed by the middle than the
+    // other half's: the pieces either side of the cut there run across it at those speeds.
+    for (int i = 0; i < count; ++i)
+        if (sides[i].halves[0].segments.size() > 1 || sides[i].halves[1].segments.size() > 1)
+            nets.SetCutRatio(i, std::abs(sides[i].halves[0].At(1).rate / sides[i].halves[1].At(1).rate));
     // Piece i takes the first half of side i along v = 0 (its rows), piece i+1 its second half, run back,
     // along u = 0 (its columns). The derivatives across each half side are fitted, not the rows they give:
     // next to the fine spans the rows lie close together, and a fit of each would lose the higher
@@ -779,7 +1007,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                     for (int n = 0; n <= order; ++n)
                         added[n] = r[n] * lack;
                     return added;
-                });
+                },
+                Breaks(sides[i].halves[half]));
     std::vector<std::vector<std::vector<std::vector<gp_Vec>>>> jets(2 * count, std::vector<std::vector<std::vector<gp_Vec>>>(rows));
     for (int h = 0; h < 2 * count; ++h)
         for (const double w : fitted)
@@ -902,8 +1131,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         for (const double w : checked)
             for (int half = 0; half < 2; ++half)
             {
-                const Half& h = sides[i].halves[half];
-                samples.push_back({h.trim->Value(h.from + w * (h.to - h.from)), &h.blend, half == 0 ? w : 0,
+                const Half::Place at = sides[i].halves[half].At(w);
+                samples.push_back({at.segment->trim->Value(at.t), &at.segment->blend, half == 0 ? w : 0,
                                    half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count, half == 1});
             }
     // The blends' derivatives at the samples, which the checks take again.
@@ -1072,23 +1301,30 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         for (const auto& [corner, built] : made)
             for (std::size_t i = 0; i < corner->pieces.size(); ++i)
             {
-                // Compared at the middle of the piece's first half side, where the old surface's trim of that
-                // edge tells about where its foot lies (the new surface runs from the corner at u = 0 along it).
+                // Compared at the middle of the piece's first half side, where the old surface's trim of the
+                // edge there tells about where its foot lies (the new surface runs from the corner at u = 0
+                // along it).
                 const CornerPiece& compared = corner->pieces[i];
                 const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
                 const gp_Pnt2d onMade(0.5, 0);
                 const gp_Pnt point = built.surfaces[i]->Value(onMade.X(), onMade.Y());
-                const Handle(Geom_Surface) facing =
-                    FacingAsBefore(built.surfaces[i], before, point, onMade, TrimPoint(*compared.halves[0], *compared.face,
-                                                                                      compared.corner, 0.5));
+                const HalfEdges& first = compared.halves[0];
+                const IwVertex* from = compared.corner;
+                std::size_t k = 0;
+                for (; first.ends[k] < 0.5; ++k)
+                    from = Other(first.edges[k], from);
+                const double start = k == 0 ? 0 : first.ends[k - 1];
+                const Handle(Geom_Surface) facing = FacingAsBefore(
+                    built.surfaces[i], before, point, onMade,
+                    TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
                 if (facing.IsNull())
                     return IW_ERR_GENERAL;
                 turned.push_back(facing != built.surfaces[i]);
                 surfaces.emplace_back(MakeIwSurface(context, facing, {{0, 1}, {0, 1}}));
                 // Cut i joins the middle of side i, at the end of piece i's first half, to the centre.
                 const CornerPiece& piece = corner->pieces[i];
-                const IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
-                                                                                                 : piece.cuts[1];
+                const IwEdge* cut = Touches(piece.cuts[0], FarEnd(piece.halves[0], piece.corner)) ? piece.cuts[0]
+                                                                                                  : piece.cuts[1];
                 const bool fromMiddle = cut->GetEndVertex() == corner->centre;
                 const Handle(Geom_Curve) curve = fromMiddle ? built.cuts[i] : built.cuts[i]->Reversed();
                 cuts.emplace_back(MakeIwCurve(context, curve, curve->FirstParameter(), curve->LastParameter()));
@@ -1104,8 +1340,8 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
             corner->centre->SetPoint({built.centre.X(), built.centre.Y(), built.centre.Z()});
             for (const CornerPiece& piece : corner->pieces)
             {
-                IwEdge* cut = Touches(piece.cuts[0], Other(piece.halves[0], piece.corner)) ? piece.cuts[0]
-                                                                                           : piece.cuts[1];
+                IwEdge* cut = Touches(piece.cuts[0], FarEnd(piece.halves[0], piece.corner)) ? piece.cuts[0]
+                                                                                            : piece.cuts[1];
                 DropTrims(cut);
                 IwCurve* curve = cuts[next++].release();
                 cut->SetCurve(curve);
@@ -1119,10 +1355,19 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                 const Handle(Geom_Surface) surface = OcctGeometry(*surfaces[next]).surface;
                 // A surface turned to face as before runs the other way in u.
                 const double u0 = turned[next] ? 1 : 0, u1 = 1 - u0;
-                const std::map<const IwVertex*, gp_Pnt2d> at{{piece.corner, {u0, 0}},
-                                                             {Other(piece.halves[0], piece.corner), {u1, 0}},
-                                                             {Other(piece.halves[1], piece.corner), {u0, 1}},
-                                                             {corner->centre, {u1, 1}}};
+                std::map<const IwVertex*, gp_Pnt2d> at{{piece.corner, {u0, 0}}, {corner->centre, {u1, 1}}};
+                // Along the half sides, where each of their edges ends: the first along v = 0, the second
+                // along u = 0.
+                for (int h = 0; h < 2; ++h)
+                {
+                    const IwVertex* vertex = piece.corner;
+                    for (std::size_t k = 0; k < piece.halves[h].edges.size(); ++k)
+                    {
+                        vertex = Other(piece.halves[h].edges[k], vertex);
+                        const double w = piece.halves[h].ends[k];
+                        at[vertex] = h == 0 ? gp_Pnt2d(u0 + w * (u1 - u0), 0) : gp_Pnt2d(u0, w);
+                    }
+                }
                 IwTArray<IwEdge*> edges;
                 piece.face->GetEdges(edges);
                 for (IwEdge* edge : edges)

@@ -13,6 +13,8 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepFeat_SplitShape.hxx>
 #include <BRepLib.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepOffset_MakeOffset.hxx>
@@ -339,10 +341,55 @@ TopTools_MapOfShape CornerPatches(const TopTools_IndexedMapOfShape& originals, c
     return corners;
 }
 
+// The sides of a corner patch left whole: each that runs on within 10 degrees of straight into a neighbour
+// more than eight times as long, neither of its neighbours left whole. Cut at its middle, such a side would
+// leave two needle pieces either side of a cut far longer than their sides there, whose derivative across
+// that cut collapses and folds them; left whole, it runs on as part of that neighbour's half side in one
+// piece (IwBlendCornerPatches.cpp). At least three sides stay cut.
+TopTools_MapOfShape ShortSides(const TopoDS_Face& face)
+{
+    struct Side
+    {
+        TopoDS_Edge edge;
+        double length;
+        gp_Vec atStart, atEnd; // unit tangents, the way the wire runs
+    };
+    std::vector<Side> sides;
+    for (BRepTools_WireExplorer it(BRepTools::OuterWire(face), face); it.More(); it.Next())
+    {
+        const TopoDS_Edge& edge = it.Current();
+        if (BRep_Tool::Degenerated(edge))
+            continue;
+        const BRepAdaptor_Curve curve(edge);
+        gp_Pnt p;
+        gp_Vec first, last;
+        curve.D1(curve.FirstParameter(), p, first);
+        curve.D1(curve.LastParameter(), p, last);
+        if (first.Magnitude() < 1e-300 || last.Magnitude() < 1e-300)
+            return {};
+        const bool reversed = edge.Orientation() == TopAbs_REVERSED;
+        sides.push_back({edge, GCPnts_AbscissaPoint::Length(curve), (reversed ? -last : first).Normalized(),
+                         (reversed ? -first : last).Normalized()});
+    }
+    const int count = static_cast<int>(sides.size());
+    const double straight = 10 * M_PI / 180;
+    TopTools_MapOfShape whole;
+    for (int i = 0; i < count && count - whole.Extent() > 3; ++i)
+    {
+        const Side &side = sides[i], &before = sides[(i + count - 1) % count], &after = sides[(i + 1) % count];
+        if (!whole.Contains(before.edge) && !whole.Contains(after.edge) &&
+            ((before.atEnd.Angle(side.atStart) < straight && 8 * side.length < before.length) ||
+             (side.atEnd.Angle(after.atStart) < straight && 8 * side.length < after.length)))
+            whole.Add(side.edge);
+    }
+    return whole;
+}
+
 // The run with each corner patch cut into four-sided pieces by lines in its parameter plane from the
-// average of its sides' midpoints to each of them, the sides cut there; `corners` becomes the pieces and
-// `history` tells where the run's elements went. Null when a patch has fewer than three sides or does not
-// fall into one piece per side.
+// average of its cut sides' midpoints to each of them, the sides cut there (a side much shorter than the
+// neighbour it runs on into stays whole, ShortSides); `corners` becomes the pieces and `history` tells where
+// the run's elements went. Null when a patch has fewer than three sides or does not fall into one piece per
+// cut side.
 Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTools_IndexedMapOfShape& originals,
                     Handle(BRepTools_History)& history)
 {
@@ -353,11 +400,12 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
         const TopoDS_Face& face = TopoDS::Face(it.Key());
         TopTools_IndexedMapOfShape edges;
         TopExp::MapShapes(face, TopAbs_EDGE, edges);
+        const TopTools_MapOfShape whole = ShortSides(face);
         std::vector<gp_Pnt2d> middles;
         for (int i = 1; i <= edges.Extent(); ++i)
         {
             const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
-            if (BRep_Tool::Degenerated(edge))
+            if (BRep_Tool::Degenerated(edge) || whole.Contains(edge))
                 continue;
             double a = 0, b = 0;
             const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, a, b);

@@ -3,6 +3,7 @@
 
 #include "platform/kernel/IwAttribute.h"
 #include "platform/kernel/IwBlendCorner.h"
+#include "platform/kernel/IwBlendCornerBasis.h"
 #include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
@@ -33,6 +34,9 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopoDS.hxx>
+#include <math_Gauss.hxx>
+#include <math_Matrix.hxx>
+#include <math_Vector.hxx>
 
 #include <gtest/gtest.h>
 
@@ -741,6 +745,53 @@ TEST(FilletCorners, NetNormalsOnAGridAreThoseOfTheNetsSurface)
             const gp_Vec expected = du.Crossed(dv);
             EXPECT_LT((normals[v][u] - expected).Magnitude(), 1e-9 * expected.Magnitude()) << at[u] << " " << at[v];
         }
+}
+
+TEST(FilletCorners, FineSpansWhereAHalfSidePassesToTheNextBlendKeepItsFitClose)
+{
+    // A row along a half side that passes from one blend to the next at 0.3, where its third derivative
+    // jumps: fitted by least squares on the G2 pieces' basis, it misses by what the basis cannot follow.
+    // With fine spans about the join the miss stays small; with the coarse span the join lies in, it is
+    // thousands of times larger and spread over the whole side.
+    const auto row = [](double t) { return t > 0.3 ? std::pow(t - 0.3, 3) : 0.0; };
+    const auto worstMiss = [&](const IwCornerBasis& basis, double from, double to)
+    {
+        const std::vector<double> at = basis.Samples(basis.Degree() + 1);
+        const int count = basis.Count();
+        math_Matrix normal(1, count, 1, count, 0.0);
+        math_Vector rhs(1, count, 0.0);
+        for (const double t : at)
+        {
+            const std::vector<double> b = basis.At(t, 0)[0];
+            for (int i = 0; i < count; ++i)
+            {
+                rhs(i + 1) += b[i] * row(t);
+                for (int j = 0; j < count; ++j)
+                    normal(i + 1, j + 1) += b[i] * b[j];
+            }
+        }
+        math_Gauss solve(normal);
+        EXPECT_TRUE(solve.IsDone());
+        math_Vector poles(1, count);
+        solve.Solve(rhs, poles);
+        double worst = 0;
+        for (int m = 0; m <= 2000; ++m)
+        {
+            const double t = from + (to - from) * m / 2000;
+            const std::vector<double> b = basis.At(t, 0)[0];
+            double value = 0;
+            for (int i = 0; i < count; ++i)
+                value += b[i] * poles(i + 1);
+            worst = std::max(worst, std::abs(value - row(t)));
+        }
+        return worst;
+    };
+    const IwCornerBasis coarse(7, 1.0 / 256), fine(7, 1.0 / 256, {0.3});
+    EXPECT_GT(fine.Count(), coarse.Count());
+    const double coarseMiss = worstMiss(coarse, 0, 1), fineMiss = worstMiss(fine, 0, 1);
+    EXPECT_LT(fineMiss, 1e-3 * coarseMiss) << fineMiss << " " << coarseMiss;
+    // The coarse fit's miss reaches the far end of the side.
+    EXPECT_GT(worstMiss(coarse, 0.75, 1), 100 * worstMiss(fine, 0.75, 1));
 }
 
 TEST(FilletCorners, AFootSoughtFromNearbyIsTheNearestPoint)
