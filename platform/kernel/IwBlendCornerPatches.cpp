@@ -24,7 +24,9 @@
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <math_Gauss.hxx>
 #include <math_Matrix.hxx>
 #include <math_Vector.hxx>
@@ -140,6 +142,12 @@ std::array<gp_Vec, 4> CurveJet(const Handle(Geom_Surface)& blend, const Handle(G
     return {gp_Vec(p.XYZ()), speed * d1, speed * speed * d2, speed * speed * speed * d3};
 }
 
+// A surface's position and derivatives at a point up to the third.
+struct Derivatives
+{
+    gp_Vec p, u, v, uu, uv, vv, uuu, uuv, uvv, vvv;
+};
+
 // A half side, from the corner end (fraction 0) to the middle of the side (1): the blends across its edges
 // with the edges' curves in the blends' parameter planes, each edge over its share of the way.
 struct Half
@@ -204,28 +212,85 @@ struct Half
                 ramp[2] * terms[0] + 2 * ramp[1] * terms[1] + ramp[0] * terms[2],
                 ramp[3] * terms[0] + 3 * ramp[2] * terms[1] + 3 * ramp[1] * terms[2] + ramp[0] * terms[3]};
     }
+
+    // The half side's curve at fraction w of the way, with its derivatives up to the third by a parameter
+    // running `by` times as fast as w: the blend's along the edge's parameter curve on it (the last edge's
+    // where `last`).
+    std::array<gp_Vec, 4> Jet(double w, double by, bool last = false) const
+    {
+        const Place at = At(w, last);
+        std::array<gp_Vec, 4> jet = CurveJet(at.segment->blend, at.segment->trim, at.t, by * at.rate);
+        if (at.segment != &segments.back())
+        {
+            const std::array<gp_Vec, 4> bend = Bend(w);
+            for (int n = 0; n < 4; ++n)
+                jet[n] += std::pow(by, n) * bend[n];
+        }
+        return jet;
+    }
+
+    // The direction square to the edge at w in the blend's tangent plane that leads into the patch, away from
+    // the blend's face (not unit).
+    gp_Vec Into(double w, bool last = false) const
+    {
+        const Place at = At(w, last);
+        gp_Pnt2d c;
+        gp_Vec2d c1;
+        at.segment->trim->D1(at.t, c, c1);
+        gp_Pnt p;
+        gp_Vec u, v;
+        at.segment->blend->D1(c.X(), c.Y(), p, u, v);
+        return at.segment->sense * (c1.Y() * u - c1.X() * v);
+    }
+
+    // The blend's derivatives at w.
+    Derivatives BlendAt(double w, bool last = false) const
+    {
+        const Place at = At(w, last);
+        const gp_Pnt2d uv = at.segment->trim->Value(at.t);
+        gp_Pnt p;
+        Derivatives d;
+        at.segment->blend->D3(uv.X(), uv.Y(), p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
+        d.p = gp_Vec(p.XYZ());
+        return d;
+    }
 };
 
-std::optional<Half> HalfFrom(const HalfEdges& edges, const IwVertex* corner, const std::set<const IwFace*>& pieces)
+// An edge's curve in a face's parameter plane that is not in the B-rep yet: an edge of a piece cut off at
+// a cusp, whose surface the pieces beside it take as the face across (the edge's interval then changes too).
+struct PendingTrim
+{
+    Handle(Geom_Surface) surface;
+    Handle(Geom2d_Curve) trim;
+    IwExtent1d interval;
+};
+using PendingTrims = std::map<const IwEdge*, PendingTrim>;
+
+std::optional<Half> HalfFrom(const HalfEdges& edges, const IwVertex* corner, const std::set<const IwFace*>& pieces,
+                             const PendingTrims& pending = {})
 {
     Half half;
     for (std::size_t k = 0; k < edges.edges.size(); ++k)
     {
         const IwEdge* edge = edges.edges[k];
+        const auto instead = pending.find(edge);
         Half::Segment segment;
         segment.start = k == 0 ? 0 : edges.ends[k - 1];
         segment.end = edges.ends[k];
-        const IwExtent1d interval = edge->GetInterval();
+        const IwExtent1d interval = instead == pending.end() ? edge->GetInterval() : instead->second.interval;
         const bool fromStart = edge->GetStartVertex() == corner;
         segment.from = fromStart ? interval.min : interval.max;
         segment.to = fromStart ? interval.max : interval.min;
         IwTArray<IwEdgeuse*> uses;
         edge->GetEdgeuses(uses);
         for (const IwEdgeuse* use : uses)
-            if (IwBlendCorners::FaceOf(use) && !pieces.count(IwBlendCorners::FaceOf(use)) && use->GetParameterSpaceCurve())
+            if (IwBlendCorners::FaceOf(use) && !pieces.count(IwBlendCorners::FaceOf(use)) &&
+                (use->GetParameterSpaceCurve() || instead != pending.end()))
             {
-                segment.blend = OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
-                segment.trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+                segment.blend = instead != pending.end() ? instead->second.surface
+                                                         : OcctGeometry(*IwBlendCorners::FaceOf(use)->GetSurface()).surface;
+                segment.trim = instead != pending.end() ? instead->second.trim
+                                                        : OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
                 // The face's use on the other side of it runs the other way round its loops.
                 const bool along = use->GetOrientation() == IW_OT_SAME,
                            onSame = use->GetLoopuse()->GetFaceuse()->GetOrientation() == IW_OT_SAME;
@@ -260,47 +325,21 @@ struct CornerSide
     std::array<gp_Vec, 4> Jet(double s, bool main = false) const
     {
         // From the start, the first half runs corner to middle; the second half runs back from the far corner.
-        const Half& half = s <= 0.5 ? halves[0] : halves[1];
-        const double w = s <= 0.5 ? 2 * s : 2 * (1 - s), by = s <= 0.5 ? 2 : -2;
-        const Half::Place at = half.At(w, main);
-        std::array<gp_Vec, 4> jet = CurveJet(at.segment->blend, at.segment->trim, at.t, by * at.rate);
-        if (at.segment != &half.segments.back())
-        {
-            const std::array<gp_Vec, 4> bend = half.Bend(w);
-            for (int n = 0; n < 4; ++n)
-                jet[n] += std::pow(by, n) * bend[n];
-        }
-        return jet;
+        return s <= 0.5 ? halves[0].Jet(2 * s, 2, main) : halves[1].Jet(2 * (1 - s), -2, main);
     }
 
     // The direction square to the side at fraction s in the blend's tangent plane that leads into the patch,
     // away from the blend's face (not unit).
     gp_Vec Into(double s, bool main = false) const
     {
-        const Half::Place at = (s <= 0.5 ? halves[0] : halves[1]).At(s <= 0.5 ? 2 * s : 2 * (1 - s), main);
-        gp_Pnt2d c;
-        gp_Vec2d c1;
-        at.segment->trim->D1(at.t, c, c1);
-        gp_Pnt p;
-        gp_Vec u, v;
-        at.segment->blend->D1(c.X(), c.Y(), p, u, v);
-        return at.segment->sense * (c1.Y() * u - c1.X() * v);
+        return s <= 0.5 ? halves[0].Into(2 * s, main) : halves[1].Into(2 * (1 - s), main);
     }
 
     // The blend's parameters at fraction s and its derivatives there up to the third.
-    struct Derivatives
-    {
-        gp_Vec p, u, v, uu, uv, vv, uuu, uuv, uvv, vvv;
-    };
+    using Derivatives = ::Derivatives;
     Derivatives BlendAt(double s, bool main = false) const
     {
-        const Half::Place at = (s <= 0.5 ? halves[0] : halves[1]).At(s <= 0.5 ? 2 * s : 2 * (1 - s), main);
-        const gp_Pnt2d uv = at.segment->trim->Value(at.t);
-        gp_Pnt p;
-        Derivatives d;
-        at.segment->blend->D3(uv.X(), uv.Y(), p, d.u, d.v, d.uu, d.vv, d.uv, d.uuu, d.vvv, d.uuv, d.uvv);
-        d.p = gp_Vec(p.XYZ());
-        return d;
+        return s <= 0.5 ? halves[0].BlendAt(2 * s, main) : halves[1].BlendAt(2 * (1 - s), main);
     }
 };
 
@@ -686,6 +725,41 @@ CurvatureRate NormalCurvature(const CornerSide::Derivatives& d, const gp_Vec& di
     return {curvature, (second1.Dot(n) + second.Dot(n1) - 2 * curvature * along.Dot(along1)) / square};
 }
 
+// Whether a piece meets its blend at a point of a side, by their derivatives there: positions within the
+// tolerance, normals within c_NormalRadians and (G2 and up) normal curvatures within `allowed` along the side
+// (`sideways`, the piece's derivative along it), across it into the piece (toward `into`) and between, in G3
+// also their rates of change across within `allowedRate`; the rate is taken across at unit speed, along the
+// parameters that run that way on the piece and on the blend.
+bool MeetsBlend(const Derivatives& ofBlend, const Derivatives& ofPiece, const gp_Vec& sideways, const gp_Vec& into,
+                int continuity, double tolerance, double allowed, double allowedRate)
+{
+    const gp_Vec &du = ofBlend.u, &dv = ofBlend.v, &pu = ofPiece.u, &pv = ofPiece.v;
+    gp_Vec blendNormal = du.Crossed(dv), pieceNormal = pu.Crossed(pv);
+    if ((ofBlend.p - ofPiece.p).Magnitude() > tolerance || blendNormal.Magnitude() < 1e-300 ||
+        pieceNormal.Magnitude() < 1e-300 ||
+        (blendNormal.Angle(pieceNormal) > c_NormalRadians && M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians))
+        return false;
+    blendNormal.Normalize();
+    if (continuity < 2)
+        return true;
+    gp_Vec across = blendNormal.Crossed(sideways);
+    if (across.Magnitude() < 1e-300 || sideways.Magnitude() < 1e-300)
+        return false;
+    across.Normalize();
+    if (across.Dot(into) < 0)
+        across.Reverse();
+    const gp_XY intoPiece = Along(ofPiece, across), intoBlend = Along(ofBlend, across);
+    for (const gp_Vec& d : {sideways.Normalized(), across, sideways.Normalized() + across})
+    {
+        const CurvatureRate onPiece = NormalCurvature(ofPiece, d, blendNormal, intoPiece),
+                            onBlend = NormalCurvature(ofBlend, d, blendNormal, intoBlend);
+        if (std::abs(onPiece.curvature - onBlend.curvature) > allowed ||
+            (continuity >= 3 && std::abs(onPiece.rate - onBlend.rate) > allowedRate))
+            return false;
+    }
+    return true;
+}
+
 // The pieces of one corner in order around its centre, each with its two half sides: first the one toward
 // the cut it shares with the next piece.
 struct Corner
@@ -814,48 +888,106 @@ bool SplitHalves(const std::vector<IwEdge*>& sides, CornerPiece& piece)
     return taken == sides.size();
 }
 
-// The corners the pieces make, each piece with its two half sides and two cuts; none when a piece is not
-// four-sided that way.
-std::optional<std::vector<Corner>> Corners(const std::vector<IwFace*>& faces)
+// The piece the face makes, with its two half sides and its two cuts (its edges shared with other faces of
+// `all`), and the vertex where the cuts meet; none when it is not four-sided that way.
+std::optional<std::pair<CornerPiece, IwVertex*>> PieceOf(IwFace* face, const std::set<const IwFace*>& all)
 {
-    const std::set<const IwFace*> all(faces.begin(), faces.end());
-    std::map<IwVertex*, std::vector<CornerPiece>> byCentre;
-    for (IwFace* face : faces)
+    CornerPiece piece{face, nullptr, {}, {}};
+    IwTArray<IwEdge*> edges;
+    face->GetEdges(edges);
+    std::vector<IwEdge*> sides;
+    for (IwEdge* edge : edges)
     {
-        CornerPiece piece{face, nullptr, {}, {}};
-        IwTArray<IwEdge*> edges;
-        face->GetEdges(edges);
-        std::vector<IwEdge*> sides;
-        for (IwEdge* edge : edges)
-        {
-            if (edge->IsDegenerate())
-                continue;
-            IwTArray<IwFace*> around;
-            edge->GetFaces(around);
-            bool cut = false;
-            for (const IwFace* other : around)
-                cut = cut || (other != face && all.count(other));
-            (cut ? piece.cuts : sides).push_back(edge);
-        }
-        if (piece.cuts.size() != 2 || !SplitHalves(sides, piece))
-            return std::nullopt;
-        IwVertex* centre = nullptr;
-        for (IwVertex* vertex : {piece.cuts[0]->GetStartVertex(), piece.cuts[0]->GetEndVertex()})
-            if (Touches(piece.cuts[1], vertex))
-                centre = vertex;
-        if (!piece.corner || !centre)
-            return std::nullopt;
-        byCentre[centre].push_back(piece);
+        if (edge->IsDegenerate())
+            continue;
+        IwTArray<IwFace*> around;
+        edge->GetFaces(around);
+        bool cut = false;
+        for (const IwFace* other : around)
+            cut = cut || (other != face && all.count(other));
+        (cut ? piece.cuts : sides).push_back(edge);
     }
+    if (piece.cuts.size() != 2 || !SplitHalves(sides, piece))
+        return std::nullopt;
+    IwVertex* centre = nullptr;
+    for (IwVertex* vertex : {piece.cuts[0]->GetStartVertex(), piece.cuts[0]->GetEndVertex()})
+        if (Touches(piece.cuts[1], vertex))
+            centre = vertex;
+    if (!piece.corner || !centre)
+        return std::nullopt;
+    return std::make_pair(piece, centre);
+}
+
+// A piece cut off a patch at a cusp (IwFilletExecutive's split corners): its corner the cusp, with the
+// degenerate edge there, and its cuts the line between its half sides' far ends, in two edges through the
+// middle of that line, where the rest of the patch is cut.
+struct CuspPiece
+{
+    CornerPiece piece;
+    IwEdge* degenerate = nullptr;
+    IwVertex* middle = nullptr;
+};
+
+// The degenerate edge of the piece's face at its corner, or null.
+IwEdge* DegenerateAtCorner(const CornerPiece& piece)
+{
+    IwTArray<IwEdge*> edges;
+    piece.face->GetEdges(edges);
+    for (IwEdge* edge : edges)
+        if (edge->IsDegenerate() && edge->GetStartVertex() == piece.corner)
+            return edge;
+    return nullptr;
+}
+
+// The corners the pieces make, each piece with its two half sides and two cuts, and the pieces cut off at
+// cusps, which the rest's pieces meet as faces across; none when a piece is not four-sided that way.
+struct Pieces
+{
     std::vector<Corner> corners;
-    for (auto& [centre, pieces] : byCentre)
+    std::vector<CuspPiece> cusps;
+};
+std::optional<Pieces> Corners(const std::vector<IwFace*>& faces)
+{
+    Pieces found;
+    std::set<const IwFace*> all(faces.begin(), faces.end());
+    for (int pass = 0; pass < 2; ++pass)
     {
-        std::optional<Corner> corner = Order(pieces, centre);
-        if (!corner)
+        std::map<IwVertex*, std::vector<CornerPiece>> byCentre;
+        bool missed = false;
+        for (IwFace* face : faces)
+            if (all.count(face))
+            {
+                const std::optional<std::pair<CornerPiece, IwVertex*>> piece = PieceOf(face, all);
+                if (piece)
+                    byCentre[piece->second].push_back(piece->first);
+                missed = missed || !piece;
+            }
+        // A piece alone where its cuts meet, with a degenerate edge at its corner, was cut off at a cusp; the
+        // pieces beside it, which take three cuts with it, take two without it.
+        if (pass == 0)
+        {
+            for (const auto& [centre, pieces] : byCentre)
+                if (pieces.size() == 1)
+                    if (IwEdge* degenerate = DegenerateAtCorner(pieces.front()))
+                    {
+                        found.cusps.push_back({pieces.front(), degenerate, centre});
+                        all.erase(pieces.front().face);
+                    }
+            if (!found.cusps.empty())
+                continue;
+        }
+        if (missed)
             return std::nullopt;
-        corners.push_back(*corner);
+        for (auto& [centre, pieces] : byCentre)
+        {
+            std::optional<Corner> corner = Order(pieces, centre);
+            if (!corner)
+                return std::nullopt;
+            found.corners.push_back(*corner);
+        }
+        break;
     }
-    return corners;
+    return found;
 }
 
 // The surfaces of one corner's pieces, and its cuts; none when they miss the checks.
@@ -866,7 +998,7 @@ struct Built
     gp_Pnt centre;
 };
 
-std::optional<Built> Build(const Corner& corner, int continuity, double tolerance)
+std::optional<Built> Build(const Corner& corner, int continuity, double tolerance, const PendingTrims& pending)
 {
     const int count = static_cast<int>(corner.pieces.size());
     std::set<const IwFace*> faces;
@@ -878,8 +1010,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     {
         const CornerPiece& piece = corner.pieces[i];
         const CornerPiece& next = corner.pieces[(i + 1) % count];
-        const std::optional<Half> first = HalfFrom(piece.halves[0], piece.corner, faces),
-                                  second = HalfFrom(next.halves[1], next.corner, faces);
+        const std::optional<Half> first = HalfFrom(piece.halves[0], piece.corner, faces, pending),
+                                  second = HalfFrom(next.halves[1], next.corner, faces, pending);
         if (!first || !second)
             return std::nullopt;
         sides[i].halves[0] = *first;
@@ -1156,36 +1288,10 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
             continue;
         // The piece's derivatives once, for every check at the sample.
-        const CornerSide::Derivatives& ofBlend = ofBlends[m];
         const CornerSide::Derivatives ofPiece = DerivativesAt(built.surfaces[s.piece], s.u, s.v);
-        const gp_Vec &du = ofBlend.u, &dv = ofBlend.v, &pu = ofPiece.u, &pv = ofPiece.v;
-        gp_Vec blendNormal = du.Crossed(dv), pieceNormal = pu.Crossed(pv);
-        if ((ofBlend.p - ofPiece.p).Magnitude() > tolerance || blendNormal.Magnitude() < 1e-300 ||
-            pieceNormal.Magnitude() < 1e-300 ||
-            (blendNormal.Angle(pieceNormal) > c_NormalRadians && M_PI - blendNormal.Angle(pieceNormal) > c_NormalRadians))
+        if (!MeetsBlend(ofBlends[m], ofPiece, s.column ? ofPiece.v : ofPiece.u, s.column ? ofPiece.u : ofPiece.v,
+                        continuity, tolerance, allowed, allowedRate))
             return std::nullopt;
-        blendNormal.Normalize();
-        if (continuity < 2)
-            continue;
-        // The tangent plane's directions: along the side, across it into the piece, and one between; the rate of
-        // change is taken across at unit speed, along the parameters that run that way on the piece and on
-        // the blend.
-        const gp_Vec sideways = s.column ? pv : pu, into = s.column ? pu : pv;
-        gp_Vec across = blendNormal.Crossed(sideways);
-        if (across.Magnitude() < 1e-300 || sideways.Magnitude() < 1e-300)
-            return std::nullopt;
-        across.Normalize();
-        if (across.Dot(into) < 0)
-            across.Reverse();
-        const gp_XY intoPiece = Along(ofPiece, across), intoBlend = Along(ofBlend, across);
-        for (const gp_Vec& d : {sideways.Normalized(), across, sideways.Normalized() + across})
-        {
-            const CurvatureRate onPiece = NormalCurvature(ofPiece, d, blendNormal, intoPiece),
-                                onBlend = NormalCurvature(ofBlend, d, blendNormal, intoBlend);
-            if (std::abs(onPiece.curvature - onBlend.curvature) > allowed ||
-                (continuity >= 3 && std::abs(onPiece.rate - onBlend.rate) > allowedRate))
-                return std::nullopt;
-        }
     }
     // The pieces' normals on the grid of the checked parameters, [piece][v][u]: their last row and column lie
     // along the cuts (the checked parameters end at 1).
@@ -1218,19 +1324,195 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     return built;
 }
 
-// The edge in a piece's parameter plane: the line between the parameters of its ends, over its interval.
-IwCurve* LineTrim(IwContext& context, const IwEdge& edge, const gp_Pnt2d& atStart, const gp_Pnt2d& atEnd)
+// The poles of a Bezier curve of the degree that give it, at its start, the position and derivatives of the
+// jet up to order rows - 1: pole k from the derivative of order k and the poles before it.
+std::vector<gp_Vec> BezierStart(const std::array<gp_Vec, 4>& jet, int degree, int rows)
+{
+    std::vector<gp_Vec> poles(rows);
+    double falling = 1; // degree! / (degree - k)!
+    for (int k = 0; k < rows; ++k)
+    {
+        // The derivative of order k is falling times the k-th forward difference of the first poles.
+        gp_Vec value = jet[k] / falling;
+        double binomial = 1;
+        for (int i = k - 1; i >= 0; --i)
+        {
+            binomial = binomial * (i + 1) / (k - i);
+            value -= ((k - i) % 2 == 0 ? 1 : -1) * binomial * poles[i];
+        }
+        poles[k] = value;
+        falling *= degree - k;
+    }
+    return poles;
+}
+
+// The surface of a piece cut off a patch at a cusp: a B-spline patch collapsed to the cusp along v = 0, its
+// sides u = 0 and u = 1 the two half sides from the cusp (v the fraction of their way), its v = 1 side the
+// cut between their far ends. Across (by u) it is one span of degree 2 continuity + 1 whose first rows at
+// either side carry that side's blend's derivatives across, along the path in the blend's parameter plane
+// square to the side in its tangent plane, into the patch, as long as the gap to the other side: so the piece
+// meets both blends with their continuity along its whole sides, its tangent plane turning across the gap
+// from one blend's to the other's, however narrow the gap (nought at the cusp, where the blends' tangent
+// planes need not agree: the collapsed side's normals fan between them). Along (by v) each row is fitted in
+// the pieces' basis, finest toward the cusp, the cusp's pole held. Checked as the pieces are along both
+// sides (but at the cusp itself) and for folds; none when a check fails.
+Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tolerance,
+                               const std::set<const IwFace*>& pieces)
+{
+    const CornerPiece& piece = cusp.piece;
+    std::vector<Half> halves;
+    for (const HalfEdges& edges : piece.halves)
+        if (const std::optional<Half> half = HalfFrom(edges, piece.corner, pieces))
+            halves.push_back(*half);
+    if (halves.size() != 2)
+        return {};
+    // Each half side runs along its edges as they are, not bent where one runs on into the next: across the
+    // narrow gap by the cusp the piece's tangent plane turns fast, so that where its side strayed from the edge
+    // by a fifth of the gap (a bend into a neighbour 0.76 degrees off, at one of the shared solids) its normal
+    // there missed the face across by 10 degrees. The pieces' fine spans about the join follow the slight angle.
+    for (Half& half : halves)
+        half.lack = {};
+    const int rows = continuity + 1, across = 2 * rows - 1;
+    const gp_Vec origin = halves[0].Jet(0, 1)[0];
+    double size = 0;
+    for (const Half& half : halves)
+        size = std::max(size, (half.Jet(1, 1)[0] - origin).Magnitude());
+    // Side k's position and derivatives across at w (by the parameter running into the piece from it).
+    const auto sideJet = [&](int k, double w)
+    {
+        const Half& half = halves[k];
+        const std::array<gp_Vec, 4> jet = half.Jet(w, 1);
+        const Derivatives d = half.BlendAt(w);
+        gp_Vec into = half.Into(w);
+        if (jet[1].SquareMagnitude() > 1e-300)
+            into -= into.Dot(jet[1]) / jet[1].SquareMagnitude() * jet[1];
+        std::array<gp_Vec, 4> out{jet[0] - origin, gp_Vec(), gp_Vec(), gp_Vec()};
+        if (into.Magnitude() < 1e-300)
+            return out;
+        const double gap = (halves[1 - k].Jet(w, 1)[0] - jet[0]).Magnitude();
+        const gp_XY a = Along(d, gap * into.Normalized());
+        out[1] = First(d, a);
+        out[2] = Second(d, a, a);
+        out[3] = Third(d, a);
+        return out;
+    };
+    std::vector<double> joins;
+    for (const Half& half : halves)
+        for (const double at : Breaks(half))
+            joins.push_back(at);
+    const int degree = 2 * continuity + 3;
+    const IwCornerBasis basis(degree, FinestSpan(continuity, degree, origin.Magnitude(), size), joins);
+    const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    // Each side's derivatives across fitted along it, the cusp's pole nought, then turned into rows.
+    std::vector<std::vector<gp_Vec>> net(across + 1, std::vector<gp_Vec>(basis.Count()));
+    for (int k = 0; k < 2; ++k)
+    {
+        SmoothAlong along([&, k](double w) { return sideJet(k, w); },
+                          [](double, int, int order) { return std::vector<gp_Vec>(order + 1); }, joins);
+        std::vector<std::vector<gp_Vec>> fits;
+        for (int r = 0; r < rows; ++r)
+        {
+            std::vector<std::vector<gp_Vec>> values;
+            for (const double w : fitted)
+                values.push_back(along.At(w, r, continuity - r));
+            fits.push_back(FitRow(basis, fitted, values, {gp_Vec()}));
+            if (fits.back().empty())
+                return {};
+        }
+        for (int j = 0; j < basis.Count(); ++j)
+        {
+            std::array<gp_Vec, 4> jet;
+            for (int r = 0; r < rows; ++r)
+                jet[r] = fits[r][j];
+            const std::vector<gp_Vec> poles = BezierStart(jet, across, rows);
+            for (int r = 0; r < rows; ++r)
+                net[k == 0 ? r : across - r][j] = poles[r];
+        }
+    }
+    TColgp_Array2OfPnt poles(1, across + 1, 1, basis.Count());
+    for (int i = 0; i <= across; ++i)
+        for (int j = 0; j < basis.Count(); ++j)
+            poles(i + 1, j + 1) = gp_Pnt((net[i][j] + origin).XYZ());
+    TColStd_Array1OfReal uKnots(1, 2);
+    uKnots(1) = 0;
+    uKnots(2) = 1;
+    TColStd_Array1OfInteger uMultiplicities(1, 2);
+    uMultiplicities.Init(across + 1);
+    const Handle(Geom_BSplineSurface) surface = new Geom_BSplineSurface(
+        poles, uKnots, basis.Knots(), uMultiplicities, basis.Multiplicities(), across, basis.Degree());
+
+    // The checks, as the pieces', but within the first span by the cusp: there the derivatives across, which
+    // shrink with the gap, are as small as their fits' rounding, which the curvature across divides by their
+    // square.
+    const std::vector<double> checked = basis.Samples(basis.Degree());
+    const double waived = basis.Knots()(2);
+    double curvature = 0;
+    std::vector<std::pair<double, int>> samples;
+    std::vector<Derivatives> ofBlends;
+    for (const double w : checked)
+        for (int k = 0; k < 2; ++k)
+        {
+            if (w < waived)
+                continue;
+            samples.emplace_back(w, k);
+            ofBlends.push_back(halves[k].BlendAt(w));
+            const gp_Vec &du = ofBlends.back().u, &dv = ofBlends.back().v;
+            gp_Vec n = du.Crossed(dv);
+            if (n.Magnitude() < 1e-300)
+                return {};
+            n.Normalize();
+            for (const gp_Vec& direction : {du, dv, du + dv})
+                curvature = std::max(curvature, std::abs(NormalCurvature(ofBlends.back(), direction, n).curvature));
+        }
+    const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
+    const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
+    for (std::size_t m = 0; m < samples.size(); ++m)
+    {
+        const auto [w, k] = samples[m];
+        const Derivatives ofPiece = DerivativesAt(surface, k, w);
+        if (!MeetsBlend(ofBlends[m], ofPiece, ofPiece.v, k == 0 ? ofPiece.u : -ofPiece.u, continuity, tolerance,
+                        allowed, allowedRate))
+            return {};
+    }
+    // No fold: neighbouring normals on the grid within a right angle, but on the collapsed side.
+    std::vector<std::vector<gp_Vec>> normals;
+    for (const double v : checked)
+    {
+        if (v == 0)
+            continue;
+        normals.emplace_back();
+        for (const double u : checked)
+        {
+            normals.back().push_back(IwBlendCorners::NormalAt(surface, u, v));
+            const std::size_t i = normals.back().size() - 1, j = normals.size() - 1;
+            const gp_Vec& n = normals[j][i];
+            if (n.Magnitude() < 1e-300 || (i > 0 && n.Dot(normals[j][i - 1]) <= 0) ||
+                (j > 0 && n.Dot(normals[j - 1][i]) <= 0))
+                return {};
+        }
+    }
+    return Handle(Geom_Surface)(surface);
+}
+
+// The line between two points of a parameter plane over the interval.
+Handle(Geom2d_BSplineCurve) Line2d(const gp_Pnt2d& atStart, const gp_Pnt2d& atEnd, const IwExtent1d& interval)
 {
     TColgp_Array1OfPnt2d poles(1, 2);
     poles(1) = atStart;
     poles(2) = atEnd;
-    const IwExtent1d interval = edge.GetInterval();
     TColStd_Array1OfReal knots(1, 2);
     knots(1) = interval.min;
     knots(2) = interval.max;
     TColStd_Array1OfInteger multiplicities(1, 2);
     multiplicities.Init(2);
-    return MakeIwCurve2d(context, new Geom2d_BSplineCurve(poles, knots, multiplicities, 1), interval.min, interval.max);
+    return new Geom2d_BSplineCurve(poles, knots, multiplicities, 1);
+}
+
+// The edge in a piece's parameter plane: the line between the parameters of its ends, over its interval.
+IwCurve* LineTrim(IwContext& context, const IwEdge& edge, const gp_Pnt2d& atStart, const gp_Pnt2d& atEnd)
+{
+    const IwExtent1d interval = edge.GetInterval();
+    return MakeIwCurve2d(context, Line2d(atStart, atEnd, interval), interval.min, interval.max);
 }
 
 // Where the face's own trim of the edge lies at the fraction of the way from the vertex; none without a trim.
@@ -1265,6 +1547,137 @@ void DropTrims(IwEdge* edge)
     for (IwEdgeuse* use : uses)
         use->SetParameterSpaceCurve(nullptr);
 }
+
+// The piece's new surface turned to face as its old one did, compared at the middle of its first half side,
+// which runs along the new surface from `onMade`, and where the old surface's trim of the edge there tells
+// about where its foot lies; null when the point cannot be projected.
+Handle(Geom_Surface) FacingPiece(const CornerPiece& compared, const Handle(Geom_Surface)& made, const gp_Pnt2d& onMade)
+{
+    const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
+    const gp_Pnt point = made->Value(onMade.X(), onMade.Y());
+    const HalfEdges& first = compared.halves[0];
+    const IwVertex* from = compared.corner;
+    std::size_t k = 0;
+    for (; first.ends[k] < 0.5; ++k)
+        from = Other(first.edges[k], from);
+    const double start = k == 0 ? 0 : first.ends[k - 1];
+    return FacingAsBefore(made, before, point, onMade,
+                          TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
+}
+
+// A piece cut off at a cusp as made: its surface facing as the old one did, which side of its parameter
+// plane (u = 0 or 1) each half side lies on, and its cuts' new curves with their intervals.
+struct MadeCusp
+{
+    const CuspPiece* cusp;
+    Handle(Geom_Surface) surface;
+    double at[2]; // u along each half side
+    std::map<const IwVertex*, gp_Pnt2d> onCut;
+    std::vector<std::pair<Handle(Geom_Curve), IwExtent1d>> cuts;
+};
+
+// The cusp's piece made, the trims of its cuts added to `pending` for the pieces beside it; none when it
+// misses its checks.
+std::optional<MadeCusp> MakeCusp(const CuspPiece& cusp, int continuity, double tolerance,
+                                 const std::set<const IwFace*>& pieces, PendingTrims& pending)
+{
+    const Handle(Geom_Surface) built = BuildCusp(cusp, continuity, tolerance, pieces);
+    if (built.IsNull())
+        return std::nullopt;
+    MadeCusp made{&cusp, FacingPiece(cusp.piece, built, gp_Pnt2d(0, 0.5)), {0, 1}, {}, {}};
+    if (made.surface.IsNull())
+        return std::nullopt;
+    // A surface turned to face as before runs the other way in u.
+    if (made.surface != built)
+        std::swap(made.at[0], made.at[1]);
+    const CornerPiece& piece = cusp.piece;
+    made.onCut = {{FarEnd(piece.halves[0], piece.corner), {made.at[0], 1}},
+                  {FarEnd(piece.halves[1], piece.corner), {made.at[1], 1}},
+                  {cusp.middle, {0.5, 1}}};
+    const Handle(Geom_Curve) iso = made.surface->VIso(1);
+    for (const IwEdge* cut : piece.cuts)
+    {
+        const auto start = made.onCut.find(cut->GetStartVertex()), end = made.onCut.find(cut->GetEndVertex());
+        if (start == made.onCut.end() || end == made.onCut.end())
+            return std::nullopt;
+        const double from = start->second.X(), to = end->second.X();
+        const bool along = from < to;
+        const IwExtent1d interval = along ? IwExtent1d{from, to} : IwExtent1d{1 - from, 1 - to};
+        pending[cut] = {made.surface, Line2d(start->second, end->second, interval), interval};
+        made.cuts.emplace_back(along ? iso : iso->Reversed(), interval);
+    }
+    return made;
+}
+
+// Puts the cusp's piece into the B-rep: its cuts' curves, the middle of its cut moved onto it, the lines of
+// its edges in its parameter plane (the degenerate edge's along v = 0 between the half sides' ends) and its
+// surface. False when an edge is not one of the piece's.
+bool PutCusp(IwContext& context, const MadeCusp& made)
+{
+    const CornerPiece& piece = made.cusp->piece;
+    for (std::size_t k = 0; k < piece.cuts.size(); ++k)
+    {
+        IwEdge* cut = piece.cuts[k];
+        DropTrims(cut);
+        IwCurve* curve = MakeIwCurve(context, made.cuts[k].first, made.cuts[k].second.min, made.cuts[k].second.max);
+        if (!curve)
+            return false;
+        cut->SetCurve(curve);
+        cut->SetInterval(made.cuts[k].second);
+    }
+    const gp_Pnt middle = made.surface->Value(0.5, 1);
+    made.cusp->middle->SetPoint({middle.X(), middle.Y(), middle.Z()});
+    // Along each half side, where each of its edges ends.
+    std::map<const IwEdge*, std::pair<gp_Pnt2d, gp_Pnt2d>> ends;
+    std::map<const IwEdge*, int> halfOf;
+    for (int h = 0; h < 2; ++h)
+    {
+        const IwVertex* vertex = piece.corner;
+        double w = 0;
+        for (std::size_t k = 0; k < piece.halves[h].edges.size(); ++k)
+        {
+            const IwEdge* edge = piece.halves[h].edges[k];
+            const gp_Pnt2d from(made.at[h], w);
+            w = piece.halves[h].ends[k];
+            const gp_Pnt2d to(made.at[h], w);
+            const bool forward = edge->GetStartVertex() == vertex;
+            ends[edge] = forward ? std::make_pair(from, to) : std::make_pair(to, from);
+            halfOf[edge] = h;
+            vertex = Other(edge, vertex);
+        }
+    }
+    for (const IwEdge* cut : piece.cuts)
+        ends[cut] = {made.onCut.at(cut->GetStartVertex()), made.onCut.at(cut->GetEndVertex())};
+    IwTArray<IwEdge*> edges;
+    piece.face->GetEdges(edges);
+    for (IwEdge* edge : edges)
+    {
+        IwTArray<IwEdgeuse*> uses;
+        edge->GetEdgeuses(uses);
+        for (IwEdgeuse* use : uses)
+        {
+            if (IwBlendCorners::FaceOf(use) != piece.face)
+                continue;
+            if (edge == made.cusp->degenerate)
+            {
+                // From where the edge before it in the loop ends to where the one after starts.
+                const auto before = halfOf.find(use->GetPreviousInLoop()->GetEdge()),
+                           after = halfOf.find(use->GetNextInLoop()->GetEdge());
+                if (before == halfOf.end() || after == halfOf.end())
+                    return false;
+                const gp_Pnt2d a(made.at[before->second], 0), b(made.at[after->second], 0);
+                use->SetParameterSpaceCurve(use->GetOrientation() == IW_OT_SAME ? LineTrim(context, *edge, a, b)
+                                                                                : LineTrim(context, *edge, b, a));
+                continue;
+            }
+            const auto found = ends.find(edge);
+            if (found == ends.end())
+                return false;
+            use->SetParameterSpaceCurve(LineTrim(context, *edge, found->second.first, found->second.second));
+        }
+    }
+    return piece.face->SetSurface(MakeIwSurface(context, made.surface, {{0, 1}, {0, 1}})) == IW_SUCCESS;
+}
 } // namespace
 
 IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, int continuity)
@@ -1274,9 +1687,21 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
     IwContext& context = *brep.GetContext();
     try
     {
-        const std::optional<std::vector<Corner>> corners = Corners(pieces);
-        if (!corners)
+        const std::optional<Pieces> found = Corners(pieces);
+        if (!found)
             return IW_ERR_GENERAL;
+        // The pieces cut off at cusps first: the pieces beside them meet them as faces across.
+        const std::set<const IwFace*> all(pieces.begin(), pieces.end());
+        PendingTrims pending;
+        std::vector<MadeCusp> cusps;
+        for (const CuspPiece& cusp : found->cusps)
+        {
+            std::optional<MadeCusp> made = MakeCusp(cusp, continuity, brep.GetTolerance(), all, pending);
+            if (!made)
+                return IW_ERR_GENERAL;
+            cusps.push_back(std::move(*made));
+        }
+        const std::vector<Corner>* corners = &found->corners;
         // Each corner is built apart, from its own sides, on the kernel's threads; the pieces join the B-rep
         // in the calling thread.
         std::vector<std::optional<Built>> built(corners->size());
@@ -1286,7 +1711,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                       {
                           if (missed)
                               return;
-                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance());
+                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending);
                           if (!built[i])
                               missed = true;
                       });
@@ -1304,19 +1729,7 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                 // Compared at the middle of the piece's first half side, where the old surface's trim of the
                 // edge there tells about where its foot lies (the new surface runs from the corner at u = 0
                 // along it).
-                const CornerPiece& compared = corner->pieces[i];
-                const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
-                const gp_Pnt2d onMade(0.5, 0);
-                const gp_Pnt point = built.surfaces[i]->Value(onMade.X(), onMade.Y());
-                const HalfEdges& first = compared.halves[0];
-                const IwVertex* from = compared.corner;
-                std::size_t k = 0;
-                for (; first.ends[k] < 0.5; ++k)
-                    from = Other(first.edges[k], from);
-                const double start = k == 0 ? 0 : first.ends[k - 1];
-                const Handle(Geom_Surface) facing = FacingAsBefore(
-                    built.surfaces[i], before, point, onMade,
-                    TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
+                const Handle(Geom_Surface) facing = FacingPiece(corner->pieces[i], built.surfaces[i], gp_Pnt2d(0.5, 0));
                 if (facing.IsNull())
                     return IW_ERR_GENERAL;
                 turned.push_back(facing != built.surfaces[i]);
@@ -1331,6 +1744,9 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                 if (!surfaces.back() || !cuts.back())
                     return IW_ERR_GENERAL;
             }
+        for (const MadeCusp& made : cusps)
+            if (!PutCusp(context, made))
+                return IW_ERR_GENERAL;
         // The cuts first, which two pieces share; then every piece's edges get their lines in its
         // parameter plane (the pieces' boundaries are its sides: v = 0 and u = 0 along the half sides, u = 1
         // and v = 1 along the cuts), a side shrunk to a point stays at that point.

@@ -14,6 +14,7 @@
 #include <BRepFeat_SplitShape.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools.hxx>
+#include <BRepTools_ReShape.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
@@ -29,6 +30,9 @@
 #include <GCE2d_MakeSegment.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Precision.hxx>
+#include <TopLoc_Location.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_MapIteratorOfMapOfShape.hxx>
 #include <GCPnts_AbscissaPoint.hxx>
@@ -341,20 +345,17 @@ TopTools_MapOfShape CornerPatches(const TopTools_IndexedMapOfShape& originals, c
     return corners;
 }
 
-// The sides of a corner patch left whole: each that runs on within 10 degrees of straight into a neighbour
-// more than eight times as long, neither of its neighbours left whole. Cut at its middle, such a side would
-// leave two needle pieces either side of a cut far longer than their sides there, whose derivative across
-// that cut collapses and folds them; left whole, it runs on as part of that neighbour's half side in one
-// piece (IwBlendCornerPatches.cpp). At least three sides stay cut.
-TopTools_MapOfShape ShortSides(const TopoDS_Face& face)
+// A corner patch's sides in the order its outer wire runs, with their lengths and unit tangents at their
+// ends the way the wire runs; none where a side has no tangent at an end.
+struct PatchSide
 {
-    struct Side
-    {
-        TopoDS_Edge edge;
-        double length;
-        gp_Vec atStart, atEnd; // unit tangents, the way the wire runs
-    };
-    std::vector<Side> sides;
+    TopoDS_Edge edge;
+    double length;
+    gp_Vec atStart, atEnd;
+};
+std::vector<PatchSide> PatchSides(const TopoDS_Face& face)
+{
+    std::vector<PatchSide> sides;
     for (BRepTools_WireExplorer it(BRepTools::OuterWire(face), face); it.More(); it.Next())
     {
         const TopoDS_Edge& edge = it.Current();
@@ -371,12 +372,22 @@ TopTools_MapOfShape ShortSides(const TopoDS_Face& face)
         sides.push_back({edge, GCPnts_AbscissaPoint::Length(curve), (reversed ? -last : first).Normalized(),
                          (reversed ? -first : last).Normalized()});
     }
+    return sides;
+}
+
+// The sides of a corner patch left whole: each that runs on within 10 degrees of straight into a neighbour
+// more than eight times as long, neither of its neighbours left whole. Cut at its middle, such a side would
+// leave two needle pieces either side of a cut far longer than their sides there, whose derivative across
+// that cut collapses and folds them; left whole, it runs on as part of that neighbour's half side in one
+// piece (IwBlendCornerPatches.cpp). At least three sides stay cut.
+TopTools_MapOfShape ShortSides(const std::vector<PatchSide>& sides)
+{
     const int count = static_cast<int>(sides.size());
     const double straight = 10 * M_PI / 180;
     TopTools_MapOfShape whole;
     for (int i = 0; i < count && count - whole.Extent() > 3; ++i)
     {
-        const Side &side = sides[i], &before = sides[(i + count - 1) % count], &after = sides[(i + 1) % count];
+        const PatchSide &side = sides[i], &before = sides[(i + count - 1) % count], &after = sides[(i + 1) % count];
         if (!whole.Contains(before.edge) && !whole.Contains(after.edge) &&
             ((before.atEnd.Angle(side.atStart) < straight && 8 * side.length < before.length) ||
              (side.atEnd.Angle(after.atStart) < straight && 8 * side.length < after.length)))
@@ -385,51 +396,183 @@ TopTools_MapOfShape ShortSides(const TopoDS_Face& face)
     return whole;
 }
 
-// The run with each corner patch cut into four-sided pieces by lines in its parameter plane from the
-// average of its cut sides' midpoints to each of them, the sides cut there (a side much shorter than the
-// neighbour it runs on into stays whole, ShortSides); `corners` becomes the pieces and `history` tells where
-// the run's elements went. Null when a patch has fewer than three sides or does not fall into one piece per
-// cut side.
-Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTools_IndexedMapOfShape& originals,
-                    Handle(BRepTools_History)& history)
+// Two sides of a patch that leave a corner within this angle of each other make a cusp there: a piece
+// with its corner there would have its two directions almost the same way, and (where the faces across
+// cross, as they do at one of the shared solids' corners at 1.7 degrees) no room to turn between the
+// faces' tangent planes. The crossing corners at 8.6 degrees of that solid are filled by the star's pieces.
+constexpr double c_CuspRadians = 5 * M_PI / 180;
+
+// Where a corner patch is cut: segments in its parameter plane between points that the same key joins
+// (a vertex made once for each), and how many pieces they cut it into.
+struct PatchCuts
 {
-    BRepFeat_SplitShape splitter(run.shape);
-    std::vector<std::pair<TopoDS_Shape, int>> patches;
-    for (TopTools_MapIteratorOfMapOfShape it(corners); it.More(); it.Next())
+    std::vector<gp_Pnt2d> points;
+    std::vector<std::pair<int, int>> segments;
+    int pieces = 0;
+    TopoDS_Vertex cusp; // where a cusp's piece is cut off, or null
+};
+
+// The point of the side's trim at the fraction of the way the wire runs along it.
+std::optional<gp_Pnt2d> AlongTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, double fraction)
+{
+    double a = 0, b = 0;
+    const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, a, b);
+    if (trim.IsNull())
+        return std::nullopt;
+    const bool forward = edge.Orientation() != TopAbs_REVERSED;
+    return trim->Value(forward ? (1 - fraction) * a + fraction * b : fraction * a + (1 - fraction) * b);
+}
+
+// The cuts of a corner patch: from the average of its cut sides' midpoints to each of them (ShortSides
+// left whole). At a cusp (two cut sides leaving one corner within c_CuspRadians, or runs of a side left whole
+// and its neighbour), the cusp's piece is cut off by the line between its two sides' midpoints, which becomes a
+// side of the rest: the rest is cut as a patch of its own, from the average of its sides' midpoints (the cusp
+// sides' own halves cut at theirs) to each of them. None when a trim is missing or fewer than three sides are
+// cut.
+std::optional<PatchCuts> CutsOf(const TopoDS_Face& face)
+{
+    const std::vector<PatchSide> sides = PatchSides(face);
+    const TopTools_MapOfShape whole = ShortSides(sides);
+    const int count = static_cast<int>(sides.size());
+    // The cut sides' indices, and where the one cusp lies: between sides `before` and `after`, of the cut
+    // sides `back` and `ahead` (where one is left whole, its neighbour).
+    std::vector<int> cut;
+    int cusps = 0, before = -1, after = -1, back = -1, ahead = -1;
+    for (int i = 0; i < count; ++i)
     {
-        const TopoDS_Face& face = TopoDS::Face(it.Key());
+        if (!whole.Contains(sides[i].edge))
+            cut.push_back(i);
+        const int next = (i + 1) % count;
+        if ((-sides[i].atEnd).Angle(sides[next].atStart) < c_CuspRadians)
+        {
+            ++cusps;
+            before = i;
+            after = next;
+            back = whole.Contains(sides[i].edge) ? (i + count - 1) % count : i;
+            ahead = whole.Contains(sides[next].edge) ? (next + 1) % count : next;
+        }
+    }
+    PatchCuts cuts;
+    const auto point = [&](int side, double fraction) -> int
+    {
+        const std::optional<gp_Pnt2d> at = AlongTrim(sides[side].edge, face, fraction);
+        cuts.points.push_back(at.value_or(gp_Pnt2d(1e300, 1e300)));
+        return at ? static_cast<int>(cuts.points.size()) - 1 : -1;
+    };
+    // Each cut side's middle, or at a cusp the middles of the rest's sides; the key of the centre last.
+    std::vector<int> middles;
+    if (cusps == 1 && cut.size() >= 3 && back != ahead && !whole.Contains(sides[back].edge) && !whole.Contains(sides[ahead].edge))
+    {
+        const int a = point(back, 0.5), b = point(ahead, 0.5);
+        if (a < 0 || b < 0)
+            return std::nullopt;
+        cuts.points.push_back(gp_Pnt2d(0.5 * (cuts.points[a].XY() + cuts.points[b].XY())));
+        const int m = static_cast<int>(cuts.points.size()) - 1;
+        cuts.segments = {{a, m}, {m, b}};
+        if (!TopExp::CommonVertex(sides[before].edge, sides[after].edge, cuts.cusp))
+            return std::nullopt;
+        for (const int i : cut)
+            middles.push_back(i == back ? point(i, 0.25) : i == ahead ? point(i, 0.75) : point(i, 0.5));
+        middles.push_back(m);
+        if (std::count(middles.begin(), middles.end(), -1) > 0)
+            return std::nullopt;
+    }
+    else
+    {
+        // In the order of the face's edges, which the centre's sum takes.
         TopTools_IndexedMapOfShape edges;
         TopExp::MapShapes(face, TopAbs_EDGE, edges);
-        const TopTools_MapOfShape whole = ShortSides(face);
-        std::vector<gp_Pnt2d> middles;
-        for (int i = 1; i <= edges.Extent(); ++i)
+        for (int e = 1; e <= edges.Extent(); ++e)
         {
-            const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+            const TopoDS_Edge& edge = TopoDS::Edge(edges(e));
             if (BRep_Tool::Degenerated(edge) || whole.Contains(edge))
                 continue;
             double a = 0, b = 0;
             const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, a, b);
             if (trim.IsNull())
-                return {};
-            middles.push_back(trim->Value((a + b) / 2));
+                return std::nullopt;
+            cuts.points.push_back(trim->Value((a + b) / 2));
+            middles.push_back(static_cast<int>(cuts.points.size()) - 1);
         }
-        if (middles.size() < 3)
+    }
+    if (middles.size() < 3)
+        return std::nullopt;
+    gp_XY centre(0, 0);
+    for (const int m : middles)
+        centre += cuts.points[m].XY() / static_cast<double>(middles.size());
+    cuts.points.push_back(gp_Pnt2d(centre));
+    const int inside = static_cast<int>(cuts.points.size()) - 1;
+    for (const int m : middles)
+        cuts.segments.emplace_back(m, inside);
+    cuts.pieces = static_cast<int>(middles.size()) + (cuts.segments.size() > middles.size() ? 1 : 0);
+    return cuts;
+}
+
+// The piece at a cusp with a degenerate edge at the cusp, between the two sides that meet there: the piece's
+// surface collapses a side to that point (IwBlendCornerPatches.cpp), whose line in its parameter plane the
+// edge carries. Here, on the patch's surface, the edge's curve lies at the cusp's parameters.
+TopoDS_Face WithCuspEdge(const TopoDS_Face& piece, const TopoDS_Vertex& cusp)
+{
+    const BRep_Builder builder;
+    TopoDS_Edge degenerate;
+    builder.MakeEdge(degenerate);
+    const gp_Pnt2d at = BRep_Tool::Parameters(cusp, piece);
+    builder.UpdateEdge(degenerate, new Geom2d_Line(at, gp::DX2d()), piece, BRep_Tool::Tolerance(cusp));
+    builder.Range(degenerate, 0, Precision::PConfusion());
+    builder.Degenerated(degenerate, true);
+    builder.Add(degenerate, cusp.Oriented(TopAbs_FORWARD));
+    builder.Add(degenerate, cusp.Oriented(TopAbs_REVERSED));
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    bool added = false;
+    for (BRepTools_WireExplorer it(BRepTools::OuterWire(piece), piece); it.More(); it.Next())
+    {
+        builder.Add(wire, it.Current());
+        if (!added && TopExp::LastVertex(it.Current(), true).IsSame(cusp))
+        {
+            builder.Add(wire, degenerate);
+            added = true;
+        }
+    }
+    if (!added)
+        return {};
+    wire.Closed(true);
+    TopLoc_Location location;
+    TopoDS_Face face;
+    builder.MakeFace(face, BRep_Tool::Surface(piece, location), location, BRep_Tool::Tolerance(piece));
+    builder.Add(face, wire);
+    face.Orientation(piece.Orientation());
+    return face;
+}
+
+// The run with each corner patch cut into pieces by lines in its parameter plane (CutsOf), the sides cut
+// where the lines meet them; `corners` becomes the pieces and `history` tells where the run's elements went.
+// Null when a patch cannot be cut so or does not fall into the pieces the cuts make.
+Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTools_IndexedMapOfShape& originals,
+                    Handle(BRepTools_History)& history)
+{
+    BRepFeat_SplitShape splitter(run.shape);
+    std::vector<std::pair<TopoDS_Shape, int>> patches;
+    std::vector<std::pair<TopoDS_Shape, TopoDS_Vertex>> cusps;
+    for (TopTools_MapIteratorOfMapOfShape it(corners); it.More(); it.Next())
+    {
+        const TopoDS_Face& face = TopoDS::Face(it.Key());
+        const std::optional<PatchCuts> cuts = CutsOf(face);
+        if (!cuts)
             return {};
-        gp_XY centre(0, 0);
-        for (const gp_Pnt2d& middle : middles)
-            centre += middle.XY() / static_cast<double>(middles.size());
         const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
         Bnd_Box box;
         BRepBndLib::Add(face, box);
         const double size = std::sqrt(box.SquareExtent());
-        const TopoDS_Vertex inside = BRepBuilderAPI_MakeVertex(surface->Value(centre.X(), centre.Y()));
-        for (const gp_Pnt2d& middle : middles)
+        std::vector<TopoDS_Vertex> vertices;
+        for (const gp_Pnt2d& at : cuts->points)
+            vertices.push_back(BRepBuilderAPI_MakeVertex(surface->Value(at.X(), at.Y())));
+        for (const auto& [from, to] : cuts->segments)
         {
-            const GCE2d_MakeSegment segment{middle, gp_Pnt2d(centre)};
+            const GCE2d_MakeSegment segment{cuts->points[from], cuts->points[to]};
             if (!segment.IsDone())
                 return {};
-            const TopoDS_Vertex onSide = BRepBuilderAPI_MakeVertex(surface->Value(middle.X(), middle.Y()));
-            BRepBuilderAPI_MakeEdge cut(segment.Value(), surface, onSide, inside);
+            BRepBuilderAPI_MakeEdge cut(segment.Value(), surface, vertices[from], vertices[to]);
             if (!cut.IsDone())
                 return {};
             // The cut only tells where the patch is cut: the pieces' own edges replace it, so its curve in
@@ -437,11 +580,27 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
             BRepLib::BuildCurves3d(cut.Edge(), 1e-4 * size, GeomAbs_C1, 8);
             splitter.Add(cut.Edge(), face);
         }
-        patches.emplace_back(face, static_cast<int>(middles.size()));
+        patches.emplace_back(face, cuts->pieces);
+        if (!cuts->cusp.IsNull())
+            cusps.emplace_back(face, cuts->cusp);
     }
     splitter.Build();
     if (!splitter.IsDone())
         return {};
+    // The pieces at cusps, given their degenerate edges.
+    BRepTools_ReShape reshape;
+    for (const auto& [patch, cusp] : cusps)
+        for (const TopoDS_Shape& piece : splitter.Modified(patch))
+        {
+            TopTools_IndexedMapOfShape vertices;
+            TopExp::MapShapes(piece, TopAbs_VERTEX, vertices);
+            if (!vertices.Contains(cusp))
+                continue;
+            const TopoDS_Face with = WithCuspEdge(TopoDS::Face(piece), cusp);
+            if (with.IsNull())
+                return {};
+            reshape.Replace(piece, with);
+        }
     // The splitter answers for the faces and edges it was given only (not their vertices, which stay).
     history = new BRepTools_History;
     TopTools_IndexedMapOfShape cutInto;
@@ -450,7 +609,7 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
     for (int i = 1; i <= cutInto.Extent(); ++i)
         for (const TopoDS_Shape& image : splitter.Modified(cutInto(i)))
             if (!image.IsSame(cutInto(i)))
-                history->AddModified(cutInto(i), image);
+                history->AddModified(cutInto(i), reshape.IsRecorded(image) ? reshape.Value(image) : image);
     corners.Clear();
     for (const auto& [patch, sides] : patches)
     {
@@ -460,7 +619,7 @@ Traced SplitCorners(const Traced& run, TopTools_MapOfShape& corners, const TopTo
         for (const TopoDS_Shape& piece : pieces)
             corners.Add(piece);
     }
-    Traced split{splitter.Shape(), {}};
+    Traced split{cusps.empty() ? splitter.Shape() : reshape.Apply(splitter.Shape()), {}};
     for (int i = 1; i <= originals.Extent(); ++i)
     {
         TopTools_ListOfShape list;

@@ -134,41 +134,80 @@ BasePoint3D<double> Point(const IwVertex& vertex)
 
 // The end edges at a section become the section, each its own copy running its way (their curves in the
 // corner patches' parameter planes stay until the patches get their surfaces): one edge takes the whole
-// section; two, where the corner patch beyond was cut at the middle of this side, take its halves,
-// the vertex between them moved to the section's middle.
+// section; two, where the corner patch beyond was cut at the middle of this side, take its halves; more, in
+// a chain (where a piece was cut off a cusp of the patch beyond), take shares as long as they took of the
+// old end edge. The vertices between them move onto the section there.
 bool LayAlong(const std::vector<IwEdge*>& pieces, const IwBSplineCurve& section, const std::set<const IwFace*>& corners)
 {
     const IwExtent1d whole = section.GetNaturalInterval();
-    const double middle = (whole.min + whole.max) / 2;
-    const IwVertex* shared = nullptr;
-    if (pieces.size() == 2)
-        for (const IwVertex* vertex : {pieces[0]->GetStartVertex(), pieces[0]->GetEndVertex()})
-            if (vertex == pieces[1]->GetStartVertex() || vertex == pieces[1]->GetEndVertex())
-                shared = vertex;
-    if (pieces.empty() || pieces.size() > 2 || (pieces.size() == 2 && !shared))
+    if (pieces.empty())
         return false;
-    for (IwEdge* piece : pieces)
+    if (pieces.size() == 1)
     {
-        auto* curve = static_cast<IwBSplineCurve*>(section.Copy(*GetIwContext()));
+        IwEdge* piece = pieces.front();
         const IwVertex* start = piece->GetStartVertex();
-        // The end of the piece that lies at an end of the section, and whether it is the piece's start.
-        const bool atStart = start != shared;
-        const IwVertex* end = atStart ? start : piece->GetEndVertex();
-        if (!end)
+        if (!start)
             return false;
-        const bool nearFirst = (Point(*end) - At(*curve, whole.min)).Length() <= (Point(*end) - At(*curve, whole.max)).Length();
-        if (nearFirst != atStart)
+        auto* curve = static_cast<IwBSplineCurve*>(section.Copy(*GetIwContext()));
+        if ((Point(*start) - At(*curve, whole.min)).Length() > (Point(*start) - At(*curve, whole.max)).Length())
             ReverseCurve(curve);
         DropTrims(piece, corners);
         piece->SetCurve(curve);
-        piece->SetInterval(!shared ? curve->GetNaturalInterval()
-                           : atStart ? IwExtent1d{whole.min, middle}
-                                     : IwExtent1d{middle, whole.max});
+        piece->SetInterval(curve->GetNaturalInterval());
+        return true;
     }
-    if (shared)
+    // The chain's vertices in order from the one nearer the section's start.
+    std::map<const IwVertex*, int> uses;
+    for (const IwEdge* piece : pieces)
+        for (const IwVertex* vertex : {piece->GetStartVertex(), piece->GetEndVertex()})
+            if (vertex)
+                ++uses[vertex];
+    std::vector<const IwVertex*> ends;
+    for (const auto& [vertex, count] : uses)
+        if (count == 1)
+            ends.push_back(vertex);
+    if (ends.size() != 2)
+        return false;
+    if ((Point(*ends[0]) - At(section, whole.min)).Length() > (Point(*ends[0]) - At(section, whole.max)).Length())
+        std::swap(ends[0], ends[1]);
+    std::vector<const IwVertex*> chain{ends[0]};
+    std::vector<IwEdge*> ordered;
+    std::vector<double> shares{0};
+    while (ordered.size() < pieces.size())
     {
-        const BasePoint3D<double> at = At(section, middle);
-        const_cast<IwVertex*>(shared)->SetPoint({at.x, at.y, at.z});
+        const auto next = std::find_if(pieces.begin(), pieces.end(), [&](const IwEdge* piece)
+                                       { return std::find(ordered.begin(), ordered.end(), piece) == ordered.end() &&
+                                                (piece->GetStartVertex() == chain.back() || piece->GetEndVertex() == chain.back()); });
+        if (next == pieces.end())
+            return false;
+        ordered.push_back(*next);
+        chain.push_back((*next)->GetStartVertex() == chain.back() ? (*next)->GetEndVertex() : (*next)->GetStartVertex());
+        shares.push_back(shares.back() + (*next)->GetInterval().GetLength());
+    }
+    // The section's parameters at the chain's vertices.
+    std::vector<double> at(chain.size());
+    at.front() = whole.min;
+    at.back() = whole.max;
+    for (std::size_t k = 1; k + 1 < chain.size(); ++k)
+        at[k] = chain.size() == 3 ? (whole.min + whole.max) / 2
+                                  : whole.min + shares[k] / shares.back() * whole.GetLength();
+    for (std::size_t k = 0; k < ordered.size(); ++k)
+    {
+        IwEdge* piece = ordered[k];
+        auto* curve = static_cast<IwBSplineCurve*>(section.Copy(*GetIwContext()));
+        // Running the piece's way: reversed, the copy's parameter t stands for the section's min + max - t.
+        const bool along = piece->GetStartVertex() == chain[k];
+        const auto back = [&](std::size_t i) { return i == 0 ? whole.max : i + 1 == at.size() ? whole.min : whole.min + whole.max - at[i]; };
+        if (!along)
+            ReverseCurve(curve);
+        DropTrims(piece, corners);
+        piece->SetCurve(curve);
+        piece->SetInterval(along ? IwExtent1d{at[k], at[k + 1]} : IwExtent1d{back(k + 1), back(k)});
+    }
+    for (std::size_t k = 1; k + 1 < chain.size(); ++k)
+    {
+        const BasePoint3D<double> point = At(section, at[k]);
+        const_cast<IwVertex*>(chain[k])->SetPoint({point.x, point.y, point.z});
     }
     return true;
 }

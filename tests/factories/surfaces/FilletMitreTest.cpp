@@ -810,15 +810,16 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     // The edges of the first face of each solid in G2 at a tenth of its shortest edge: what is made is valid,
     // its mitres lie on both blends and its blends meet their faces tangentially. Several faces' edges meet
     // beside sharp ones; others run in tangent chains of rounds, or all the way round a rim (Motor-c #8 and
-    // #12, mal_vis, solid), or out on faces their end sections would leave (Ball).
+    // #12, mal_vis, solid), or out on faces their end sections would leave (Ball). One of Motor-c #17's corner
+    // patches has a cusp, where its sides leave a corner 1.7 degrees apart and the faces across cross at 63.
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
     std::set<std::string> blending = {"Ball.brep #1",       "MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4",
                                       "MODERN_Exhaust_1.brep #1", "Motor-c.brep #1",   "Motor-c.brep #2",
                                       "Motor-c.brep #4",    "Motor-c.brep #8",        "Motor-c.brep #9",
                                       "Motor-c.brep #11",   "Motor-c.brep #12",       "Motor-c.brep #13",
-                                      "Motor-c.brep #16",   "mal_vis.brep #1",        "solid.brep #1",
-                                      "wedge_ok.brep #1"};
+                                      "Motor-c.brep #16",   "Motor-c.brep #17",       "mal_vis.brep #1",
+                                      "solid.brep #1",      "wedge_ok.brep #1"};
     int made = 0, mitred = 0;
     for (const std::string& file : occt_solids::ModelFiles())
         for (const auto& [name, solid] : occt_solids::ModelSolids(file))
