@@ -32,5 +32,7 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
 // from that corner, and within that eighth the sides are not checked. No piece may fold over inside
 // (neighbouring normals on a grid as dense as the checks within a right angle). IW_SUCCESS; IW_ERR_GENERAL,
 // every piece as it was, when the continuity is not 2 or 3, a piece is not four-sided with two half sides and
-// two cuts, or a check fails.
+// two cuts, or a check fails. A piece cut off a patch at a cusp (alone where its two cuts meet, with a
+// degenerate edge at its corner) gets a surface collapsed there that meets the faces across both its half
+// sides, checked along them but for the first span by the cusp; the rest's pieces meet it as a face across.
 IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, int continuity);

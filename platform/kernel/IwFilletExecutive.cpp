@@ -402,8 +402,8 @@ TopTools_MapOfShape ShortSides(const std::vector<PatchSide>& sides)
 // faces' tangent planes. The crossing corners at 8.6 degrees of that solid are filled by the star's pieces.
 constexpr double c_CuspRadians = 5 * M_PI / 180;
 
-// Where a corner patch is cut: segments in its parameter plane between points that the same key joins
-// (a vertex made once for each), and how many pieces they cut it into.
+// Where a corner patch is cut: segments in its parameter plane between its points (indices into `points`,
+// each point one vertex of the cuts that meet there), and how many pieces they cut it into.
 struct PatchCuts
 {
     std::vector<gp_Pnt2d> points;
@@ -424,11 +424,11 @@ std::optional<gp_Pnt2d> AlongTrim(const TopoDS_Edge& edge, const TopoDS_Face& fa
 }
 
 // The cuts of a corner patch: from the average of its cut sides' midpoints to each of them (ShortSides
-// left whole). At a cusp (two cut sides leaving one corner within c_CuspRadians, or runs of a side left whole
-// and its neighbour), the cusp's piece is cut off by the line between its two sides' midpoints, which becomes a
-// side of the rest: the rest is cut as a patch of its own, from the average of its sides' midpoints (the cusp
-// sides' own halves cut at theirs) to each of them. None when a trim is missing or fewer than three sides are
-// cut.
+// left whole). At one cusp (two sides leaving a corner within c_CuspRadians; where one of them is left whole,
+// the side it runs on from stands for it), the cusp's piece is cut off by the line between the two cut sides'
+// midpoints, which becomes a side of the rest: the rest is cut as a patch of its own, from the average of its
+// sides' midpoints (the cut sides' remaining halves cut at theirs, the line at its own) to each of them. None
+// when a trim is missing or fewer than three sides are cut.
 std::optional<PatchCuts> CutsOf(const TopoDS_Face& face)
 {
     const std::vector<PatchSide> sides = PatchSides(face);
