@@ -6,6 +6,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctGridInterpolation.h"
 #include "platform/kernel/occt/OcctPointTrim.h"
 
 #include <Adaptor3d_CurveOnSurface.hxx>
@@ -23,6 +24,7 @@
 #include <GeomPlate_BuildPlateSurface.hxx>
 #include <GeomPlate_MakeApprox.hxx>
 #include <GeomPlate_PlateG1Criterion.hxx>
+#include <GeomPlate_Surface.hxx>
 #include <gp_Ax2d.hxx>
 #include <gp_Trsf2d.hxx>
 #include <Precision.hxx>
@@ -46,6 +48,8 @@ using IwBlendCorners::FacingAsBefore;
 
 // The points a plate is held to on each side of its patch.
 constexpr int c_PlatePoints = 30;
+// The points evenly spaced on each side of the grid a plate is interpolated through.
+constexpr int c_GridPoints = 30;
 
 // One side of a corner patch: its edge as it lies on the face across it, with that face's largest principal
 // curvature at the edge's middle.
@@ -207,35 +211,80 @@ std::optional<gp_Pnt2d> NearVertex(const std::vector<FillTrim>& trims, const Han
     return nearest;
 }
 
-// Whether the fill's normals along each side, at its own curve of that side, lie within the checked angle of
-// the face's across it, at points ten times as dense as the plate's constraint points: where the fit's spans
-// wave between those points it misses by more than at them.
-bool NormalsMeetAlongSides(const GeomPlate_BuildPlateSurface& plate, int sides, const Handle(Geom_Surface)& fill)
+// How far the fill's boundary lies off the sides, where its normals along each side, at its own curve of that
+// side, lie within the checked angle of the face's across it, at points ten times as dense as the plate's
+// constraint points: where a fit waves between those points it misses by more than at them. None where a
+// normal misses.
+std::optional<double> MeetsAlongSides(const GeomPlate_BuildPlateSurface& plate, int sides,
+                                      const Handle(Geom_Surface)& fill)
 {
     constexpr int c_Samples = 10 * (c_PlatePoints - 1);
+    double off = 0;
     for (int i = 1; i <= sides; ++i)
     {
         const Handle(GeomPlate_CurveConstraint) constraint = plate.CurveConstraint(i);
         const Handle(Geom2d_Curve) onFill = constraint->Curve2dOnSurf();
         if (onFill.IsNull())
-            return false;
+            return std::nullopt;
         const double first = constraint->FirstParameter(), last = constraint->LastParameter();
         for (int k = 0; k <= c_Samples; ++k)
         {
             const double t = first + (last - first) * k / c_Samples;
             const gp_Pnt2d uv = onFill->Value(t);
-            gp_Pnt point;
-            gp_Vec du, dv;
+            gp_Pnt point, onSurface;
+            gp_Vec du, dv, fu, fv;
             constraint->D1(t, point, du, dv);
-            const gp_Vec n = IwBlendCorners::NormalAt(fill, uv.X(), uv.Y()), across = du.Crossed(dv);
+            fill->D1(uv.X(), uv.Y(), onSurface, fu, fv);
+            const gp_Vec n = fu.Crossed(fv), across = du.Crossed(dv);
             if (n.Magnitude() == 0 || across.Magnitude() == 0)
-                return false;
+                return std::nullopt;
             const double angle = n.Angle(across);
             if (std::min(angle, M_PI - angle) > c_NormalRadians)
-                return false;
+                return std::nullopt;
+            off = std::max(off, onSurface.Distance(point));
         }
     }
-    return true;
+    return off;
+}
+
+// The parameters of the grid a plate is interpolated through, over its domain: c_GridPoints evenly spaced
+// each way, and about each corner of its boundary (where its sides' curves end) the corner's own and
+// points a half, a quarter, an eighth and a sixteenth of a step either side.
+std::pair<std::vector<double>, std::vector<double>> GridOf(const GeomPlate_BuildPlateSurface& plate, int sides)
+{
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    plate.Surface()->RealBounds(u0, u1, v0, v1);
+    std::vector<gp_Pnt2d> corners;
+    for (int i = 1; i <= sides; ++i)
+    {
+        const Handle(GeomPlate_CurveConstraint) constraint = plate.CurveConstraint(i);
+        if (!constraint->Curve2dOnSurf().IsNull())
+            for (const double t : {constraint->FirstParameter(), constraint->LastParameter()})
+                corners.push_back(constraint->Curve2dOnSurf()->Value(t));
+    }
+    const auto along = [&](double first, double last, int coordinate)
+    {
+        const double step = (last - first) / (c_GridPoints - 1);
+        std::vector<double> at;
+        for (int i = 0; i < c_GridPoints; ++i)
+            at.push_back(i + 1 == c_GridPoints ? last : first + step * i);
+        for (const gp_Pnt2d& corner : corners)
+        {
+            const double c = corner.Coord(coordinate);
+            at.push_back(c);
+            for (double near = step / 2; near > step / 32; near /= 2)
+                at.insert(at.end(), {c - near, c + near});
+        }
+        std::sort(at.begin(), at.end());
+        // Within the domain, and no two closer than a millionth of it (corners meet twice, once for each side).
+        std::vector<double> kept;
+        for (const double x : at)
+            if (x >= first && x <= last && (kept.empty() || x - kept.back() > 1e-6 * (last - first)))
+                kept.push_back(x);
+        kept.back() = last;
+        return kept;
+    };
+    return {along(u0, u1, 1), along(v0, v1, 2)};
 }
 
 // The surface filling the patch's boundary, continuing the faces across it; none when the checks fail.
@@ -273,29 +322,48 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
             return {};
     }
 
-    // The plate as a B-spline, held to its normals along the sides as well as to a hundredth of the tolerance.
-    // The plate itself meets the faces across within 0.004 degrees at its points, but a fit of degree 8 in at
-    // most 15 spans waves between them by up to 0.26 degrees by a box's corners, where the plate turns most;
-    // degree 12 in 40 spans keeps within 0.09, 100 spans within 0.05, each step 2-3 times as costly: the finer
-    // fit is made only where the coarser misses.
+    // The plate as a B-spline. The plate itself meets the faces across within 0.003 degrees between its points
+    // too, and holds its boundary within a ten-thousandth of the tolerance, but it is a sum over all its
+    // points, costly to evaluate. A bicubic through it on a grid in its own parameters keeps its curves of the
+    // boundary: evenly spaced, it misses by up to 0.29 degrees at 30 points a side, by the patch's corners,
+    // where the plate turns within a grid step; with the steps halved four times about each corner it keeps
+    // within 0.02 degrees on a box's corners at a seventh of the cost of a fit held to the plate's normals
+    // (which evaluates the plate some thirty thousand times a patch). Where the bicubic misses, that fit:
+    // degree 8 in at most 15 spans waved between the points by up to 0.26 degrees by a box's corners;
+    // degree 12 in 40 spans keeps within 0.09, 100 spans within 0.05, each step 2-3 times as costly. In G2
+    // the bicubic's curvature would go unchecked: the fit is made.
+    const int count = static_cast<int>(sides.size());
+    const BRepAdaptor_Curve first(sides.front().edge);
+    const gp_Pnt middle = first.Value((first.FirstParameter() + first.LastParameter()) / 2);
+    // A fit is taken where its normals meet along the sides and its boundary lies within half the tolerance
+    // of them there; it is given the plate's room ten times over, or twice what was found between the
+    // sampled points.
+    const auto taken = [&](const Handle(Geom_Surface)& made) -> std::optional<Filled>
+    {
+        if (made.IsNull())
+            return std::nullopt;
+        const std::optional<double> off = MeetsAlongSides(plate, count, made);
+        if (!off || 2 * *off > tolerance)
+            return std::nullopt;
+        const Handle(Geom_Surface) facing = FacingAsBefore(made, OcctGeometry(*patch.GetSurface()).surface, middle);
+        return Filled{facing, std::min(tolerance, std::max(10 * plate.G0Error(), 2 * *off)),
+                      TrimsOf(plate, count, made, facing != made)};
+    };
+    if (continuity == 1)
+    {
+        const auto [us, vs] = GridOf(plate, count);
+        if (std::optional<Filled> filled = taken(OcctGridInterpolation(plate.Surface(), us, vs, 3)))
+            return *filled;
+    }
     TColgp_SequenceOfXY onPlate;
     TColgp_SequenceOfXYZ normals;
     plate.Disc2dContour(4, onPlate);
     plate.Disc3dContour(4, 1, normals);
     const GeomPlate_PlateG1Criterion criterion(onPlate, normals, 0.5 * c_NormalRadians);
     for (const int spans : {40, 100})
-    {
-        const GeomPlate_MakeApprox approx(plate.Surface(), criterion, 0.01 * tolerance, spans, 12);
-        const Handle(Geom_Surface) made = approx.Surface();
-        if (made.IsNull() || !NormalsMeetAlongSides(plate, static_cast<int>(sides.size()), made))
-            continue;
-        const BRepAdaptor_Curve first(sides.front().edge);
-        const Handle(Geom_Surface) facing = FacingAsBefore(
-            made, OcctGeometry(*patch.GetSurface()).surface, first.Value((first.FirstParameter() + first.LastParameter()) / 2));
-        // The fit's boundary is checked at sample points only: it is given ten times the plate's room.
-        return {facing, std::min(tolerance, 10 * plate.G0Error()),
-                TrimsOf(plate, static_cast<int>(sides.size()), made, facing != made)};
-    }
+        if (std::optional<Filled> filled =
+                taken(GeomPlate_MakeApprox(plate.Surface(), criterion, 0.01 * tolerance, spans, 12).Surface()))
+            return *filled;
     return {};
 }
 } // namespace
