@@ -48,16 +48,15 @@ using IwBlendCorners::FacingAsBefore;
 
 // The points a plate is held to on each side of its patch.
 constexpr int c_PlatePoints = 30;
-// The points evenly spaced on each side of the grid a plate is interpolated through.
-constexpr int c_GridPoints = 30;
 
 // One side of a corner patch: its edge as it lies on the face across it, with that face's largest principal
-// curvature at the edge's middle.
+// curvature at the edge's middle, and the patch's edge it stands for.
 struct Side
 {
     TopoDS_Edge edge;
     TopoDS_Face across;
     double curvature = 0;
+    const IwEdge* source = nullptr;
 };
 
 // The patch's sides; none when one is not an edge between the patch and another face with its curve there.
@@ -116,7 +115,7 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
         BRepLProp_SLProps props(BRepAdaptor_Surface(across), uv.X(), uv.Y(), 2, 1e-9);
         const double curvature =
             props.IsCurvatureDefined() ? std::max(std::abs(props.MaxCurvature()), std::abs(props.MinCurvature())) : 0;
-        sides.push_back({side, across, curvature});
+        sides.push_back({side, across, curvature, edge});
     }
     return sides.size() >= 2 ? sides : std::vector<Side>();
 }
@@ -247,10 +246,13 @@ std::optional<double> MeetsAlongSides(const GeomPlate_BuildPlateSurface& plate, 
     return off;
 }
 
-// The parameters of the grid a plate is interpolated through, over its domain: c_GridPoints evenly spaced
-// each way, and about each corner of its boundary (where its sides' curves end) the corner's own and
-// points a half, a quarter, an eighth and a sixteenth of a step either side.
-std::pair<std::vector<double>, std::vector<double>> GridOf(const GeomPlate_BuildPlateSurface& plate, int sides)
+// The parameters of the grid a plate is interpolated through, over its domain: `steps` even steps each way
+// where the grid lies farther than two steps from every corner of the boundary (where its sides' curves
+// end), toward them steps of half the distance to the nearest, down to a sixteenth of a step. The plate
+// turns within a step by those corners: an even grid of 30 steps a side missed the blends' normals there by
+// up to 0.29 degrees on a box's corners, this one by 0.012 at 24 steps.
+std::pair<std::vector<double>, std::vector<double>> GridOf(const GeomPlate_BuildPlateSurface& plate,
+                                                           int sides, int steps)
 {
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     plate.Surface()->RealBounds(u0, u1, v0, v1);
@@ -264,25 +266,32 @@ std::pair<std::vector<double>, std::vector<double>> GridOf(const GeomPlate_Build
     }
     const auto along = [&](double first, double last, int coordinate)
     {
-        const double step = (last - first) / (c_GridPoints - 1);
-        std::vector<double> at;
-        for (int i = 0; i < c_GridPoints; ++i)
-            at.push_back(i + 1 == c_GridPoints ? last : first + step * i);
-        for (const gp_Pnt2d& corner : corners)
+        const double step = (last - first) / steps;
+        const auto density = [&](double x)
         {
-            const double c = corner.Coord(coordinate);
-            at.push_back(c);
-            for (double near = step / 2; near > step / 32; near /= 2)
-                at.insert(at.end(), {c - near, c + near});
+            double nearest = last - first;
+            for (const gp_Pnt2d& corner : corners)
+                nearest = std::min(nearest, std::abs(x - corner.Coord(coordinate)));
+            return 1 / std::clamp(nearest / 2, step / 16, step);
+        };
+        // The grid's count of steps up to each of a fine partition's points, and the grid's points where that
+        // count is whole.
+        constexpr int c_Fine = 4096;
+        const double fine = (last - first) / c_Fine;
+        std::vector<double> count(c_Fine + 1, 0.0);
+        for (int k = 1; k <= c_Fine; ++k)
+            count[k] = count[k - 1] + fine * density(first + fine * (k - 0.5));
+        const int total = static_cast<int>(std::ceil(count.back()));
+        std::vector<double> at{first};
+        for (int k = 1, m = 1; m < total; ++m)
+        {
+            const double target = count.back() * m / total;
+            while (count[k] < target)
+                ++k;
+            at.push_back(first + fine * (k - 1 + (target - count[k - 1]) / (count[k] - count[k - 1])));
         }
-        std::sort(at.begin(), at.end());
-        // Within the domain, and no two closer than a millionth of it (corners meet twice, once for each side).
-        std::vector<double> kept;
-        for (const double x : at)
-            if (x >= first && x <= last && (kept.empty() || x - kept.back() > 1e-6 * (last - first)))
-                kept.push_back(x);
-        kept.back() = last;
-        return kept;
+        at.push_back(last);
+        return at;
     };
     return {along(u0, u1, 1), along(v0, v1, 2)};
 }
@@ -322,19 +331,28 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
             return {};
     }
 
-    // The plate as a B-spline. The plate itself meets the faces across within 0.003 degrees between its points
-    // too, and holds its boundary within a ten-thousandth of the tolerance, but it is a sum over all its
-    // points, costly to evaluate. A bicubic through it on a grid in its own parameters keeps its curves of the
-    // boundary: evenly spaced, it misses by up to 0.29 degrees at 30 points a side, by the patch's corners,
-    // where the plate turns within a grid step; with the steps halved four times about each corner it keeps
-    // within 0.02 degrees on a box's corners at a seventh of the cost of a fit held to the plate's normals
-    // (which evaluates the plate some thirty thousand times a patch). Where the bicubic misses, that fit:
-    // degree 8 in at most 15 spans waved between the points by up to 0.26 degrees by a box's corners;
-    // degree 12 in 40 spans keeps within 0.09, 100 spans within 0.05, each step 2-3 times as costly. In G2
-    // the bicubic's curvature would go unchecked: the fit is made.
+    // The plate as a B-spline. The plate itself meets the faces across within 0.013 degrees between its
+    // points too, and holds its boundary within a ten-thousandth of the tolerance, but it is a sum over all
+    // its points, costly to evaluate. A bicubic through it on a grid in its own parameters (GridOf) keeps
+    // its curves of the boundary, with a box's corners within 0.012 degrees at 24 steps a side, and a
+    // prism's 60 degree corners, where the plate also turns quickly along the middle of a side, within 0.08
+    // at 24 steps or 0.05 at 64; at a seventeenth of the cost of a fit held to the plate's normals (which evaluates
+    // the plate some thirty thousand times a patch). Where the bicubics miss, that fit: degree 8 in at most
+    // 15 spans waved between the points by up to 0.26 degrees by a box's corners; degree 12 in 40 spans keeps
+    // within 0.09, 100 spans within 0.05, each step 2-3 times as costly (at those prism corners both missed
+    // by 0.11-0.13 degrees). In G2 the bicubic's curvature would go unchecked: the fit is made.
     const int count = static_cast<int>(sides.size());
+    // The middle of the first side, where the fill is turned to face as the patch did: its feet on both are
+    // sought from where the fill's curve of that side and the patch's own trim put it, a small part of the
+    // cost of a search over the whole of each.
     const BRepAdaptor_Curve first(sides.front().edge);
-    const gp_Pnt middle = first.Value((first.FirstParameter() + first.LastParameter()) / 2);
+    const double half = (first.FirstParameter() + first.LastParameter()) / 2;
+    const gp_Pnt middle = first.Value(half);
+    const Handle(Geom2d_Curve) firstOnFill = plate.CurveConstraint(1)->Curve2dOnSurf();
+    const std::optional<gp_Pnt2d> middleOnFill =
+        firstOnFill.IsNull() ? std::nullopt : std::optional<gp_Pnt2d>(firstOnFill->Value(half));
+    const std::optional<gp_Pnt2d> middleOnPatch =
+        IwBlendCorners::TrimPoint(*sides.front().source, patch, sides.front().source->GetStartVertex(), 0.5);
     // A fit is taken where its normals meet along the sides and its boundary lies within half the tolerance
     // of them there; it is given the plate's room ten times over, or twice what was found between the
     // sampled points.
@@ -345,24 +363,26 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
         const std::optional<double> off = MeetsAlongSides(plate, count, made);
         if (!off || 2 * *off > tolerance)
             return std::nullopt;
-        const Handle(Geom_Surface) facing = FacingAsBefore(made, OcctGeometry(*patch.GetSurface()).surface, middle);
+        const Handle(Geom_Surface) facing = FacingAsBefore(made, OcctGeometry(*patch.GetSurface()).surface,
+                                                           middle, middleOnFill, middleOnPatch);
         return Filled{facing, std::min(tolerance, std::max(10 * plate.G0Error(), 2 * *off)),
                       TrimsOf(plate, count, made, facing != made)};
     };
     if (continuity == 1)
-    {
-        const auto [us, vs] = GridOf(plate, count);
-        if (std::optional<Filled> filled = taken(OcctGridInterpolation(plate.Surface(), us, vs, 3)))
-            return *filled;
-    }
+        for (const int steps : {24, 64})
+        {
+            const auto [us, vs] = GridOf(plate, count, steps);
+            if (std::optional<Filled> filled = taken(OcctGridInterpolation(plate.Surface(), us, vs, 3)))
+                return *filled;
+        }
     TColgp_SequenceOfXY onPlate;
     TColgp_SequenceOfXYZ normals;
     plate.Disc2dContour(4, onPlate);
     plate.Disc3dContour(4, 1, normals);
     const GeomPlate_PlateG1Criterion criterion(onPlate, normals, 0.5 * c_NormalRadians);
     for (const int spans : {40, 100})
-        if (std::optional<Filled> filled =
-                taken(GeomPlate_MakeApprox(plate.Surface(), criterion, 0.01 * tolerance, spans, 12).Surface()))
+        if (std::optional<Filled> filled = taken(
+                GeomPlate_MakeApprox(plate.Surface(), criterion, 0.01 * tolerance, spans, 12).Surface()))
             return *filled;
     return {};
 }

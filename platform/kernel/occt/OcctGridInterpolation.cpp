@@ -19,7 +19,8 @@ struct Direction
 
     Direction(const std::vector<double>& at, int degree)
         : parameters(1, static_cast<int>(at.size())), flatKnots(1, static_cast<int>(at.size()) + degree + 1),
-          knots(1, static_cast<int>(at.size()) - degree + 1), multiplicities(1, static_cast<int>(at.size()) - degree + 1)
+          knots(1, static_cast<int>(at.size()) - degree + 1),
+          multiplicities(1, static_cast<int>(at.size()) - degree + 1)
     {
         for (int i = 1; i <= parameters.Upper(); ++i)
             parameters(i) = at[i - 1];
@@ -44,18 +45,20 @@ bool Interpolate(const Direction& along, int degree, int dimension, std::vector<
     TColStd_Array1OfInteger contact(along.parameters.Lower(), along.parameters.Upper());
     contact.Init(0);
     int problem = 0;
-    BSplCLib::Interpolate(degree, along.flatKnots, along.parameters, contact, dimension, values.front(), problem);
+    BSplCLib::Interpolate(degree, along.flatKnots, along.parameters, contact, dimension, values.front(),
+                          problem);
     return problem == 0;
 }
 } // namespace
 
-Handle(Geom_BSplineSurface) OcctGridInterpolation(const Handle(Geom_Surface)& surface, const std::vector<double>& us,
-                                                  const std::vector<double>& vs, int degree)
+Handle(Geom_BSplineSurface)
+    OcctGridInterpolation(const Handle(Geom_Surface)& surface, const std::vector<double>& us,
+                          const std::vector<double>& vs, int degree)
 {
     const auto rising = [](const std::vector<double>& at)
     { return std::adjacent_find(at.begin(), at.end(), std::greater_equal<double>()) == at.end(); };
-    if (surface.IsNull() || degree < 1 || degree % 2 == 0 || static_cast<int>(std::min(us.size(), vs.size())) <= degree ||
-        !rising(us) || !rising(vs))
+    if (surface.IsNull() || degree < 1 || degree % 2 == 0 ||
+        static_cast<int>(std::min(us.size(), vs.size())) <= degree || !rising(us) || !rising(vs))
         return {};
     const Direction u(us, degree), v(vs, degree);
     const int nu = static_cast<int>(us.size()), nv = static_cast<int>(vs.size());
@@ -84,5 +87,6 @@ Handle(Geom_BSplineSurface) OcctGridInterpolation(const Handle(Geom_Surface)& su
             const double* p = &across[(j * nu + i) * 3];
             poles(i + 1, j + 1) = gp_Pnt(p[0], p[1], p[2]);
         }
-    return new Geom_BSplineSurface(poles, u.knots, v.knots, u.multiplicities, v.multiplicities, degree, degree);
+    return new Geom_BSplineSurface(poles, u.knots, v.knots, u.multiplicities, v.multiplicities, degree,
+                                   degree);
 }

@@ -14,5 +14,6 @@
 // parameters (for degree 3 the parameters themselves but the second and last but one). Null where a list
 // holds no more parameters than the degree or does not rise, the degree is even, or the interpolation's
 // system cannot be solved.
-Handle(Geom_BSplineSurface) OcctGridInterpolation(const Handle(Geom_Surface)& surface, const std::vector<double>& us,
-                                                  const std::vector<double>& vs, int degree);
+Handle(Geom_BSplineSurface)
+    OcctGridInterpolation(const Handle(Geom_Surface)& surface, const std::vector<double>& us,
+                          const std::vector<double>& vs, int degree);
