@@ -46,8 +46,13 @@ using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
 
-// The points a plate is held to on each side of its patch.
-constexpr int c_PlatePoints = 30;
+// The points a plate is held to on each side of its patch. At 30 its normals met the faces across within
+// 0.0036 degrees at them, at 15 within 0.009 and within 0.025 between them: the bicubics through it then
+// keep as close to the blends, for three quarters of the cost.
+constexpr int c_PlatePoints = 15;
+// The points a fill is checked at along each side, ten between each two of a plate's of 30 points a side,
+// twenty of one of 15.
+constexpr int c_SidePoints = 291;
 
 // One side of a corner patch: its edge as it lies on the face across it, with that face's largest principal
 // curvature at the edge's middle, and the patch's edge it stands for.
@@ -211,13 +216,12 @@ std::optional<gp_Pnt2d> NearVertex(const std::vector<FillTrim>& trims, const Han
 }
 
 // How far the fill's boundary lies off the sides, where its normals along each side, at its own curve of that
-// side, lie within the checked angle of the face's across it, at points ten times as dense as the plate's
-// constraint points: where a fit waves between those points it misses by more than at them. None where a
-// normal misses.
+// side, lie within the checked angle of the face's across it, at c_SidePoints points: where a fit waves
+// between the plate's constraint points it misses by more than at them. None where a normal misses.
 std::optional<double> MeetsAlongSides(const GeomPlate_BuildPlateSurface& plate, int sides,
                                       const Handle(Geom_Surface)& fill)
 {
-    constexpr int c_Samples = 10 * (c_PlatePoints - 1);
+    constexpr int c_Samples = c_SidePoints - 1;
     double off = 0;
     for (int i = 1; i <= sides; ++i)
     {
@@ -250,7 +254,7 @@ std::optional<double> MeetsAlongSides(const GeomPlate_BuildPlateSurface& plate, 
 // where the grid lies farther than two steps from every corner of the boundary (where its sides' curves
 // end), toward them steps of half the distance to the nearest, down to a sixteenth of a step. The plate
 // turns within a step by those corners: an even grid of 30 steps a side missed the blends' normals there by
-// up to 0.29 degrees on a box's corners, this one by 0.012 at 24 steps.
+// up to 0.29 degrees on a box's corners, this one by 0.016 at 24 steps.
 std::pair<std::vector<double>, std::vector<double>> GridOf(const GeomPlate_BuildPlateSurface& plate,
                                                            int sides, int steps)
 {
@@ -302,7 +306,7 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
     const std::vector<Side> sides = Sides(patch, tolerance);
     if (sides.empty())
         return {};
-    // The plate: degree 3 seeds, 30 points on each side, three iterations; a tenth of the checked angle and a
+    // The plate: degree 3 seeds, c_PlatePoints on each side, three iterations; a tenth of the checked angle and a
     // hundredth of the tolerance at its points. The iterations, which add points where the constraints are
     // missed, cost nothing where they find none.
     GeomPlate_BuildPlateSurface plate(3, c_PlatePoints, 3, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1);
@@ -331,10 +335,10 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
             return {};
     }
 
-    // The plate as a B-spline. The plate itself meets the faces across within 0.013 degrees between its
+    // The plate as a B-spline. The plate itself meets the faces across within 0.025 degrees between its
     // points too, and holds its boundary within a ten-thousandth of the tolerance, but it is a sum over all
     // its points, costly to evaluate. A bicubic through it on a grid in its own parameters (GridOf) keeps
-    // its curves of the boundary, with a box's corners within 0.012 degrees at 24 steps a side, and a
+    // its curves of the boundary, with a box's corners within 0.016 degrees at 24 steps a side, and a
     // prism's 60 degree corners, where the plate also turns quickly along the middle of a side, within 0.08
     // at 24 steps or 0.05 at 64; at a seventeenth of the cost of a fit held to the plate's normals (which evaluates
     // the plate some thirty thousand times a patch). Where the bicubics miss, that fit: degree 8 in at most
