@@ -6,6 +6,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctGridInterpolation.h"
 #include "platform/kernel/occt/OcctPointTrim.h"
 
 #include <Adaptor3d_CurveOnSurface.hxx>
@@ -23,6 +24,7 @@
 #include <GeomPlate_BuildPlateSurface.hxx>
 #include <GeomPlate_MakeApprox.hxx>
 #include <GeomPlate_PlateG1Criterion.hxx>
+#include <GeomPlate_Surface.hxx>
 #include <gp_Ax2d.hxx>
 #include <gp_Trsf2d.hxx>
 #include <Precision.hxx>
@@ -44,16 +46,22 @@ using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
 
-// The points a plate is held to on each side of its patch.
-constexpr int c_PlatePoints = 30;
+// The points a plate is held to on each side of its patch. At 30 its normals met the faces across within
+// 0.0036 degrees at them, at 15 within 0.009 and within 0.025 between them: the bicubics through it then
+// keep as close to the blends, for three quarters of the cost.
+constexpr int c_PlatePoints = 15;
+// The points a fill is checked at along each side, ten between each two of a plate's of 30 points a side,
+// twenty of one of 15.
+constexpr int c_SidePoints = 291;
 
 // One side of a corner patch: its edge as it lies on the face across it, with that face's largest principal
-// curvature at the edge's middle.
+// curvature at the edge's middle, and the patch's edge it stands for.
 struct Side
 {
     TopoDS_Edge edge;
     TopoDS_Face across;
     double curvature = 0;
+    const IwEdge* source = nullptr;
 };
 
 // The patch's sides; none when one is not an edge between the patch and another face with its curve there.
@@ -112,7 +120,7 @@ std::vector<Side> Sides(const IwFace& patch, double tolerance)
         BRepLProp_SLProps props(BRepAdaptor_Surface(across), uv.X(), uv.Y(), 2, 1e-9);
         const double curvature =
             props.IsCurvatureDefined() ? std::max(std::abs(props.MaxCurvature()), std::abs(props.MinCurvature())) : 0;
-        sides.push_back({side, across, curvature});
+        sides.push_back({side, across, curvature, edge});
     }
     return sides.size() >= 2 ? sides : std::vector<Side>();
 }
@@ -207,35 +215,89 @@ std::optional<gp_Pnt2d> NearVertex(const std::vector<FillTrim>& trims, const Han
     return nearest;
 }
 
-// Whether the fill's normals along each side, at its own curve of that side, lie within the checked angle of
-// the face's across it, at points ten times as dense as the plate's constraint points: where the fit's spans
-// wave between those points it misses by more than at them.
-bool NormalsMeetAlongSides(const GeomPlate_BuildPlateSurface& plate, int sides, const Handle(Geom_Surface)& fill)
+// How far the fill's boundary lies off the sides, where its normals along each side, at its own curve of that
+// side, lie within the checked angle of the face's across it, at c_SidePoints points: where a fit waves
+// between the plate's constraint points it misses by more than at them. None where a normal misses.
+std::optional<double> MeetsAlongSides(const GeomPlate_BuildPlateSurface& plate, int sides,
+                                      const Handle(Geom_Surface)& fill)
 {
-    constexpr int c_Samples = 10 * (c_PlatePoints - 1);
+    constexpr int c_Samples = c_SidePoints - 1;
+    double off = 0;
     for (int i = 1; i <= sides; ++i)
     {
         const Handle(GeomPlate_CurveConstraint) constraint = plate.CurveConstraint(i);
         const Handle(Geom2d_Curve) onFill = constraint->Curve2dOnSurf();
         if (onFill.IsNull())
-            return false;
+            return std::nullopt;
         const double first = constraint->FirstParameter(), last = constraint->LastParameter();
         for (int k = 0; k <= c_Samples; ++k)
         {
             const double t = first + (last - first) * k / c_Samples;
             const gp_Pnt2d uv = onFill->Value(t);
-            gp_Pnt point;
-            gp_Vec du, dv;
+            gp_Pnt point, onSurface;
+            gp_Vec du, dv, fu, fv;
             constraint->D1(t, point, du, dv);
-            const gp_Vec n = IwBlendCorners::NormalAt(fill, uv.X(), uv.Y()), across = du.Crossed(dv);
+            fill->D1(uv.X(), uv.Y(), onSurface, fu, fv);
+            const gp_Vec n = fu.Crossed(fv), across = du.Crossed(dv);
             if (n.Magnitude() == 0 || across.Magnitude() == 0)
-                return false;
+                return std::nullopt;
             const double angle = n.Angle(across);
             if (std::min(angle, M_PI - angle) > c_NormalRadians)
-                return false;
+                return std::nullopt;
+            off = std::max(off, onSurface.Distance(point));
         }
     }
-    return true;
+    return off;
+}
+
+// The parameters of the grid a plate is interpolated through, over its domain: `steps` even steps each way
+// where the grid lies farther than two steps from every corner of the boundary (where its sides' curves
+// end), toward them steps of half the distance to the nearest, down to a sixteenth of a step. The plate
+// turns within a step by those corners: an even grid of 30 steps a side missed the blends' normals there by
+// up to 0.29 degrees on a box's corners, this one by 0.016 at 24 steps.
+std::pair<std::vector<double>, std::vector<double>> GridOf(const GeomPlate_BuildPlateSurface& plate,
+                                                           int sides, int steps)
+{
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    plate.Surface()->RealBounds(u0, u1, v0, v1);
+    std::vector<gp_Pnt2d> corners;
+    for (int i = 1; i <= sides; ++i)
+    {
+        const Handle(GeomPlate_CurveConstraint) constraint = plate.CurveConstraint(i);
+        if (!constraint->Curve2dOnSurf().IsNull())
+            for (const double t : {constraint->FirstParameter(), constraint->LastParameter()})
+                corners.push_back(constraint->Curve2dOnSurf()->Value(t));
+    }
+    const auto along = [&](double first, double last, int coordinate)
+    {
+        const double step = (last - first) / steps;
+        const auto density = [&](double x)
+        {
+            double nearest = last - first;
+            for (const gp_Pnt2d& corner : corners)
+                nearest = std::min(nearest, std::abs(x - corner.Coord(coordinate)));
+            return 1 / std::clamp(nearest / 2, step / 16, step);
+        };
+        // The grid's count of steps up to each of a fine partition's points, and the grid's points where that
+        // count is whole.
+        constexpr int c_Fine = 4096;
+        const double fine = (last - first) / c_Fine;
+        std::vector<double> count(c_Fine + 1, 0.0);
+        for (int k = 1; k <= c_Fine; ++k)
+            count[k] = count[k - 1] + fine * density(first + fine * (k - 0.5));
+        const int total = static_cast<int>(std::ceil(count.back()));
+        std::vector<double> at{first};
+        for (int k = 1, m = 1; m < total; ++m)
+        {
+            const double target = count.back() * m / total;
+            while (count[k] < target)
+                ++k;
+            at.push_back(first + fine * (k - 1 + (target - count[k - 1]) / (count[k] - count[k - 1])));
+        }
+        at.push_back(last);
+        return at;
+    };
+    return {along(u0, u1, 1), along(v0, v1, 2)};
 }
 
 // The surface filling the patch's boundary, continuing the faces across it; none when the checks fail.
@@ -244,7 +306,7 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
     const std::vector<Side> sides = Sides(patch, tolerance);
     if (sides.empty())
         return {};
-    // The plate: degree 3 seeds, 30 points on each side, three iterations; a tenth of the checked angle and a
+    // The plate: degree 3 seeds, c_PlatePoints on each side, three iterations; a tenth of the checked angle and a
     // hundredth of the tolerance at its points. The iterations, which add points where the constraints are
     // missed, cost nothing where they find none.
     GeomPlate_BuildPlateSurface plate(3, c_PlatePoints, 3, 1e-5, 0.01 * tolerance, 0.1 * c_NormalRadians, 0.1);
@@ -273,29 +335,59 @@ Filled Fill(const IwFace& patch, int continuity, double tolerance)
             return {};
     }
 
-    // The plate as a B-spline, held to its normals along the sides as well as to a hundredth of the tolerance.
-    // The plate itself meets the faces across within 0.004 degrees at its points, but a fit of degree 8 in at
-    // most 15 spans waves between them by up to 0.26 degrees by a box's corners, where the plate turns most;
-    // degree 12 in 40 spans keeps within 0.09, 100 spans within 0.05, each step 2-3 times as costly: the finer
-    // fit is made only where the coarser misses.
+    // The plate as a B-spline. The plate itself meets the faces across within 0.025 degrees between its
+    // points too, and holds its boundary within a ten-thousandth of the tolerance, but it is a sum over all
+    // its points, costly to evaluate. A bicubic through it on a grid in its own parameters (GridOf) keeps
+    // its curves of the boundary, with a box's corners within 0.016 degrees at 24 steps a side, and a
+    // prism's 60 degree corners, where the plate also turns quickly along the middle of a side, within 0.08
+    // at 24 steps or 0.05 at 64; at a seventeenth of the cost of a fit held to the plate's normals (which evaluates
+    // the plate some thirty thousand times a patch). Where the bicubics miss, that fit: degree 8 in at most
+    // 15 spans waved between the points by up to 0.26 degrees by a box's corners; degree 12 in 40 spans keeps
+    // within 0.09, 100 spans within 0.05, each step 2-3 times as costly (at those prism corners both missed
+    // by 0.11-0.13 degrees). In G2 the bicubic's curvature would go unchecked: the fit is made.
+    const int count = static_cast<int>(sides.size());
+    // The middle of the first side, where the fill is turned to face as the patch did: its feet on both are
+    // sought from where the fill's curve of that side and the patch's own trim put it, a small part of the
+    // cost of a search over the whole of each.
+    const BRepAdaptor_Curve first(sides.front().edge);
+    const double half = (first.FirstParameter() + first.LastParameter()) / 2;
+    const gp_Pnt middle = first.Value(half);
+    const Handle(Geom2d_Curve) firstOnFill = plate.CurveConstraint(1)->Curve2dOnSurf();
+    const std::optional<gp_Pnt2d> middleOnFill =
+        firstOnFill.IsNull() ? std::nullopt : std::optional<gp_Pnt2d>(firstOnFill->Value(half));
+    const std::optional<gp_Pnt2d> middleOnPatch =
+        IwBlendCorners::TrimPoint(*sides.front().source, patch, sides.front().source->GetStartVertex(), 0.5);
+    // A fit is taken where its normals meet along the sides and its boundary lies within half the tolerance
+    // of them there; it is given the plate's room ten times over, or twice what was found between the
+    // sampled points.
+    const auto taken = [&](const Handle(Geom_Surface)& made) -> std::optional<Filled>
+    {
+        if (made.IsNull())
+            return std::nullopt;
+        const std::optional<double> off = MeetsAlongSides(plate, count, made);
+        if (!off || 2 * *off > tolerance)
+            return std::nullopt;
+        const Handle(Geom_Surface) facing = FacingAsBefore(made, OcctGeometry(*patch.GetSurface()).surface,
+                                                           middle, middleOnFill, middleOnPatch);
+        return Filled{facing, std::min(tolerance, std::max(10 * plate.G0Error(), 2 * *off)),
+                      TrimsOf(plate, count, made, facing != made)};
+    };
+    if (continuity == 1)
+        for (const int steps : {24, 64})
+        {
+            const auto [us, vs] = GridOf(plate, count, steps);
+            if (std::optional<Filled> filled = taken(OcctGridInterpolation(plate.Surface(), us, vs, 3)))
+                return *filled;
+        }
     TColgp_SequenceOfXY onPlate;
     TColgp_SequenceOfXYZ normals;
     plate.Disc2dContour(4, onPlate);
     plate.Disc3dContour(4, 1, normals);
     const GeomPlate_PlateG1Criterion criterion(onPlate, normals, 0.5 * c_NormalRadians);
     for (const int spans : {40, 100})
-    {
-        const GeomPlate_MakeApprox approx(plate.Surface(), criterion, 0.01 * tolerance, spans, 12);
-        const Handle(Geom_Surface) made = approx.Surface();
-        if (made.IsNull() || !NormalsMeetAlongSides(plate, static_cast<int>(sides.size()), made))
-            continue;
-        const BRepAdaptor_Curve first(sides.front().edge);
-        const Handle(Geom_Surface) facing = FacingAsBefore(
-            made, OcctGeometry(*patch.GetSurface()).surface, first.Value((first.FirstParameter() + first.LastParameter()) / 2));
-        // The fit's boundary is checked at sample points only: it is given ten times the plate's room.
-        return {facing, std::min(tolerance, 10 * plate.G0Error()),
-                TrimsOf(plate, static_cast<int>(sides.size()), made, facing != made)};
-    }
+        if (std::optional<Filled> filled = taken(
+                GeomPlate_MakeApprox(plate.Surface(), criterion, 0.01 * tolerance, spans, 12).Surface()))
+            return *filled;
     return {};
 }
 } // namespace

@@ -1,9 +1,29 @@
 #include "platform/kernel/IwBlendCornerChecks.h"
 
+#include "platform/kernel/IwCurve.h"
+#include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctSurfaceFoot.h"
 
 namespace IwBlendCorners
 {
+std::optional<gp_Pnt2d> TrimPoint(const IwEdge& edge, const IwFace& face, const IwVertex* from,
+                                  double fraction)
+{
+    IwTArray<IwEdgeuse*> uses;
+    edge.GetEdgeuses(uses);
+    for (const IwEdgeuse* use : uses)
+        if (FaceOf(use) == &face && use->GetParameterSpaceCurve())
+        {
+            const Handle(Geom2d_Curve) trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
+            const IwExtent1d interval = edge.GetInterval();
+            const double t = edge.GetStartVertex() == from ? interval.min + fraction * interval.GetLength()
+                                                           : interval.max - fraction * interval.GetLength();
+            if (!trim.IsNull())
+                return trim->Value(t);
+        }
+    return std::nullopt;
+}
+
 gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v)
 {
     gp_Pnt point;

@@ -26,6 +26,9 @@ inline const IwFace* FaceOf(const IwEdgeuse* use)
     return loopuse && loopuse->GetFaceuse() ? loopuse->GetFaceuse()->GetFace() : nullptr;
 }
 
+// Where the face's own trim of the edge lies at the fraction of the way from the vertex; none without a trim.
+std::optional<gp_Pnt2d> TrimPoint(const IwEdge& edge, const IwFace& face, const IwVertex* from, double fraction);
+
 // The surface's normal (not unit) at (u, v).
 gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v);
 

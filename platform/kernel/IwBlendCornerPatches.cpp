@@ -48,6 +48,7 @@ namespace
 using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
 using IwBlendCorners::FacingAsBefore;
+using IwBlendCorners::TrimPoint;
 
 // The shortest span of the pieces' basis, at the corners on the patch's boundary (as a fraction of a half
 // side): where two blends disagree there, the pieces' curvature misses theirs by about this much times the
@@ -1513,24 +1514,6 @@ IwCurve* LineTrim(IwContext& context, const IwEdge& edge, const gp_Pnt2d& atStar
 {
     const IwExtent1d interval = edge.GetInterval();
     return MakeIwCurve2d(context, Line2d(atStart, atEnd, interval), interval.min, interval.max);
-}
-
-// Where the face's own trim of the edge lies at the fraction of the way from the vertex; none without a trim.
-std::optional<gp_Pnt2d> TrimPoint(const IwEdge& edge, const IwFace& face, const IwVertex* from, double fraction)
-{
-    IwTArray<IwEdgeuse*> uses;
-    edge.GetEdgeuses(uses);
-    for (const IwEdgeuse* use : uses)
-        if (IwBlendCorners::FaceOf(use) == &face && use->GetParameterSpaceCurve())
-        {
-            const Handle(Geom2d_Curve) trim = OcctGeometry(*use->GetParameterSpaceCurve()).curve2d;
-            const IwExtent1d interval = edge.GetInterval();
-            const double t = edge.GetStartVertex() == from ? interval.min + fraction * interval.GetLength()
-                                                           : interval.max - fraction * interval.GetLength();
-            if (!trim.IsNull())
-                return trim->Value(t);
-        }
-    return std::nullopt;
 }
 
 // The parameters of a degenerate edge's point among the piece's corners; none where it is not one of them.

@@ -1287,6 +1287,36 @@ TEST_F(FilletCommandsTest, RoundedCornersWhereTheBlendsDisagreeMeetThemInG2AndG3
     }
 }
 
+TEST_F(FilletCommandsTest, RoundedCornersOfG1BlendsMeetThemBetweenTheFillsPointsOnOtherSolids)
+{
+    // The G1 corner fills of a prism's 60 degree corners, of the L block's corners where a concave round meets
+    // convex ones (four of its sides among them), and of a box far from the origin, where the fill's sample
+    // grid lies in coordinates a thousand radii off: each meets the blends across every side as the blends
+    // meet the planes, densely between the points the plate is held to.
+    gp_Trsf far;
+    far.SetTranslation(gp_Vec(1000, 1000, 1000));
+    struct Case
+    {
+        const char* name;
+        TopoDS_Shape solid;
+        double radius;
+        std::size_t faces; // planes, blends and corners
+    };
+    for (const Case& c : {Case{"prism", Prism(), 0.7, 5 + 9 + 6}, Case{"L block", LBlock(), 0.5, 8 + 18 + 12},
+                          Case{"box far away", Box().Moved(TopLoc_Location(far)), 1, 6 + 12 + 8}})
+    {
+        SCOPED_TRACE(c.name);
+        const GeometryFactoryBase::ObjectVector created = BlendAllEdges(c.solid, c.radius, L"G1");
+        ASSERT_EQ(created.size(), 1u);
+        const TopoDS_Shape rounded = ShapeOf(created);
+        EXPECT_TRUE(BRepCheck_Analyzer(rounded).IsValid());
+        EXPECT_EQ(dynamic_cast<const BRep*>(created.front().Get())->GetFaces().size(), c.faces);
+        const double between = WorstNormalAngleWhereFreeformFacesMeet(rounded, 300);
+        std::cout << c.name << " G1 corners: normals within " << between << " degrees" << std::endl;
+        EXPECT_LT(between, 0.1);
+    }
+}
+
 TEST_F(FilletCommandsTest, StraightCornerBlendsOfAnOpenSheetAreTheSolidsWhereItsFacesLie)
 {
     // The three faces of a box at the origin as one sheet, its three edges there blended with straight
