@@ -229,11 +229,11 @@ Finding Judge(const Geom2dInt_GInter& intersection, const SharedVertices& shared
 }
 
 // Whether two wires cross: the first pair of their trims, in the wires' order, whose intersection finds
-// anything decides.
+// anything decides. The vertices they share matter only then.
 bool Cross(const WireTrims& first, const WireTrims& second, const TopoDS_Face& face, const BRepAdaptor_Surface& surface)
 {
-    const SharedVertices shared = Shared(first.wire, second.wire, face, surface);
-    Geom2dInt_GInter intersection;
+    std::optional<SharedVertices> shared;
+    std::optional<Geom2dInt_GInter> intersection;
     for (const Trim& a : first.trims)
         for (const Trim& b : second.trims)
         {
@@ -242,13 +242,18 @@ bool Cross(const WireTrims& first, const WireTrims& second, const TopoDS_Face& f
             gp_Pnt2d aStart, aEnd, bStart, bEnd;
             BRep_Tool::UVPoints(a.edge, face, aStart, aEnd);
             BRep_Tool::UVPoints(b.edge, face, bStart, bEnd);
-            const IntRes2d_Domain aDomain(aStart, a.first, c_IntersectionTolerance, aEnd, a.last,
-                                          c_IntersectionTolerance);
-            const IntRes2d_Domain bDomain(bStart, b.first, c_IntersectionTolerance, bEnd, b.last,
-                                          c_IntersectionTolerance);
-            intersection.Perform(*a.curve, aDomain, *b.curve, bDomain, c_IntersectionTolerance,
-                                 c_IntersectionTolerance);
-            const Finding finding = Judge(intersection, shared, surface);
+            IntRes2d_Domain aDomain, bDomain;
+            aDomain.SetValues(aStart, a.first, c_IntersectionTolerance, aEnd, a.last, c_IntersectionTolerance);
+            bDomain.SetValues(bStart, b.first, c_IntersectionTolerance, bEnd, b.last, c_IntersectionTolerance);
+            if (!intersection)
+                intersection.emplace();
+            intersection->Perform(*a.curve, aDomain, *b.curve, bDomain, c_IntersectionTolerance,
+                                  c_IntersectionTolerance);
+            if (intersection->IsDone() && intersection->IsEmpty())
+                continue;
+            if (!shared)
+                shared = Shared(first.wire, second.wire, face, surface);
+            const Finding finding = Judge(*intersection, *shared, surface);
             if (finding != Finding::Nothing)
                 return finding == Finding::Crossing;
         }
@@ -263,6 +268,7 @@ BRepCheck_Status WireCrossing(const TopoDS_Face& face)
         if (!seen.Add(w.Current()))
             return BRepCheck_RedundantWire;
     std::vector<WireTrims> wires;
+    wires.reserve(static_cast<std::size_t>(seen.Extent()));
     for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
     {
         WireTrims& wire = wires.emplace_back();
