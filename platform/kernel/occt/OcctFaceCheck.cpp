@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctWireCrossingRecord.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Edge.hxx>
@@ -161,7 +162,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
             const ThreadParallelism parallelism(threads);
             IwParallelFor(static_cast<int>(wires.size()) + 1, [&](int i) {
                 if (i == 0)
-                    faceResult->IntersectWires();
+                    RecordWireCrossing(*faceResult, face);
                 else
                     results.FindFromKey(wires[static_cast<std::size_t>(i - 1)])->InContext(face);
                 return true;

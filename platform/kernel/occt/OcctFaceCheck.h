@@ -6,8 +6,9 @@
 #include <TopoDS_Face.hxx>
 
 // Whether BRepCheck_Analyzer accepts the face alone. On a face with several wires the analyzer's costliest steps,
-// each wire's check in the face (its edges crossing each other) and the check that no two wires cross, need
-// nothing of each other: they run first, spread over `threads` threads (the calling thread included), and the
-// analyzer's other steps after them on the same results, which are asked again only where one of them found
-// fault. The answer does not depend on `threads`.
+// each wire's check in the face (its edges crossing each other) and the check that no two wires cross (ours,
+// occt/OcctWireCrossing, with the analyzer's verdict from far fewer trim intersections), need nothing of each
+// other: they run first, spread over `threads` threads (the calling thread included), and the analyzer's other
+// steps after them on the same results, which are asked again only where one of them found fault. The answer
+// does not depend on `threads`.
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads);

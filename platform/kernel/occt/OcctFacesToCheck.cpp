@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 
-#include <BRepCheck_Analyzer.hxx>
+#include "platform/kernel/occt/OcctFaceCheck.h"
+
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
@@ -224,7 +225,7 @@ bool FacesToCheckPass(const TopoDS_Compound& faces)
     OSD_Parallel::For(
         0, static_cast<int>(each.size()),
         [&](int i) {
-            if (!refused && !BRepCheck_Analyzer(each[i]).IsValid())
+            if (!refused && !IsValidFaceAlone(TopoDS::Face(each[i]), 1))
                 refused = true;
         },
         each.size() < 2);
