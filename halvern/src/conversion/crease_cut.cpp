@@ -237,7 +237,7 @@ bool cut(tri_mesh* w)
     lib_free(w->face_quads);
     w->face_quads = nullptr;
     if (tri_mesh_sort_faces(w, nullptr) != 0 || tri_mesh_build_vertex_faces(w) != 0 ||
-        tri_mesh_build_edges(w, 1) == TOPO_FAILED)
+        tri_mesh_build_edges_pruned(w) == TOPO_FAILED)
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);

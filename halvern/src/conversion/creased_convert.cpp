@@ -67,15 +67,17 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
     tri_mesh* cut = cut_along_hard_creases(mesh);
     if (!cut)
         return nullptr;
-    tri_mesh** sectors = tri_mesh_split_components(cut);
+    tri_mesh** sectors = tri_mesh_split_components(cut, true);
     tri_mesh_destroy(cut, TM_FREE_ALL);
     bool ok = sectors != nullptr && (mesh->numf == 0 || hvec_size(sectors) > 0);
+    // The split gives each part its face lists: they are not built twice.
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
-        ok = sectors[k] && tri_mesh_build_vertex_faces(sectors[k]) == 0;
+        ok = sectors[k] && (((sectors[k]->flags & TM_VERT_FACES) && sectors[k]->vert_faces) ||
+                            tri_mesh_build_vertex_faces(sectors[k]) == 0);
     // The split builds a part's edge table (quad diagonals left out) when
     // the cut mesh has one: the same table is not built twice.
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
-        ok = (sectors[k]->flags & TM_EDGES) || tri_mesh_build_edges(sectors[k], 1) != TOPO_FAILED;
+        ok = (sectors[k]->flags & TM_EDGES) || tri_mesh_build_edges_pruned(sectors[k]) != TOPO_FAILED;
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
         ok = tri_mesh_tri_to_quad(sectors[k]) == 0;
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)

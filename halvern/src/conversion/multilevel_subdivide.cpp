@@ -146,7 +146,7 @@ mesh_owner cut_out(tri_mesh* m, const int32_t* faces, lib_array<int32_t>& vertex
     vertex_of.truncate(size_t(out->numv));
     for (int32_t v = 0; v < out->numv; ++v)
         new_of[size_t(vertex_of[size_t(v)])] = v;
-    if (out->numf > 0 && ((!out->edges && tri_mesh_build_edges(out.get(), 1) == TOPO_FAILED) ||
+    if (out->numf > 0 && ((!out->edges && tri_mesh_build_edges_pruned(out.get()) == TOPO_FAILED) ||
                           tri_mesh_tri_to_quad(out.get()) != 0))
         return nullptr;
     tri_mesh_prune_neighbours(out.get());

@@ -478,7 +478,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         return nullptr;
     if (rebuild)
         std::memcpy(saved_quad_tris, mesh->quad_tris, quad_tris_bytes);
-    if (rebuild && tri_mesh_build_edges(mesh, 1) < 0)
+    if (rebuild && tri_mesh_build_edges_pruned(mesh) < 0)
     {
         drop_edge_tables(mesh);
         lib_free(mesh->quad_tris);
