@@ -1,7 +1,6 @@
 #include "mesh/face_subset.h"
 
 #include "runtime/alloc.h"
-#include "runtime/bbox_tree.h"
 #include "curves/cedge.h"
 #include "mesh/face_order.h"
 #include "runtime/hvec.h"
@@ -11,10 +10,10 @@
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_finder.h"
 #include "curves/typed_data.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -154,92 +153,6 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
     return true;
 }
 
-bool finite_point(const double* p)
-{
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
-bool position_before(const double* a, const double* b)
-{
-    for (int k = 0; k < 3; ++k)
-        if (a[k] != b[k])
-            return a[k] < b[k];
-    return false;
-}
-
-// The new mesh's vertex at each crease end's position, as the nearest
-// vertex of a tree over the new vertices finds it when it lies exactly
-// there, else -1.  The ends, few against the vertices, are sorted by
-// position and every vertex looks its own up among them: an end that
-// exactly one vertex matches (-0 and +0 alike) has that vertex nearest.
-// Ends that several vertices match, and every end when some position is
-// not finite, ask the tree.  False when memory runs out.
-class crease_end_finder
-{
-public:
-    crease_end_finder(const tri_mesh* out, const tri_mesh* src) : out_(out), src_(src) {}
-    crease_end_finder(const crease_end_finder&) = delete;
-    crease_end_finder& operator=(const crease_end_finder&) = delete;
-    ~crease_end_finder() { bbox_tree_destroy(tree_); }
-
-    // ends: source vertices, each in the source's vertex range.
-    bool match(const lib_array<int32_t>& ends)
-    {
-        if (!order_.resize(ends.size()) || !found_.resize(ends.size(), -1) || !count_.resize(ends.size(), 0))
-            return false;
-        bool finite = true;
-        for (size_t i = 0; i < ends.size(); ++i)
-        {
-            order_[i] = int32_t(i);
-            finite = finite && finite_point(src_->verts[ends[i]]);
-        }
-        for (int32_t v = 0; finite && v < out_->numv; ++v)
-            finite = finite_point(out_->verts[v]);
-        if (!finite)
-        {
-            std::fill(count_.begin(), count_.end(), 2);
-            return true;
-        }
-        const auto at = [&](int32_t i) { return src_->verts[ends[size_t(i)]]; };
-        std::sort(order_.begin(), order_.end(), [&](int32_t x, int32_t y) { return position_before(at(x), at(y)); });
-        for (int32_t v = 0; v < out_->numv; ++v)
-        {
-            const double* p = out_->verts[v];
-            const int32_t* it = std::lower_bound(order_.begin(), order_.end(), p,
-                                                 [&](int32_t i, const double* q) { return position_before(at(i), q); });
-            for (; it != order_.end() && !position_before(p, at(*it)); ++it)
-                if (count_[size_t(*it)]++ == 0)
-                    found_[size_t(*it)] = v;
-        }
-        return true;
-    }
-    // The vertex for end i, or -1; -2 when memory runs out.
-    int32_t vertex(size_t i, const double* p)
-    {
-        int32_t v = found_[i];
-        if (count_[i] > 1)
-        {
-            if (!tree_)
-            {
-                auto points = static_cast<double(*)[3]>(mem_dup(out_->verts, out_->numv, sizeof(double[3])));
-                tree_ = points ? bbox_tree_create(points, out_->numv) : nullptr;
-                if (!tree_)
-                    return -2;
-            }
-            int32_t* nearest = bbox_tree_k_nearest(1, tree_, p[0], p[1], p[2]);
-            v = shvec_size(nearest) == 1 ? nearest[0] : -1;
-            shvec_free(nearest);
-        }
-        return v >= 0 && std::memcmp(out_->verts[v], p, sizeof(double[3])) == 0 ? v : -1;
-    }
-
-private:
-    const tri_mesh* out_;
-    const tri_mesh* src_;
-    lib_array<int32_t> order_, found_, count_;
-    bbox_tree* tree_ = nullptr;
-};
-
 bool copy_creases(tri_mesh* out, const tri_mesh* src)
 {
     const uint64_t n = shvec_size(src->creases);
@@ -249,30 +162,26 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
         return false;
     // A crease survives when both of its ends occur at exactly their
     // positions and the edge between them exists in the new mesh.
-    lib_array<int32_t> ends, records;
+    nearest_vertex_finder finder(out);
+    const auto find_vertex = [&](const double* p) -> int32_t
+    {
+        const int32_t v = finder.at(p);
+        return v >= 0 && std::memcmp(out->verts[v], p, sizeof(double[3])) == 0 ? v : -1;
+    };
+    uint64_t kept = 0;
     for (uint64_t i = 0; out->numv > 0 && src->edges && i < n; ++i)
     {
         const int32_t e = src->creases[i].edge;
         if (e < 0 || e >= src->nume || src->edges[e][0] < 0 || src->edges[e][0] >= src->numv ||
             src->edges[e][1] < 0 || src->edges[e][1] >= src->numv)
             continue;
-        if (!ends.push_back(src->edges[e][0]) || !ends.push_back(src->edges[e][1]) ||
-            !records.push_back(int32_t(i)))
-            return false;
-    }
-    crease_end_finder finder(out, src);
-    if (!finder.match(ends))
-        return false;
-    uint64_t kept = 0;
-    for (size_t r = 0; r < records.size(); ++r)
-    {
-        const int32_t a = finder.vertex(2 * r, src->verts[ends[2 * r]]);
-        const int32_t b = finder.vertex(2 * r + 1, src->verts[ends[2 * r + 1]]);
-        if (a == -2 || b == -2)
+        const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
+        const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
+        if (finder.out_of_memory())
             return false;
         const int32_t ne = a >= 0 && b >= 0 ? tri_mesh_find_edge(out, a, b) : -1;
         if (ne >= 0)
-            creases[kept++] = {ne, src->creases[records[r]].sharpness};
+            creases[kept++] = {ne, src->creases[i].sharpness};
     }
     shvec_set_size(creases, kept);
     std::sort(creases, creases + kept,
