@@ -156,10 +156,10 @@ bool vert_faces_current(const tri_mesh* m)
     return listed == corners;
 }
 
-// The edge table is current and holds no quad diagonal (option 1).
-bool edges_current(const tri_mesh* m)
+// The edge table is current and holds no quad diagonal (option 1); index
+// is then built from it.
+bool edges_current(const tri_mesh* m, vertex_edge_index& index)
 {
-    vertex_edge_index index;
     if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
         !index.build(m))
         return false;
@@ -472,7 +472,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
     const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
-    const bool rebuild = !edges_current(mesh);
+    vertex_edge_index edge_index;
+    const bool rebuild = !edges_current(mesh, edge_index);
     auto saved_quad_tris = rebuild ? static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes)) : nullptr;
     if (rebuild && !saved_quad_tris)
         return nullptr;
@@ -486,6 +487,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         return nullptr;
     }
     lib_free(saved_quad_tris);
+    if (rebuild && !edge_index.build(mesh))
+        return nullptr;
     tri_mesh_prune_neighbours(mesh);
     const int32_t nquad = quad_count(mesh);
 
@@ -516,7 +519,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
-    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh));
+    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh, edge_index));
     if (!adjacency)
     {
         shvec_free(barriers);
