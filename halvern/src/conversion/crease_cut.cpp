@@ -228,7 +228,7 @@ bool cut(tri_mesh* w)
         if (nce[size_t(v)] > 0 && !ends_of_hard.push_back(v))
             return false;
     tri_mesh_prune_neighbours(w);
-    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad(w) != 0)
+    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad_sound(w) != 0)
         return false;
     cut_plan plan;
     lib_array<double> ends;

@@ -221,7 +221,7 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
     tri_mesh_replace(slot_, next);
     const bool ok = compose(step_map);
     shvec_free(step_map);
-    return ok && tri_mesh_tri_to_quad(next) == 0;
+    return ok && tri_mesh_tri_to_quad_sound(next) == 0;
 }
 
 // One refinement step; without keep the one-quad corners on the cut stay
@@ -425,7 +425,8 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     lib_array<int32_t> vmap, core;
     if (!vmap.resize(size_t(m->numv), -1))
         return nullptr;
-    mesh_ptr part(tri_mesh_extract_faces(m, region.get(), vmap.data()));
+    // The sector is the library's own, sound since it was made.
+    mesh_ptr part(tri_mesh_extract_faces_of_checked_mesh(m, region.get(), vmap.data()));
     if (!part)
         return nullptr;
     lib_array<int32_t> to_part;
@@ -466,7 +467,7 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     }
     if (steps > 0)
         std::sort(image.get(), image.get() + shvec_size(image.get()));
-    if (tri_mesh_tri_to_quad(part.get()) != 0)
+    if (tri_mesh_tri_to_quad_sound(part.get()) != 0)
         return nullptr;
     tri_mesh_prune_neighbours(part.get());
     list_ptr outside(tri_mesh_vertices_outside_faces(part.get(), steps > 0 ? image.get() : nullptr));
@@ -514,7 +515,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     int32_t* step = nullptr;
     const int32_t layered = insert_layers_around_semisharp_creases(m, tracking() ? &step : nullptr);
     list_ptr step_map(step);
-    if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad(m) != 0)
+    if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad_sound(m) != 0)
         return nullptr;
     tri_mesh_prune_neighbours(m);
 
@@ -681,7 +682,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     lib_array<int32_t> xmap;
     if (!f_set || !h_set || !xmap.resize(size_t(r->numv), -1))
         return nullptr;
-    mesh_ptr x(tri_mesh_extract_faces(r, f_set.get(), xmap.data()));
+    mesh_ptr x(tri_mesh_extract_faces_of_checked_mesh(r, f_set.get(), xmap.data()));
     lib_array<int32_t> to_x;
     if (!x || !to_x.resize(size_t(r->numv), -1))
         return nullptr;

@@ -12,6 +12,7 @@
 #include "conversion/sector_face_maps.h"
 #include "conversion/sector_multilevel.h"
 #include "mesh/mesh_check.h"
+#include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/diag.h"
@@ -79,7 +80,7 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
         ok = (sectors[k]->flags & TM_EDGES) || tri_mesh_build_edges_pruned(sectors[k]) != TOPO_FAILED;
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
-        ok = tri_mesh_tri_to_quad(sectors[k]) == 0;
+        ok = tri_mesh_tri_to_quad_sound(sectors[k]) == 0;
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
         tri_mesh_prune_neighbours(sectors[k]);
     if (ok)

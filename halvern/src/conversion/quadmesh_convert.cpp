@@ -103,7 +103,7 @@ bool order_quads(tri_mesh* m)
     m->quad_tris = tris;
     lib_free(m->face_quads);
     m->face_quads = nullptr;
-    return tri_mesh_tri_to_quad(m) == 0;
+    return tri_mesh_tri_to_quad_sound(m) == 0;
 }
 
 // The edges on the border of any group of faces with one value (the

@@ -43,7 +43,7 @@ struct quad_candidate
 bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
                 const sorted_positions& fnum)
 {
-    if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
+    if (!src->face_quads && tri_mesh_tri_to_quad_sound(src) != 0)
         return false;
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
     lib_array<quad_candidate> candidates;
