@@ -27,6 +27,37 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
     return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
 }
 
+// find_face_record over one table for many faces: a list that covers much
+// of the mesh reads the first record of each face from an index built in
+// one pass, a short one searches.
+class face_records
+{
+public:
+    // False when memory runs out.
+    bool init(const int32_t (*table)[2], int64_t n, int32_t numf, int32_t nlist)
+    {
+        table_ = table;
+        n_ = n;
+        if (int64_t(nlist) * 16 < int64_t(numf))
+            return true;
+        if (!first_.resize(size_t(numf), -1))
+            return false;
+        for (int64_t r = n - 1; r >= 0; --r)
+            if (uint32_t(table[r][0]) < uint32_t(numf))
+                first_[size_t(table[r][0])] = int32_t(r);
+        return true;
+    }
+    int32_t operator()(int32_t face) const
+    {
+        return uint32_t(face) < first_.size() ? first_[size_t(face)] : find_face_record(table_, n_, face);
+    }
+
+private:
+    const int32_t (*table_)[2] = nullptr;
+    int64_t n_ = 0;
+    lib_array<int32_t> first_;
+};
+
 // A quad of the new mesh with its sort key: the four corners as two
 // unsigned words, ordered as the corners are (-1 first).
 struct quad_candidate
@@ -47,11 +78,12 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         return false;
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
     lib_array<quad_candidate> candidates;
-    if (!candidates.reserve(size_t(nlist)))
+    face_records record_of;
+    if (!candidates.reserve(size_t(nlist)) || !record_of.init(src->face_quads, nrec, src->numf, nlist))
         return false;
     for (int32_t i = 0; i < nlist; ++i)
     {
-        const int32_t r = find_face_record(src->face_quads, nrec, list[i]);
+        const int32_t r = record_of(list[i]);
         if (r < 0)
             continue;
         const int32_t q = src->face_quads[r][1];
@@ -61,7 +93,7 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         // The quad comes again, the same, through its other listed triangle.
         if (t[0] >= 0 && src->quad_tris[q][1] == list[i] && src->quad_tris[q][0] != list[i])
         {
-            const int32_t other = find_face_record(src->face_quads, nrec, src->quad_tris[q][0]);
+            const int32_t other = record_of(src->quad_tris[q][0]);
             if (other >= 0 && src->face_quads[other][1] == q)
                 continue;
         }
