@@ -463,7 +463,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller) || quad_count(mesh) == 0 ||
         !mesh->quad_tris)
         return nullptr;
-    const int32_t type = bigpatch_type;
+    int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
 
@@ -525,19 +525,21 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         shvec_free(barriers);
         return nullptr;
     }
-    const cover_inputs cover_in{quad_class.data(), valence.get(),  excluded_vertices, barriers, type,
-                                &progress,         adjacency.get()};
+    cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
+                          adjacency.get()};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
-    const int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    // A type 1 cover that finds no seed gives way to the type 0 cover of the
+    // same mesh, whose tables above stand as they are.
+    if (covered_result == COVER_NO_SEED && type == 1)
+    {
+        type = cover_in.bigpatch_type = 0;
+        covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    }
     shvec_free(barriers);
-    if (covered_result == COVER_FAILED)
+    if (covered_result == COVER_FAILED || covered_result == COVER_NO_SEED)
         return nullptr;
-    if (covered_result == COVER_NO_SEED)
-        return type == 1 ? convert_quadmesh_to_curved_surface(mesh, excluded_vertices, excluded_faces, 0,
-                                                              progress_cb, progress_base, progress_range,
-                                                              progress_total, face_values, surface_values)
-                         : nullptr;
     tidy_mesh(mesh);
     if (!quad_arrays_sound(mesh, patches))
         return nullptr;
