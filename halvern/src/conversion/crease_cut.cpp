@@ -206,11 +206,12 @@ bool keep_semisharp(tri_mesh* m, lib_array<double>& ends)
 
 bool cut(tri_mesh* w)
 {
+    const uint64_t ncrease = shvec_size(w->creases);
+    // Without a hard crease the copy is the cut, its face lists made afresh.
+    if (std::none_of(w->creases, w->creases + ncrease, is_hard))
+        return tri_mesh_build_vertex_faces(w) == 0;
     if ((!(w->flags & TM_VERT_FACES) || !w->vert_faces) && tri_mesh_build_vertex_faces(w) != 0)
         return false;
-    const uint64_t ncrease = shvec_size(w->creases);
-    if (std::none_of(w->creases, w->creases + ncrease, is_hard))
-        return true;
     // The caller's face lists are used when it has them: they are checked
     // before any fan is walked.
     if (!tri_mesh_check(w, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, caller))

@@ -68,7 +68,8 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
     tri_mesh* cut = cut_along_hard_creases(mesh);
     if (!cut)
         return nullptr;
-    tri_mesh** sectors = tri_mesh_split_components(cut, true);
+    // The cut leaves its face lists current.
+    tri_mesh** sectors = tri_mesh_split_components(cut, SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS);
     tri_mesh_destroy(cut, TM_FREE_ALL);
     bool ok = sectors != nullptr && (mesh->numf == 0 || hvec_size(sectors) > 0);
     // The split gives each part its face lists: they are not built twice.

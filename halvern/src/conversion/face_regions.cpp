@@ -302,9 +302,9 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
     return result();
 }
 
-tri_mesh** tri_mesh_split_components(tri_mesh* mesh, bool pruned_neighbours)
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
 {
-    if (tri_mesh_build_vertex_faces(mesh) != 0)
+    if (!(options & SPLIT_FACE_LISTS_CURRENT) && tri_mesh_build_vertex_faces(mesh) != 0)
         return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
     int32_t** parts = tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
@@ -317,7 +317,8 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, bool pruned_neighbours)
     // One check for all the parts; an unsound mesh gives none.
     const bool sound = n == 0 || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
     for (uint64_t i = 0; i < n; ++i)
-        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr, pruned_neighbours) : nullptr;
+        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr,
+                                                                     (options & SPLIT_PRUNED_NEIGHBOURS) != 0) : nullptr;
     shvecv_free(parts);
     return meshes;
 }
