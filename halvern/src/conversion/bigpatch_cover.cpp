@@ -549,21 +549,34 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
             if (at >= 0)
                 parent[size_t(root(parent, i))] = root(parent, at);
         }
-    lib_array<uint64_t> pieces; // root << 32 | quad
+    // The pieces by root, each in the order of the list (ascending, as a
+    // sorted list's pieces are): a counting pass instead of a sort.
+    lib_array<int32_t> start, ordered;
+    if (!start.resize(size_t(n) + 1, 0) || !ordered.resize(size_t(n)))
+        return false;
     for (int32_t i = 0; i < n; ++i)
-        if (!pieces.push_back(uint64_t(uint32_t(root(parent, i))) << 32 | uint32_t(quads[i])))
-            return false;
-    std::sort(pieces.begin(), pieces.end());
-    lib_array<int32_t> piece;
-    for (size_t i = 0; i < pieces.size();)
     {
-        piece.clear();
-        size_t j = i;
-        for (; j < pieces.size() && pieces[j] >> 32 == pieces[i] >> 32; ++j)
-            if (!piece.push_back(int32_t(uint32_t(pieces[j]))))
-                return false;
-        i = j;
-        std::sort(piece.begin(), piece.end());
+        parent[size_t(i)] = root(parent, i);
+        ++start[size_t(parent[size_t(i)]) + 1];
+    }
+    for (int32_t r = 0; r < n; ++r)
+        start[size_t(r) + 1] += start[size_t(r)];
+    {
+        lib_array<int32_t> fill;
+        if (!fill.assign(start.data(), size_t(n)))
+            return false;
+        for (int32_t i = 0; i < n; ++i)
+            ordered[size_t(fill[size_t(parent[size_t(i)])]++)] = quads[i];
+    }
+    lib_array<int32_t> piece;
+    for (int32_t r = 0; r < n; ++r)
+    {
+        if (start[size_t(r)] == start[size_t(r) + 1])
+            continue;
+        if (!piece.assign(ordered.data() + start[size_t(r)], size_t(start[size_t(r) + 1] - start[size_t(r)])))
+            return false;
+        if (!std::is_sorted(piece.begin(), piece.end()))
+            std::sort(piece.begin(), piece.end());
         int32_t rows = 0, cols = 0, closure = 0;
         bool failed = false;
         int32_t* grid = quad_set_grid(mesh, adjacency, piece.data(), int32_t(piece.size()), &rows, &cols,

@@ -2,6 +2,7 @@
 
 #include "conversion/quad_topology.h"
 #include "conversion/subdivide_step.h"
+#include "conversion/vertex_edge_index.h"
 #include "mesh/mesh_check.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -26,12 +27,34 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
         return -1;
     const int32_t nquad = int32_t(hvec_size(mesh->quads));
     lib_array<uint8_t> kind;
-    if (!kind.resize(size_t(mesh->numv), plain_vertex))
+    lib_array<int32_t> quads;
+    vertex_edge_index edges;
+    if (!kind.resize(size_t(mesh->numv), plain_vertex) || !edges.build(mesh))
         return -1;
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        const int32_t valence = vertex_quad_count(mesh, v, nquad);
-        if (vertex_on_boundary(mesh, v))
+        // The distinct quads of v's triangles, and whether an edge to one of
+        // its listed neighbours lacks a second face.
+        quads.clear();
+        const int32_t* faces = mesh->vert_faces[v];
+        const uint64_t nf = nquad > 0 ? shvec_size(faces) : 0;
+        for (uint64_t i = 0; i < nf; ++i)
+        {
+            const int32_t q = quad_of_face(mesh, nquad, faces[i]);
+            if (q >= 0 && !quads.push_back(q))
+                return -1;
+        }
+        std::sort(quads.begin(), quads.end());
+        const auto valence = int32_t(std::unique(quads.begin(), quads.end()) - quads.begin());
+        const int32_t* nbrs = mesh->vert_verts[v];
+        const uint64_t nn = shvec_size(nbrs);
+        bool boundary = false;
+        for (uint64_t i = 0; i < nn && !boundary; ++i)
+        {
+            const int32_t e = edges.find(v, nbrs[i]);
+            boundary = e >= 0 && mesh->edge_faces[e][1] < 0;
+        }
+        if (boundary)
             kind[size_t(v)] = (valence >= 3 ? irregular_vertex : plain_vertex) |
                               (vertex_edge_neighbours(mesh, v) == 2 ? one_quad_corner : plain_vertex);
         else if (valence != 4)

@@ -206,11 +206,12 @@ bool keep_semisharp(tri_mesh* m, lib_array<double>& ends)
 
 bool cut(tri_mesh* w)
 {
+    const uint64_t ncrease = shvec_size(w->creases);
+    // Without a hard crease the copy is the cut, its face lists made afresh.
+    if (std::none_of(w->creases, w->creases + ncrease, is_hard))
+        return tri_mesh_build_vertex_faces(w) == 0;
     if ((!(w->flags & TM_VERT_FACES) || !w->vert_faces) && tri_mesh_build_vertex_faces(w) != 0)
         return false;
-    const uint64_t ncrease = shvec_size(w->creases);
-    if (std::none_of(w->creases, w->creases + ncrease, is_hard))
-        return true;
     // The caller's face lists are used when it has them: they are checked
     // before any fan is walked.
     if (!tri_mesh_check(w, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
@@ -228,7 +229,7 @@ bool cut(tri_mesh* w)
         if (nce[size_t(v)] > 0 && !ends_of_hard.push_back(v))
             return false;
     tri_mesh_prune_neighbours(w);
-    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad(w) != 0)
+    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad_sound(w) != 0)
         return false;
     cut_plan plan;
     lib_array<double> ends;
@@ -237,7 +238,7 @@ bool cut(tri_mesh* w)
     lib_free(w->face_quads);
     w->face_quads = nullptr;
     if (tri_mesh_sort_faces(w, nullptr) != 0 || tri_mesh_build_vertex_faces(w) != 0 ||
-        tri_mesh_build_edges(w, 1) == TOPO_FAILED)
+        tri_mesh_build_edges_pruned(w) == TOPO_FAILED)
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);

@@ -13,7 +13,8 @@
 // the new edges by their end positions (dropped when none is found).  Faces
 // are in canonical order with vertex lists and edge table rebuilt; a new
 // vertex has the normal of the one it was cut from (no sector step reads
-// normals before making its own).
+// normals before making its own).  A mesh without hard creases comes back
+// as it was, its face lists (vert_faces) made afresh all the same.
 // A vertex whose creases or boundary edges do not match is reported and
 // left whole.  Null when memory runs out.
 tri_mesh* cut_along_hard_creases(const tri_mesh* mesh);

@@ -737,7 +737,7 @@ bool layer_builder::write_mesh(int32_t** face_map)
     }
     tri_mesh_build_quad_tris(m_);
     if (tri_mesh_remove_unused_vertices(m_) < 0 || tri_mesh_build_vertex_faces(m_) != 0 ||
-        tri_mesh_build_edges(m_, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(m_) != 0)
+        tri_mesh_build_edges_pruned(m_) == TOPO_FAILED || tri_mesh_tri_to_quad_sound(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);
     return true;
@@ -758,7 +758,7 @@ int32_t layer_builder::run(int32_t** face_map)
     crease_vertices.truncate(
         size_t(std::unique(crease_vertices.begin(), crease_vertices.end()) - crease_vertices.begin()));
     if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size()) != 0 ||
-        tri_mesh_tri_to_quad(m_) != 0 || tri_mesh_compute_normals(m_, 0) != 0 || !count())
+        tri_mesh_tri_to_quad_sound(m_) != 0 || tri_mesh_compute_normals(m_, 0) != 0 || !count())
         return -1;
     if (!check_vertices())
         return -1;

@@ -15,8 +15,8 @@
 #include "mesh/face_subset.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_finder.h"
 #include "runtime/alloc.h"
-#include "runtime/bbox_tree.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -221,7 +221,7 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
     tri_mesh_replace(slot_, next);
     const bool ok = compose(step_map);
     shvec_free(step_map);
-    return ok && tri_mesh_tri_to_quad(next) == 0;
+    return ok && tri_mesh_tri_to_quad_sound(next) == 0;
 }
 
 // One refinement step; without keep the one-quad corners on the cut stay
@@ -425,7 +425,8 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     lib_array<int32_t> vmap, core;
     if (!vmap.resize(size_t(m->numv), -1))
         return nullptr;
-    mesh_ptr part(tri_mesh_extract_faces(m, region.get(), vmap.data()));
+    // The sector is the library's own, sound since it was made.
+    mesh_ptr part(tri_mesh_extract_faces_of_checked_mesh(m, region.get(), vmap.data()));
     if (!part)
         return nullptr;
     lib_array<int32_t> to_part;
@@ -466,7 +467,7 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     }
     if (steps > 0)
         std::sort(image.get(), image.get() + shvec_size(image.get()));
-    if (tri_mesh_tri_to_quad(part.get()) != 0)
+    if (tri_mesh_tri_to_quad_sound(part.get()) != 0)
         return nullptr;
     tri_mesh_prune_neighbours(part.get());
     list_ptr outside(tri_mesh_vertices_outside_faces(part.get(), steps > 0 ? image.get() : nullptr));
@@ -481,69 +482,6 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     list_ptr excluded_set(to_set(excluded));
     return excluded_set ? finish(first, excluded_set.get(), nullptr, surface_values) : nullptr;
 }
-
-// The sector's vertex nearest to each point.  A point where exactly one
-// vertex lies has that vertex nearest, found in the vertices sorted by
-// position; other points ask a tree over the vertices, built when first
-// needed.  The layers keep the old vertices where they were, so the tree is
-// seldom wanted.
-class nearest_vertex_finder
-{
-public:
-    explicit nearest_vertex_finder(const tri_mesh* m) : m_(m)
-    {
-        // Orders only finite positions; -0 and +0 are one position.
-        bool finite = true;
-        for (int32_t v = 0; v < m->numv && finite; ++v)
-            finite = std::isfinite(m->verts[v][0]) && std::isfinite(m->verts[v][1]) && std::isfinite(m->verts[v][2]);
-        if (!finite || !order_.resize(size_t(m->numv)))
-            return;
-        for (int32_t v = 0; v < m->numv; ++v)
-            order_[size_t(v)] = v;
-        std::sort(order_.begin(), order_.end(), [m](int32_t a, int32_t b) { return before(m->verts[a], m->verts[b]); });
-        sorted_ = true;
-    }
-    nearest_vertex_finder(const nearest_vertex_finder&) = delete;
-    nearest_vertex_finder& operator=(const nearest_vertex_finder&) = delete;
-    ~nearest_vertex_finder() { bbox_tree_destroy(tree_); }
-    // -1 when memory runs out.
-    int32_t operator()(const double* p)
-    {
-        if (sorted_)
-        {
-            const tri_mesh* m = m_;
-            const int32_t* first = std::lower_bound(order_.begin(), order_.end(), p,
-                                                    [m](int32_t v, const double* q) { return before(m->verts[v], q); });
-            const int32_t* last = first;
-            while (last != order_.end() && !before(p, m->verts[*last]))
-                ++last;
-            if (last - first == 1)
-                return *first;
-        }
-        if (!tree_ && m_->numv > 0)
-            tree_ = bbox_tree_create(static_cast<double(*)[3]>(mem_dup(m_->verts, m_->numv, sizeof(double[3]))), m_->numv);
-        if (!tree_)
-            return -1;
-        int32_t* hit = bbox_tree_k_nearest(1, tree_, p[0], p[1], p[2]);
-        const int32_t v = shvec_size(hit) == 1 ? hit[0] : -1;
-        shvec_free(hit);
-        return v;
-    }
-
-private:
-    static bool before(const double* a, const double* b)
-    {
-        for (int k = 0; k < 3; ++k)
-            if (a[k] != b[k])
-                return a[k] < b[k];
-        return false;
-    }
-
-    const tri_mesh* m_;
-    lib_array<int32_t> order_;
-    bool sorted_ = false;
-    bbox_tree* tree_ = nullptr;
-};
 
 struct edge_ends
 {
@@ -577,7 +515,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     int32_t* step = nullptr;
     const int32_t layered = insert_layers_around_semisharp_creases(m, tracking() ? &step : nullptr);
     list_ptr step_map(step);
-    if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad(m) != 0)
+    if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad_sound(m) != 0)
         return nullptr;
     tri_mesh_prune_neighbours(m);
 
@@ -744,7 +682,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     lib_array<int32_t> xmap;
     if (!f_set || !h_set || !xmap.resize(size_t(r->numv), -1))
         return nullptr;
-    mesh_ptr x(tri_mesh_extract_faces(r, f_set.get(), xmap.data()));
+    mesh_ptr x(tri_mesh_extract_faces_of_checked_mesh(r, f_set.get(), xmap.data()));
     lib_array<int32_t> to_x;
     if (!x || !to_x.resize(size_t(r->numv), -1))
         return nullptr;

@@ -6,8 +6,10 @@
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
+#include "runtime/sort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -15,22 +17,92 @@ namespace
 // Squared distance within which a vertex counts as the stored end.
 constexpr double same_point_bound = 1e-26;
 
-// The vertices within the bound of p, nearest first (equal distances by
-// index), into hits; the buffer has room for every point of the tree.
-void vertices_at(const bbox_tree* tree, const double* p, lib_array<keyed_record>& buffer,
-                 lib_array<int32_t>& hits)
+// A vertex within the bound of an end: the end's slot (2 entry + which
+// end), the squared distance as the tree search computes it, the vertex.
+struct end_hit
 {
-    bbox_tree_query q{buffer.data(),          0,
-                      int64_t(buffer.size()), 0,
-                      same_point_bound,       tree->data->points,
-                      tree->data->index,      {p[0], p[1], p[2]}};
-    bbox_tree_search(tree, &q);
-    std::sort(buffer.begin(), buffer.begin() + q.count,
-              [](const keyed_record& a, const keyed_record& b)
-              { return a.key < b.key || (a.key == b.key && a.payload < b.payload); });
-    hits.clear();
-    for (int64_t i = 0; i < q.count; ++i)
-        hits.push_back(int32_t(buffer[size_t(i)].payload)); // room reserved by the caller
+    int32_t slot;
+    double distance;
+    int32_t vertex;
+};
+
+bool finite(const double* p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+bool hit_before(const end_hit& a, const end_hit& b)
+{
+    return a.slot != b.slot ? a.slot < b.slot : a.distance != b.distance ? a.distance < b.distance : a.vertex < b.vertex;
+}
+
+// The hits of every end through a tree over the vertices, the way for
+// positions that are not finite.  False when memory runs out.
+bool hits_by_tree(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, lib_array<end_hit>& hits)
+{
+    auto points = static_cast<double(*)[3]>(mem_dup(mesh->verts, mesh->numv, sizeof(double[3])));
+    bbox_tree* tree = points ? bbox_tree_create(points, mesh->numv) : nullptr; // takes the points over
+    lib_array<keyed_record> buffer;
+    bool ok = tree && buffer.resize(size_t(mesh->numv));
+    for (int32_t slot = 0; ok && slot < nends; ++slot)
+    {
+        const double* p = ends[slot];
+        bbox_tree_query q{buffer.data(),          0,
+                          int64_t(buffer.size()), 0,
+                          same_point_bound,       tree->data->points,
+                          tree->data->index,      {p[0], p[1], p[2]}};
+        bbox_tree_search(tree, &q);
+        for (int64_t i = 0; ok && i < q.count; ++i)
+            ok = hits.push_back({slot, buffer[size_t(i)].key, int32_t(buffer[size_t(i)].payload)});
+    }
+    bbox_tree_destroy(tree);
+    return ok;
+}
+
+// Where a point falls along a direction no grid of the mesh follows, so
+// that vertices sharing a coordinate plane still spread out.
+double spread_key(const double* p)
+{
+    return p[0] + 0.7548776662466927 * p[1] + 0.5698402909980532 * p[2];
+}
+
+// The same hits from one pass over the vertices, each compared with the
+// ends whose key lies near its own (the ends sorted by key), distances
+// computed as the tree search computes them.  False when memory runs out.
+bool hits_by_scan(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, lib_array<end_hit>& hits)
+{
+    lib_array<int32_t> order;
+    lib_array<double> key;
+    if (!order.resize(size_t(nends)) || !key.resize(size_t(nends)))
+        return false;
+    for (int32_t i = 0; i < nends; ++i)
+    {
+        order[size_t(i)] = i;
+        key[size_t(i)] = spread_key(ends[i]);
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key[size_t(a)] < key[size_t(b)]; });
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        const double* pt = mesh->verts[v];
+        const double k = spread_key(pt);
+        // An end within the bound differs from the vertex by at most 1e-13
+        // per coordinate, so by less than 2.4e-13 in the key; the rest
+        // covers the rounding of both keys.
+        const double reach = 1e-12 + (std::fabs(pt[0]) + std::fabs(pt[1]) + std::fabs(pt[2])) * 1e-14;
+        const int32_t* it = std::lower_bound(order.begin(), order.end(), k - reach,
+                                             [&](int32_t i, double x) { return key[size_t(i)] < x; });
+        for (; it != order.end() && key[size_t(*it)] <= k + reach; ++it)
+        {
+            const double* p = ends[*it];
+            const double dx = pt[0] - p[0];
+            const double dy = pt[1] - p[1];
+            const double dz = pt[2] - p[2];
+            const double d = dx * dx + dy * dy + dz * dz;
+            if (d <= same_point_bound && !hits.push_back({*it, d, v}))
+                return false;
+        }
+    }
+    return true;
 }
 } // namespace
 
@@ -49,26 +121,40 @@ int32_t update_creased_edge_array_ei(tri_mesh* mesh, const double (*ends)[2][3],
         return 0;
     if (mesh->numv <= 0 || !mesh->verts || (!mesh->edges && !mesh->edge_hash))
         return -1;
-    auto points = static_cast<double(*)[3]>(mem_dup(mesh->verts, mesh->numv, sizeof(double[3])));
-    bbox_tree* tree = points ? bbox_tree_create(points, mesh->numv) : nullptr; // takes the points over
-    lib_array<keyed_record> buffer;
-    lib_array<int32_t> near0, near1;
+    // Per end, the vertices within the bound of it, nearest first (equal
+    // distances by index).
+    const auto points = reinterpret_cast<const double(*)[3]>(ends);
+    const auto nends = int32_t(2 * n);
+    bool all_finite = true;
+    for (int32_t i = 0; all_finite && i < nends; ++i)
+        all_finite = finite(points[i]);
+    for (int32_t v = 0; all_finite && v < mesh->numv; ++v)
+        all_finite = finite(mesh->verts[v]);
+    lib_array<end_hit> hits;
     lib_array<tri_mesh_crease> kept;
-    const size_t nv = size_t(mesh->numv);
-    if (!tree || !buffer.resize(nv) || !near0.reserve(nv) || !near1.reserve(nv) || !kept.reserve(size_t(n)))
-    {
-        bbox_tree_destroy(tree);
+    if (!kept.reserve(size_t(n)) || !(all_finite ? hits_by_scan(mesh, points, nends, hits)
+                                                 : hits_by_tree(mesh, points, nends, hits)))
         return -1;
-    }
+    std::sort(hits.begin(), hits.end(), hit_before);
     int32_t result = 0;
+    // The hits come by slot: each entry's two runs follow the last one's.
+    const end_hit* at = hits.data();
+    const end_hit* const end = hits.data() + hits.size();
     for (uint64_t i = 0; i < n; ++i)
     {
-        vertices_at(tree, ends[i][0], buffer, near0);
-        vertices_at(tree, ends[i][1], buffer, near1);
+        const auto slot = int32_t(2 * i);
+        const end_hit* near0 = at;
+        const end_hit* near1 = near0;
+        while (near1 != end && near1->slot == slot)
+            ++near1;
+        const end_hit* last = near1;
+        while (last != end && last->slot == slot + 1)
+            ++last;
+        at = last;
         int32_t edge = -1;
-        for (size_t r = 0; r < near0.size() && edge < 0; ++r)
-            for (size_t s = 0; s < near1.size() && edge < 0; ++s)
-                edge = tri_mesh_find_edge(mesh, near0[r], near1[s]);
+        for (const end_hit* r = near0; r != near1 && edge < 0; ++r)
+            for (const end_hit* s = near1; s != last && edge < 0; ++s)
+                edge = tri_mesh_find_edge(mesh, r->vertex, s->vertex);
         if (edge < 0)
         {
             print_warning("update_creased_edge_array_ei(): couldn't find creased edge %d\n", int32_t(i));
@@ -77,7 +163,6 @@ int32_t update_creased_edge_array_ei(tri_mesh* mesh, const double (*ends)[2][3],
         }
         kept.push_back({edge, mesh->creases[i].sharpness});
     }
-    bbox_tree_destroy(tree);
     std::sort(kept.begin(), kept.end(),
               [](const tri_mesh_crease& a, const tri_mesh_crease& b)
               { return a.edge < b.edge || (a.edge == b.edge && a.sharpness < b.sharpness); });

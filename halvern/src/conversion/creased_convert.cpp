@@ -12,6 +12,7 @@
 #include "conversion/sector_face_maps.h"
 #include "conversion/sector_multilevel.h"
 #include "mesh/mesh_check.h"
+#include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/diag.h"
@@ -67,17 +68,20 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
     tri_mesh* cut = cut_along_hard_creases(mesh);
     if (!cut)
         return nullptr;
-    tri_mesh** sectors = tri_mesh_split_components(cut);
+    // The cut leaves its face lists current.
+    tri_mesh** sectors = tri_mesh_split_components(cut, SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS);
     tri_mesh_destroy(cut, TM_FREE_ALL);
     bool ok = sectors != nullptr && (mesh->numf == 0 || hvec_size(sectors) > 0);
+    // The split gives each part its face lists: they are not built twice.
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
-        ok = sectors[k] && tri_mesh_build_vertex_faces(sectors[k]) == 0;
+        ok = sectors[k] && (((sectors[k]->flags & TM_VERT_FACES) && sectors[k]->vert_faces) ||
+                            tri_mesh_build_vertex_faces(sectors[k]) == 0);
     // The split builds a part's edge table (quad diagonals left out) when
     // the cut mesh has one: the same table is not built twice.
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
-        ok = (sectors[k]->flags & TM_EDGES) || tri_mesh_build_edges(sectors[k], 1) != TOPO_FAILED;
+        ok = (sectors[k]->flags & TM_EDGES) || tri_mesh_build_edges_pruned(sectors[k]) != TOPO_FAILED;
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
-        ok = tri_mesh_tri_to_quad(sectors[k]) == 0;
+        ok = tri_mesh_tri_to_quad_sound(sectors[k]) == 0;
     for (uint64_t k = 0; ok && k < hvec_size(sectors); ++k)
         tri_mesh_prune_neighbours(sectors[k]);
     if (ok)

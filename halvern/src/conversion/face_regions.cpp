@@ -51,44 +51,57 @@ bool reaches_box(const tri_mesh* mesh, int32_t f, const double* box, const doubl
 // The connected parts through shared vertices, each grown from the lowest
 // face no earlier part holds, as the ring growth finds them without a
 // size limit: a seed is taken even when deleted, deleted faces are never
-// entered.  One walk over the faces instead of a sorted merge per ring.
+// entered.  One walk over the faces labels each with its part (assigned
+// holds part + 1); a pass in face order then lists every part ascending.
 bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts)
 {
     const int32_t nf = mesh->numf;
-    lib_array<int32_t> part;
+    lib_array<int32_t> queue, sizes;
+    if (!queue.reserve(size_t(nf)))
+        return false;
     for (int32_t seed = 0; seed < nf; ++seed)
     {
         if (assigned[size_t(seed)])
             continue;
-        part.clear();
-        if (!part.push_back(seed))
-            return false;
-        assigned[size_t(seed)] = 1;
+        const auto label = int32_t(sizes.size()) + 1;
+        queue.clear();
+        queue.push_back(seed); // every face enters once: within the reserved room
+        assigned[size_t(seed)] = label;
         // Without vertex lists every face is a part of its own.
-        for (size_t i = 0; mesh->vert_faces && i < part.size(); ++i)
+        for (size_t i = 0; mesh->vert_faces && i < queue.size(); ++i)
             for (int k = 0; k < 3; ++k)
             {
-                const int32_t v = mesh->faces[part[i]][k];
+                const int32_t v = mesh->faces[queue[i]][k];
                 if (v < 0 || v >= mesh->numv)
                     continue;
                 const int32_t* faces = mesh->vert_faces[v];
-                for (uint64_t j = 0; j < shvec_size(faces); ++j)
+                const uint64_t n = shvec_size(faces);
+                for (uint64_t j = 0; j < n; ++j)
                 {
                     const int32_t g = faces[j];
                     if (assigned[size_t(g)] || mesh->face_flags[g] == FACE_DELETED)
                         continue;
-                    assigned[size_t(g)] = 1;
-                    if (!part.push_back(g))
-                        return false;
+                    assigned[size_t(g)] = label;
+                    queue.push_back(g);
                 }
             }
-        std::sort(part.begin(), part.end());
-        int32_t* list = to_shvec(part);
+        if (!sizes.push_back(int32_t(queue.size())))
+            return false;
+    }
+    for (const int32_t n : sizes)
+    {
+        auto list = static_cast<int32_t*>(shvec_new(uint64_t(n), sizeof(int32_t)));
         if (!list || !parts.push_back(list))
         {
             shvec_free(list);
             return false;
         }
+    }
+    std::fill(sizes.begin(), sizes.end(), 0);
+    for (int32_t f = 0; f < nf; ++f)
+    {
+        const int32_t p = assigned[size_t(f)] - 1;
+        parts[size_t(p)][sizes[size_t(p)]++] = f;
     }
     return true;
 }
@@ -289,9 +302,9 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
     return result();
 }
 
-tri_mesh** tri_mesh_split_components(tri_mesh* mesh)
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
 {
-    if (tri_mesh_build_vertex_faces(mesh) != 0)
+    if (!(options & SPLIT_FACE_LISTS_CURRENT) && tri_mesh_build_vertex_faces(mesh) != 0)
         return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
     int32_t** parts = tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
@@ -304,7 +317,8 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh)
     // One check for all the parts; an unsound mesh gives none.
     const bool sound = n == 0 || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
     for (uint64_t i = 0; i < n; ++i)
-        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr) : nullptr;
+        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr,
+                                                                     (options & SPLIT_PRUNED_NEIGHBOURS) != 0) : nullptr;
     shvecv_free(parts);
     return meshes;
 }

@@ -31,5 +31,11 @@ int32_t grow_face_regions_in_checked_mesh(const tri_mesh* mesh, const int32_t* s
 int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit);
 // The connected parts as separate meshes, the part holding face 0 first; an
 // hvec of meshes (count 0 when no part list could be made), null when its
-// own vector cannot be allocated.
-tri_mesh** tri_mesh_split_components(tri_mesh* mesh);
+// own vector cannot be allocated.  The options serve a caller that knows
+// more of the mesh or wants more of the parts.
+enum split_option : uint32_t
+{
+    SPLIT_FACE_LISTS_CURRENT = 0x1, // the mesh's vert_faces are current: not rebuilt
+    SPLIT_PRUNED_NEIGHBOURS = 0x2,  // the parts' neighbour lists come pruned (tri_mesh_build_edges_pruned)
+};
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options = 0);

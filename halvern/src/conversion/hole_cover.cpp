@@ -324,8 +324,8 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     }
     // Normals are left as they were (the ring's own 0): the conversion that
     // follows reads positions only.
-    if ((patched == 0 && (tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_build_edges(mesh, 1) == TOPO_FAILED)) ||
-        tri_mesh_tri_to_quad(mesh) != 0)
+    if ((patched == 0 && (tri_mesh_build_vertex_faces(mesh) != 0 || tri_mesh_build_edges_pruned(mesh) == TOPO_FAILED)) ||
+        tri_mesh_tri_to_quad_sound(mesh) != 0)
         return -1;
     // Creased edges keep their vertex pairs; only their indices change.
     uint64_t kept = 0;

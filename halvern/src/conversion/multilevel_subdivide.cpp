@@ -11,6 +11,7 @@
 #include "conversion/vertex_split.h"
 #include "mesh/face_subset.h"
 #include "mesh/mesh_check.h"
+#include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/hvec.h"
@@ -146,8 +147,8 @@ mesh_owner cut_out(tri_mesh* m, const int32_t* faces, lib_array<int32_t>& vertex
     vertex_of.truncate(size_t(out->numv));
     for (int32_t v = 0; v < out->numv; ++v)
         new_of[size_t(vertex_of[size_t(v)])] = v;
-    if (out->numf > 0 && ((!out->edges && tri_mesh_build_edges(out.get(), 1) == TOPO_FAILED) ||
-                          tri_mesh_tri_to_quad(out.get()) != 0))
+    if (out->numf > 0 && ((!out->edges && tri_mesh_build_edges_pruned(out.get()) == TOPO_FAILED) ||
+                          tri_mesh_tri_to_quad_sound(out.get()) != 0))
         return nullptr;
     tri_mesh_prune_neighbours(out.get());
     return out;
@@ -352,7 +353,7 @@ bool cut_and_subdivide(tri_mesh* m, const int32_t* corners, int32_t level, const
     int32_t *o_raw = nullptr, *fmap_raw = nullptr;
     mesh_owner k(subdivide_mesh_once(e.get(), f_list.get(), &o_raw, e_corners.get(), data ? &fmap_raw : nullptr));
     ilist o(o_raw), k_fmap(fmap_raw);
-    if (!k || tri_mesh_tri_to_quad(k.get()) != 0)
+    if (!k || tri_mesh_tri_to_quad_sound(k.get()) != 0)
         return false;
     tri_mesh_prune_neighbours(k.get());
     ilist k_data;

@@ -125,7 +125,7 @@ int32_t split_one_quad_corners(tri_mesh* mesh, const int32_t* skip1, const int32
     lib_free(mesh->face_quads);
     mesh->face_quads = nullptr;
     if (tri_mesh_sort_faces(mesh, face_map) != 0 || tri_mesh_build_vertex_faces(mesh) != 0 ||
-        tri_mesh_build_edges(mesh, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(mesh) != 0)
+        tri_mesh_build_edges_pruned(mesh) == TOPO_FAILED || tri_mesh_tri_to_quad_sound(mesh) != 0)
         return -1;
     tri_mesh_prune_neighbours(mesh);
     if (ncrease > 0 &&
@@ -326,7 +326,7 @@ int32_t merge_one_quad_corners(tri_mesh* mesh, const int32_t* skip, int32_t* fac
         for (int32_t f = 0; f < old_nf; ++f)
             face_map[f] = before[size_t(f)] >= 0 ? sorted[size_t(before[size_t(f)])] : -1;
     if (tri_mesh_remove_unused_vertices(mesh) < 0 || tri_mesh_build_vertex_faces(mesh) != 0 ||
-        tri_mesh_build_edges(mesh, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(mesh) != 0)
+        tri_mesh_build_edges_pruned(mesh) == TOPO_FAILED || tri_mesh_tri_to_quad_sound(mesh) != 0)
         return -1;
     tri_mesh_prune_neighbours(mesh);
     if (ncrease == 0)

@@ -57,11 +57,16 @@ struct walker
 
 int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
 {
+    vertex_edge_index edges;
+    return edges.build(mesh) ? quad_adjacency(mesh, edges) : nullptr;
+}
+
+int32_t (*quad_adjacency(const tri_mesh* mesh, const vertex_edge_index& edges))[4]
+{
     const int32_t nquad = mesh_quad_total(mesh);
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
     lib_array<int32_t> quad_of; // per triangle, its quad
-    vertex_edge_index edges;
-    if (!table || !quad_of.resize(size_t(mesh->numf), -1) || !edges.build(mesh))
+    if (!table || !quad_of.resize(size_t(mesh->numf), -1))
     {
         lib_free(table);
         return nullptr;

@@ -103,7 +103,7 @@ bool order_quads(tri_mesh* m)
     m->quad_tris = tris;
     lib_free(m->face_quads);
     m->face_quads = nullptr;
-    return tri_mesh_tri_to_quad(m) == 0;
+    return tri_mesh_tri_to_quad_sound(m) == 0;
 }
 
 // The edges on the border of any group of faces with one value (the
@@ -156,10 +156,10 @@ bool vert_faces_current(const tri_mesh* m)
     return listed == corners;
 }
 
-// The edge table is current and holds no quad diagonal (option 1).
-bool edges_current(const tri_mesh* m)
+// The edge table is current and holds no quad diagonal (option 1); index
+// is then built from it.
+bool edges_current(const tri_mesh* m, vertex_edge_index& index)
 {
-    vertex_edge_index index;
     if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
         !index.build(m))
         return false;
@@ -463,7 +463,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller) || quad_count(mesh) == 0 ||
         !mesh->quad_tris)
         return nullptr;
-    const int32_t type = bigpatch_type;
+    int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
 
@@ -472,13 +472,14 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
     const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
-    const bool rebuild = !edges_current(mesh);
+    vertex_edge_index edge_index;
+    const bool rebuild = !edges_current(mesh, edge_index);
     auto saved_quad_tris = rebuild ? static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes)) : nullptr;
     if (rebuild && !saved_quad_tris)
         return nullptr;
     if (rebuild)
         std::memcpy(saved_quad_tris, mesh->quad_tris, quad_tris_bytes);
-    if (rebuild && tri_mesh_build_edges(mesh, 1) < 0)
+    if (rebuild && tri_mesh_build_edges_pruned(mesh) < 0)
     {
         drop_edge_tables(mesh);
         lib_free(mesh->quad_tris);
@@ -486,6 +487,8 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         return nullptr;
     }
     lib_free(saved_quad_tris);
+    if (rebuild && !edge_index.build(mesh))
+        return nullptr;
     tri_mesh_prune_neighbours(mesh);
     const int32_t nquad = quad_count(mesh);
 
@@ -516,25 +519,27 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
-    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh));
+    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh, edge_index));
     if (!adjacency)
     {
         shvec_free(barriers);
         return nullptr;
     }
-    const cover_inputs cover_in{quad_class.data(), valence.get(),  excluded_vertices, barriers, type,
-                                &progress,         adjacency.get()};
+    cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
+                          adjacency.get()};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
-    const int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    // A type 1 cover that finds no seed gives way to the type 0 cover of the
+    // same mesh, whose tables above stand as they are.
+    if (covered_result == COVER_NO_SEED && type == 1)
+    {
+        type = cover_in.bigpatch_type = 0;
+        covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    }
     shvec_free(barriers);
-    if (covered_result == COVER_FAILED)
+    if (covered_result == COVER_FAILED || covered_result == COVER_NO_SEED)
         return nullptr;
-    if (covered_result == COVER_NO_SEED)
-        return type == 1 ? convert_quadmesh_to_curved_surface(mesh, excluded_vertices, excluded_faces, 0,
-                                                              progress_cb, progress_base, progress_range,
-                                                              progress_total, face_values, surface_values)
-                         : nullptr;
     tidy_mesh(mesh);
     if (!quad_arrays_sound(mesh, patches))
         return nullptr;

@@ -848,7 +848,7 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
         return nullptr;
     }
     tri_mesh_prune_neighbours(mesh);
-    if (hvec_size(mesh->quads) > 0 && tri_mesh_tri_to_quad(mesh) != 0)
+    if (hvec_size(mesh->quads) > 0 && tri_mesh_tri_to_quad_sound(mesh) != 0)
         return nullptr;
 
     face_set fs;

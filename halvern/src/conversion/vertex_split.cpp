@@ -299,7 +299,7 @@ int32_t rebuild_tables(tri_mesh* m, int32_t* edge_result, int32_t* face_map)
     m->face_quads = nullptr;
     if (tri_mesh_build_vertex_faces(m) != 0)
         return -1;
-    const int32_t edges = tri_mesh_build_edges(m, 1);
+    const int32_t edges = tri_mesh_build_edges_pruned(m);
     if (edge_result)
         *edge_result = edges;
     if (edges == TOPO_FAILED || tri_mesh_tri_to_quad(m) != 0)

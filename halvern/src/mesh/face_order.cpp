@@ -482,6 +482,12 @@ int tri_mesh_tri_to_quad(tri_mesh* mesh)
 {
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_tri_to_quad"))
         return -1;
+    return tri_mesh_tri_to_quad_sound(mesh);
+}
+
+int tri_mesh_tri_to_quad_sound(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_tri_to_quad_sound"));
     if (mesh->face_quads || hvec_size(mesh->quads) == 0)
         return 0;
     const uint64_t nq = hvec_size(mesh->quads);

@@ -72,6 +72,10 @@ void quad_find_tris_by(const int32_t q[4], int32_t tris[2], int32_t diagonal[2],
 // faces are sorted: the invariant every lookup of a face by its corners
 // relies on.  Checked after each sort in debug builds.
 bool tri_mesh_faces_canonical(const tri_mesh* mesh);
+// tri_mesh_tri_to_quad for a mesh its maker has just made or checked
+// (triangles, quad tables), where the entry check could never fail; debug
+// builds still run it.
+int tri_mesh_tri_to_quad_sound(tri_mesh* mesh);
 // Puts faces, quads and n-gons into canonical order; face_map[old] = new
 // when given.  0, or -1 when memory runs out.
 int tri_mesh_sort_faces(tri_mesh* mesh, int32_t* face_map);

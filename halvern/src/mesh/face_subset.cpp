@@ -1,7 +1,6 @@
 #include "mesh/face_subset.h"
 
 #include "runtime/alloc.h"
-#include "runtime/bbox_tree.h"
 #include "curves/cedge.h"
 #include "mesh/face_order.h"
 #include "runtime/hvec.h"
@@ -11,6 +10,7 @@
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_finder.h"
 #include "curves/typed_data.h"
 
 #include <algorithm>
@@ -26,6 +26,37 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
                                       [face](const int32_t* r) { return uint32_t(r[0]) < uint32_t(face); });
     return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
 }
+
+// find_face_record over one table for many faces: a list that covers much
+// of the mesh reads the first record of each face from an index built in
+// one pass, a short one searches.
+class face_records
+{
+public:
+    // False when memory runs out.
+    bool init(const int32_t (*table)[2], int64_t n, int32_t numf, int32_t nlist)
+    {
+        table_ = table;
+        n_ = n;
+        if (int64_t(nlist) * 16 < int64_t(numf))
+            return true;
+        if (!first_.resize(size_t(numf), -1))
+            return false;
+        for (int64_t r = n - 1; r >= 0; --r)
+            if (uint32_t(table[r][0]) < uint32_t(numf))
+                first_[size_t(table[r][0])] = int32_t(r);
+        return true;
+    }
+    int32_t operator()(int32_t face) const
+    {
+        return uint32_t(face) < first_.size() ? first_[size_t(face)] : find_face_record(table_, n_, face);
+    }
+
+private:
+    const int32_t (*table_)[2] = nullptr;
+    int64_t n_ = 0;
+    lib_array<int32_t> first_;
+};
 
 // A quad of the new mesh with its sort key: the four corners as two
 // unsigned words, ordered as the corners are (-1 first).
@@ -43,15 +74,16 @@ struct quad_candidate
 bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
                 const sorted_positions& fnum)
 {
-    if (!src->face_quads && tri_mesh_tri_to_quad(src) != 0)
+    if (!src->face_quads && tri_mesh_tri_to_quad_sound(src) != 0)
         return false;
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
     lib_array<quad_candidate> candidates;
-    if (!candidates.reserve(size_t(nlist)))
+    face_records record_of;
+    if (!candidates.reserve(size_t(nlist)) || !record_of.init(src->face_quads, nrec, src->numf, nlist))
         return false;
     for (int32_t i = 0; i < nlist; ++i)
     {
-        const int32_t r = find_face_record(src->face_quads, nrec, list[i]);
+        const int32_t r = record_of(list[i]);
         if (r < 0)
             continue;
         const int32_t q = src->face_quads[r][1];
@@ -61,7 +93,7 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         // The quad comes again, the same, through its other listed triangle.
         if (t[0] >= 0 && src->quad_tris[q][1] == list[i] && src->quad_tris[q][0] != list[i])
         {
-            const int32_t other = find_face_record(src->face_quads, nrec, src->quad_tris[q][0]);
+            const int32_t other = record_of(src->quad_tris[q][0]);
             if (other >= 0 && src->face_quads[other][1] == q)
                 continue;
         }
@@ -156,26 +188,20 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
 bool copy_creases(tri_mesh* out, const tri_mesh* src)
 {
     const uint64_t n = shvec_size(src->creases);
-    auto points = static_cast<double(*)[3]>(mem_dup(out->verts, out->numv, sizeof(double[3])));
-    bbox_tree* tree = points ? bbox_tree_create(points, out->numv) : nullptr;
     auto creases = static_cast<tri_mesh_crease*>(shvec_new(n, sizeof(tri_mesh_crease)));
     out->creases = creases;
-    if (!creases || (out->numv > 0 && !tree))
-    {
-        bbox_tree_destroy(tree);
+    if (!creases)
         return false;
-    }
     // A crease survives when both of its ends occur at exactly their
     // positions and the edge between them exists in the new mesh.
+    nearest_vertex_finder finder(out);
     const auto find_vertex = [&](const double* p) -> int32_t
     {
-        int32_t* nearest = bbox_tree_k_nearest(1, tree, p[0], p[1], p[2]);
-        const int32_t v = shvec_size(nearest) == 1 ? nearest[0] : -1;
-        shvec_free(nearest);
+        const int32_t v = finder.at(p);
         return v >= 0 && std::memcmp(out->verts[v], p, sizeof(double[3])) == 0 ? v : -1;
     };
     uint64_t kept = 0;
-    for (uint64_t i = 0; tree && src->edges && i < n; ++i)
+    for (uint64_t i = 0; out->numv > 0 && src->edges && i < n; ++i)
     {
         const int32_t e = src->creases[i].edge;
         if (e < 0 || e >= src->nume || src->edges[e][0] < 0 || src->edges[e][0] >= src->numv ||
@@ -183,11 +209,12 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
             continue;
         const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
         const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
+        if (finder.out_of_memory())
+            return false;
         const int32_t ne = a >= 0 && b >= 0 ? tri_mesh_find_edge(out, a, b) : -1;
         if (ne >= 0)
             creases[kept++] = {ne, src->creases[i].sharpness};
     }
-    bbox_tree_destroy(tree);
     shvec_set_size(creases, kept);
     std::sort(creases, creases + kept,
               [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
@@ -306,7 +333,7 @@ bool vertices_of_faces(const tri_mesh* source, const int32_t* faces, int32_t nli
 
 // Fills the new mesh block by block; false when memory runs out.
 bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
-          const lib_array<int32_t>& verts, int32_t* vertex_map)
+          const lib_array<int32_t>& verts, int32_t* vertex_map, bool pruned_neighbours)
 {
     const int32_t nv = int32_t(verts.size());
     out->kind = source->kind;
@@ -358,7 +385,7 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     if (tri_mesh_build_vertex_faces(out) != 0)
         return false;
     if (source->edges || source->edge_curves || source->creases)
-        tri_mesh_build_edges(out, 1);
+        pruned_neighbours ? tri_mesh_build_edges_pruned(out) : tri_mesh_build_edges(out, 1);
     if (source->creases && !copy_creases(out, source))
         return false;
     if (source->edge_curves && !copy_edge_curves(out, source, verts))
@@ -377,7 +404,8 @@ tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t
     return tri_mesh_extract_faces_of_checked_mesh(source, faces, vertex_map);
 }
 
-tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map)
+tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map,
+                                                 bool pruned_neighbours)
 {
     const uint64_t count = shvec_size(faces);
     if (count == 0)
@@ -397,7 +425,7 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
     if (!verts.reserve(3 * count) || !vertices_of_faces(source, faces, nlist, verts))
         return nullptr;
     tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
-    if (out && !fill(out, source, faces, nlist, verts, vertex_map))
+    if (out && !fill(out, source, faces, nlist, verts, vertex_map, pruned_neighbours))
     {
         tri_mesh_destroy(out, TM_FREE_ALL);
         return nullptr;

@@ -16,4 +16,7 @@ tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t
 // CHECK_TRIANGLES | CHECK_QUAD_TABLES) and kept it sound since: the walk
 // over the whole source is left out, so that cutting many small parts out
 // of one large mesh costs what the parts cost.  The face list is still checked.
-tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map);
+// With pruned_neighbours a part that gets an edge table gets it as
+// tri_mesh_build_edges_pruned builds it, for a caller that prunes anyway.
+tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map,
+                                                 bool pruned_neighbours = false);

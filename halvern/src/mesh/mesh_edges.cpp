@@ -147,14 +147,16 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
     return e >= 0 && mesh->edge_faces[e][1] == -1;
 }
 
-// The neighbour lists from the sorted table: first the larger neighbours
-// (the run of v's own keys), then the smaller ones (the keys whose second
-// vertex is v, met in ascending order of their first).  0, or -1.
-int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
+// Per vertex, how many neighbours the sorted table gives it (its own run
+// of keys and the keys whose second vertex it is) into count, and the
+// latter into smaller.  False, with the message, when a vertex has more
+// than max_vertex_neighbours, or when memory runs out.
+bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>& smaller,
+                      lib_array<int32_t>& count)
 {
-    lib_array<int32_t> smaller, count;
     if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize(size_t(mesh->numv)))
-        return -1;
+        return false;
+    std::fill(smaller.begin(), smaller.end(), 0);
     for (int32_t e = 0; e < mesh->nume; ++e)
         ++smaller[size_t(mesh->edges[e][1])];
     for (int32_t v = 0; v < mesh->numv; ++v)
@@ -163,9 +165,20 @@ int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
         if (count[size_t(v)] > max_vertex_neighbours)
         {
             print_warning("tri_mesh_do_edges(): too many edges at vertex %d\n", v);
-            return -1;
+            return false;
         }
     }
+    return true;
+}
+
+// The neighbour lists from the sorted table: first the larger neighbours
+// (the run of v's own keys), then the smaller ones (the keys whose second
+// vertex is v, met in ascending order of their first).  0, or -1.
+int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
+{
+    lib_array<int32_t> smaller, count;
+    if (!neighbour_counts(mesh, rows, smaller, count))
+        return -1;
     if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())))
         return -1;
     for (int32_t v = 0; v < mesh->numv; ++v)
@@ -606,19 +619,14 @@ void face_terms_of_block(const tri_mesh* mesh, const int32_t* faces, int count, 
     if (done < count)
         face_terms_of(mesh, mesh->faces[faces[done]], out[done]);
 }
-} // namespace
 
-int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
+// The edge build.  With pruned_lists (and option 1) the neighbour lists are
+// built once the diagonals have left the table, listing only the vertices
+// the kept edges join, in the order a prune of the full lists leaves them;
+// a table with an edge from a vertex to itself gets the full lists, which
+// the prune treats apart.
+int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists)
 {
-    // Every face, deleted or not, becomes edges here.
-    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
-        return TOPO_FAILED;
-    return tri_mesh_build_edges_sound(mesh, option);
-}
-
-int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
-{
-    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_edges_sound"));
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return TOPO_CLEAN;
     // Tables left without their edge list are released too.
@@ -637,7 +645,18 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
     edge_rows rows;
     if (!rows.build(mesh))
         return TOPO_FAILED;
-    if (build_vert_verts(mesh, rows) != 0)
+    bool lists_after = pruned_lists && option != 0;
+    for (int32_t e = 0; lists_after && e < nume; ++e)
+        lists_after = mesh->edges[e][0] != mesh->edges[e][1];
+    if (lists_after)
+    {
+        // The full table's counts are checked all the same, so that the
+        // build fails where the other one does.
+        lib_array<int32_t> smaller, count;
+        if (!neighbour_counts(mesh, rows, smaller, count))
+            return TOPO_FAILED;
+    }
+    else if (build_vert_verts(mesh, rows) != 0)
         return TOPO_FAILED;
 
     mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
@@ -672,6 +691,12 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
         if (!remove_flagged_edges(mesh, removed))
             return TOPO_FAILED;
     }
+    if (lists_after)
+    {
+        edge_rows kept;
+        if (!kept.build(mesh) || build_vert_verts(mesh, kept) != 0)
+            return TOPO_FAILED;
+    }
     set_polygon_flags(mesh);
     if (!quads_ok)
         return TOPO_FAILED;
@@ -685,8 +710,32 @@ int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
                 result = TOPO_INNER_VALENCE2;
     }
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) |
-                  TM_EDGES | TM_STALE_NBRS;
+                  TM_EDGES | (lists_after ? 0u : uint32_t(TM_STALE_NBRS));
     return result;
+}
+} // namespace
+
+int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
+{
+    // Every face, deleted or not, becomes edges here.
+    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
+        return TOPO_FAILED;
+    return tri_mesh_build_edges_sound(mesh, option);
+}
+
+
+
+int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_edges_sound"));
+    return build_edges(mesh, option, false);
+}
+
+int32_t tri_mesh_build_edges_pruned(tri_mesh* mesh)
+{
+    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
+        return TOPO_FAILED;
+    return build_edges(mesh, 1, true);
 }
 
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh)

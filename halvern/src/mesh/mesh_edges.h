@@ -22,6 +22,12 @@ constexpr int32_t max_vertex_neighbours = 1000;
 // Builds edges, edge_faces, face_edges and vert_verts and classifies the
 // mesh.  Option 1 also drops quad and n-gon diagonals from the edges.
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option);
+// tri_mesh_build_edges(mesh, 1) with the neighbour lists built after the
+// diagonals left the table: they list only the vertices the kept edges
+// join, as tri_mesh_prune_neighbours would leave them, and the flags do not
+// call them stale (a table with an edge from a vertex to itself keeps the
+// full lists and the flag).
+int32_t tri_mesh_build_edges_pruned(tri_mesh* mesh);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.

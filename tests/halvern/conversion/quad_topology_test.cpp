@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -294,4 +296,40 @@ TEST(QuadTopology, CreasesFoundAgainAfterRenumbering)
     ASSERT_EQ(shvec_size(m->creases), 1u);
     EXPECT_EQ(m->creases[0].edge, tri_mesh_find_edge(m, after.vertex(2, 0), after.vertex(2, 1)));
     EXPECT_EQ(m->creases[0].sharpness, 3.0f);
+}
+
+// An end counts as found within 1e-13 of a vertex (squared distance 1e-26)
+// and not beyond, whether the vertices are scanned or, with a position that
+// is not finite among them, searched through a tree.
+TEST(QuadTopology, CreaseEndsWithinTheBound)
+{
+    for (const bool finite : {true, false})
+    {
+        quad_fixture f = make_quad_fixture(3, 2, 0);
+        tri_mesh* m = f.mesh.get();
+        const auto at = [&](int x, int y, double shift)
+        {
+            std::array<double, 3> p;
+            for (int k = 0; k < 3; ++k)
+                p[size_t(k)] = m->verts[f.vertex(x, y)][k] + shift;
+            return p;
+        };
+        // Shifted in every coordinate: 5e-14 is within the bound, 9e-14 not.
+        const std::array<std::array<double, 3>, 2> ends[] = {
+            {at(0, 1, 5e-14), at(1, 1, 0)}, {at(1, 1, 0), at(2, 1, 9e-14)}, {at(2, 0, 0), at(2, 1, -5e-14)}};
+        m->creases = static_cast<tri_mesh_crease*>(shvec_new(3, sizeof(tri_mesh_crease)));
+        for (int i = 0; i < 3; ++i)
+            m->creases[i] = {0, float(i + 1)};
+        if (!finite)
+            m->verts[f.vertex(3, 2)][0] = std::numeric_limits<double>::infinity();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(update_creased_edge_array_ei(m, reinterpret_cast<const double(*)[2][3]>(ends), 3), 1);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("couldn't find creased edge 1"), std::string::npos);
+        ASSERT_EQ(shvec_size(m->creases), 2u) << finite;
+        std::map<int32_t, float> found;
+        for (int i = 0; i < 2; ++i)
+            found[m->creases[i].edge] = m->creases[i].sharpness;
+        EXPECT_EQ(found[tri_mesh_find_edge(m, f.vertex(0, 1), f.vertex(1, 1))], 1.0f) << finite;
+        EXPECT_EQ(found[tri_mesh_find_edge(m, f.vertex(2, 0), f.vertex(2, 1))], 3.0f) << finite;
+    }
 }

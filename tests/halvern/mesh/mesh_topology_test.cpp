@@ -1,4 +1,5 @@
 // Edge table, topology classification, canonical face order and quads.
+#include "conversion/neighbour_prune.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
@@ -60,6 +61,51 @@ TEST(MeshTopology, SingleTriangleTables)
     EXPECT_EQ(m->flags & (TM_EDGES | TM_STALE_NBRS), uint32_t(TM_EDGES | TM_STALE_NBRS));
     EXPECT_EQ(tri_mesh_find_edge(m.get(), 2, 0), tri_mesh_find_edge(m.get(), 0, 2));
     EXPECT_EQ(tri_mesh_find_edge(m.get(), 0, 5), -1);
+}
+
+// The pruned build gives the tables of the plain one, and the neighbour
+// lists a prune of the plain one's lists leaves, without the stale flag; a
+// table with an edge from a vertex to itself keeps the full lists.
+TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
+{
+    const auto lists = [](const tri_mesh* m)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; v < m->numv; ++v)
+            out.emplace_back(m->vert_verts[v], m->vert_verts[v] + shvec_size(m->vert_verts[v]));
+        return out;
+    };
+    const auto quad_grid = []
+    {
+        mesh_ptr m = make_grid(3);
+        std::vector<std::array<int32_t, 4>> quads;
+        for (int32_t j = 0; j < 3; ++j)
+            for (int32_t i = 0; i < 3; ++i)
+            {
+                const int32_t a = j * 4 + i;
+                quads.push_back({a, a + 1, a + 5, a + 4});
+            }
+        set_quads(m.get(), quads);
+        tri_mesh_sort_faces(m.get(), nullptr);
+        return m;
+    };
+    mesh_ptr plain = quad_grid(), pruned = quad_grid();
+    ASSERT_EQ(tri_mesh_build_edges(plain.get(), 1), TOPO_CLEAN);
+    const auto full = lists(plain.get());
+    tri_mesh_prune_neighbours(plain.get());
+    ASSERT_EQ(tri_mesh_build_edges_pruned(pruned.get()), TOPO_CLEAN);
+    EXPECT_NE(lists(plain.get()), full); // the diagonals were listed
+    EXPECT_EQ(lists(pruned.get()), lists(plain.get()));
+    EXPECT_FALSE(pruned->flags & TM_STALE_NBRS);
+    ASSERT_EQ(pruned->nume, plain->nume);
+    EXPECT_EQ(std::memcmp(pruned->edges, plain->edges, sizeof(int32_t[2]) * size_t(plain->nume)), 0);
+    EXPECT_EQ(std::memcmp(pruned->edge_faces, plain->edge_faces, sizeof(int32_t[2]) * size_t(plain->nume)), 0);
+    EXPECT_EQ(std::memcmp(pruned->face_edges, plain->face_edges, sizeof(int32_t[3]) * size_t(plain->numf)), 0);
+
+    mesh_ptr loop = make_topology(4, {{0, 1, 2}, {2, 2, 3}}), loop_plain = make_topology(4, {{0, 1, 2}, {2, 2, 3}});
+    EXPECT_EQ(tri_mesh_build_edges_pruned(loop.get()), tri_mesh_build_edges(loop_plain.get(), 1));
+    EXPECT_TRUE(loop->flags & TM_STALE_NBRS);
+    EXPECT_EQ(lists(loop.get()), lists(loop_plain.get()));
 }
 
 TEST(MeshTopology, EmptyMeshBuildsNothing)
