@@ -2,7 +2,6 @@
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
-#include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
@@ -210,7 +209,8 @@ bool SetRadiusLaw(BRepFilletAPI_MakeFillet& fillet, const EdgeJob& job, const To
 
 // The shape when it passes the checker; null otherwise. The faces it kept from the input (`inputs` holds the
 // input's faces) passed as the input's own; the faces made or changed are checked with their wires, edges and
-// vertices, and its shells and solids as the checker checks them, since they must see every face.
+// vertices by one analyzer (which checks an edge two of them share once), and its shells and solids as the
+// checker checks them, since they must see every face.
 TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& inputs)
 {
     if (shape.IsNull())
