@@ -2,6 +2,7 @@
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
+#include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
@@ -209,8 +210,9 @@ bool SetRadiusLaw(BRepFilletAPI_MakeFillet& fillet, const EdgeJob& job, const To
 
 // The shape when it passes the checker; null otherwise. The faces it kept from the input (`inputs` holds the
 // input's faces) passed as the input's own; the faces made or changed are checked with their wires, edges and
-// vertices by one analyzer (which checks an edge two of them share once), and its shells and solids as the
-// checker checks them, since they must see every face.
+// vertices by one analyzer (which checks an edge two of them share once; a face with many holes goes in parts,
+// which spares the analyzer comparing every hole with every other), and its shells and solids as the checker
+// checks them, since they must see every face.
 TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& inputs)
 {
     if (shape.IsNull())
@@ -222,7 +224,7 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape
     builder.MakeCompound(made);
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
         if (!inputs.Contains(face.Current()))
-            builder.Add(made, face.Current());
+            AddFaceToCheck(TopoDS::Face(face.Current()), builder, made);
     return BRepCheck_Analyzer(made).IsValid() && ShellsAndSolidsPass(shape) ? shape : TopoDS_Shape();
 }
 
