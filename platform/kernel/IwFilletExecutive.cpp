@@ -2,7 +2,9 @@
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
+#include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAlgoAPI_Common.hxx>
@@ -43,6 +45,7 @@
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 
 #include <algorithm>
@@ -205,9 +208,31 @@ bool SetRadiusLaw(BRepFilletAPI_MakeFillet& fillet, const EdgeJob& job, const To
     return true;
 }
 
-TopoDS_Shape Checked(const TopoDS_Shape& shape)
+// The shape when it passes the checker; null otherwise. The faces it kept from the input (`inputs` holds the
+// input's faces) passed as the input's own; the faces made or changed are checked with their wires, edges and
+// vertices by one analyzer (which checks an edge two of them share once; a face with many holes goes in parts,
+// which spares the analyzer comparing every hole with every other), and its shells and solids as the checker
+// checks them, since they must see every face.
+TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& inputs)
 {
-    return !shape.IsNull() && BRepCheck_Analyzer(shape).IsValid() ? shape : TopoDS_Shape();
+    if (shape.IsNull())
+        return {};
+    if (TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() || TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More())
+        return IsValidShape(shape) ? shape : TopoDS_Shape();
+    BRep_Builder builder;
+    TopoDS_Compound made;
+    builder.MakeCompound(made);
+    for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
+        if (!inputs.Contains(face.Current()))
+            AddFaceToCheck(TopoDS::Face(face.Current()), builder, made);
+    return BRepCheck_Analyzer(made).IsValid() && ShellsAndSolidsPass(shape) ? shape : TopoDS_Shape();
+}
+
+TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopoDS_Shape& input)
+{
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(input, TopAbs_FACE, faces);
+    return Checked(shape, faces);
 }
 
 // One run of OCCT's fillet or chamfer on the jobs' edges of the shape; null on failure.
@@ -233,7 +258,7 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs
         if (!chamfer.IsDone())
             return {};
         history = new BRepTools_History(arguments, chamfer);
-        return Checked(chamfer.Shape());
+        return Checked(chamfer.Shape(), shape);
     }
 
     TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
@@ -257,7 +282,7 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs
     if (!fillet.IsDone())
         return {};
     history = new BRepTools_History(arguments, fillet);
-    return Checked(fillet.Shape());
+    return Checked(fillet.Shape(), shape);
 }
 
 // The shapes that stand for the original in the result of the steps so far: itself before the first step.
@@ -706,7 +731,7 @@ TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& orig
         for (const TopoDS_Shape& image : traced.images.Find(originals(i)))
             if (!image.IsSame(originals(i)))
                 history->AddModified(originals(i), image);
-    return traced.checked ? traced.shape : Checked(traced.shape);
+    return traced.checked ? traced.shape : Checked(traced.shape, originals);
 }
 
 // All definitions in one run, rounds finished.
@@ -813,8 +838,16 @@ Traced StraightCorners(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
         {
             // What both keep: no more than either, and no less than what is left when both take theirs away.
             const double least = keptVolume + volume - solid, most = std::min(keptVolume, volume);
-            kept = kept ? Combine<BRepAlgoAPI_Common>(*kept, traced, originals) : std::move(traced);
-            keptVolume = kept->shape.IsNull() ? 0 : Volume(kept->shape);
+            if (kept)
+            {
+                kept = Combine<BRepAlgoAPI_Common>(*kept, traced, originals);
+                keptVolume = kept->shape.IsNull() ? 0 : Volume(kept->shape);
+            }
+            else
+            {
+                kept = std::move(traced);
+                keptVolume = volume;
+            }
             if (kept->shape.IsNull() || keptVolume < least - slack || keptVolume > most + slack)
                 return {};
         }
