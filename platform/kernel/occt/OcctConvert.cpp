@@ -580,9 +580,12 @@ private:
     {
         TopLoc_Location location;
         const Handle(Geom_Surface)& source = BRep_Tool::Surface(face, location);
-        double u0, u1, v0, v1, fu0, fu1, fv0, fv1;
+        double u0, u1, v0, v1, fu0 = 0, fu1 = 0, fv0 = 0, fv1 = 0;
         source->Bounds(u0, u1, v0, v1);
-        BRepTools::UVBounds(face, fu0, fu1, fv0, fv1);
+        // The face's own extent walks its trims: only an unbounded surface needs it.
+        if (Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
+            Precision::IsInfinite(v1))
+            BRepTools::UVBounds(face, fu0, fu1, fv0, fv1);
         // Unbounded directions (of planes, cylinders, cones) take the extent of the faces on it.
         IwExtent2d domain{{Precision::IsInfinite(u0) ? fu0 : u0, Precision::IsInfinite(u1) ? fu1 : u1},
                           {Precision::IsInfinite(v0) ? fv0 : v0, Precision::IsInfinite(v1) ? fv1 : v1}};
