@@ -317,13 +317,14 @@ int SnapTrimEnds(IwFace* face)
         const bool meet = MeetAtVertex(*surface, *e, p, q);
         if (meet && !(MovesWithinEdge(*surface, *e, p, target) && MovesWithinEdge(*surface, *n, q, target)))
             continue;
-        std::unique_ptr<IwBSplineCurve> start = MovedUseEnd(e, true, target), end = MovedUseEnd(n, false, target);
-        if (!start || !end)
-            continue;
         const double moved = std::hypot(p.x - q.x, p.y - q.y) +
                              1e-12 * std::max({1.0, domain.u.GetLength(), domain.v.GetLength()});
-        if (meet && !(RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved) &&
-                      RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
+        // The second trim is rebuilt only once the first runs as before: most joins refused are refused there.
+        std::unique_ptr<IwBSplineCurve> start = MovedUseEnd(e, true, target);
+        if (!start || (meet && !RunsAsBefore(*e->GetParameterSpaceCurve(), *start, moved)))
+            continue;
+        std::unique_ptr<IwBSplineCurve> end = MovedUseEnd(n, false, target);
+        if (!end || (meet && !RunsAsBefore(*n->GetParameterSpaceCurve(), *end, moved)))
             continue;
         e->SetParameterSpaceCurve(start.release());
         n->SetParameterSpaceCurve(end.release());
