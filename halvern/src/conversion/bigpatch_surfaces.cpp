@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
 
 iges_bspline_sfc* bspline_sfc_new(int32_t K1, int32_t K2, int32_t M1, int32_t M2)
 {
@@ -332,58 +334,67 @@ iges_bspline_sfc* bezier_record(double* const* patch)
     // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
     // over p <= i, q <= j (in ascending p, then q), with a(p, q) the
     // coefficient of u^p v^q (entry q (m + 1) + m - p).
-    const size_t mu = size_t(m) + 1;
-    lib_array<double> along_u, own_u, own_v;
+    const size_t mu = size_t(m) + 1, nv = size_t(n) + 1;
+    lib_array<double> own_u, own_v, heap;
     const double* ratio_u = factor_rows(m, own_u);
     const double* ratio_v = factor_rows(n, own_v);
-    if (!ratio_u || !ratio_v || !along_u.resize(mu * size_t(n + 1) * 4))
+    // The coefficients, then the sums along u, of every coordinate side by
+    // side: four lanes per entry (x, y, z and the weight or 0), each lane
+    // summed as the scalar sum of its coordinate would be.
+    double local[2 * table_side * table_side * 4];
+    const size_t entries = mu * nv * 4;
+    double* coef = 2 * entries <= std::size(local) ? local : nullptr;
+    if (!coef && heap.resize(2 * entries))
+        coef = heap.data();
+    if (!ratio_u || !ratio_v || !coef)
     {
         iges_bspline_sfc_free(s);
         return nullptr;
     }
+    double* const along = coef + entries;
     const size_t row_u = m <= tabled_degree ? size_t(table_side) : mu,
-                 row_v = n <= tabled_degree ? size_t(table_side) : size_t(n) + 1;
-    // The coordinates side by side (along_u holds four per entry), each
-    // sum built term by term in ascending p, then q.
-    const auto convert = [&]<int used>()
-    {
-        double* const along = along_u.data();
-        for (int32_t q = 0; q <= n; ++q)
+                 row_v = n <= tabled_degree ? size_t(table_side) : nv;
+    for (size_t q = 0; q < nv; ++q)
+        for (size_t p = 0; p < mu; ++p)
         {
-            // Coefficient a(p, q) of coordinate c at last[c][-p].
-            const double* last[used];
-            for (int c = 0; c < used; ++c)
-                last[c] = patch[c] + q * (m + 1) + m;
-            for (int32_t i = 0; i <= m; ++i)
-            {
-                double sum[used] = {};
-                for (int32_t p = 0; p <= i; ++p)
-                {
-                    const double r = ratio_u[size_t(p) * row_u + size_t(i)];
-                    for (int c = 0; c < used; ++c)
-                        sum[c] += r * last[c][-p];
-                }
-                std::copy(sum, sum + used, along + (size_t(q) * mu + size_t(i)) * 4);
-            }
+            double* entry = coef + (q * mu + p) * 4;
+            for (uint64_t c = 0; c < 4; ++c)
+                entry[c] = c < ncoord ? patch[c][q * mu + size_t(m) - p] : 0.0;
         }
-        for (int32_t j = 0; j <= n; ++j)
-            for (size_t i = 0; i < mu; ++i)
-            {
-                double sum[used] = {};
-                for (int32_t q = 0; q <= j; ++q)
-                {
-                    const double r = ratio_v[size_t(q) * row_v + size_t(j)];
-                    const double* in = along + (size_t(q) * mu + i) * 4;
-                    for (int c = 0; c < used; ++c)
-                        sum[c] += r * in[c];
-                }
-                std::copy(sum, sum + used, s->ctrl[i + mu * size_t(j)]);
-            }
+    using pair = double __attribute__((vector_size(16)));
+    struct lanes
+    {
+        pair lo, hi;
     };
-    if (ncoord == 3)
-        convert.template operator()<3>();
-    else
-        convert.template operator()<4>();
+    const auto load = [](const double* at)
+    {
+        lanes v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    const auto add_term = [](lanes& sum, double r, const lanes& x)
+    {
+        const pair rr = {r, r};
+        sum.lo += rr * x.lo;
+        sum.hi += rr * x.hi;
+    };
+    // a(p, q) is at coef[(q mu + p) 4]; each sum in ascending p, then q.
+    for (size_t q = 0; q < nv; ++q)
+        for (size_t i = 0; i < mu; ++i)
+        {
+            lanes sum = {};
+            for (size_t p = 0; p <= i; ++p)
+                add_term(sum, ratio_u[p * row_u + i], load(coef + (q * mu + p) * 4));
+            std::memcpy(along + (q * mu + i) * 4, &sum, sizeof sum);
+        }
+    for (size_t j = 0; j < nv; ++j)
+        for (size_t i = 0; i < mu; ++i)
+        {
+            lanes sum = {};
+            for (size_t q = 0; q <= j; ++q)
+                add_term(sum, ratio_v[q * row_v + j], load(along + (q * mu + i) * 4));
+            std::memcpy(s->ctrl[i + mu * j], &sum, sizeof sum);
+        }
     for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
     {
         double* out = s->ctrl[k];
