@@ -9,6 +9,7 @@
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_topology.h"
+#include "conversion/ring_sums.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
 #include "mesh/mesh_edges.h"
@@ -20,13 +21,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
 {
-constexpr int net_size = 49;
-
 int32_t nearest_vertex_to(const tri_mesh* mesh, const double p[3])
 {
     int32_t best = -1;
@@ -177,37 +175,7 @@ int32_t corner_after(const int32_t q[4], int32_t from, int steps)
     return -1;
 }
 
-// Coefficients a0 .. a0 + count - 1 of one coordinate's net: the sums over
-// the ring points h = 0 .. nring, in that order, of their coordinate c
-// times their weights, two lanes at a time (each lane rounds as the scalar
-// sum would) and held in registers until the ring is done.
-template <int count>
-void ring_sums(const tri_mesh* mesh, const int32_t* ring, const double* const* weights, int32_t nring, int c, int a0,
-               double* net)
-{
-    using lanes = double __attribute__((vector_size(16)));
-    constexpr int pairs = count / 2;
-    lanes sum[pairs > 0 ? pairs : 1] = {};
-    double last = 0.0;
-    for (int32_t h = 0; h <= nring; ++h)
-    {
-        const double p = mesh->verts[ring[h]][c];
-        const lanes pp = {p, p};
-        const double* w = weights[h] + a0;
-        for (int k = 0; k < pairs; ++k)
-        {
-            lanes wk;
-            std::memcpy(&wk, w + 2 * k, sizeof wk);
-            sum[k] += pp * wk;
-        }
-        if (count % 2)
-            last += p * w[count - 1];
-    }
-    for (int k = 0; k < pairs; ++k)
-        std::memcpy(net + a0 + 2 * k, &sum[k], sizeof sum[k]);
-    if (count % 2)
-        net[a0 + count - 1] = last;
-}
+using two_lanes = double __attribute__((vector_size(16)));
 
 double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** table)
 {
@@ -240,22 +208,19 @@ double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** ta
         patch_set_free(set);
         set = nullptr;
     }
+    static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
     for (int32_t t = 0; set && t < q; ++t)
     {
-        // Every patch uses the weights of patch 0 with the ring renumbered from its own sector.
-        for (int32_t h = 0; h <= nring; ++h)
-            weights[size_t(h)] = rows[h == 0 || t == 0 ? h : ((((h - 1 - 6 * t) % nring) + nring) % nring) + 1];
-        // Each coefficient is the sum over the ring points in ascending
-        // order, taken a block of coefficients at a time that stays in
-        // registers until the ring is done.
-        for (int c = 0; c < 3; ++c)
-        {
-            double* net = set[t][c];
-            constexpr int block = 16;
-            for (int a0 = 0; a0 + block <= net_size; a0 += block)
-                ring_sums<block>(mesh, ring, weights.data(), nring, c, a0, net);
-            ring_sums<net_size % block>(mesh, ring, weights.data(), nring, c, net_size - net_size % block, net);
-        }
+        // Every patch uses the weights of patch 0 with the ring renumbered
+        // from its own sector: ring point h takes row h - 6t, taken round
+        // the ring.
+        weights[0] = rows[0];
+        for (int32_t h = 1, row = nring - 6 * t + 1; h <= nring; ++h, ++row)
+            weights[size_t(h)] = rows[row > nring ? row - nring : row];
+        if (four)
+            patch_ring_sums_of_four(mesh, ring, weights.data(), nring, set[t]);
+        else
+            patch_ring_sums<two_lanes>(mesh, ring, weights.data(), nring, set[t]);
     }
     shvec_free(ring);
     return set;
