@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_surfaces.h"
 
+#include "conversion/bernstein_lanes.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
@@ -313,6 +314,8 @@ const double* factor_rows(int32_t d, lib_array<double>& own)
             own[size_t(p * (d + 1) + i)] = binomial(i, p) / binomial(d, p);
     return own.data();
 }
+
+using two_lanes = double __attribute__((vector_size(16)));
 } // namespace
 
 iges_bspline_sfc* bezier_record(double* const* patch)
@@ -351,50 +354,23 @@ iges_bspline_sfc* bezier_record(double* const* patch)
         iges_bspline_sfc_free(s);
         return nullptr;
     }
-    double* const along = coef + entries;
     const size_t row_u = m <= tabled_degree ? size_t(table_side) : mu,
                  row_v = n <= tabled_degree ? size_t(table_side) : nv;
+    const double* weight = ncoord > 3 ? patch[3] : nullptr;
     for (size_t q = 0; q < nv; ++q)
         for (size_t p = 0; p < mu; ++p)
         {
+            const size_t at = q * mu + size_t(m) - p;
             double* entry = coef + (q * mu + p) * 4;
-            for (uint64_t c = 0; c < 4; ++c)
-                entry[c] = c < ncoord ? patch[c][q * mu + size_t(m) - p] : 0.0;
+            entry[0] = patch[0][at], entry[1] = patch[1][at], entry[2] = patch[2][at];
+            entry[3] = weight ? weight[at] : 0.0;
         }
-    using pair = double __attribute__((vector_size(16)));
-    struct lanes
-    {
-        pair lo, hi;
-    };
-    const auto load = [](const double* at)
-    {
-        lanes v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    };
-    const auto add_term = [](lanes& sum, double r, const lanes& x)
-    {
-        const pair rr = {r, r};
-        sum.lo += rr * x.lo;
-        sum.hi += rr * x.hi;
-    };
-    // a(p, q) is at coef[(q mu + p) 4]; each sum in ascending p, then q.
-    for (size_t q = 0; q < nv; ++q)
-        for (size_t i = 0; i < mu; ++i)
-        {
-            lanes sum = {};
-            for (size_t p = 0; p <= i; ++p)
-                add_term(sum, ratio_u[p * row_u + i], load(coef + (q * mu + p) * 4));
-            std::memcpy(along + (q * mu + i) * 4, &sum, sizeof sum);
-        }
-    for (size_t j = 0; j < nv; ++j)
-        for (size_t i = 0; i < mu; ++i)
-        {
-            lanes sum = {};
-            for (size_t q = 0; q <= j; ++q)
-                add_term(sum, ratio_v[q * row_v + j], load(along + (q * mu + i) * 4));
-            std::memcpy(s->ctrl[i + mu * j], &sum, sizeof sum);
-        }
+    const bernstein_lane_args args{coef, ratio_u, row_u, ratio_v, row_v, mu, nv, coef + entries, s->ctrl};
+    static const bool four = bernstein_of_four_built && __builtin_cpu_supports("avx");
+    if (four)
+        bernstein_of_four(args);
+    else
+        bernstein_lanes<two_lanes>(args);
     for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
     {
         double* out = s->ctrl[k];
