@@ -1,12 +1,13 @@
 #include "conversion/patch_grid_bspline.h"
 
+#include "conversion/patch_grid_lanes.h"
+
+#include "numerics/binomial.h"
 #include "numerics/bipoly.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
-#include "numerics/binomial.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -40,46 +41,7 @@ struct conversion_matrices
     }
 };
 
-// The rows of the four matrices as their terms in ascending column: those
-// that are not 0 (which leaves every sum as it is while the patch's
-// coefficients are finite and not so large that a sum could overflow), or
-// every term.
-struct matrix_row
-{
-    int count;
-    int col[7];
-    double w[7];
-};
-struct sparse_matrices
-{
-    matrix_row rows[4][7];
-    sparse_matrices(const conversion_matrices& B, bool every)
-    {
-        for (int k = 0; k < 4; ++k)
-            for (int r = 0; r < 7; ++r)
-            {
-                matrix_row& row = rows[k][r];
-                row.count = 0;
-                for (int c = 0; c < 7; ++c)
-                    if (every || B.m[k][r][c] != 0.0)
-                    {
-                        row.col[row.count] = c;
-                        row.w[row.count++] = B.m[k][r][c];
-                    }
-            }
-    }
-};
-
-// Whether a net's terms of 0 may be left out: every coefficient finite and
-// at most 1e300, so that no sum of seven products of them by the matrices'
-// entries (at most 4) overflows.
-bool moderate(const double* net, int du, int dv)
-{
-    bool ok = true;
-    for (int i = 0; i < (du + 1) * (dv + 1); ++i)
-        ok = ok && std::fabs(net[i]) <= 1e300;
-    return ok;
-}
+using two_lanes = double __attribute__((vector_size(16)));
 
 int patch_kind(int x, int n)
 {
@@ -126,7 +88,7 @@ iges_bspline_sfc* patch_grid_to_bspline_sfc(double** const* grid, int32_t rows, 
                 return nullptr;
         }
     static const conversion_matrices B;
-    static const sparse_matrices nonzero(B, false), every(B, true);
+    static const bool four = grid_patch_of_four_built && __builtin_cpu_supports("avx");
 
     const int ns = knot_count(cols), nt = knot_count(rows);
     auto sfc = static_cast<iges_bspline_sfc*>(lib_calloc(1, sizeof(iges_bspline_sfc)));
@@ -149,6 +111,8 @@ iges_bspline_sfc* patch_grid_to_bspline_sfc(double** const* grid, int32_t rows, 
     fill_knots(sfc->T, rows);
 
     const int64_t stride = ns - 7;
+    // The fourth lane of every coefficient stays 0.
+    double coef[49 * 4] = {};
     int64_t row_start = 0;
     for (int r = 0; r < rows; ++r)
     {
@@ -159,57 +123,32 @@ iges_bspline_sfc* patch_grid_to_bspline_sfc(double** const* grid, int32_t rows, 
         {
             const int kind_e = patch_kind(e, cols);
             const int ce = rows_contributed(e, cols), s0 = 7 - ce;
-            double F[3][7][7];
+            // The net's coefficient of u^(6 - a) v^(6 - l) is N(a, l), the
+            // coordinates side by side; powers above 6 are left out.
+            double** patch = grid[int64_t(r) * cols + e];
+            int top_u = 0;
             for (int coord = 0; coord < 3; ++coord)
             {
-                // The net's coefficient of u^(6 - a) v^(6 - l) is N(a, l);
-                // powers above the net's degrees are 0 and so are the
-                // terms they make, and powers above 6 are left out.
-                const double* N = grid[int64_t(r) * cols + e][coord];
+                const double* N = patch[coord];
                 const int du = bipoly_degree_u(N), dv = bipoly_degree_v(N);
-                const int a0 = 6 - std::min(du, 6), l0 = 6 - std::min(dv, 6);
-                const sparse_matrices& terms = moderate(N, du, dv) ? nonzero : every;
-                const matrix_row* G = terms.rows[kind_r];
-                const matrix_row* H = terms.rows[kind_e];
-                // T[a][j] = sum over l of N(a, l) G[j][l] (0 for a < a0);
-                // F[i][j] = sum over a of H[i][a] T[a][j].
-                double T[7][7];
-                for (int a = a0; a < 7; ++a)
-                {
-                    const double* column = N + du - (6 - a);
-                    for (int j = 0; j < 7; ++j)
-                    {
-                        double sum = 0.0;
-                        for (int t = 0; t < G[j].count; ++t)
-                        {
-                            const int l = G[j].col[t];
-                            if (l >= l0)
-                                sum += column[(6 - l) * (du + 1)] * G[j].w[t];
-                        }
-                        T[a][j] = sum;
-                    }
-                }
-                for (int i = 0; i < 7; ++i)
-                    for (int j = 0; j < 7; ++j)
-                    {
-                        double sum = 0.0;
-                        for (int t = 0; t < H[i].count; ++t)
-                        {
-                            const int a = H[i].col[t];
-                            if (a >= a0)
-                                sum += H[i].w[t] * T[a][j];
-                        }
-                        F[coord][i][j] = sum;
-                    }
+                top_u = std::max(top_u, std::min(du, 6));
+                for (int l = 0; l < 7; ++l)
+                    for (int a = 0; a < 7; ++a)
+                        coef[(7 * a + l) * 4 + coord] =
+                            6 - a <= du && 6 - l <= dv ? N[(6 - l) * (du + 1) + du - (6 - a)] : 0.0;
             }
-            for (int i = 0; i < rr; ++i)
-                for (int j = 0; j < ce; ++j)
-                {
-                    double* point = sfc->ctrl[(row_start + i) * stride + col_start + j];
-                    for (int coord = 0; coord < 3; ++coord)
-                        point[coord] = F[coord][j + s0][i + r0];
-                    point[3] = 1.0;
-                }
+            const grid_patch_args g{coef,
+                                    B.m[kind_r],
+                                    B.m[kind_e],
+                                    6 - top_u,
+                                    s0,
+                                    r0,
+                                    sfc->ctrl + row_start * stride + col_start,
+                                    stride};
+            if (four)
+                grid_patch_of_four(g);
+            else
+                grid_patch_lanes<two_lanes>(g);
             col_start += ce;
         }
         row_start += rr;
