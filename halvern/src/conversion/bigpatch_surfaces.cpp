@@ -316,7 +316,34 @@ const double* factor_rows(int32_t d, lib_array<double>& own)
 }
 
 using two_lanes = double __attribute__((vector_size(16)));
+
+// A Bezier record of degrees (m, n) with its knots and no control points yet.
+iges_bspline_sfc* bezier_shell(int32_t m, int32_t n, bool rational)
+{
+    iges_bspline_sfc* s = bspline_sfc_new(m, n, m, n);
+    if (!s)
+        return nullptr;
+    s->PROP3 = rational ? 0 : 1;
+    for (int32_t i = 0; i <= m; ++i)
+        s->S[i] = 0, s->S[i + m + 1] = 1;
+    for (int32_t i = 0; i <= n; ++i)
+        s->T[i] = 0, s->T[i + n + 1] = 1;
+    return s;
+}
 } // namespace
+
+iges_bspline_sfc* bezier_record_of_points(double* const* nets, int32_t m, int32_t n)
+{
+    iges_bspline_sfc* s = bezier_shell(m, n, false);
+    if (!s)
+        return nullptr;
+    for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
+    {
+        double* out = s->ctrl[k];
+        out[0] = nets[0][k], out[1] = nets[1][k], out[2] = nets[2][k], out[3] = 1;
+    }
+    return s;
+}
 
 iges_bspline_sfc* bezier_record(double* const* patch)
 {
@@ -325,14 +352,9 @@ iges_bspline_sfc* bezier_record(double* const* patch)
         return nullptr;
     const int32_t m = int32_t(hvec_header_of(patch[0])->extra1),
                   n = int32_t(hvec_header_of(patch[0])->extra2);
-    iges_bspline_sfc* s = bspline_sfc_new(m, n, m, n);
+    iges_bspline_sfc* s = bezier_shell(m, n, ncoord != 3);
     if (!s)
         return nullptr;
-    s->PROP3 = ncoord == 3 ? 1 : 0;
-    for (int32_t i = 0; i <= m; ++i)
-        s->S[i] = 0, s->S[i + m + 1] = 1;
-    for (int32_t i = 0; i <= n; ++i)
-        s->T[i] = 0, s->T[i + n + 1] = 1;
     // Power form to Bernstein form, one direction at a time: the control
     // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
     // over p <= i, q <= j (in ascending p, then q), with a(p, q) the

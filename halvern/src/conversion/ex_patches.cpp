@@ -177,9 +177,10 @@ int32_t corner_after(const int32_t q[4], int32_t from, int steps)
 
 using two_lanes = double __attribute__((vector_size(16)));
 
-double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** table)
+} // namespace
+
+double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows)
 {
-    double* const* rows = bi6_basis_rows(table, q);
     if (!rows)
     {
         print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
@@ -225,6 +226,8 @@ double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** ta
     shvec_free(ring);
     return set;
 }
+namespace
+{
 // Fills ring (6q + 1 entries); false when a side has no quad beyond it.
 bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q, int32_t* ring)
 {
@@ -255,14 +258,14 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
 
 } // namespace
 
-double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
-                            const int32_t* excluded_faces, double*** table)
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q)
 {
+    *q = 0;
     if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->vert_faces || !mesh->edge_faces ||
         !mesh->face_quads || !mesh->quad_tris)
     {
         print_warning("create_ex_patches(): vertex %d does not fit the mesh\n", v);
-        return nullptr;
+        return EX_PATCHES_NONE;
     }
     tri_mesh_prune_neighbours(mesh);
     const int32_t* nbrs = mesh->vert_verts[v];
@@ -272,20 +275,42 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
         const uint64_t nexcl = shvec_size(excluded_vertices);
         for (uint64_t i = 0; i < nn; ++i)
             if (std::binary_search(excluded_vertices, excluded_vertices + nexcl, nbrs[i]))
-                return restricted_patches(mesh, v, excluded_vertices, excluded_faces);
+                return EX_PATCHES_RESTRICTED;
     }
     if (nn >= 9)
-        return ex_patch_constraint_system(mesh, v, int32_t(nn), 0);
-    const int32_t q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
-    if (q <= 0)
-        return nullptr;
+    {
+        *q = int32_t(nn);
+        return EX_PATCHES_CONSTRAINTS;
+    }
+    *q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
+    if (*q <= 0)
+        return EX_PATCHES_NONE;
     for (uint64_t i = 0; i < nn; ++i)
     {
         const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[i]);
         if (e >= 0 && mesh->edge_faces[e][1] < 0)
-            return reflected_patches(mesh, v, mesh->verts[v], q);
+            return EX_PATCHES_REFLECTED;
     }
-    return table_patches(mesh, v, q, table);
+    return EX_PATCHES_TABLE;
+}
+
+double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
+                            const int32_t* excluded_faces, double*** table)
+{
+    int32_t q = 0;
+    switch (ex_patch_way(mesh, v, excluded_vertices, &q))
+    {
+    case EX_PATCHES_RESTRICTED:
+        return restricted_patches(mesh, v, excluded_vertices, excluded_faces);
+    case EX_PATCHES_CONSTRAINTS:
+        return ex_patch_constraint_system(mesh, v, q, 0);
+    case EX_PATCHES_REFLECTED:
+        return reflected_patches(mesh, v, mesh->verts[v], q);
+    case EX_PATCHES_TABLE:
+        return ex_table_patches(mesh, v, q, bi6_basis_rows(table, q));
+    default:
+        return nullptr;
+    }
 }
 
 int32_t* vertex_ring_points(const tri_mesh* mesh, int32_t v)

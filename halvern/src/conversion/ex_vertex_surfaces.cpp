@@ -1,5 +1,6 @@
 #include "conversion/ex_vertex_surfaces.h"
 
+#include "conversion/basis_file.h"
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/bspline_knot_join.h"
 #include "conversion/coefficient_nets.h"
@@ -237,8 +238,15 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
             for (int k = 0; k < 4; ++k)
                 alone =
                     alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
-        double*** set =
-            alone ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table) : nullptr;
+        // Patches from the table come with their control points at once:
+        // their nets hold the Bernstein rows' sums.
+        int32_t q = 0;
+        const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
+        const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
+        double*** set = points ? ex_table_patches(m, v, q, bi6_basis_rows(in.bezier_table, q))
+                        : way != EX_PATCHES_NONE
+                            ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table)
+                            : nullptr;
         if (alone && !set)
         {
             if (errno == ENOMEM)
@@ -253,7 +261,7 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
         {
             if (!set[t])
                 continue;
-            iges_bspline_sfc* record = bezier_record(set[t]);
+            iges_bspline_sfc* record = points ? bezier_record_of_points(set[t], 6, 6) : bezier_record(set[t]);
             ok = record && out.add(record, quad_value(in, quads[t]));
             if (ok)
                 covered[size_t(quads[t])] = 1;

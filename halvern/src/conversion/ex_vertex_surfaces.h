@@ -46,6 +46,7 @@ struct ex_inputs
     const int32_t* excluded_faces;
     const int32_t* face_values;    // or null
     double*** table;               // the basis table
+    double*** bezier_table;        // its rows in Bernstein form (type 0), or null
     const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
 };
 
