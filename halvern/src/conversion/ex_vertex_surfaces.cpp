@@ -179,6 +179,11 @@ void nearest_corner_map(double* const* patch, const double target[4][3], int sig
     corner_points(patch, at);
     for (int i = 0; i < 4; ++i)
         sigma[i] = i;
+    // The distance from each corner of the patch to each point, once.
+    double gap[4][4];
+    for (int a = 0; a < 4; ++a)
+        for (int i = 0; i < 4; ++i)
+            gap[a][i] = std::hypot(at[a][0] - target[i][0], at[a][1] - target[i][1], at[a][2] - target[i][2]);
     double best = INFINITY;
     for (int mirror = 0; mirror < 2; ++mirror)
         for (int t = 0; t < 4; ++t)
@@ -188,8 +193,7 @@ void nearest_corner_map(double* const* patch, const double target[4][3], int sig
             for (int i = 0; i < 4; ++i)
             {
                 s[i] = mirror ? (t - i + 4) % 4 : (t + i) % 4;
-                sum += std::hypot(at[s[i]][0] - target[i][0], at[s[i]][1] - target[i][1],
-                                  at[s[i]][2] - target[i][2]);
+                sum += gap[s[i]][i];
             }
             if (sum < best)
             {

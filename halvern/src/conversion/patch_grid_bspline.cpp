@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace
 {
@@ -42,6 +43,18 @@ struct conversion_matrices
 };
 
 using two_lanes = double __attribute__((vector_size(16)));
+
+// The entries of coordinate coord in coef from net N of degrees (du, dv):
+// N(a, l), the coefficient of u^(6 - a) v^(6 - l), at (7 a + l) 4, 0 where
+// the net has no such power.  Constant degrees (the nets of degree 6 and
+// the bicubic ones) unroll the loops.
+template <class degree> void gather_net(const double* N, degree du, degree dv, int coord, double* coef)
+{
+    for (int l = 0; l < 7; ++l)
+        for (int a = 0; a < 7; ++a)
+            coef[(7 * a + l) * 4 + coord] =
+                6 - a <= du && 6 - l <= dv ? N[(6 - l) * (du + 1) + du - (6 - a)] : 0.0;
+}
 
 int patch_kind(int x, int n)
 {
@@ -132,10 +145,14 @@ iges_bspline_sfc* patch_grid_to_bspline_sfc(double** const* grid, int32_t rows, 
                 const double* N = patch[coord];
                 const int du = bipoly_degree_u(N), dv = bipoly_degree_v(N);
                 top_u = std::max(top_u, std::min(du, 6));
-                for (int l = 0; l < 7; ++l)
-                    for (int a = 0; a < 7; ++a)
-                        coef[(7 * a + l) * 4 + coord] =
-                            6 - a <= du && 6 - l <= dv ? N[(6 - l) * (du + 1) + du - (6 - a)] : 0.0;
+                if (du == 6 && dv == 6)
+                    gather_net(N, std::integral_constant<int, 6>{}, std::integral_constant<int, 6>{}, coord,
+                               coef);
+                else if (du == 3 && dv == 3)
+                    gather_net(N, std::integral_constant<int, 3>{}, std::integral_constant<int, 3>{}, coord,
+                               coef);
+                else
+                    gather_net(N, du, dv, coord, coef);
             }
             const grid_patch_args g{coef,
                                     B.m[kind_r],
