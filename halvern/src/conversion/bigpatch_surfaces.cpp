@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_surfaces.h"
 
+#include "conversion/bernstein_lanes.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <iterator>
 
 iges_bspline_sfc* bspline_sfc_new(int32_t K1, int32_t K2, int32_t M1, int32_t M2)
 {
@@ -311,7 +314,36 @@ const double* factor_rows(int32_t d, lib_array<double>& own)
             own[size_t(p * (d + 1) + i)] = binomial(i, p) / binomial(d, p);
     return own.data();
 }
+
+using two_lanes = double __attribute__((vector_size(16)));
+
+// A Bezier record of degrees (m, n) with its knots and no control points yet.
+iges_bspline_sfc* bezier_shell(int32_t m, int32_t n, bool rational)
+{
+    iges_bspline_sfc* s = bspline_sfc_new(m, n, m, n);
+    if (!s)
+        return nullptr;
+    s->PROP3 = rational ? 0 : 1;
+    for (int32_t i = 0; i <= m; ++i)
+        s->S[i] = 0, s->S[i + m + 1] = 1;
+    for (int32_t i = 0; i <= n; ++i)
+        s->T[i] = 0, s->T[i + n + 1] = 1;
+    return s;
+}
 } // namespace
+
+iges_bspline_sfc* bezier_record_of_points(double* const* nets, int32_t m, int32_t n)
+{
+    iges_bspline_sfc* s = bezier_shell(m, n, false);
+    if (!s)
+        return nullptr;
+    for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
+    {
+        double* out = s->ctrl[k];
+        out[0] = nets[0][k], out[1] = nets[1][k], out[2] = nets[2][k], out[3] = 1;
+    }
+    return s;
+}
 
 iges_bspline_sfc* bezier_record(double* const* patch)
 {
@@ -320,70 +352,47 @@ iges_bspline_sfc* bezier_record(double* const* patch)
         return nullptr;
     const int32_t m = int32_t(hvec_header_of(patch[0])->extra1),
                   n = int32_t(hvec_header_of(patch[0])->extra2);
-    iges_bspline_sfc* s = bspline_sfc_new(m, n, m, n);
+    iges_bspline_sfc* s = bezier_shell(m, n, ncoord != 3);
     if (!s)
         return nullptr;
-    s->PROP3 = ncoord == 3 ? 1 : 0;
-    for (int32_t i = 0; i <= m; ++i)
-        s->S[i] = 0, s->S[i + m + 1] = 1;
-    for (int32_t i = 0; i <= n; ++i)
-        s->T[i] = 0, s->T[i + n + 1] = 1;
     // Power form to Bernstein form, one direction at a time: the control
     // value (i, j) is the sum of C(i, p) / C(m, p) C(j, q) / C(n, q) a(p, q)
     // over p <= i, q <= j (in ascending p, then q), with a(p, q) the
     // coefficient of u^p v^q (entry q (m + 1) + m - p).
-    const size_t mu = size_t(m) + 1;
-    lib_array<double> along_u, own_u, own_v;
+    const size_t mu = size_t(m) + 1, nv = size_t(n) + 1;
+    lib_array<double> own_u, own_v, heap;
     const double* ratio_u = factor_rows(m, own_u);
     const double* ratio_v = factor_rows(n, own_v);
-    if (!ratio_u || !ratio_v || !along_u.resize(mu * size_t(n + 1) * 4))
+    // The coefficients, then the sums along u, of every coordinate side by
+    // side: four lanes per entry (x, y, z and the weight or 0), each lane
+    // summed as the scalar sum of its coordinate would be.
+    double local[2 * table_side * table_side * 4];
+    const size_t entries = mu * nv * 4;
+    double* coef = 2 * entries <= std::size(local) ? local : nullptr;
+    if (!coef && heap.resize(2 * entries))
+        coef = heap.data();
+    if (!ratio_u || !ratio_v || !coef)
     {
         iges_bspline_sfc_free(s);
         return nullptr;
     }
     const size_t row_u = m <= tabled_degree ? size_t(table_side) : mu,
-                 row_v = n <= tabled_degree ? size_t(table_side) : size_t(n) + 1;
-    // The coordinates side by side (along_u holds four per entry), each
-    // sum built term by term in ascending p, then q.
-    const auto convert = [&]<int used>()
-    {
-        double* const along = along_u.data();
-        for (int32_t q = 0; q <= n; ++q)
+                 row_v = n <= tabled_degree ? size_t(table_side) : nv;
+    const double* weight = ncoord > 3 ? patch[3] : nullptr;
+    for (size_t q = 0; q < nv; ++q)
+        for (size_t p = 0; p < mu; ++p)
         {
-            // Coefficient a(p, q) of coordinate c at last[c][-p].
-            const double* last[used];
-            for (int c = 0; c < used; ++c)
-                last[c] = patch[c] + q * (m + 1) + m;
-            for (int32_t i = 0; i <= m; ++i)
-            {
-                double sum[used] = {};
-                for (int32_t p = 0; p <= i; ++p)
-                {
-                    const double r = ratio_u[size_t(p) * row_u + size_t(i)];
-                    for (int c = 0; c < used; ++c)
-                        sum[c] += r * last[c][-p];
-                }
-                std::copy(sum, sum + used, along + (size_t(q) * mu + size_t(i)) * 4);
-            }
+            const size_t at = q * mu + size_t(m) - p;
+            double* entry = coef + (q * mu + p) * 4;
+            entry[0] = patch[0][at], entry[1] = patch[1][at], entry[2] = patch[2][at];
+            entry[3] = weight ? weight[at] : 0.0;
         }
-        for (int32_t j = 0; j <= n; ++j)
-            for (size_t i = 0; i < mu; ++i)
-            {
-                double sum[used] = {};
-                for (int32_t q = 0; q <= j; ++q)
-                {
-                    const double r = ratio_v[size_t(q) * row_v + size_t(j)];
-                    const double* in = along + (size_t(q) * mu + i) * 4;
-                    for (int c = 0; c < used; ++c)
-                        sum[c] += r * in[c];
-                }
-                std::copy(sum, sum + used, s->ctrl[i + mu * size_t(j)]);
-            }
-    };
-    if (ncoord == 3)
-        convert.template operator()<3>();
+    const bernstein_lane_args args{coef, ratio_u, row_u, ratio_v, row_v, mu, nv, coef + entries, s->ctrl};
+    static const bool four = bernstein_of_four_built && __builtin_cpu_supports("avx");
+    if (four)
+        bernstein_of_four(args);
     else
-        convert.template operator()<4>();
+        bernstein_lanes<two_lanes>(args);
     for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
     {
         double* out = s->ctrl[k];

@@ -51,21 +51,33 @@ int join_direction(iges_bspline_sfc* s, bool along_u, double tol)
         lib_free(drop);
         return 0;
     }
-    // Compacted in place: every point moves to an index no larger than its own.
+    // Compacted in place: every point moves to an index no larger than its
+    // own, a kept row of the v direction as one block, a kept point of the
+    // u direction by itself (a point never lands on another one still to
+    // be read).
     const int new_nu = along_u ? nu - dropped : nu;
     for (int j = 0, jj = 0; j < nv; ++j)
     {
-        if (!along_u && drop[j])
+        if (!along_u)
+        {
+            if (drop[j])
+                continue;
+            if (jj != j)
+                std::memmove(point(s->ctrl, nu, 0, jj), point(s->ctrl, nu, 0, j),
+                             sizeof(double[4]) * size_t(nu));
+            ++jj;
             continue;
+        }
         for (int i = 0, ii = 0; i < nu; ++i)
         {
-            if (along_u && drop[i])
+            if (drop[i])
                 continue;
-            std::memmove(s->ctrl[size_t(ii) + size_t(new_nu) * size_t(jj)], point(s->ctrl, nu, i, j),
-                         sizeof(double[4]));
+            const double* from = point(s->ctrl, nu, i, j);
+            double* to = s->ctrl[size_t(ii) + size_t(new_nu) * size_t(j)];
+            for (int c = 0; c < 4; ++c)
+                to[c] = from[c];
             ++ii;
         }
-        ++jj;
     }
     int kept = 0;
     for (int k = 0; k < K + M + 2; ++k)

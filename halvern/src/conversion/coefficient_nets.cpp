@@ -112,15 +112,54 @@ struct expansion_terms
     }
 };
 
-// c(1 - t) in place of c(t) = sum c[k stride] t^k, k = 0 .. n: a Taylor
-// shift by 1 (additions only), then t -> -t.
-void reflect(double* c, int n, ptrdiff_t stride)
+// c(1 - t) in place of c(t) = sum c[k] t^k, k = 0 .. n, for up to eight
+// polynomials at once (lane i of c[k] is coefficient k of polynomial i): a
+// Taylor shift by 1 (additions only), then t -> -t, every lane taking the
+// steps of its own polynomial.
+void reflect_lines(double (*c)[8], int n)
 {
+    using pair = double __attribute__((vector_size(16)));
+    const auto step = [&](int j, bool negate)
+    {
+        for (int g = 0; g < 8; g += 2)
+        {
+            pair a, b;
+            std::memcpy(&a, &c[j][g], sizeof a);
+            if (negate)
+                a = -a;
+            else
+            {
+                std::memcpy(&b, &c[j + 1][g], sizeof b);
+                a += b;
+            }
+            std::memcpy(&c[j][g], &a, sizeof a);
+        }
+    };
     for (int i = 0; i < n; ++i)
         for (int j = n - 1; j >= i; --j)
-            c[j * stride] += c[(j + 1) * stride];
+            step(j, false);
     for (int k = 1; k <= n; k += 2)
-        c[k * stride] = -c[k * stride];
+        step(k, true);
+}
+
+// Reflects the lines of out (as laid out by the strides) that run along
+// one variable, eight of them side by side at a time: line m holds the
+// coefficients at start + m across + k along, k = 0 .. n, for m = 0 ..
+// lines - 1.
+void reflect_net_lines(double* out, ptrdiff_t start, int n, ptrdiff_t along, int lines, ptrdiff_t across)
+{
+    double side_by_side[32][8];
+    for (int m0 = 0; m0 < lines; m0 += 8)
+    {
+        const int count = std::min(8, lines - m0);
+        for (int k = 0; k <= n; ++k)
+            for (int m = 0; m < 8; ++m)
+                side_by_side[k][m] = m < count ? out[start + (m0 + m) * across + k * along] : 0.0;
+        reflect_lines(side_by_side, n);
+        for (int k = 0; k <= n; ++k)
+            for (int m = 0; m < count; ++m)
+                out[start + (m0 + m) * across + k * along] = side_by_side[k][m];
+    }
 }
 
 // Whether u = a0 + a1 x + a2 y follows one variable as t or 1 - t: the
@@ -131,28 +170,42 @@ bool square_row(double a0, double a1, double a2)
     return (a1 == 0.0) != (a2 == 0.0) && ((a == 1.0 && a0 == 0.0) || (a == -1.0 && a0 == 1.0));
 }
 
-// P(a0 + a1 x + a2 y, b0 + b1 x + b2 y) into the zeroed net out of degrees
-// (du + dv, du + dv) where the map takes the unit square onto itself (a
-// turn or a flip): u and v each follow one of x and y, possibly reflected,
-// so the coefficients are placed (swapped where u follows y) and each
-// variable is reflected on its own, for about half the work of the full
-// expansion.
-void substitute_square_symmetry(double* out, const double* p, double a0, double a1, double b0)
+// P(a0 + a1 x + a2 y, b0 + b1 x + b2 y) into a zeroed net out whose entry
+// of x^px y^py sits at py row + top - px, where the map takes the unit
+// square onto itself (a turn or a flip) and the degrees are below 32: u
+// and v each follow one of x and y, possibly reflected, so the
+// coefficients are placed (swapped where u follows y) and each variable is
+// reflected on its own, for about half the work of the full expansion.
+void substitute_square_symmetry(double* out, ptrdiff_t row, int top, const double* p, double a0, double a1,
+                                double b0)
 {
-    const int du = du_of(p), dv = dv_of(p), D = du + dv;
-    const ptrdiff_t row = D + 1;
-    // The entry of x^px y^py sits at py row + D - px: x runs backwards.
+    const int du = du_of(p), dv = dv_of(p), p_row = du + 1;
+    // x runs backwards along a row.
     const bool u_on_x = a1 != 0.0;
     const ptrdiff_t u_stride = u_on_x ? -1 : row, v_stride = u_on_x ? row : -1;
     for (int r = 0; r <= dv; ++r)
         for (int j = 0; j <= du; ++j)
-            out[D + (du - j) * u_stride + r * v_stride] = at(p, r, j);
+            out[top + (du - j) * u_stride + r * v_stride] = p[r * p_row + j];
     if (a0 == 1.0)
-        for (int r = 0; r <= dv; ++r)
-            reflect(out + D + r * v_stride, du, u_stride);
+        reflect_net_lines(out, top, du, u_stride, dv + 1, v_stride);
     if (b0 == 1.0)
-        for (int i = 0; i <= du; ++i)
-            reflect(out + D + i * u_stride, dv, v_stride);
+        reflect_net_lines(out, top, dv, v_stride, du + 1, u_stride);
+}
+
+bool square_symmetry(double a0, double a1, double a2, double b0, double b1, double b2)
+{
+    return square_row(a0, a1, a2) && square_row(b0, b1, b2) && (a1 == 0.0) != (b1 == 0.0);
+}
+
+// Coefficients beyond 1e100 or NaN take the full expansion, which keeps
+// every term.
+bool large_coefficients(const double* p)
+{
+    const uint64_t n = uint64_t(du_of(p) + 1) * uint64_t(dv_of(p) + 1);
+    bool large = false;
+    for (uint64_t i = 0; i < n; ++i)
+        large = large || !(std::fabs(p[i]) <= 1e100);
+    return large;
 }
 } // namespace
 
@@ -236,15 +289,10 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
         hvec_free(out);
         return nullptr;
     }
-    // Coefficients beyond 1e100 or NaN take the full expansion below,
-    // which keeps every term.
-    bool large = false;
-    for (int j = 0; j <= dv; ++j)
-        for (int col = 0; col <= du; ++col)
-            large = large || !(std::fabs(at(p, j, col)) <= 1e100);
-    if (!large && square_row(a0, a1, a2) && square_row(b0, b1, b2) && (a1 == 0.0) != (b1 == 0.0))
+    const bool large = large_coefficients(p);
+    if (!large && square_symmetry(a0, a1, a2, b0, b1, b2))
     {
-        substitute_square_symmetry(out, p, a0, a1, b0);
+        substitute_square_symmetry(out, D + 1, D, p, a0, a1, b0);
         return out;
     }
     powers(a0, D, pa0);
@@ -306,6 +354,37 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
                         fa * tb->factor[0] * tb->factor[1] * tb->factor[2] * tb->factor[3] * tb->factor[4] * tb->sign;
             }
         }
+    return out;
+}
+
+double* bipoly_square_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
+                                 double b2)
+{
+    const int du = du_of(p), dv = dv_of(p);
+    if (!square_symmetry(a0, a1, a2, b0, b1, b2) || du >= 32 || dv >= 32)
+        return nullptr;
+    const bool u_on_x = a1 != 0.0;
+    const int nu = u_on_x ? du : dv, nv = u_on_x ? dv : du;
+    double* out = bipoly_new(nu, nv);
+    if (!out || !large_coefficients(p))
+    {
+        if (out)
+            substitute_square_symmetry(out, nu + 1, nu, p, a0, a1, b0);
+        return out;
+    }
+    // The expansion's terms above these degrees hold zeros of the zero
+    // powers of the map.
+    double* full = bipoly_affine_substitute(p, a0, a1, a2, b0, b1, b2);
+    if (!full)
+    {
+        hvec_free(out);
+        return nullptr;
+    }
+    const int D = du + dv;
+    for (int b = 0; b <= nv; ++b)
+        for (int a = 0; a <= nu; ++a)
+            out[b * (nu + 1) + nu - a] = full[b * (D + 1) + D - a];
+    hvec_free(full);
     return out;
 }
 

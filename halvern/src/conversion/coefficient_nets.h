@@ -24,6 +24,13 @@ double* bipoly_trim(double* p, int mu, int mv);
 // expansion.  Null when memory runs out.
 double* bipoly_affine_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
                                  double b2);
+// The same substitution for a turn or flip of the unit square only (u and
+// v each follow one of x and y as t or 1 - t), as a net of P's degrees,
+// swapped where u follows y; the coefficients are those of
+// bipoly_affine_substitute to the bit.  Null for any other map, for a
+// degree above 31 or when memory runs out.
+double* bipoly_square_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
+                                 double b2);
 // P Q, trimmed with minimum degrees (0, 0); null when memory runs out.
 double* bipoly_mul(const double* p, const double* q);
 // P^k for k >= 0 (k = 0: the constant 1); null when memory runs out or k < 0.

@@ -9,6 +9,7 @@
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_topology.h"
+#include "conversion/ring_sums.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
 #include "mesh/mesh_edges.h"
@@ -20,13 +21,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
 {
-constexpr int net_size = 49;
-
 int32_t nearest_vertex_to(const tri_mesh* mesh, const double p[3])
 {
     int32_t best = -1;
@@ -177,41 +175,12 @@ int32_t corner_after(const int32_t q[4], int32_t from, int steps)
     return -1;
 }
 
-// Coefficients a0 .. a0 + count - 1 of one coordinate's net: the sums over
-// the ring points h = 0 .. nring, in that order, of their coordinate c
-// times their weights, two lanes at a time (each lane rounds as the scalar
-// sum would) and held in registers until the ring is done.
-template <int count>
-void ring_sums(const tri_mesh* mesh, const int32_t* ring, const double* const* weights, int32_t nring, int c, int a0,
-               double* net)
-{
-    using lanes = double __attribute__((vector_size(16)));
-    constexpr int pairs = count / 2;
-    lanes sum[pairs > 0 ? pairs : 1] = {};
-    double last = 0.0;
-    for (int32_t h = 0; h <= nring; ++h)
-    {
-        const double p = mesh->verts[ring[h]][c];
-        const lanes pp = {p, p};
-        const double* w = weights[h] + a0;
-        for (int k = 0; k < pairs; ++k)
-        {
-            lanes wk;
-            std::memcpy(&wk, w + 2 * k, sizeof wk);
-            sum[k] += pp * wk;
-        }
-        if (count % 2)
-            last += p * w[count - 1];
-    }
-    for (int k = 0; k < pairs; ++k)
-        std::memcpy(net + a0 + 2 * k, &sum[k], sizeof sum[k]);
-    if (count % 2)
-        net[a0 + count - 1] = last;
-}
+using two_lanes = double __attribute__((vector_size(16)));
 
-double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** table)
+} // namespace
+
+double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows)
 {
-    double* const* rows = bi6_basis_rows(table, q);
     if (!rows)
     {
         print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
@@ -240,26 +209,25 @@ double*** table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double*** ta
         patch_set_free(set);
         set = nullptr;
     }
+    static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
     for (int32_t t = 0; set && t < q; ++t)
     {
-        // Every patch uses the weights of patch 0 with the ring renumbered from its own sector.
-        for (int32_t h = 0; h <= nring; ++h)
-            weights[size_t(h)] = rows[h == 0 || t == 0 ? h : ((((h - 1 - 6 * t) % nring) + nring) % nring) + 1];
-        // Each coefficient is the sum over the ring points in ascending
-        // order, taken a block of coefficients at a time that stays in
-        // registers until the ring is done.
-        for (int c = 0; c < 3; ++c)
-        {
-            double* net = set[t][c];
-            constexpr int block = 16;
-            for (int a0 = 0; a0 + block <= net_size; a0 += block)
-                ring_sums<block>(mesh, ring, weights.data(), nring, c, a0, net);
-            ring_sums<net_size % block>(mesh, ring, weights.data(), nring, c, net_size - net_size % block, net);
-        }
+        // Every patch uses the weights of patch 0 with the ring renumbered
+        // from its own sector: ring point h takes row h - 6t, taken round
+        // the ring.
+        weights[0] = rows[0];
+        for (int32_t h = 1, row = nring - 6 * t + 1; h <= nring; ++h, ++row)
+            weights[size_t(h)] = rows[row > nring ? row - nring : row];
+        if (four)
+            patch_ring_sums_of_four(mesh, ring, weights.data(), nring, set[t]);
+        else
+            patch_ring_sums<two_lanes>(mesh, ring, weights.data(), nring, set[t]);
     }
     shvec_free(ring);
     return set;
 }
+namespace
+{
 // Fills ring (6q + 1 entries); false when a side has no quad beyond it.
 bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q, int32_t* ring)
 {
@@ -290,14 +258,14 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
 
 } // namespace
 
-double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
-                            const int32_t* excluded_faces, double*** table)
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q)
 {
+    *q = 0;
     if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->vert_faces || !mesh->edge_faces ||
         !mesh->face_quads || !mesh->quad_tris)
     {
         print_warning("create_ex_patches(): vertex %d does not fit the mesh\n", v);
-        return nullptr;
+        return EX_PATCHES_NONE;
     }
     tri_mesh_prune_neighbours(mesh);
     const int32_t* nbrs = mesh->vert_verts[v];
@@ -307,20 +275,42 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
         const uint64_t nexcl = shvec_size(excluded_vertices);
         for (uint64_t i = 0; i < nn; ++i)
             if (std::binary_search(excluded_vertices, excluded_vertices + nexcl, nbrs[i]))
-                return restricted_patches(mesh, v, excluded_vertices, excluded_faces);
+                return EX_PATCHES_RESTRICTED;
     }
     if (nn >= 9)
-        return ex_patch_constraint_system(mesh, v, int32_t(nn), 0);
-    const int32_t q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
-    if (q <= 0)
-        return nullptr;
+    {
+        *q = int32_t(nn);
+        return EX_PATCHES_CONSTRAINTS;
+    }
+    *q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
+    if (*q <= 0)
+        return EX_PATCHES_NONE;
     for (uint64_t i = 0; i < nn; ++i)
     {
         const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[i]);
         if (e >= 0 && mesh->edge_faces[e][1] < 0)
-            return reflected_patches(mesh, v, mesh->verts[v], q);
+            return EX_PATCHES_REFLECTED;
     }
-    return table_patches(mesh, v, q, table);
+    return EX_PATCHES_TABLE;
+}
+
+double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
+                            const int32_t* excluded_faces, double*** table)
+{
+    int32_t q = 0;
+    switch (ex_patch_way(mesh, v, excluded_vertices, &q))
+    {
+    case EX_PATCHES_RESTRICTED:
+        return restricted_patches(mesh, v, excluded_vertices, excluded_faces);
+    case EX_PATCHES_CONSTRAINTS:
+        return ex_patch_constraint_system(mesh, v, q, 0);
+    case EX_PATCHES_REFLECTED:
+        return reflected_patches(mesh, v, mesh->verts[v], q);
+    case EX_PATCHES_TABLE:
+        return ex_table_patches(mesh, v, q, bi6_basis_rows(table, q));
+    default:
+        return nullptr;
+    }
 }
 
 int32_t* vertex_ring_points(const tri_mesh* mesh, int32_t v)

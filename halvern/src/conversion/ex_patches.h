@@ -19,6 +19,26 @@
 double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices,
                             const int32_t* excluded_faces, double*** table);
 
+// How create_ex_patches makes the patches of v (and q receives the
+// vertex's number of neighbours for the constraint system, its quad
+// valence for a boundary or the table): NONE (with a message where v does
+// not fit the mesh) when it makes none.
+enum ex_patch_source : int32_t
+{
+    EX_PATCHES_NONE,
+    EX_PATCHES_RESTRICTED,  // next to an excluded vertex
+    EX_PATCHES_CONSTRAINTS, // 9 or more neighbours
+    EX_PATCHES_REFLECTED,   // on a boundary
+    EX_PATCHES_TABLE,       // from the basis table
+};
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q);
+
+// The patches of a vertex that takes them from the basis table, with the
+// 6q + 1 rows of 49 weights given (the table's, or the same rows in
+// another form, which the nets' entries then take); null, with a message
+// where rows is null or the 2-ring is incomplete, or when memory runs out.
+double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows);
+
 // The 6q + 1 ring points of an interior vertex of valence q, as an shvec of
 // vertex indices: v, then per sector t (the t-th quad of quads_at_vertex)
 // its grid points (1,0), (2,0), (1,1), (2,1), (1,2), (2,2).  Null when the

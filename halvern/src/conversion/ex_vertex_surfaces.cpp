@@ -1,5 +1,6 @@
 #include "conversion/ex_vertex_surfaces.h"
 
+#include "conversion/basis_file.h"
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/bspline_knot_join.h"
 #include "conversion/coefficient_nets.h"
@@ -100,25 +101,11 @@ int32_t quad_value(const ex_inputs& in, int32_t q)
     return in.face_values && f >= 0 ? std::max(in.face_values[f], -1) : -1;
 }
 
-// A net of degrees (du, dv) holding the coefficients of p up to those
-// degrees; null when memory runs out.
-double* bipoly_resized(const double* p, int du, int dv)
-{
-    double* out = bipoly_new(du, dv);
-    if (!out)
-        return nullptr;
-    const int pu = bipoly_degree_u(p), pv = bipoly_degree_v(p);
-    for (int b = 0; b <= std::min(pv, dv); ++b)
-        for (int a = 0; a <= std::min(pu, du); ++a)
-            out[b * (du + 1) + du - a] = p[b * (pu + 1) + pu - a];
-    return out;
-}
-
-// A copy of the patch with every net raised to at least degree 6 and
-// re-parametrised by the map of the unit square that takes its corners
-// (0,0), (1,0), (1,1), (0,1) to the patch's corners sigma[0..3]; degrees
-// are kept at 6.  Null when memory runs out.
-double** oriented_patch(double* const* patch, const int sigma[4])
+// A copy of the patch re-parametrised by the map of the unit square that
+// takes its corners (0,0), (1,0), (1,1), (0,1) to the patch's corners
+// sigma[0..3] (not the identity): its nets keep their degrees, swapped
+// where the map swaps u and v.  Null when memory runs out.
+double** turned_patch(double* const* patch, const int sigma[4])
 {
     static const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     const double* c0 = corner[sigma[0]];
@@ -130,43 +117,73 @@ double** oriented_patch(double* const* patch, const int sigma[4])
     for (int c = 0; c < 3; ++c)
         out[c] = nullptr;
     for (int c = 0; c < 3; ++c)
-    {
-        if (sigma[0] == 0 && sigma[1] == 1 && sigma[3] == 3)
-        {
-            // No turn: the raised net is the result.
-            if (!(out[c] = bipoly_resized(patch[c], 6, 6)))
-            {
-                patch_free(out);
-                return nullptr;
-            }
-            continue;
-        }
-        // The net (of degree 6 at most) is turned as it is and raised
-        // after, which is less work: the coefficients raising adds are 0
-        // and would add nothing.
-        double* moved = bipoly_affine_substitute(patch[c], c0[0], c1[0] - c0[0], c3[0] - c0[0], c0[1],
-                                                 c1[1] - c0[1], c3[1] - c0[1]);
-        out[c] = moved ? bipoly_resized(moved, 6, 6) : nullptr;
-        hvec_free(moved);
-        if (!out[c])
+        if (!(out[c] = bipoly_square_substitute(patch[c], c0[0], c1[0] - c0[0], c3[0] - c0[0], c0[1],
+                                                c1[1] - c0[1], c3[1] - c0[1])))
         {
             patch_free(out);
             return nullptr;
         }
-    }
     return out;
+}
+
+// The patch at the corners (0,0), (1,0), (1,1), (0,1) as coeff_patch_eval
+// gives it: there its powers are 0 and 1, and its sums, begun at +0, are
+// the same without the products by 0 as long as every coefficient is
+// finite.  Where a sum is not, the corners are evaluated in full.
+void corner_points(double* const* patch, double at[4][3])
+{
+    bool summed = hvec_size(patch) >= 3;
+    for (int c = 0; summed && c < 3; ++c)
+    {
+        const double* f = patch[c];
+        const int nu = f ? bipoly_degree_u(f) : -1, nv = f ? bipoly_degree_v(f) : -1;
+        summed = patch[0] && nu == bipoly_degree_u(patch[0]) && nv == bipoly_degree_v(patch[0]) && nu >= 0 &&
+                 nv >= 0 && nu <= coeff_patch_max_degree && nv <= coeff_patch_max_degree;
+        if (!summed)
+            break;
+        // Per corner: the rows at u = 0 (their u^0 entry) or u = 1 (their
+        // sums), then row 0 for v = 0 or every row for v = 1.
+        double v0[2] = {0.0, 0.0}, v1[2] = {0.0, 0.0};
+        for (int r = 0; r <= nv; ++r)
+        {
+            const double* row = f + r * (nu + 1);
+            double at_u[2] = {0.0 + row[nu], 0.0};
+            for (int k = 0; k <= nu; ++k)
+                at_u[1] += row[k];
+            for (int i = 0; i < 2; ++i)
+            {
+                if (r == 0)
+                    v0[i] += at_u[i];
+                v1[i] += at_u[i];
+            }
+        }
+        at[0][c] = v0[0];
+        at[1][c] = v0[1];
+        at[2][c] = v1[1];
+        at[3][c] = v1[0];
+        summed = std::isfinite(v1[1]);
+    }
+    static const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    if (!summed)
+        for (int i = 0; i < 4; ++i)
+            coeff_patch_eval(at[i], patch, nullptr, nullptr, corner[i][0], corner[i][1]);
 }
 
 // The map of the unit square that puts the patch's corners nearest to the
 // four points (in the order (0,0), (1,0), (1,1), (0,1)): one of the four
 // quarter turns, or of their mirror images when the patch runs the other
-// way round.
+// way round; the identity where no distance can be compared.
 void nearest_corner_map(double* const* patch, const double target[4][3], int sigma[4])
 {
-    static const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     double at[4][3];
+    corner_points(patch, at);
     for (int i = 0; i < 4; ++i)
-        coeff_patch_eval(at[i], patch, nullptr, nullptr, corner[i][0], corner[i][1]);
+        sigma[i] = i;
+    // The distance from each corner of the patch to each point, once.
+    double gap[4][4];
+    for (int a = 0; a < 4; ++a)
+        for (int i = 0; i < 4; ++i)
+            gap[a][i] = std::hypot(at[a][0] - target[i][0], at[a][1] - target[i][1], at[a][2] - target[i][2]);
     double best = INFINITY;
     for (int mirror = 0; mirror < 2; ++mirror)
         for (int t = 0; t < 4; ++t)
@@ -176,8 +193,7 @@ void nearest_corner_map(double* const* patch, const double target[4][3], int sig
             for (int i = 0; i < 4; ++i)
             {
                 s[i] = mirror ? (t - i + 4) % 4 : (t + i) % 4;
-                sum += std::hypot(at[s[i]][0] - target[i][0], at[s[i]][1] - target[i][1],
-                                  at[s[i]][2] - target[i][2]);
+                sum += gap[s[i]][i];
             }
             if (sum < best)
             {
@@ -226,8 +242,15 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
             for (int k = 0; k < 4; ++k)
                 alone =
                     alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
-        double*** set =
-            alone ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table) : nullptr;
+        // Patches from the table come with their control points at once:
+        // their nets hold the Bernstein rows' sums.
+        int32_t q = 0;
+        const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
+        const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
+        double*** set = points ? ex_table_patches(m, v, q, bi6_basis_rows(in.bezier_table, q))
+                        : way != EX_PATCHES_NONE
+                            ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table)
+                            : nullptr;
         if (alone && !set)
         {
             if (errno == ENOMEM)
@@ -242,7 +265,7 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
         {
             if (!set[t])
                 continue;
-            iges_bspline_sfc* record = bezier_record(set[t]);
+            iges_bspline_sfc* record = points ? bezier_record_of_points(set[t], 6, 6) : bezier_record(set[t]);
             ok = record && out.add(record, quad_value(in, quads[t]));
             if (ok)
                 covered[size_t(quads[t])] = 1;
@@ -259,12 +282,15 @@ ex_patch_cache::~ex_patch_cache()
 {
     for (double*** set : sets_)
         patch_set_free(set);
+    for (int32_t* fan : fans_)
+        shvec_free(fan);
 }
 
 bool ex_patch_cache::init(const tri_mesh* mesh, const bigpatch_list& patches)
 {
     const size_t numv = size_t(mesh->numv);
-    if (!sets_.resize(numv, nullptr) || !tried_.resize(numv, 0) || !last_use_.resize(numv, -1))
+    if (!sets_.resize(numv, nullptr) || !fans_.resize(numv, nullptr) || !tried_.resize(numv, 0) ||
+        !last_use_.resize(numv, -1))
         return false;
     int32_t corners[4];
     for (size_t b = 0; b < patches.size(); ++b)
@@ -286,16 +312,27 @@ void ex_patch_cache::done(const tri_mesh* mesh, const bigpatch_list& patches, si
         {
             patch_set_free(sets_[size_t(v)]);
             sets_[size_t(v)] = nullptr;
+            shvec_free(fans_[size_t(v)]);
+            fans_[size_t(v)] = nullptr;
         }
 }
 
-double*** ex_patch_cache::get(const ex_inputs& in, int32_t v)
+double*** ex_patch_cache::get(const ex_inputs& in, int32_t v, const int32_t** fan)
 {
     if (!tried_[size_t(v)])
     {
         tried_[size_t(v)] = 1;
-        sets_[size_t(v)] = create_ex_patches(in.mesh, v, in.excluded_vertices, in.excluded_faces, in.table);
+        double*** set = create_ex_patches(in.mesh, v, in.excluded_vertices, in.excluded_faces, in.table);
+        int32_t* quads = set ? quads_at_vertex(in.mesh, v) : nullptr;
+        if (!quads)
+        {
+            patch_set_free(set);
+            set = nullptr;
+        }
+        sets_[size_t(v)] = set;
+        fans_[size_t(v)] = quads;
     }
+    *fan = fans_[size_t(v)];
     return sets_[size_t(v)];
 }
 
@@ -305,9 +342,16 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
     *surface = nullptr;
     tri_mesh* m = in.mesh;
     const int32_t n = b.rows * b.cols;
+    // A corner quad whose patch needs no turn takes it from the cache; every
+    // other slot holds a patch of its own.
     auto slots = static_cast<double***>(lib_calloc(size_t(n), sizeof(double**)));
-    if (!slots)
+    auto own = static_cast<uint8_t*>(lib_calloc(size_t(n), 1));
+    if (!slots || !own)
+    {
+        lib_free(slots);
+        lib_free(own);
         return EX_SURFACE_FAILED;
+    }
     int32_t result = EX_SURFACE_MADE;
     const int32_t corner_slot[4] = {0, b.cols - 1, n - 1, (b.rows - 1) * b.cols};
     int32_t corners[4];
@@ -319,21 +363,18 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
         if (slots[slot] || in.valence[v] == 4)
             continue;
         errno = 0;
-        double*** set = cache.get(in, v);
-        int32_t* quads = set ? quads_at_vertex(m, v) : nullptr;
-        if (!set || !quads)
+        const int32_t* quads = nullptr;
+        double*** set = cache.get(in, v, &quads);
+        if (!set)
         {
             if (errno != ENOMEM)
                 print_warning(
                     "convert_quadmesh_to_curved_surface(): error creating ex patches at vertex %d\n", v);
-            shvec_free(quads);
             result = EX_SURFACE_FAILED;
             break;
         }
         const int32_t q = b.grid[slot];
-        const int32_t* at = std::find(quads, quads + shvec_size(quads), q);
-        const uint64_t t = uint64_t(at - quads);
-        shvec_free(quads);
+        const uint64_t t = uint64_t(std::find(quads, quads + shvec_size(quads), q) - quads);
         if (t >= hvec_size(set) || !set[t])
         {
             result = EX_SURFACE_NONE;
@@ -346,26 +387,23 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
             std::copy(m->verts[m->quads[q][(o + i) & 3]], m->verts[m->quads[q][(o + i) & 3]] + 3, target[i]);
         int sigma[4];
         nearest_corner_map(set[t], target, sigma);
-        if (!(slots[slot] = oriented_patch(set[t], sigma)))
+        if (sigma[0] == 0 && sigma[1] == 1 && sigma[3] == 3)
+            slots[slot] = set[t];
+        else if ((slots[slot] = turned_patch(set[t], sigma)))
+            own[slot] = 1;
+        else
             result = EX_SURFACE_FAILED;
     }
-    static const int identity[4] = {0, 1, 2, 3};
     for (int32_t i = 0; i < n && result == EX_SURFACE_MADE; ++i)
     {
         if (slots[i])
             continue;
         const int32_t o = grid_quad_orientation(m, b, i / b.cols, i % b.cols);
         errno = 0;
-        double** cubic = o < 0 ? nullptr : quad_bicubic_patch(m, b.grid[i], o, 0, in.adjacency);
-        if (!cubic)
-        {
-            result = errno == ENOMEM ? EX_SURFACE_FAILED : EX_SURFACE_NONE;
-            break;
-        }
-        slots[i] = oriented_patch(cubic, identity);
-        patch_free(cubic);
+        slots[i] = o < 0 ? nullptr : quad_bicubic_patch(m, b.grid[i], o, 0, in.adjacency);
+        own[i] = 1;
         if (!slots[i])
-            result = EX_SURFACE_FAILED;
+            result = errno == ENOMEM ? EX_SURFACE_FAILED : EX_SURFACE_NONE;
     }
     if (result == EX_SURFACE_MADE && !(*surface = patch_grid_to_bspline_sfc(slots, b.rows, b.cols)))
         result = EX_SURFACE_FAILED;
@@ -378,7 +416,9 @@ int32_t bigpatch_ex_surface(const ex_inputs& in, const bigpatch& b, ex_patch_cac
         result = EX_SURFACE_FAILED;
     }
     for (int32_t i = 0; i < n; ++i)
-        patch_free(slots[i]);
+        if (own[i])
+            patch_free(slots[i]);
     lib_free(slots);
+    lib_free(own);
     return result;
 }

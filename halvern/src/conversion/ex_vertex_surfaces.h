@@ -46,6 +46,7 @@ struct ex_inputs
     const int32_t* excluded_faces;
     const int32_t* face_values;    // or null
     double*** table;               // the basis table
+    double*** bezier_table;        // its rows in Bernstein form (type 0), or null
     const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
 };
 
@@ -55,9 +56,10 @@ struct ex_inputs
 // for the quads they cover.  False when memory runs out.
 bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered);
 
-// Type 1: patch sets per vertex, each computed once when first needed and
-// released after the last bigpatch with that vertex at a corner, so that a
-// large mesh holds only the sets of the bigpatches still to come.
+// Type 1: patch sets per vertex, with the fan of quads they follow, each
+// computed once when first needed and released after the last bigpatch
+// with that vertex at a corner, so that a large mesh holds only the sets of
+// the bigpatches still to come.
 class ex_patch_cache
 {
 public:
@@ -68,14 +70,15 @@ public:
     // For the bigpatches of the mesh, taken in their order.  False when
     // memory runs out.
     bool init(const tri_mesh* mesh, const bigpatch_list& patches);
-    // The set of v (one patch per quad of quads_at_vertex); null when it
-    // cannot be made.
-    double*** get(const ex_inputs& in, int32_t v);
+    // The set of v (one patch per quad of quads_at_vertex) and that fan of
+    // quads (held by the cache); null when they cannot be made.
+    double*** get(const ex_inputs& in, int32_t v, const int32_t** fan);
     // Bigpatch b is done: the sets no later bigpatch asks for go.
     void done(const tri_mesh* mesh, const bigpatch_list& patches, size_t b);
 
 private:
     lib_array<double***> sets_;
+    lib_array<int32_t*> fans_;
     lib_array<uint8_t> tried_;
     lib_array<int32_t> last_use_; // per vertex: the last bigpatch with it at a corner, or -1
 };

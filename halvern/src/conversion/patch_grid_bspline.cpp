@@ -1,11 +1,16 @@
 #include "conversion/patch_grid_bspline.h"
 
+#include "conversion/patch_grid_lanes.h"
+
+#include "numerics/binomial.h"
+#include "numerics/bipoly.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
-#include "numerics/binomial.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 namespace
 {
@@ -36,6 +41,20 @@ struct conversion_matrices
                 std::memcpy(m[k][i], start_rows[i], sizeof start_rows[i]);
     }
 };
+
+using two_lanes = double __attribute__((vector_size(16)));
+
+// The entries of coordinate coord in coef from net N of degrees (du, dv):
+// N(a, l), the coefficient of u^(6 - a) v^(6 - l), at (7 a + l) 4, 0 where
+// the net has no such power.  Constant degrees (the nets of degree 6 and
+// the bicubic ones) unroll the loops.
+template <class degree> void gather_net(const double* N, degree du, degree dv, int coord, double* coef)
+{
+    for (int l = 0; l < 7; ++l)
+        for (int a = 0; a < 7; ++a)
+            coef[(7 * a + l) * 4 + coord] =
+                6 - a <= du && 6 - l <= dv ? N[(6 - l) * (du + 1) + du - (6 - a)] : 0.0;
+}
 
 int patch_kind(int x, int n)
 {
@@ -75,9 +94,14 @@ iges_bspline_sfc* patch_grid_to_bspline_sfc(double** const* grid, int32_t rows, 
         return nullptr;
     for (int64_t i = 0; i < int64_t(rows) * cols; ++i)
         for (int c = 0; c < 3; ++c)
-            if (!grid[i] || !grid[i][c] || hvec_size(grid[i][c]) < 49)
+        {
+            const double* net = grid[i] ? grid[i][c] : nullptr;
+            if (!net || bipoly_degree_u(net) < 0 || bipoly_degree_v(net) < 0 ||
+                hvec_size(net) < uint64_t(bipoly_degree_u(net) + 1) * uint64_t(bipoly_degree_v(net) + 1))
                 return nullptr;
+        }
     static const conversion_matrices B;
+    static const bool four = grid_patch_of_four_built && __builtin_cpu_supports("avx");
 
     const int ns = knot_count(cols), nt = knot_count(rows);
     auto sfc = static_cast<iges_bspline_sfc*>(lib_calloc(1, sizeof(iges_bspline_sfc)));
@@ -100,47 +124,48 @@ iges_bspline_sfc* patch_grid_to_bspline_sfc(double** const* grid, int32_t rows, 
     fill_knots(sfc->T, rows);
 
     const int64_t stride = ns - 7;
+    // The fourth lane of every coefficient stays 0.
+    double coef[49 * 4] = {};
     int64_t row_start = 0;
     for (int r = 0; r < rows; ++r)
     {
-        const mat7& G = B.m[patch_kind(r, rows)];
+        const int kind_r = patch_kind(r, rows);
         const int rr = rows_contributed(r, rows), r0 = 7 - rr;
         int64_t col_start = 0;
         for (int e = 0; e < cols; ++e)
         {
-            const mat7& H = B.m[patch_kind(e, cols)];
+            const int kind_e = patch_kind(e, cols);
             const int ce = rows_contributed(e, cols), s0 = 7 - ce;
-            double F[3][7][7];
+            // The net's coefficient of u^(6 - a) v^(6 - l) is N(a, l), the
+            // coordinates side by side; powers above 6 are left out.
+            double** patch = grid[int64_t(r) * cols + e];
+            int top_u = 0;
             for (int coord = 0; coord < 3; ++coord)
             {
-                const double* N = grid[int64_t(r) * cols + e][coord];
-                // T[a][j] = sum over l of N[6 - l][a] G[j][l]; F[i][j] = sum over a of H[i][a] T[a][j].
-                double T[7][7];
-                for (int a = 0; a < 7; ++a)
-                    for (int j = 0; j < 7; ++j)
-                    {
-                        double sum = 0.0;
-                        for (int l = 0; l < 7; ++l)
-                            sum += N[(6 - l) * 7 + a] * G[j][l];
-                        T[a][j] = sum;
-                    }
-                for (int i = 0; i < 7; ++i)
-                    for (int j = 0; j < 7; ++j)
-                    {
-                        double sum = 0.0;
-                        for (int a = 0; a < 7; ++a)
-                            sum += H[i][a] * T[a][j];
-                        F[coord][i][j] = sum;
-                    }
+                const double* N = patch[coord];
+                const int du = bipoly_degree_u(N), dv = bipoly_degree_v(N);
+                top_u = std::max(top_u, std::min(du, 6));
+                if (du == 6 && dv == 6)
+                    gather_net(N, std::integral_constant<int, 6>{}, std::integral_constant<int, 6>{}, coord,
+                               coef);
+                else if (du == 3 && dv == 3)
+                    gather_net(N, std::integral_constant<int, 3>{}, std::integral_constant<int, 3>{}, coord,
+                               coef);
+                else
+                    gather_net(N, du, dv, coord, coef);
             }
-            for (int i = 0; i < rr; ++i)
-                for (int j = 0; j < ce; ++j)
-                {
-                    double* point = sfc->ctrl[(row_start + i) * stride + col_start + j];
-                    for (int coord = 0; coord < 3; ++coord)
-                        point[coord] = F[coord][j + s0][i + r0];
-                    point[3] = 1.0;
-                }
+            const grid_patch_args g{coef,
+                                    B.m[kind_r],
+                                    B.m[kind_e],
+                                    6 - top_u,
+                                    s0,
+                                    r0,
+                                    sfc->ctrl + row_start * stride + col_start,
+                                    stride};
+            if (four)
+                grid_patch_of_four(g);
+            else
+                grid_patch_lanes<two_lanes>(g);
             col_start += ce;
         }
         row_start += rr;

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // grid: rows x cols patch records (patch (r, e) at r cols + e), each with x,
-// y and z nets of 49 coefficients (entry 7k + a: u^(6 - a) v^k; only the
-// values are read).  A new non-rational surface of bi-degree 6: S along the
+// y and z nets (numerics/bipoly.h) of any degrees: powers above 6 are left
+// out, those a net does not have count as 0.  A new non-rational surface of bi-degree 6: S along the
 // patches' u (the columns), T along their v (the rows); the first and last
 // patch of each direction stay Bezier pieces, the patches between them are
 // merged into a C2 spline.  An empty grid gives a surface without control

@@ -5,6 +5,8 @@
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 
+#include <array>
+
 namespace
 {
 // Uniform cubic B-spline basis b_0 .. b_3 in power form, highest power first.
@@ -14,6 +16,18 @@ constexpr double bspline_basis[4][4] = {
     {-0.5, 0.5, 0.5, 1.0 / 6},
     {1.0 / 6, 0.0, 0.0, 0.0},
 };
+
+// basis_products[i][j][r][c] = b_r[j] b_c[i], as the products are rounded.
+constexpr auto basis_products = []
+{
+    std::array<std::array<std::array<std::array<double, 4>, 4>, 4>, 4> t{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    t[size_t(i)][size_t(j)][size_t(r)][size_t(c)] = bspline_basis[r][j] * bspline_basis[c][i];
+    return t;
+}();
 
 int32_t corner_index(const int32_t q[4], int32_t v)
 {
@@ -135,16 +149,30 @@ double** quad_bicubic_patch(const tri_mesh* mesh, int32_t f, int32_t h, int extr
     double** patch = patch_new(3, 3);
     if (!patch)
         return nullptr;
-    // Coefficient of u^(3-j) v^(3-i): sum over r, c of b_r[j] b_c[i] G[r][c].
-    for (int coord = 0; coord < 3; ++coord)
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-            {
-                double sum = 0.0;
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c)
-                        sum += bspline_basis[r][j] * bspline_basis[c][i] * G[r][c][coord];
-                patch[coord][(3 - i) * 4 + j] = sum;
-            }
+    // Coefficient of u^(3-j) v^(3-i): sum over r, c of b_r[j] b_c[i] G[r][c],
+    // each factor b_r[j] b_c[i] from the table and the coordinates side by
+    // side (x and y as the two lanes of one vector, z by itself), every sum
+    // in the same order.
+    using pair = double __attribute__((vector_size(16)));
+    pair xy[4][4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            xy[r][c] = pair{G[r][c][0], G[r][c][1]};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            pair sum = {0.0, 0.0};
+            double sum_z = 0.0;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const double w = basis_products[i][j][r][c];
+                    sum += w * xy[r][c];
+                    sum_z += w * G[r][c][2];
+                }
+            patch[0][(3 - i) * 4 + j] = sum[0];
+            patch[1][(3 - i) * 4 + j] = sum[1];
+            patch[2][(3 - i) * 4 + j] = sum_z;
+        }
     return patch;
 }

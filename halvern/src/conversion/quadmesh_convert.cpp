@@ -2,6 +2,7 @@
 
 #include "conversion/basis_file.h"
 #include "conversion/basis_path.h"
+#include "conversion/bezier_basis.h"
 #include "conversion/bigpatch_cover.h"
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/coefficient_form.h"
@@ -549,8 +550,15 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
     double*** table = path ? read_quad_bi6_extraordinary_patches_basis_funcs(path) : nullptr;
     if (!table)
         return nullptr;
+    double*** bezier_table = type == 0 ? bi6_bezier_basis_table(table) : nullptr;
+    if (type == 0 && !bezier_table)
+    {
+        bi6_basis_table_free(table);
+        return nullptr;
+    }
     const ex_inputs ex_in{mesh,           quad_class.data(), valence.get(), excluded_vertices,
-                          excluded_faces, face_values,       table,         adjacency.get()};
+                          excluded_faces, face_values,       table,         bezier_table,
+                          adjacency.get()};
     surface_output out;
     lib_array<uint8_t> covered;
     bool ok = covered.resize(size_t(nquad), 0);
@@ -608,6 +616,7 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         ok = ok && out.append(rest);
     }
     bi6_basis_table_free(table);
+    bi6_basis_table_free(bezier_table);
     if (!ok)
         return nullptr;
     warn_uncovered(mesh, covered, quad_class.data());

@@ -238,3 +238,44 @@ TEST(QuadBicubicPatch, MissingNeighbourFails)
     EXPECT_EQ(quad_bicubic_patch(f.mesh.get(), 99, 0, 1), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("quad_bicubic_patch()"), std::string::npos);
 }
+
+// The eight turns and flips of the square give the full substitution's
+// coefficients to the bit in a net of the patch's degrees (swapped where u
+// follows y), also for coefficients large enough to take the full
+// expansion; any other map gives null.
+TEST(CoefficientNets, SquareSubstituteKeepsDegreesAndBits)
+{
+    std::mt19937 rng(13);
+    double* P = random_net(3, 2, rng);
+    double* L = random_net(3, 2, rng);
+    L[4] = 3e150;
+    const double maps[8][6] = {
+        {0, 1, 0, 0, 0, 1},  {1, -1, 0, 0, 0, 1}, {0, 1, 0, 1, 0, -1}, {1, -1, 0, 1, 0, -1},
+        {0, 0, 1, 1, -1, 0}, {1, 0, -1, 1, -1, 0}, {0, 0, 1, 0, 1, 0},  {1, 0, -1, 0, 1, 0},
+    };
+    for (const double* net : {P, L})
+        for (const auto& f : maps)
+        {
+            double* S = bipoly_square_substitute(net, f[0], f[1], f[2], f[3], f[4], f[5]);
+            double* full = bipoly_affine_substitute(net, f[0], f[1], f[2], f[3], f[4], f[5]);
+            ASSERT_TRUE(S && full);
+            const bool swapped = f[1] == 0;
+            const int nu = swapped ? 2 : 3, nv = swapped ? 3 : 2;
+            EXPECT_EQ(bipoly_degree_u(S), nu);
+            EXPECT_EQ(bipoly_degree_v(S), nv);
+            const int D = 5;
+            for (int b = 0; b <= D; ++b)
+                for (int a = 0; a <= D; ++a)
+                {
+                    const double want = full[b * (D + 1) + D - a];
+                    const double got = a <= nu && b <= nv ? S[b * (nu + 1) + nu - a] : 0.0;
+                    EXPECT_EQ(got, want) << "u^" << a << " v^" << b;
+                }
+            hvec_free(S);
+            hvec_free(full);
+        }
+    EXPECT_EQ(bipoly_square_substitute(P, 0, -1, 0, 0, 0, 1), nullptr);
+    EXPECT_EQ(bipoly_square_substitute(P, 1, 0, -1, -1, 1, 0), nullptr);
+    hvec_free(P);
+    hvec_free(L);
+}

@@ -15,6 +15,7 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -278,4 +279,40 @@ TEST(PatchGridBspline, SurfaceReproducesPatchesWithC2Joins)
                     EXPECT_NEAR(d2a[k], d2b[k], 1e-8);
             }
     }
+}
+
+// Nets are read at their own degrees: a grid of nets of mixed degrees (one
+// past 6, whose higher powers are left out) gives the control points of
+// the same nets padded or cut to degree 6, to the bit, for every patch
+// kind along both directions.
+TEST(PatchGridBspline, NetsOfTheirOwnDegreesReadAsPaddedOnes)
+{
+    const int rows = 5, cols = 5;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> coef(-2, 2);
+    patch_grid own, padded;
+    own.rows = padded.rows = rows;
+    own.cols = padded.cols = cols;
+    for (int k = 0; k < rows * cols; ++k)
+    {
+        const int du = k == 7 ? 7 : 2 + k % 5, dv = 1 + (k * 3) % 6;
+        double** p = patch_new(du, dv);
+        double** q = patch_new(6, 6);
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r <= dv; ++r)
+                for (int j = 0; j <= du; ++j)
+                {
+                    const double x = coef(rng);
+                    p[c][r * (du + 1) + j] = x;
+                    if (du - j <= 6)
+                        q[c][r * 7 + 6 - (du - j)] = x;
+                }
+        own.patches.push_back(p);
+        padded.patches.push_back(q);
+    }
+    sfc_ptr a(patch_grid_to_bspline_sfc(own.patches.data(), rows, cols));
+    sfc_ptr b(patch_grid_to_bspline_sfc(padded.patches.data(), rows, cols));
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(std::vector<int>({a->K1, a->K2}), std::vector<int>({b->K1, b->K2}));
+    EXPECT_EQ(std::memcmp(a->ctrl, b->ctrl, sizeof(double[4]) * size_t(a->K1 + 1) * size_t(a->K2 + 1)), 0);
 }
