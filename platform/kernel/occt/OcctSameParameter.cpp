@@ -190,11 +190,17 @@ SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throug
 
 namespace
 {
+// The most an edge may be widened to without reparametrising, where that is within `allowed`.
+double WidestWithin(const TopoDS_Edge& edge, double allowed)
+{
+    return std::min(allowed, c_MostWidening * BRep_Tool::Tolerance(edge));
+}
+
 // Widens the edge to the distance found with its margin, where that is within `allowed`.
 bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, double allowed, double& vertexTolerance)
 {
     const double needed = deviation.overSpans * c_Margin;
-    if (deviation.overSpans < 0 || needed > allowed || needed > c_MostWidening * BRep_Tool::Tolerance(edge))
+    if (deviation.overSpans < 0 || needed > WidestWithin(edge, allowed))
         return false;
     if (needed > BRep_Tool::Tolerance(edge))
     {
@@ -315,9 +321,12 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
     const std::optional<EdgeCurves> curves = Gather(edge);
     if (curves)
     {
+        // The comparison through every knot span takes the checker's points too: where they already lie farther
+        // off than a widening reaches, it would find no less.
         const double checked = Measure(curves->edge, curves->traces, false).atCheckerPoints;
-        const bool kept =
-            checked <= tolerance || Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance);
+        const bool kept = checked <= tolerance ||
+                          (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
+                           Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance));
         if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false)))
         {
             if (paced)
