@@ -1,6 +1,8 @@
 #include "platform/kernel/occt/OcctTrimPace.h"
 
 #include <Geom2dAPI_Interpolate.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -293,7 +295,7 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, 
 class Samples
 {
 public:
-    Samples(const EdgeCurve& edge, const SurfaceTrace& trace) : edge(edge), trace(trace) {}
+    Samples(const EdgeCurve& edge, const SurfaceTrace& trace) : edge(edge), trace(trace), m_surface(trace.surface) {}
 
     const EdgeCurve& edge;
     const SurfaceTrace& trace;
@@ -309,13 +311,28 @@ public:
     gp_Pnt2d TraceUV(double s) { return OnTrace(s).first; }
     // The trace's point in space at s, as SurfaceTrace::Value gives it.
     gp_Pnt TraceValue(double s) { return OnTrace(s).second; }
-    // As SurfaceTrace::ValueAndTangent gives them.
+    // The trace's point in space at s and its derivative there, both placed, for comparisons: evaluated
+    // through the surface's adaptor, which keeps the polynomial of the last span it met, as a cubic's points
+    // compared along the edge come in order.
     std::pair<gp_Pnt, gp_Vec> TraceValueAndTangent(double s)
     {
         const auto [at, added] = m_tangents.try_emplace(s);
         if (added)
-            at->second = trace.ValueAndTangent(s);
+        {
+            gp_Pnt2d uv;
+            gp_Vec2d duv;
+            trace.curve->D1(s, uv, duv);
+            gp_Pnt q;
+            gp_Vec du, dv;
+            m_surface.D1(uv.X(), uv.Y(), q, du, dv);
+            at->second = {q.Transformed(trace.placement), (du * duv.X() + dv * duv.Y()).Transformed(trace.placement)};
+        }
         return at->second;
+    }
+    // The surface's point at uv, placed, for comparisons.
+    gp_Pnt SurfaceValue(const gp_Pnt2d& uv) const
+    {
+        return m_surface.Value(uv.X(), uv.Y()).Transformed(trace.placement);
     }
 
 private:
@@ -330,6 +347,7 @@ private:
         return at->second;
     }
 
+    GeomAdaptor_Surface m_surface;
     std::unordered_map<double, gp_Pnt> m_edge;
     std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
     std::unordered_map<double, std::pair<gp_Pnt, gp_Vec>> m_tangents;
@@ -521,12 +539,12 @@ struct Limits
     double withEdge, onPath;
 };
 
-// Whether the cubic keeps to the limits at the point of parameter t, near the trace's parameter s.
-bool Keeps(const Handle(Geom2d_BSplineCurve) & paced, Samples& samples, const Limits& limits, double t, double s)
+// Whether the cubic keeps to the limits at the point of parameter t, near the trace's parameter s. The cubic
+// is evaluated through its adaptor, which keeps the polynomial of the last span it met: its points are compared
+// in order along it.
+bool Keeps(const Geom2dAdaptor_Curve& paced, Samples& samples, const Limits& limits, double t, double s)
 {
-    const gp_Pnt2d uv = paced->Value(t);
-    const SurfaceTrace& trace = samples.trace;
-    const gp_Pnt point = trace.surface->Value(uv.X(), uv.Y()).Transformed(trace.placement);
+    const gp_Pnt point = samples.SurfaceValue(paced.Value(t));
     return point.Distance(samples.EdgeValue(t)) <= limits.withEdge &&
            DistanceToPath(samples, point, s) <= limits.onPath;
 }
@@ -538,11 +556,12 @@ std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, Sample
 {
     const std::vector<double>& s = placed.along;
     const std::vector<double>& at = placed.at;
+    const Geom2dAdaptor_Curve cubic(paced);
     std::vector<bool> off(s.size() - 1);
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
         for (const double f : shares)
             if (!off[i])
-                off[i] = !Keeps(paced, samples, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
+                off[i] = !Keeps(cubic, samples, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
     return off;
 }
 
@@ -563,8 +582,9 @@ Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, S
     if (thinned->NbKnots() == paced->NbKnots())
         return paced;
     const std::vector<double>& s = placed.along;
+    const Geom2dAdaptor_Curve cubic(thinned);
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (!Keeps(thinned, samples, limits, placed.at[i], s[i]))
+        if (!Keeps(cubic, samples, limits, placed.at[i], s[i]))
             return paced;
     return AnyOff(StretchesOff(thinned, samples, placed, limits, c_StretchShares)) ? paced : thinned;
 }
