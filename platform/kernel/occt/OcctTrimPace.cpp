@@ -2,6 +2,7 @@
 
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
@@ -295,16 +296,21 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, 
 class Samples
 {
 public:
-    Samples(const EdgeCurve& edge, const SurfaceTrace& trace) : edge(edge), trace(trace), m_surface(trace.surface) {}
+    Samples(const EdgeCurve& edge, const SurfaceTrace& trace)
+        : edge(edge), trace(trace), m_edgeCurve(edge.curve), m_surface(trace.surface)
+    {
+    }
 
     const EdgeCurve& edge;
     const SurfaceTrace& trace;
 
+    // The edge's point at t, placed, for comparisons: evaluated through the curve's adaptor, which keeps the
+    // polynomial of the last span it met, as points compared along the edge come in order.
     gp_Pnt EdgeValue(double t)
     {
         const auto [at, added] = m_edge.try_emplace(t);
         if (added)
-            at->second = edge.Value(t);
+            at->second = m_edgeCurve.Value(t).Transformed(edge.placement);
         return at->second;
     }
     // The trace's point in its parameter plane at s.
@@ -347,6 +353,7 @@ private:
         return at->second;
     }
 
+    GeomAdaptor_Curve m_edgeCurve;
     GeomAdaptor_Surface m_surface;
     std::unordered_map<double, gp_Pnt> m_edge;
     std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
