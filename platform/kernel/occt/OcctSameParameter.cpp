@@ -376,9 +376,11 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     if (pace)
     {
         std::vector<double> gap(edges.size(), 0.0);
-        for (std::size_t i = 0; i < edges.size(); ++i)
-            if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
-                gap[i] = EndGap(*curves);
+        IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
+            if (const std::optional<EdgeCurves> curves = Gather(edges[static_cast<std::size_t>(i)]))
+                gap[static_cast<std::size_t>(i)] = EndGap(*curves);
+            return true;
+        });
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] > gap[b]; });
     }
     const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
