@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -313,6 +314,15 @@ public:
             at->second = m_edgeCurve.Value(t).Transformed(edge.placement);
         return at->second;
     }
+    // The edge's parameter nearest the trace's point at s (NearestOnEdge from the guess, above `low`): a
+    // round places its points from the same guesses as the round before up to the first point it added.
+    std::optional<double> NearestOnEdge(double s, double guess, double low)
+    {
+        const auto [at, added] = m_nearest.try_emplace({s, guess, low});
+        if (added)
+            at->second = ::NearestOnEdge(edge, TraceValue(s), guess, low);
+        return at->second;
+    }
     // The trace's point in its parameter plane at s.
     gp_Pnt2d TraceUV(double s) { return OnTrace(s).first; }
     // The trace's point in space at s, as SurfaceTrace::Value gives it.
@@ -358,6 +368,7 @@ private:
     std::unordered_map<double, gp_Pnt> m_edge;
     std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
     std::unordered_map<double, std::pair<gp_Pnt, gp_Vec>> m_tangents;
+    std::map<std::array<double, 3>, std::optional<double>> m_nearest;
 };
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
@@ -406,7 +417,7 @@ std::optional<Placement> Place(Samples& samples, const std::vector<double>& alon
         const double pace = m > 1 ? (at[m - 1] - at[m - 2]) / (s[m - 1] - s[m - 2]) : 1.0;
         const gp_Pnt point = samples.TraceValue(along[i]);
         const double low = at[m - 1];
-        const std::optional<double> t = NearestOnEdge(edge, point, low + pace * (along[i] - s[m - 1]), low);
+        const std::optional<double> t = samples.NearestOnEdge(along[i], low + pace * (along[i] - s[m - 1]), low);
         if (!t)
             return std::nullopt;
         if (!(*t > low) || !(*t < edge.last))
