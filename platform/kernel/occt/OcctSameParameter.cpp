@@ -85,6 +85,8 @@ struct HeldTrace : SurfaceTrace
 {
     Handle(BRep_CurveOnSurface) representation;
     bool second = false;
+    // How far the curve lies off the edge at the checker's points; negative where not measured.
+    double offAtCheckerPoints = -1;
 };
 
 // The edge's curve in space and its parameter-plane curves, all held over the edge's interval; nothing
@@ -136,8 +138,9 @@ std::optional<EdgeCurves> Gather(const TopoDS_Edge& edge)
 
 // The edge and its traces are evaluated through OCCT's adaptors, which keep the polynomial of the last
 // B-spline span they met, at the points in order along the edge: each span is set up once, not at every
-// point.
-SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans)
+// point. With `offAtCheckerPoints`, each trace's own largest distance at the checker's points.
+SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans,
+                               std::vector<double>* offAtCheckerPoints = nullptr)
 {
     std::vector<double> spans;
     if (throughSpans)
@@ -166,6 +169,8 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
         surfaces.emplace_back(trace.surface);
     }
     SameParameterDeviation deviation{0, 0};
+    if (offAtCheckerPoints)
+        offAtCheckerPoints->assign(traces.size(), 0.0);
     for (const auto& [t, checked] : at)
     {
         const gp_Pnt point = curve.Value(t).Transformed(edge.placement);
@@ -175,7 +180,11 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
             const double d = point.Distance(surfaces[k].Value(uv.X(), uv.Y()).Transformed(traces[k].placement));
             deviation.overSpans = std::max(deviation.overSpans, d);
             if (checked)
+            {
                 deviation.atCheckerPoints = std::max(deviation.atCheckerPoints, d);
+                if (offAtCheckerPoints)
+                    (*offAtCheckerPoints)[k] = std::max((*offAtCheckerPoints)[k], d);
+            }
         }
     }
     return deviation;
@@ -190,11 +199,17 @@ SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throug
 
 namespace
 {
+// The most an edge may be widened to without reparametrising, where that is within `allowed`.
+double WidestWithin(const TopoDS_Edge& edge, double allowed)
+{
+    return std::min(allowed, c_MostWidening * BRep_Tool::Tolerance(edge));
+}
+
 // Widens the edge to the distance found with its margin, where that is within `allowed`.
 bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, double allowed, double& vertexTolerance)
 {
     const double needed = deviation.overSpans * c_Margin;
-    if (deviation.overSpans < 0 || needed > allowed || needed > c_MostWidening * BRep_Tool::Tolerance(edge))
+    if (deviation.overSpans < 0 || needed > WidestWithin(edge, allowed))
         return false;
     if (needed > BRep_Tool::Tolerance(edge))
     {
@@ -227,7 +242,9 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
     std::vector<HeldTrace> paced = curves.traces;
     for (HeldTrace& trace : paced)
     {
-        if (Measure(curves.edge, {trace}, true).overSpans <= tolerance)
+        // A trace already off at the checker's points is off through the knot spans too, which take them.
+        const bool offAtChecker = trace.offAtCheckerPoints > tolerance * (1 + c_RoundOff);
+        if (!offAtChecker && Measure(curves.edge, {trace}, true).overSpans <= tolerance)
             continue;
         trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest, betweenEdgeKnots);
         if (trace.curve.IsNull())
@@ -312,12 +329,18 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
     // what its algorithms gave them (some have edges that only the points between the checker's find
     // off, by more than allowed). Trims as a file stored them that lie off the edge's pace are brought
     // onto it along their own paths, cheaper and closer to them than OCCT's approximation.
-    const std::optional<EdgeCurves> curves = Gather(edge);
+    std::optional<EdgeCurves> curves = Gather(edge);
     if (curves)
     {
-        const double checked = Measure(curves->edge, curves->traces, false).atCheckerPoints;
-        const bool kept =
-            checked <= tolerance || Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance);
+        // The comparison through every knot span takes the checker's points too: where they already lie farther
+        // off than a widening reaches, it would find no less.
+        std::vector<double> offAtCheckerPoints;
+        const double checked = Measure(curves->edge, curves->traces, false, &offAtCheckerPoints).atCheckerPoints;
+        for (std::size_t k = 0; k < curves->traces.size(); ++k)
+            curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
+        const bool kept = checked <= tolerance ||
+                          (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
+                           Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance));
         if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false)))
         {
             if (paced)
@@ -353,9 +376,11 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     if (pace)
     {
         std::vector<double> gap(edges.size(), 0.0);
-        for (std::size_t i = 0; i < edges.size(); ++i)
-            if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
-                gap[i] = EndGap(*curves);
+        IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
+            if (const std::optional<EdgeCurves> curves = Gather(edges[static_cast<std::size_t>(i)]))
+                gap[static_cast<std::size_t>(i)] = EndGap(*curves);
+            return true;
+        });
         std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] > gap[b]; });
     }
     const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int k) {

@@ -1,6 +1,9 @@
 #include "platform/kernel/occt/OcctTrimPace.h"
 
 #include <Geom2dAPI_Interpolate.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -16,9 +19,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -286,12 +291,92 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, 
     return t;
 }
 
+// The edge and the trace, each point and tangent evaluated once at a parameter: the refinement asks again at
+// the points it placed before and at the middles of the stretches it did not halve, every round at the ends,
+// and the thinned cubic is compared where the last one was.
+class Samples
+{
+public:
+    Samples(const EdgeCurve& edge, const SurfaceTrace& trace)
+        : edge(edge), trace(trace), m_edgeCurve(edge.curve), m_surface(trace.surface)
+    {
+    }
+
+    const EdgeCurve& edge;
+    const SurfaceTrace& trace;
+
+    // The edge's point at t, placed, for comparisons: evaluated through the curve's adaptor, which keeps the
+    // polynomial of the last span it met, as points compared along the edge come in order.
+    gp_Pnt EdgeValue(double t)
+    {
+        const auto [at, added] = m_edge.try_emplace(t);
+        if (added)
+            at->second = m_edgeCurve.Value(t).Transformed(edge.placement);
+        return at->second;
+    }
+    // The edge's parameter nearest the trace's point at s (NearestOnEdge from the guess, above `low`): a
+    // round places its points from the same guesses as the round before up to the first point it added.
+    std::optional<double> NearestOnEdge(double s, double guess, double low)
+    {
+        const auto [at, added] = m_nearest.try_emplace({s, guess, low});
+        if (added)
+            at->second = ::NearestOnEdge(edge, TraceValue(s), guess, low);
+        return at->second;
+    }
+    // The trace's point in its parameter plane at s.
+    gp_Pnt2d TraceUV(double s) { return OnTrace(s).first; }
+    // The trace's point in space at s, as SurfaceTrace::Value gives it.
+    gp_Pnt TraceValue(double s) { return OnTrace(s).second; }
+    // The trace's point in space at s and its derivative there, both placed, for comparisons: evaluated
+    // through the surface's adaptor, which keeps the polynomial of the last span it met, as a cubic's points
+    // compared along the edge come in order.
+    std::pair<gp_Pnt, gp_Vec> TraceValueAndTangent(double s)
+    {
+        const auto [at, added] = m_tangents.try_emplace(s);
+        if (added)
+        {
+            gp_Pnt2d uv;
+            gp_Vec2d duv;
+            trace.curve->D1(s, uv, duv);
+            gp_Pnt q;
+            gp_Vec du, dv;
+            m_surface.D1(uv.X(), uv.Y(), q, du, dv);
+            at->second = {q.Transformed(trace.placement), (du * duv.X() + dv * duv.Y()).Transformed(trace.placement)};
+        }
+        return at->second;
+    }
+    // The surface's point at uv, placed, for comparisons.
+    gp_Pnt SurfaceValue(const gp_Pnt2d& uv) const
+    {
+        return m_surface.Value(uv.X(), uv.Y()).Transformed(trace.placement);
+    }
+
+private:
+    const std::pair<gp_Pnt2d, gp_Pnt>& OnTrace(double s)
+    {
+        const auto [at, added] = m_trace.try_emplace(s);
+        if (added)
+        {
+            const gp_Pnt2d uv = trace.curve->Value(s);
+            at->second = {uv, trace.surface->Value(uv.X(), uv.Y()).Transformed(trace.placement)};
+        }
+        return at->second;
+    }
+
+    GeomAdaptor_Curve m_edgeCurve;
+    GeomAdaptor_Surface m_surface;
+    std::unordered_map<double, gp_Pnt> m_edge;
+    std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
+    std::unordered_map<double, std::pair<gp_Pnt, gp_Vec>> m_tangents;
+    std::map<std::array<double, 3>, std::optional<double>> m_nearest;
+};
+
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
 // the offset across the trace's tangent there (a point found midway between two placed points lies close
 // enough along the trace for the rest to be second order).
-double DistanceToPath(const SurfaceTrace& trace, const gp_Pnt& point, double near)
+double DistanceToPath(Samples& samples, const gp_Pnt& point, double near)
 {
-    const auto [q, along] = trace.ValueAndTangent(near);
+    const auto [q, along] = samples.TraceValueAndTangent(near);
     const gp_Vec off(q, point);
     const double speed = along.SquareMagnitude();
     if (!(speed > 0))
@@ -313,8 +398,9 @@ struct Placement
 // closed edge by the file's looseness) is passed over: the comparisons between the placed points still
 // cover its stretch, and a trace running against the edge has its ends apart from the edge's. Nothing
 // where a nearest parameter cannot be found.
-std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace, const std::vector<double>& along)
+std::optional<Placement> Place(Samples& samples, const std::vector<double>& along)
 {
+    const EdgeCurve& edge = samples.edge;
     const std::size_t n = along.size();
     Placement placed;
     placed.along.reserve(n);
@@ -323,22 +409,22 @@ std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace,
     std::vector<double>& s = placed.along;
     s.push_back(along.front());
     at.push_back(edge.first);
-    placed.gap = std::max(edge.Value(edge.first).Distance(trace.Value(edge.first)),
-                          edge.Value(edge.last).Distance(trace.Value(edge.last)));
+    placed.gap = std::max(samples.EdgeValue(edge.first).Distance(samples.TraceValue(edge.first)),
+                          samples.EdgeValue(edge.last).Distance(samples.TraceValue(edge.last)));
     for (std::size_t i = 1; i + 1 < n; ++i)
     {
         const std::size_t m = at.size();
         const double pace = m > 1 ? (at[m - 1] - at[m - 2]) / (s[m - 1] - s[m - 2]) : 1.0;
-        const gp_Pnt point = trace.Value(along[i]);
+        const gp_Pnt point = samples.TraceValue(along[i]);
         const double low = at[m - 1];
-        const std::optional<double> t = NearestOnEdge(edge, point, low + pace * (along[i] - s[m - 1]), low);
+        const std::optional<double> t = samples.NearestOnEdge(along[i], low + pace * (along[i] - s[m - 1]), low);
         if (!t)
             return std::nullopt;
         if (!(*t > low) || !(*t < edge.last))
             continue;
         s.push_back(along[i]);
         at.push_back(*t);
-        placed.gap = std::max(placed.gap, edge.Value(*t).Distance(point));
+        placed.gap = std::max(placed.gap, samples.EdgeValue(*t).Distance(point));
     }
     s.push_back(along.back());
     at.push_back(edge.last);
@@ -347,7 +433,7 @@ std::optional<Placement> Place(const EdgeCurve& edge, const SurfaceTrace& trace,
 
 // The C2 cubic through the placed points from `from` to `to`, with the given derivatives at its ends where
 // they are given.
-Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placement& placed, std::size_t from,
+Handle(Geom2d_BSplineCurve) Interpolate(Samples& samples, const Placement& placed, std::size_t from,
                                         std::size_t to, const std::optional<gp_Vec2d>& start = std::nullopt,
                                         const std::optional<gp_Vec2d>& end = std::nullopt)
 {
@@ -356,7 +442,7 @@ Handle(Geom2d_BSplineCurve) Interpolate(const SurfaceTrace& trace, const Placeme
     Handle(TColStd_HArray1OfReal) parameters = new TColStd_HArray1OfReal(1, n);
     for (int i = 0; i < n; ++i)
     {
-        points->SetValue(i + 1, trace.curve->Value(placed.along[from + static_cast<std::size_t>(i)]));
+        points->SetValue(i + 1, samples.TraceUV(placed.along[from + static_cast<std::size_t>(i)]));
         parameters->SetValue(i + 1, placed.at[from + static_cast<std::size_t>(i)]);
     }
     Geom2dAPI_Interpolate interpolation(points, parameters, Standard_False, 0.0);
@@ -397,8 +483,7 @@ std::optional<gp_Vec2d> PacedDerivative(const EdgeCurve& edge, const SurfaceTrac
 
 // The cubic through the trace's points at the edge's parameters: C2, or C2 between the placed points at the
 // given joints, and there smooth or only continuous as each joint says.
-Handle(Geom2d_BSplineCurve) Interpolate(const EdgeCurve& edge, const SurfaceTrace& trace, const Placement& placed,
-                                        const std::vector<Joint>& joints)
+Handle(Geom2d_BSplineCurve) Interpolate(Samples& samples, const Placement& placed, const std::vector<Joint>& joints)
 {
     const std::size_t last = placed.at.size() - 1;
     // The placed points at joints, with the derivative the pieces share there where the joint is smooth.
@@ -410,11 +495,12 @@ Handle(Geom2d_BSplineCurve) Interpolate(const EdgeCurve& edge, const SurfaceTrac
         if (joint == joints.end() || joint->along != placed.along[i])
             continue;
         ends.emplace_back(i, joint->smooth
-                                 ? PacedDerivative(edge, trace, placed.along[i], placed.at[i], joint->direction)
+                                 ? PacedDerivative(samples.edge, samples.trace, placed.along[i], placed.at[i],
+                                                   joint->direction)
                                  : std::nullopt);
     }
     if (ends.empty())
-        return Interpolate(trace, placed, 0, last);
+        return Interpolate(samples, placed, 0, last);
     ends.emplace_back(last, std::nullopt);
     // The pieces, each raised to a cubic, keep their parameters: they share their ends, and each joint is a
     // knot as many times as the degree, once less where the pieces share their derivative.
@@ -427,7 +513,7 @@ Handle(Geom2d_BSplineCurve) Interpolate(const EdgeCurve& edge, const SurfaceTrac
     std::optional<gp_Vec2d> start;
     for (const auto& [to, shared] : ends)
     {
-        const Handle(Geom2d_BSplineCurve) piece = Interpolate(trace, placed, from, to, start, shared);
+        const Handle(Geom2d_BSplineCurve) piece = Interpolate(samples, placed, from, to, start, shared);
         if (piece.IsNull() || piece->IsRational() || piece->Degree() > degree)
             return {};
         piece->IncreaseDegree(degree);
@@ -471,28 +557,29 @@ struct Limits
     double withEdge, onPath;
 };
 
-// Whether the cubic keeps to the limits at the point of parameter t, near the trace's parameter s.
-bool Keeps(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge, const SurfaceTrace& trace,
-           const Limits& limits, double t, double s)
+// Whether the cubic keeps to the limits at the point of parameter t, near the trace's parameter s. The cubic
+// is evaluated through its adaptor, which keeps the polynomial of the last span it met: its points are compared
+// in order along it.
+bool Keeps(const Geom2dAdaptor_Curve& paced, Samples& samples, const Limits& limits, double t, double s)
 {
-    const gp_Pnt2d uv = paced->Value(t);
-    const gp_Pnt point = trace.surface->Value(uv.X(), uv.Y()).Transformed(trace.placement);
-    return point.Distance(edge.Value(t)) <= limits.withEdge && DistanceToPath(trace, point, s) <= limits.onPath;
+    const gp_Pnt point = samples.SurfaceValue(paced.Value(t));
+    return point.Distance(samples.EdgeValue(t)) <= limits.withEdge &&
+           DistanceToPath(samples, point, s) <= limits.onPath;
 }
 
 // The stretches between the placed points where the cubic does not keep to the limits at one of the points
 // at the given shares of them.
-std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
-                               const SurfaceTrace& trace, const Placement& placed, const Limits& limits,
-                               std::span<const double> shares)
+std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, Samples& samples, const Placement& placed,
+                               const Limits& limits, std::span<const double> shares)
 {
     const std::vector<double>& s = placed.along;
     const std::vector<double>& at = placed.at;
+    const Geom2dAdaptor_Curve cubic(paced);
     std::vector<bool> off(s.size() - 1);
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
         for (const double f : shares)
             if (!off[i])
-                off[i] = !Keeps(paced, edge, trace, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
+                off[i] = !Keeps(cubic, samples, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
     return off;
 }
 
@@ -504,9 +591,8 @@ bool AnyOff(const std::vector<bool>& off)
 // The cubic with the knots it can do without: each removal moves it by at most `moving` in the
 // parameter plane, and the result keeps to the limits at every placed point and between them, or the
 // cubic stays as it was. Fewer knots make every later check and split of the face cheaper.
-Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, const EdgeCurve& edge,
-                                    const SurfaceTrace& trace, const Placement& placed, const Limits& limits,
-                                    double moving)
+Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, Samples& samples,
+                                    const Placement& placed, const Limits& limits, double moving)
 {
     const Handle(Geom2d_BSplineCurve) thinned = Handle(Geom2d_BSplineCurve)::DownCast(paced->Copy());
     for (int i = thinned->LastUKnotIndex() - 1; i > thinned->FirstUKnotIndex(); --i)
@@ -514,23 +600,24 @@ Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, c
     if (thinned->NbKnots() == paced->NbKnots())
         return paced;
     const std::vector<double>& s = placed.along;
+    const Geom2dAdaptor_Curve cubic(thinned);
     for (std::size_t i = 0; i < s.size(); ++i)
-        if (!Keeps(thinned, edge, trace, limits, placed.at[i], s[i]))
+        if (!Keeps(cubic, samples, limits, placed.at[i], s[i]))
             return paced;
-    return AnyOff(StretchesOff(thinned, edge, trace, placed, limits, c_StretchShares)) ? paced : thinned;
+    return AnyOff(StretchesOff(thinned, samples, placed, limits, c_StretchShares)) ? paced : thinned;
 }
 
 // How far in space the surface moves at most for a step of one in its parameter plane, at the placed
 // points.
-double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
+double LargestStretch(Samples& samples, const Placement& placed)
 {
     double largest = 0;
     for (const double s : placed.along)
     {
-        const gp_Pnt2d uv = trace.curve->Value(s);
+        const gp_Pnt2d uv = samples.TraceUV(s);
         gp_Pnt p;
         gp_Vec du, dv;
-        trace.surface->D1(uv.X(), uv.Y(), p, du, dv);
+        samples.trace.surface->D1(uv.X(), uv.Y(), p, du, dv);
         largest = std::max(largest, du.Magnitude() + dv.Magnitude());
     }
     return largest;
@@ -539,13 +626,13 @@ double LargestStretch(const SurfaceTrace& trace, const Placement& placed)
 // The paced cubic keeping to at least `tolerance` with the edge, or to the trace's distance from it, up to
 // `allowed` (`loosest` for a trace that lies farther off); nothing when the refinements do not settle, a null
 // curve when the trace cannot be paced at all.
-std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
-                                               double allowed, double loosest, const std::vector<Joint>& joints)
+std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double tolerance, double allowed, double loosest,
+                                               const std::vector<Joint>& joints)
 {
-    std::vector<double> along = StartingParameters(edge, trace, joints);
+    std::vector<double> along = StartingParameters(samples.edge, samples.trace, joints);
     for (int round = 0; round <= c_PaceRefinements; ++round)
     {
-        const std::optional<Placement> placed = Place(edge, trace, along);
+        const std::optional<Placement> placed = Place(samples, along);
         if (!placed)
             return Handle(Geom2d_Curve)();
         // Where the trace lies off the edge, the edge's tolerance must cover that distance anyway, with a
@@ -556,21 +643,21 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(const EdgeCurve& edge, const Surf
         const double withEdge = std::min(std::max(tolerance, placed->gap * c_GapMargin),
                                          placed->gap * c_GapMargin <= allowed ? allowed : loosest);
         const Limits limits{withEdge, c_OnPath * withEdge};
-        const Handle(Geom2d_BSplineCurve) paced = Interpolate(edge, trace, *placed, joints);
+        const Handle(Geom2d_BSplineCurve) paced = Interpolate(samples, *placed, joints);
         if (paced.IsNull())
             return Handle(Geom2d_Curve)();
         // Stretches where the cubic is still off are halved; their quarters are compared once every middle
         // keeps to the limits, which spares them in the rounds before.
-        std::vector<bool> off = StretchesOff(paced, edge, trace, *placed, limits, c_Middles);
+        std::vector<bool> off = StretchesOff(paced, samples, *placed, limits, c_Middles);
         if (!AnyOff(off))
-            off = StretchesOff(paced, edge, trace, *placed, limits, c_Quarters);
+            off = StretchesOff(paced, samples, *placed, limits, c_Quarters);
         if (!AnyOff(off))
         {
-            const double stretch = LargestStretch(trace, *placed);
+            const double stretch = LargestStretch(samples, *placed);
             if (!(stretch > 0))
                 return Handle(Geom2d_Curve)(paced);
             return Handle(Geom2d_Curve)(
-                Thinned(paced, edge, trace, *placed, limits, c_ThinningShare * limits.onPath / stretch));
+                Thinned(paced, samples, *placed, limits, c_ThinningShare * limits.onPath / stretch));
         }
         along.clear();
         for (std::size_t i = 0; i < off.size(); ++i)
@@ -592,13 +679,14 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
     {
         // An edge far tighter than the model needs (a file's edge at a millionth of it) may take a wider
         // tolerance, still within what is allowed, where the cubic does not settle at its own: OCCT's
-        // reparametrisation would widen it further, or fail.
+        // reparametrisation would widen it further, or fail. Each try evaluates where the ones before did.
+        Samples samples(edge, trace);
         const auto paceWith = [&](const std::vector<Joint>& joints) -> std::optional<Handle(Geom2d_Curve)> {
             double within = tolerance;
             for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
             {
                 if (const std::optional<Handle(Geom2d_Curve)> paced =
-                        PaceWithin(edge, trace, within, allowed, loosest, joints))
+                        PaceWithin(samples, within, allowed, loosest, joints))
                     return paced;
                 if (!(within < allowed))
                     break;

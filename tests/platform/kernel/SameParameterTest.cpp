@@ -282,6 +282,44 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
     }
 }
 
+// An edge between two faces, one trim on its path at its pace, the other on its path at another pace: only the
+// other is paced, whichever the edge holds first; the one that agrees keeps its very curve.
+TEST(SameParameter, OnlyTheTrimAtAnotherPaceIsPacedOfAnEdgesTwo)
+{
+    TColgp_Array1OfPnt2d bezier(1, 4);
+    bezier(1) = gp_Pnt2d(0, 0);
+    bezier(2) = gp_Pnt2d(0.6, 0);
+    bezier(3) = gp_Pnt2d(0.9, 0);
+    bezier(4) = gp_Pnt2d(1, 0);
+    TColStd_Array1OfReal ends(1, 2);
+    ends(1) = 0;
+    ends(2) = 1;
+    TColStd_Array1OfInteger fours(1, 2);
+    fours.Init(4);
+    const Handle(Geom2d_Curve) agreeing = new Geom2d_Line(gp::Origin2d(), gp::DX2d());
+    const Handle(Geom2d_Curve) rushing = new Geom2d_BSplineCurve(bezier, ends, fours, 3);
+    for (const bool rushingFirst : {false, true})
+    {
+        SCOPED_TRACE(rushingFirst ? "the trim at another pace first" : "the agreeing trim first");
+        const Fixture f = EdgeWithTrim(rushingFirst ? rushing : agreeing);
+        TopoDS_Face other;
+        BRep_Builder builder;
+        builder.MakeFace(other, new Geom_Plane(gp::XOY()), c_Stored);
+        builder.UpdateEdge(f.edge, rushingFirst ? agreeing : rushing, other, c_Stored);
+        double vertexTolerance = -1;
+        bool paced = false;
+        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+        EXPECT_TRUE(paced);
+        EXPECT_EQ(BRep_Tool::Tolerance(f.edge), c_Stored);
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) onFace = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
+        const Handle(Geom2d_Curve) onOther = BRep_Tool::CurveOnSurface(f.edge, other, first, last);
+        EXPECT_EQ(rushingFirst ? onOther : onFace, agreeing);
+        EXPECT_NE(rushingFirst ? onFace : onOther, rushing);
+        EXPECT_LE(TrueDeviation(rushingFirst ? f : Fixture{f.edge, other}), c_Stored);
+    }
+}
+
 // A file's trim turning a corner with its edge, at another pace on each side: a cubic smooth through the
 // corner cannot keep to the path there, so the trim is paced piece by piece between its corners, only
 // continuous at them. The trim may also reach the corner in steps whose pace quickens: the guess carried on
