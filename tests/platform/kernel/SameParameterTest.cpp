@@ -51,6 +51,23 @@ Handle(Geom2d_Curve) Polyline(const std::vector<double>& at, const std::vector<g
     return new Geom2d_BSplineCurve(poles, knots, multiplicities, 1);
 }
 
+// A cubic along the line v = 0 from (0, 0) to (1, 0), its poles crowded toward the end: on the x axis's path
+// but rushing ahead of its pace.
+Handle(Geom2d_Curve) RushingCubic()
+{
+    TColgp_Array1OfPnt2d bezier(1, 4);
+    bezier(1) = gp_Pnt2d(0, 0);
+    bezier(2) = gp_Pnt2d(0.6, 0);
+    bezier(3) = gp_Pnt2d(0.9, 0);
+    bezier(4) = gp_Pnt2d(1, 0);
+    TColStd_Array1OfReal ends(1, 2);
+    ends(1) = 0;
+    ends(2) = 1;
+    TColStd_Array1OfInteger fours(1, 2);
+    fours.Init(4);
+    return new Geom2d_BSplineCurve(bezier, ends, fours, 3);
+}
+
 struct Fixture
 {
     TopoDS_Edge edge;
@@ -210,16 +227,6 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         // On the unit cylinder about z, u its angle, instead of the plane: the path is the line v = 0.
         bool onCylinder = false;
     };
-    TColgp_Array1OfPnt2d bezier(1, 4);
-    bezier(1) = gp_Pnt2d(0, 0);
-    bezier(2) = gp_Pnt2d(0.6, 0);
-    bezier(3) = gp_Pnt2d(0.9, 0);
-    bezier(4) = gp_Pnt2d(1, 0);
-    TColStd_Array1OfReal ends(1, 2);
-    ends(1) = 0;
-    ends(2) = 1;
-    TColStd_Array1OfInteger fours(1, 2);
-    fours.Init(4);
     // A quarter of the unit circle as a rational quadratic: on the circle, not at its angle's pace.
     const Handle(Geom2d_Curve) arc = Geom2dConvert::CurveToBSplineCurve(
         new Geom2d_TrimmedCurve(new Geom2d_Circle(gp::OX2d(), 1), 0, M_PI / 2), Convert_TgtThetaOver2);
@@ -249,7 +256,7 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
         {"a turn on four rational arcs", new Geom2d_Line(gp::Origin2d(), gp::DX2d()), arcs, 2 * M_PI, true},
         {"nearly a turn rushing ahead", Handle(Geom2d_Curve)(rushing), new Geom_Circle(gp::XOY(), 1), turn},
         {"a polyline whose pace jumps", Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0), gp_Pnt2d(1, 0)})},
-        {"a cubic rushing ahead", new Geom2d_BSplineCurve(bezier, ends, fours, 3)},
+        {"a cubic rushing ahead", RushingCubic()},
         {"a polyline of many steps",
          Polyline({0, 0.1, 0.25, 0.3, 0.6, 0.62, 1},
                   {gp_Pnt2d(0, 0), gp_Pnt2d(0.2, 0), gp_Pnt2d(0.3, 0), gp_Pnt2d(0.5, 0), gp_Pnt2d(0.55, 0),
@@ -286,18 +293,8 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
 // other is paced, whichever the edge holds first; the one that agrees keeps its very curve.
 TEST(SameParameter, OnlyTheTrimAtAnotherPaceIsPacedOfAnEdgesTwo)
 {
-    TColgp_Array1OfPnt2d bezier(1, 4);
-    bezier(1) = gp_Pnt2d(0, 0);
-    bezier(2) = gp_Pnt2d(0.6, 0);
-    bezier(3) = gp_Pnt2d(0.9, 0);
-    bezier(4) = gp_Pnt2d(1, 0);
-    TColStd_Array1OfReal ends(1, 2);
-    ends(1) = 0;
-    ends(2) = 1;
-    TColStd_Array1OfInteger fours(1, 2);
-    fours.Init(4);
     const Handle(Geom2d_Curve) agreeing = new Geom2d_Line(gp::Origin2d(), gp::DX2d());
-    const Handle(Geom2d_Curve) rushing = new Geom2d_BSplineCurve(bezier, ends, fours, 3);
+    const Handle(Geom2d_Curve) rushing = RushingCubic();
     for (const bool rushingFirst : {false, true})
     {
         SCOPED_TRACE(rushingFirst ? "the trim at another pace first" : "the agreeing trim first");
