@@ -333,22 +333,20 @@ bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<
     }
     const uint32_t n = patch.orderU;
     const uint32_t m = patch.orderV;
-    bool split = normal0.Dot(normal3) <= srfAngleCos;
-    if (!split)
+    const bool normalsTurn = normal0.Dot(normal3) <= srfAngleCos;
+    // Boundary polygons that turn too far are halved along themselves when only one direction's do,
+    // whichever test asks for the cut. A cut across them would leave their turning as it is and only
+    // make the cell thinner: a cell thinner than the bulge of its long sides folds when it is fanned
+    // around its centre, and a surface that turns one way only (a cylinder, a cone) would be cut as
+    // often along its straight lines as across them, for nothing.
+    const bool rowsTurn =
+        BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq);
+    const bool columnsTurn =
+        BoundaryTurns(patch, false, 0, srfAngleCosSq) || BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
+    bool split = normalsTurn || rowsTurn || columnsTurn;
+    if (rowsTurn != columnsTurn)
     {
-        // Boundary polygons that turn too far are halved along themselves when
-        // only one direction's do. A cut across them would leave their turning
-        // as it is and only make the cell thinner; a cell thinner than the bulge
-        // of its long sides folds when it is fanned around its centre.
-        const bool rowsTurn =
-            BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq);
-        const bool columnsTurn = BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
-                                 BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
-        split = rowsTurn || columnsTurn;
-        if (rowsTurn != columnsTurn)
-        {
-            dir = rowsTurn ? SplitDir_U : SplitDir_V;
-        }
+        dir = rowsTurn ? SplitDir_U : SplitDir_V;
     }
     if (!split && doDetailedInflections)
     {
