@@ -56,6 +56,10 @@ void MeshOneFace(benchmark::State& state, bool hole)
         state.SkipWithError("no such face");
         return;
     }
+    // Once before the loop, as in a process that has meshed before: the first call also binds the
+    // library's symbols, which a single iteration under callgrind would count.
+    Mesh first;
+    DisplayTessellateFaces(brep.get(), &face, 1, &first);
     uint32_t triangles = 0;
     for (auto _ : state)
     {
