@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -559,6 +560,18 @@ double WidestTriangleAngle(const Mesh& mesh)
     return std::acos(std::clamp(smallestCos, -1.0, 1.0)) * 180 / M_PI;
 }
 
+// Whether two meshes have the same points, normals, texture points and triangles, bit for bit.
+bool SameMesh(const Mesh& a, const Mesh& b)
+{
+    const auto same = [](const auto* x, const auto* y, size_t count)
+    { return count == 0 || std::memcmp(x, y, count * sizeof(*x)) == 0; };
+    return a.vertexCount == b.vertexCount && a.triangleCount == b.triangleCount &&
+           same(a.positions.get(), b.positions.get(), a.vertexCount) &&
+           same(a.normals.get(), b.normals.get(), a.vertexCount) &&
+           same(a.texturePoints.get(), b.texturePoints.get(), a.vertexCount) &&
+           same(a.triangles.get(), b.triangles.get(), a.triangleCount);
+}
+
 // The volume the triangles enclose: positive when they face out of it.
 double EnclosedVolume(const std::vector<Mesh>& meshes)
 {
@@ -615,6 +628,13 @@ TEST(DisplayTessellateFace, BooleanResultsMeshClosedOutwardAndWithinTheAngle)
         GProp_GProps props;
         BRepGProp::VolumeProperties(result.shape, props);
         EXPECT_NEAR(EnclosedVolume(meshes), props.Mass(), 0.005 * props.Mass());
+        // The command meshes its result on the machine's cores: every face as on one thread.
+        std::vector<Mesh> spread(faces.GetSize());
+        IwSetThreadParallelism(4);
+        DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), spread.data());
+        IwSetThreadParallelism(1);
+        for (size_t i = 0; i < meshes.size(); ++i)
+            EXPECT_TRUE(SameMesh(spread[i], meshes[i])) << "face " << i;
     }
 }
 
