@@ -447,7 +447,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             // spike too small to show; once the rest is clipped such points may be all that is left,
             // none of them convex. The flattest is cut off as a sliver without area, so that the ring
             // becomes a polygon again (or is closed up, when it only runs back along itself) rather
-            // than leave the rest of the region open.
+            // than leave the rest of the region open. The ring still ran out of ears: a caller that can
+            // triangulate otherwise learns of it.
+            fail();
             lists.Remove(t);
         }
         else

@@ -242,7 +242,8 @@ TEST(EarClipping, FullTriangleBufferStopsAndReportsIncomplete)
 // A column of a cylinder's face between two trims (from a boolean of the shared crank arm): where the
 // trims' edges meet the column's sides, their ends lie a hair apart, doubling the corners and turning back
 // in spikes of a few 1e-10. Once the column's middle is clipped, those points are all that is left and none
-// of them is convex: they are cut off as slivers, and the whole column is covered.
+// of them is convex: they are cut off as slivers, and the whole column is covered. That the ring ran out of
+// ears is still reported, for a caller that can triangulate otherwise.
 TEST(EarClipping, CornersDoubledAHairApartDoNotStopTheClipping)
 {
     const std::vector<Vertex> column = Planar({{0.125, 0.951136691952},
@@ -271,7 +272,7 @@ TEST(EarClipping, CornersDoubledAHairApartDoNotStopTheClipping)
                                                {0.124595983529, 0.049622984320},
                                                {0.125, 0.052699555723}});
     const Result result = Triangulate(column);
-    EXPECT_FALSE(result.incomplete);
+    EXPECT_TRUE(result.incomplete);
     ASSERT_EQ(result.triangles.size(), column.size() - 2);
     double polygon = 0, covered = 0;
     for (size_t i = 0; i < column.size(); ++i)
