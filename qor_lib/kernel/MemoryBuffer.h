@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 template <typename T, uint32_t N> class MemoryBuffer
 {
+    static_assert(std::is_trivially_destructible_v<T>, "the inline room holds no objects to destroy");
+
 public:
     MemoryBuffer() = default;
     explicit MemoryBuffer(uint64_t count)
@@ -26,7 +29,7 @@ public:
     {
         if (n <= N)
         {
-            data = inlineStorage;
+            data = reinterpret_cast<T*>(inlineStorage);
             return;
         }
         if (capacity < n)
@@ -46,5 +49,7 @@ public:
     uint64_t capacity = 0;
 
 private:
-    T inlineStorage[N];
+    // Left uninitialised like the heap array: a buffer of points would otherwise be zeroed on every
+    // construction, which costs more than the decompositions that use a few of them.
+    alignas(T) unsigned char inlineStorage[sizeof(T) * N];
 };

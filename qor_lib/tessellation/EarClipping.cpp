@@ -80,6 +80,38 @@ double Turn(const TrimPoint* p)
 {
     return GetTriangleArea(p->prev->uv, p->uv, p->next->uv);
 }
+
+// Twice the area the ring encloses, counter-clockwise positive.
+double RingArea(const TrimPoint* start)
+{
+    double area = 0;
+    const TrimPoint* p = start;
+    do
+    {
+        area += p->prev->uv.x * p->uv.y - p->prev->uv.y * p->uv.x;
+        p = p->next;
+    } while (p != start);
+    return area;
+}
+
+// Of the reflex points of a ring, the first of those whose triangle has the least area, when that area is
+// below the limit (the point lies on the line of its neighbours, or a hair beside it) or the ring encloses
+// less than the limit (what is left of it runs back along itself); null when every point is truly reflex.
+TrimPoint* FlattestReflex(TrimPoint* firstReflex, const TrimPoint* ring)
+{
+    TrimPoint* flattest = nullptr;
+    double least = RingArea(ring) / 2 < c_AreaLimit ? HUGE_VAL : c_AreaLimit;
+    for (TrimPoint* r = firstReflex; r != nullptr; r = r->classNext)
+    {
+        const double area = std::abs(Turn(r));
+        if (area < least)
+        {
+            least = area;
+            flattest = r;
+        }
+    }
+    return flattest;
+}
 } // namespace
 
 void TrimContour::RemoveDuplicatePoints()
@@ -345,21 +377,14 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         contour->tail = nullptr;
     }
 
-    double area = 0;
-    TrimPoint* p = start;
-    do
-    {
-        area += p->prev->uv.x * p->uv.y - p->prev->uv.y * p->uv.x;
-        p = p->next;
-    } while (p != start);
-    if (area / 2 < c_AreaLimit)
+    if (RingArea(start) / 2 < c_AreaLimit)
     {
         fail();
         return;
     }
 
     ClassLists lists;
-    p = start;
+    TrimPoint* p = start;
     do
     {
         lists.Push(p, Turn(p) < c_AreaLimit ? Reflex : Convex);
@@ -414,6 +439,17 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         else if (lists.heads[Convex] != nullptr)
         {
             t = lists.heads[Convex];
+            lists.Remove(t);
+        }
+        else if ((t = FlattestReflex(lists.heads[Reflex], start)) != nullptr)
+        {
+            // Where two edges' ends meet a hair apart, the ring doubles a corner or turns back in a
+            // spike too small to show; once the rest is clipped such points may be all that is left,
+            // none of them convex. The flattest is cut off as a sliver without area, so that the ring
+            // becomes a polygon again (or is closed up, when it only runs back along itself) rather
+            // than leave the rest of the region open. The ring still ran out of ears: a caller that can
+            // triangulate otherwise learns of it.
+            fail();
             lists.Remove(t);
         }
         else

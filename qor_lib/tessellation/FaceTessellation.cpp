@@ -54,13 +54,13 @@ void UVKdTree::Tessellate(IwFace* face)
         }
     }
     // An analytic surface over an unbounded domain (a cylinder along its axis)
-    // has its spline form only once trimmed. The knots are read only for a face
-    // over the whole domain: reading them copies the surface.
+    // has its spline form only once trimmed. The kernel's own distinct knots are
+    // read: the knot vectors of the fitting library's record would copy the surface.
     const auto hasKnots = [surface](int direction)
     {
-        std::vector<double> knots;
-        GetKnots(static_cast<IwBSplineSurface*>(surface), direction, knots);
-        return !knots.empty();
+        IwTArray<double> knots;
+        static_cast<IwBSplineSurface*>(surface)->GetKnots(direction, knots);
+        return knots.GetSize() > 0;
     };
     if (domain == surface->GetNaturalUVDomain() && hasKnots(0) && hasKnots(1))
     {

@@ -333,21 +333,39 @@ bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<
     }
     const uint32_t n = patch.orderU;
     const uint32_t m = patch.orderV;
+    const auto rowsTurn = [&]
+    { return BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq); };
+    const auto columnsTurn = [&]
+    { return BoundaryTurns(patch, false, 0, srfAngleCosSq) || BoundaryTurns(patch, false, n - 1, srfAngleCosSq); };
     bool split = normal0.Dot(normal3) <= srfAngleCos;
-    if (!split)
+    if (split)
+    {
+        // A patch straight along one direction (a cylinder's, a cone's, an extrusion's) whose boundary
+        // polygons turn too far across it is cut across them: cuts along its straight lines would only
+        // make its cells thinner, as often as the cuts that halve the turning. Its cells' long sides stay
+        // straight, so thin cells do not fold; where those polygons are within the angle and the normals
+        // still turn (a twisted ruling), the cuts alternate.
+        if (m == 2 && n > 2 && rowsTurn())
+        {
+            dir = SplitDir_U;
+        }
+        else if (n == 2 && m > 2 && columnsTurn())
+        {
+            dir = SplitDir_V;
+        }
+    }
+    else
     {
         // Boundary polygons that turn too far are halved along themselves when
         // only one direction's do. A cut across them would leave their turning
         // as it is and only make the cell thinner; a cell thinner than the bulge
         // of its long sides folds when it is fanned around its centre.
-        const bool rowsTurn =
-            BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq);
-        const bool columnsTurn = BoundaryTurns(patch, false, 0, srfAngleCosSq) ||
-                                 BoundaryTurns(patch, false, n - 1, srfAngleCosSq);
-        split = rowsTurn || columnsTurn;
-        if (rowsTurn != columnsTurn)
+        const bool rows = rowsTurn();
+        const bool columns = columnsTurn();
+        split = rows || columns;
+        if (rows != columns)
         {
-            dir = rowsTurn ? SplitDir_U : SplitDir_V;
+            dir = rows ? SplitDir_U : SplitDir_V;
         }
     }
     if (!split && doDetailedInflections)

@@ -1,7 +1,6 @@
 #include "tessellation/UVKdTree.h"
 
 #include "kernel/BezierDecomposition.h"
-#include "kernel/SurfaceUtilities.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "runtime/Units.h"
 
@@ -20,12 +19,13 @@ double AngleLimitRadians(double degrees)
     return (degrees >= 1 ? degrees : 1) * c_DegreesToRadians;
 }
 
-// The distinct knot values of a direction inside the surface's domain, normalised.
+// The distinct knot values of a direction inside the surface's domain, normalised. The kernel's own
+// distinct knots are read: the knot vectors of the fitting library's record would copy the surface.
 void NaturalKnots(const IwBSplineSurface* surface, int direction, double offset, double scale,
                   std::vector<double>& out)
 {
-    std::vector<double> knots;
-    GetKnots(surface, direction, knots);
+    IwTArray<double> knots;
+    surface->GetKnots(direction, knots);
     const IwExtent2d domain = surface->GetNaturalUVDomain();
     const IwExtent1d& range = direction == 0 ? domain.u : domain.v;
     out.clear();

@@ -181,6 +181,8 @@ public:
     // Ear-clips the region's outer contour into the mesh buffer's triangles at
     // numTrianglesWritten; incomplete (when given) reports a clockwise,
     // degenerate or tiny polygon, one that ran out of ears, or a full buffer.
+    // A ring left with points on the line of their neighbours only (corners
+    // doubled a hair apart) is still clipped to the end, with slivers.
     // Given the surface normals at the points' vertices, ears that would face
     // against the surface, or leave a neighbour's ear that would, come last.
     void GenerateRegionTriangles(TrimRegion* region, bool* incomplete,

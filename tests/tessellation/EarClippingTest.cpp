@@ -238,3 +238,51 @@ TEST(EarClipping, FullTriangleBufferStopsAndReportsIncomplete)
     EXPECT_EQ(result.triangles.size(), 2u);
     EXPECT_TRUE(result.incomplete);
 }
+
+// A column of a cylinder's face between two trims (from a boolean of the shared crank arm): where the
+// trims' edges meet the column's sides, their ends lie a hair apart, doubling the corners and turning back
+// in spikes of a few 1e-10. Once the column's middle is clipped, those points are all that is left and none
+// of them is convex: they are cut off as slivers, and the whole column is covered. That the ring ran out of
+// ears is still reported, for a caller that can triangulate otherwise.
+TEST(EarClipping, CornersDoubledAHairApartDoNotStopTheClipping)
+{
+    const std::vector<Vertex> column = Planar({{0.125, 0.951136691952},
+                                               {0.122129909092, 1},
+                                               {0.122129908833, 1},
+                                               {0.106863670229, 0.999837916889},
+                                               {0.091597431625, 0.999661220079},
+                                               {0.076331193021, 0.999469978556},
+                                               {0.061064954417, 0.999264266981},
+                                               {0.045798715813, 0.999044165666},
+                                               {0.030532477208, 0.998809760539},
+                                               {0.015266238604, 0.998561143114},
+                                               {0, 0.998298410453},
+                                               {0, 0.998298410735},
+                                               {0, 0.001700664311},
+                                               {0, 0.001700664590},
+                                               {0.015254836161, 0.001438122910},
+                                               {0.030509672321, 0.001189675315},
+                                               {0.045764508481, 0.000955418656},
+                                               {0.061019344641, 0.000735444251},
+                                               {0.076274180801, 0.000529837851},
+                                               {0.091529016962, 0.000338679607},
+                                               {0.106783853122, 0.000162044038},
+                                               {0.122038689282, 0},
+                                               {0.122038688429, 0},
+                                               {0.124595983529, 0.049622984320},
+                                               {0.125, 0.052699555723}});
+    const Result result = Triangulate(column);
+    EXPECT_TRUE(result.incomplete);
+    ASSERT_EQ(result.triangles.size(), column.size() - 2);
+    double polygon = 0, covered = 0;
+    for (size_t i = 0; i < column.size(); ++i)
+        polygon += GetTriangleArea({0, 0}, column[i].uv, column[(i + 1) % column.size()].uv);
+    for (const LTriFace& t : result.triangles)
+    {
+        const double area = GetTriangleArea(column[t.v[0]].uv, column[t.v[1]].uv, column[t.v[2]].uv);
+        // A sliver over a spike turns as the spike does, by no more than its width.
+        EXPECT_GT(area, -1e-9);
+        covered += area;
+    }
+    EXPECT_NEAR(covered, polygon, 1e-12);
+}

@@ -1,6 +1,7 @@
 #include "OcctSolids.h"
 
 #include "kernel/KernelContext.h"
+#include "objects/DisplayTessellation.h"
 #include "tessellation/AlignedVertices.h"
 #include "tessellation/FaceTessellation.h"
 #include "tessellation/PolygonTriangulation.h"
@@ -15,15 +16,21 @@
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/IwParallel.h"
 
+#include <BRepBndLib.hxx>
+#include <BRepGProp.hxx>
 #include <BRepLib.hxx>
-#include <Geom_BSplineSurface.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
 #include <Geom2d_Circle.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <ShapeFix_Face.hxx>
+#include <TopTools_ListOfShape.hxx>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,25 +49,17 @@ double DistanceToSegment(const BasePoint3D<double>& p, const BasePoint3D<double>
     return (a + ab * t).DistanceTo(p);
 }
 
-// Display meshes of every face of the solid sharing one edge map, welded by
-// exact position: the number of mesh edges used once that no other such edge
-// covers (a gap; a T-junction where a cell border meets an edge is covered by
-// the other face's longer edge), and the triangle count.
-// overused: mesh edges of more than two triangles.
-std::pair<int, size_t> OpenEdges(IwBrep* brep, int& overused, bool reversed = false)
+// Face meshes of one solid welded by exact position: the number of mesh edges
+// used once that no other such edge covers (a gap; a T-junction where a cell
+// border meets an edge is covered by the other face's longer edge), and the
+// triangle count. overused: mesh edges of more than two triangles.
+std::pair<int, size_t> OpenEdges(const std::vector<Mesh>& meshes, int& overused)
 {
-    TessEdgeMap edgeMap;
-    PrepareEdgeMap(brep, edgeMap);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
     std::map<Key, uint32_t> welded;
     std::map<std::pair<uint32_t, uint32_t>, int> edges;
     size_t triangles = 0;
-    for (IwFace* face : faces)
+    for (const Mesh& mesh : meshes)
     {
-        Mesh mesh;
-        DisplayTessellateFace(face, reversed, MeshSettings{10, 10, false, true}, nullptr, edgeMap, mesh, nullptr);
-        EXPECT_GT(mesh.triangleCount, 0u);
         std::vector<uint32_t> ids(mesh.vertexCount);
         for (uint32_t v = 0; v < mesh.vertexCount; ++v)
         {
@@ -115,6 +114,23 @@ std::pair<int, size_t> OpenEdges(IwBrep* brep, int& overused, bool reversed = fa
         open += covered ? 0 : 1;
     }
     return {open, triangles};
+}
+
+// The same of the display meshes of every face of the solid sharing one edge map.
+std::pair<int, size_t> OpenEdges(IwBrep* brep, int& overused, bool reversed = false)
+{
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep, edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::vector<Mesh> meshes(faces.GetSize());
+    for (size_t i = 0; i < faces.GetSize(); ++i)
+    {
+        DisplayTessellateFace(faces[i], reversed, MeshSettings{10, 10, false, true}, nullptr, edgeMap, meshes[i],
+                              nullptr);
+        EXPECT_GT(meshes[i].triangleCount, 0u);
+    }
+    return OpenEdges(meshes, overused);
 }
 
 TEST(DisplayTessellateFace, ClosedSolidsGiveClosedMeshes)
@@ -494,6 +510,132 @@ TEST(DisplayTessellateFace, ThinCellsOfTheModelNutDoNotFold)
     if (solids.empty())
         GTEST_SKIP() << "no Pump_Nut.brep in " << occt_solids::ModelsFolder();
     ExpectDisplayMeshesDoNotFold(solids);
+}
+
+namespace
+{
+// Five cylinders overlapping in a row, united as the boolean benchmark unites fifty.
+TopoDS_Shape UnionOfCylinders()
+{
+    TopTools_ListOfShape arguments, tools;
+    for (int i = 0; i < 5; ++i)
+    {
+        const gp_Ax2 axis(gp_Pnt(0.7 * i, 0.1 * (i % 3), 0), gp_Dir(0, 0, 1));
+        (i == 0 ? arguments : tools).Append(BRepPrimAPI_MakeCylinder(axis, 0.5, 2 + 0.01 * i).Shape());
+    }
+    BRepAlgoAPI_Fuse fuse;
+    fuse.SetArguments(arguments);
+    fuse.SetTools(tools);
+    fuse.Build();
+    return fuse.Shape();
+}
+
+// A model's solids, each with a cylinder through it off its middle, as the boolean benchmark cuts them.
+std::vector<occt_solids::NamedShape> ModelCuts(const char* file)
+{
+    std::vector<occt_solids::NamedShape> cuts;
+    for (const auto& [name, solid] : occt_solids::ModelSolids(file))
+    {
+        Bnd_Box bounds;
+        BRepBndLib::Add(solid, bounds);
+        double x0, y0, z0, x1, y1, z1;
+        bounds.Get(x0, y0, z0, x1, y1, z1);
+        const double size = std::max({x1 - x0, y1 - y0, z1 - z0});
+        const gp_Ax2 axis(gp_Pnt((x0 + x1) / 2 + 0.07 * size, (y0 + y1) / 2 + 0.03 * size, z0 - size),
+                          gp_Dir(0, 0, 1));
+        cuts.emplace_back(name + " cut",
+                          BRepAlgoAPI_Cut(solid, BRepPrimAPI_MakeCylinder(axis, 0.13 * size, 3 * size).Shape()).Shape());
+    }
+    return cuts;
+}
+
+// The largest angle, in degrees, between the normals at two vertices of one triangle.
+double WidestTriangleAngle(const Mesh& mesh)
+{
+    double smallestCos = 1;
+    for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+        for (int k = 0; k < 3; ++k)
+            smallestCos = std::min(smallestCos, mesh.normals[mesh.triangles[t].v[k]].Dot(
+                                                    mesh.normals[mesh.triangles[t].v[(k + 1) % 3]]));
+    return std::acos(std::clamp(smallestCos, -1.0, 1.0)) * 180 / M_PI;
+}
+
+// Whether two meshes have the same points, normals, texture points and triangles, bit for bit.
+bool SameMesh(const Mesh& a, const Mesh& b)
+{
+    const auto same = [](const auto* x, const auto* y, size_t count)
+    { return count == 0 || std::memcmp(x, y, count * sizeof(*x)) == 0; };
+    return a.vertexCount == b.vertexCount && a.triangleCount == b.triangleCount &&
+           same(a.positions.get(), b.positions.get(), a.vertexCount) &&
+           same(a.normals.get(), b.normals.get(), a.vertexCount) &&
+           same(a.texturePoints.get(), b.texturePoints.get(), a.vertexCount) &&
+           same(a.triangles.get(), b.triangles.get(), a.triangleCount);
+}
+
+// The volume the triangles enclose: positive when they face out of it.
+double EnclosedVolume(const std::vector<Mesh>& meshes)
+{
+    double volume = 0;
+    for (const Mesh& mesh : meshes)
+        for (uint32_t t = 0; t < mesh.triangleCount; ++t)
+        {
+            const uint32_t* v = mesh.triangles[t].v;
+            volume += mesh.positions[v[0]].Dot(mesh.positions[v[1]].Cross(mesh.positions[v[2]])) / 6;
+        }
+    return volume;
+}
+} // namespace
+
+// Boolean results meshed for display as the document meshes them (each face turned to look out of the
+// solid): the meshes close the solid and face out of it, enclosing its volume to within the chords' sag,
+// no triangle is folded and none spans much more than the display angle between its vertex normals.
+// Cells of faces that turn one way only (the holes' and cylinders' faces) are cut in columns across their
+// turning, with trims along and across them; where two edges' ends meet a hair apart in such a column,
+// the clipping of its region must not stop short of the rest of it.
+TEST(DisplayTessellateFace, BooleanResultsMeshClosedOutwardAndWithinTheAngle)
+{
+    struct Result
+    {
+        std::string name;
+        TopoDS_Shape shape;
+        // Where a cell border crosses a trim in one face only, the crossing lies on that face's surface, a
+        // hair off the chord of the face across: the crank arm's second solid shows one such crack.
+        int cracks = 0;
+    };
+    std::vector<Result> results{{"plate with 50 holes", occt_solids::PlateWith50Holes()},
+                                {"sphere and cylinder", occt_solids::SphereAndCylinder()},
+                                {"union of cylinders", UnionOfCylinders()}};
+    for (auto& [name, shape] : ModelCuts("CrankArm.brep"))
+        results.push_back({name, shape, name == "CrankArm.brep #2 cut" ? 1 : 0});
+    for (const Result& result : results)
+    {
+        SCOPED_TRACE(result.name);
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), result.shape, 0.001));
+        ASSERT_NE(brep, nullptr);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        std::vector<Mesh> meshes(faces.GetSize());
+        DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), meshes.data());
+        int overused = 0;
+        EXPECT_LE(OpenEdges(meshes, overused).first, result.cracks);
+        EXPECT_EQ(overused, 0);
+        for (size_t i = 0; i < meshes.size(); ++i)
+        {
+            EXPECT_GT(meshes[i].triangleCount, 0u) << "face " << i;
+            EXPECT_EQ(FoldedTriangles(meshes[i]), 0) << "face " << i;
+            EXPECT_LE(WidestTriangleAngle(meshes[i]), 12) << "face " << i;
+        }
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(result.shape, props);
+        EXPECT_NEAR(EnclosedVolume(meshes), props.Mass(), 0.005 * props.Mass());
+        // The command meshes its result on the machine's cores: every face as on one thread.
+        std::vector<Mesh> spread(faces.GetSize());
+        IwSetThreadParallelism(4);
+        DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), spread.data());
+        IwSetThreadParallelism(1);
+        for (size_t i = 0; i < meshes.size(); ++i)
+            EXPECT_TRUE(SameMesh(spread[i], meshes[i])) << "face " << i;
+    }
 }
 
 // The nut's chamfer cones are cut by the flats of its hexagon: in space the

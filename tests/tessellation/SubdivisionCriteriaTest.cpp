@@ -49,9 +49,10 @@ TEST(SubdivisionCriteria, DetailedInflectionsSplitFlatBicubicTwicePerLineage)
     }
 }
 
-TEST(SubdivisionCriteria, TurningPatchSplitsAcrossItsParentsCut)
+// A surface that turns one way only is cut across its turning only, however far its corner normals are
+// apart: a quarter of a cylinder, bent along u and straight along v, comes in columns.
+TEST(SubdivisionCriteria, PatchTurningOneWayIsCutAcrossItsTurningOnly)
 {
-    // A quarter of a cylinder bent along u: corner normals 90 degrees apart.
     const double w = std::sqrt(0.5);
     RationalBezierSurface patch;
     patch.Allocate(3, 2);
@@ -68,14 +69,32 @@ TEST(SubdivisionCriteria, TurningPatchSplitsAcrossItsParentsCut)
     }
     UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
     std::vector<SurfaceNode*> cells = Refine(tree, patch);
-    // The lone square root cell is cut at constant v (the tie rule), its halves
-    // then across that cut.
+    // 90 degrees take three halvings to come within 12.
+    ASSERT_EQ(cells.size(), 8u);
+    for (SurfaceNode* cell : cells)
+    {
+        EXPECT_EQ(cell->uSplitCount, 3u);
+        EXPECT_EQ(cell->vSplitCount, 0u);
+        const auto* bezier = static_cast<BezierNode*>(cell);
+        EXPECT_GT(bezier->cornerNormal0.Dot(bezier->cornerNormal3), std::cos(12 * M_PI / 180));
+    }
+}
+
+// A patch that turns both ways is cut across its parent's cut, or across the longer side of a lone cell.
+TEST(SubdivisionCriteria, PatchTurningBothWaysSplitsAcrossItsParentsCut)
+{
+    // A bump: every boundary polygon rises and falls by about 53 degrees.
+    const RationalBezierSurface patch = Patch(3, 3, [](uint32_t i, uint32_t j) {
+        return BasePoint3D<double>{double(i), double(j), 0.5 * ((i == 1) + (j == 1))};
+    });
+    UVKdTree tree(nullptr, AngleSettings(12), false, nullptr);
+    std::vector<SurfaceNode*> cells = Refine(tree, patch);
+    // The lone square root cell is cut at constant v (the tie rule), its halves then across that cut.
     auto* root = static_cast<SplitNode*>(tree.root);
     ASSERT_EQ(root->kind, 1);
     EXPECT_EQ(root->dir, SplitDir_V);
     ASSERT_EQ(root->low->kind, 1);
     EXPECT_EQ(static_cast<SplitNode*>(root->low)->dir, SplitDir_U);
-    // Every final cell turns by at most the angle.
     for (SurfaceNode* cell : cells)
     {
         const auto* bezier = static_cast<BezierNode*>(cell);
