@@ -3,6 +3,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
+#include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Edge.hxx>
@@ -146,11 +147,13 @@ struct ThreadParallelism
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
 {
     std::vector<TopoDS_Shape> wires;
+    TopTools_MapOfShape seen;
     for (TopoDS_Iterator it(face); it.More(); it.Next())
-        if (it.Value().ShapeType() == TopAbs_WIRE)
+        if (it.Value().ShapeType() == TopAbs_WIRE && !seen.Add(it.Value()))
+            // A wire met twice is a fault the analyzer words; its record would be shared by both.
+            return BRepCheck_Analyzer(face).IsValid();
+        else if (it.Value().ShapeType() == TopAbs_WIRE)
             wires.push_back(it.Value());
-    if (wires.size() < 2)
-        return BRepCheck_Analyzer(face).IsValid();
     try
     {
         Results results;
@@ -158,13 +161,20 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
         const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
         {
             // The analyzer's later calls find these done. Without an update the crossing adds no status of its
-            // own: only the orientation the analyzer asks for later records it.
+            // own: only the orientation the analyzer asks for later records it. A wire whose edges are shown
+            // free of crossings has its record skip the analyzer's own search for them.
             const ThreadParallelism parallelism(threads);
             IwParallelFor(static_cast<int>(wires.size()) + 1, [&](int i) {
                 if (i == 0)
+                {
                     RecordWireCrossing(*faceResult, face);
-                else
-                    results.FindFromKey(wires[static_cast<std::size_t>(i - 1)])->InContext(face);
+                    return true;
+                }
+                const TopoDS_Wire& wire = TopoDS::Wire(wires[static_cast<std::size_t>(i - 1)]);
+                const Handle(BRepCheck_Wire) record = Handle(BRepCheck_Wire)::DownCast(results.FindFromKey(wire));
+                if (IsFreeOfSelfCrossing(wire, face, threads))
+                    record->GeometricControls(Standard_False);
+                record->InContext(face);
                 return true;
             });
         }

@@ -1,18 +1,17 @@
 #include "platform/kernel/occt/OcctWireCrossing.h"
 
+#include "platform/kernel/occt/OcctTrimSpans.h"
+
 #include <BRepAdaptor_Surface.hxx>
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom2dInt_GInter.hxx>
-#include <Geom2d_BSplineCurve.hxx>
 #include <IntRes2d_Domain.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
 #include <Precision.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
@@ -30,20 +29,6 @@ namespace
 {
 // The checker's tolerance for the intersection of two trims, at their ends and along them.
 constexpr double c_IntersectionTolerance = 1e-10;
-// How far apart two trims' span boxes must lie for the pair to go unintersected: the intersection reports
-// only points within its tolerance of both trims, and this is ten thousand times it and more, grown with the
-// trims' size, so that no rounding of the boxes or the intersection brings a pair passed over within reach.
-constexpr double c_AbsoluteMargin = 1e-6;
-constexpr double c_RelativeMargin = 1e-6;
-
-struct Extent
-{
-    double x0, y0, x1, y1;
-    bool Meets(const Extent& other) const
-    {
-        return x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
-    }
-};
 
 // An edge's trim as the checker loads it: the whole curve, the edge's range within the curve's own, and the
 // checker's box of it over that range; with boxes that hold the trim over the range span by span.
@@ -53,52 +38,8 @@ struct Trim
     Handle(Geom2dAdaptor_Curve) curve;
     double first = 0, last = 0;
     Bnd_Box2d box;
-    std::vector<Extent> spans;
-    Extent hull{};
+    TrimSpans spans;
 };
-
-// The boxes of the poles of each span of a B-spline trim that the range touches, widened by `margin`: a span
-// lies within its poles' hull. Other curves, and a range that touches no span, keep the checker's box.
-std::vector<Extent> SpanBoxes(const Geom2dAdaptor_Curve& curve, double first, double last, const Bnd_Box2d& box,
-                              double margin)
-{
-    std::vector<Extent> spans;
-    if (curve.GetType() == GeomAbs_BSplineCurve)
-    {
-        const Handle(Geom2d_BSplineCurve) spline = curve.BSpline();
-        if (!spline->IsPeriodic())
-        {
-            const TColStd_Array1OfReal& knots = spline->KnotSequence();
-            const TColgp_Array1OfPnt2d& poles = spline->Poles();
-            const int degree = spline->Degree();
-            // Flat knot m and m + 1 bound the span of poles m - degree to m (counted from the arrays' starts).
-            for (int m = degree; m < poles.Length(); ++m)
-            {
-                const double from = knots(knots.Lower() + m), to = knots(knots.Lower() + m + 1);
-                if (!(from < to) || to <= first || from >= last)
-                    continue;
-                Extent extent{poles(poles.Lower() + m).X(), poles(poles.Lower() + m).Y(),
-                              poles(poles.Lower() + m).X(), poles(poles.Lower() + m).Y()};
-                for (int i = m - degree; i < m; ++i)
-                {
-                    const gp_Pnt2d& pole = poles(poles.Lower() + i);
-                    extent = {std::min(extent.x0, pole.X()), std::min(extent.y0, pole.Y()),
-                              std::max(extent.x1, pole.X()), std::max(extent.y1, pole.Y())};
-                }
-                spans.push_back(extent);
-            }
-        }
-    }
-    if (spans.empty())
-    {
-        Extent extent{};
-        box.Get(extent.x0, extent.y0, extent.x1, extent.y1);
-        spans.push_back(extent);
-    }
-    for (Extent& extent : spans)
-        extent = {extent.x0 - margin, extent.y0 - margin, extent.x1 + margin, extent.y1 + margin};
-    return spans;
-}
 
 Trim MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face)
 {
@@ -108,31 +49,8 @@ Trim MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face)
     trim.first = std::max(trim.first, trim.curve->FirstParameter());
     trim.last = std::min(trim.last, trim.curve->LastParameter());
     BndLib_Add2dCurve::Add(*trim.curve, trim.first, trim.last, 0., trim.box);
-    if (trim.box.IsVoid())
-        return trim;
-    double x0, y0, x1, y1;
-    trim.box.Get(x0, y0, x1, y1);
-    const double margin = c_AbsoluteMargin + c_RelativeMargin * std::max(x1 - x0, y1 - y0);
-    trim.spans = SpanBoxes(*trim.curve, trim.first, trim.last, trim.box, margin);
-    trim.hull = trim.spans.front();
-    for (const Extent& extent : trim.spans)
-        trim.hull = {std::min(trim.hull.x0, extent.x0), std::min(trim.hull.y0, extent.y0),
-                     std::max(trim.hull.x1, extent.x1), std::max(trim.hull.y1, extent.y1)};
+    trim.spans = SpansOfTrim(*trim.curve, trim.first, trim.last, trim.box);
     return trim;
-}
-
-// Whether some span box of one trim meets one of the other's: only then can the trims come within the
-// intersection's tolerance of each other.
-bool SpansMeet(const Trim& a, const Trim& b)
-{
-    if (!a.hull.Meets(b.hull))
-        return false;
-    for (const Extent& span : a.spans)
-        if (span.Meets(b.hull))
-            for (const Extent& other : b.spans)
-                if (span.Meets(other))
-                    return true;
-    return false;
 }
 
 struct WireTrims
@@ -237,7 +155,7 @@ bool Cross(const WireTrims& first, const WireTrims& second, const TopoDS_Face& f
     for (const Trim& a : first.trims)
         for (const Trim& b : second.trims)
         {
-            if (a.edge.IsSame(b.edge) || a.box.IsOut(b.box) || !SpansMeet(a, b))
+            if (a.edge.IsSame(b.edge) || a.box.IsOut(b.box) || !a.spans.Meet(b.spans))
                 continue;
             gp_Pnt2d aStart, aEnd, bStart, bEnd;
             BRep_Tool::UVPoints(a.edge, face, aStart, aEnd);

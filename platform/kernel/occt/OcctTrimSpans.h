@@ -1,0 +1,35 @@
+#pragma once
+
+// Boxes that hold a trim in a face's parameter plane span by span, for telling cheaply that two trims cannot
+// come within an intersection's tolerance of each other. A box of a whole trim holds much of the plane; the
+// boxes of its B-spline spans' poles (each span lies within its poles' hull) hold only the curve's own strip.
+// Only kernel sources include this.
+
+#include <Bnd_Box2d.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+
+#include <vector>
+
+struct TrimSpans
+{
+    struct Extent
+    {
+        double x0, y0, x1, y1;
+        bool Meets(const Extent& other) const
+        {
+            return x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
+        }
+    };
+    std::vector<Extent> spans;
+    Extent hull{};
+
+    // Whether some span box of one trim meets one of the other's: only then can the trims come within an
+    // intersection's tolerance of each other.
+    bool Meet(const TrimSpans& other) const;
+};
+
+// The boxes of the poles of each span of a B-spline trim that [first, last] touches; other curves, and a range
+// that touches no span, keep `box`, the whole trim's. Each is widened by 1e-6 plus 1e-6 of the box's size: ten
+// thousand times the checker's intersection tolerance (1e-10) and more, so that no rounding of the boxes or of an
+// intersection brings a pair told apart within its reach. Empty for a void `box`.
+TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double last, const Bnd_Box2d& box);

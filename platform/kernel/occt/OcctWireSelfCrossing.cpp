@@ -1,0 +1,141 @@
+#include "platform/kernel/occt/OcctWireSelfCrossing.h"
+
+#include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctTrimSpans.h"
+
+#include <BRep_Tool.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom2dInt_GInter.hxx>
+#include <IntRes2d_Domain.hxx>
+#include <IntRes2d_IntersectionPoint.hxx>
+#include <IntRes2d_IntersectionSegment.hxx>
+#include <Precision.hxx>
+#include <TopTools_IndexedMapOfOrientedShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// The checker's tolerance for the intersections of trims, at their ends and along them.
+constexpr double c_IntersectionTolerance = 1e-10;
+
+// An edge's trim as the checker loads it for this step: the whole curve, its domain (the edge's range, within
+// the curve's own unless it is periodic, with the trim's ends there), the checker's box of it and its spans.
+// An adaptor keeps its last span's polynomial: each intersection takes adaptors of its own.
+struct Trim
+{
+    TopoDS_Edge edge;
+    Handle(Geom2d_Curve) curve;
+    IntRes2d_Domain domain;
+    Bnd_Box2d box;
+    TrimSpans spans;
+};
+
+// The trim, or nothing where the checker would stop at it: no curve, or after the first edge an empty range.
+std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, bool first)
+{
+    double from = 0, to = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, from, to);
+    if (curve.IsNull() || (!first && !(to > from)))
+        return std::nullopt;
+    Trim trim{edge, curve, {}, {}, {}};
+    const Geom2dAdaptor_Curve adaptor(curve);
+    if (!adaptor.IsPeriodic())
+    {
+        from = std::max(from, adaptor.FirstParameter());
+        to = std::min(to, adaptor.LastParameter());
+    }
+    gp_Pnt2d start, end;
+    BRep_Tool::UVPoints(edge, face, start, end);
+    trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
+    BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
+    trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
+    return trim;
+}
+
+bool InsideATrim(const IntRes2d_IntersectionPoint& point)
+{
+    return point.TransitionOfFirst().PositionOnCurve() == IntRes2d_Middle ||
+           point.TransitionOfSecond().PositionOnCurve() == IntRes2d_Middle;
+}
+
+// Whether an intersection found nothing the checker would have to judge: it judges only points inside a trim
+// and overlaps bounded at both ends, and lets an intersection that failed pass.
+bool NothingToJudge(const Geom2dInt_GInter& intersection, bool overlaps)
+{
+    if (!intersection.IsDone())
+        return true;
+    for (int i = 1; i <= intersection.NbPoints(); ++i)
+        if (InsideATrim(intersection.Point(i)))
+            return false;
+    if (overlaps)
+        for (int i = 1; i <= intersection.NbSegments(); ++i)
+            if (intersection.Segment(i).HasFirstPoint() && intersection.Segment(i).HasLastPoint())
+                return false;
+    return true;
+}
+
+struct ThreadParallelism
+{
+    explicit ThreadParallelism(int threads) : m_Before(IwThreadParallelism()) { IwSetThreadParallelism(threads); }
+    ~ThreadParallelism() { IwSetThreadParallelism(m_Before); }
+    const int m_Before;
+};
+} // namespace
+
+bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int threads)
+{
+    // The checker's edges: the wire's own, each orientation of an edge once.
+    TopTools_IndexedMapOfOrientedShape edges;
+    for (TopoDS_Iterator it(wire); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_EDGE)
+            edges.Add(it.Value());
+    if (edges.IsEmpty())
+        return false;
+    std::vector<Trim> trims;
+    trims.reserve(static_cast<std::size_t>(edges.Extent()));
+    for (int i = 1; i <= edges.Extent(); ++i)
+    {
+        std::optional<Trim> trim = MakeTrim(TopoDS::Edge(edges(i)), face, i == 1);
+        if (!trim)
+            return false;
+        trims.push_back(std::move(*trim));
+    }
+    // Each trim with itself, then the pairs the checker intersects whose span boxes meet.
+    std::vector<std::pair<std::size_t, std::size_t>> tasks;
+    for (std::size_t i = 0; i < trims.size(); ++i)
+        tasks.emplace_back(i, i);
+    for (std::size_t i = 0; i < trims.size(); ++i)
+        for (std::size_t j = i + 1; j < trims.size(); ++j)
+            if (!trims[i].box.IsOut(trims[j].box) && !trims[i].edge.IsSame(trims[j].edge) &&
+                trims[i].spans.Meet(trims[j].spans))
+                tasks.emplace_back(i, j);
+    const ThreadParallelism parallelism(threads);
+    const int count = static_cast<int>(tasks.size());
+    return IwParallelFor(count, [&](int k) {
+               const auto [i, j] = tasks[static_cast<std::size_t>(k)];
+               const Trim& a = trims[i];
+               const Geom2dAdaptor_Curve first(a.curve);
+               Geom2dInt_GInter intersection;
+               if (i == j)
+               {
+                   intersection.Perform(first, a.domain, c_IntersectionTolerance, c_IntersectionTolerance);
+                   return NothingToJudge(intersection, false);
+               }
+               const Trim& b = trims[j];
+               const Geom2dAdaptor_Curve second(b.curve);
+               intersection.Perform(first, a.domain, second, b.domain, c_IntersectionTolerance,
+                                    c_IntersectionTolerance);
+               return NothingToJudge(intersection, true);
+           }) == count;
+}
