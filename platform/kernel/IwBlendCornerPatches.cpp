@@ -999,7 +999,8 @@ struct Built
     gp_Pnt centre;
 };
 
-std::optional<Built> Build(const Corner& corner, int continuity, double tolerance, const PendingTrims& pending)
+std::optional<Built> Build(const Corner& corner, int continuity, double tolerance, const PendingTrims& pending,
+                           IwCornerSystems& systems)
 {
     const int count = static_cast<int>(corner.pieces.size());
     std::set<const IwFace*> faces;
@@ -1232,7 +1233,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 for (int k = 0; k < rows; ++k)
                     half == 0 ? nets.Fix(i, j, k, made[j][k]) : nets.Fix(i + 1, k, j, made[j][k]);
         }
-    if (!nets.Solve())
+    if (!nets.Solve(systems))
         return std::nullopt;
 
     Built built;
@@ -1689,12 +1690,13 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         // in the calling thread.
         std::vector<std::optional<Built>> built(corners->size());
         std::atomic<bool> missed{false};
+        IwCornerSystems systems;
         IwParallelRun(static_cast<int>(corners->size()),
                       [&](int i)
                       {
                           if (missed)
                               return;
-                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending);
+                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending, systems);
                           if (!built[i])
                               missed = true;
                       });
