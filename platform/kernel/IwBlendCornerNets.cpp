@@ -303,3 +303,28 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
     }
     return normals;
 }
+
+std::array<gp_Vec, 10> IwCornerNets::Derivatives(int piece, double u, double v) const
+{
+    const std::vector<std::vector<double>> nu = m_basis.At(u, 3), nv = m_basis.At(v, 3);
+    // The poles summed by k with the basis in v and its derivatives first: byV[b][j].
+    std::array<std::vector<gp_Vec>, 4> byV;
+    for (std::vector<gp_Vec>& sums : byV)
+        sums.assign(m_size, gp_Vec());
+    for (int j = 0; j < m_size; ++j)
+        if (nu[0][j] != 0 || nu[1][j] != 0 || nu[2][j] != 0 || nu[3][j] != 0)
+            for (int k = 0; k < m_size; ++k)
+                for (int b = 0; b < 4; ++b)
+                    if (nv[b][k] != 0)
+                        byV[b][j] += nv[b][k] * Pole(piece, j, k);
+    const auto at = [&](int a, int b)
+    {
+        gp_Vec sum;
+        for (int j = 0; j < m_size; ++j)
+            if (nu[a][j] != 0)
+                sum += nu[a][j] * byV[b][j];
+        return sum;
+    };
+    return {at(0, 0) + m_offset, at(1, 0), at(0, 1), at(2, 0), at(1, 1), at(0, 2), at(3, 0), at(2, 1), at(1, 2),
+            at(0, 3)};
+}

@@ -11,6 +11,7 @@
 #include <Geom_Surface.hxx>
 #include <gp_Vec.hxx>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,6 +75,10 @@ public:
     // parameters, [v][u]: from the basis evaluated once per parameter, where a surface evaluation would
     // locate and convert a span at every point.
     std::vector<std::vector<gp_Vec>> Normals(int piece, const std::vector<double>& at) const;
+
+    // The piece's position and derivatives at (u, v) up to the third, in the order p, u, v, uu, uv, vv, uuu,
+    // uuv, uvv, vvv: from the basis, as Normals.
+    std::array<gp_Vec, 10> Derivatives(int piece, double u, double v) const;
 
 private:
     std::shared_ptr<const IwCornerSystems::System> MakeSystem() const;

@@ -230,6 +230,17 @@ struct Half
         return jet;
     }
 
+    // The half side's point at w, as Jet gives it, without the derivatives.
+    gp_Vec Point(double w) const
+    {
+        const Place at = At(w);
+        const gp_Pnt2d c = at.segment->trim->Value(at.t);
+        gp_Vec point(at.segment->blend->Value(c.X(), c.Y()).XYZ());
+        if (at.segment != &segments.back())
+            point += Bend(w)[0];
+        return point;
+    }
+
     // The direction square to the edge at w in the blend's tangent plane that leads into the patch, away from
     // the blend's face (not unit).
     gp_Vec Into(double w, bool last = false) const
@@ -334,6 +345,23 @@ struct CornerSide
     gp_Vec Into(double s, bool main = false) const
     {
         return s <= 0.5 ? halves[0].Into(2 * s, main) : halves[1].Into(2 * (1 - s), main);
+    }
+
+    // The side's point at fraction s, as Jet gives it.
+    gp_Vec Point(double s) const { return s <= 0.5 ? halves[0].Point(2 * s) : halves[1].Point(2 * (1 - s)); }
+
+    // The tangent by s on the main stretch's blend (as Jet(s, true) gives it) and the direction into the patch
+    // (as Into(s, true)), from that blend's derivatives at s (BlendAt(s, true)): only the edge's parameter
+    // curve is evaluated again.
+    std::pair<gp_Vec, gp_Vec> MainTangentAndInto(double s, const Derivatives& d) const
+    {
+        const bool first = s <= 0.5;
+        const Half::Place at = halves[first ? 0 : 1].At(first ? 2 * s : 2 * (1 - s), true);
+        gp_Pnt2d c;
+        gp_Vec2d c1;
+        at.segment->trim->D1(at.t, c, c1);
+        const double by = (first ? 2 : -2) * at.rate;
+        return {by * (c1.X() * d.u + c1.Y() * d.v), at.segment->sense * (c1.Y() * d.u - c1.X() * d.v)};
     }
 
     // The blend's parameters at fraction s and its derivatives there up to the third.
@@ -477,14 +505,14 @@ public:
         {
             // Blended into the side's frame away from the ends by a bump that keeps the direction's value and
             // its first two derivatives there, and with them the twists and bends set at the ends.
-            const auto [along, square] = Frame(at);
+            const auto [along, square] = Frame(at, d);
             const gp_XY inFrame = r * m_inFrame[0] + s * m_inFrame[1];
             const double bump = 64 * s3 * r * r * r;
             a += bump * (Along(d, inFrame.X() * along + inFrame.Y() * square) - a);
         }
         const gp_XY e = r * m_e[0] + s * m_e[1] + s * r * r * l * m_lean[0] - s2 * r * l * m_lean[1],
                     f = r * m_f[0] + s * m_f[1];
-        std::array<gp_Vec, 4> jet{m_side.Jet(at)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
+        std::array<gp_Vec, 4> jet{m_side.Point(at), First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
         if (m_continuity >= 3)
             jet[3] = Third(d, a) + 3 * Second(d, a, e) + First(d, f);
         return jet;
@@ -494,16 +522,17 @@ private:
     // The side's tangent at s and the vector as long square to it in the blend's tangent plane, into the patch
     // (which side of it that is, the blend's face tells: where the faces across cross, the neighbouring side can
     // lie on either side of the blend's tangent plane). The square is nought where the blend has no normal.
-    std::pair<gp_Vec, gp_Vec> Frame(double s) const
+    std::pair<gp_Vec, gp_Vec> Frame(double s) const { return Frame(s, m_side.BlendAt(s, true)); }
+    // The same from the blend's derivatives at s (CornerSide::BlendAt(s, true)).
+    std::pair<gp_Vec, gp_Vec> Frame(double s, const CornerSide::Derivatives& d) const
     {
-        const CornerSide::Derivatives d = m_side.BlendAt(s, true);
-        const gp_Vec along = m_side.Jet(s, true)[1];
+        const auto [along, into] = m_side.MainTangentAndInto(s, d);
         gp_Vec normal = d.u.Crossed(d.v);
         if (normal.Magnitude() < 1e-300)
             return {along, gp_Vec()};
         normal.Normalize();
         const gp_Vec square = normal.Crossed(along);
-        return {along, square.Dot(m_side.Into(s, true)) < 0 ? -square : square};
+        return {along, square.Dot(into) < 0 ? -square : square};
     }
 
     const CornerSide& m_side;
@@ -1290,7 +1319,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
             continue;
         // The piece's derivatives once, for every check at the sample.
-        const CornerSide::Derivatives ofPiece = DerivativesAt(built.surfaces[s.piece], s.u, s.v);
+        const std::array<gp_Vec, 10> d = nets.Derivatives(s.piece, s.u, s.v);
+        const CornerSide::Derivatives ofPiece{d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9]};
         if (!MeetsBlend(ofBlends[m], ofPiece, s.column ? ofPiece.v : ofPiece.u, s.column ? ofPiece.u : ofPiece.v,
                         continuity, tolerance, allowed, allowedRate))
             return std::nullopt;
