@@ -308,19 +308,29 @@ std::array<gp_Vec, 10> IwCornerNets::Derivatives(int piece, double u, double v) 
 {
     const std::vector<std::vector<double>> nu = m_basis.At(u, 3), nv = m_basis.At(v, 3);
     // The poles summed by k with the basis in v and its derivatives first: byV[b][j].
+    // Only the degree + 1 functions of the span about each parameter are not nought there.
+    const auto span = [&](const std::vector<std::vector<double>>& basis)
+    {
+        int first = 0;
+        while (first + 1 < m_size && basis[0][first] == 0 && basis[1][first] == 0 && basis[2][first] == 0 &&
+               basis[3][first] == 0)
+            ++first;
+        return std::pair<int, int>{first, std::min(m_size, first + m_basis.Degree() + 1)};
+    };
+    const auto [fromJ, toJ] = span(nu);
+    const auto [fromK, toK] = span(nv);
     std::array<std::vector<gp_Vec>, 4> byV;
     for (std::vector<gp_Vec>& sums : byV)
         sums.assign(m_size, gp_Vec());
-    for (int j = 0; j < m_size; ++j)
-        if (nu[0][j] != 0 || nu[1][j] != 0 || nu[2][j] != 0 || nu[3][j] != 0)
-            for (int k = 0; k < m_size; ++k)
-                for (int b = 0; b < 4; ++b)
-                    if (nv[b][k] != 0)
-                        byV[b][j] += nv[b][k] * Pole(piece, j, k);
+    for (int j = fromJ; j < toJ; ++j)
+        for (int k = fromK; k < toK; ++k)
+            for (int b = 0; b < 4; ++b)
+                if (nv[b][k] != 0)
+                    byV[b][j] += nv[b][k] * Pole(piece, j, k);
     const auto at = [&](int a, int b)
     {
         gp_Vec sum;
-        for (int j = 0; j < m_size; ++j)
+        for (int j = fromJ; j < toJ; ++j)
             if (nu[a][j] != 0)
                 sum += nu[a][j] * byV[b][j];
         return sum;

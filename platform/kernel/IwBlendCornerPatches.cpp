@@ -1165,8 +1165,10 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 {
                     // Half 0 starts at the side's start, half 1 at its end.
                     const gp_Vec lack = across[i]->Lack(half, k);
-                    const std::vector<double> r = ramp(w, order);
                     std::vector<gp_Vec> added(order + 1);
+                    if (lack.SquareMagnitude() == 0)
+                        return added;
+                    const std::vector<double> r = ramp(w, order);
                     for (int n = 0; n <= order; ++n)
                         added[n] = r[n] * lack;
                     return added;
