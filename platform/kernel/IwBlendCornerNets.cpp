@@ -304,9 +304,9 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
     return normals;
 }
 
-std::array<gp_Vec, 10> IwCornerNets::Derivatives(int piece, double u, double v) const
+std::array<gp_Vec, 10> IwCornerNets::Derivatives(int piece, const std::vector<std::vector<double>>& nu,
+                                                 const std::vector<std::vector<double>>& nv) const
 {
-    const std::vector<std::vector<double>> nu = m_basis.At(u, 3), nv = m_basis.At(v, 3);
     // The poles summed by k with the basis in v and its derivatives first: byV[b][j].
     // Only the degree + 1 functions of the span about each parameter are not nought there.
     const auto span = [&](const std::vector<std::vector<double>>& basis)

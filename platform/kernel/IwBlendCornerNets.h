@@ -76,9 +76,11 @@ public:
     // locate and convert a span at every point.
     std::vector<std::vector<gp_Vec>> Normals(int piece, const std::vector<double>& at) const;
 
-    // The piece's position and derivatives at (u, v) up to the third, in the order p, u, v, uu, uv, vv, uuu,
-    // uuv, uvv, vvv: from the basis, as Normals.
-    std::array<gp_Vec, 10> Derivatives(int piece, double u, double v) const;
+    // The piece's position and derivatives up to the third, in the order p, u, v, uu, uv, vv, uuu, uuv, uvv,
+    // vvv, at the parameters where the basis (IwCornerBasis::At up to the third order) gives `nu` and `nv`:
+    // parameters that many points share take the basis once.
+    std::array<gp_Vec, 10> Derivatives(int piece, const std::vector<std::vector<double>>& nu,
+                                       const std::vector<std::vector<double>>& nv) const;
 
 private:
     std::shared_ptr<const IwCornerSystems::System> MakeSystem() const;

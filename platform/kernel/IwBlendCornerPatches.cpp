@@ -627,10 +627,11 @@ std::vector<double> Breaks(const Half& half)
 }
 
 // A curve along a half side in the pieces' basis: the least-squares fit of the values at the parameters and
-// of their derivatives along (values[sample][order]), through the value at the end; the poles `fixed` at the
+// of their derivatives along (values[sample][order]), through the value at the end, the basis at each parameter
+// given up to the highest order there (basisAt[sample][order], as IwCornerBasis::At gives it); the poles `fixed` at the
 // start are kept as given. Fitting the derivatives too keeps those that the checks measure from swinging
 // about the values between the samples, as they would next to the fine spans.
-std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>& at,
+std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<std::vector<std::vector<double>>>& basisAt,
                            const std::vector<std::vector<gp_Vec>>& values, const std::vector<gp_Vec>& fixed)
 {
     const int count = basis.Count();
@@ -647,10 +648,9 @@ std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>
     for (std::size_t m = 0; m < values.size(); ++m)
     {
         const int orders = static_cast<int>(values[m].size());
-        const std::vector<std::vector<double>> basisAt = basis.At(at[m], orders - 1);
         for (int d = 0; d < orders; ++d)
         {
-            const std::vector<double>& b = basisAt[d];
+            const std::vector<double>& b = basisAt[m][d];
             gp_Vec rest = values[m][d];
             for (int j = 0; j < count; ++j)
                 if (j < first || j == count - 1)
@@ -660,7 +660,8 @@ std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>
                 if (b[a] == 0)
                     continue;
                 for (int c = first; c < count - 1; ++c)
-                    normal(a - first + 1, c - first + 1) += b[a] * b[c];
+                    if (b[c] != 0)
+                        normal(a - first + 1, c - first + 1) += b[a] * b[c];
                 for (int c = 0; c < 3; ++c)
                     rhs[c](a - first + 1) += b[a] * rest.Coord(c + 1);
             }
@@ -1122,6 +1123,9 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord), joins);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    std::vector<std::vector<std::vector<double>>> atFitted;
+    for (const double w : fitted)
+        atFitted.push_back(basis.At(w, continuity));
     // The ramp by a crossing corner, in the pieces' basis so that their rows give it exactly (a polynomial
     // ramp, which they cannot follow, would spread its fit's error over the whole half side): the sum of the
     // basis functions that start before the crossing's reach, 1 at the corner and nought from the reach on.
@@ -1187,7 +1191,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         std::vector<std::vector<gp_Vec>> fits;
         for (int k = 0; k < rows; ++k)
         {
-            fits.push_back(FitRow(basis, fitted, jets[2 * i + half][k], held[k]));
+            fits.push_back(FitRow(basis, atFitted, jets[2 * i + half][k], held[k]));
             if (fits.back().empty())
                 return std::vector<std::vector<gp_Vec>>{};
         }
@@ -1288,18 +1292,24 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         gp_Pnt2d onBlend;
         const Handle(Geom_Surface)* blend;
         double u, v;
+        std::size_t at; // u or v is checked[at], the other nought
         int piece;
         bool column; // along the piece's u = 0, across it by u
     };
     std::vector<Sample> samples;
     for (int i = 0; i < count; ++i)
-        for (const double w : checked)
+        for (std::size_t m = 0; m < checked.size(); ++m)
             for (int half = 0; half < 2; ++half)
             {
+                const double w = checked[m];
                 const Half::Place at = sides[i].halves[half].At(w);
                 samples.push_back({at.segment->trim->Value(at.t), &at.segment->blend, half == 0 ? w : 0,
-                                   half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count, half == 1});
+                                   half == 0 ? 0 : w, m, half == 0 ? i : (i + 1) % count, half == 1});
             }
+    // The basis at the checked parameters (the first of them nought), for the pieces' derivatives there.
+    std::vector<std::vector<std::vector<double>>> atChecked;
+    for (const double w : checked)
+        atChecked.push_back(basis.At(w, 3));
     // The blends' derivatives at the samples, which the checks take again.
     std::vector<CornerSide::Derivatives> ofBlends;
     for (const Sample& s : samples)
@@ -1321,7 +1331,8 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
             continue;
         // The piece's derivatives once, for every check at the sample.
-        const std::array<gp_Vec, 10> d = nets.Derivatives(s.piece, s.u, s.v);
+        const std::array<gp_Vec, 10> d = s.column ? nets.Derivatives(s.piece, atChecked[0], atChecked[s.at])
+                                                  : nets.Derivatives(s.piece, atChecked[s.at], atChecked[0]);
         const CornerSide::Derivatives ofPiece{d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9]};
         if (!MeetsBlend(ofBlends[m], ofPiece, s.column ? ofPiece.v : ofPiece.u, s.column ? ofPiece.u : ofPiece.v,
                         continuity, tolerance, allowed, allowedRate))
@@ -1437,6 +1448,9 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
     const int degree = 2 * continuity + 3;
     const IwCornerBasis basis(degree, FinestSpan(continuity, degree, origin.Magnitude(), size), joins);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    std::vector<std::vector<std::vector<double>>> atFitted;
+    for (const double w : fitted)
+        atFitted.push_back(basis.At(w, continuity));
     // Each side's derivatives across fitted along it, the cusp's pole nought, then turned into rows.
     std::vector<std::vector<gp_Vec>> net(across + 1, std::vector<gp_Vec>(basis.Count()));
     for (int k = 0; k < 2; ++k)
@@ -1449,7 +1463,7 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
             std::vector<std::vector<gp_Vec>> values;
             for (const double w : fitted)
                 values.push_back(along.At(w, r, continuity - r));
-            fits.push_back(FitRow(basis, fitted, values, {gp_Vec()}));
+            fits.push_back(FitRow(basis, atFitted, values, {gp_Vec()}));
             if (fits.back().empty())
                 return {};
         }
