@@ -269,8 +269,17 @@ Handle(Geom_Curve) IwCornerNets::Cut(int piece) const
 std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vector<double>& at) const
 {
     std::vector<std::vector<std::vector<double>>> basis;
+    // The degree + 1 functions not nought at each parameter: [first, first + degree].
+    std::vector<int> first;
     for (const double t : at)
+    {
         basis.push_back(m_basis.At(t, 1));
+        int j = 0;
+        while (j + 1 < m_size && basis.back()[0][j] == 0 && basis.back()[1][j] == 0)
+            ++j;
+        first.push_back(j);
+    }
+    const auto end = [&](std::size_t i) { return std::min(m_size, first[i] + m_basis.Degree() + 1); };
     std::vector<std::vector<gp_Vec>> normals(at.size(), std::vector<gp_Vec>(at.size()));
     // The surface is the sum of N_j(u) N_k(v) P_jk: along each v its poles summed by k first, with the
     // values and with the derivatives of the basis in v.
@@ -281,7 +290,7 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
         for (int j = 0; j < m_size; ++j)
         {
             byValue[j] = bySlope[j] = gp_Vec();
-            for (int k = 0; k < m_size; ++k)
+            for (int k = first[iv]; k < end(iv); ++k)
                 if (nv[k] != 0 || dv[k] != 0)
                 {
                     byValue[j] += nv[k] * Pole(piece, j, k);
@@ -292,7 +301,7 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
         {
             const std::vector<double>&nu = basis[iu][0], &du = basis[iu][1];
             gp_Vec su, sv;
-            for (int j = 0; j < m_size; ++j)
+            for (int j = first[iu]; j < end(iu); ++j)
                 if (nu[j] != 0 || du[j] != 0)
                 {
                     su += du[j] * byValue[j];

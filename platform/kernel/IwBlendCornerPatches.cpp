@@ -651,15 +651,20 @@ std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<std::ve
         for (int d = 0; d < orders; ++d)
         {
             const std::vector<double>& b = basisAt[m][d];
+            // The functions not nought here.
+            int from = 0;
+            while (from + 1 < count && b[from] == 0)
+                ++from;
+            const int to = std::min(count, from + basis.Degree() + 1);
             gp_Vec rest = values[m][d];
-            for (int j = 0; j < count; ++j)
+            for (int j = from; j < to; ++j)
                 if (j < first || j == count - 1)
                     rest -= b[j] * poles[j];
-            for (int a = first; a < count - 1; ++a)
+            for (int a = std::max(first, from); a < std::min(count - 1, to); ++a)
             {
                 if (b[a] == 0)
                     continue;
-                for (int c = first; c < count - 1; ++c)
+                for (int c = std::max(first, from); c < std::min(count - 1, to); ++c)
                     if (b[c] != 0)
                         normal(a - first + 1, c - first + 1) += b[a] * b[c];
                 for (int c = 0; c < 3; ++c)
