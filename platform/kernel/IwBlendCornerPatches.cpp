@@ -626,64 +626,91 @@ std::vector<double> Breaks(const Half& half)
     return breaks;
 }
 
-// A curve along a half side in the pieces' basis: the least-squares fit of the values at the parameters and
-// of their derivatives along (values[sample][order]), through the value at the end, the basis at each parameter
-// given up to the highest order there (basisAt[sample][order], as IwCornerBasis::At gives it); the poles `fixed` at the
-// start are kept as given. Fitting the derivatives too keeps those that the checks measure from swinging
-// about the values between the samples, as they would next to the fine spans.
-std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<std::vector<std::vector<double>>>& basisAt,
-                           const std::vector<std::vector<gp_Vec>>& values, const std::vector<gp_Vec>& fixed)
+// Curves along a half side in the pieces' basis: least-squares fits of the values at the parameters and of
+// their derivatives along up to `orders` - 1 (values[sample][order]), through the value at the end, the basis
+// at each parameter given up to that order at least (basisAt[sample][order], as IwCornerBasis::At gives it);
+// the first `held` poles are kept as given. Fitting the derivatives too keeps those that the checks measure
+// from swinging about the values between the samples, as they would next to the fine spans. The normal
+// equations and their factor depend on none of the values: made once, they serve every half side fitted so.
+class RowFit
 {
-    const int count = basis.Count();
-    std::vector<gp_Vec> poles(count);
-    const int first = static_cast<int>(fixed.size());
-    for (int i = 0; i < first; ++i)
-        poles[i] = fixed[i];
-    poles.back() = values.back()[0];
-    const int size = count - 1 - first;
-    if (size <= 0)
-        return poles;
-    math_Matrix normal(1, size, 1, size, 0.0);
-    std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-    for (std::size_t m = 0; m < values.size(); ++m)
+public:
+    RowFit(const IwCornerBasis& basis, const std::vector<std::vector<std::vector<double>>>& basisAt, int orders, int held)
+        : m_basisAt(basisAt), m_count(basis.Count()), m_degree(basis.Degree()), m_orders(orders), m_first(held)
     {
-        const int orders = static_cast<int>(values[m].size());
-        for (int d = 0; d < orders; ++d)
-        {
-            const std::vector<double>& b = basisAt[m][d];
-            // The functions not nought here.
-            int from = 0;
-            while (from + 1 < count && b[from] == 0)
-                ++from;
-            const int to = std::min(count, from + basis.Degree() + 1);
-            gp_Vec rest = values[m][d];
-            for (int j = from; j < to; ++j)
-                if (j < first || j == count - 1)
-                    rest -= b[j] * poles[j];
-            for (int a = std::max(first, from); a < std::min(count - 1, to); ++a)
+        const int size = m_count - 1 - m_first;
+        if (size <= 0)
+            return;
+        math_Matrix normal(1, size, 1, size, 0.0);
+        for (std::size_t m = 0; m < m_basisAt.size(); ++m)
+            for (int d = 0; d < m_orders; ++d)
             {
-                if (b[a] == 0)
-                    continue;
-                for (int c = std::max(first, from); c < std::min(count - 1, to); ++c)
-                    if (b[c] != 0)
-                        normal(a - first + 1, c - first + 1) += b[a] * b[c];
-                for (int c = 0; c < 3; ++c)
-                    rhs[c](a - first + 1) += b[a] * rest.Coord(c + 1);
+                const std::vector<double>& b = m_basisAt[m][d];
+                const auto [from, to] = Span(b);
+                for (int a = std::max(m_first, from); a < std::min(m_count - 1, to); ++a)
+                {
+                    if (b[a] == 0)
+                        continue;
+                    for (int c = std::max(m_first, from); c < std::min(m_count - 1, to); ++c)
+                        if (b[c] != 0)
+                            normal(a - m_first + 1, c - m_first + 1) += b[a] * b[c];
+                }
             }
-        }
+        m_solve = std::make_unique<math_Gauss>(normal);
     }
-    math_Gauss solve(normal);
-    if (!solve.IsDone())
-        return {};
-    for (int c = 0; c < 3; ++c)
+
+    // The poles fitted to the values (one per parameter, each with the orders), the held ones `fixed`; none
+    // when the equations cannot be solved.
+    std::vector<gp_Vec> operator()(const std::vector<std::vector<gp_Vec>>& values, const std::vector<gp_Vec>& fixed) const
     {
-        math_Vector x(1, size);
-        solve.Solve(rhs[c], x);
-        for (int a = first; a < count - 1; ++a)
-            poles[a].SetCoord(c + 1, x(a - first + 1));
+        std::vector<gp_Vec> poles(m_count);
+        for (int i = 0; i < m_first; ++i)
+            poles[i] = fixed[i];
+        poles.back() = values.back()[0];
+        const int size = m_count - 1 - m_first;
+        if (size <= 0)
+            return poles;
+        if (!m_solve->IsDone())
+            return {};
+        std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
+        for (std::size_t m = 0; m < values.size(); ++m)
+            for (int d = 0; d < m_orders; ++d)
+            {
+                const std::vector<double>& b = m_basisAt[m][d];
+                const auto [from, to] = Span(b);
+                gp_Vec rest = values[m][d];
+                for (int j = from; j < to; ++j)
+                    if (j < m_first || j == m_count - 1)
+                        rest -= b[j] * poles[j];
+                for (int a = std::max(m_first, from); a < std::min(m_count - 1, to); ++a)
+                    if (b[a] != 0)
+                        for (int c = 0; c < 3; ++c)
+                            rhs[c](a - m_first + 1) += b[a] * rest.Coord(c + 1);
+            }
+        for (int c = 0; c < 3; ++c)
+        {
+            math_Vector x(1, size);
+            m_solve->Solve(rhs[c], x);
+            for (int a = m_first; a < m_count - 1; ++a)
+                poles[a].SetCoord(c + 1, x(a - m_first + 1));
+        }
+        return poles;
     }
-    return poles;
-}
+
+private:
+    // The functions not nought where the basis takes these values: [from, to).
+    std::pair<int, int> Span(const std::vector<double>& b) const
+    {
+        int from = 0;
+        while (from + 1 < m_count && b[from] == 0)
+            ++from;
+        return {from, std::min(m_count, from + m_degree + 1)};
+    }
+
+    const std::vector<std::vector<std::vector<double>>>& m_basisAt;
+    int m_count, m_degree, m_orders, m_first;
+    std::unique_ptr<math_Gauss> m_solve;
+};
 
 // The rows of poles next to a side of a piece that give it the position and derivatives across (by its
 // parameter across): row k from the derivative of order k and the rows before it, the basis' derivatives
@@ -1191,12 +1218,15 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const auto pole = [&](int i, int half, int j, int k) -> gp_Vec& { return half == 0 ? nets.Pole(i, j, k) : nets.Pole(i + 1, k, j); };
     // The rows of a half side from its fitted derivatives, pole by pole, the poles at its corner held; null
     // when a fit fails.
+    std::vector<RowFit> rowFits;
+    for (int k = 0; k < rows; ++k)
+        rowFits.emplace_back(basis, atFitted, continuity - k + 1, rows);
     const auto fit = [&](int i, int half, const std::vector<std::vector<gp_Vec>>& held)
     {
         std::vector<std::vector<gp_Vec>> fits;
         for (int k = 0; k < rows; ++k)
         {
-            fits.push_back(FitRow(basis, atFitted, jets[2 * i + half][k], held[k]));
+            fits.push_back(rowFits[k](jets[2 * i + half][k], held[k]));
             if (fits.back().empty())
                 return std::vector<std::vector<gp_Vec>>{};
         }
@@ -1458,6 +1488,9 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
         atFitted.push_back(basis.At(w, continuity));
     // Each side's derivatives across fitted along it, the cusp's pole nought, then turned into rows.
     std::vector<std::vector<gp_Vec>> net(across + 1, std::vector<gp_Vec>(basis.Count()));
+    std::vector<RowFit> rowFits;
+    for (int r = 0; r < rows; ++r)
+        rowFits.emplace_back(basis, atFitted, continuity - r + 1, 1);
     for (int k = 0; k < 2; ++k)
     {
         SmoothAlong along([&, k](double w) { return sideJet(k, w); },
@@ -1468,7 +1501,7 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
             std::vector<std::vector<gp_Vec>> values;
             for (const double w : fitted)
                 values.push_back(along.At(w, r, continuity - r));
-            fits.push_back(FitRow(basis, atFitted, values, {gp_Vec()}));
+            fits.push_back(rowFits[r](values, {gp_Vec()}));
             if (fits.back().empty())
                 return {};
         }
