@@ -47,7 +47,7 @@ namespace
 {
 using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
-using IwBlendCorners::FacingAsBefore;
+using IwBlendCorners::FacingAsBeforeAt;
 using IwBlendCorners::TrimPoint;
 
 // The shortest span of the pieces' basis, at the corners on the patch's boundary (as a fraction of a half
@@ -1622,15 +1622,14 @@ void DropTrims(IwEdge* edge)
 Handle(Geom_Surface) FacingPiece(const CornerPiece& compared, const Handle(Geom_Surface)& made, const gp_Pnt2d& onMade)
 {
     const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
-    const gp_Pnt point = made->Value(onMade.X(), onMade.Y());
     const HalfEdges& first = compared.halves[0];
     const IwVertex* from = compared.corner;
     std::size_t k = 0;
     for (; first.ends[k] < 0.5; ++k)
         from = Other(first.edges[k], from);
     const double start = k == 0 ? 0 : first.ends[k - 1];
-    return FacingAsBefore(made, before, point, onMade,
-                          TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
+    return FacingAsBeforeAt(made, onMade, before,
+                            TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
 }
 
 // A piece cut off at a cusp as made: its surface facing as the old one did, which side of its parameter
