@@ -6,6 +6,23 @@
 
 namespace IwBlendCorners
 {
+namespace
+{
+// The new surface turned where it must be, its normal taken at `onMade` and the old one's at the point's foot.
+Handle(Geom_Surface) Facing(const Handle(Geom_Surface)& made, const gp_Pnt2d& onMade, const Handle(Geom_Surface)& before,
+                            const std::optional<gp_Pnt2d>& nearBefore, const gp_Pnt& point)
+{
+    const std::optional<gp_Pnt2d> onBefore = OcctSurfaceFoot(before, point, nearBefore);
+    if (!onBefore)
+        return {};
+    if (NormalAt(made, onMade.X(), onMade.Y()).Dot(NormalAt(before, onBefore->X(), onBefore->Y())) >= 0)
+        return made;
+    const Handle(Geom_Surface) turned = Handle(Geom_Surface)::DownCast(made->Copy());
+    turned->UReverse();
+    return turned;
+}
+} // namespace
+
 std::optional<gp_Pnt2d> TrimPoint(const IwEdge& edge, const IwFace& face, const IwVertex* from,
                                   double fraction)
 {
@@ -38,14 +55,17 @@ Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& made, const Hand
 {
     if (made.IsNull() || before.IsNull())
         return {};
-    const std::optional<gp_Pnt2d> onMade = OcctSurfaceFoot(made, point, nearMade),
-                                  onBefore = OcctSurfaceFoot(before, point, nearBefore);
-    if (!onMade || !onBefore)
+    const std::optional<gp_Pnt2d> onMade = OcctSurfaceFoot(made, point, nearMade);
+    if (!onMade)
         return {};
-    if (NormalAt(made, onMade->X(), onMade->Y()).Dot(NormalAt(before, onBefore->X(), onBefore->Y())) >= 0)
-        return made;
-    const Handle(Geom_Surface) turned = Handle(Geom_Surface)::DownCast(made->Copy());
-    turned->UReverse();
-    return turned;
+    return Facing(made, *onMade, before, nearBefore, point);
+}
+
+Handle(Geom_Surface) FacingAsBeforeAt(const Handle(Geom_Surface)& made, const gp_Pnt2d& onMade,
+                                      const Handle(Geom_Surface)& before, const std::optional<gp_Pnt2d>& nearBefore)
+{
+    if (made.IsNull() || before.IsNull())
+        return {};
+    return Facing(made, onMade, before, nearBefore, made->Value(onMade.X(), onMade.Y()));
 }
 } // namespace IwBlendCorners

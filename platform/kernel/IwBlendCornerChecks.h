@@ -39,4 +39,8 @@ gp_Vec NormalAt(const Handle(Geom_Surface)& surface, double u, double v);
 Handle(Geom_Surface) FacingAsBefore(const Handle(Geom_Surface)& made, const Handle(Geom_Surface)& before,
                                     const gp_Pnt& point, const std::optional<gp_Pnt2d>& nearMade = std::nullopt,
                                     const std::optional<gp_Pnt2d>& nearBefore = std::nullopt);
+// The same for the new surface's own point at `onMade`, which needs no projection onto it.
+Handle(Geom_Surface) FacingAsBeforeAt(const Handle(Geom_Surface)& made, const gp_Pnt2d& onMade,
+                                      const Handle(Geom_Surface)& before,
+                                      const std::optional<gp_Pnt2d>& nearBefore = std::nullopt);
 } // namespace IwBlendCorners

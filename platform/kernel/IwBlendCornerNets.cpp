@@ -29,25 +29,27 @@ void IwCornerNets::Fix(int piece, int j, int k, const gp_Vec& pole)
     m_fixed[Wrap(piece)][j * m_size + k] = 1;
 }
 
-bool IwCornerNets::Solve()
+// The system's unknowns, its factor and the terms that bring the fixed poles into its right-hand side.
+struct IwCornerSystems::System
 {
+    int size = 0;
+    std::vector<std::vector<int>> index; // [piece][pole]: the pole's unknown, -1 where it is fixed
+    struct Known
+    {
+        int unknown, piece, pole;
+        double q; // the right-hand side of the unknown takes q times the fixed pole away
+    };
+    std::vector<Known> known;
+    std::vector<double> scale;
+    Handle(FEmTool_ProfileMatrix) profile;
+};
+
+std::shared_ptr<const IwCornerSystems::System> IwCornerNets::MakeSystem() const
+{
+    auto system = std::make_shared<IwCornerSystems::System>();
     // Unknowns: the poles of cut i beyond the fixed rows (shared by pieces i and i + 1), the centre, and
     // the inner poles of each piece.
     const int last = m_size - 1, r = m_rows;
-    // Solved about the fixed poles' middle, for the precision of the rows that lie close together.
-    gp_Vec origin;
-    int fixed = 0;
-    for (int i = 0; i < m_count; ++i)
-        for (int a = 0; a < m_size * m_size; ++a)
-            if (m_fixed[i][a] > 0)
-            {
-                origin += m_nets[i][a];
-                ++fixed;
-            }
-    origin /= std::max(fixed, 1);
-    for (std::vector<gp_Vec>& net : m_nets)
-        for (gp_Vec& p : net)
-            p -= origin;
     const auto key = [&](int piece, int j, int k) -> std::optional<std::array<int, 3>>
     {
         piece = Wrap(piece);
@@ -66,7 +68,8 @@ bool IwCornerNets::Solve()
     // poles, so that in this order each row of the system reaches back no further than its piece's first
     // unknown, and only the few shared ones span the whole: a profile that its factor keeps.
     std::map<std::array<int, 3>, int> unknowns;
-    std::vector<std::vector<int>> index(m_count, std::vector<int>(m_size * m_size, -1));
+    std::vector<std::vector<int>>& index = system->index;
+    index.assign(m_count, std::vector<int>(m_size * m_size, -1));
     for (const bool inner : {true, false})
         for (int i = 0; i < m_count; ++i)
             for (int j = 0; j <= last; ++j)
@@ -78,21 +81,16 @@ bool IwCornerNets::Solve()
     // The normal equations, row by row from nought.
     std::vector<double> normal(static_cast<std::size_t>(size) * size, 0.0);
     const auto entry = [&](int a, int b) -> double& { return normal[static_cast<std::size_t>(a) * size + b]; };
-    std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-    // The quadratic form's term between two poles, the first's unknown given (fa), the second's value
-    // known where it is fixed (fb < 0).
-    const auto couple = [&](int fa, int fb, const gp_Vec& second, double q)
+    // The quadratic form's term between two poles, the first's unknown given (fa), the second (of the piece,
+    // at its index) known where it is fixed (fb < 0).
+    const auto couple = [&](int fa, int fb, int piece, int pole, double q)
     {
         if (fa < 0 || q == 0)
             return;
         if (fb >= 0)
             entry(fa, fb) += q;
         else
-        {
-            rhs[0](fa + 1) -= q * second.X();
-            rhs[1](fa + 1) -= q * second.Y();
-            rhs[2](fa + 1) -= q * second.Z();
-        }
+            system->known.push_back({fa, piece, pole, q});
     };
     // Fairing: the integral over each piece of the squared derivatives of the order one above the rows
     // given along the sides (sum over a + b = order of C(order, a) |d^order S / du^a dv^b|^2). A lower
@@ -126,7 +124,7 @@ bool IwCornerNets::Solve()
                         double q = 0;
                         for (int a = 0; a <= order; ++a)
                             q += binomial[a] * gram[a][j * m_size + jj] * gram[order - a][k * m_size + kk];
-                        couple(fa, index[i][jj * m_size + kk], m_nets[i][jj * m_size + kk], q);
+                        couple(fa, index[i][jj * m_size + kk], i, jj * m_size + kk, q);
                     }
             }
     // The bending's typical stiffness: the fine spans at the corners make some poles far stiffer than the
@@ -154,15 +152,14 @@ bool IwCornerNets::Solve()
             // Each term's unknown (or -1), its pole and its coefficient.
             struct Term
             {
-                int unknown;
-                const gp_Vec* pole;
+                int unknown, piece, pole;
                 double coefficient;
             };
             std::vector<Term> terms;
             const auto term = [&](int piece, int j, int k, double coefficient)
             {
                 piece = Wrap(piece);
-                terms.push_back({index[piece][j * m_size + k], &m_nets[piece][j * m_size + k], coefficient});
+                terms.push_back({index[piece][j * m_size + k], piece, j * m_size + k, coefficient});
             };
             for (int k = 0; k <= last; ++k)
             {
@@ -174,14 +171,15 @@ bool IwCornerNets::Solve()
             }
             for (const Term& ta : terms)
                 for (const Term& tb : terms)
-                    couple(ta.unknown, tb.unknown, *tb.pole, weight * ta.coefficient * tb.coefficient);
+                    couple(ta.unknown, tb.unknown, tb.piece, tb.pole, weight * ta.coefficient * tb.coefficient);
         }
     // Solved with every unknown scaled to its stiffness, or the stiff poles by the corners would take
     // the precision of the rest. The form is positive definite once the rows are fixed: Cholesky over the
     // profile.
-    math_Vector scale(1, size);
-    for (int f = 1; f <= size; ++f)
-        scale(f) = entry(f - 1, f - 1) > 0 ? 1 / std::sqrt(entry(f - 1, f - 1)) : 1;
+    system->size = size;
+    system->scale.resize(size);
+    for (int f = 0; f < size; ++f)
+        system->scale[f] = entry(f, f) > 0 ? 1 / std::sqrt(entry(f, f)) : 1;
     TColStd_Array1OfInteger first(1, size);
     for (int a = 1; a <= size; ++a)
     {
@@ -193,26 +191,56 @@ bool IwCornerNets::Solve()
                 break;
             }
     }
-    const Handle(FEmTool_ProfileMatrix) profile = new FEmTool_ProfileMatrix(first);
+    system->profile = new FEmTool_ProfileMatrix(first);
     for (int a = 1; a <= size; ++a)
-    {
         for (int b = first(a); b <= a; ++b)
-            profile->ChangeValue(a, b) = entry(a - 1, b - 1) * scale(a) * scale(b);
-        for (int c = 0; c < 3; ++c)
-            rhs[c](a) *= scale(a);
-    }
-    if (!profile->Decompose())
+            system->profile->ChangeValue(a, b) = entry(a - 1, b - 1) * system->scale[a - 1] * system->scale[b - 1];
+    if (!system->profile->Decompose())
+        return nullptr;
+    return system;
+}
+
+bool IwCornerNets::Solve(IwCornerSystems& systems)
+{
+    const TColStd_Array1OfReal knots = m_basis.Knots();
+    const IwCornerSystems::Key key{m_basis.Degree(), std::vector<double>(knots.begin(), knots.end()), m_count, m_rows,
+                                   m_ratios};
+    const std::shared_ptr<const IwCornerSystems::System> system = systems.Find(key, [&] { return MakeSystem(); });
+    if (!system)
         return false;
-    std::vector<math_Vector> x(3, math_Vector(1, size));
-    for (int c = 0; c < 3; ++c)
-        profile->Solve(rhs[c], x[c]);
+    // Solved about the fixed poles' middle, for the precision of the rows that lie close together.
+    gp_Vec origin;
+    int fixed = 0;
     for (int i = 0; i < m_count; ++i)
         for (int a = 0; a < m_size * m_size; ++a)
-            if (index[i][a] >= 0)
+            if (m_fixed[i][a] > 0)
             {
-                const int at = index[i][a] + 1;
-                m_nets[i][a] = scale(at) * gp_Vec(x[0](at), x[1](at), x[2](at));
+                origin += m_nets[i][a];
+                ++fixed;
             }
+    origin /= std::max(fixed, 1);
+    for (std::vector<gp_Vec>& net : m_nets)
+        for (gp_Vec& p : net)
+            p -= origin;
+    const int size = system->size;
+    std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
+    for (const IwCornerSystems::System::Known& known : system->known)
+    {
+        const gp_Vec& pole = m_nets[known.piece][known.pole];
+        rhs[0](known.unknown + 1) -= known.q * pole.X();
+        rhs[1](known.unknown + 1) -= known.q * pole.Y();
+        rhs[2](known.unknown + 1) -= known.q * pole.Z();
+    }
+    for (int a = 1; a <= size; ++a)
+        for (int c = 0; c < 3; ++c)
+            rhs[c](a) *= system->scale[a - 1];
+    std::vector<math_Vector> x(3, math_Vector(1, size));
+    for (int c = 0; c < 3; ++c)
+        system->profile->Solve(rhs[c], x[c]);
+    for (int i = 0; i < m_count; ++i)
+        for (int a = 0; a < m_size * m_size; ++a)
+            if (const int unknown = system->index[i][a]; unknown >= 0)
+                m_nets[i][a] = system->scale[unknown] * gp_Vec(x[0](unknown + 1), x[1](unknown + 1), x[2](unknown + 1));
     for (std::vector<gp_Vec>& net : m_nets)
         for (gp_Vec& p : net)
             p += origin;
@@ -241,8 +269,17 @@ Handle(Geom_Curve) IwCornerNets::Cut(int piece) const
 std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vector<double>& at) const
 {
     std::vector<std::vector<std::vector<double>>> basis;
+    // The degree + 1 functions not nought at each parameter: [first, first + degree].
+    std::vector<int> first;
     for (const double t : at)
+    {
         basis.push_back(m_basis.At(t, 1));
+        int j = 0;
+        while (j + 1 < m_size && basis.back()[0][j] == 0 && basis.back()[1][j] == 0)
+            ++j;
+        first.push_back(j);
+    }
+    const auto end = [&](std::size_t i) { return std::min(m_size, first[i] + m_basis.Degree() + 1); };
     std::vector<std::vector<gp_Vec>> normals(at.size(), std::vector<gp_Vec>(at.size()));
     // The surface is the sum of N_j(u) N_k(v) P_jk: along each v its poles summed by k first, with the
     // values and with the derivatives of the basis in v.
@@ -253,7 +290,7 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
         for (int j = 0; j < m_size; ++j)
         {
             byValue[j] = bySlope[j] = gp_Vec();
-            for (int k = 0; k < m_size; ++k)
+            for (int k = first[iv]; k < end(iv); ++k)
                 if (nv[k] != 0 || dv[k] != 0)
                 {
                     byValue[j] += nv[k] * Pole(piece, j, k);
@@ -264,7 +301,7 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
         {
             const std::vector<double>&nu = basis[iu][0], &du = basis[iu][1];
             gp_Vec su, sv;
-            for (int j = 0; j < m_size; ++j)
+            for (int j = first[iu]; j < end(iu); ++j)
                 if (nu[j] != 0 || du[j] != 0)
                 {
                     su += du[j] * byValue[j];
@@ -274,4 +311,39 @@ std::vector<std::vector<gp_Vec>> IwCornerNets::Normals(int piece, const std::vec
         }
     }
     return normals;
+}
+
+std::array<gp_Vec, 10> IwCornerNets::Derivatives(int piece, const std::vector<std::vector<double>>& nu,
+                                                 const std::vector<std::vector<double>>& nv) const
+{
+    // The poles summed by k with the basis in v and its derivatives first: byV[b][j].
+    // Only the degree + 1 functions of the span about each parameter are not nought there.
+    const auto span = [&](const std::vector<std::vector<double>>& basis)
+    {
+        int first = 0;
+        while (first + 1 < m_size && basis[0][first] == 0 && basis[1][first] == 0 && basis[2][first] == 0 &&
+               basis[3][first] == 0)
+            ++first;
+        return std::pair<int, int>{first, std::min(m_size, first + m_basis.Degree() + 1)};
+    };
+    const auto [fromJ, toJ] = span(nu);
+    const auto [fromK, toK] = span(nv);
+    std::array<std::vector<gp_Vec>, 4> byV;
+    for (std::vector<gp_Vec>& sums : byV)
+        sums.assign(m_size, gp_Vec());
+    for (int j = fromJ; j < toJ; ++j)
+        for (int k = fromK; k < toK; ++k)
+            for (int b = 0; b < 4; ++b)
+                if (nv[b][k] != 0)
+                    byV[b][j] += nv[b][k] * Pole(piece, j, k);
+    const auto at = [&](int a, int b)
+    {
+        gp_Vec sum;
+        for (int j = fromJ; j < toJ; ++j)
+            if (nu[a][j] != 0)
+                sum += nu[a][j] * byV[b][j];
+        return sum;
+    };
+    return {at(0, 0) + m_offset, at(1, 0), at(0, 1), at(2, 0), at(1, 1), at(0, 2), at(3, 0), at(2, 1), at(1, 2),
+            at(0, 3)};
 }

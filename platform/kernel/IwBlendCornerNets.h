@@ -11,7 +11,39 @@
 #include <Geom_Surface.hxx>
 #include <gp_Vec.hxx>
 
+#include <array>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
 #include <vector>
+
+// The factored systems of the nets' solves, shared by the corners of one fill: a system depends only on the
+// basis, the pieces' count, the rows given and the cut ratios, not on the poles, and the corners of a solid
+// mostly agree in all of these. Safe to share between threads.
+class IwCornerSystems
+{
+public:
+    struct System;
+    using Key = std::tuple<int, std::vector<double>, int, int, std::vector<double>>;
+    // The system of the key, made by `make` where none is kept yet (null when it cannot be solved).
+    template <class Make> std::shared_ptr<const System> Find(const Key& key, const Make& make)
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (const auto found = m_systems.find(key); found != m_systems.end())
+                return found->second;
+        }
+        // Made outside the lock: two threads making the same one at once only waste a little work.
+        std::shared_ptr<const System> made = make();
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_systems.try_emplace(key, std::move(made)).first->second;
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<Key, std::shared_ptr<const System>> m_systems;
+};
 
 class IwCornerNets
 {
@@ -31,8 +63,9 @@ public:
     // the derivatives across keep that ratio, growing to equal ones at the centre.
     void SetCutRatio(int piece, double ratio) { m_ratios[Wrap(piece)] = ratio; }
 
-    // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved.
-    bool Solve();
+    // Solves the free poles: the cuts G1, the nets fair. False when the system cannot be solved. The system
+    // is taken from `systems` where another corner made it already.
+    bool Solve(IwCornerSystems& systems);
 
     Handle(Geom_Surface) Surface(int piece) const;
     // Cut i, from the middle of side i to the centre.
@@ -43,7 +76,14 @@ public:
     // locate and convert a span at every point.
     std::vector<std::vector<gp_Vec>> Normals(int piece, const std::vector<double>& at) const;
 
+    // The piece's position and derivatives up to the third, in the order p, u, v, uu, uv, vv, uuu, uuv, uvv,
+    // vvv, at the parameters where the basis (IwCornerBasis::At up to the third order) gives `nu` and `nv`:
+    // parameters that many points share take the basis once.
+    std::array<gp_Vec, 10> Derivatives(int piece, const std::vector<std::vector<double>>& nu,
+                                       const std::vector<std::vector<double>>& nv) const;
+
 private:
+    std::shared_ptr<const IwCornerSystems::System> MakeSystem() const;
     int Wrap(int piece) const { return ((piece % m_count) + m_count) % m_count; }
 
     int m_count, m_rows;

@@ -47,7 +47,7 @@ namespace
 {
 using IwBlendCorners::c_CurvatureShare;
 using IwBlendCorners::c_NormalRadians;
-using IwBlendCorners::FacingAsBefore;
+using IwBlendCorners::FacingAsBeforeAt;
 using IwBlendCorners::TrimPoint;
 
 // The shortest span of the pieces' basis, at the corners on the patch's boundary (as a fraction of a half
@@ -230,6 +230,17 @@ struct Half
         return jet;
     }
 
+    // The half side's point at w, as Jet gives it, without the derivatives.
+    gp_Vec Point(double w) const
+    {
+        const Place at = At(w);
+        const gp_Pnt2d c = at.segment->trim->Value(at.t);
+        gp_Vec point(at.segment->blend->Value(c.X(), c.Y()).XYZ());
+        if (at.segment != &segments.back())
+            point += Bend(w)[0];
+        return point;
+    }
+
     // The direction square to the edge at w in the blend's tangent plane that leads into the patch, away from
     // the blend's face (not unit).
     gp_Vec Into(double w, bool last = false) const
@@ -334,6 +345,23 @@ struct CornerSide
     gp_Vec Into(double s, bool main = false) const
     {
         return s <= 0.5 ? halves[0].Into(2 * s, main) : halves[1].Into(2 * (1 - s), main);
+    }
+
+    // The side's point at fraction s, as Jet gives it.
+    gp_Vec Point(double s) const { return s <= 0.5 ? halves[0].Point(2 * s) : halves[1].Point(2 * (1 - s)); }
+
+    // The tangent by s on the main stretch's blend (as Jet(s, true) gives it) and the direction into the patch
+    // (as Into(s, true)), from that blend's derivatives at s (BlendAt(s, true)): only the edge's parameter
+    // curve is evaluated again.
+    std::pair<gp_Vec, gp_Vec> MainTangentAndInto(double s, const Derivatives& d) const
+    {
+        const bool first = s <= 0.5;
+        const Half::Place at = halves[first ? 0 : 1].At(first ? 2 * s : 2 * (1 - s), true);
+        gp_Pnt2d c;
+        gp_Vec2d c1;
+        at.segment->trim->D1(at.t, c, c1);
+        const double by = (first ? 2 : -2) * at.rate;
+        return {by * (c1.X() * d.u + c1.Y() * d.v), at.segment->sense * (c1.Y() * d.u - c1.X() * d.v)};
     }
 
     // The blend's parameters at fraction s and its derivatives there up to the third.
@@ -477,14 +505,14 @@ public:
         {
             // Blended into the side's frame away from the ends by a bump that keeps the direction's value and
             // its first two derivatives there, and with them the twists and bends set at the ends.
-            const auto [along, square] = Frame(at);
+            const auto [along, square] = Frame(at, d);
             const gp_XY inFrame = r * m_inFrame[0] + s * m_inFrame[1];
             const double bump = 64 * s3 * r * r * r;
             a += bump * (Along(d, inFrame.X() * along + inFrame.Y() * square) - a);
         }
         const gp_XY e = r * m_e[0] + s * m_e[1] + s * r * r * l * m_lean[0] - s2 * r * l * m_lean[1],
                     f = r * m_f[0] + s * m_f[1];
-        std::array<gp_Vec, 4> jet{m_side.Jet(at)[0], First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
+        std::array<gp_Vec, 4> jet{m_side.Point(at), First(d, a), Second(d, a, a) + First(d, e), gp_Vec()};
         if (m_continuity >= 3)
             jet[3] = Third(d, a) + 3 * Second(d, a, e) + First(d, f);
         return jet;
@@ -494,16 +522,17 @@ private:
     // The side's tangent at s and the vector as long square to it in the blend's tangent plane, into the patch
     // (which side of it that is, the blend's face tells: where the faces across cross, the neighbouring side can
     // lie on either side of the blend's tangent plane). The square is nought where the blend has no normal.
-    std::pair<gp_Vec, gp_Vec> Frame(double s) const
+    std::pair<gp_Vec, gp_Vec> Frame(double s) const { return Frame(s, m_side.BlendAt(s, true)); }
+    // The same from the blend's derivatives at s (CornerSide::BlendAt(s, true)).
+    std::pair<gp_Vec, gp_Vec> Frame(double s, const CornerSide::Derivatives& d) const
     {
-        const CornerSide::Derivatives d = m_side.BlendAt(s, true);
-        const gp_Vec along = m_side.Jet(s, true)[1];
+        const auto [along, into] = m_side.MainTangentAndInto(s, d);
         gp_Vec normal = d.u.Crossed(d.v);
         if (normal.Magnitude() < 1e-300)
             return {along, gp_Vec()};
         normal.Normalize();
         const gp_Vec square = normal.Crossed(along);
-        return {along, square.Dot(m_side.Into(s, true)) < 0 ? -square : square};
+        return {along, square.Dot(into) < 0 ? -square : square};
     }
 
     const CornerSide& m_side;
@@ -597,58 +626,91 @@ std::vector<double> Breaks(const Half& half)
     return breaks;
 }
 
-// A curve along a half side in the pieces' basis: the least-squares fit of the values at the parameters and
-// of their derivatives along (values[sample][order]), through the value at the end; the poles `fixed` at the
-// start are kept as given. Fitting the derivatives too keeps those that the checks measure from swinging
-// about the values between the samples, as they would next to the fine spans.
-std::vector<gp_Vec> FitRow(const IwCornerBasis& basis, const std::vector<double>& at,
-                           const std::vector<std::vector<gp_Vec>>& values, const std::vector<gp_Vec>& fixed)
+// Curves along a half side in the pieces' basis: least-squares fits of the values at the parameters and of
+// their derivatives along up to `orders` - 1 (values[sample][order]), through the value at the end, the basis
+// at each parameter given up to that order at least (basisAt[sample][order], as IwCornerBasis::At gives it);
+// the first `held` poles are kept as given. Fitting the derivatives too keeps those that the checks measure
+// from swinging about the values between the samples, as they would next to the fine spans. The normal
+// equations and their factor depend on none of the values: made once, they serve every half side fitted so.
+class RowFit
 {
-    const int count = basis.Count();
-    std::vector<gp_Vec> poles(count);
-    const int first = static_cast<int>(fixed.size());
-    for (int i = 0; i < first; ++i)
-        poles[i] = fixed[i];
-    poles.back() = values.back()[0];
-    const int size = count - 1 - first;
-    if (size <= 0)
-        return poles;
-    math_Matrix normal(1, size, 1, size, 0.0);
-    std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
-    for (std::size_t m = 0; m < values.size(); ++m)
+public:
+    RowFit(const IwCornerBasis& basis, const std::vector<std::vector<std::vector<double>>>& basisAt, int orders, int held)
+        : m_basisAt(basisAt), m_count(basis.Count()), m_degree(basis.Degree()), m_orders(orders), m_first(held)
     {
-        const int orders = static_cast<int>(values[m].size());
-        const std::vector<std::vector<double>> basisAt = basis.At(at[m], orders - 1);
-        for (int d = 0; d < orders; ++d)
-        {
-            const std::vector<double>& b = basisAt[d];
-            gp_Vec rest = values[m][d];
-            for (int j = 0; j < count; ++j)
-                if (j < first || j == count - 1)
-                    rest -= b[j] * poles[j];
-            for (int a = first; a < count - 1; ++a)
+        const int size = m_count - 1 - m_first;
+        if (size <= 0)
+            return;
+        math_Matrix normal(1, size, 1, size, 0.0);
+        for (std::size_t m = 0; m < m_basisAt.size(); ++m)
+            for (int d = 0; d < m_orders; ++d)
             {
-                if (b[a] == 0)
-                    continue;
-                for (int c = first; c < count - 1; ++c)
-                    normal(a - first + 1, c - first + 1) += b[a] * b[c];
-                for (int c = 0; c < 3; ++c)
-                    rhs[c](a - first + 1) += b[a] * rest.Coord(c + 1);
+                const std::vector<double>& b = m_basisAt[m][d];
+                const auto [from, to] = Span(b);
+                for (int a = std::max(m_first, from); a < std::min(m_count - 1, to); ++a)
+                {
+                    if (b[a] == 0)
+                        continue;
+                    for (int c = std::max(m_first, from); c < std::min(m_count - 1, to); ++c)
+                        if (b[c] != 0)
+                            normal(a - m_first + 1, c - m_first + 1) += b[a] * b[c];
+                }
             }
-        }
+        m_solve = std::make_unique<math_Gauss>(normal);
     }
-    math_Gauss solve(normal);
-    if (!solve.IsDone())
-        return {};
-    for (int c = 0; c < 3; ++c)
+
+    // The poles fitted to the values (one per parameter, each with the orders), the held ones `fixed`; none
+    // when the equations cannot be solved.
+    std::vector<gp_Vec> operator()(const std::vector<std::vector<gp_Vec>>& values, const std::vector<gp_Vec>& fixed) const
     {
-        math_Vector x(1, size);
-        solve.Solve(rhs[c], x);
-        for (int a = first; a < count - 1; ++a)
-            poles[a].SetCoord(c + 1, x(a - first + 1));
+        std::vector<gp_Vec> poles(m_count);
+        for (int i = 0; i < m_first; ++i)
+            poles[i] = fixed[i];
+        poles.back() = values.back()[0];
+        const int size = m_count - 1 - m_first;
+        if (size <= 0)
+            return poles;
+        if (!m_solve->IsDone())
+            return {};
+        std::vector<math_Vector> rhs(3, math_Vector(1, size, 0.0));
+        for (std::size_t m = 0; m < values.size(); ++m)
+            for (int d = 0; d < m_orders; ++d)
+            {
+                const std::vector<double>& b = m_basisAt[m][d];
+                const auto [from, to] = Span(b);
+                gp_Vec rest = values[m][d];
+                for (int j = from; j < to; ++j)
+                    if (j < m_first || j == m_count - 1)
+                        rest -= b[j] * poles[j];
+                for (int a = std::max(m_first, from); a < std::min(m_count - 1, to); ++a)
+                    if (b[a] != 0)
+                        for (int c = 0; c < 3; ++c)
+                            rhs[c](a - m_first + 1) += b[a] * rest.Coord(c + 1);
+            }
+        for (int c = 0; c < 3; ++c)
+        {
+            math_Vector x(1, size);
+            m_solve->Solve(rhs[c], x);
+            for (int a = m_first; a < m_count - 1; ++a)
+                poles[a].SetCoord(c + 1, x(a - m_first + 1));
+        }
+        return poles;
     }
-    return poles;
-}
+
+private:
+    // The functions not nought where the basis takes these values: [from, to).
+    std::pair<int, int> Span(const std::vector<double>& b) const
+    {
+        int from = 0;
+        while (from + 1 < m_count && b[from] == 0)
+            ++from;
+        return {from, std::min(m_count, from + m_degree + 1)};
+    }
+
+    const std::vector<std::vector<std::vector<double>>>& m_basisAt;
+    int m_count, m_degree, m_orders, m_first;
+    std::unique_ptr<math_Gauss> m_solve;
+};
 
 // The rows of poles next to a side of a piece that give it the position and derivatives across (by its
 // parameter across): row k from the derivative of order k and the rows before it, the basis' derivatives
@@ -999,7 +1061,8 @@ struct Built
     gp_Pnt centre;
 };
 
-std::optional<Built> Build(const Corner& corner, int continuity, double tolerance, const PendingTrims& pending)
+std::optional<Built> Build(const Corner& corner, int continuity, double tolerance, const PendingTrims& pending,
+                           IwCornerSystems& systems)
 {
     const int count = static_cast<int>(corner.pieces.size());
     std::set<const IwFace*> faces;
@@ -1092,6 +1155,9 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord), joins);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    std::vector<std::vector<std::vector<double>>> atFitted;
+    for (const double w : fitted)
+        atFitted.push_back(basis.At(w, continuity));
     // The ramp by a crossing corner, in the pieces' basis so that their rows give it exactly (a polynomial
     // ramp, which they cannot follow, would spread its fit's error over the whole half side): the sum of the
     // basis functions that start before the crossing's reach, 1 at the corner and nought from the reach on.
@@ -1135,8 +1201,10 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 {
                     // Half 0 starts at the side's start, half 1 at its end.
                     const gp_Vec lack = across[i]->Lack(half, k);
-                    const std::vector<double> r = ramp(w, order);
                     std::vector<gp_Vec> added(order + 1);
+                    if (lack.SquareMagnitude() == 0)
+                        return added;
+                    const std::vector<double> r = ramp(w, order);
                     for (int n = 0; n <= order; ++n)
                         added[n] = r[n] * lack;
                     return added;
@@ -1150,12 +1218,15 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     const auto pole = [&](int i, int half, int j, int k) -> gp_Vec& { return half == 0 ? nets.Pole(i, j, k) : nets.Pole(i + 1, k, j); };
     // The rows of a half side from its fitted derivatives, pole by pole, the poles at its corner held; null
     // when a fit fails.
+    std::vector<RowFit> rowFits;
+    for (int k = 0; k < rows; ++k)
+        rowFits.emplace_back(basis, atFitted, continuity - k + 1, rows);
     const auto fit = [&](int i, int half, const std::vector<std::vector<gp_Vec>>& held)
     {
         std::vector<std::vector<gp_Vec>> fits;
         for (int k = 0; k < rows; ++k)
         {
-            fits.push_back(FitRow(basis, fitted, jets[2 * i + half][k], held[k]));
+            fits.push_back(rowFits[k](jets[2 * i + half][k], held[k]));
             if (fits.back().empty())
                 return std::vector<std::vector<gp_Vec>>{};
         }
@@ -1232,7 +1303,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
                 for (int k = 0; k < rows; ++k)
                     half == 0 ? nets.Fix(i, j, k, made[j][k]) : nets.Fix(i + 1, k, j, made[j][k]);
         }
-    if (!nets.Solve())
+    if (!nets.Solve(systems))
         return std::nullopt;
 
     Built built;
@@ -1256,18 +1327,24 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         gp_Pnt2d onBlend;
         const Handle(Geom_Surface)* blend;
         double u, v;
+        std::size_t at; // u or v is checked[at], the other nought
         int piece;
         bool column; // along the piece's u = 0, across it by u
     };
     std::vector<Sample> samples;
     for (int i = 0; i < count; ++i)
-        for (const double w : checked)
+        for (std::size_t m = 0; m < checked.size(); ++m)
             for (int half = 0; half < 2; ++half)
             {
+                const double w = checked[m];
                 const Half::Place at = sides[i].halves[half].At(w);
                 samples.push_back({at.segment->trim->Value(at.t), &at.segment->blend, half == 0 ? w : 0,
-                                   half == 0 ? 0 : w, half == 0 ? i : (i + 1) % count, half == 1});
+                                   half == 0 ? 0 : w, m, half == 0 ? i : (i + 1) % count, half == 1});
             }
+    // The basis at the checked parameters (the first of them nought), for the pieces' derivatives there.
+    std::vector<std::vector<std::vector<double>>> atChecked;
+    for (const double w : checked)
+        atChecked.push_back(basis.At(w, 3));
     // The blends' derivatives at the samples, which the checks take again.
     std::vector<CornerSide::Derivatives> ofBlends;
     for (const Sample& s : samples)
@@ -1289,7 +1366,9 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         if (crossing[s.piece] && std::max(s.u, s.v) < c_CrossingReach)
             continue;
         // The piece's derivatives once, for every check at the sample.
-        const CornerSide::Derivatives ofPiece = DerivativesAt(built.surfaces[s.piece], s.u, s.v);
+        const std::array<gp_Vec, 10> d = s.column ? nets.Derivatives(s.piece, atChecked[0], atChecked[s.at])
+                                                  : nets.Derivatives(s.piece, atChecked[s.at], atChecked[0]);
+        const CornerSide::Derivatives ofPiece{d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9]};
         if (!MeetsBlend(ofBlends[m], ofPiece, s.column ? ofPiece.v : ofPiece.u, s.column ? ofPiece.u : ofPiece.v,
                         continuity, tolerance, allowed, allowedRate))
             return std::nullopt;
@@ -1404,8 +1483,14 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
     const int degree = 2 * continuity + 3;
     const IwCornerBasis basis(degree, FinestSpan(continuity, degree, origin.Magnitude(), size), joins);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
+    std::vector<std::vector<std::vector<double>>> atFitted;
+    for (const double w : fitted)
+        atFitted.push_back(basis.At(w, continuity));
     // Each side's derivatives across fitted along it, the cusp's pole nought, then turned into rows.
     std::vector<std::vector<gp_Vec>> net(across + 1, std::vector<gp_Vec>(basis.Count()));
+    std::vector<RowFit> rowFits;
+    for (int r = 0; r < rows; ++r)
+        rowFits.emplace_back(basis, atFitted, continuity - r + 1, 1);
     for (int k = 0; k < 2; ++k)
     {
         SmoothAlong along([&, k](double w) { return sideJet(k, w); },
@@ -1416,7 +1501,7 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
             std::vector<std::vector<gp_Vec>> values;
             for (const double w : fitted)
                 values.push_back(along.At(w, r, continuity - r));
-            fits.push_back(FitRow(basis, fitted, values, {gp_Vec()}));
+            fits.push_back(rowFits[r](values, {gp_Vec()}));
             if (fits.back().empty())
                 return {};
         }
@@ -1537,15 +1622,14 @@ void DropTrims(IwEdge* edge)
 Handle(Geom_Surface) FacingPiece(const CornerPiece& compared, const Handle(Geom_Surface)& made, const gp_Pnt2d& onMade)
 {
     const Handle(Geom_Surface) before = OcctGeometry(*compared.face->GetSurface()).surface;
-    const gp_Pnt point = made->Value(onMade.X(), onMade.Y());
     const HalfEdges& first = compared.halves[0];
     const IwVertex* from = compared.corner;
     std::size_t k = 0;
     for (; first.ends[k] < 0.5; ++k)
         from = Other(first.edges[k], from);
     const double start = k == 0 ? 0 : first.ends[k - 1];
-    return FacingAsBefore(made, before, point, onMade,
-                          TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
+    return FacingAsBeforeAt(made, onMade, before,
+                            TrimPoint(*first.edges[k], *compared.face, from, (0.5 - start) / (first.ends[k] - start)));
 }
 
 // A piece cut off at a cusp as made: its surface facing as the old one did, which side of its parameter
@@ -1689,12 +1773,13 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
         // in the calling thread.
         std::vector<std::optional<Built>> built(corners->size());
         std::atomic<bool> missed{false};
+        IwCornerSystems systems;
         IwParallelRun(static_cast<int>(corners->size()),
                       [&](int i)
                       {
                           if (missed)
                               return;
-                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending);
+                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending, systems);
                           if (!built[i])
                               missed = true;
                       });

@@ -747,6 +747,68 @@ TEST(FilletCorners, NetNormalsOnAGridAreThoseOfTheNetsSurface)
         }
 }
 
+TEST(FilletCorners, NetDerivativesFromTheBasisAreThoseOfTheNetsSurface)
+{
+    // The same kind of bent net: its position and derivatives up to the third from the basis given once per
+    // parameter are the surface's own, along both sides through the fine spans and inside.
+    const IwCornerBasis basis(9, 1.0 / 256);
+    const gp_Vec offset(20, -30, 40);
+    IwCornerNets nets(3, 4, basis, offset);
+    for (int j = 0; j < basis.Count(); ++j)
+        for (int k = 0; k < basis.Count(); ++k)
+            nets.Pole(2, j, k) = gp_Vec(j, 1.5 * k + 0.2 * j, std::sin(0.7 * j) * std::cos(0.4 * k));
+    const Handle(Geom_Surface) surface = nets.Surface(2);
+    std::vector<std::pair<double, double>> at{{0.37, 0.61}};
+    for (const double w : basis.Samples(2))
+        at.insert(at.end(), {{w, 0}, {0, w}});
+    for (const auto& [u, v] : at)
+    {
+        gp_Pnt p;
+        gp_Vec du, dv, duu, dvv, duv, duuu, dvvv, duuv, duvv;
+        surface->D3(u, v, p, du, dv, duu, dvv, duv, duuu, dvvv, duuv, duvv);
+        const std::array<gp_Vec, 10> expected{gp_Vec(p.XYZ()), du, dv, duu, duv, dvv, duuu, duuv, duvv, dvvv};
+        const std::array<gp_Vec, 10> got = nets.Derivatives(2, basis.At(u, 3), basis.At(v, 3));
+        for (std::size_t n = 0; n < expected.size(); ++n)
+            EXPECT_LT((got[n] - expected[n]).Magnitude(), 1e-9 * std::max(1.0, expected[n].Magnitude()))
+                << "derivative " << n << " at " << u << " " << v;
+    }
+}
+
+TEST(FilletCorners, NetsSolvedWithSharedSystemsAreThoseSolvedAlone)
+{
+    // Three corners' nets on one basis, solved in turn with the systems kept for the fill: the second shares
+    // the first's system, the third runs across one cut at another ratio and must not take it.
+    const IwCornerBasis basis(7, 1.0 / 64);
+    const int rows = 3, last = basis.Count() - 1;
+    const auto made = [&](double bend, double ratio)
+    {
+        IwCornerNets nets(3, rows, basis, gp_Vec(5, 6, 7));
+        for (int i = 0; i < 3; ++i)
+        {
+            nets.SetCutRatio(i, i == 0 ? ratio : 1.0);
+            for (int j = 0; j <= last; ++j)
+                for (int k = 0; k <= last; ++k)
+                    if (j < rows || k < rows)
+                        nets.Fix(i, j, k, gp_Vec(j + i, k - i, bend * std::sin(0.3 * (j + k + i))));
+        }
+        return nets;
+    };
+    const std::vector<std::pair<double, double>> corners{{1, 1}, {2.5, 1}, {1, 1.5}};
+    IwCornerSystems shared;
+    for (const auto& [bend, ratio] : corners)
+    {
+        IwCornerNets together = made(bend, ratio), alone = made(bend, ratio);
+        IwCornerSystems own;
+        ASSERT_TRUE(together.Solve(shared));
+        ASSERT_TRUE(alone.Solve(own));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j <= last; ++j)
+                for (int k = 0; k <= last; ++k)
+                    ASSERT_EQ((together.Pole(i, j, k) - alone.Pole(i, j, k)).Magnitude(), 0)
+                        << bend << " " << ratio << ": " << i << " " << j << " " << k;
+    }
+}
+
 TEST(FilletCorners, FineSpansWhereAHalfSidePassesToTheNextBlendKeepItsFitClose)
 {
     // A row along a half side that passes from one blend to the next at 0.3, where its third derivative
