@@ -788,6 +788,20 @@ CurvatureRate NormalCurvature(const CornerSide::Derivatives& d, const gp_Vec& di
     return {curvature, (second1.Dot(n) + second.Dot(n1) - 2 * curvature * along.Dot(along1)) / square};
 }
 
+// The largest normal curvature of a surface at a point along its two parameter directions and their sum,
+// which the checks scale their allowances by; none where its normal is undefined.
+std::optional<double> LargestNormalCurvature(const CornerSide::Derivatives& d)
+{
+    gp_Vec n = d.u.Crossed(d.v);
+    if (n.Magnitude() < 1e-300)
+        return std::nullopt;
+    n.Normalize();
+    double curvature = 0;
+    for (const gp_Vec& direction : {d.u, d.v, d.u + d.v})
+        curvature = std::max(curvature, std::abs(NormalCurvature(d, direction, n).curvature));
+    return curvature;
+}
+
 // Whether a piece meets its blend at a point of a side, by their derivatives there: positions within the
 // tolerance, normals within c_NormalRadians and (G2 and up) normal curvatures within `allowed` along the side
 // (`sideways`, the piece's derivative along it), across it into the piece (toward `into`) and between, in G3
@@ -1350,13 +1364,10 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
     for (const Sample& s : samples)
     {
         ofBlends.push_back(DerivativesAt(*s.blend, s.onBlend.X(), s.onBlend.Y()));
-        const gp_Vec &du = ofBlends.back().u, &dv = ofBlends.back().v;
-        gp_Vec n = du.Crossed(dv);
-        if (n.Magnitude() < 1e-300)
+        const std::optional<double> here = LargestNormalCurvature(ofBlends.back());
+        if (!here)
             return std::nullopt;
-        n.Normalize();
-        for (const gp_Vec& direction : {du, dv, du + dv})
-            curvature = std::max(curvature, std::abs(NormalCurvature(ofBlends.back(), direction, n).curvature));
+        curvature = std::max(curvature, *here);
     }
     const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;
@@ -1542,13 +1553,10 @@ Handle(Geom_Surface) BuildCusp(const CuspPiece& cusp, int continuity, double tol
                 continue;
             samples.emplace_back(w, k);
             ofBlends.push_back(halves[k].BlendAt(w));
-            const gp_Vec &du = ofBlends.back().u, &dv = ofBlends.back().v;
-            gp_Vec n = du.Crossed(dv);
-            if (n.Magnitude() < 1e-300)
+            const std::optional<double> here = LargestNormalCurvature(ofBlends.back());
+            if (!here)
                 return {};
-            n.Normalize();
-            for (const gp_Vec& direction : {du, dv, du + dv})
-                curvature = std::max(curvature, std::abs(NormalCurvature(ofBlends.back(), direction, n).curvature));
+            curvature = std::max(curvature, *here);
         }
     const double scale = std::max(curvature, size > 0 ? 1 / size : 0.0);
     const double allowed = c_CurvatureShare * scale, allowedRate = c_CurvatureShare * scale * scale;

@@ -10,6 +10,19 @@
 void IwSetThreadParallelism(int threads);
 int IwThreadParallelism();
 
+// The calling thread's parallelism set for a scope and given back at its end.
+struct IwScopedThreadParallelism
+{
+    explicit IwScopedThreadParallelism(int threads) : m_Before(IwThreadParallelism())
+    {
+        IwSetThreadParallelism(threads);
+    }
+    ~IwScopedThreadParallelism() { IwSetThreadParallelism(m_Before); }
+    IwScopedThreadParallelism(const IwScopedThreadParallelism&) = delete;
+    IwScopedThreadParallelism& operator=(const IwScopedThreadParallelism&) = delete;
+    const int m_Before;
+};
+
 // Runs task(i) for i = 0, 1, ... up to count, spread over the calling thread's
 // parallelism, and returns when all have run (an exception a task throws is
 // raised again here; tasks after it may be skipped). Tasks may read the calling

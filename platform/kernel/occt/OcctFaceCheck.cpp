@@ -136,12 +136,6 @@ bool NoneInError(const Results& results)
     return true;
 }
 
-struct ThreadParallelism
-{
-    explicit ThreadParallelism(int threads) : m_Before(IwThreadParallelism()) { IwSetThreadParallelism(threads); }
-    ~ThreadParallelism() { IwSetThreadParallelism(m_Before); }
-    const int m_Before;
-};
 } // namespace
 
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
@@ -163,7 +157,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
             // The analyzer's later calls find these done. Without an update the crossing adds no status of its
             // own: only the orientation the analyzer asks for later records it. A wire whose edges are shown
             // free of crossings has its record skip the analyzer's own search for them.
-            const ThreadParallelism parallelism(threads);
+            const IwScopedThreadParallelism parallelism(threads);
             IwParallelFor(static_cast<int>(wires.size()) + 1, [&](int i) {
                 if (i == 0)
                 {

@@ -85,12 +85,6 @@ bool NothingToJudge(const Geom2dInt_GInter& intersection, bool overlaps)
     return true;
 }
 
-struct ThreadParallelism
-{
-    explicit ThreadParallelism(int threads) : m_Before(IwThreadParallelism()) { IwSetThreadParallelism(threads); }
-    ~ThreadParallelism() { IwSetThreadParallelism(m_Before); }
-    const int m_Before;
-};
 } // namespace
 
 bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int threads)
@@ -120,7 +114,7 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
             if (!trims[i].box.IsOut(trims[j].box) && !trims[i].edge.IsSame(trims[j].edge) &&
                 trims[i].spans.Meet(trims[j].spans))
                 tasks.emplace_back(i, j);
-    const ThreadParallelism parallelism(threads);
+    const IwScopedThreadParallelism parallelism(threads);
     const int count = static_cast<int>(tasks.size());
     return IwParallelFor(count, [&](int k) {
                const auto [i, j] = tasks[static_cast<std::size_t>(k)];
