@@ -326,8 +326,9 @@ std::array<gp_Vec, 10> IwCornerNets::Derivatives(int piece, const std::vector<st
             ++first;
         return std::pair<int, int>{first, std::min(m_size, first + m_basis.Degree() + 1)};
     };
-    const auto [fromJ, toJ] = span(nu);
-    const auto [fromK, toK] = span(nv);
+    // Named, not bound: a lambda below reads them, and clang 14 does not let a lambda capture a structured binding.
+    const std::pair<int, int> alongU = span(nu), alongV = span(nv);
+    const int fromJ = alongU.first, toJ = alongU.second, fromK = alongV.first, toK = alongV.second;
     std::array<std::vector<gp_Vec>, 4> byV;
     for (std::vector<gp_Vec>& sums : byV)
         sums.assign(m_size, gp_Vec());
