@@ -59,14 +59,7 @@ test_mesh build()
         out.extraordinary.push_back(append(star.mesh.get(), 10.0 * s));
     }
     mesh_ptr block = make_grid(10);
-    std::vector<std::array<int32_t, 4>> block_quads;
-    for (int32_t j = 0; j < 10; ++j)
-        for (int32_t i = 0; i < 10; ++i)
-        {
-            const int32_t a = j * 11 + i;
-            block_quads.push_back({a, a + 1, a + 12, a + 11});
-        }
-    set_quads(block.get(), block_quads);
+    set_grid_quads(block.get(), 10);
     append(block.get(), -20);
     out.mesh = make_mesh(verts, faces);
     set_quads(out.mesh.get(), quads);

@@ -78,14 +78,7 @@ TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
     const auto quad_grid = []
     {
         mesh_ptr m = make_grid(3);
-        std::vector<std::array<int32_t, 4>> quads;
-        for (int32_t j = 0; j < 3; ++j)
-            for (int32_t i = 0; i < 3; ++i)
-            {
-                const int32_t a = j * 4 + i;
-                quads.push_back({a, a + 1, a + 5, a + 4});
-            }
-        set_quads(m.get(), quads);
+        set_grid_quads(m.get(), 3);
         tri_mesh_sort_faces(m.get(), nullptr);
         return m;
     };

@@ -81,6 +81,20 @@ inline void set_quads(tri_mesh* m, const std::vector<std::array<int32_t, 4>>& qu
         std::memcpy(m->quads[q], quads[q].data(), sizeof(int32_t[4]));
 }
 
+// Stores the squares of a make_grid(n) mesh as its quads, (q0, q1, q2, q3)
+// counter-clockwise from the square's lowest corner.
+inline void set_grid_quads(tri_mesh* m, int32_t n)
+{
+    std::vector<std::array<int32_t, 4>> quads;
+    for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t a = j * (n + 1) + i;
+            quads.push_back({a, a + 1, a + n + 2, a + n + 1});
+        }
+    set_quads(m, quads);
+}
+
 // A face list (shvec of ints) owned by the caller; null when memory runs out.
 inline int32_t* face_list(const int32_t* faces, size_t n)
 {
