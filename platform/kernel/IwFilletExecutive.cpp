@@ -7,6 +7,7 @@
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -41,6 +42,7 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopTools_DataMapOfShapeListOfShape.hxx>
 #include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -752,51 +754,105 @@ bool HasSolid(const TopoDS_Shape& shape)
     return TopExp_Explorer(shape, TopAbs_SOLID).More();
 }
 
-// The jobs in sets whose edges share no vertex, rounds of convex and of concave edges apart. The edges of
-// one contour (a chain that meets tangentially, which OCCT rounds as one) stay in one set.
-std::vector<std::pair<bool, std::vector<EdgeJob>>> CornerFreeSets(const TopoDS_Shape& shape,
-                                                                  const std::vector<EdgeJob>& jobs)
+// Edges rounded in one OCCT run with straight corners, and whether two of them meet at a vertex.
+struct RoundSet
 {
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    bool convex = true;
+    std::vector<EdgeJob> jobs;
+    bool paired = false;
+};
+
+// The jobs in sets rounded one run each, rounds of convex and of concave edges apart. The edges of one
+// contour (a chain that meets tangentially, which OCCT rounds as one) stay in one set. Other edges of a set
+// share no vertex, except, where `pairs`, two convex edges at a convex corner of three straight edges
+// between planes: OCCT cuts two rounds through each other there when the third edge stays sharp, which is
+// what the Boolean of the two made apart gives, so that a box's twelve edges take two runs and one Boolean
+// instead of three runs and two.
+std::vector<RoundSet> RoundSets(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, bool pairs)
+{
+    // Only rounds and chamfers of one size along their edges are paired.
+    pairs = pairs && std::all_of(jobs.begin(), jobs.end(), [](const EdgeJob& job)
+                                 { return dynamic_cast<const IwConstantRadiusFS*>(job.solver) != nullptr; });
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces, vertexEdges;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    if (pairs)
+        TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, vertexEdges);
+    const auto convexEdge = [&](const TopoDS_Edge& edge)
+    {
+        const TopTools_ListOfShape* faces = edgeFaces.Seek(edge);
+        return faces && faces->Extent() >= 2 &&
+               ChFi3d::DefineConnectType(edge, TopoDS::Face(faces->First()), TopoDS::Face(faces->Last()), 1e-6,
+                                         Standard_True) != ChFiDS_Concave;
+    };
+    // A convex corner of three straight edges between planes. Where a third edge turns concave, or the
+    // faces are curved, OCCT's two rounds leave another corner than the Boolean (on curved faces by up to
+    // a few millionths of the volume).
+    const auto plain = [&](const TopoDS_Edge& edge)
+    {
+        const TopTools_ListOfShape* faces = edgeFaces.Seek(edge);
+        return convexEdge(edge) && BRepAdaptor_Curve(edge).GetType() == GeomAbs_Line &&
+               std::all_of(faces->begin(), faces->end(), [](const TopoDS_Shape& face)
+                           { return BRepAdaptor_Surface(TopoDS::Face(face), Standard_False).GetType() == GeomAbs_Plane; });
+    };
+    const auto convexCorner = [&](const TopoDS_Vertex& vertex)
+    {
+        const TopTools_ListOfShape* edges = pairs ? vertexEdges.Seek(vertex) : nullptr;
+        return edges && edges->Extent() == 3 &&
+               std::all_of(edges->begin(), edges->end(),
+                           [&](const TopoDS_Shape& edge) { return plain(TopoDS::Edge(edge)); });
+    };
     BRepFilletAPI_MakeFillet contours(shape);
     for (const EdgeJob& job : jobs)
         contours.Add(1.0, job.edge);
 
     struct Set
     {
-        bool convex;
-        std::vector<EdgeJob> jobs;
+        RoundSet set;
         std::vector<int> contours;
-        TopTools_MapOfShape vertices;
+        // How many of the set's edges end at each of their vertices.
+        TopTools_DataMapOfShapeInteger vertices;
+    };
+    // Whether the set can take another convex edge ending at the vertex.
+    const auto open = [&](const Set& set, const TopoDS_Vertex& vertex)
+    {
+        const Standard_Integer* ending = set.vertices.Seek(vertex);
+        return !ending || (set.set.convex && *ending == 1 && convexCorner(vertex));
     };
     std::vector<Set> sets;
     for (const EdgeJob& job : jobs)
     {
         const int contour = contours.Contour(job.edge);
-        const TopTools_ListOfShape& faces = edgeFaces.FindFromKey(job.edge);
-        const bool convex = ChFi3d::DefineConnectType(job.edge, TopoDS::Face(faces.First()),
-                                                      TopoDS::Face(faces.Last()), 1e-6,
-                                                      Standard_True) != ChFiDS_Concave;
+        const bool convex = convexEdge(job.edge);
         TopoDS_Vertex first, last;
         TopExp::Vertices(job.edge, first, last);
         auto set = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
             return std::find(set.contours.begin(), set.contours.end(), contour) != set.contours.end();
         });
-        if (set == sets.end())
+        const bool own = set != sets.end();
+        if (!own)
             set = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
-                return set.convex == convex && !set.vertices.Contains(first) && !set.vertices.Contains(last);
+                return set.set.convex == convex && open(set, first) && (first.IsSame(last) || open(set, last));
             });
         if (set == sets.end())
-            set = sets.insert(sets.end(), Set{convex, {}, {}, {}});
-        set->jobs.push_back(job);
+            set = sets.insert(sets.end(), Set{{convex, {}, false}, {}, {}});
+        set->set.jobs.push_back(job);
         set->contours.push_back(contour);
-        set->vertices.Add(first);
-        set->vertices.Add(last);
+        for (const TopoDS_Vertex& vertex : {first, last})
+        {
+            if (Standard_Integer* ending = set->vertices.ChangeSeek(vertex))
+            {
+                set->set.paired = set->set.paired || !own;
+                ++*ending;
+            }
+            else
+                set->vertices.Bind(vertex, 1);
+            if (first.IsSame(last))
+                break;
+        }
     }
-    std::vector<std::pair<bool, std::vector<EdgeJob>>> result;
+    std::vector<RoundSet> result;
     for (Set& set : sets)
-        result.emplace_back(set.convex, std::move(set.jobs));
+        result.push_back(std::move(set.set));
     return result;
 }
 
@@ -807,8 +863,33 @@ double Volume(const TopoDS_Shape& shape)
     return std::abs(properties.Mass());
 }
 
-// Straight corners on a solid: each set of edges that meet at no corner is rounded on the solid by
-// itself, so that every round runs on to the faces beyond its corners, and the results are combined:
+// Whether every edge where two rounds of the run meet lies as close to both as a Boolean's intersection of
+// them would: OCCT's corner of two rounds sometimes approximates their meeting curve more loosely (5e-7
+// where a Boolean keeps 1e-7), which the volumes and areas show.
+bool PreciseMitres(const TopoDS_Shape& run, const TopTools_IndexedMapOfShape& originals,
+                   const Handle(BRepTools_History)& history)
+{
+    TopTools_MapOfShape rounds;
+    for (int i = 1; i <= originals.Extent(); ++i)
+        if (originals(i).ShapeType() == TopAbs_EDGE)
+            for (const TopoDS_Shape& generated : history->Generated(originals(i)))
+                if (generated.ShapeType() == TopAbs_FACE)
+                    rounds.Add(generated);
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndUniqueAncestors(run, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+    {
+        const TopTools_ListOfShape& faces = edgeFaces(i);
+        if (faces.Extent() == 2 && rounds.Contains(faces.First()) && rounds.Contains(faces.Last()) &&
+            BRep_Tool::Tolerance(TopoDS::Edge(edgeFaces.FindKey(i))) > Precision::Confusion())
+            return false;
+    }
+    return true;
+}
+
+// Straight corners on a solid: each set of edges that meet at no corner (or two at a corner where OCCT's
+// own corner of two is the Boolean's, RoundSets) is rounded on the solid by itself, so that every round
+// runs on to the faces beyond its corners, and the results are combined:
 // the solid keeps what every convex round keeps and gains what every concave round adds. Rounds that
 // meet so cut through each other instead of meeting in a rounded corner patch. Each Boolean is checked
 // against the volumes it must give (what a round takes away or adds lies within the solid's corners), so
@@ -824,10 +905,25 @@ Traced StraightCorners(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
     std::optional<Traced> kept;
     double keptVolume = solid;
     std::vector<std::pair<Traced, double>> added;
-    for (const auto& [convex, set] : CornerFreeSets(shape, jobs))
+    // Paired rounds are left to OCCT's own corner of two only where no finisher changes them, so that
+    // the finisher sees every round run out on the faces beyond its corners.
+    std::vector<RoundSet> sets = RoundSets(shape, jobs, !finishing.finish || !*finishing.finish);
+    for (std::size_t k = 0; k < sets.size(); ++k)
     {
+        // A copy: the sets grow below.
+        const RoundSet set = sets[k];
+        const bool convex = set.convex;
         Handle(BRepTools_History) own;
-        const TopoDS_Shape rounded = RunJobs(shape, set, kind, tolerance, range, own);
+        const TopoDS_Shape rounded = RunJobs(shape, set.jobs, kind, tolerance, range, own);
+        // Where OCCT could not cut two paired rounds through each other and made a corner patch, or no
+        // round at all, the set's edges are rounded in sets that share no vertex.
+        if (set.paired && (rounded.IsNull() || !CornerPatches(originals, own).IsEmpty() ||
+                           !PreciseMitres(rounded, originals, own)))
+        {
+            for (RoundSet& apart : RoundSets(shape, set.jobs, false))
+                sets.push_back(std::move(apart));
+            continue;
+        }
         if (rounded.IsNull())
             return {};
         Traced traced = Finished(Trace(rounded, originals, own), own, originals, finishing);

@@ -396,6 +396,28 @@ TEST(Fillet, StraightCornersOfAWholeBoxAreWhereTheRoundsCutThroughEachOther)
     }
 }
 
+TEST(Fillet, StraightCornersOfABoxKeepTheBooleansPrecisionWhereOcctsCornerOfTwoIsLooser)
+{
+    // The edges along x and y meet two at a corner, which OCCT cuts through each other in one run. Below a
+    // radius of 0.5 on this box its meeting curves lie 5e-7 from the rounds and the volume comes out up to
+    // 1.2e-6 off, where the Boolean of the rounds made apart keeps within a ten-billionth: such a run is
+    // made apart again.
+    const TopoDS_Shape box = Box();
+    for (const double radius : {0.3, 0.4, 1.0})
+    {
+        SCOPED_TRACE(radius);
+        Model model = KernelModel(box, Edges(box, Any));
+        ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(radius), nullptr, true), IW_SUCCESS);
+        const TopoDS_Shape result = ToOcctShape(*model.brep);
+        EXPECT_TRUE(BRepCheck_Analyzer(result).IsValid());
+        TopTools_IndexedMapOfShape faces;
+        TopExp::MapShapes(result, TopAbs_FACE, faces);
+        EXPECT_EQ(faces.Extent(), 18);
+        const double expected = StraightCornerBoxVolume(10, 8, 6, radius, true);
+        EXPECT_NEAR(MeasureFilleted(result).volume, expected, 1e-10 * expected);
+    }
+}
+
 // An L of two blocks, 10 long and 2 high with a 2 × 6 upright at x = 0, 8 deep.
 TopoDS_Shape LBlock()
 {
@@ -419,6 +441,11 @@ TEST(Fillet, StraightCornersMeetingConcaveRoundsAddWhatEachAdds)
     ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(0.5), nullptr, true), IW_SUCCESS);
     const TopoDS_Shape result = ToOcctShape(*model.brep);
     ASSERT_TRUE(BRepCheck_Analyzer(result).IsValid());
+    // Where the step's concave edge ends, its convex neighbours are not left to OCCT's corner of two
+    // rounds, which meets them otherwise than the Boolean does (32 faces and 1e-4 less volume).
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(result, TopAbs_FACE, faces);
+    EXPECT_EQ(faces.Extent(), 36);
     // Rounded without the concave edge, the solid is smaller by that round's (1 − π/4) r² along its length.
     std::vector<IwEdgeuse*> convex;
     const std::vector<TopoDS_Edge> all = Edges(block, Any);
