@@ -864,8 +864,8 @@ double Volume(const TopoDS_Shape& shape)
 }
 
 // Whether every edge where two rounds of the run meet lies as close to both as a Boolean's intersection of
-// them would: OCCT's corner of two rounds sometimes approximates their meeting curve more loosely (5e-7
-// where a Boolean keeps 1e-7), which the volumes and areas show.
+// them would: OCCT's corner of two rounds approximates their meeting curve more loosely on some sizes (on
+// a box 1.2e-7 to 5e-7 where a Boolean keeps 1e-7), which moves the volume by up to a millionth.
 bool PreciseMitres(const TopoDS_Shape& run, const TopTools_IndexedMapOfShape& originals,
                    const Handle(BRepTools_History)& history)
 {

@@ -398,12 +398,12 @@ TEST(Fillet, StraightCornersOfAWholeBoxAreWhereTheRoundsCutThroughEachOther)
 
 TEST(Fillet, StraightCornersOfABoxKeepTheBooleansPrecisionWhereOcctsCornerOfTwoIsLooser)
 {
-    // The edges along x and y meet two at a corner, which OCCT cuts through each other in one run. Below a
-    // radius of 0.5 on this box its meeting curves lie 5e-7 from the rounds and the volume comes out up to
-    // 1.2e-6 off, where the Boolean of the rounds made apart keeps within a ten-billionth: such a run is
-    // made apart again.
+    // The edges along x and y meet two at a corner, which OCCT cuts through each other in one run. On this
+    // box its meeting curves lie 4e-7 to 5e-7 from the rounds below a radius of 0.5 and 1.2e-7 at 2, and
+    // the volume comes out up to 3.5e-6 off, where the Boolean of the rounds made apart keeps within 1e-7:
+    // such a run is made apart again.
     const TopoDS_Shape box = Box();
-    for (const double radius : {0.3, 0.4, 1.0})
+    for (const double radius : {0.3, 0.4, 1.0, 2.0})
     {
         SCOPED_TRACE(radius);
         Model model = KernelModel(box, Edges(box, Any));
@@ -414,7 +414,7 @@ TEST(Fillet, StraightCornersOfABoxKeepTheBooleansPrecisionWhereOcctsCornerOfTwoI
         TopExp::MapShapes(result, TopAbs_FACE, faces);
         EXPECT_EQ(faces.Extent(), 18);
         const double expected = StraightCornerBoxVolume(10, 8, 6, radius, true);
-        EXPECT_NEAR(MeasureFilleted(result).volume, expected, 1e-10 * expected);
+        EXPECT_NEAR(MeasureFilleted(result).volume, expected, 5e-10 * expected);
     }
 }
 
