@@ -38,7 +38,7 @@ TopoDS_Shape MadeFaces(const TopoDS_Shape& result, const IwShapeMap& inputs)
 
 IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                                  const IwOcctMarkingAlgorithm& algorithm, IwBrep*& result,
-                                 std::vector<IwTopology*>& marked)
+                                 std::vector<IwTopology*>& marked, IwPendingCheck* deferred)
 {
     result = nullptr;
     marked.clear();
@@ -57,10 +57,18 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_EMPTY_RESULT;
         // The made faces go through the checker on OCCT's threads beside the conversion back, which only reads
         // the result as well; a refused result's conversion is dropped.
-        const TopoDS_Shape madeFaces = MadeFaces(run.result, inputMap);
-        std::future<bool> madeFacesValid = std::async(std::launch::async, [&madeFaces] {
-            return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
-        });
+        // The check owns the faces it reads, as it may outlive this call.
+        std::future<bool> madeFacesValid =
+            std::async(std::launch::async, [madeFaces = MadeFaces(run.result, inputMap)] {
+                try
+                {
+                    return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
+                }
+                catch (const Standard_Failure&)
+                {
+                    return false;
+                }
+            });
         IwShapeMap resultMap;
         std::unique_ptr<IwBrep> made(FromOcctShape(context, run.result, tolerance, &resultMap));
         if (!made)
@@ -84,7 +92,9 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             {
             }
         }
-        if (!madeFacesValid.get())
+        if (deferred)
+            *deferred = IwPendingCheck(std::move(madeFacesValid));
+        else if (!madeFacesValid.get())
         {
             marked.clear();
             return IW_ERR_GENERAL;
