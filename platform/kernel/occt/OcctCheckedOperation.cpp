@@ -81,8 +81,11 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
         }
         // While the checker still runs, the new B-rep's own shape is made: whoever reads the result next (its
         // size-relative tolerance, the next operation, its check) converts it first, and this thread would
-        // only wait. A shape that fails to come is left to that reader, as it would have been.
-        if (madeFacesValid.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        // only wait. A shape that fails to come is left to that reader, as it would have been. A caller that
+        // takes the check's verdict later has its own work meanwhile, and the shape is made only if it is read
+        // before the result changes: a small body's tolerance takes no shape, and its document B-rep's
+        // clean-up of the trims would make it again.
+        if (!deferred && madeFacesValid.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
         {
             try
             {
