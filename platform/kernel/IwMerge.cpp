@@ -96,7 +96,9 @@ IwStatus IwMerge::ManifoldBoolean(long operation, IwBrep*& result)
         return operands.Restore(run());
     };
     std::vector<IwTopology*> marked;
-    const IwStatus status = RunCheckedOcctOperation(m_context, inputs, m_tolerance, algorithm, result, marked);
+    m_pendingCheck = IwPendingCheck();
+    const IwStatus status = RunCheckedOcctOperation(m_context, inputs, m_tolerance, algorithm, result, marked,
+                                                    m_deferCheck ? &m_pendingCheck : nullptr);
     for (IwTopology* element : marked)
     {
         if (element->IsKindOf(IW_TYPE_EDGE))

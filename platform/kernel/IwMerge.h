@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/kernel/IwBase.h"
+#include "platform/kernel/IwPendingCheck.h"
 #include "platform/kernel/IwTArray.h"
 
 #include <vector>
@@ -39,6 +40,11 @@ public:
     // How far apart the operands' elements may lie and still meet (OCCT's fuzzy value); 0, the
     // default, intersects them as they are.
     void SetFuzzyValue(double fuzzy) { m_fuzzy = fuzzy; }
+    // The check of the result's made faces left running when ManifoldBoolean returns, its verdict taken
+    // with TakePendingCheck: a caller with more work on the result does it beside the check, and keeps the
+    // result only once the check passed. Off by default: the result has passed when it comes.
+    void DeferCheck(bool defer) { m_deferCheck = defer; }
+    IwPendingCheck TakePendingCheck() { return std::move(m_pendingCheck); }
     // The result's edges that lie where the operands' faces crossed, after a
     // successful ManifoldBoolean; they belong to the result B-rep.
     const std::vector<IwEdge*>& GetIntersectionEdges() const { return m_intersectionEdges; }
@@ -54,4 +60,6 @@ private:
     double m_fuzzy = 0;
     std::vector<IwEdge*> m_intersectionEdges;
     std::vector<IwBrep*> m_moreSeconds;
+    bool m_deferCheck = false;
+    IwPendingCheck m_pendingCheck;
 };

@@ -69,7 +69,9 @@ namespace
 // box holds the vertices and lies inside the edge box and the loose box, and every diagonal from 1
 // up to where the size-scaled tolerance passes the model tolerance gives the model tolerance. The
 // tight box searches each surface for its extremes, which costs far more than the operations that
-// ask; the loose box converts the B-rep, which the edge box, where it can be had, does not.
+// ask; the loose box converts the B-rep, which the edge box, where it can be had, does not. Each box holds
+// the vertices: where their box is past that range already, so is every other, and only the tight one
+// tells the tolerance.
 double WholeBRepTolerance(const IwBrep& brep)
 {
     IwTArray<IwVertex*> vertices;
@@ -80,16 +82,14 @@ double WholeBRepTolerance(const IwBrep& brep)
         points.push_back({vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z});
     BoundingBox inner;
     inner.Initialize(points.data(), points.size());
-    if (inner.valid && inner.DiagonalLength() >= 1)
+    const auto flat = [](double diagonal) { return diagonal <= 50 || diagonal * 1e-5 <= GetTolerance(); };
+    if (inner.valid && inner.DiagonalLength() >= 1 && flat(inner.DiagonalLength()))
     {
-        const auto flat = [](const IwExtent3d& outer)
-        {
-            const double diagonal = ToBox(outer).DiagonalLength();
-            return diagonal <= 50 || diagonal * 1e-5 <= GetTolerance();
-        };
+        const auto flatBox = [&flat](const IwExtent3d& outer) { return flat(ToBox(outer).DiagonalLength()); };
         IwExtent3d outer;
-        if (brep.CalcEdgeBoundingBox(outer) == IW_SUCCESS ? flat(outer)
-                                                          : brep.CalcLooseBoundingBox(outer) == IW_SUCCESS && flat(outer))
+        if (brep.CalcEdgeBoundingBox(outer) == IW_SUCCESS
+                ? flatBox(outer)
+                : brep.CalcLooseBoundingBox(outer) == IW_SUCCESS && flatBox(outer))
             return GetTolerance();
     }
     IwExtent3d extent;

@@ -38,7 +38,7 @@ TopoDS_Shape MadeFaces(const TopoDS_Shape& result, const IwShapeMap& inputs)
 
 IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwBrep*>& inputs, double tolerance,
                                  const IwOcctMarkingAlgorithm& algorithm, IwBrep*& result,
-                                 std::vector<IwTopology*>& marked)
+                                 std::vector<IwTopology*>& marked, IwPendingCheck* deferred)
 {
     result = nullptr;
     marked.clear();
@@ -57,10 +57,18 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_EMPTY_RESULT;
         // The made faces go through the checker on OCCT's threads beside the conversion back, which only reads
         // the result as well; a refused result's conversion is dropped.
-        const TopoDS_Shape madeFaces = MadeFaces(run.result, inputMap);
-        std::future<bool> madeFacesValid = std::async(std::launch::async, [&madeFaces] {
-            return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
-        });
+        // The check owns the faces it reads, as it may outlive this call.
+        std::future<bool> madeFacesValid =
+            std::async(std::launch::async, [madeFaces = MadeFaces(run.result, inputMap)] {
+                try
+                {
+                    return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
+                }
+                catch (const Standard_Failure&)
+                {
+                    return false;
+                }
+            });
         IwShapeMap resultMap;
         std::unique_ptr<IwBrep> made(FromOcctShape(context, run.result, tolerance, &resultMap));
         if (!made)
@@ -73,8 +81,11 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
         }
         // While the checker still runs, the new B-rep's own shape is made: whoever reads the result next (its
         // size-relative tolerance, the next operation, its check) converts it first, and this thread would
-        // only wait. A shape that fails to come is left to that reader, as it would have been.
-        if (madeFacesValid.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+        // only wait. A shape that fails to come is left to that reader, as it would have been. A caller that
+        // takes the check's verdict later has its own work meanwhile, and the shape is made only if it is read
+        // before the result changes: a small body's tolerance takes no shape, and its document B-rep's
+        // clean-up of the trims would make it again.
+        if (!deferred && madeFacesValid.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
         {
             try
             {
@@ -84,7 +95,9 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             {
             }
         }
-        if (!madeFacesValid.get())
+        if (deferred)
+            *deferred = IwPendingCheck(std::move(madeFacesValid));
+        else if (!madeFacesValid.get())
         {
             marked.clear();
             return IW_ERR_GENERAL;

@@ -51,21 +51,26 @@ bool IsManifoldSolid(const IwBrep* brep)
 }
 
 // A merge of two closed solids that comes back with naked edges is broken at every level: it is refused,
-// never handed on as the body that replaces them.
-IwBrep* AcceptSolidResult(MergeAttempt attempt, bool bothSolids)
+// never handed on as the body that replaces them. The kernel's check still running on an accepted result
+// goes to `check` when given.
+IwBrep* AcceptSolidResult(MergeAttempt attempt, bool bothSolids, IwPendingCheck* check = nullptr)
 {
     if (attempt.result && bothSolids && HasLaminaEdges(attempt.result))
     {
         delete attempt.result;
         return nullptr;
     }
+    if (check)
+        *check = std::move(attempt.check);
     return attempt.result;
 }
 
 // The first closed solid with all the others (closed solids too, none with picked faces) in one kernel
 // run: far less work than one run per operand, as the intersections are found once. Null when the
-// operands do not qualify or the run fails or is refused; the caller then goes one operand after another.
-IwBrep* AllAtOnce(const IwBrep* first, const std::vector<IwBrep*>& others, long operation)
+// operands do not qualify or the run fails or is refused; the caller then goes one operand after another,
+// as it does when the kernel's check, left running into `check` when given, refuses the result.
+IwBrep* AllAtOnce(const IwBrep* first, const std::vector<IwBrep*>& others, long operation,
+                  IwPendingCheck* check = nullptr)
 {
     auto qualifies = [](const IwBrep* brep) { return IsManifoldSolid(brep) && !HasSubsetMarks(brep); };
     if (others.size() < 2 || !qualifies(first) || !std::all_of(others.begin(), others.end(), qualifies))
@@ -73,8 +78,9 @@ IwBrep* AllAtOnce(const IwBrep* first, const std::vector<IwBrep*>& others, long 
     std::vector<IwBrep*> more;
     for (std::size_t i = 1; i < others.size(); ++i)
         more.push_back(CopyOperand(others[i]));
-    return AcceptSolidResult(
-        MergeOperands(CopyOperand(first), CopyOperand(others.front()), 0, operation, false, false, more), true);
+    return AcceptSolidResult(MergeOperands(CopyOperand(first), CopyOperand(others.front()), 0, operation, false,
+                                           false, more, check != nullptr),
+                             true, check);
 }
 
 // Starts a new mark on the result's edges and marks the fence edges.
@@ -145,34 +151,44 @@ double BoxDiagonal(const IwBrep* brep)
     return brep && brep->CalcBoundingBox(box) == IW_SUCCESS ? box.GetDiagonalLength() : 0;
 }
 
-// Closed solids all fused in one run; otherwise (or when that fails) every operand in turn fused into the
-// first, the largest first, where in solid mode a failed step restarts the chain at the next level and in
-// curve mode it ends the union. Null when that fails or there are fewer than two operands.
-IwBrep* Union(const std::vector<IwBrep*>& breps, bool curveMode)
+// The operands there are, the largest first: the others are fused into it.
+std::vector<IwBrep*> LargestFirst(const std::vector<IwBrep*>& breps)
 {
-    std::vector<std::pair<double, IwBrep*>> sorted;
+    std::vector<std::pair<double, IwBrep*>> sized;
     for (IwBrep* brep : breps)
     {
         if (brep)
-            sorted.emplace_back(BoxDiagonal(brep), brep);
+            sized.emplace_back(BoxDiagonal(brep), brep);
     }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(sized.begin(), sized.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<IwBrep*> sorted;
+    for (const auto& entry : sized)
+        sorted.push_back(entry.second);
+    return sorted;
+}
+
+// Closed solids (two or more, the largest first) all fused in one run; null when they do not qualify or
+// the run fails (AllAtOnce).
+IwBrep* UnionAtOnce(const std::vector<IwBrep*>& sorted, IwPendingCheck* check)
+{
     if (sorted.size() < 2)
         return nullptr;
-    if (!curveMode)
-    {
-        std::vector<IwBrep*> rest;
-        for (std::size_t i = 1; i < sorted.size(); ++i)
-            rest.push_back(sorted[i].second);
-        if (IwBrep* fused = AllAtOnce(sorted.front().second, rest, Op_Union))
-            return fused;
-    }
+    return AllAtOnce(sorted.front(), {sorted.begin() + 1, sorted.end()}, Op_Union, check);
+}
+
+// Every operand (the largest first) in turn fused into the first, where in solid mode a failed step
+// restarts the chain at the next level and in curve mode it ends the union. Null when that fails or there
+// are fewer than two operands.
+IwBrep* UnionOneAfterAnother(const std::vector<IwBrep*>& sorted, bool curveMode)
+{
+    if (sorted.size() < 2)
+        return nullptr;
     for (int level = 0; level < c_Levels; ++level)
     {
-        IwBrep* acc = CopyOperand(sorted.front().second);
+        IwBrep* acc = CopyOperand(sorted.front());
         for (std::size_t i = 1; acc && i < sorted.size(); ++i)
         {
-            IwBrep* next = CopyOperand(sorted[i].second);
+            IwBrep* next = CopyOperand(sorted[i]);
             if (curveMode)
             {
                 acc = CurveBoolean(acc, next, Iw2DBoolean_Union);
@@ -189,6 +205,15 @@ IwBrep* Union(const std::vector<IwBrep*>& breps, bool curveMode)
             return acc;
     }
     return nullptr;
+}
+
+// Closed solids all fused in one run; otherwise (or when that fails) one after another.
+IwBrep* Union(const std::vector<IwBrep*>& breps, bool curveMode)
+{
+    const std::vector<IwBrep*> sorted = LargestFirst(breps);
+    if (IwBrep* fused = curveMode ? nullptr : UnionAtOnce(sorted, nullptr))
+        return fused;
+    return UnionOneAfterAnother(sorted, curveMode);
 }
 
 // A union of open surfaces that is no manifold solid: faces that meet their neighbours only at
@@ -269,11 +294,13 @@ std::vector<BRep*> RegionOperands(const CRefPtr<ObjectList>& regions)
     return out;
 }
 
-// The result as document objects: curves in curve mode, B-reps otherwise.
+// The result as document objects: curves in curve mode, B-reps otherwise (once the kernel's check of the
+// operation, when still running, passes).
 bool CreateResult(IwBrep* result, const InputPropertyInfo& info, GeometryFactoryBase::ObjectVector& created,
-                  bool curveMode)
+                  bool curveMode, IwPendingCheck* check = nullptr)
 {
-    return curveMode ? CreateCurveBooleanResult(result, info, created) : CreateBooleanResult(result, info, created);
+    return curveMode ? CreateCurveBooleanResult(result, info, created)
+                     : CreateBooleanResult(result, info, created, check);
 }
 
 // The inputs that stay because the operands they gave failed: the B-reps, or a region's curves.
@@ -335,26 +362,41 @@ void BooleanDifferenceFactory::ProcessObjects(ObjectVector& removed, ObjectVecto
     const std::vector<IwBrep*> cutterBreps = KernelBreps(cutters);
     for (BRep* base : bases)
     {
-        IwBrep* result = curveMode ? nullptr : AllAtOnce(base->GetIwBrep(), cutterBreps, Op_Difference);
-        // Planar booleans have no tolerance levels: the first failure ends the base.
-        for (int level = 0; !result && level < (curveMode ? 1 : c_Levels); ++level)
+        // All cutters in one run first, then level after level, where planar booleans have no levels: the
+        // first failure ends the base. The last operation's check runs while its result becomes document
+        // objects; a result it refuses goes on to the next attempt as one refused at once would.
+        bool made = false;
+        for (int attempt = curveMode ? 0 : -1; !made && attempt < (curveMode ? 1 : c_Levels); ++attempt)
         {
-            IwBrep* acc = CopyOperand(base->GetIwBrep());
-            for (std::size_t i = 0; acc && i < cutters.size(); ++i)
+            IwPendingCheck check;
+            IwBrep* result = nullptr;
+            if (attempt < 0)
+                result = AllAtOnce(base->GetIwBrep(), cutterBreps, Op_Difference, &check);
+            else
             {
-                IwBrep* cutter = CopyOperand(cutters[i]->GetIwBrep());
-                const bool bothSolids = IsManifoldSolid(acc) && IsManifoldSolid(cutter);
-                if (curveMode)
-                    acc = CurveBoolean(acc, cutter, Iw2DBoolean_Difference);
-                else if (HasVolume(acc) || HasVolume(cutter))
-                    acc = AcceptSolidResult(MergeOperands(acc, cutter, level, Op_Difference, true, false),
-                                            bothSolids);
-                else
-                    acc = AcceptSurfaceCut(MergeOperands(acc, cutter, level, Op_Merge, true, true));
+                result = CopyOperand(base->GetIwBrep());
+                for (std::size_t i = 0; result && i < cutters.size(); ++i)
+                {
+                    IwBrep* cutter = CopyOperand(cutters[i]->GetIwBrep());
+                    const bool bothSolids = IsManifoldSolid(result) && IsManifoldSolid(cutter);
+                    const bool last = i + 1 == cutters.size();
+                    if (curveMode)
+                        result = CurveBoolean(result, cutter, Iw2DBoolean_Difference);
+                    else if (HasVolume(result) || HasVolume(cutter))
+                        result = AcceptSolidResult(
+                            MergeOperands(result, cutter, attempt, Op_Difference, true, false, {}, last),
+                            bothSolids, last ? &check : nullptr);
+                    else
+                        result = AcceptSurfaceCut(MergeOperands(result, cutter, attempt, Op_Merge, true, true));
+                }
             }
-            result = acc;
+            if (!result)
+                continue;
+            made = CreateResult(result, info, created, curveMode, &check);
+            if (!made && check.Passed())
+                break;
         }
-        if (!result || !CreateResult(result, info, created, curveMode))
+        if (!made)
         {
             failed.insert(base);
             continue;
@@ -393,11 +435,27 @@ void BooleanUnionFactory::ProcessObjects(ObjectVector& removed, ObjectVector& cr
         GetBooleanBreps(list.Get(), nullptr, false, false, &operands, nullptr, madeFromCurves, true);
     if (operands.size() < 2)
         return;
-    IwBrep* result = curveMode && AnySlits(operands) ? SlitCurveMerge(KernelBreps(operands), Iw2DBoolean_Union)
-                                                     : Union(KernelBreps(operands), curveMode);
-    if (result && !curveMode && !result->IsManifoldSolid())
-        result = CleanUpUnion(result);
-    if (!result || !CreateResult(result, info, created, curveMode))
+    // The result as document objects, beside the kernel's check of the operation when that still runs.
+    auto create = [&](IwBrep* result, IwPendingCheck* check) {
+        if (result && !curveMode && !result->IsManifoldSolid())
+            result = CleanUpUnion(result);
+        return result && CreateResult(result, info, created, curveMode, check);
+    };
+    bool made = false;
+    if (curveMode && AnySlits(operands))
+        made = create(SlitCurveMerge(KernelBreps(operands), Iw2DBoolean_Union), nullptr);
+    else
+    {
+        // Closed solids in one run first; when its check refuses the result, one after another, as when
+        // the run fails at once.
+        const std::vector<IwBrep*> sorted = LargestFirst(KernelBreps(operands));
+        IwPendingCheck check;
+        IwBrep* fused = curveMode ? nullptr : UnionAtOnce(sorted, &check);
+        made = fused && create(fused, &check);
+        if (!made && (!fused || !check.Passed()))
+            made = create(UnionOneAfterAnother(sorted, curveMode), nullptr);
+    }
+    if (!made)
         return;
     RemoveBooleanOriginalObjects(list.Get(), nullptr, curveMode, false, removed);
 }
@@ -493,8 +551,10 @@ void BooleanIntersectionFactory::ProcessObjects(ObjectVector& removed, ObjectVec
     bool createdAny = false;
     for (const Pair& pair : pairs)
     {
-        IwBrep* result = nullptr;
-        for (int level = 0; !result && level < (curveMode ? 1 : c_Levels); ++level)
+        // The operation's check runs while its result becomes document objects; a result it refuses goes
+        // on to the next level as one refused at once would.
+        bool made = false;
+        for (int level = 0; !made && level < (curveMode ? 1 : c_Levels); ++level)
         {
             IwBrep* a = operand(pair.base);
             IwBrep* b = operand(pair.intersector);
@@ -504,27 +564,30 @@ void BooleanIntersectionFactory::ProcessObjects(ObjectVector& removed, ObjectVec
                 delete b;
                 continue;
             }
+            IwPendingCheck check;
+            IwBrep* result = nullptr;
             if (curveMode)
-            {
                 result = CurveBoolean(a, b, Iw2DBoolean_Intersection);
-                continue;
+            else if (HasVolume(a) || HasVolume(b))
+            {
+                const bool bothSolids = IsManifoldSolid(a) && IsManifoldSolid(b);
+                result = AcceptSolidResult(MergeOperands(a, b, level, Op_Intersection, false, false, {}, true),
+                                           bothSolids, &check);
             }
-            const bool bothSolids = IsManifoldSolid(a) && IsManifoldSolid(b);
-            if (HasVolume(a) || HasVolume(b))
-                result = AcceptSolidResult(MergeOperands(a, b, level, Op_Intersection, false, false), bothSolids);
             else
                 result = AcceptSurfaceCommon(MergeOperands(a, b, level, Op_Merge, false, false));
+            if (!result)
+                continue;
+            IwTArray<IwFace*> faces;
+            result->GetFaces(faces);
+            if (faces.IsEmpty())
+                delete result;
+            else
+                made = CreateResult(result, info, created, curveMode, &check);
+            if (!made && check.Passed())
+                break;
         }
-        if (!result)
-            continue;
-        IwTArray<IwFace*> faces;
-        result->GetFaces(faces);
-        if (faces.IsEmpty())
-        {
-            delete result;
-            continue;
-        }
-        if (!CreateResult(result, info, created, curveMode))
+        if (!made)
             continue;
         createdAny = true;
         succeeded.insert(pair.base.begin(), pair.base.end());

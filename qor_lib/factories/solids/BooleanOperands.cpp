@@ -121,7 +121,7 @@ bool HasVolume(const IwBrep* brep)
 }
 
 MergeAttempt MergeOperands(IwBrep* a, IwBrep* b, int level, long operation, bool subsets, bool cutOnly,
-                           const std::vector<IwBrep*>& more)
+                           const std::vector<IwBrep*>& more, bool deferCheck)
 {
     std::unique_ptr<IwBrep> first(a), second(b);
     std::vector<std::unique_ptr<IwBrep>> seconds;
@@ -148,6 +148,7 @@ MergeAttempt MergeOperands(IwBrep* a, IwBrep* b, int level, long operation, bool
             merge.SetSubset(secondary);
     }
     merge.SetCutOnly(cutOnly);
+    merge.DeferCheck(deferCheck);
     for (IwBrep* brep : more)
         merge.AddSecond(brep);
     // The first attempt intersects the operands as they are; the retries let elements within the level's
@@ -155,7 +156,10 @@ MergeAttempt MergeOperands(IwBrep* a, IwBrep* b, int level, long operation, bool
     if (level > 0)
         merge.SetFuzzyValue(tolerance);
     if (merge.ManifoldBoolean(operation, attempt.result) == IW_SUCCESS)
+    {
         attempt.intersectionEdges = merge.GetIntersectionEdges();
+        attempt.check = merge.TakePendingCheck();
+    }
     else
         attempt.result = nullptr;
     return attempt;
@@ -177,7 +181,8 @@ IwBrep* SeparateIntoMarkedChunksAndRecombine(IwBrep* brep)
     return NonIntersectingMerge(copies);
 }
 
-bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, GeometryFactoryBase::ObjectVector& created)
+bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, GeometryFactoryBase::ObjectVector& created,
+                         IwPendingCheck* operationCheck)
 {
     std::vector<IwBrep*> parts;
     NormalizeBrep(result, parts);
@@ -209,7 +214,7 @@ bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, Geometry
         object->SetFlagBits(ObjectFlags::UpdateWithHistory, true);
         made.emplace_back(object.Get());
     }
-    if (!valid)
+    if (!valid || (operationCheck && !operationCheck->Passed()))
         return false;
     created.insert(created.end(), made.begin(), made.end());
     return true;

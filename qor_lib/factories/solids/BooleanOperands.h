@@ -6,6 +6,7 @@
 
 #include "commands/GeometryFactory.h"
 #include "platform/kernel/IwAttribute.h"
+#include "platform/kernel/IwPendingCheck.h"
 
 #include <set>
 #include <vector>
@@ -45,18 +46,21 @@ bool HasSubsetMarks(const IwBrep* brep);
 // Whether the B-rep encloses a volume.
 bool HasVolume(const IwBrep* brep);
 
-// The result of one merge attempt, with the edges where the operands crossed.
+// The result of one merge attempt, with the edges where the operands crossed, and the kernel's check of
+// it when that was left running (empty otherwise: the result has passed).
 struct MergeAttempt
 {
     IwBrep* result = nullptr;
     std::vector<IwEdge*> intersectionEdges;
+    IwPendingCheck check;
 };
 
 // Merges a with b (both consumed) at the level's tolerances; with subsets the marked faces of each operand
 // are the ones intersected; cutOnly keeps a's pieces split by b. No result when the kernel fails.
 // `more` (consumed too) are further second operands in the same run (union and difference only).
+// deferCheck hands the result over while the kernel still checks it (MergeAttempt::check).
 MergeAttempt MergeOperands(IwBrep* a, IwBrep* b, int level, long operation, bool subsets, bool cutOnly,
-                           const std::vector<IwBrep*>& more = {});
+                           const std::vector<IwBrep*>& more = {}, bool deferCheck = false);
 
 // The faces grouped into chunks that do not cross marked edges, each copied into its own B-rep, put back
 // together without intersecting (so pieces that met at the marked edges no longer share them). Consumes the
@@ -65,9 +69,11 @@ IwBrep* SeparateIntoMarkedChunksAndRecombine(IwBrep* brep);
 
 // The final B-rep (consumed) as document B-reps, one per separate piece, each with the properties of the
 // earliest-selected input it came from, flagged to update with history, appended to created. False, with
-// nothing appended, when no piece or any piece does not make a valid B-rep object: a broken body is a
-// failure, never a result.
-bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, GeometryFactoryBase::ObjectVector& created);
+// nothing appended, when no piece or any piece does not make a valid B-rep object, or when the kernel's
+// check of the operation that made it (operationCheck, still running) refuses it: a broken body is a
+// failure, never a result. The pieces are made while that check runs.
+bool CreateBooleanResult(IwBrep* result, const InputPropertyInfo& info, GeometryFactoryBase::ObjectVector& created,
+                         IwPendingCheck* operationCheck = nullptr);
 
 // The inputs the result replaces: each list's objects but faces and curves (curves too in curve mode),
 // and the parent B-rep of every picked face once; the second list only unless firstOnly. Operands that

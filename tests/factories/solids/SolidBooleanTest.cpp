@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <random>
 
@@ -364,6 +365,22 @@ TEST_F(SolidBooleanTest, ABaseThatGivesNothingStaysWhileTheOthersAreReplaced)
     const Run self = RunBoolean(L"booleandifference", {{crossed.Get()}, {crossed.Get()}});
     EXPECT_TRUE(self.created.empty());
     EXPECT_TRUE(self.removed.empty());
+}
+
+TEST_F(SolidBooleanTest, AResultItsOperationsCheckRefusesIsNoResult)
+{
+    // The pieces are made while the kernel still checks the operation's result: when the check refuses
+    // it, nothing is handed out; one that passes lets the same B-rep through.
+    CRefPtr<BRep> box = Solid(Box(0, 0, 0, 4, 4, 2));
+    for (const bool passes : {false, true})
+    {
+        std::promise<bool> verdict;
+        IwPendingCheck check(verdict.get_future());
+        verdict.set_value(passes);
+        GeometryFactoryBase::ObjectVector created;
+        EXPECT_EQ(passes, CreateBooleanResult(NewIwBrep(box->GetIwBrep()), {}, created, &check));
+        EXPECT_EQ(passes ? 1u : 0u, created.size());
+    }
 }
 
 TEST_F(SolidBooleanTest, ClosedCurvesCutAsCappedExtrusionsThroughTheBase)

@@ -1,4 +1,5 @@
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwBSplineSurface.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
@@ -159,6 +160,32 @@ TEST(Topology, BooleanCutGivesASolidWithACylindricalHole)
     EXPECT_EQ(counts.regions, 2u);
     EXPECT_GE(counts.faces, 7u);
     EXPECT_EQ(CountsOf(*box).faces, 6u); // operands unchanged
+}
+
+TEST(Topology, ABooleanWhoseCheckIsLeftRunningGivesTheCheckedResult)
+{
+    // The result handed over before its check ends is the one a merge that waits gives, and its check
+    // passes; the check's faces outlive the merge.
+    auto box = BoxOfSize(10, 10, 10);
+    auto cylinder = std::make_unique<IwBrep>(Context(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(cylinder->GetInfiniteRegion())
+                  .CreateCone(20, 2, 2, 0, 360, IwAxis2Placement({5, 5, -5}, {1, 0, 0}, {0, 1, 0})),
+              IW_SUCCESS);
+    IwBrep* waited = nullptr;
+    ASSERT_EQ(IwMerge(Context(), box.get(), cylinder.get(), 0.001, 0.35).ManifoldBoolean(2, waited), IW_SUCCESS);
+    std::unique_ptr<IwBrep> checked(waited);
+    IwPendingCheck check;
+    std::unique_ptr<IwBrep> handedOver;
+    {
+        IwMerge merge(Context(), box.get(), cylinder.get(), 0.001, 0.35);
+        merge.DeferCheck(true);
+        IwBrep* raw = nullptr;
+        ASSERT_EQ(merge.ManifoldBoolean(2, raw), IW_SUCCESS);
+        handedOver.reset(raw);
+        check = merge.TakePendingCheck();
+    }
+    EXPECT_EQ(IwWriteBrep(*checked), IwWriteBrep(*handedOver));
+    EXPECT_TRUE(check.Passed());
 }
 
 TEST(Topology, UnknownBooleanOperationFails)
