@@ -368,6 +368,13 @@ private:
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                        const BasePoint3D<double>* normals)
 {
+    ClipRegion(region, incomplete, normals, vars.earQueue,
+               {meshBuffer->triangles, meshBuffer->triangleCapacity, &numTrianglesWritten});
+}
+
+void UVKdTree::ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
+                          std::vector<QueuedEar>& queue, const TriangleOutput& output)
+{
     if (incomplete != nullptr)
     {
         *incomplete = false;
@@ -443,7 +450,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         }
         q = next;
     }
-    EarQueue ears(vars.earQueue);
+    EarQueue ears(queue);
     auto measure = [normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
@@ -458,11 +465,11 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     // A full triangle array ends the clipping rather than writing past it.
     auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
     {
-        if (numTrianglesWritten >= meshBuffer->triangleCapacity)
+        if (*output.written >= output.capacity)
         {
             return false;
         }
-        LTriFace& face = meshBuffer->triangles[numTrianglesWritten++];
+        LTriFace& face = output.triangles[(*output.written)++];
         face.v[0] = uint32_t(a->vertex);
         face.v[1] = uint32_t(b->vertex);
         face.v[2] = uint32_t(c->vertex);
