@@ -208,11 +208,8 @@ struct TrimInsertion
                            [&](EdgePolyline& made)
                            {
                                MakeDisplayPolyline(use, curve, a, b);
-                               for (uint64_t k = 0; k < params.size(); ++k)
-                               {
-                                   made.params.push_back(params[k]);
-                                   made.points.push_back(points[k]);
-                               }
+                               made.params.assign(params.begin(), params.end());
+                               made.points.assign(points.begin(), points.end());
                            });
             params.clear();
             points.clear();
