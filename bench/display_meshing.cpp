@@ -108,3 +108,4 @@ void OnThreadCounts(benchmark::internal::Benchmark* b)
 BENCHMARK_CAPTURE(BM_DisplayMeshing, spiral_v3, kFiles[1])->Apply(OnThreadCounts);
 BENCHMARK_CAPTURE(BM_DisplayMeshing, camera_v3, kFiles[2])->Apply(OnThreadCounts);
 BENCHMARK_CAPTURE(BM_DisplayMeshing, lightbulb_v3, kFiles[3])->Apply(OnThreadCounts);
+BENCHMARK_CAPTURE(BM_DisplayMeshing, teapot_v5, kFiles[4])->Apply(OnThreadCounts);

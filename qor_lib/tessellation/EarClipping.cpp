@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <vector>
 
 namespace
 {
@@ -291,39 +291,89 @@ bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
             FacesAgainstNormals(a, b, b->next, normals));
 }
 
-bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b) const
+EarKey KeyOfEar(const TrimPoint* p)
+{
+    return {p->facesAway, p->maxAbsCos <= c_Cos10Degrees, p->flatTip, p->perimeter, p->ringIndex};
+}
+
+bool EarComesFirst(const EarKey& a, const EarKey& b)
 {
     // A region runs counter-clockwise in the parameter plane, yet in space its
     // boundary can bend the other way (a trim arc along a long, narrow cell, or
     // a trim that curves against the parameter plane's shear). An ear cut there
     // would show its back, or leave a wedge that can only be cut so: it waits
     // while any other ear is left.
-    if (a->facesAway != b->facesAway)
+    if (a.facesAway != b.facesAway)
     {
-        return b->facesAway;
+        return b.facesAway;
     }
-    const bool goodA = a->maxAbsCos <= c_Cos10Degrees;
-    const bool goodB = b->maxAbsCos <= c_Cos10Degrees;
-    if (goodA != goodB)
+    if (a.good != b.good)
     {
-        return goodA;
+        return a.good;
     }
     // A flat ear only cuts the boundary's bend off with a chord; the face
     // across the boundary cuts the same bend off, and the two slivers would
     // leave the chord as an edge of four triangles.
-    if (a->flatTip != b->flatTip)
+    if (a.flatTip != b.flatTip)
     {
-        return b->flatTip;
+        return b.flatTip;
     }
-    if (a->perimeter != b->perimeter)
+    if (a.perimeter != b.perimeter)
     {
-        return a->perimeter < b->perimeter;
+        return a.perimeter < b.perimeter;
     }
-    return a->ringIndex < b->ringIndex;
+    return a.ringIndex < b.ringIndex;
 }
+
+namespace
+{
+// The ears of a ring, first ear on top. An ear leaves the queue by a new stamp of
+// its point, which leaves its entry behind until it comes to the top: the ears
+// come out in the order of an ordered set of them, without its node for each.
+class EarQueue
+{
+public:
+    explicit EarQueue(std::vector<QueuedEar>& entries) : entries(entries) { entries.clear(); }
+
+    void Insert(TrimPoint* p)
+    {
+        entries.push_back({KeyOfEar(p), p, ++p->earStamp});
+        std::push_heap(entries.begin(), entries.end(), Later);
+    }
+    void Erase(TrimPoint* p) { ++p->earStamp; }
+    // The first ear, taken out of the queue; null when none is left.
+    TrimPoint* Take()
+    {
+        while (!entries.empty())
+        {
+            std::pop_heap(entries.begin(), entries.end(), Later);
+            const QueuedEar top = entries.back();
+            entries.pop_back();
+            if (top.stamp == top.point->earStamp)
+            {
+                ++top.point->earStamp;
+                return top.point;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    static bool Later(const QueuedEar& a, const QueuedEar& b) { return EarComesFirst(b.key, a.key); }
+
+    std::vector<QueuedEar>& entries;
+};
+} // namespace
 
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                        const BasePoint3D<double>* normals)
+{
+    ClipRegion(region, incomplete, normals, vars.earQueue,
+               {meshBuffer->triangles, meshBuffer->triangleCapacity, &numTrianglesWritten});
+}
+
+void UVKdTree::ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
+                          std::vector<QueuedEar>& queue, const TriangleOutput& output)
 {
     if (incomplete != nullptr)
     {
@@ -388,6 +438,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     do
     {
         lists.Push(p, Turn(p) < c_AreaLimit ? Reflex : Convex);
+        p->earStamp = 0;
         p = p->next;
     } while (p != start);
     for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
@@ -399,8 +450,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         }
         q = next;
     }
-    std::multiset<TrimPoint*, CompareTrianglePerimeter, STLMemoryPool<TrimPoint*>> ears(
-        CompareTrianglePerimeter(), vars.trimPointSetPool);
+    EarQueue ears(queue);
     auto measure = [normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
@@ -409,17 +459,17 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
     {
         measure(q);
-        ears.insert(q);
+        ears.Insert(q);
     }
 
     // A full triangle array ends the clipping rather than writing past it.
     auto emit = [&](const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
     {
-        if (numTrianglesWritten >= meshBuffer->triangleCapacity)
+        if (*output.written >= output.capacity)
         {
             return false;
         }
-        LTriFace& face = meshBuffer->triangles[numTrianglesWritten++];
+        LTriFace& face = output.triangles[(*output.written)++];
         face.v[0] = uint32_t(a->vertex);
         face.v[1] = uint32_t(b->vertex);
         face.v[2] = uint32_t(c->vertex);
@@ -429,11 +479,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
 
     while (m > 3)
     {
-        TrimPoint* t = nullptr;
-        if (lists.heads[Ear] != nullptr && !ears.empty())
+        TrimPoint* t = lists.heads[Ear] != nullptr ? ears.Take() : nullptr;
+        if (t != nullptr)
         {
-            t = *ears.begin();
-            ears.erase(ears.begin());
             lists.Remove(t);
         }
         else if (lists.heads[Convex] != nullptr)
@@ -486,7 +534,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             const bool ear = IsEar(q, lists.heads[Reflex]);
             if (q->earState == Ear)
             {
-                ears.erase(q);
+                ears.Erase(q);
             }
             if (ear)
             {
@@ -495,7 +543,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                     lists.Move(q, Ear);
                 }
                 measure(q);
-                ears.insert(q);
+                ears.Insert(q);
             }
             else if (q->earState == Ear)
             {
@@ -515,9 +563,8 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                 const bool away = EarFacesAway(q, normals);
                 if (away != q->facesAway)
                 {
-                    ears.erase(q);
                     q->facesAway = away;
-                    ears.insert(q);
+                    ears.Insert(q);
                 }
             }
         }

@@ -20,10 +20,32 @@ bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint
 // or the ear it leaves at either neighbour when that is convex.
 bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals);
 
-// The order of the ear set: ears that do not face away first, then
-// well-shaped ears (no angle within 10° of 0° or 180°), then by perimeter,
-// then by place in the ring.
+// What orders an ear among the others, taken when it is queued.
+struct EarKey
+{
+    bool facesAway;
+    bool good;
+    bool flatTip;
+    double perimeter;
+    uint64_t ringIndex;
+};
+EarKey KeyOfEar(const TrimPoint* p);
+// The order of the ears: ears that do not face away first, then well-shaped
+// ears (no angle within 10° of 0° or 180°), then those whose tip is not flat,
+// then by perimeter, then by place in the ring. No two points of a ring tie.
+bool EarComesFirst(const EarKey& a, const EarKey& b);
+
 struct CompareTrianglePerimeter
 {
-    bool operator()(const TrimPoint* a, const TrimPoint* b) const;
+    bool operator()(const TrimPoint* a, const TrimPoint* b) const { return EarComesFirst(KeyOfEar(a), KeyOfEar(b)); }
+};
+
+// An entry of the queue of ears: an ear whose key changes or that stops
+// being one is queued again or left behind, its old entry known stale by the
+// point's stamp.
+struct QueuedEar
+{
+    EarKey key;
+    TrimPoint* point;
+    uint32_t stamp;
 };

@@ -32,7 +32,8 @@ const EdgePolyline* EdgeLinearizationCache::Finest(double first, double last, do
     for (const auto& entry : entries)
     {
         const Key& key = entry.first;
-        if (key[0] != first || key[1] != last || !(key[2] <= maxAngle) || entry.second.params.size() < 2)
+        if (key[3] == c_Display || key[0] != first || key[1] != last || !(key[2] <= maxAngle) ||
+            entry.second.params.size() < 2)
         {
             continue;
         }

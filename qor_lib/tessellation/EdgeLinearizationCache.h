@@ -22,15 +22,17 @@ struct EdgePolyline
 class EdgeLinearizationCache
 {
 public:
-    // What decides a polyline: the parameter interval and the linearisation's settings.
+    // What decides a polyline: the parameter interval and the linearisation's settings (an export
+    // polyline's angle in degrees and length divisor; a display polyline's angle cosine and c_Display).
     using Key = std::array<double, 4>;
+    static constexpr double c_Display = 0;
 
     // The polyline for the key, made by make on the first request. The
     // reference stays valid while the cache lives.
     const EdgePolyline& Get(const Key& key, const std::function<void(EdgePolyline&)>& make);
 
-    // The finest polyline made over [first, last] at an angle of at most
-    // maxAngle, or null. It is chosen by its settings alone, so the choice
+    // The finest export polyline made over [first, last] at an angle of at
+    // most maxAngle, or null. It is chosen by its settings alone, so the choice
     // does not depend on which face asked first.
     const EdgePolyline* Finest(double first, double last, double maxAngle);
 

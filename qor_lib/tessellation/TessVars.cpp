@@ -75,4 +75,5 @@ void CompactTessellateBuffers()
     vars.polygonTriangles = {};
     vars.polygonPoints = {};
     vars.polygonUVs = {};
+    vars.earQueue = {};
 }

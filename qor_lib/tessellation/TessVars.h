@@ -8,13 +8,13 @@
 
 #include "kernel/Bezier.h"
 #include "kernel/BezierSurface.h"
+#include "tessellation/EarClipping.h"
 #include "runtime/Buffer.h"
 #include "runtime/Point.h"
 #include "tessellation/BezierNode.h"
 #include "tessellation/KdTreeNodes.h"
 #include "tessellation/MemoryPool.h"
 #include "tessellation/MeshBuffer.h"
-#include "tessellation/STLMemoryPool.h"
 #include "tessellation/TrimRecords.h"
 
 #include <cstdint>
@@ -35,7 +35,8 @@ struct TessVars
     // Small surface records of cells (up to 2048 bytes each).
     MemoryPool<uint8_t> surfaceBlockPool{131072};
     MeshBuffer meshBuffer;
-    STLMemoryPool<TrimPoint*> trimPointSetPool{1024};
+    // The queue of a ring's ears, a heap with the first ear on top.
+    std::vector<QueuedEar> earQueue;
     // The cells found by the fill of untrimmed cells and not yet spread from.
     std::vector<SurfaceNode*> floodFillCells;
     // Control points of a cell for the export subdivision test.

@@ -190,21 +190,59 @@ struct TrimInsertion
         }
         else
         {
-            std::vector<RationalBezier>& spans = vars.trimBeziers;
-            spans.clear();
-            std::vector<double>* knots = nullptr;
-            CreateBeziers(curve, spans, false, &knots);
-            for (size_t k = 0; k < spans.size() && knots != nullptr && k + 1 < knots->size(); ++k)
+            // The polyline depends on the edge, the range and the angle alone: the edge's other face, or a
+            // seam's other use, takes over the one made first. One made for the screen stays the face's own.
+            EdgeLinearizationCache* cache = nullptr;
+            if (tree.edgeMap != nullptr && tree.screenInfo == nullptr)
             {
-                const uint64_t first = params.size();
-                Linearize(spans[k], tree.trimAngleCos, points, &params, k == 0, tree.screenInfo);
-                for (uint64_t i = first; i < params.size(); ++i)
-                {
-                    params[i] = (*knots)[k] + params[i] * ((*knots)[k + 1] - (*knots)[k]);
-                }
+                const auto shared = tree.edgeMap->find(use->GetEdge());
+                cache = shared != tree.edgeMap->end() ? &shared->second.linearizations : nullptr;
             }
-            FinishDisplayPolyline(use, curve, a, b);
+            if (cache == nullptr)
+            {
+                MakeDisplayPolyline(use, curve, a, b);
+                return;
+            }
+            const EdgePolyline& polyline =
+                cache->Get({a, b, tree.trimAngleCos, EdgeLinearizationCache::c_Display},
+                           [&](EdgePolyline& made)
+                           {
+                               MakeDisplayPolyline(use, curve, a, b);
+                               made.params.assign(params.begin(), params.end());
+                               made.points.assign(points.begin(), points.end());
+                           });
+            params.clear();
+            points.clear();
+            params.reserve(polyline.params.size());
+            points.reserve(polyline.points.size());
+            for (size_t k = 0; k < polyline.params.size(); ++k)
+            {
+                params.push_back(polyline.params[k]);
+                points.push_back(polyline.points[k]);
+            }
         }
+    }
+
+    // The display polyline of the edge over [a, b] into the thread's parameter and point buffers.
+    void MakeDisplayPolyline(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b)
+    {
+        TessVars& vars = tree.vars;
+        Buffer<BasePoint3D<double>>& points = vars.trimPoints3D;
+        Buffer<double>& params = vars.trimParams;
+        std::vector<RationalBezier>& spans = vars.trimBeziers;
+        spans.clear();
+        std::vector<double>* knots = nullptr;
+        CreateBeziers(curve, spans, false, &knots);
+        for (size_t k = 0; k < spans.size() && knots != nullptr && k + 1 < knots->size(); ++k)
+        {
+            const uint64_t first = params.size();
+            Linearize(spans[k], tree.trimAngleCos, points, &params, k == 0, tree.screenInfo);
+            for (uint64_t i = first; i < params.size(); ++i)
+            {
+                params[i] = (*knots)[k] + params[i] * ((*knots)[k + 1] - (*knots)[k]);
+            }
+        }
+        FinishDisplayPolyline(use, curve, a, b);
     }
 
     // Display polylines come from the Bezier spans of the edge's curve. Where

@@ -49,12 +49,15 @@ struct TrimPoint
     bool onTrim;
     // Ear clipping: whether the tip lies nearly on the line through its
     // neighbours; whether cutting the ear makes a triangle that faces against
-    // the surface; 0 ear, 1 convex but not an ear, 2 reflex or degenerate; the
-    // links of the vertex's class list; the ear triangle's 3D perimeter and the
-    // largest absolute cosine of its angles.
+    // the surface; 0 ear, 1 convex but not an ear, 2 reflex or degenerate; how
+    // often the point's ear went into or out of the queue of ears (its one
+    // entry that counts bears the latest count); the links of the vertex's
+    // class list; the ear triangle's 3D perimeter and the largest absolute
+    // cosine of its angles.
     bool flatTip;
     bool facesAway;
-    uint32_t earState;
+    uint8_t earState;
+    uint32_t earStamp;
     TrimPoint* classPrev;
     TrimPoint* classNext;
     double perimeter;

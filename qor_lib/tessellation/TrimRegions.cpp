@@ -5,8 +5,11 @@
 #include "tessellation/TrimBuilder.h"
 #include "tessellation/UVKdTree.h"
 
+#include "platform/kernel/IwParallel.h"
+
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -597,8 +600,74 @@ void UVKdTree::GenerateUntrimmedCellTriangles(SurfaceNode* k)
     }
 }
 
+namespace
+{
+// Below this many points in all a face's regions are clipped on its own thread.
+constexpr uint64_t c_SideBySidePoints = 2048;
+
+// The regions of a face clipped on the thread's kernel parallelism: in runs of about equal numbers of
+// points, each run into triangles of its own, which then go into the mesh in region order up to its
+// capacity. A region's clipping touches only its own points, and what a region clipped before it on one
+// thread leaves in the mesh it never reads, so the mesh is the one a single thread makes.
+void ClipRegionsSideBySide(UVKdTree& tree, const std::vector<TrimRegion*>& regions)
+{
+    // A ring of n points gives at most n - 2 triangles.
+    std::vector<uint64_t> bounds(regions.size());
+    uint64_t total = 0;
+    for (size_t i = 0; i < regions.size(); ++i)
+    {
+        const TrimContour* outer = regions[i]->outer;
+        for (const TrimPoint* p = outer != nullptr ? outer->head : nullptr; p != nullptr; p = p->next)
+            ++bounds[i];
+        total += bounds[i];
+    }
+    const BasePoint3D<double>* normals = tree.meshBuffer->normals;
+    // Export rings are copies made from the thread's pool.
+    if (tree.exportMode || total < c_SideBySidePoints || IwThreadParallelism() < 2)
+    {
+        for (TrimRegion* region : regions)
+            tree.GenerateRegionTriangles(region, nullptr, normals);
+        return;
+    }
+    struct Run
+    {
+        size_t first = 0, last = 0;
+        std::vector<LTriFace> triangles;
+        uint64_t written = 0;
+    };
+    const uint64_t runs = 4 * uint64_t(IwThreadParallelism());
+    std::vector<Run> made;
+    uint64_t points = 0;
+    for (size_t i = 0; i < regions.size(); ++i)
+    {
+        if (made.empty() || points >= total * made.size() / runs)
+            made.push_back({i, i, {}, 0});
+        made.back().last = i + 1;
+        points += bounds[i];
+    }
+    IwParallelRun(static_cast<int>(made.size()),
+                  [&](int k)
+                  {
+                      Run& run = made[size_t(k)];
+                      uint64_t size = 0;
+                      for (size_t i = run.first; i < run.last; ++i)
+                          size += bounds[i];
+                      run.triangles.resize(size);
+                      const UVKdTree::TriangleOutput output{run.triangles.data(), size, &run.written};
+                      std::vector<QueuedEar>& queue = GetTessVars().earQueue;
+                      for (size_t i = run.first; i < run.last; ++i)
+                          tree.ClipRegion(regions[i], nullptr, normals, queue, output);
+                  });
+    for (const Run& run : made)
+        for (uint64_t t = 0; t < run.written && tree.numTrianglesWritten < tree.meshBuffer->triangleCapacity; ++t)
+            tree.meshBuffer->triangles[tree.numTrianglesWritten++] = run.triangles[t];
+}
+} // namespace
+
 void UVKdTree::GenerateTrimmedCellMesh()
 {
+    // Display regions are clipped once all their points are written, side by side.
+    std::vector<TrimRegion*> regions;
     ForEachCell(
         [&](SurfaceNode* k)
         {
@@ -650,7 +719,8 @@ void UVKdTree::GenerateTrimmedCellMesh()
                          h != nullptr; h = h->next)
                         write(h);
                 if (!useNURBSNodes)
-                    GenerateRegionTriangles(r, nullptr, meshBuffer->normals);
+                    regions.push_back(r);
             }
         });
+    ClipRegionsSideBySide(*this, regions);
 }

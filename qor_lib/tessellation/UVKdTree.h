@@ -187,6 +187,17 @@ public:
     // against the surface, or leave a neighbour's ear that would, come last.
     void GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                  const BasePoint3D<double>* normals = nullptr);
+    // Where ear clipping puts its triangles: at triangles[*written], up to capacity of them.
+    struct TriangleOutput
+    {
+        LTriFace* triangles;
+        uint64_t capacity;
+        uint64_t* written;
+    };
+    // The same into the given output with the given queue of ears. Outside export mode it touches
+    // nothing but the region's own points, so that regions are clipped side by side.
+    void ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
+                    std::vector<QueuedEar>& queue, const TriangleOutput& output);
 
     TessEdgeMap* edgeMap;
     UVKdTreeNode* root = nullptr;

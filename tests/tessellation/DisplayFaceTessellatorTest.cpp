@@ -1,14 +1,22 @@
+#include "OcctSolids.h"
+
+#include "kernel/KernelContext.h"
 #include "objects/BRep.h"
+#include "objects/DisplayTessellation.h"
 #include "objects/Face.h"
 #include "objects/Primitives.h"
 #include "runtime/DisplayMesh.h"
 
+#include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/IwTopology.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -111,4 +119,46 @@ TEST(DisplayFaceTessellator, FacesMeshedOnSeveralThreadsMeshAsOnOne)
         }
         IwSetThreadParallelism(1);
     }
+}
+
+// A face with many holes has its regions ear-clipped side by side when it is meshed on several threads:
+// the triangles come into the mesh in the order one thread puts them there, vertex for vertex.
+TEST(DisplayFaceTessellator, RegionsClippedSideBySideMeshAsOnOneThread)
+{
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), occt_solids::PlateWith50Holes(), 0.001));
+    ASSERT_TRUE(brep);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    const auto mesh = [&](int threads)
+    {
+        IwScopedThreadParallelism parallelism(threads);
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (IwFace* face : faces)
+        {
+            Mesh made;
+            DisplayTessellateFaces(brep.get(), &face, 1, &made);
+            std::vector<std::uint8_t>& out = bytes.emplace_back();
+            const auto add = [&](const void* data, size_t size)
+            {
+                const auto* begin = static_cast<const std::uint8_t*>(data);
+                out.insert(out.end(), begin, begin + size);
+            };
+            add(made.positions.get(), made.vertexCount * sizeof(BasePoint3D<double>));
+            add(made.normals.get(), made.vertexCount * sizeof(BasePoint3D<double>));
+            for (uint32_t i = 0; i < made.triangleCount; ++i)
+                add(made.triangles[i].v, sizeof(made.triangles[i].v));
+        }
+        return bytes;
+    };
+    const auto alone = mesh(1);
+    size_t holedFaces = 0;
+    for (IwFace* face : faces)
+    {
+        IwTArray<IwLoop*> loops;
+        face->GetLoops(loops);
+        holedFaces += loops.GetSize() == 51;
+    }
+    ASSERT_EQ(holedFaces, 2u);
+    for (int threads : {2, 4, 7})
+        EXPECT_EQ(mesh(threads), alone) << threads;
 }

@@ -2,13 +2,11 @@
 #include "runtime/EmergencyMemory.h"
 #include "tessellation/MeshBuffer.h"
 #include "tessellation/MeshSettings.h"
-#include "tessellation/STLMemoryPool.h"
 #include "tessellation/TessVars.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <set>
 #include <thread>
 
 TEST(MemoryPool, ChunkFillsExactlyThenOpensNext)
@@ -63,39 +61,6 @@ TEST(MemoryPool, IteratorVisitsElementsInAllocationOrder)
         EXPECT_EQ(value, expected++);
     }
     EXPECT_EQ(expected, 13);
-}
-
-TEST(STLMemoryPool, ReboundAllocatorsShareStateAndMatchPoolsBySize)
-{
-    STLMemoryPool<int*> base(16);
-    STLMemoryPool<double> sameSize(base);
-    STLMemoryPool<long> alsoSameSize(base);
-    struct Big
-    {
-        char bytes[40];
-    };
-    STLMemoryPool<Big> other(base);
-    EXPECT_EQ(&sameSize.Pool(), &alsoSameSize.Pool());
-    EXPECT_NE(&other.Pool(), &sameSize.Pool());
-    EXPECT_TRUE(base == other);
-}
-
-TEST(STLMemoryPool, SetResetsItsPoolWhenEmptiedAndStartsAgainAtFirstChunk)
-{
-    STLMemoryPool<int> allocator(4);
-    using Set = std::set<int, std::less<int>, STLMemoryPool<int>>;
-    const int* firstNode = nullptr;
-    {
-        Set set(allocator);
-        for (int i = 0; i < 20; ++i)
-        {
-            set.insert(i);
-        }
-        firstNode = &*set.find(0);
-    }
-    Set again(allocator);
-    again.insert(7);
-    EXPECT_EQ(&*again.find(7), firstNode);
 }
 
 TEST(MeshBuffer, GrowsOnlyWhenNeededAndZeroesRequestedVertices)
