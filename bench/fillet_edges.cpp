@@ -341,6 +341,15 @@ void PeerCylinderRim(benchmark::State& s) { Peer(s, Cylinder(), RimOf(Cylinder()
 void KernelCylinderRimG2(benchmark::State& s) { Kernel(s, Cylinder(), RimOf(Cylinder()), 0.5, false, {false, 2, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
+// The rows above with the driver's result check spread over four of the kernel's threads, as the fillet
+// command spreads it over the machine's cores (OCCT's fillet itself runs on one).
+void KernelPlateOn4Threads(benchmark::State& s) { Kernel(s, Plate(), EdgesOf(Plate()), 0.05, false, {false, 0, 1e-6, 4}); }
+void KernelLawOn4Threads(benchmark::State& s) { Kernel(s, Boxes(), OneEdgeEach(Boxes()), 0, true, {false, 0, 1e-6, 4}); }
+void KernelWedgeOn4Threads(benchmark::State& s)
+{
+    Kernel(s, Wedge().shape, Wedge().edges, 0.5, false, {false, 0, 1e-6, 4});
+}
+void KernelMalVisOn4Threads(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false, {false, 0, 1e-6, 4}); }
 } // namespace
 
 BENCHMARK(PeerPlate)->Unit(benchmark::kMillisecond);
@@ -369,3 +378,7 @@ BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);
+BENCHMARK(KernelPlateOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KernelLawOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KernelWedgeOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KernelMalVisOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -2,8 +2,10 @@
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
+#include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -48,6 +50,7 @@
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 
 #include <algorithm>
@@ -211,10 +214,11 @@ bool SetRadiusLaw(BRepFilletAPI_MakeFillet& fillet, const EdgeJob& job, const To
 }
 
 // The shape when it passes the checker; null otherwise. The faces it kept from the input (`inputs` holds the
-// input's faces) passed as the input's own; the faces made or changed are checked with their wires, edges and
-// vertices by one analyzer (which checks an edge two of them share once; a face with many holes goes in parts,
-// which spares the analyzer comparing every hole with every other), and its shells and solids as the checker
-// checks them, since they must see every face.
+// input's faces) passed as the input's own; the faces made or changed are checked each alone with their wires,
+// edges and vertices as the checker checks them (occt/OcctFaceCheck; a face with many holes goes in parts, which
+// spares comparing every hole with every other), and its shells and solids as the checker checks them, since
+// they must see every face. These checks need nothing of each other: they run side by side on the kernel's
+// threads, the shells and solids last, so that on one thread a refused face ends the check first.
 TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& inputs)
 {
     if (shape.IsNull())
@@ -227,7 +231,17 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
         if (!inputs.Contains(face.Current()))
             AddFaceToCheck(TopoDS::Face(face.Current()), builder, made);
-    return BRepCheck_Analyzer(made).IsValid() && ShellsAndSolidsPass(shape) ? shape : TopoDS_Shape();
+    // The checker keys its records by the shape without its orientation: a face met again is not checked again.
+    std::vector<TopoDS_Face> faces;
+    TopTools_MapOfShape seen;
+    for (TopoDS_Iterator it(made); it.More(); it.Next())
+        if (seen.Add(it.Value()))
+            faces.push_back(TopoDS::Face(it.Value()));
+    const int count = static_cast<int>(faces.size());
+    const int passed = IwParallelFor(count + 1, [&](int i) {
+        return i < count ? IsValidFaceAlone(faces[static_cast<std::size_t>(i)], 1) : ShellsAndSolidsPass(shape);
+    });
+    return passed == count + 1 ? shape : TopoDS_Shape();
 }
 
 TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopoDS_Shape& input)

@@ -9,6 +9,7 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
 #include <BRepClass3d.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
@@ -303,7 +304,14 @@ private:
             if (curves.forward.IsNull() || curves.reversed.IsNull())
                 m_builder.UpdateEdge(e, curves.forward.IsNull() ? curves.reversed : curves.forward, f, tolerance);
             else
+            {
                 m_builder.UpdateEdge(e, curves.forward, curves.reversed, f, tolerance);
+                // A plane, cylinder, cone, sphere or torus runs on smoothly across its seam, as OCCT's own
+                // solids record it: its algorithms then take the seam for smooth instead of sampling the
+                // surface on both sides at every question (a fillet asks for each seam at each vertex).
+                if (surface->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
+                    m_builder.Continuity(e, f, f, GeomAbs_CN);
+            }
             // A curve held over another interval than the edge's is brought to it
             // when the edge is made same-parameter.
             if (curves.interval.min != edge->GetInterval().min || curves.interval.max != edge->GetInterval().max)

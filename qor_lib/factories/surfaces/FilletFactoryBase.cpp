@@ -314,14 +314,17 @@ bool FilletFactoryBase::FilletBrepEdges(const std::vector<IwEdge*>& copyEdges, I
             [continuity = static_cast<int>(blend->GetContinuity()), bulge = blend->GetBulge(),
              model = GetTolerance()](IwBrep& run, const IwFilletRounds& made)
             {
-                // The corner patches are filled apart from each other, on the machine's cores.
-                const OnTheMachinesCores parallelism;
                 return ReplaceRoundsByBlends(&run, made.rounds, made.corners, continuity, bulge,
                                              std::min(run.GetTolerance(), model));
             },
             blend->GetContinuity() >= 2);
-    if (driver->DoFilleting() != IW_SUCCESS)
-        return false;
+    // The checks of each run's faces, and the corner patches, each filled apart from the others, spread over
+    // the machine's cores.
+    {
+        const OnTheMachinesCores parallelism;
+        if (driver->DoFilleting() != IW_SUCCESS)
+            return false;
+    }
     SewBrep(copy, false);
     return true;
 }
