@@ -177,7 +177,9 @@ bool SomeVertexMissesItsEdgesEnd(const TopoDS_Shape& shape)
             if (end != TopAbs_FORWARD && end != TopAbs_REVERSED)
                 continue;
             const gp_Pnt at = curve->Value(end == TopAbs_FORWARD ? first : last).Transformed(location.Transformation());
-            if (BRep_Tool::Pnt(vertex).Distance(at) > std::max(BRep_Tool::Tolerance(vertex), BRep_Tool::Tolerance(edge)))
+            // Compared as the checker compares, squared.
+            const double allowed = std::max(BRep_Tool::Tolerance(vertex), BRep_Tool::Tolerance(edge));
+            if (BRep_Tool::Pnt(vertex).SquareDistance(at) > allowed * allowed)
                 return true;
         }
     }
