@@ -26,6 +26,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 
 #include <memory>
 #include <string>
@@ -150,6 +151,41 @@ bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, double tolerance)
     return MakeEdgesSameParameter(divided, tolerance, IwTrimsAsFileStored());
 }
 
+// Whether some vertex lies farther from the end of one of its edges' curves in space than the checker allows
+// there (the wider of the vertex and the edge): the checker then refuses the shape, and the split is no result.
+// OCCT ends a cut across a face at a vertex on the face's boundary edge, which may lie off the cut's surface
+// within its own tolerance, and does not always widen the vertex enough (v5_teapot's largest B-rep: cuts
+// ending 0.00165 from a vertex of 0.00148); told here, the refused split is neither converted back nor checked.
+bool SomeVertexMissesItsEdgesEnd(const TopoDS_Shape& shape)
+{
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i)
+    {
+        const TopoDS_Edge edge = TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD));
+        if (BRep_Tool::Degenerated(edge))
+            continue;
+        double first = 0, last = 0;
+        TopLoc_Location location;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, location, first, last);
+        if (curve.IsNull())
+            continue;
+        for (TopoDS_Iterator it(edge); it.More(); it.Next())
+        {
+            const TopoDS_Vertex& vertex = TopoDS::Vertex(it.Value());
+            const TopAbs_Orientation end = vertex.Orientation();
+            if (end != TopAbs_FORWARD && end != TopAbs_REVERSED)
+                continue;
+            const gp_Pnt at = curve->Value(end == TopAbs_FORWARD ? first : last).Transformed(location.Transformation());
+            // Compared as the checker compares, squared.
+            const double allowed = std::max(BRep_Tool::Tolerance(vertex), BRep_Tool::Tolerance(edge));
+            if (BRep_Tool::Pnt(vertex).SquareDistance(at) > allowed * allowed)
+                return true;
+        }
+    }
+    return false;
+}
+
 std::size_t CountFaces(const IwBrep& brep)
 {
     IwTArray<IwFace*> faces;
@@ -229,7 +265,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
             CutCurvesToTheirSpans(run.result);
-            if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()))
+            if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()) || SomeVertexMissesItsEdgesEnd(run.result))
                 return IwOcctRun{};
             run.standsForResult = true;
             return run;

@@ -265,25 +265,38 @@ bool BehindCorner(const EdgeCurve& edge, const gp_Pnt& point, double t, double l
     return off.Magnitude() > Precision::Confusion() && off.Dot(before) > 0;
 }
 
+// The parameter of the edge's curve nearest the point between `low` and the edge's end, by Newton steps from
+// the nearest of points spread over that stretch.
+std::optional<double> SearchedOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double low)
+{
+    double best = low, nearest = edge.Value(low).SquareDistance(point);
+    for (int i = 1; i <= c_PaceSearchPoints; ++i)
+    {
+        const double s = low + (edge.last - low) * i / c_PaceSearchPoints;
+        const double d = edge.Value(s).SquareDistance(point);
+        if (d < nearest)
+            nearest = d, best = s;
+    }
+    return NewtonOnEdge(edge, point, best, low);
+}
+
 // The parameter of the edge's curve nearest the point between `low` and the edge's end: Newton steps from
 // the guess, or where they do not settle (a guess far off, where the edge runs at another pace than the
-// trace), from the nearest of points spread over that stretch; nothing when neither settles. Where they
-// settle at a corner the point lies behind, steps from `low` find the nearer point before it.
-std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
+// trace), from the nearest of points spread over that stretch; nothing when neither settles. Where the steps
+// from the guess settle farther than `far` from the point, at a nearest point of the edge's only there (a
+// trace's middle whose guess lies in another bend of the edge), the steps from the spread points are taken
+// where they come nearer. Where they settle at a corner the point lies behind, steps from `low` find the
+// nearer point before it.
+std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low,
+                                    double far = Precision::Infinite())
 {
     std::optional<double> t = NewtonOnEdge(edge, point, guess, low);
     if (!t)
-    {
-        double best = low, nearest = edge.Value(low).SquareDistance(point);
-        for (int i = 1; i <= c_PaceSearchPoints; ++i)
-        {
-            const double s = low + (edge.last - low) * i / c_PaceSearchPoints;
-            const double d = edge.Value(s).SquareDistance(point);
-            if (d < nearest)
-                nearest = d, best = s;
-        }
-        t = NewtonOnEdge(edge, point, best, low);
-    }
+        t = SearchedOnEdge(edge, point, low);
+    else if (edge.Value(*t).Distance(point) > far)
+        if (const std::optional<double> searched = SearchedOnEdge(edge, point, low);
+            searched && edge.Value(*searched).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
+            t = searched;
     if (t && BehindCorner(edge, point, *t, low))
         if (const std::optional<double> before = NewtonOnEdge(edge, point, low, low);
             before && edge.Value(*before).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
@@ -297,8 +310,9 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, 
 class Samples
 {
 public:
-    Samples(const EdgeCurve& edge, const SurfaceTrace& trace)
-        : edge(edge), trace(trace), m_edgeCurve(edge.curve), m_surface(trace.surface)
+    // `far`: how far off the edge a trace point may lie for it still to be paced (NearestOnEdge's `far`).
+    Samples(const EdgeCurve& edge, const SurfaceTrace& trace, double far)
+        : edge(edge), trace(trace), m_far(far), m_edgeCurve(edge.curve), m_surface(trace.surface)
     {
     }
 
@@ -320,7 +334,7 @@ public:
     {
         const auto [at, added] = m_nearest.try_emplace({s, guess, low});
         if (added)
-            at->second = ::NearestOnEdge(edge, TraceValue(s), guess, low);
+            at->second = ::NearestOnEdge(edge, TraceValue(s), guess, low, m_far);
         return at->second;
     }
     // The trace's point in its parameter plane at s.
@@ -363,6 +377,7 @@ private:
         return at->second;
     }
 
+    const double m_far;
     GeomAdaptor_Curve m_edgeCurve;
     GeomAdaptor_Surface m_surface;
     std::unordered_map<double, gp_Pnt> m_edge;
@@ -680,7 +695,7 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
         // An edge far tighter than the model needs (a file's edge at a millionth of it) may take a wider
         // tolerance, still within what is allowed, where the cubic does not settle at its own: OCCT's
         // reparametrisation would widen it further, or fail. Each try evaluates where the ones before did.
-        Samples samples(edge, trace);
+        Samples samples(edge, trace, loosest);
         const auto paceWith = [&](const std::vector<Joint>& joints) -> std::optional<Handle(Geom2d_Curve)> {
             double within = tolerance;
             for (int loosening = 0; loosening <= c_Loosenings; ++loosening)

@@ -500,3 +500,28 @@ TEST(SameParameter, TrimsOnEdgesOfRationalArcsArePacedInPiecesBetweenTheArcs)
         EXPECT_LE(offPath, 0.01 * c_Stored);
     }
 }
+
+// A file's trim along a hairpin edge, on its path but quick over the first stretch of the outgoing leg and slow
+// over the rest: the pace carried on from the first stretch guesses the next point on the return leg, where
+// the edge's point square across the hairpin is nearest only there, farther off than any trim may lie. The
+// nearest point is found on the outgoing leg instead, and the trim is paced, as it was not before (OCCT's
+// reparametrisation took the edge instead, widening it).
+TEST(SameParameter, TrimsWhosePaceGuessesAnotherLegOfTheirEdgeArePaced)
+{
+    TColgp_Array1OfPnt hairpin(1, 4);
+    hairpin(1) = gp_Pnt(0, 0, 0);
+    hairpin(2) = gp_Pnt(1, 0, 0);
+    hairpin(3) = gp_Pnt(1, 0.2, 0);
+    hairpin(4) = gp_Pnt(0, 0.2, 0);
+    TColStd_Array1OfReal knots(1, 4);
+    knots(1) = 0, knots(2) = 1, knots(3) = 1.2, knots(4) = 2.2;
+    TColStd_Array1OfInteger multiplicities(1, 4);
+    multiplicities.Init(1);
+    multiplicities(1) = multiplicities(4) = 2;
+    const Handle(Geom_Curve) edge = new Geom_BSplineCurve(hairpin, knots, multiplicities, 1);
+    const Handle(Geom2d_Curve) trim = Polyline({0, 0.3, 1.6, 1.8, 2.2}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.9, 0), gp_Pnt2d(1, 0),
+                                                                        gp_Pnt2d(1, 0.2), gp_Pnt2d(0, 0.2)});
+    const Fixture f = EdgeWithTrim(trim, 0, 2.2, edge, 2.2);
+    ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
+    EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
+}
