@@ -5,11 +5,69 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr double c_AbsoluteMargin = 1e-6;
 constexpr double c_RelativeMargin = 1e-6;
+
+// The checker's self-intersection: its tolerance for a point, and how far apart in parameter a point's two
+// parameters must be for it to be taken (ten times its parameter tolerance; closer is the trivial root).
+constexpr double c_PointTolerance = 1e-10;
+constexpr double c_RootSeparation = 1e-9;
+// The rounding of a point of a trim evaluated, relative to the size of its coordinates: some tens of units in
+// the last place, more than evaluating a span of any degree the checker meets gathers.
+constexpr double c_Rounding = 1e-14;
+
+// Calls `span(m)` for each span of a non-periodic B-spline that [first, last] touches, in order: m is the flat
+// knot at the span's start (counted from the sequence's start) and the span's poles are m - degree to m.
+template <class Span>
+void ForEachSpanTouched(const Geom2d_BSplineCurve& spline, double first, double last, Span span)
+{
+    const TColStd_Array1OfReal& knots = spline.KnotSequence();
+    for (int m = spline.Degree(); m < spline.NbPoles(); ++m)
+    {
+        const double from = knots(knots.Lower() + m), to = knots(knots.Lower() + m + 1);
+        if (from < to && to > first && from < last)
+            span(m);
+    }
+}
+
+// The directions of the derivative's poles of a stretch of spans, as an arc of angles: while it is shorter than
+// a half turn, the poles lie in the open half-plane about its middle.
+struct Turning
+{
+    double from = 0, to = 0, slowest = 0;
+    bool empty = true;
+
+    void Add(double angle, double length)
+    {
+        if (empty)
+        {
+            from = to = angle;
+            slowest = length;
+            empty = false;
+            return;
+        }
+        // The arc so far is shorter than a half turn: a pole on the same side of it lies within a half turn of
+        // its middle.
+        const double middle = 0.5 * (from + to);
+        while (angle > middle + M_PI)
+            angle -= 2 * M_PI;
+        while (angle <= middle - M_PI)
+            angle += 2 * M_PI;
+        from = std::min(from, angle);
+        to = std::max(to, angle);
+        slowest = std::min(slowest, length);
+    }
+    // The least speed along the arc's middle direction (a lower bound), or 0 where the arc is a half turn or more.
+    double Speed() const
+    {
+        const double half = 0.5 * (to - from);
+        return half < 0.5 * M_PI ? slowest * std::cos(half) : 0;
+    }
+};
 } // namespace
 
 bool TrimSpans::Meet(const TrimSpans& other) const
@@ -38,15 +96,9 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
         const Handle(Geom2d_BSplineCurve) spline = curve.BSpline();
         if (!spline->IsPeriodic())
         {
-            const TColStd_Array1OfReal& knots = spline->KnotSequence();
             const TColgp_Array1OfPnt2d& poles = spline->Poles();
             const int degree = spline->Degree();
-            // Flat knot m and m + 1 bound the span of poles m - degree to m (counted from the arrays' starts).
-            for (int m = degree; m < poles.Length(); ++m)
-            {
-                const double from = knots(knots.Lower() + m), to = knots(knots.Lower() + m + 1);
-                if (!(from < to) || to <= first || from >= last)
-                    continue;
+            ForEachSpanTouched(*spline, first, last, [&](int m) {
                 const gp_Pnt2d& end = poles(poles.Lower() + m);
                 TrimSpans::Extent extent{end.X(), end.Y(), end.X(), end.Y()};
                 for (int i = m - degree; i < m; ++i)
@@ -56,7 +108,7 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
                               std::max(extent.x1, pole.X()), std::max(extent.y1, pole.Y())};
                 }
                 spans.push_back(extent);
-            }
+            });
         }
     }
     if (spans.empty())
@@ -68,4 +120,80 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
         trim.hull = {std::min(trim.hull.x0, extent.x0), std::min(trim.hull.y0, extent.y0),
                      std::max(trim.hull.x1, extent.x1), std::max(trim.hull.y1, extent.y1)};
     return trim;
+}
+
+bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans)
+{
+    if (curve.GetType() != GeomAbs_BSplineCurve)
+        return false;
+    const Handle(Geom2d_BSplineCurve) spline = curve.BSpline();
+    if (spline->IsPeriodic() || spline->IsRational())
+        return false;
+    std::vector<int> starts;
+    ForEachSpanTouched(*spline, first, last, [&](int m) { starts.push_back(m); });
+    const std::size_t count = starts.size();
+    if (count == 0 || count != spans.spans.size())
+        return false;
+    const TrimSpans::Extent& hull = spans.hull;
+    const double size = std::max({std::abs(hull.x0), std::abs(hull.x1), std::abs(hull.y0), std::abs(hull.y1)});
+    const double speedNeeded = 2 * (c_PointTolerance + c_Rounding * (1 + size)) / c_RootSeparation;
+    // The derivative's pole k (counted as the poles) is degree (pole k + 1 - pole k) / (flat knot k + degree + 1
+    // - flat knot k + 1); the span starting at flat knot m has those of k = m - degree to m - 1. A pole whose
+    // knots coincide belongs to no span.
+    const TColStd_Array1OfReal& knots = spline->KnotSequence();
+    const TColgp_Array1OfPnt2d& poles = spline->Poles();
+    const int degree = spline->Degree();
+    const int lowest = starts.front() - degree;
+    struct Direction
+    {
+        double angle, length;
+        bool inSpan;
+    };
+    std::vector<Direction> derivative;
+    for (int k = lowest; k < starts.back(); ++k)
+    {
+        const double width = knots(knots.Lower() + k + degree + 1) - knots(knots.Lower() + k + 1);
+        if (!(width > 0))
+        {
+            derivative.push_back({0, 0, false});
+            continue;
+        }
+        const gp_Pnt2d& a = poles(poles.Lower() + k);
+        const gp_Pnt2d& b = poles(poles.Lower() + k + 1);
+        const double x = degree * (b.X() - a.X()) / width, y = degree * (b.Y() - a.Y()) / width;
+        derivative.push_back({std::atan2(y, x), std::hypot(x, y), true});
+    }
+    const auto addDerivativePoles = [&](Turning& turning, int from, int to) {
+        for (int k = from; k < to; ++k)
+        {
+            const Direction& direction = derivative[static_cast<std::size_t>(k - lowest)];
+            if (direction.inSpan)
+                turning.Add(direction.angle, direction.length);
+        }
+    };
+    // Spans i to j lie on a stretch moving fast enough along one direction; spans beyond j must have boxes
+    // apart from span i's. Where a stretch reaches the last span, so does every later one.
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Turning turning;
+        addDerivativePoles(turning, starts[i] - degree, starts[i]);
+        if (turning.empty || turning.Speed() < speedNeeded)
+            return false;
+        std::size_t j = i;
+        while (j + 1 < count)
+        {
+            Turning wider = turning;
+            addDerivativePoles(wider, starts[j], starts[j + 1]);
+            if (wider.Speed() < speedNeeded)
+                break;
+            turning = wider;
+            ++j;
+        }
+        if (j + 1 == count)
+            return true;
+        for (std::size_t k = j + 1; k < count; ++k)
+            if (spans.spans[i].Meets(spans.spans[k]))
+                return false;
+    }
+    return true;
 }
