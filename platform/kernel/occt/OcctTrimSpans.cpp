@@ -136,7 +136,9 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
         return false;
     const TrimSpans::Extent& hull = spans.hull;
     const double size = std::max({std::abs(hull.x0), std::abs(hull.x1), std::abs(hull.y0), std::abs(hull.y1)});
-    const double speedNeeded = 2 * (c_PointTolerance + c_Rounding * (1 + size)) / c_RootSeparation;
+    // Two points 1e-9 apart in parameter must lie further apart than the tolerance and both points' rounding; a
+    // hundredth more covers the rounding of the parameters' distance and of the speed.
+    const double speedNeeded = 1.01 * (c_PointTolerance + 2 * c_Rounding * (1 + size)) / c_RootSeparation;
     // The derivative's pole k (counted as the poles) is degree (pole k + 1 - pole k) / (flat knot k + degree + 1
     // - flat knot k + 1); the span starting at flat knot m has those of k = m - degree to m - 1. A pole whose
     // knots coincide belongs to no span.

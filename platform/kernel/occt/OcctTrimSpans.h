@@ -41,7 +41,7 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
 // only if the stretch between them turns its back on itself or two of its spans' boxes meet: a stretch whose
 // derivative's poles lie in an open half-plane moves along the half-plane's direction at least as fast as the
 // slowest pole's share of it (a span's derivative lies within its poles' hull), and where that speed keeps two
-// points 1e-9 apart in parameter further apart than twice 1e-10 and the points' rounding, no point is taken.
+// points 1e-9 apart in parameter further apart than 1e-10 and the points' rounding, no point is taken.
 // So it holds where every two spans of `spans` (SpansOfTrim over the same range) lie on such a stretch or
 // have boxes apart. False for other curves than B-splines whose spans that holds for, and for periodic and
 // rational ones, whose derivative has no such poles.
