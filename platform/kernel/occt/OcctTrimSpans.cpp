@@ -1,11 +1,14 @@
 #include "platform/kernel/occt/OcctTrimSpans.h"
 
+#include <Geom2dConvert_BSplineCurveToBezierCurve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -68,6 +71,98 @@ struct Turning
         return half < 0.5 * M_PI ? slowest * std::cos(half) : 0;
     }
 };
+
+double Binomial(int n, int k)
+{
+    double value = 1;
+    for (int i = 1; i <= k; ++i)
+        value = value * (n - k + i) / i;
+    return value;
+}
+
+struct Direction
+{
+    double angle, length;
+};
+
+Direction DirectionOf(double x, double y)
+{
+    return {std::atan2(y, x), std::hypot(x, y)};
+}
+
+// For each span of a polynomial B-spline that [first, last] touches, in order, its derivative's poles: the
+// derivative's pole k (counted as the poles) is degree (pole k + 1 - pole k) / (flat knot k + degree + 1 - flat
+// knot k + 1), and the span starting at flat knot m has those of k = m - degree to m - 1 whose knots differ.
+std::vector<std::vector<Direction>> PolynomialSpeeds(const Geom2d_BSplineCurve& spline, double first, double last)
+{
+    const TColStd_Array1OfReal& knots = spline.KnotSequence();
+    const TColgp_Array1OfPnt2d& poles = spline.Poles();
+    const int degree = spline.Degree();
+    std::vector<std::vector<Direction>> speeds;
+    ForEachSpanTouched(spline, first, last, [&](int m) {
+        std::vector<Direction>& span = speeds.emplace_back();
+        for (int k = m - degree; k < m; ++k)
+        {
+            const double width = knots(knots.Lower() + k + degree + 1) - knots(knots.Lower() + k + 1);
+            if (!(width > 0))
+                continue;
+            const gp_Pnt2d& a = poles(poles.Lower() + k);
+            const gp_Pnt2d& b = poles(poles.Lower() + k + 1);
+            span.push_back(DirectionOf(degree * (b.X() - a.X()) / width, degree * (b.Y() - a.Y()) / width));
+        }
+    });
+    return speeds;
+}
+
+// The same for a rational B-spline (its weights positive), from each span as a Bezier arc of poles P_i and
+// weights w_i over [0, 1]: the derivative along a direction is N / w^2 with N = g' w - g w', g = sum of w_i
+// (P_i . direction) B_i; N is a polynomial of twice the degree less one whose Bernstein coefficients are those
+// of the vectors V_k below taken along the direction, and w is at most the largest weight. So along any
+// direction the span moves at least as fast as the slowest of V_k / (largest weight^2 span's width) along it.
+std::vector<std::vector<Direction>> RationalSpeeds(const Geom2d_BSplineCurve& spline, double first, double last)
+{
+    std::vector<std::vector<Direction>> speeds;
+    const Handle(Geom2d_BSplineCurve) copy = Handle(Geom2d_BSplineCurve)::DownCast(spline.Copy());
+    Geom2dConvert_BSplineCurveToBezierCurve converter(copy);
+    if (converter.NbArcs() != spline.NbKnots() - 1)
+        return speeds;
+    for (int arc = 1; arc < spline.NbKnots(); ++arc)
+    {
+        const double from = spline.Knot(arc), to = spline.Knot(arc + 1);
+        if (!(to > first && from < last))
+            continue;
+        const Handle(Geom2d_BezierCurve) bezier = converter.Arc(arc);
+        const int p = bezier->Degree();
+        std::vector<double> w(static_cast<std::size_t>(p) + 1), x(w.size()), y(w.size());
+        double heaviest = 0;
+        const gp_Pnt2d origin = bezier->Pole(1);
+        for (int i = 0; i <= p; ++i)
+        {
+            const std::size_t at = static_cast<std::size_t>(i);
+            w[at] = bezier->Weight(i + 1);
+            // Poles about the first: the curve moves alike, with less cancellation.
+            x[at] = w[at] * (bezier->Pole(i + 1).X() - origin.X());
+            y[at] = w[at] * (bezier->Pole(i + 1).Y() - origin.Y());
+            heaviest = std::max(heaviest, w[at]);
+        }
+        const double scale = 1 / (heaviest * heaviest * (to - from));
+        std::vector<Direction>& span = speeds.emplace_back();
+        for (int k = 0; k <= 2 * p - 1; ++k)
+        {
+            double vx = 0, vy = 0;
+            for (int i = std::max(0, k - p); i <= std::min(p - 1, k); ++i)
+            {
+                const std::size_t a = static_cast<std::size_t>(i), j = static_cast<std::size_t>(k - i);
+                const double share = Binomial(p - 1, i) * Binomial(p, k - i);
+                vx += share * ((x[a + 1] - x[a]) * w[j] - x[j] * (w[a + 1] - w[a]));
+                vy += share * ((y[a + 1] - y[a]) * w[j] - y[j] * (w[a + 1] - w[a]));
+            }
+            const double factor = p / Binomial(2 * p - 1, k) * scale;
+            span.push_back(DirectionOf(factor * vx, factor * vy));
+        }
+    }
+    return speeds;
+}
 } // namespace
 
 bool TrimSpans::Meet(const TrimSpans& other) const
@@ -127,11 +222,11 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
     if (curve.GetType() != GeomAbs_BSplineCurve)
         return false;
     const Handle(Geom2d_BSplineCurve) spline = curve.BSpline();
-    if (spline->IsPeriodic() || spline->IsRational())
+    if (spline->IsPeriodic())
         return false;
-    std::vector<int> starts;
-    ForEachSpanTouched(*spline, first, last, [&](int m) { starts.push_back(m); });
-    const std::size_t count = starts.size();
+    const std::vector<std::vector<Direction>> speeds =
+        spline->IsRational() ? RationalSpeeds(*spline, first, last) : PolynomialSpeeds(*spline, first, last);
+    const std::size_t count = speeds.size();
     if (count == 0 || count != spans.spans.size())
         return false;
     const TrimSpans::Extent& hull = spans.hull;
@@ -139,53 +234,23 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
     // Two points 1e-9 apart in parameter must lie further apart than the tolerance and both points' rounding; a
     // hundredth more covers the rounding of the parameters' distance and of the speed.
     const double speedNeeded = 1.01 * (c_PointTolerance + 2 * c_Rounding * (1 + size)) / c_RootSeparation;
-    // The derivative's pole k (counted as the poles) is degree (pole k + 1 - pole k) / (flat knot k + degree + 1
-    // - flat knot k + 1); the span starting at flat knot m has those of k = m - degree to m - 1. A pole whose
-    // knots coincide belongs to no span.
-    const TColStd_Array1OfReal& knots = spline->KnotSequence();
-    const TColgp_Array1OfPnt2d& poles = spline->Poles();
-    const int degree = spline->Degree();
-    const int lowest = starts.front() - degree;
-    struct Direction
-    {
-        double angle, length;
-        bool inSpan;
-    };
-    std::vector<Direction> derivative;
-    for (int k = lowest; k < starts.back(); ++k)
-    {
-        const double width = knots(knots.Lower() + k + degree + 1) - knots(knots.Lower() + k + 1);
-        if (!(width > 0))
-        {
-            derivative.push_back({0, 0, false});
-            continue;
-        }
-        const gp_Pnt2d& a = poles(poles.Lower() + k);
-        const gp_Pnt2d& b = poles(poles.Lower() + k + 1);
-        const double x = degree * (b.X() - a.X()) / width, y = degree * (b.Y() - a.Y()) / width;
-        derivative.push_back({std::atan2(y, x), std::hypot(x, y), true});
-    }
-    const auto addDerivativePoles = [&](Turning& turning, int from, int to) {
-        for (int k = from; k < to; ++k)
-        {
-            const Direction& direction = derivative[static_cast<std::size_t>(k - lowest)];
-            if (direction.inSpan)
-                turning.Add(direction.angle, direction.length);
-        }
+    const auto add = [&](Turning& turning, std::size_t span) {
+        for (const Direction& direction : speeds[span])
+            turning.Add(direction.angle, direction.length);
     };
     // Spans i to j lie on a stretch moving fast enough along one direction; spans beyond j must have boxes
     // apart from span i's. Where a stretch reaches the last span, so does every later one.
     for (std::size_t i = 0; i < count; ++i)
     {
         Turning turning;
-        addDerivativePoles(turning, starts[i] - degree, starts[i]);
+        add(turning, i);
         if (turning.empty || turning.Speed() < speedNeeded)
             return false;
         std::size_t j = i;
         while (j + 1 < count)
         {
             Turning wider = turning;
-            addDerivativePoles(wider, starts[j], starts[j + 1]);
+            add(wider, j + 1);
             if (wider.Speed() < speedNeeded)
                 break;
             turning = wider;

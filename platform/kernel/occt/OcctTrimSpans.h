@@ -43,6 +43,7 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
 // slowest pole's share of it (a span's derivative lies within its poles' hull), and where that speed keeps two
 // points 1e-9 apart in parameter further apart than 1e-10 and the points' rounding, no point is taken.
 // So it holds where every two spans of `spans` (SpansOfTrim over the same range) lie on such a stretch or
-// have boxes apart. False for other curves than B-splines whose spans that holds for, and for periodic and
-// rational ones, whose derivative has no such poles.
+// have boxes apart. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
+// numerator over their largest weight squared. False for other curves than B-splines whose spans that holds for,
+// and for periodic ones.
 bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans);

@@ -16,11 +16,14 @@
 #include <BRepLib.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2dConvert.hxx>
 #include <Geom2dInt_GInter.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Plane.hxx>
 #include <IntRes2d_Domain.hxx>
 #include <TColStd_Array1OfReal.hxx>
@@ -59,6 +62,18 @@ TopoDS_Edge EdgeOf(const Handle(Geom2d_Curve)& curve)
 TopoDS_Edge SplineEdge(const std::vector<gp_Pnt2d>& points)
 {
     return EdgeOf(Spline(points));
+}
+
+// An exact arc of a circle of radius 10 about the origin from (10, 0) turning `angle` anticlockwise, in eight
+// spans or more.
+Handle(Geom2d_BSplineCurve) RationalArc(double angle)
+{
+    const Handle(Geom2d_BSplineCurve) arc =
+        Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(new Geom2d_Circle(gp_Ax2d(), 10), 0, angle));
+    const double first = arc->FirstParameter(), last = arc->LastParameter();
+    for (int i = 1; i < 8; ++i)
+        arc->InsertKnot(first + (last - first) * i / 8);
+    return arc;
 }
 
 // Points on a circle of radius 10 from (10, 0) turning `angle` anticlockwise, one each 7.5 degrees.
@@ -148,7 +163,8 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
     // The arc turning just under a half turn has its derivative's poles in one half-plane; just over, it is cut
     // into such stretches whose far spans lie apart. Its parameter a thousand times slower, two points 1e-9 apart
     // in parameter may lie within the checker's 1e-10. Closed, its ends meet; the loop crosses its first stretch
-    // and the drop touches it at a point.
+    // and the drop touches it at a point. The rational arcs are exact circles: the one over a half turn is told
+    // apart by the speed its weights allow, the whole circle never.
     const Handle(Geom2d_BSplineCurve) underAHalfTurn = Spline(ArcPoints(M_PI - 0.17));
     Handle(Geom2d_BSplineCurve) slow = Handle(Geom2d_BSplineCurve)::DownCast(underAHalfTurn->Copy());
     TColStd_Array1OfReal knots(1, slow->NbKnots());
@@ -169,6 +185,8 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
         {"over a half turn", Spline(ArcPoints(M_PI + 0.17)), true},
         {"nearly a whole turn", Spline(nearlyClosed), true},
         {"slow", slow, false},
+        {"rational over a half turn", RationalArc(M_PI + 0.17), true},
+        {"rational whole circle", RationalArc(2 * M_PI), false},
         {"closed", Spline(closed), false},
         {"looping", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(8, 4), gp_Pnt2d(8, 8), gp_Pnt2d(4, 8), gp_Pnt2d(4, 0),
                             gp_Pnt2d(6, -4)}),
