@@ -3,7 +3,8 @@
 // Boxes that hold a trim in a face's parameter plane span by span, for telling cheaply that two trims cannot
 // come within an intersection's tolerance of each other. A box of a whole trim holds much of the plane; the
 // boxes of its B-spline spans' poles (each span lies within its poles' hull) hold only the curve's own strip.
-// Only kernel sources include this.
+// With its derivative's poles, the same spans tell that a trim cannot come back to itself. Only kernel sources
+// include this.
 
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
@@ -33,3 +34,16 @@ struct TrimSpans
 // thousand times the checker's intersection tolerance (1e-10) and more, so that no rounding of the boxes or of an
 // intersection brings a pair told apart within its reach. Empty for a void `box`.
 TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double last, const Bnd_Box2d& box);
+
+// Whether the checker's intersection of a trim with itself (over [first, last], at its tolerance of 1e-10) can
+// find no point, shown without it. That intersection takes a point only where two parameters more than 1e-9
+// apart (ten times its parameter tolerance) give points within 1e-10. Two points of the trim can be that close
+// only if the stretch between them turns its back on itself or two of its spans' boxes meet: a stretch whose
+// derivative's poles lie in an open half-plane moves along the half-plane's direction at least as fast as the
+// slowest pole's share of it (a span's derivative lies within its poles' hull), and where that speed keeps two
+// points 1e-9 apart in parameter further apart than 1e-10 and the points' rounding, no point is taken.
+// So it holds where every two spans of `spans` (SpansOfTrim over the same range) lie on such a stretch or
+// have boxes apart. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
+// numerator over their largest weight squared. False for other curves than B-splines whose spans that holds for,
+// and for periodic ones.
+bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans);

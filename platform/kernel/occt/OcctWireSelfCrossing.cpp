@@ -30,8 +30,9 @@ namespace
 constexpr double c_IntersectionTolerance = 1e-10;
 
 // An edge's trim as the checker loads it for this step: the whole curve, its domain (the edge's range, within
-// the curve's own unless it is periodic, with the trim's ends there), the checker's box of it and its spans.
-// An adaptor keeps its last span's polynomial: each intersection takes adaptors of its own.
+// the curve's own unless it is periodic, with the trim's ends there), the checker's box of it and its spans,
+// and whether its intersection with itself is known to find nothing. An adaptor keeps its last span's
+// polynomial: each intersection takes adaptors of its own.
 struct Trim
 {
     TopoDS_Edge edge;
@@ -39,6 +40,7 @@ struct Trim
     IntRes2d_Domain domain;
     Bnd_Box2d box;
     TrimSpans spans;
+    bool apartFromItself = false;
 };
 
 // The trim, or nothing where the checker would stop at it: no curve, or after the first edge an empty range.
@@ -48,7 +50,7 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, from, to);
     if (curve.IsNull() || (!first && !(to > from)))
         return std::nullopt;
-    Trim trim{edge, curve, {}, {}, {}};
+    Trim trim{edge, curve, {}, {}, {}, false};
     const Geom2dAdaptor_Curve adaptor(curve);
     if (!adaptor.IsPeriodic())
     {
@@ -60,6 +62,7 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
     BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
     trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
+    trim.apartFromItself = CannotMeetItself(adaptor, from, to, trim.spans);
     return trim;
 }
 
@@ -105,10 +108,12 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
             return false;
         trims.push_back(std::move(*trim));
     }
-    // Each trim with itself, then the pairs the checker intersects whose span boxes meet.
+    // Each trim with itself where it could come back to itself, then the pairs the checker intersects whose span
+    // boxes meet.
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     for (std::size_t i = 0; i < trims.size(); ++i)
-        tasks.emplace_back(i, i);
+        if (!trims[i].apartFromItself)
+            tasks.emplace_back(i, i);
     for (std::size_t i = 0; i < trims.size(); ++i)
         for (std::size_t j = i + 1; j < trims.size(); ++j)
             if (!trims[i].box.IsOut(trims[j].box) && !trims[i].edge.IsSame(trims[j].edge) &&

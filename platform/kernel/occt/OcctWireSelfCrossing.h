@@ -4,7 +4,8 @@
 // finding no fault). The checker intersects each trim with itself and every two trims whose boxes meet, and
 // a box of a whole trim holds much of the parameter plane: a long curved edge's box meets those of edges far
 // from it, and each such pair is a costly curve intersection that finds nothing. Here a pair is intersected only
-// where boxes of the trims' spans meet too (occt/OcctTrimSpans). Only kernel sources include this.
+// where boxes of the trims' spans meet too, and a trim with itself only where its spans cannot show that it never
+// comes back to itself (occt/OcctTrimSpans). Only kernel sources include this.
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>

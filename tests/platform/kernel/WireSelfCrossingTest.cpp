@@ -1,9 +1,11 @@
 // A wire shown free of crossings with fewer trim intersections than OCCT's checker makes must be one the
 // checker finds free too, and a wire whose edges cross, or whose one trim crosses itself, is never shown free:
 // crossings inside the first, last and a middle span of a trim of many spans, whose whole box holds the wire's
-// other edges.
+// other edges. A trim told apart from itself without its intersection must be one whose intersection with itself
+// finds nothing, and one that loops or meets itself is never told apart.
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
+#include "platform/kernel/occt/OcctTrimSpans.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -12,9 +14,19 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <BRepLib.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2dConvert.hxx>
+#include <Geom2dInt_GInter.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Plane.hxx>
+#include <IntRes2d_Domain.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -28,27 +40,57 @@
 
 namespace
 {
-// A B-spline through the points on the XY plane, as an edge with its curve in space.
-TopoDS_Edge SplineEdge(const std::vector<gp_Pnt2d>& points)
+// A cubic B-spline through the points, its parameter running at about the speed of its length.
+Handle(Geom2d_BSplineCurve) Spline(const std::vector<gp_Pnt2d>& points)
 {
     Handle(TColgp_HArray1OfPnt2d) array = new TColgp_HArray1OfPnt2d(1, static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
         array->SetValue(static_cast<int>(i) + 1, points[i]);
     Geom2dAPI_Interpolate interpolation(array, Standard_False, 1e-9);
     interpolation.Perform();
-    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(interpolation.Curve(), new Geom_Plane(gp_Pln(gp::XOY()))).Edge();
+    return interpolation.Curve();
+}
+
+// The curve on the XY plane as an edge with its curve in space.
+TopoDS_Edge EdgeOf(const Handle(Geom2d_Curve)& curve)
+{
+    TopoDS_Edge edge = BRepBuilderAPI_MakeEdge(curve, new Geom_Plane(gp_Pln(gp::XOY()))).Edge();
     BRepLib::BuildCurves3d(edge);
     return edge;
+}
+
+TopoDS_Edge SplineEdge(const std::vector<gp_Pnt2d>& points)
+{
+    return EdgeOf(Spline(points));
+}
+
+// An exact arc of a circle of radius 10 about the origin from (10, 0) turning `angle` anticlockwise, in eight
+// spans or more.
+Handle(Geom2d_BSplineCurve) RationalArc(double angle)
+{
+    const Handle(Geom2d_BSplineCurve) arc =
+        Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(new Geom2d_Circle(gp_Ax2d(), 10), 0, angle));
+    const double first = arc->FirstParameter(), last = arc->LastParameter();
+    for (int i = 1; i < 8; ++i)
+        arc->InsertKnot(first + (last - first) * i / 8);
+    return arc;
+}
+
+// Points on a circle of radius 10 from (10, 0) turning `angle` anticlockwise, one each 7.5 degrees.
+std::vector<gp_Pnt2d> ArcPoints(double angle)
+{
+    std::vector<gp_Pnt2d> points;
+    const int count = static_cast<int>(std::lround(angle / (M_PI / 24)));
+    for (int i = 0; i <= count; ++i)
+        points.emplace_back(10 * std::cos(angle * i / count), 10 * std::sin(angle * i / count));
+    return points;
 }
 
 // The upper half of a circle of radius 10 from (10, 0) to (-10, 0), interpolated through 25 points: a trim of
 // many spans whose box holds the polyline below.
 TopoDS_Edge Arc()
 {
-    std::vector<gp_Pnt2d> points;
-    for (int i = 0; i <= 24; ++i)
-        points.emplace_back(10 * std::cos(M_PI * i / 24), 10 * std::sin(M_PI * i / 24));
-    return SplineEdge(points);
+    return SplineEdge(ArcPoints(M_PI));
 }
 
 // A planar face bounded by the edges and a polyline from the last edge's end through `corners` back to the
@@ -113,5 +155,77 @@ TEST(WireSelfCrossing, IsShownFreeOnlyWhereTheCheckerFindsNoCrossing)
                 EXPECT_EQ(IsFreeOfSelfCrossing(wire, each.face, threads), each.free);
         }
         EXPECT_EQ(IsValidFaceAlone(each.face, 2), BRepCheck_Analyzer(each.face).IsValid() == Standard_True);
+    }
+}
+
+TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithItselfFindsNothing)
+{
+    // The arc turning just under a half turn has its derivative's poles in one half-plane; just over, it is cut
+    // into such stretches whose far spans lie apart. Its parameter a thousand times slower, two points 1e-9 apart
+    // in parameter may lie within the checker's 1e-10. Closed, its ends meet; the loop crosses its first stretch
+    // and the drop touches it at a point. The rational arcs are exact circles: the one over a half turn is told
+    // apart by the speed its weights allow, the whole circle never.
+    const Handle(Geom2d_BSplineCurve) underAHalfTurn = Spline(ArcPoints(M_PI - 0.17));
+    Handle(Geom2d_BSplineCurve) slow = Handle(Geom2d_BSplineCurve)::DownCast(underAHalfTurn->Copy());
+    TColStd_Array1OfReal knots(1, slow->NbKnots());
+    slow->Knots(knots);
+    for (double& knot : knots)
+        knot *= 1000;
+    slow->SetKnots(knots);
+    const std::vector<gp_Pnt2d> nearlyClosed = ArcPoints(2 * M_PI - 0.3);
+    std::vector<gp_Pnt2d> closed = nearlyClosed;
+    closed.back() = closed.front();
+    const struct
+    {
+        const char* name;
+        Handle(Geom2d_BSplineCurve) curve;
+        bool apart;
+    } cases[] = {
+        {"under a half turn", underAHalfTurn, true},
+        {"over a half turn", Spline(ArcPoints(M_PI + 0.17)), true},
+        {"nearly a whole turn", Spline(nearlyClosed), true},
+        {"slow", slow, false},
+        {"rational over a half turn", RationalArc(M_PI + 0.17), true},
+        {"rational whole circle", RationalArc(2 * M_PI), false},
+        {"closed", Spline(closed), false},
+        {"looping", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(8, 4), gp_Pnt2d(8, 8), gp_Pnt2d(4, 8), gp_Pnt2d(4, 0),
+                            gp_Pnt2d(6, -4)}),
+         false},
+        {"touching", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(5, 0), gp_Pnt2d(10, 0), gp_Pnt2d(10, 5), gp_Pnt2d(5, 5),
+                             gp_Pnt2d(5, 0)}),
+         false},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const Geom2dAdaptor_Curve adaptor(each.curve);
+        const double first = adaptor.FirstParameter(), last = adaptor.LastParameter();
+        Bnd_Box2d box;
+        BndLib_Add2dCurve::Add(adaptor, first, last, 0., box);
+        EXPECT_EQ(CannotMeetItself(adaptor, first, last, SpansOfTrim(adaptor, first, last, box)), each.apart);
+        Geom2dInt_GInter itself;
+        itself.Perform(adaptor,
+                       IntRes2d_Domain(adaptor.Value(first), first, 1e-10, adaptor.Value(last), last, 1e-10),
+                       1e-10, 1e-10);
+        if (each.apart)
+        {
+            EXPECT_EQ(itself.NbPoints(), 0);
+        }
+        // Closed through a point below the curve's start or, when the curve closes, on its own.
+        const TopoDS_Edge edge = EdgeOf(each.curve);
+        const gp_Pnt2d start = adaptor.Value(first), end = adaptor.Value(last);
+        const TopoDS_Face face =
+            start.Distance(end) < 1e-9
+                ? BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakeWire(edge).Wire()).Face()
+                : FaceOf({edge}, {gp_Pnt(end.X(), end.Y(), 0), gp_Pnt(start.X(), start.Y() - 30, 0),
+                                  gp_Pnt(start.X(), start.Y(), 0)});
+        for (TopoDS_Iterator it(face); it.More(); it.Next())
+        {
+            const TopoDS_Wire& wire = TopoDS::Wire(it.Value());
+            const bool free = CheckersVerdict(wire, face) == BRepCheck_NoError;
+            for (const int threads : {1, 3})
+                EXPECT_TRUE(free || !IsFreeOfSelfCrossing(wire, face, threads));
+        }
+        EXPECT_EQ(IsValidFaceAlone(face, 2), BRepCheck_Analyzer(face).IsValid() == Standard_True);
     }
 }
