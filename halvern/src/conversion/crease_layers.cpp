@@ -21,6 +21,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -784,6 +785,14 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
         *face_map = nullptr;
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
         return -1;
+    return insert_layers_around_semisharp_creases_of_checked_mesh(mesh, face_map);
+}
+
+int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller));
+    if (face_map)
+        *face_map = nullptr;
     if (shvec_size(mesh->creases) == 0)
     {
         if (face_map)
