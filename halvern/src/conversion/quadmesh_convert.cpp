@@ -526,9 +526,14 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         shvec_free(barriers);
         return nullptr;
     }
+    // The vertices ascend, as the excluded list does: one cursor walks it.
+    const int32_t* excluded = excluded_vertices;
+    const int32_t* const excluded_end = excluded + shvec_size(excluded_vertices);
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        if (in_set(excluded_vertices, v))
+        while (excluded != excluded_end && *excluded < v)
+            ++excluded;
+        if (excluded != excluded_end && *excluded == v)
         {
             quad_class[size_t(v)] = -1;
             continue;
