@@ -79,8 +79,12 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
     return 0;
 }
 
-tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
-                           bool normals)
+namespace
+{
+using subdivide_fn = tri_mesh* (*)(tri_mesh*, const int32_t*, int32_t**, const int32_t*, int32_t**, bool);
+
+tri_mesh* refine_with(subdivide_fn step, tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep,
+                      int32_t** face_map, bool normals)
 {
     int32_t* all = nullptr;
     if (keep && mesh && mesh->numv > 0)
@@ -90,9 +94,22 @@ tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image
         for (int32_t v = 0; v < mesh->numv; ++v)
             all[v] = v;
     }
-    tri_mesh* out = subdivide_mesh_once(mesh, faces, image, all, face_map, normals);
+    tri_mesh* out = step(mesh, faces, image, all, face_map, normals);
     shvec_free(all);
     return out;
+}
+} // namespace
+
+tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
+                           bool normals)
+{
+    return refine_with(subdivide_mesh_once, mesh, faces, image, keep, face_map, normals);
+}
+
+tri_mesh* quad_mesh_refine_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep,
+                                           int32_t** face_map, bool normals)
+{
+    return refine_with(subdivide_mesh_once_of_checked_mesh, mesh, faces, image, keep, face_map, normals);
 }
 
 tri_mesh* quad_mesh_refine_with_face_map(tri_mesh* mesh, int32_t keep, int32_t** face_map)

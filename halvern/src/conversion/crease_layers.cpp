@@ -21,6 +21,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -73,6 +74,7 @@ private:
     bool quad_has_creased_side(int32_t q) const;
     bool quads_at(int32_t v, lib_array<int32_t>& out) const;
 
+    bool guide_normals(const lib_array<int32_t>& crease_vertices);
     bool count();
     bool check_vertices() const;
     bool collect_keys();
@@ -743,6 +745,28 @@ bool layer_builder::write_mesh(int32_t** face_map)
     return true;
 }
 
+// The normals the guides at crease ends read and the layer vertices copy:
+// those of the crease vertices and their neighbours, each as the whole
+// mesh's normals would give it.  A mesh with a position that is not finite
+// is refused as that build refuses it.
+bool layer_builder::guide_normals(const lib_array<int32_t>& crease_vertices)
+{
+    if (!tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
+        return false;
+    lib_array<int32_t> at;
+    for (const int32_t v : crease_vertices)
+    {
+        if (!at.push_back(v))
+            return false;
+        for (uint64_t i = 0; i < shvec_size(m_->vert_verts[v]); ++i)
+            if (!at.push_back(m_->vert_verts[v][i]))
+                return false;
+    }
+    std::sort(at.begin(), at.end());
+    at.truncate(size_t(std::unique(at.begin(), at.end()) - at.begin()));
+    return tri_mesh_compute_normals_at(m_, at.data(), int32_t(at.size())) == 0;
+}
+
 int32_t layer_builder::run(int32_t** face_map)
 {
     tri_mesh_prune_neighbours(m_);
@@ -758,7 +782,7 @@ int32_t layer_builder::run(int32_t** face_map)
     crease_vertices.truncate(
         size_t(std::unique(crease_vertices.begin(), crease_vertices.end()) - crease_vertices.begin()));
     if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size()) != 0 ||
-        tri_mesh_tri_to_quad_sound(m_) != 0 || tri_mesh_compute_normals(m_, 0) != 0 || !count())
+        tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals(crease_vertices) || !count())
         return -1;
     if (!check_vertices())
         return -1;
@@ -784,6 +808,14 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
         *face_map = nullptr;
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
         return -1;
+    return insert_layers_around_semisharp_creases_of_checked_mesh(mesh, face_map);
+}
+
+int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller));
+    if (face_map)
+        *face_map = nullptr;
     if (shvec_size(mesh->creases) == 0)
     {
         if (face_map)

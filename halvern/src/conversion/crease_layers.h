@@ -12,9 +12,14 @@
 // before the call.  0 (also for a mesh without creases), or -1 for a crease
 // configuration the layers cannot follow (with a message) or when memory
 // runs out.  On success the mesh is all quads (kind 2, format 1), without
-// colours or creases, with its tables rebuilt; a layer vertex has the normal
-// of its crease vertex.
+// colours or creases, with its tables rebuilt; the crease vertices and
+// their neighbours have fresh normals, a layer vertex the normal of its
+// crease vertex, every other vertex the normal it had.
 int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_map);
+// The same for a mesh the caller has made or checked itself (tri_mesh_check
+// with CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES)
+// and kept sound since: the walk over the whole mesh is left out.
+int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map);
 
 // The weight of the layer vertex on an edge, by the sharpness of its crease:
 // 1 / (s + 1)^1.5.

@@ -158,6 +158,9 @@ int32_t* faces_at_vertices(const tri_mesh* m, const lib_array<int32_t>& vertices
     return set;
 }
 
+// The sector and every mesh its steps make are the library's own, sound
+// since they were made from the checked input: the steps take them without
+// walking them again.
 class sector_job
 {
 public:
@@ -231,10 +234,10 @@ tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** i
                                   int32_t** face_map) const
 {
     if (keep)
-        return quad_mesh_refine(m, faces, image, keep, face_map, false);
+        return quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false);
     bool failed = false;
     const list_ptr kept(cut_.corners_of(m, &failed));
-    return failed ? nullptr : subdivide_mesh_once(m, faces, image, kept.get(), face_map, false);
+    return failed ? nullptr : subdivide_mesh_once_of_checked_mesh(m, faces, image, kept.get(), face_map, false);
 }
 
 bool sector_job::refine(int32_t keep)
@@ -320,7 +323,7 @@ bool sector_job::ring_holes()
 {
     int32_t* step = nullptr;
     errno = 0;
-    const int32_t added = tri_mesh_hole_boundaries(mesh(), tracking() ? &step : nullptr);
+    const int32_t added = tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
     return ok;
@@ -355,7 +358,7 @@ bool sector_job::first_part(surface_output& out, tri_mesh* part, const int32_t* 
         return false;
     int32_t* surface_values = nullptr;
     errno = 0;
-    iges_bspline_sfc** records = convert_quadmesh_to_curved_surface(
+    iges_bspline_sfc** records = convert_quadmesh_of_checked_mesh(
         part, excluded_vertices, excluded_faces, 0, nullptr, 0, 0, 0, values.get(), tracking() ? &surface_values : nullptr);
     if (!records)
         return errno != ENOMEM;
@@ -371,7 +374,7 @@ iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excl
         return nullptr;
     int32_t* rest_values = nullptr;
     errno = 0;
-    iges_bspline_sfc** rest = convert_quadmesh_to_curved_surface(
+    iges_bspline_sfc** rest = convert_quadmesh_of_checked_mesh(
         mesh(), excluded_vertices, excluded_faces, type_, progress_.callback, progress_.done, range_,
         progress_.total, values.get(), tracking() ? &rest_values : nullptr);
     if (!rest && errno == ENOMEM)
@@ -513,7 +516,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     if (!before)
         return nullptr;
     int32_t* step = nullptr;
-    const int32_t layered = insert_layers_around_semisharp_creases(m, tracking() ? &step : nullptr);
+    const int32_t layered = insert_layers_around_semisharp_creases_of_checked_mesh(m, tracking() ? &step : nullptr);
     list_ptr step_map(step);
     if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad_sound(m) != 0)
         return nullptr;

@@ -69,7 +69,9 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
     if (!cut)
         return nullptr;
     // The cut leaves its face lists current.
-    tri_mesh** sectors = tri_mesh_split_components(cut, SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS);
+    // The cut is the library's own, made sound from the checked input.
+    tri_mesh** sectors =
+        tri_mesh_split_components(cut, SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED);
     tri_mesh_destroy(cut, TM_FREE_ALL);
     bool ok = sectors != nullptr && (mesh->numf == 0 || hvec_size(sectors) > 0);
     // The split gives each part its face lists: they are not built twice.

@@ -10,6 +10,7 @@
 #include "mesh/tri_mesh.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -220,6 +221,12 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
 {
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components"))
         return nullptr;
+    return tri_mesh_face_components_of_checked_mesh(mesh, limit);
+}
+
+int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components_of_checked_mesh"));
     const int32_t nf = mesh->numf;
     lib_array<int32_t*> parts;
     const auto result = [&]() -> int32_t**
@@ -306,7 +313,9 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
 {
     if (!(options & SPLIT_FACE_LISTS_CURRENT) && tri_mesh_build_vertex_faces(mesh) != 0)
         return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
-    int32_t** parts = tri_mesh_face_components(mesh, mesh->numf - 1);
+    const bool checked = (options & SPLIT_MESH_CHECKED) != 0;
+    int32_t** parts = checked ? tri_mesh_face_components_of_checked_mesh(mesh, mesh->numf - 1)
+                              : tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
     auto meshes = static_cast<tri_mesh**>(hvec_new(n, sizeof(tri_mesh*)));
     if (!meshes)
@@ -315,7 +324,8 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
         return nullptr;
     }
     // One check for all the parts; an unsound mesh gives none.
-    const bool sound = n == 0 || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
+    const bool sound =
+        n == 0 || checked || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
     for (uint64_t i = 0; i < n; ++i)
         meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr,
                                                                      (options & SPLIT_PRUNED_NEIGHBOURS) != 0) : nullptr;

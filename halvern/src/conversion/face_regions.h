@@ -29,6 +29,9 @@ int32_t grow_face_regions_in_checked_mesh(const tri_mesh* mesh, const int32_t* s
 // The faces of each connected part (limit numf - 1), or patches of about
 // limit faces; an shvec of face-list shvecs, null when memory runs out.
 int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit);
+// The same for a caller that has checked the mesh (triangles and
+// vert_faces) itself and kept it sound since.
+int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit);
 // The connected parts as separate meshes, the part holding face 0 first; an
 // hvec of meshes (count 0 when no part list could be made), null when its
 // own vector cannot be allocated.  The options serve a caller that knows
@@ -37,5 +40,8 @@ enum split_option : uint32_t
 {
     SPLIT_FACE_LISTS_CURRENT = 0x1, // the mesh's vert_faces are current: not rebuilt
     SPLIT_PRUNED_NEIGHBOURS = 0x2,  // the parts' neighbour lists come pruned (tri_mesh_build_edges_pruned)
+    // The mesh is the caller's own, sound (tri_mesh_check with CHECK_TRIANGLES
+    // | CHECK_VERT_FACES | CHECK_QUAD_TABLES) since it was made: not walked again.
+    SPLIT_MESH_CHECKED = 0x4,
 };
 tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options = 0);

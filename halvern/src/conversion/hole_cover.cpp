@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -218,6 +219,15 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                         "tri_mesh_hole_boundaries"))
         return -1;
+    return tri_mesh_hole_boundaries_of_checked_mesh(mesh, face_map);
+}
+
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
+                          "tri_mesh_hole_boundaries_of_checked_mesh"));
+    if (face_map)
+        *face_map = nullptr;
     if (mesh->numf > 0 && (!mesh->edges || !mesh->edge_faces || !mesh->face_quads || !mesh->vert_verts))
     {
         print_warning("tri_mesh_hole_boundaries(): the mesh has no edge or quad tables\n");

@@ -20,3 +20,7 @@ constexpr int32_t max_mesh_holes = 10000;
 // its index before the call or -1 for a new one.  The number of triangles
 // added (0 for a closed mesh, which is left as it was), or -1 on failure.
 int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map);
+// The same for a mesh the caller has made or checked itself (tri_mesh_check
+// with CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES)
+// and kept sound since: the walk over the whole mesh is left out.
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map);

@@ -28,6 +28,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -257,9 +258,9 @@ bool convert_component(tri_mesh* m, const int32_t* component, const int32_t* exc
         std::copy(ex_f.begin(), ex_f.end(), exf);
         int32_t* sub_values = nullptr;
         errno = 0;
-        iges_bspline_sfc** records = convert_quadmesh_to_curved_surface(part, exv, exf, 0, nullptr, 0, 0, 0,
-                                                                        face_values ? values.data() : nullptr,
-                                                                        face_values ? &sub_values : nullptr);
+        iges_bspline_sfc** records = convert_quadmesh_of_checked_mesh(part, exv, exf, 0, nullptr, 0, 0, 0,
+                                                                      face_values ? values.data() : nullptr,
+                                                                      face_values ? &sub_values : nullptr);
         ok = records || errno != ENOMEM;
         surface_output sub;
         for (uint64_t i = 0; ok && i < shvec_size(records); ++i)
@@ -435,6 +436,14 @@ void cover_grid(const bigpatch& b, lib_array<uint8_t>& covered)
         covered[size_t(b.grid[i])] = 1;
 }
 
+bool type_supported(int32_t bigpatch_type)
+{
+    if (bigpatch_type == 0 || bigpatch_type == 1)
+        return true;
+    print_warning("convert_quadmesh_to_curved_surface(): bigpatch_type %d is not supported\n", bigpatch_type);
+    return false;
+}
+
 // A bigpatch of one quad with a corner of quad valence other than 4.
 bool one_quad_extraordinary(const tri_mesh* m, const bigpatch& b, const int32_t* valence)
 {
@@ -455,14 +464,27 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
 {
     if (surface_values)
         *surface_values = nullptr;
-    if (bigpatch_type != 0 && bigpatch_type != 1)
-    {
-        print_warning("convert_quadmesh_to_curved_surface(): bigpatch_type %d is not supported\n",
-                      bigpatch_type);
+    if (!type_supported(bigpatch_type))
         return nullptr;
-    }
-    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller) || quad_count(mesh) == 0 ||
-        !mesh->quad_tris)
+    if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller))
+        return nullptr;
+    return convert_quadmesh_of_checked_mesh(mesh, excluded_vertices, excluded_faces, bigpatch_type, progress_cb,
+                                            progress_base, progress_range, progress_total, face_values,
+                                            surface_values);
+}
+
+iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_t* excluded_vertices,
+                                                    const int32_t* excluded_faces, int32_t bigpatch_type,
+                                                    quad_progress_fn progress_cb, int32_t progress_base,
+                                                    int32_t progress_range, int32_t progress_total,
+                                                    const int32_t* face_values, int32_t** surface_values)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
+    if (surface_values)
+        *surface_values = nullptr;
+    if (!type_supported(bigpatch_type))
+        return nullptr;
+    if (quad_count(mesh) == 0 || !mesh->quad_tris)
         return nullptr;
     int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
@@ -504,9 +526,14 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
         shvec_free(barriers);
         return nullptr;
     }
+    // The vertices ascend, as the excluded list does: one cursor walks it.
+    const int32_t* excluded = excluded_vertices;
+    const int32_t* const excluded_end = excluded + shvec_size(excluded_vertices);
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        if (in_set(excluded_vertices, v))
+        while (excluded != excluded_end && *excluded < v)
+            ++excluded;
+        if (excluded != excluded_end && *excluded == v)
         {
             quad_class[size_t(v)] = -1;
             continue;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -840,6 +841,18 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                         "subdivide_mesh_once"))
         return nullptr;
+    return subdivide_mesh_once_of_checked_mesh(mesh, faces, out_faces, corners, face_map, normals);
+}
+
+tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
+                                              const int32_t* corners, int32_t** face_map, bool normals)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
+                          "subdivide_mesh_once_of_checked_mesh"));
+    if (out_faces)
+        *out_faces = nullptr;
+    if (face_map)
+        *face_map = nullptr;
     if (mesh->numf == 0 || mesh->numv == 0)
         return nullptr;
     if (!mesh->edges || !mesh->edge_faces || !mesh->face_edges || !mesh->vert_verts || !mesh->vert_faces)

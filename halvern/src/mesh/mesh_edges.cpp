@@ -620,6 +620,63 @@ void face_terms_of_block(const tri_mesh* mesh, const int32_t* faces, int count, 
         face_terms_of(mesh, mesh->faces[faces[done]], out[done]);
 }
 
+// Adds each usable face's angle-weighted unit normal to the sums of its
+// corners (only the wanted ones, when given), in face order: the faces of
+// the list, or every face when it is null.
+void add_face_normals(tri_mesh* mesh, const int32_t* list, int32_t nlist, const uint8_t* wanted)
+{
+    // Deleted faces may name no vertex (-1); they carry no normal.
+    const auto usable = [&](int32_t f)
+    {
+        const int32_t* t = mesh->faces[f];
+        return mesh->face_flags[f] != FACE_DELETED && t[0] >= 0 && t[1] >= 0 && t[2] >= 0 &&
+               t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv;
+    };
+    // Faces go in blocks: first every face's unit normal and corner
+    // cosines, several faces at a time, then the arc cosines, then the sums in
+    // face order.
+    constexpr int block = 128;
+    face_terms terms[block];
+    double angles[block][3];
+    int32_t block_faces[block];
+    for (int32_t next = 0; next < nlist;)
+    {
+        int count = 0;
+        for (; next < nlist && count < block; ++next)
+        {
+            const int32_t f = list ? list[next] : next;
+            if (usable(f))
+                block_faces[count++] = f;
+        }
+        face_terms_of_block(mesh, block_faces, count, terms);
+        for (int b = 0; b < count; ++b)
+            for (int c = 0; c < 3; ++c)
+                angles[b][c] = terms[b].cosine[c] <= 1.0 ? std::acos(terms[b].cosine[c]) : 0.0;
+        // A corner without angle adds a signed zero, which leaves every sum
+        // as it was: the sums start at +0 and never become -0.
+        for (int b = 0; b < count; ++b)
+        {
+            const int32_t* t = mesh->faces[block_faces[b]];
+            for (int c = 0; c < 3; ++c)
+            {
+                if (wanted && !wanted[size_t(t[c])])
+                    continue;
+                double* sum = mesh->normals[t[c]];
+                for (int i = 0; i < 3; ++i)
+                    sum[i] += angles[b][c] * terms[b].n[i];
+            }
+        }
+    }
+}
+
+void normalise(double* sum)
+{
+    const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+    if (len != 0)
+        for (int i = 0; i < 3; ++i)
+            sum[i] /= len;
+}
+
 // The edge build.  With pruned_lists (and option 1) the neighbour lists are
 // built once the diagonals have left the table, listing only the vertices
 // the kept edges join, in the order a prune of the full lists leaves them;
@@ -889,51 +946,43 @@ int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient)
     // a vanishing side at both corners and adds nothing either way.)
     for (int32_t v = 0; v < mesh->numv; ++v)
         mesh->normals[v][0] = mesh->normals[v][1] = mesh->normals[v][2] = 0;
-    // Deleted faces may name no vertex (-1); they carry no normal.
-    const auto usable = [&](int32_t f)
-    {
-        const int32_t* t = mesh->faces[f];
-        return mesh->face_flags[f] != FACE_DELETED && t[0] >= 0 && t[1] >= 0 && t[2] >= 0 &&
-               t[0] < mesh->numv && t[1] < mesh->numv && t[2] < mesh->numv;
-    };
-    // Faces go in blocks: first every face's unit normal and corner
-    // cosines, several faces at a time, then the arc cosines, then the sums in
-    // face order.
-    constexpr int block = 128;
-    face_terms terms[block];
-    double angles[block][3];
-    int32_t block_faces[block];
-    for (int32_t first = 0; first < mesh->numf;)
-    {
-        int count = 0;
-        for (; first < mesh->numf && count < block; ++first)
-            if (usable(first))
-                block_faces[count++] = first;
-        face_terms_of_block(mesh, block_faces, count, terms);
-        for (int b = 0; b < count; ++b)
-            for (int c = 0; c < 3; ++c)
-                angles[b][c] = terms[b].cosine[c] <= 1.0 ? std::acos(terms[b].cosine[c]) : 0.0;
-        // A corner without angle adds a signed zero, which leaves every sum
-        // as it was: the sums start at +0 and never become -0.
-        for (int b = 0; b < count; ++b)
-        {
-            const int32_t* t = mesh->faces[block_faces[b]];
-            for (int c = 0; c < 3; ++c)
-            {
-                double* sum = mesh->normals[t[c]];
-                for (int i = 0; i < 3; ++i)
-                    sum[i] += angles[b][c] * terms[b].n[i];
-            }
-        }
-    }
+    add_face_normals(mesh, nullptr, mesh->numf, nullptr);
     for (int32_t v = 0; v < mesh->numv; ++v)
+        normalise(mesh->normals[v]);
+    return 0;
+}
+
+int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int32_t count)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals_at"));
+    if (count <= 0)
+        return 0;
+    if (!mesh->normals || !mesh->vert_faces)
+        return -1;
+    // The faces at the vertices, ascending: their corners at listed
+    // vertices are summed in face order, as the full build sums them.
+    lib_array<uint8_t> wanted;
+    lib_array<int32_t> faces;
+    if (!wanted.resize(size_t(mesh->numv), 0))
+        return -1;
+    for (int32_t i = 0; i < count; ++i)
     {
-        double* sum = mesh->normals[v];
-        const double len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
-        if (len != 0)
-            for (int i = 0; i < 3; ++i)
-                sum[i] /= len;
+        const int32_t v = vertices[i];
+        wanted[size_t(v)] = 1;
+        for (uint64_t j = 0; j < shvec_size(mesh->vert_faces[v]); ++j)
+            if (!faces.push_back(mesh->vert_faces[v][j]))
+                return -1;
     }
+    std::sort(faces.begin(), faces.end());
+    faces.truncate(size_t(std::unique(faces.begin(), faces.end()) - faces.begin()));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        double* n = mesh->normals[vertices[i]];
+        n[0] = n[1] = n[2] = 0;
+    }
+    add_face_normals(mesh, faces.data(), int32_t(faces.size()), wanted.data());
+    for (int32_t i = 0; i < count; ++i)
+        normalise(mesh->normals[vertices[i]]);
     return 0;
 }
 

@@ -59,3 +59,8 @@ void tri_meshv_build_vertex_faces(tri_mesh** meshes);
 int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option);
 int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh);
 int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient);
+// The normals of the listed vertices only (ascending, in range), each the
+// bits tri_mesh_compute_normals gives it without orientation; the other
+// vertices keep theirs.  For a mesh sound as tri_mesh_compute_normals_sound
+// needs it; 0, or -1 (nothing changed) when memory runs out.
+int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int32_t count);

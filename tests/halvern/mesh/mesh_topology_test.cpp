@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <limits>
 
@@ -419,10 +420,16 @@ TEST(MeshTopology, NormalsAreNeverNaN)
     }
 }
 
-TEST(MeshTopology, NormalsMatchTheirFingerprints)
+// Meshes whose normals take every path of the build: the scaled sides,
+// vanishing sides, deleted faces, blocks of faces and wide angles.
+struct normal_fixture
 {
-    // The normals' bits on meshes that take every path: a faster build must
-    // give the same bytes.
+    const char* name;
+    std::function<mesh_ptr()> make;
+};
+
+std::vector<normal_fixture> normal_fixtures()
+{
     const auto wavy = []
     {
         mesh_ptr m = make_grid(12);
@@ -466,19 +473,21 @@ TEST(MeshTopology, NormalsMatchTheirFingerprints)
             faces.push_back({0, i, i + 1});
         return make_mesh(verts, faces);
     };
-    const struct
+    return {{"wavy grid", wavy}, {"degenerate faces", degenerate}, {"huge and tiny sides", extreme},
+            {"fan of a polygon", fan}};
+}
+
+TEST(MeshTopology, NormalsMatchTheirFingerprints)
+{
+    // The normals' bits on meshes that take every path: a faster build must
+    // give the same bytes.
+    const uint64_t expected[] = {0x6ddadb8962d22e74ull, 0x2afbb47322cc0a32ull, 0xcb860a59dcc16d95ull,
+                                 0x8092c8cbc16e2ec7ull};
+    const std::vector<normal_fixture> fixtures = normal_fixtures();
+    ASSERT_EQ(fixtures.size(), std::size(expected));
+    for (size_t i = 0; i < fixtures.size(); ++i)
     {
-        const char* name;
-        std::function<mesh_ptr()> make;
-        uint64_t expected;
-    } table[] = {
-        {"wavy grid", wavy, 0x6ddadb8962d22e74ull},
-        {"degenerate faces", degenerate, 0x2afbb47322cc0a32ull},
-        {"huge and tiny sides", extreme, 0xcb860a59dcc16d95ull},
-        {"fan of a polygon", fan, 0x8092c8cbc16e2ec7ull},
-    };
-    for (const auto& c : table)
-    {
+        const normal_fixture& c = fixtures[i];
         mesh_ptr m = c.make();
         ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0) << c.name;
         fingerprint f;
@@ -486,8 +495,40 @@ TEST(MeshTopology, NormalsMatchTheirFingerprints)
         f.add(m->normals, size_t(m->numv) * sizeof(double[3]));
         for (int32_t v = 0; v < m->numv; ++v)
             EXPECT_TRUE(std::isfinite(m->normals[v][0] + m->normals[v][1] + m->normals[v][2])) << c.name << " " << v;
-        EXPECT_EQ(f.h, c.expected) << c.name;
+        EXPECT_EQ(f.h, expected[i]) << c.name;
     }
+}
+
+TEST(MeshTopology, NormalsAtListedVerticesAreTheWholeBuildsBits)
+{
+    // Every other vertex, and every vertex: the listed ones get the bits of
+    // the whole build (their faces summed in the same order), the others
+    // keep what they held.
+    for (const normal_fixture& c : normal_fixtures())
+        for (const int32_t step : {2, 1})
+        {
+            mesh_ptr whole = c.make(), part = c.make();
+            ASSERT_EQ(tri_mesh_build_vertex_faces(whole.get()), 0) << c.name;
+            ASSERT_EQ(tri_mesh_build_vertex_faces(part.get()), 0) << c.name;
+            ASSERT_EQ(tri_mesh_compute_normals(whole.get(), 0), 0) << c.name;
+            std::vector<int32_t> listed;
+            for (int32_t v = 0; v < part->numv; ++v)
+            {
+                part->normals[v][0] = part->normals[v][1] = part->normals[v][2] = 7.0;
+                if (v % step == 0)
+                    listed.push_back(v);
+            }
+            ASSERT_EQ(tri_mesh_compute_normals_at(part.get(), listed.data(), int32_t(listed.size())), 0) << c.name;
+            for (int32_t v = 0; v < part->numv; ++v)
+            {
+                if (v % step == 0)
+                    EXPECT_EQ(std::memcmp(part->normals[v], whole->normals[v], sizeof(double[3])), 0)
+                        << c.name << " " << v;
+                else
+                    EXPECT_EQ(part->normals[v][0] + part->normals[v][1] + part->normals[v][2], 21.0)
+                        << c.name << " " << v;
+            }
+        }
 }
 
 TEST(MeshTopology, OrientationWalkMakesFacesConsistent)
