@@ -8,7 +8,9 @@
 #include "script/ScriptHooks.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <QWebFrame>
 #include <QWebPage>
@@ -194,13 +196,18 @@ QOR_SCRIPTABLE_MEMBERS(CountedProbe, Probe)
     table.Method(L"touch", &CountedProbe::touch);
 }
 
-// Collects the page's garbage until the table holds at most `count` objects.
+// Collects the page's garbage until the table holds at most `count` objects.  A collection need not free at
+// once every object the page dropped (the collector scans the stack conservatively, and the engine's
+// compiler threads may still hold values they have seen); on a busy machine one outlived twenty collections
+// in a row.  So the collections go on, a moment apart, for up to ten seconds.
 void CollectPageUntil(PageObjectTable& table, size_t count)
 {
-    for (int i = 0; i < 20 && table.GetObjectCount() > count; ++i)
+    QDeadlineTimer deadline(10000);
+    while (table.GetObjectCount() > count && !deadline.hasExpired())
     {
         QWebSettings::clearMemoryCaches();
         QCoreApplication::processEvents();
+        QThread::msleep(10);
     }
 }
 

@@ -100,6 +100,13 @@ UIPanel* Pane(const wchar_t* name)
     return FindUIPanel(name);
 }
 
+// A launch passes through the pending state while the command's page loads, so a command that has not
+// started yet has not ended either.
+bool CommandEnded()
+{
+    return !IsACommandRunning() && !IsACommandPending();
+}
+
 class MainWindowTest : public ::testing::Test
 {
 protected:
@@ -157,6 +164,21 @@ protected:
 
     void EndDocument()
     {
+        // A test that failed may leave its command pending on its page: it would start in the document
+        // being torn down and wait there for clicks nobody gives.  It is let start and cancelled as Escape
+        // cancels it, whenever it waits.
+        if (GetCommandManager() && !CommandEnded())
+        {
+            QTimer escape;
+            QObject::connect(&escape, &QTimer::timeout,
+                             []
+                             {
+                                 if (IsACommandRunning())
+                                     GetCommandManager()->BeginCancelCommand(CancelReason_Escape);
+                             });
+            escape.start(50);
+            EXPECT_TRUE(QTest::qWaitFor(CommandEnded, 30000)) << "the command left running ends when cancelled";
+        }
         QorDocument::Destroy();
         QTest::qWait(0);
         g_AppExitCalled = false;
@@ -938,7 +960,8 @@ TEST_F(MainWindowTest, AnObjectPickerTakesTheClickedCornerOfAFillet)
     PickClicker user(top, {centre + upper, centre + QPoint(-60, 100)}, ObjectPickerClicks({0, 0}, pickers),
                      {Qt::LeftButton, Qt::RightButton});
     GetCommandManager()->ExecCommand(L"Fillet", false, false);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !IsACommandRunning() && CountObjects(GeomObject_Curve) == 1; }, 15000));
+    // The polyline alone is already one curve: the wait is for the command to have run.
+    EXPECT_TRUE(QTest::qWaitFor([] { return CommandEnded() && CountObjects(GeomObject_Curve) == 1; }, 15000));
     QTest::qWait(100);
     SaveScreen(*window, "fillet_corner_window");
     EXPECT_EQ(pickers.size(), 1u);
@@ -1010,11 +1033,6 @@ private:
 void LaunchFromTheWindow(const std::wstring& command)
 {
     QTimer::singleShot(0, GetMainWindow(), [command] { GetCommandManager()->ExecCommand(command, false, false); });
-}
-
-bool CommandEnded()
-{
-    return !IsACommandRunning() && !IsACommandPending();
 }
 
 CommandUIContainer* CommandArea()
