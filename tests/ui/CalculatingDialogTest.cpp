@@ -57,14 +57,16 @@ TEST_F(CalculatingDialogTest, ShortCalculationShowsNothing)
     ASSERT_NE(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(QApplication::activeModalWidget()->windowOpacity(), 0.0) << "the blocker is invisible";
     CRefPtr<AsyncUpdateWaiter> waiter(new AsyncUpdateWaiter);
-    WhenReady([] { return true; },
-              [&]
-              {
-                  FakeUIClock::Now() += 999;
-                  CheckCalculatingDialog();
-                  waiter->Complete();
-              });
+    WhenReady complete([] { return true; },
+                       [&]
+                       {
+                           FakeUIClock::Now() += 999;
+                           CheckCalculatingDialog();
+                           waiter->Complete();
+                       });
     EXPECT_TRUE(waiter->WaitForEvent());
+    EXPECT_EQ(waiter->GetEventState(), WaitableEvent_Finished) << "the wait ended with the calculation";
+    EXPECT_TRUE(complete.Done());
     EXPECT_FALSE(IsCalculatingDialogShown());
     EndCalculatingDialog();
     EXPECT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }, 5000));
@@ -80,25 +82,21 @@ TEST_F(CalculatingDialogTest, CancelFromTheDialogOrWithEscape)
         ASSERT_TRUE(QTest::qWaitFor([&] { return field.hasFocus(); }, 5000));
         auto calculating = std::make_unique<CalculatingDialogScope>();
         CRefPtr<AsyncUpdateWaiter> waiter(new AsyncUpdateWaiter);
-        WhenReady([] { return true; },
-                  [&]
-                  {
-                      Dialog* dialog = ShowDialogNow();
-                      ASSERT_NE(dialog, nullptr);
-                      WhenReady([dialog] { return IsShown(dialog); },
-                                [&, dialog]
-                                {
-                                    EXPECT_EQ(QApplication::activeModalWidget(), dialog->GetFrameWidget());
-                                    if (escape)
-                                        QTest::keyClick(dialog->GetUIPanel(), Qt::Key_Escape);
-                                    else
-                                    {
-                                        dialog->GetFrameWidget()->grab().save(QDir::tempPath() +
-                                                                              QStringLiteral("/qor_calculating.png"));
-                                        ClickElement(dialog, "cancel");
-                                    }
-                                });
-                  });
+        WhenReady show([] { return true; }, [] { ASSERT_NE(ShowDialogNow(), nullptr); });
+        WhenReady cancel([&] { return show.Done() && IsShown(GetDialogManager()->GetLast()); },
+                         [escape]
+                         {
+                             Dialog* dialog = GetDialogManager()->GetLast();
+                             EXPECT_EQ(QApplication::activeModalWidget(), dialog->GetFrameWidget());
+                             if (escape)
+                                 QTest::keyClick(dialog->GetUIPanel(), Qt::Key_Escape);
+                             else
+                             {
+                                 dialog->GetFrameWidget()->grab().save(
+                                     QDir::tempPath() + QStringLiteral("/qor_calculating.png"));
+                                 ClickElement(dialog, "cancel");
+                             }
+                         });
         EXPECT_FALSE(waiter->WaitForEvent());
         EXPECT_EQ(waiter->GetCancelReason(), escape ? CancelReason_Escape : CancelReason_CancelButton);
         calculating.reset();

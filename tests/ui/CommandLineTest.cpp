@@ -89,13 +89,13 @@ protected:
     // Types the text while the point pick waits; the wait ends with the pick, or after the typing.
     void TypeWhilePicking(const QString& text)
     {
-        WhenReady([] { return s_Picker->IsWaiting(); },
-                  [this, text]
-                  {
-                      TypeIntoCommandLine(text);
-                      if (s_Picker->IsWaiting())
-                          s_Picker->SetFinished();
-                  });
+        WhenReady type([] { return s_Picker->IsWaiting(); },
+                       [this, text]
+                       {
+                           TypeIntoCommandLine(text);
+                           if (s_Picker->IsWaiting())
+                               s_Picker->SetFinished();
+                       });
         s_Picker->WaitForEvent();
     }
 
@@ -165,14 +165,15 @@ TEST_F(CommandLineTest, NumbersBecomeConstraints)
 
     // A number committed in the distance field itself constrains the pick too.
     s_Record = {};
-    WhenReady([] { return s_Picker->IsWaiting(); },
-              [this]
-              {
-                  Evaluate(QStringLiteral("document.getElementById('DistanceInput').activateInline()"));
-                  QTest::keyClicks(panel.get(), QStringLiteral("7.5"));
-                  QTest::keyClick(panel.get(), Qt::Key_Return);
-                  s_Picker->SetFinished();
-              });
+    WhenReady typeDistance(
+        [] { return s_Picker->IsWaiting(); },
+        [this]
+        {
+            Evaluate(QStringLiteral("document.getElementById('DistanceInput').activateInline()"));
+            QTest::keyClicks(panel.get(), QStringLiteral("7.5"));
+            QTest::keyClick(panel.get(), Qt::Key_Return);
+            s_Picker->SetFinished();
+        });
     s_Picker->WaitForEvent();
     ASSERT_TRUE(s_Record.distance.has_value());
     EXPECT_EQ(*s_Record.distance, 7.5);
@@ -225,12 +226,12 @@ TEST_F(CommandLineTest, TypingStartsTheCommandLine)
     QTest::keyClick(panel.get(), Qt::Key_Escape);
 
     bool took = false;
-    WhenReady([] { return s_Picker->IsWaiting(); },
-              [&]
-              {
-                  took = field->IsTextEntryCharacter(L'r') && field->IsTextEntryCharacter(L'W');
-                  s_Picker->SetFinished();
-              });
+    WhenReady readFilter([] { return s_Picker->IsWaiting(); },
+                         [&]
+                         {
+                             took = field->IsTextEntryCharacter(L'r') && field->IsTextEntryCharacter(L'W');
+                             s_Picker->SetFinished();
+                         });
     s_Picker->WaitForEvent();
     EXPECT_TRUE(took);
 }

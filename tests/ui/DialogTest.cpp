@@ -43,7 +43,7 @@ protected:
     // The message box opened with the params; the action runs once it shows.
     static bool RunMessageBox(const MessageBoxParams& params, std::function<void(Dialog*)> action, QorVariant& value)
     {
-        WhenReady([] { return IsShown(LastDialog()); }, [action] { action(LastDialog()); });
+        WhenReady act([] { return IsShown(LastDialog()); }, [action] { action(LastDialog()); });
         return QorMessageBox(params, &value);
     }
     static Dialog* LastDialog() { return GetDialogManager()->GetLast(); }
@@ -214,15 +214,15 @@ TEST_F(DialogTest, DoModalTruthTable)
         SCOPED_TRACE(QString::fromStdWString(c.value.ToString()).toStdString());
         CRefPtr<Dialog> dialog;
         GetDialogManager()->CreateDialogWindow(nullptr, L"qor://appdata/plain_dialog.htm", L"", dialog);
-        WhenReady([&] { return IsShown(dialog.Get()); },
-                  [&] { dialog->GetWindowObject()->EndDialog(c.value); });
+        WhenReady end([&] { return IsShown(dialog.Get()); },
+                      [&] { dialog->GetWindowObject()->EndDialog(c.value); });
         QorVariant value;
         EXPECT_EQ(dialog->DoModal(value), c.answered);
         EXPECT_EQ(value.ToString(), c.value.ToString());
     }
     CRefPtr<Dialog> closed;
     GetDialogManager()->CreateDialogWindow(nullptr, L"qor://appdata/plain_dialog.htm", L"", closed);
-    WhenReady([&] { return IsShown(closed.Get()); }, [&] { closed->GetFrameWidget()->close(); });
+    WhenReady close([&] { return IsShown(closed.Get()); }, [&] { closed->GetFrameWidget()->close(); });
     QorVariant value;
     EXPECT_FALSE(closed->DoModal(value));
     EXPECT_EQ(value.ToInt32(), -1);
@@ -403,22 +403,25 @@ TEST_F(DialogTest, TitleWithUrlCharactersShowsUnchanged)
 // The name editor answers with the edited name, and leaves it untouched when cancelled.
 TEST_F(DialogTest, NameEditorReturnsTheNewName)
 {
-    WhenReady([] { return IsShown(LastDialog()); },
-              []
-              {
-                  Dialog* editor = LastDialog();
-                  QWebElement field = editor->GetFrame()->findFirstElement(QStringLiteral("#NameField"));
-                  EXPECT_EQ(field.evaluateJavaScript(QStringLiteral("this.value")).toString(), QStringLiteral("Box"));
-                  QTest::mouseClick(editor->GetUIPanel(), Qt::LeftButton, Qt::NoModifier, field.geometry().center());
-                  QTest::keyClick(editor->GetUIPanel(), Qt::Key_End);
-                  QTest::keyClicks(editor->GetUIPanel(), QStringLiteral(" 2"));
-                  ClickElement(editor, "DialogOK");
-              });
+    WhenReady edit([] { return IsShown(LastDialog()); },
+                   []
+                   {
+                       Dialog* editor = LastDialog();
+                       QWebElement field = editor->GetFrame()->findFirstElement(QStringLiteral("#NameField"));
+                       EXPECT_EQ(field.evaluateJavaScript(QStringLiteral("this.value")).toString(),
+                                 QStringLiteral("Box"));
+                       QTest::mouseClick(editor->GetUIPanel(), Qt::LeftButton, Qt::NoModifier,
+                                         field.geometry().center());
+                       QTest::keyClick(editor->GetUIPanel(), Qt::Key_End);
+                       QTest::keyClicks(editor->GetUIPanel(), QStringLiteral(" 2"));
+                       ClickElement(editor, "DialogOK");
+                   });
     std::wstring name = L"unchanged";
     EXPECT_TRUE(EditNameDialog(L"", L"Box", name));
     EXPECT_EQ(name, L"Box 2");
 
-    WhenReady([] { return IsShown(LastDialog()); }, [] { ClickElement(LastDialog(), "DialogCancel"); });
+    WhenReady cancel([] { return IsShown(LastDialog()); },
+                     [] { ClickElement(LastDialog(), "DialogCancel"); });
     name = L"unchanged";
     EXPECT_FALSE(EditNameDialog(L"", L"Box", name));
     EXPECT_EQ(name, L"unchanged");
@@ -435,24 +438,25 @@ TEST_F(DialogTest, ClosingAWaitedPopupEndsTheWait)
     EXPECT_TRUE(dialog->IsUIEvent(L"display")) << "the first showing ends a wait";
 
     CRefPtr<WaitableObject> nested(new WaitableObject);
-    WhenReady([] { return true; },
-              [&]
-              {
-                  WhenReady([] { return true; }, [&] { dialog->GetFrameWidget()->close(); });
-                  EXPECT_FALSE(nested->WaitForEvent());
-              });
+    WhenReady nest([] { return true; },
+                   [&]
+                   {
+                       WhenReady close([] { return true; }, [&] { dialog->GetFrameWidget()->close(); });
+                       EXPECT_FALSE(nested->WaitForEvent());
+                   });
     EXPECT_FALSE(dialog->WaitForEvent());
     EXPECT_EQ(dialog->GetCancelReason(), CancelReason_Other);
     EXPECT_EQ(nested->GetCancelReason(), CancelReason_Other);
     ASSERT_NE(dialog->GetFrameWidget(), nullptr) << "the window stays while the script waits";
     EXPECT_TRUE(dialog->GetFrameWidget()->isVisible());
 
-    WhenReady([] { return true; },
-              [&]
-              {
-                  dialog->GetFrame()->evaluateJavaScript(QStringLiteral("qorWindow.endDialog(3)"));
-                  dialog->GetFrameWidget()->close();
-              });
+    WhenReady endAndClose([] { return true; },
+                          [&]
+                          {
+                              dialog->GetFrame()->evaluateJavaScript(
+                                  QStringLiteral("qorWindow.endDialog(3)"));
+                              dialog->GetFrameWidget()->close();
+                          });
     EXPECT_TRUE(dialog->WaitForEvent());
     EXPECT_EQ(dialog->GetEventState(), WaitableEvent_Finished);
 }
@@ -474,22 +478,25 @@ function OnKeyDownEvent(e) {
     GetDialogManager()->CreateDialogWindow(nullptr, L"qor://appdata/key_dialog.htm", L"", dialog);
     QString typed;
     QString keys;
-    WhenReady([&] { return IsShown(dialog.Get()); },
-              [&]
-              {
-                  dialog->GetFrameWidget()->activateWindow();
-                  if (!QTest::qWaitForWindowActive(dialog->GetFrameWidget()))
-                  {
-                      ADD_FAILURE() << "the dialog never became active";
-                      dialog->GetFrameWidget()->close();
-                      return;
-                  }
-                  ClickElement(dialog.Get(), "field");
-                  QTest::keyClicks(dialog->GetUIPanel(), QStringLiteral("axb"));
-                  typed = dialog->GetFrame()->evaluateJavaScript(QStringLiteral("document.getElementById('field').value")).toString();
-                  keys = dialog->GetFrame()->evaluateJavaScript(QStringLiteral("keys.join()")).toString();
-                  QTest::keyClick(dialog->GetUIPanel(), Qt::Key_Escape);
-              });
+    WhenReady typeKeys(
+        [&] { return IsShown(dialog.Get()); },
+        [&]
+        {
+            dialog->GetFrameWidget()->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog->GetFrameWidget()))
+            {
+                ADD_FAILURE() << "the dialog never became active";
+                dialog->GetFrameWidget()->close();
+                return;
+            }
+            ClickElement(dialog.Get(), "field");
+            QTest::keyClicks(dialog->GetUIPanel(), QStringLiteral("axb"));
+            typed = dialog->GetFrame()
+                        ->evaluateJavaScript(QStringLiteral("document.getElementById('field').value"))
+                        .toString();
+            keys = dialog->GetFrame()->evaluateJavaScript(QStringLiteral("keys.join()")).toString();
+            QTest::keyClick(dialog->GetUIPanel(), Qt::Key_Escape);
+        });
     QorVariant value;
     EXPECT_TRUE(dialog->DoModal(value));
     EXPECT_EQ(value.ToInt32(), 7) << "the page's own answer to Escape";

@@ -24,13 +24,14 @@ TEST_F(EditIniPromptTest, ThePromptNamesTheSettingsFileAndEitherAnswerEndsIt)
     for (const char* answer : {"DialogCancel", "DialogOK"})
     {
         QString shown;
-        WhenReady([] { return IsShown(GetDialogManager()->GetLast()); },
-                  [&]
-                  {
-                      Dialog* prompt = GetDialogManager()->GetLast();
-                      shown = prompt->GetFrame()->findFirstElement(QStringLiteral("#IniPath")).toPlainText();
-                      ClickElement(prompt, answer);
-                  });
+        WhenReady answerPrompt(
+            [] { return IsShown(GetDialogManager()->GetLast()); },
+            [&]
+            {
+                Dialog* prompt = GetDialogManager()->GetLast();
+                shown = prompt->GetFrame()->findFirstElement(QStringLiteral("#IniPath")).toPlainText();
+                ClickElement(prompt, answer);
+            });
         ASSERT_TRUE(ExecScript(L"qor.settings.editIniFile();", L"test.js")) << answer;
         EXPECT_EQ(shown, QString::fromStdWString(path)) << answer;
         QTest::qWait(0);

@@ -210,19 +210,20 @@ TEST_F(FlyoutTest, TextFieldEditMenuRunsTheChosenCommand)
     const QPoint field = page->findFirstElement(QStringLiteral("#field")).geometry().center();
     QString disabled;
     QRect menuGeometry;
-    WhenReady([] { return IsShown(GetFlyoutManager()->GetTopFlyout()); },
-              [&]
-              {
-                  Flyout* menu = GetFlyoutManager()->GetTopFlyout();
-                  disabled = menu->GetFrame()
-                                 ->evaluateJavaScript(QStringLiteral(
-                                     "Array.prototype.map.call(document.querySelectorAll('[disabled]'), "
-                                     "function (e) { return e.id; }).join()"))
-                                 .toString();
-                  menuGeometry = menu->GetFrameWidget()->geometry();
-                  menu->GetFrameWidget()->grab().save(QDir::tempPath() + QStringLiteral("/qor_edit_menu.png"));
-                  ClickElement(menu, "SelectAll");
-              });
+    WhenReady pickSelectAll(
+        [] { return IsShown(GetFlyoutManager()->GetTopFlyout()); },
+        [&]
+        {
+            Flyout* menu = GetFlyoutManager()->GetTopFlyout();
+            disabled = menu->GetFrame()
+                           ->evaluateJavaScript(QStringLiteral(
+                               "Array.prototype.map.call(document.querySelectorAll('[disabled]'), "
+                               "function (e) { return e.id; }).join()"))
+                           .toString();
+            menuGeometry = menu->GetFrameWidget()->geometry();
+            menu->GetFrameWidget()->grab().save(QDir::tempPath() + QStringLiteral("/qor_edit_menu.png"));
+            ClickElement(menu, "SelectAll");
+        });
     QTest::mouseClick(panel->windowHandle(), Qt::RightButton, Qt::NoModifier, field);
     EXPECT_EQ(disabled, QStringLiteral("Cut,Copy")) << "nothing is selected to cut or copy";
     EXPECT_EQ(menuGeometry.topLeft(), panel->mapToGlobal(field) - QPoint(0, 1)) << "below the cursor, one row up";

@@ -1000,34 +1000,6 @@ public:
     }
 };
 
-// Runs the action once the condition holds, from a timer: a command launched from the window runs inside
-// an event, so the test's own steps would wait behind it.
-class WhenReady
-{
-public:
-    WhenReady(QObject* context, std::function<bool()> ready, std::function<void()> action)
-        : m_Ready(std::move(ready)), m_Action(std::move(action))
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, context,
-                         [this]
-                         {
-                             if (m_Done || !m_Ready())
-                                 return;
-                             m_Done = true;
-                             m_Timer.stop();
-                             m_Action();
-                         });
-        m_Timer.start(50);
-    }
-    bool Done() const { return m_Done; }
-
-private:
-    std::function<bool()> m_Ready;
-    std::function<void()> m_Action;
-    bool m_Done = false;
-    QTimer m_Timer;
-};
-
 // Launches the command from inside an event, as a click on its side-pane button does: the command manager
 // then takes the launch up once that event (and the page loads it starts) is over.
 void LaunchFromTheWindow(const std::wstring& command)
@@ -1069,7 +1041,10 @@ TEST_F(MainWindowTest, LineFromTheWindowIsDrawnBetweenTwoClicks)
     bool bothSides = false;
     std::unique_ptr<PickClicker> user;
     WhenReady switchOn(
-        top, [] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"bothSides").isNull(); },
+        [] {
+            return IsPointPickerWaiting() && CommandArea() &&
+                   !CommandArea()->FindElement(L"bothSides").isNull();
+        },
         [&]
         {
             CommandArea()->FindElement(L"bothSides").evaluateJavaScript(QStringLiteral("this.value = true"));
@@ -1119,19 +1094,17 @@ TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
     };
     double typedWidth = 0, typedHeight = 0, followed = -1;
     std::unique_ptr<PickClicker> user, heightUser;
-    WhenReady typeWidth(
-        top, [&] { return IsPointPickerWaiting() && CommandArea() && !field(L"width").isNull(); },
-        [&] { type(L"width", QStringLiteral("3")); });
+    WhenReady typeWidth([&] { return IsPointPickerWaiting() && CommandArea() && !field(L"width").isNull(); },
+                        [&] { type(L"width", QStringLiteral("3")); });
     // The commit shows the formatted value a moment before it reaches the binding.
-    WhenReady typeHeight(
-        top, [&] { return typeWidth.Done() && input(2).ToDouble() == 3; },
-        [&]
-        {
-            typedWidth = input(2).ToDouble();
-            type(L"extrusion", QStringLiteral("2"));
-        });
+    WhenReady typeHeight([&] { return typeWidth.Done() && input(2).ToDouble() == 3; },
+                         [&]
+                         {
+                             typedWidth = input(2).ToDouble();
+                             type(L"extrusion", QStringLiteral("2"));
+                         });
     WhenReady pick(
-        top, [&] { return typeHeight.Done() && input(4).ToDouble() == 2; },
+        [&] { return typeHeight.Done() && input(4).ToDouble() == 2; },
         [&]
         {
             typedHeight = input(4).ToDouble();
@@ -1184,14 +1157,13 @@ TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
         SCOPED_TRACE(QString::fromStdWString(command).toStdString());
         errors.Errors().clear();
         bool waited = false, pageShown = false;
-        WhenReady cancel(
-            window, [] { return GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
-            [&]
-            {
-                waited = true;
-                pageShown = CommandArea() && CommandArea()->GetUIStackSize() > 0;
-                FireUIEvent(L"cancel");
-            });
+        WhenReady cancel([] { return GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
+                         [&]
+                         {
+                             waited = true;
+                             pageShown = CommandArea() && CommandArea()->GetUIStackSize() > 0;
+                             FireUIEvent(L"cancel");
+                         });
         LaunchFromTheWindow(command);
         EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
         EXPECT_TRUE(waited);
@@ -2164,7 +2136,6 @@ TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
     BasePoint3D<double> dragged, undone, redone;
     UserInput user;
     WhenReady edit(
-        top,
         [&] { return image->showGrips && CommandArea() && !CommandArea()->FindElement(L"done").isNull(); },
         [&]
         {
@@ -3913,7 +3884,7 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAP
     // Again, with the turned box selected: the page shows the angle in force; a cancel leaves no trace.
     QString shown;
     WhenReady cancel(
-        window, [] { return IsPointPickerWaiting(); },
+        [] { return IsPointPickerWaiting(); },
         [&]
         {
             shown = CommandArea()

@@ -53,19 +53,21 @@ TEST_F(ModalDialogsTest, OtherDialogsStepAsideWhileOneRunsAndTheOwnerStays)
     CRefPtr<Dialog> modal = Open(owner->GetFrameWidget());
     bool otherVisible = true, ownerVisible = false, ownerEnabled = false;
     QString answer;
-    WhenReady([&] { return IsShown(modal.Get()); },
-              [&]
-              {
-                  otherVisible = other->GetFrameWidget()->isVisible();
-                  ownerVisible = owner->GetFrameWidget()->isVisible();
-                  ownerEnabled = owner->GetFrameWidget()->isEnabled();
-                  // From its page: a nested run answers -1 at once, and the state and size read back.
-                  answer = modal->GetFrame()
-                               ->evaluateJavaScript("qorWindow.doModal() + '|' + qorWindow.isMaximized + '|' + "
-                                                    "qorWindow.getSize().width")
-                               .toString();
-                  modal->GetWindowObject()->EndDialog(QorVariant(int32_t(7)));
-              });
+    WhenReady readAndEnd([&] { return IsShown(modal.Get()); },
+                         [&]
+                         {
+                             otherVisible = other->GetFrameWidget()->isVisible();
+                             ownerVisible = owner->GetFrameWidget()->isVisible();
+                             ownerEnabled = owner->GetFrameWidget()->isEnabled();
+                             // From its page: a nested run answers -1 at once, and the state and size read
+                             // back.
+                             answer = modal->GetFrame()
+                                          ->evaluateJavaScript(
+                                              "qorWindow.doModal() + '|' + qorWindow.isMaximized + '|' + "
+                                              "qorWindow.getSize().width")
+                                          .toString();
+                             modal->GetWindowObject()->EndDialog(QorVariant(int32_t(7)));
+                         });
     QorVariant value;
     EXPECT_TRUE(modal->DoModal(value));
     EXPECT_EQ(value.ToInt32(), 7);

@@ -4,10 +4,11 @@
 
 #include "commands/CommandManager.h"
 #include "commands/KeyboardInput.h"
+#include "commands/WaitableObjectManager.h"
 #include "runtime/Document.h"
 #include "runtime/DocumentComponents.h"
-#include "ui/UIClock.h"
 #include "ui/PopupWindow.h"
+#include "ui/UIClock.h"
 #include "ui/UIPanel.h"
 #include "ui/WebEngineSetup.h"
 
@@ -25,7 +26,8 @@
 // Popups as a user meets them: the application's event wrapping, so that
 // keys pass the keyboard handling before they reach a window, and a document
 // with its command manager and its dialog and flyout managers (made again for
-// every test, and taken down after it).
+// every test, and taken down after it).  UI events that arrive while nothing waits are kept for the next
+// wait program-wide, until a command starts: each test starts and leaves with none, as a command would.
 class PopupTest : public ::testing::Test
 {
 protected:
@@ -49,9 +51,11 @@ protected:
         SetDocumentBuildStep(DocumentBuildStep::MainWindow, nullptr);
         SetDocumentBuildStep(DocumentBuildStep::MainWindowLayout, nullptr);
         ASSERT_TRUE(QorDocument::Init(L"", L"", false));
+        GetWaitableObjectManager().ClearWaitableObjectEvents();
     }
     void TearDown() override
     {
+        GetWaitableObjectManager().ClearWaitableObjectEvents();
         QorDocument::Destroy();
         QTest::qWait(0);
         SetDocumentBuildStep(DocumentBuildStep::MainWindow, m_MainWindowStep);
@@ -79,21 +83,37 @@ private:
     static uint64_t Read() { return Now(); }
 };
 
-// Runs the action on the event loop once the condition holds (checked every
-// 10 ms, for at most 10 s), from inside whatever loop runs then.
-inline void WhenReady(std::function<bool()> condition, std::function<void()> action, int tries = 1000)
+// Runs the action once, from a timer, as soon as the condition holds (checked every 10 ms), from inside
+// whatever loop runs then: a test's steps in a modal loop or a wait would otherwise run only after it.
+// The test owns it: once it goes out of scope neither the condition nor the action runs again, so neither
+// outlives the locals they capture.
+class WhenReady
 {
-    QTimer::singleShot(10,
-                       [condition = std::move(condition), action = std::move(action), tries]() mutable
-                       {
-                           if (condition())
-                               action();
-                           else if (tries > 0)
-                               WhenReady(std::move(condition), std::move(action), tries - 1);
-                           else
-                               ADD_FAILURE() << "the popup never became ready";
-                       });
-}
+public:
+    WhenReady(std::function<bool()> ready, std::function<void()> action)
+        : m_Ready(std::move(ready)), m_Action(std::move(action))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout,
+                         [this]
+                         {
+                             if (m_Done || !m_Ready())
+                                 return;
+                             m_Done = true;
+                             m_Timer.stop();
+                             m_Action();
+                         });
+        m_Timer.start(10);
+    }
+    WhenReady(const WhenReady&) = delete;
+    WhenReady& operator=(const WhenReady&) = delete;
+    bool Done() const { return m_Done; }
+
+private:
+    std::function<bool()> m_Ready;
+    std::function<void()> m_Action;
+    bool m_Done = false;
+    QTimer m_Timer;
+};
 
 // The popup's page has loaded and its window shows.
 inline bool IsShown(PopupWindow* popup)

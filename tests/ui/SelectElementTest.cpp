@@ -67,7 +67,7 @@ TEST_F(SelectElementTest, ActsAsASelectBox)
     ASSERT_TRUE(QTest::qWaitFor([] { return GetKeyboardInputHandler() != nullptr; })) << "the box takes the keys";
     // A script waiting for the page hears the box's id when the choice changes.
     CRefPtr<WaitableObject> waiter(new WaitableObject);
-    WhenReady([] { return true; }, [&] { QTest::keyClick(panel.get(), Qt::Key_Up); });
+    WhenReady pressUp([] { return true; }, [&] { QTest::keyClick(panel.get(), Qt::Key_Up); });
     EXPECT_TRUE(waiter->WaitForEvent());
     EXPECT_TRUE(waiter->IsUIEvent(L"shape"));
     EXPECT_EQ(Evaluate("changes.join()"), QStringLiteral("square"));

@@ -47,10 +47,10 @@ protected:
     void SetUp() override
     {
         PopupTest::SetUp();
-        WriteAppDataPage("elements.htm", c_ElementsPage);
+        WriteAppDataPage("small_elements.htm", c_ElementsPage);
         panel.reset(UIPanel::Create(nullptr, DockLeft, false, QSize(400, 500)));
         panel->resize(400, 500);
-        LoadAndWait(*panel, L"qor://appdata/elements.htm");
+        LoadAndWait(*panel, L"qor://appdata/small_elements.htm");
         frame = panel->page()->mainFrame();
         panel->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
