@@ -22,6 +22,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "database/UndoManager.h"
+#include "fileio/HalvernLibrary.h"
 #include "fileio/MeshExportSettings.h"
 #include "objectmodel/OrientationEditorOM.h"
 #include "objects/BRep.h"
@@ -806,6 +807,11 @@ TEST_F(MainWindowTest, ABackgroundImagePlacedByTwoClicksShowsInTheTopViewport)
 // B-rep of B-spline patches, drawn in the viewports.
 TEST_F(MainWindowTest, ASubdivisionImportOfACubeAddsOneClosedBRep)
 {
+    // Without them the import says so in a modal box, which nobody here would close.
+    ASSERT_TRUE(QFileInfo(QString::fromStdWString(GetProcessDir() + L"halvern.dat")).isFile())
+        << "the build writes libhalvern's basis file beside the program";
+    ASSERT_TRUE(QFileInfo(QString::fromStdWString(GetHalvernLibraryPath())).isFile())
+        << "the build puts libhalvern beside the main library";
     const QString file = m_Dir.filePath("cube.obj");
     {
         QFile obj(file);
