@@ -50,7 +50,6 @@
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
-#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shell.hxx>
 
 #include <algorithm>
@@ -231,12 +230,7 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape
     for (TopExp_Explorer face(shape, TopAbs_FACE); face.More(); face.Next())
         if (!inputs.Contains(face.Current()))
             AddFaceToCheck(TopoDS::Face(face.Current()), builder, made);
-    // The checker keys its records by the shape without its orientation: a face met again is not checked again.
-    std::vector<TopoDS_Face> faces;
-    TopTools_MapOfShape seen;
-    for (TopoDS_Iterator it(made); it.More(); it.Next())
-        if (seen.Add(it.Value()))
-            faces.push_back(TopoDS::Face(it.Value()));
+    const std::vector<TopoDS_Face> faces = DistinctFaces(made);
     const int count = static_cast<int>(faces.size());
     const int passed = IwParallelFor(count + 1, [&](int i) {
         return i < count ? IsValidFaceAlone(faces[static_cast<std::size_t>(i)], 1) : ShellsAndSolidsPass(shape);

@@ -213,19 +213,24 @@ bool AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS
     return true;
 }
 
-bool FacesToCheckPass(const TopoDS_Compound& faces)
+std::vector<TopoDS_Face> DistinctFaces(const TopoDS_Compound& faces)
 {
-    // The checker keys its records by the shape without its orientation: a face met again is not checked again.
-    std::vector<TopoDS_Shape> each;
+    std::vector<TopoDS_Face> each;
     TopTools_MapOfShape seen;
     for (TopoDS_Iterator it(faces); it.More(); it.Next())
         if (seen.Add(it.Value()))
-            each.push_back(it.Value());
+            each.push_back(TopoDS::Face(it.Value()));
+    return each;
+}
+
+bool FacesToCheckPass(const TopoDS_Compound& faces)
+{
+    const std::vector<TopoDS_Face> each = DistinctFaces(faces);
     std::atomic<bool> refused{false};
     OSD_Parallel::For(
         0, static_cast<int>(each.size()),
         [&](int i) {
-            if (!refused && !IsValidFaceAlone(TopoDS::Face(each[i]), 1))
+            if (!refused && !IsValidFaceAlone(each[i], 1))
                 refused = true;
         },
         each.size() < 2);

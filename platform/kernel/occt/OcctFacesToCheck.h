@@ -14,10 +14,16 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
 
+#include <vector>
+
 // Adds the face to the compound: whole, or as such parts when it has many holes, its outer wire bounds it
 // (its box holds every other wire's, and it runs about the face's material) and its wires are plain. True
 // when it went in parts.
 bool AddFaceToCheck(const TopoDS_Face& face, const BRep_Builder& builder, TopoDS_Compound& compound);
+
+// The compound's faces, each once as first met: the checker keys its records by the shape without its
+// orientation, so a face met again is not checked again.
+std::vector<TopoDS_Face> DistinctFaces(const TopoDS_Compound& faces);
 
 // Whether every face of the compound (faces and parts as AddFaceToCheck adds them) passes the checker with
 // its wires, edges and vertices: the checker's verdict on the compound. Each face, once as first met, is checked
