@@ -4,6 +4,8 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctCreaseBands.h"
 #include "platform/kernel/occt/OcctCreaseBandsApart.h"
+#include "platform/kernel/occt/OcctCollapsedSides.h"
+#include "platform/kernel/occt/OcctCutEnds.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -28,8 +30,10 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -151,15 +155,17 @@ bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, double tolerance)
     return MakeEdgesSameParameter(divided, tolerance, IwTrimsAsFileStored());
 }
 
-// Whether some vertex lies farther from the end of one of its edges' curves in space than the checker allows
-// there (the wider of the vertex and the edge): the checker then refuses the shape, and the split is no result.
 // OCCT ends a cut across a face at a vertex on the face's boundary edge, which may lie off the cut's surface
 // within its own tolerance, and does not always widen the vertex enough (v5_teapot's largest B-rep: cuts
-// ending 0.00165 from a vertex of 0.00148); told here, the refused split is neither converted back nor checked.
-bool SomeVertexMissesItsEdgesEnd(const TopoDS_Shape& shape)
+// ending 0.00165 from a vertex of 0.00148), which the checker refuses. Each vertex farther from the end of one
+// of its edges' curves in space than the checker allows there (the wider of the vertex and the edge) is
+// widened to the farthest such miss; false, with nothing widened, when a miss is wider than `tolerance` (the
+// B-rep's): the split is then no result, and is neither converted back nor checked.
+bool WidenVerticesToTheirEdgesEnds(const TopoDS_Shape& shape, double tolerance)
 {
     TopTools_IndexedMapOfShape edges;
     TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    std::vector<std::pair<TopoDS_Vertex, double>> widened;
     for (int i = 1; i <= edges.Extent(); ++i)
     {
         const TopoDS_Edge edge = TopoDS::Edge(edges(i).Oriented(TopAbs_FORWARD));
@@ -179,11 +185,21 @@ bool SomeVertexMissesItsEdgesEnd(const TopoDS_Shape& shape)
             const gp_Pnt at = curve->Value(end == TopAbs_FORWARD ? first : last).Transformed(location.Transformation());
             // Compared as the checker compares, squared.
             const double allowed = std::max(BRep_Tool::Tolerance(vertex), BRep_Tool::Tolerance(edge));
-            if (BRep_Tool::Pnt(vertex).SquareDistance(at) > allowed * allowed)
-                return true;
+            const double miss = BRep_Tool::Pnt(vertex).SquareDistance(at);
+            if (miss <= allowed * allowed)
+                continue;
+            // Just over the miss, so that the checker's squared comparison takes it after rounding.
+            const double wider = std::sqrt(miss) * (1 + 1e-9);
+            if (wider > tolerance)
+                return false;
+            widened.emplace_back(vertex, wider);
         }
     }
-    return false;
+    BRep_Builder builder;
+    for (const auto& [vertex, wider] : widened)
+        if (wider > BRep_Tool::Tolerance(vertex))
+            builder.UpdateVertex(vertex, wider);
+    return true;
 }
 
 std::size_t CountFaces(const IwBrep& brep)
@@ -261,11 +277,26 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 run.result = applied->Apply(run.result);
                 own.history->Merge(applied->History());
             }
+            Handle(ShapeBuild_ReShape) ends = new ShapeBuild_ReShape;
+            if (EndCutsAtNearbyVertices(shapes.front(), *own.history, run.result, ends))
+            {
+                run.result = ends->Apply(run.result);
+                own.history->Merge(ends->History());
+            }
+            TopTools_IndexedMapOfShape unchanged;
+            TopExp::MapShapes(own.shape, TopAbs_FACE, unchanged);
+            Handle(ShapeBuild_ReShape) jumps = new ShapeBuild_ReShape;
+            if (CloseJumpsAlongCollapsedSides(run.result, unchanged, GetTolerance(), jumps))
+            {
+                run.result = jumps->Apply(run.result);
+                own.history->Merge(jumps->History());
+            }
             run.history = own.history;
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
             CutCurvesToTheirSpans(run.result);
-            if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()) || SomeVertexMissesItsEdgesEnd(run.result))
+            if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()) ||
+                !WidenVerticesToTheirEdgesEnds(run.result, GetTolerance()))
                 return IwOcctRun{};
             run.standsForResult = true;
             return run;
