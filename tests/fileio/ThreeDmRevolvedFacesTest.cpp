@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/DocumentFileWrite.h"
@@ -389,6 +391,39 @@ TEST_F(ThreeDmLoadTest, ModellersFilesOpenWithEveryBrepValid) {
     EXPECT_EQ(loaded, breps);
     EXPECT_EQ(GetLastONLoadReport().find("left out"), std::string::npos) << GetLastONLoadReport();
   }
+}
+
+// The teapot's body, creased at its surfaces' knots, arrives split into its patches, and saved and opened
+// again with the same faces and edges: where a patch's cut ended on an edge lying within a vertex's
+// tolerance at the lid knob's pole, and its loop jumped along the side its surface collapses there, the
+// writer and reader made two more edges of it; where the cut ends missed their vertices, the split was
+// refused.
+TEST_F(ThreeDmLoadTest, TeapotSplitAtItsCreasesOpensAgainAsSaved) {
+  const std::string path = kCorpus + "/V5/v5_teapot.3dm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+  const auto largest = [this] {
+    std::pair<size_t, size_t> most{0, 0}; // faces, edges
+    for (GeomObjectBase* object : Objects()) {
+      if (object->GetType() != GeomObject_BRep) continue;
+      IwTArray<IwFace*> faces;
+      IwTArray<IwEdge*> edges;
+      static_cast<BRep*>(object)->GetIwBrep()->GetFaces(faces);
+      static_cast<BRep*>(object)->GetIwBrep()->GetEdges(edges);
+      most = std::max(most, {faces.GetSize(), edges.GetSize()});
+    }
+    return most;
+  };
+  ASSERT_TRUE(Open(QString::fromStdString(path).toStdWString()));
+  const std::pair<size_t, size_t> first = largest();
+  EXPECT_EQ(first.first, 85u); // 68 faces unsplit
+  const std::wstring saved = Path("teapot.3dm");
+  FILE* out = std::fopen(QFile::encodeName(QString::fromStdWString(saved)).constData(), "wb");
+  ASSERT_TRUE(out);
+  EXPECT_TRUE(WriteRhinoFile(out, SaveMethod_All, 5));
+  ASSERT_TRUE(CloseWrittenStream(out));
+  m_Database->DestroyAllGeometry();
+  ASSERT_TRUE(Open(saved));
+  EXPECT_EQ(largest(), first);
 }
 
 // Saved and opened again, every revolved face comes back whole with its area: the surface keeps its
