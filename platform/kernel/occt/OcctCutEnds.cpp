@@ -3,15 +3,14 @@
 #include <BRep_Tool.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
-#include <TopExp.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <TopTools_ListOfShape.hxx>
 #include <NCollection_IndexedDataMap.hxx>
+#include <TopExp.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
-#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
@@ -95,8 +94,9 @@ bool EndCutsAtNearbyVertices(const TopoDS_Shape& original, const BRepTools_Histo
             if (kept.Contains(made))
                 continue;
             const TopoDS_Vertex& end = ends.Contains(first) ? first : last;
-            // The whole edge within the end vertex's tolerance: the cut may end there without leaving the
-            // piece's stretch of any face's boundary farther from the boundary than the vertex allows.
+            // The whole edge within the end vertex's tolerance, so that the piece's stretch of every face's
+            // boundary stays within it (a piece alone within it is not enough: v4_SolidHandle's trims could
+            // then no longer be made to run with their edges).
             const std::optional<double> whole = FarthestFrom(TopoDS::Edge(edges(i)), BRep_Tool::Pnt(end));
             const std::optional<double> farthest = FarthestFrom(piece, BRep_Tool::Pnt(end));
             if (!whole || !farthest || *whole > BRep_Tool::Tolerance(end))
