@@ -4,8 +4,9 @@
 #include <BRep_Tool.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <NCollection_IndexedDataMap.hxx>
 #include <TopExp.hxx>
-#include <TopExp_Explorer.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
@@ -122,11 +123,19 @@ std::vector<TopoDS_Edge> Jumps(const TopoDS_Wire& wire, const TopoDS_Face& face,
     const std::vector<Use> uses = Uses(wire, face);
     std::vector<TopoDS_Edge> jumps;
     // Each use's end goes on to the use starting at its vertex nearest in the parameter plane, nearest pairs first.
+    NCollection_IndexedDataMap<TopoDS_Shape, std::vector<std::size_t>, TopTools_ShapeMapHasher> startingAt;
+    for (std::size_t j = 0; j < uses.size(); ++j)
+    {
+        if (!startingAt.Contains(uses[j].first))
+            startingAt.Add(uses[j].first, {});
+        startingAt.ChangeFromKey(uses[j].first).push_back(j);
+    }
     std::vector<std::tuple<double, std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < uses.size(); ++i)
-        for (std::size_t j = 0; j < uses.size(); ++j)
-            if ((i != j || uses.size() == 1) && uses[i].last.IsSame(uses[j].first))
-                pairs.emplace_back(uses[i].end.SquareDistance(uses[j].start), i, j);
+        if (const std::vector<std::size_t>* next = startingAt.Seek(uses[i].last))
+            for (const std::size_t j : *next)
+                if (i != j || uses.size() == 1)
+                    pairs.emplace_back(uses[i].end.SquareDistance(uses[j].start), i, j);
     std::sort(pairs.begin(), pairs.end());
     std::vector<bool> ended(uses.size()), started(uses.size());
     for (const auto& [distance, i, j] : pairs)
