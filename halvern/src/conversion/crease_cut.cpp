@@ -223,12 +223,12 @@ bool cut(tri_mesh* w)
         if (is_hard(w->creases[i]))
             for (int k = 0; k < 2; ++k)
                 ++nce[size_t(w->edges[w->creases[i].edge][k])];
-    // Only the fans of the vertices on hard creases are walked; the tables
-    // are built afresh once the cut is made.
+    // Only the fans and neighbour lists of the vertices on hard creases are
+    // walked; the tables are built afresh once the cut is made, so the
+    // other lists are left as they came.
     for (int32_t v = 0; v < w->numv; ++v)
         if (nce[size_t(v)] > 0 && !ends_of_hard.push_back(v))
             return false;
-    tri_mesh_prune_neighbours(w);
     if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad_sound(w) != 0)
         return false;
     cut_plan plan;

@@ -183,7 +183,9 @@ int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh)
 int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, "order_vertex_fans_at"));
-    if (!mesh || (mesh->flags & TM_STALE_NBRS) ||
+    // The listed vertices' lists are made afresh from their faces and the
+    // edge table; no other list is read, so stale ones elsewhere may stay.
+    if (!mesh ||
         (mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts || (mesh->nume > 0 && !mesh->edge_faces))))
         return -1;
     lib_array<int32_t> corners, forward, backward, ordered;

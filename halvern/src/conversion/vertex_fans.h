@@ -19,9 +19,9 @@ int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh);
 
 // The same order at the given vertices only, for a caller that walks the
 // fans of a few: their neighbour lists come out as the whole-mesh call
-// leaves them (edge neighbours in fan order), every other list as it was.
-// For a mesh that passed the whole-mesh call's check (triangles, face
-// lists, edges); the neighbour lists must be current (pruned) on entry.  0, or -1 for a
-// vertex outside the mesh, stale lists, or when memory runs out (the lists
+// leaves them on current lists (edge neighbours in fan order), every other
+// list as it was, stale or not, and the stale flag as it was.  For a mesh
+// that passed the whole-mesh call's check (triangles, face lists, edges).
+// 0, or -1 for a vertex outside the mesh or when memory runs out (the lists
 // are then marked stale).
 int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count);

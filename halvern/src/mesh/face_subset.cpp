@@ -384,8 +384,11 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
         return false;
     if (tri_mesh_build_vertex_faces(out) != 0)
         return false;
-    if (source->edges || source->edge_curves || source->creases)
-        pruned_neighbours ? tri_mesh_build_edges_pruned(out) : tri_mesh_build_edges(out, 1);
+    // The part's topology verdict is not wanted here.
+    if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
+        tri_mesh_build_part_edges_pruned(out, source, list);
+    else if (source->edges || source->edge_curves || source->creases)
+        tri_mesh_build_edges(out, 1);
     if (source->creases && !copy_creases(out, source))
         return false;
     if (source->edge_curves && !copy_edge_curves(out, source, verts))

@@ -74,9 +74,9 @@ private:
 // The sorted table of distinct side keys (lo, hi) into edges and nume: a
 // radix sort whose first digit is the whole lower vertex (one counting pass
 // over the sides puts them in runs by lo), then each run, a vertex's few
-// sides, sorted by hi with its repeats dropped.  0, or -1 when memory runs
-// out.
-int32_t sorted_edge_keys(tri_mesh* mesh)
+// sides, sorted by hi with its repeats dropped; *loop tells whether a key
+// joins a vertex to itself.  0, or -1 when memory runs out.
+int32_t sorted_edge_keys(tri_mesh* mesh, bool* loop)
 {
     // Each side travels with its place in face_edges (3 f + k), which gets
     // the index of its key as the repeats are dropped.
@@ -115,6 +115,7 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
         return -1;
     int32_t* places = &mesh->face_edges[0][0];
     int32_t e = -1;
+    *loop = false;
     for (size_t v = 0; v < size_t(mesh->numv); ++v)
     {
         side_entry* run = sides.data() + run_begin(v);
@@ -131,6 +132,7 @@ int32_t sorted_edge_keys(tri_mesh* mesh)
             {
                 mesh->edges[++e][0] = int32_t(v);
                 mesh->edges[e][1] = run[i].hi;
+                *loop |= run[i].hi == int32_t(v);
             }
             places[run[i].place] = e;
         }
@@ -392,11 +394,14 @@ bool count_vertex_edges(const tri_mesh* mesh, lib_array<int32_t>& edges, lib_arr
     std::fill(edges.begin(), edges.end(), 0);
     std::fill(boundary.begin(), boundary.end(), 0);
     for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        const int32_t on_boundary = is_boundary(mesh, e);
         for (const int32_t v : mesh->edges[e])
         {
             ++edges[size_t(v)];
-            boundary[size_t(v)] += is_boundary(mesh, e);
+            boundary[size_t(v)] += on_boundary;
         }
+    }
     return true;
 }
 
@@ -696,15 +701,14 @@ int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists)
     mesh->vert_verts = nullptr;
     lib_free(mesh->face_edges);
     mesh->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(mesh->numf) * sizeof(int32_t[3])));
-    if (!mesh->face_edges || sorted_edge_keys(mesh) != 0)
+    bool loop = false;
+    if (!mesh->face_edges || sorted_edge_keys(mesh, &loop) != 0)
         return TOPO_FAILED;
     const int32_t nume = mesh->nume;
     edge_rows rows;
     if (!rows.build(mesh))
         return TOPO_FAILED;
-    bool lists_after = pruned_lists && option != 0;
-    for (int32_t e = 0; lists_after && e < nume; ++e)
-        lists_after = mesh->edges[e][0] != mesh->edges[e][1];
+    const bool lists_after = pruned_lists && option != 0 && !loop;
     if (lists_after)
     {
         // The full table's counts are checked all the same, so that the
@@ -770,6 +774,147 @@ int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists)
                   TM_EDGES | (lists_after ? 0u : uint32_t(TM_STALE_NBRS));
     return result;
 }
+
+enum class part_tables
+{
+    read,
+    not_served,
+    failed,
+};
+
+// The pruned build's tables of a part (part face i is source face faces[i],
+// its vertices numbered in the source's order) read off the source's
+// current table.  The part's edges are the sides of its faces less the
+// diagonals of its quads: the source edges its sides name, in the source's
+// order, which the part's numbering keeps.  Each side is checked against
+// the source table: a side of the part names the source edge of its ends,
+// or no edge (the source pruned it) exactly where it is its quad's
+// diagonal; the part's keys ascend and no part edge joins a quad's
+// diagonal ends.  Where any of that fails, or the part is small beside the
+// source (reading a table of the whole source would cost more than the
+// part's own build), not_served: the tables are left for the full build,
+// which releases them.
+part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
+{
+    const int32_t nf = part->numf;
+    if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || source->nume <= 0 || nf == 0 ||
+        part->numv == 0 || part->kind > 3 || shvec_size(part->ngons) > 0 || part->edge_curves ||
+        int64_t(nf) * 16 < int64_t(source->numf))
+        return part_tables::not_served;
+    tri_mesh_free_adjacency(part);
+    lib_free(part->edges);
+    lib_free(part->edge_faces);
+    vertex_lists_free(part->vert_verts);
+    lib_free(part->face_edges);
+    lib_free(part->quad_tris);
+    part->edges = nullptr;
+    part->edge_faces = nullptr;
+    part->vert_verts = nullptr;
+    part->quad_tris = nullptr;
+    part->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(nf) * sizeof(int32_t[3])));
+    const uint64_t nq = hvec_size(part->quads);
+    lib_array<int8_t> diagonal_side; // per part face, its quad's diagonal among its sides, or -1
+    lib_array<std::array<int32_t, 2>> diagonals;
+    if (!part->face_edges || !diagonal_side.resize(size_t(nf), -1) || !diagonals.resize(nq) ||
+        (nq > 0 && !(part->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
+        return part_tables::failed;
+    // The quads' triangles as the full build finds them.
+    face_runs runs;
+    if (nq > 0 && !runs.build(part))
+        return part_tables::failed;
+    for (uint64_t q = 0; q < nq; ++q)
+    {
+        int32_t* d = diagonals[q].data();
+        quad_find_tris_by(part->quads[q], part->quad_tris[q], d, runs);
+        if (part->quad_tris[q][0] < 0 || part->quad_tris[q][1] < 0)
+            return part_tables::not_served;
+        for (const int32_t t : part->quad_tris[q])
+        {
+            const int k = std::max(side_of(part->faces[t], d[0], d[1]), side_of(part->faces[t], d[1], d[0]));
+            if (k < 0 || diagonal_side[size_t(t)] >= 0)
+                return part_tables::not_served;
+            diagonal_side[size_t(t)] = int8_t(k);
+        }
+    }
+    // The source edges the sides name, marked, then numbered in order.
+    const int32_t pruned = source->nume;
+    lib_array<int32_t> index;
+    if (!index.resize(size_t(pruned), -1))
+        return part_tables::failed;
+    for (int32_t i = 0; i < nf; ++i)
+    {
+        const int32_t* c = part->faces[i];
+        const int32_t* s = source->faces[faces[i]];
+        if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0])
+            return part_tables::not_served;
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = source->face_edges[faces[i]][k];
+            if (k == diagonal_side[size_t(i)])
+            {
+                if (e != pruned)
+                    return part_tables::not_served;
+                continue;
+            }
+            const int32_t a = s[k], b = s[(k + 1) % 3];
+            if (e < 0 || e >= pruned || source->edges[e][0] != std::min(a, b) || source->edges[e][1] != std::max(a, b))
+                return part_tables::not_served;
+            index[size_t(e)] = 0;
+        }
+    }
+    int32_t nume = 0;
+    for (int32_t& e : index)
+        if (e == 0)
+            e = nume++;
+    part->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    part->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    if (!part->edges || !part->edge_faces)
+        return part_tables::failed;
+    part->nume = nume;
+    for (int32_t e = 0; e < nume; ++e)
+        part->edges[e][0] = part->edges[e][1] = -1;
+    for (int32_t i = 0; i < nf; ++i)
+        for (int k = 0; k < 3; ++k)
+        {
+            if (k == diagonal_side[size_t(i)])
+            {
+                part->face_edges[i][k] = nume;
+                continue;
+            }
+            const int32_t e = index[size_t(source->face_edges[faces[i]][k])];
+            const int32_t a = part->faces[i][k], b = part->faces[i][(k + 1) % 3];
+            int32_t* key = part->edges[e];
+            if (key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
+                return part_tables::not_served;
+            key[0] = std::min(a, b), key[1] = std::max(a, b);
+            part->face_edges[i][k] = e;
+        }
+    for (int32_t e = 1; e < nume; ++e)
+        if (!(part->edges[e - 1][0] < part->edges[e][0] ||
+              (part->edges[e - 1][0] == part->edges[e][0] && part->edges[e - 1][1] < part->edges[e][1])))
+            return part_tables::not_served;
+    tri_mesh_fill_edge_faces(part);
+    edge_rows rows;
+    lib_array<int32_t> smaller, count;
+    if (!rows.build(part) || !smaller.resize(size_t(part->numv), 0))
+        return part_tables::failed;
+    for (const auto& d : diagonals)
+        if (rows.find_side(d[0], d[1]) >= 0)
+            return part_tables::not_served;
+    // The full build counts the diagonals among the neighbours: a vertex
+    // near the limit is left to it, which says so.
+    for (int32_t e = 0; e < nume; ++e)
+        ++smaller[size_t(part->edges[e][0])], ++smaller[size_t(part->edges[e][1])];
+    for (const auto& d : diagonals)
+        ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
+    if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
+        return part_tables::not_served;
+    if (build_vert_verts(part, rows) != 0)
+        return part_tables::failed;
+    set_polygon_flags(part);
+    part->flags = (part->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
+    return part_tables::read;
+}
 } // namespace
 
 int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
@@ -793,6 +938,15 @@ int32_t tri_mesh_build_edges_pruned(tri_mesh* mesh)
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return TOPO_FAILED;
     return build_edges(mesh, 1, true);
+}
+
+bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
+{
+    if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
+        return false;
+    const part_tables read = part_tables_from_source(part, source, faces);
+    return read == part_tables::read ||
+           (read == part_tables::not_served && build_edges(part, 1, true) != TOPO_FAILED);
 }
 
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh)

@@ -28,6 +28,12 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option);
 // call them stale (a table with an edge from a vertex to itself keeps the
 // full lists and the flag).
 int32_t tri_mesh_build_edges_pruned(tri_mesh* mesh);
+// The tables tri_mesh_build_edges_pruned gives a part cut out of source,
+// whose face i is source face faces[i] and whose vertices are numbered in
+// the source's order: read off the source's current edge table where it
+// holds the part's sides, by the full build elsewhere.  The part's topology
+// is not classified: false when the tables could not be built.
+bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.

@@ -127,7 +127,7 @@ TEST(CreaseChecks, PruneKeepsEdgeNeighbours)
 }
 
 // Ordering a few vertices leaves their lists as ordering the whole mesh
-// does and every other list as it was; stale lists are refused.
+// does and every other list as it was, stale lists elsewhere included.
 TEST(CreaseChecks, FanOrderAtSomeVertices)
 {
     for (const band kind : {band::block, band::helix})
@@ -155,8 +155,20 @@ TEST(CreaseChecks, FanOrderAtSomeVertices)
                 EXPECT_EQ(as_vector(p->vert_verts[v]), before[size_t(v)]) << v;
         const int32_t outside = p->numv;
         EXPECT_EQ(order_vertex_fans_at(p, &outside, 1), -1);
-        p->flags |= TM_STALE_NBRS;
-        EXPECT_EQ(order_vertex_fans_at(p, some.data(), some.size()), -1);
+
+        // Stale lists elsewhere (diagonals still listed) are neither read
+        // nor changed: the listed vertices come out the same, and the flag
+        // still calls the mesh's lists stale.
+        quad_fixture stale_fixture = make_quad_fixture(4, 3, 1, kind, {{1, 1}});
+        tri_mesh* s = stale_fixture.mesh.get();
+        ASSERT_TRUE(s->flags & TM_STALE_NBRS);
+        std::vector<std::vector<int32_t>> stale;
+        for (int32_t v = 0; v < s->numv; ++v)
+            stale.push_back(as_vector(s->vert_verts[v]));
+        ASSERT_EQ(order_vertex_fans_at(s, some.data(), some.size()), 0);
+        EXPECT_TRUE(s->flags & TM_STALE_NBRS);
+        for (int32_t v = 0; v < s->numv; ++v)
+            EXPECT_EQ(as_vector(s->vert_verts[v]), v % 2 == 0 ? as_vector(w->vert_verts[v]) : stale[size_t(v)]) << v;
     }
 }
 

@@ -2,6 +2,7 @@
 #include "conversion/neighbour_prune.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
+#include "mesh/face_subset.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <set>
 #include <limits>
+#include <numeric>
 
 namespace
 {
@@ -100,6 +102,67 @@ TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
     EXPECT_EQ(tri_mesh_build_edges_pruned(loop.get()), tri_mesh_build_edges(loop_plain.get(), 1));
     EXPECT_TRUE(loop->flags & TM_STALE_NBRS);
     EXPECT_EQ(lists(loop.get()), lists(loop_plain.get()));
+}
+
+// A part cut out of a mesh gets its tables read off the source's table
+// where that serves, by the full build elsewhere: either way they are the
+// bits the part's own pruned build gives.  The cases: whole quads and plain
+// triangles (the source's table serves), a quad cut in half, and a source
+// whose table kept its diagonals (the full build runs).
+TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
+{
+    constexpr int32_t n = 6;
+    const auto source = [](bool pruned)
+    {
+        mesh_ptr m = make_grid(n);
+        set_grid_quads(m.get(), n);
+        // Square 7 stays two plain triangles, its diagonal an edge.
+        int32_t(*quads)[4] = m->quads;
+        std::memmove(quads[7], quads[8], sizeof(int32_t[4]) * size_t(n * n - 8));
+        hvec_set_size(m->quads, uint64_t(n * n - 1));
+        tri_mesh_sort_faces(m.get(), nullptr);
+        EXPECT_GE(pruned ? tri_mesh_build_edges_pruned(m.get()) : tri_mesh_build_edges(m.get(), 0), 0);
+        tri_mesh_build_vertex_faces(m.get());
+        return m;
+    };
+    const auto lists = [](const tri_mesh* m)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; v < m->numv; ++v)
+            out.emplace_back(m->vert_verts[v], m->vert_verts[v] + shvec_size(m->vert_verts[v]));
+        return out;
+    };
+    const auto same_bits = [](const void* a, const void* b, size_t bytes)
+    { return bytes == 0 || (a && b && std::memcmp(a, b, bytes) == 0); };
+    struct row
+    {
+        const char* name;
+        bool pruned_source;
+        int32_t first, count; // the part's faces, a run of the sorted faces
+    };
+    for (const row& r : {row{"lower half", true, 0, n * n}, row{"whole mesh", true, 0, 2 * n * n},
+                         row{"a quad cut in half", true, 3, n * n}, row{"diagonals kept", false, 0, n * n}})
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr src = source(r.pruned_source);
+        std::vector<int32_t> faces(size_t(r.count));
+        std::iota(faces.begin(), faces.end(), r.first);
+        int32_t* list = face_list(faces.data(), faces.size());
+        mesh_ptr part(tri_mesh_extract_faces_of_checked_mesh(src.get(), list, nullptr, true));
+        shvec_free(list);
+        ASSERT_TRUE(part);
+        mesh_ptr own(tri_mesh_clone(part.get()));
+        ASSERT_TRUE(own);
+        tri_mesh_build_edges_pruned(own.get());
+        ASSERT_EQ(part->nume, own->nume);
+        EXPECT_TRUE(same_bits(part->edges, own->edges, sizeof(int32_t[2]) * size_t(own->nume)));
+        EXPECT_TRUE(same_bits(part->edge_faces, own->edge_faces, sizeof(int32_t[2]) * size_t(own->nume)));
+        EXPECT_TRUE(same_bits(part->face_edges, own->face_edges, sizeof(int32_t[3]) * size_t(own->numf)));
+        EXPECT_TRUE(same_bits(part->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)));
+        EXPECT_TRUE(same_bits(part->face_flags, own->face_flags, size_t(own->numf)));
+        EXPECT_EQ(lists(part.get()), lists(own.get()));
+        EXPECT_EQ(part->flags & (TM_EDGES | TM_STALE_NBRS), own->flags & (TM_EDGES | TM_STALE_NBRS));
+    }
 }
 
 TEST(MeshTopology, EmptyMeshBuildsNothing)
