@@ -3,6 +3,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
+#include "platform/kernel/occt/OcctWireOrientation.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include <BRepCheck_Analyzer.hxx>
@@ -70,7 +71,8 @@ bool HasError(const BRepCheck_ListOfStatus& statuses)
 }
 
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
-// which it asks only where its edges lie on it and its wires passed.
+// which it asks only where its edges lie on it and its wires passed; a face of one wire clearly about its
+// material (occt/OcctWireOrientation) passes that step without it.
 void CheckInFace(const TopoDS_Face& face, const Results& results)
 {
     TopTools_MapOfShape done;
@@ -100,7 +102,10 @@ void CheckInFace(const TopoDS_Face& face, const Results& results)
     }
     const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
     if (curvesOnFace && wiresPassed)
-        faceResult->OrientationOfWires(true);
+    {
+        if (!ClearlyBoundsMaterial(face))
+            faceResult->OrientationOfWires(true);
+    }
     else
         faceResult->SetUnorientable();
 }
