@@ -71,8 +71,8 @@ bool HasError(const BRepCheck_ListOfStatus& statuses)
 }
 
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
-// which it asks only where its edges lie on it and its wires passed; a face of one wire clearly about its
-// material (occt/OcctWireOrientation) passes that step without it.
+// which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
+// (occt/OcctWireOrientation) pass that step without it.
 void CheckInFace(const TopoDS_Face& face, const Results& results)
 {
     TopTools_MapOfShape done;
@@ -103,7 +103,7 @@ void CheckInFace(const TopoDS_Face& face, const Results& results)
     const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
     if (curvesOnFace && wiresPassed)
     {
-        if (!ClearlyBoundsMaterial(face))
+        if (!ClearlyBoundsMaterial(face, faceResult->IntersectWires(Standard_False) == BRepCheck_NoError))
             faceResult->OrientationOfWires(true);
     }
     else

@@ -1,7 +1,8 @@
-// A face of one wire is told to bound its material without the checker's sampling only where the checker's
+// A face's wires are told to bound its material without the checker's sampling only where the checker's
 // orientation step finds no fault: never a face whose wire runs the wrong way about it (a square's or a disc's
-// wire turned), and a hollow wire, or a face of several wires, is left to the checker. A seam's two trims and a
-// sphere's degenerate edges at its poles count as the face's wire runs them, turned or not.
+// wire turned, a hole turned), a hole outside the outer wire or inside another hole; a hollow wire, or holes
+// not known apart from the outer wire, are left to the checker. A seam's two trims and a sphere's degenerate
+// edges at its poles count as the face's wire runs them, turned or not.
 
 #include "platform/kernel/occt/OcctWireOrientation.h"
 
@@ -77,7 +78,11 @@ BRepCheck_Status CheckersVerdict(const TopoDS_Face& face)
 TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAboutItsMaterial)
 {
     const TopoDS_Wire square = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    // Clockwise squares: holes in the square, beside the first, in the first and outside the square.
     const TopoDS_Wire hole = Polygon({{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}});
+    const TopoDS_Wire beside = Polygon({{3.2, 0.5, 0}, {3.2, 3.5, 0}, {3.8, 3.5, 0}, {3.8, 0.5, 0}});
+    const TopoDS_Wire within = Polygon({{1.5, 1.5, 0}, {1.5, 2.5, 0}, {2.5, 2.5, 0}, {2.5, 1.5, 0}});
+    const TopoDS_Wire outside = Polygon({{5, 1, 0}, {5, 3, 0}, {7, 3, 0}, {7, 1, 0}});
     // A U whose arms are long and close: its area is far below its box's.
     const TopoDS_Wire hollow =
         Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {9.9, 10, 0}, {9.9, 0.1, 0}, {0.1, 0.1, 0}, {0.1, 10, 0}, {0, 10, 0}});
@@ -90,12 +95,18 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
         std::string name;
         TopoDS_Face face;
         bool told;
+        bool wiresApart = true;
     };
     const std::vector<Case> cases = {
         {"square", plane, true},
         {"square reversed as a face", TopoDS::Face(plane.Reversed()), true},
         {"square with its wire turned", Turned(plane), false},
-        {"square with a hole", PlanarFace({square, hole}), false},
+        {"square with a hole", PlanarFace({square, hole}), true},
+        {"square with a hole not known apart", PlanarFace({square, hole}), false, false},
+        {"square with two holes", PlanarFace({square, hole, beside}), true},
+        {"square with its hole turned", PlanarFace({square, TopoDS::Wire(hole.Reversed())}), false},
+        {"square with a hole in a hole", PlanarFace({square, hole, within}), false},
+        {"square with a hole outside it", PlanarFace({square, outside}), false},
         {"hollow U", PlanarFace({hollow}), false},
         {"disc", disc, true},
         {"disc with its wire turned", Turned(disc), false},
@@ -108,14 +119,15 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
     {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.face.IsNull());
-        const bool told = ClearlyBoundsMaterial(c.face);
+        const bool told = ClearlyBoundsMaterial(c.face, c.wiresApart);
         EXPECT_EQ(told, c.told);
         if (told)
         {
             EXPECT_EQ(CheckersVerdict(c.face), BRepCheck_NoError);
         }
     }
-    // The turned planar faces are faults the checker finds, so that telling them would have passed a fault.
-    EXPECT_NE(CheckersVerdict(Turned(plane)), BRepCheck_NoError);
-    EXPECT_NE(CheckersVerdict(Turned(disc)), BRepCheck_NoError);
+    // The turned and misplaced wires are faults the checker finds, so that telling them would have passed a fault.
+    for (const TopoDS_Face& fault : {Turned(plane), Turned(disc), PlanarFace({square, TopoDS::Wire(hole.Reversed())}),
+                                     PlanarFace({square, hole, within}), PlanarFace({square, outside})})
+        EXPECT_NE(CheckersVerdict(fault), BRepCheck_NoError);
 }
