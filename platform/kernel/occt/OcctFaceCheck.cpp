@@ -3,6 +3,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
+#include "platform/kernel/occt/OcctWireOrientation.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include <BRepCheck_Analyzer.hxx>
@@ -15,6 +16,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 
 #include <vector>
@@ -70,7 +72,8 @@ bool HasError(const BRepCheck_ListOfStatus& statuses)
 }
 
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
-// which it asks only where its edges lie on it and its wires passed.
+// which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
+// (occt/OcctWireOrientation) pass that step without it.
 void CheckInFace(const TopoDS_Face& face, const Results& results)
 {
     TopTools_MapOfShape done;
@@ -100,7 +103,10 @@ void CheckInFace(const TopoDS_Face& face, const Results& results)
     }
     const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
     if (curvesOnFace && wiresPassed)
-        faceResult->OrientationOfWires(true);
+    {
+        if (!ClearlyBoundsMaterial(face, faceResult->IntersectWires(Standard_False) == BRepCheck_NoError))
+            faceResult->OrientationOfWires(true);
+    }
     else
         faceResult->SetUnorientable();
 }

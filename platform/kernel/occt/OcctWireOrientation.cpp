@@ -1,0 +1,214 @@
+#include "platform/kernel/occt/OcctWireOrientation.h"
+
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BndLib_Add2dCurve.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Precision.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Wire.hxx>
+#include <math.hxx>
+#include <math_Vector.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace
+{
+// Gauss points per piece: exact for the area of polynomial trims up to degree 8, far within the margin for
+// rational ones on a span.
+constexpr int c_Points = 8;
+// The area against the wire's box at least: a polygon of the checker's sampling strays from the trims by a small
+// part of that.
+constexpr double c_Margin = 0.1;
+
+struct Gauss
+{
+    math_Vector points{1, c_Points}, weights{1, c_Points};
+    Gauss()
+    {
+        math::GaussPoints(c_Points, points);
+        math::GaussWeights(c_Points, weights);
+    }
+};
+
+const Gauss& Rule()
+{
+    static const Gauss rule;
+    return rule;
+}
+
+// Pieces of each interval of smoothness a trim is integrated in: a line's area is exact at one point, a
+// polynomial span's at eight, and another curve's (a circle's whole turn among them) comes close on quarters.
+int PiecesOf(const Geom2dAdaptor_Curve& trim)
+{
+    switch (trim.GetType())
+    {
+    case GeomAbs_Line:
+    case GeomAbs_BSplineCurve:
+    case GeomAbs_BezierCurve:
+        return 1;
+    default:
+        return 4;
+    }
+}
+
+// The integral of u dv along the trim over [first, last], with the box of the points it was taken at.
+double AreaAlong(const Geom2dAdaptor_Curve& trim, double first, double last, Bnd_Box2d& box)
+{
+    const int count = trim.NbIntervals(GeomAbs_CN);
+    TColStd_Array1OfReal intervals(1, count + 1);
+    trim.Intervals(intervals, GeomAbs_CN);
+    const int pieces = PiecesOf(trim);
+    const Gauss& rule = Rule();
+    double area = 0;
+    box.Add(trim.Value(first));
+    box.Add(trim.Value(last));
+    for (int i = 1; i <= count; ++i)
+    {
+        const double a = std::max(first, intervals(i)), b = std::min(last, intervals(i + 1));
+        for (int k = 0; k < pieces && a < b; ++k)
+        {
+            const double p0 = a + (b - a) * k / pieces, p1 = a + (b - a) * (k + 1) / pieces;
+            const double half = 0.5 * (p1 - p0), middle = 0.5 * (p0 + p1);
+            for (int g = 1; g <= c_Points; ++g)
+            {
+                gp_Pnt2d point;
+                gp_Vec2d tangent;
+                trim.D1(middle + half * rule.points(g), point, tangent);
+                area += rule.weights(g) * half * point.X() * tangent.Y();
+                box.Add(point);
+            }
+        }
+    }
+    return area;
+}
+// The area the wire goes about anticlockwise (negative clockwise) where it is at least a tenth of the wire's
+// box; nothing where it is not, or where an edge runs inside or outside the face or has no trim there.
+std::optional<double> ClearTurn(const TopoDS_Wire& wire, const TopoDS_Face& forward)
+{
+    if (wire.Orientation() != TopAbs_FORWARD && wire.Orientation() != TopAbs_REVERSED)
+        return std::nullopt;
+    double area = 0;
+    Bnd_Box2d box;
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
+            return std::nullopt;
+        // A seam's trim for this use: the checker's sampling takes it by the edge's orientation too.
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
+        if (curve.IsNull() || !(first < last))
+            return std::nullopt;
+        const double along = AreaAlong(Geom2dAdaptor_Curve(curve, first, last), first, last, box);
+        area += edge.Orientation() == TopAbs_FORWARD ? along : -along;
+    }
+    if (box.IsVoid())
+        return std::nullopt;
+    double u0, v0, u1, v1;
+    box.Get(u0, v0, u1, v1);
+    if (!(u1 > u0 && v1 > v0 && std::abs(area) > c_Margin * (u1 - u0) * (v1 - v0)))
+        return std::nullopt;
+    return area;
+}
+
+// The point of the wire the checker classifies when it asks whether the wire lies in another: the middle of
+// the trim of its first edge that is neither too short a range nor a point in space (whose start the checker
+// takes on the edge's curve at the trim's first parameter); nothing where no edge is such, or a trim is
+// unbounded.
+std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face& forward)
+{
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, forward, first, last);
+        if (trim.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last))
+            return std::nullopt;
+        const double middle = 0.5 * (first + last);
+        if (std::abs(middle - first) < Precision::PConfusion())
+            continue;
+        double start = 0, end = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, start, end);
+        if (curve.IsNull() || curve->Value(first).Distance(curve->Value(0.5 * (start + end))) < Precision::Confusion())
+            continue;
+        return trim->Value(middle);
+    }
+    return std::nullopt;
+}
+
+// The box of the wire's trims in the parameter plane, each over its edge's range.
+Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
+{
+    Bnd_Box2d box;
+    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    {
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), forward, first, last);
+        const Geom2dAdaptor_Curve adaptor(trim);
+        BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
+                               std::min(last, adaptor.LastParameter()), Precision::PConfusion(), box);
+    }
+    return box;
+}
+} // namespace
+
+bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart)
+{
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    if (forward.Infinite())
+        return false;
+    std::vector<TopoDS_Wire> wires;
+    for (TopExp_Explorer w(forward, TopAbs_WIRE); w.More(); w.Next())
+        wires.push_back(TopoDS::Wire(w.Current()));
+    if (wires.empty() || (wires.size() > 1 && !wiresApart))
+        return false;
+    // The one wire going anticlockwise about a clear area, the others clearly clockwise.
+    std::size_t outer = wires.size();
+    for (std::size_t i = 0; i < wires.size(); ++i)
+    {
+        const std::optional<double> turn = ClearTurn(wires[i], forward);
+        if (!turn || (*turn > 0 && outer < wires.size()))
+            return false;
+        if (*turn > 0)
+            outer = i;
+    }
+    if (outer == wires.size())
+        return false;
+    if (wires.size() == 1)
+        return true;
+    // The checker nests the wires by a point of each classified against every other: each hole's inside the
+    // outer wire as the checker's own classifier of it tells, and no point of a wire within another hole's
+    // box, which holds that hole's polygon.
+    std::vector<Bnd_Box2d> boxes;
+    std::vector<gp_Pnt2d> points;
+    for (const TopoDS_Wire& wire : wires)
+    {
+        const std::optional<gp_Pnt2d> point = NestingPoint(wire, forward);
+        if (!point)
+            return false;
+        points.push_back(*point);
+        boxes.push_back(TrimBox(wire, forward));
+    }
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        for (std::size_t j = 0; j < wires.size(); ++j)
+            if (j != outer && j != i && !boxes[j].IsOut(points[i]))
+                return false;
+    TopoDS_Face alone = TopoDS::Face(forward.EmptyCopied());
+    alone.Orientation(TopAbs_FORWARD);
+    BRep_Builder().Add(alone, wires[outer]);
+    const BRepTopAdaptor_FClass2d classifier(alone, Precision::PConfusion());
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        if (i != outer && classifier.Perform(points[i], Standard_False) != TopAbs_IN)
+            return false;
+    return true;
+}

@@ -1,0 +1,133 @@
+// A face's wires are told to bound its material without the checker's sampling only where the checker's
+// orientation step finds no fault: never a face whose wire runs the wrong way about it (a square's or a disc's
+// wire turned, a hole turned), a hole outside the outer wire or inside another hole; a hollow wire, or holes
+// not known apart from the outer wire, are left to the checker. A seam's two trims and a sphere's degenerate
+// edges at its poles count as the face's wire runs them, turned or not.
+
+#include "platform/kernel/occt/OcctWireOrientation.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepCheck_Face.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+TopoDS_Wire Polygon(const std::vector<gp_Pnt>& corners)
+{
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const gp_Pnt& corner : corners)
+        polygon.Add(corner);
+    polygon.Close();
+    return polygon.Wire();
+}
+
+TopoDS_Face PlanarFace(const std::vector<TopoDS_Wire>& wires)
+{
+    BRepBuilderAPI_MakeFace make(gp_Pln(gp::XOY()), wires.front());
+    for (std::size_t i = 1; i < wires.size(); ++i)
+        make.Add(wires[i]);
+    return make.Face();
+}
+
+// The face with its wires turned: the same edges run the other way about the same material.
+TopoDS_Face Turned(const TopoDS_Face& face)
+{
+    TopoDS_Face turned = TopoDS::Face(face.EmptyCopied());
+    BRep_Builder builder;
+    for (TopoDS_Iterator it(face); it.More(); it.Next())
+        builder.Add(turned, it.Value().Reversed());
+    return turned;
+}
+
+
+TopoDS_Face CylinderSide()
+{
+    for (TopExp_Explorer f(BRepPrimAPI_MakeCylinder(2, 3).Shape(), TopAbs_FACE); f.More(); f.Next())
+    {
+        std::size_t edges = 0;
+        for (TopExp_Explorer e(f.Current(), TopAbs_EDGE); e.More(); e.Next())
+            ++edges;
+        if (edges == 4)
+            return TopoDS::Face(f.Current());
+    }
+    return {};
+}
+
+BRepCheck_Status CheckersVerdict(const TopoDS_Face& face)
+{
+    const Handle(BRepCheck_Face) record = new BRepCheck_Face(face);
+    return record->OrientationOfWires(Standard_False);
+}
+} // namespace
+
+TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAboutItsMaterial)
+{
+    const TopoDS_Wire square = Polygon({{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}});
+    // Clockwise squares: holes in the square, beside the first, in the first and outside the square.
+    const TopoDS_Wire hole = Polygon({{1, 1, 0}, {1, 3, 0}, {3, 3, 0}, {3, 1, 0}});
+    const TopoDS_Wire beside = Polygon({{3.2, 0.5, 0}, {3.2, 3.5, 0}, {3.8, 3.5, 0}, {3.8, 0.5, 0}});
+    const TopoDS_Wire within = Polygon({{1.5, 1.5, 0}, {1.5, 2.5, 0}, {2.5, 2.5, 0}, {2.5, 1.5, 0}});
+    const TopoDS_Wire outside = Polygon({{5, 1, 0}, {5, 3, 0}, {7, 3, 0}, {7, 1, 0}});
+    // A U whose arms are long and close: its area is far below its box's.
+    const TopoDS_Wire hollow =
+        Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {9.9, 10, 0}, {9.9, 0.1, 0}, {0.1, 0.1, 0}, {0.1, 10, 0}, {0, 10, 0}});
+    const TopoDS_Face plane = PlanarFace({square});
+    const TopoDS_Face disc = PlanarFace({BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 3)).Edge()).Wire()});
+    const TopoDS_Face cylinder = CylinderSide();
+    const TopoDS_Face sphere = TopoDS::Face(TopExp_Explorer(BRepPrimAPI_MakeSphere(2).Shape(), TopAbs_FACE).Current());
+    struct Case
+    {
+        std::string name;
+        TopoDS_Face face;
+        bool told;
+        bool wiresApart = true;
+    };
+    const std::vector<Case> cases = {
+        {"square", plane, true},
+        {"square reversed as a face", TopoDS::Face(plane.Reversed()), true},
+        {"square with its wire turned", Turned(plane), false},
+        {"square with a hole", PlanarFace({square, hole}), true},
+        {"square with a hole not known apart", PlanarFace({square, hole}), false, false},
+        {"square with two holes", PlanarFace({square, hole, beside}), true},
+        {"square with its hole turned", PlanarFace({square, TopoDS::Wire(hole.Reversed())}), false},
+        {"square with a hole in a hole", PlanarFace({square, hole, within}), false},
+        {"square with a hole outside it", PlanarFace({square, outside}), false},
+        {"hollow U", PlanarFace({hollow}), false},
+        {"disc", disc, true},
+        {"disc with its wire turned", Turned(disc), false},
+        {"cylinder side", cylinder, true},
+        {"cylinder side turned", Turned(cylinder), true},
+        {"sphere", sphere, true},
+        {"sphere turned", Turned(sphere), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.face.IsNull());
+        const bool told = ClearlyBoundsMaterial(c.face, c.wiresApart);
+        EXPECT_EQ(told, c.told);
+        if (told)
+        {
+            EXPECT_EQ(CheckersVerdict(c.face), BRepCheck_NoError);
+        }
+    }
+    // The turned and misplaced wires are faults the checker finds, so that telling them would have passed a fault.
+    for (const TopoDS_Face& fault : {Turned(plane), Turned(disc), PlanarFace({square, TopoDS::Wire(hole.Reversed())}),
+                                     PlanarFace({square, hole, within}), PlanarFace({square, outside})})
+        EXPECT_NE(CheckersVerdict(fault), BRepCheck_NoError);
+}
