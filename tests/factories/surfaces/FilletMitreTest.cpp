@@ -52,6 +52,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -407,6 +408,22 @@ bool FlatAtOrigin(const gp_Pnt& a, const gp_Pnt& b)
 {
     return (a.Distance(gp::Origin()) < 1e-9 || b.Distance(gp::Origin()) < 1e-9) && a.Z() == 0 && b.Z() == 0;
 }
+
+// The length of the face's shortest edge, which the shared-model rows take their radius from; none
+// where no edge has a length.
+std::optional<double> ShortestEdge(const Face& face)
+{
+    std::optional<double> shortest;
+    for (const CRefPtr<Curve>& curve : face.GetEdgeCurves())
+    {
+        const IwEdge* edge = curve->GetKernelEdge();
+        double length = 0;
+        if (IwCurveLength(*edge->GetCurve(), edge->GetInterval(), 1e-6, length) == IW_SUCCESS && length > 1e-9)
+            shortest = std::min(shortest.value_or(length), length);
+    }
+    return shortest;
+}
+
 } // namespace
 
 TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
@@ -828,17 +845,10 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             if (!brep || brep->GetFaces().empty())
                 continue;
             const CRefPtr<Face> face = brep->GetFaces().front();
-            double shortest = 1e300;
-            for (const CRefPtr<Curve>& curve : face->GetEdgeCurves())
-            {
-                const IwEdge* edge = curve->GetKernelEdge();
-                double length = 0;
-                if (IwCurveLength(*edge->GetCurve(), edge->GetInterval(), 1e-6, length) == IW_SUCCESS && length > 1e-9)
-                    shortest = std::min(shortest, length);
-            }
-            if (shortest == 1e300)
+            const std::optional<double> shortest = ShortestEdge(*face);
+            if (!shortest)
                 continue;
-            const double radius = shortest / 10;
+            const double radius = *shortest / 10;
             const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({face.Get()}, radius, L"G2"));
             if (created.size() != 1)
                 continue;
@@ -904,6 +914,32 @@ TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotF
         EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
         EXPECT_LT(MeasureMitres(shape, 1e-4 * radius).angle, 0.1);
         EXPECT_LT(FoldAngle(shape), 45);
+        return;
+    }
+    FAIL() << "Motor-c.brep #17 not found";
+}
+
+TEST_F(FilletMitreTest, AG3FilletWhoseCuspCannotCarryTheRateAcrossMakesNothing)
+{
+    // Motor-c #17's first face at the shared-model row's radius, made in G2 there. Its cusp lies 5,000 half
+    // sides from the origin: the G3 rate across the cusp's piece at unit speed divides the third differences
+    // of its poles across by the gap cubed, and the poles, in the model's coordinates, are rounded relative
+    // to that distance, which outweighs the allowance over the first tenth of a side (the same net taken
+    // about the cusp meets it everywhere); the crossing corners' pieces miss the rate too. So G3 fails; a
+    // piece checked in G2 only, or its rate waived by the cusp, would give a G3 request a G2 corner.
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
+    {
+        if (name != "Motor-c.brep #17")
+            continue;
+        CRefPtr<BRep> brep = CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
+        ASSERT_TRUE(brep);
+        Face* face = brep->GetFaces().front().Get();
+        const std::optional<double> shortest = ShortestEdge(*face);
+        ASSERT_TRUE(shortest);
+        EXPECT_EQ(Calculate(Fillet({face}, *shortest / 10, L"G2")).size(), 1u);
+        EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G3")).empty());
         return;
     }
     FAIL() << "Motor-c.brep #17 not found";
