@@ -30,6 +30,7 @@
 #include <gce_MakeCirc.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
@@ -943,6 +944,46 @@ TEST_F(FilletMitreTest, AG3FilletWhoseCuspCannotCarryTheRateAcrossMakesNothing)
         return;
     }
     FAIL() << "Motor-c.brep #17 not found";
+}
+
+TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromThreeToNineDegrees)
+{
+    // A frustum of radius 10 at its top, 5 high, its wall leaning out by a tenth going down, cut by the plane
+    // x = d: the top's chord and arc and the two edges where the plane cuts the wall, rounded at r = 0.1. Each
+    // of the two corner patches has its sharp corner on the top, where the chord's contact (the line
+    // x = d - r) meets the arc's (radius 10 less r cot of half the top's 95.7 degree angle to the wall), at
+    // the angle `degrees` between the blends' end sections there: d = r + (10 - r cot) cos(degrees). (At 1
+    // and 2 degrees that plane would miss the top.) Below 5 degrees the patch has a cusp and its piece there
+    // is cut off; from 5 on the star's pieces fill it. In G2 both are made; in G3 nothing is (the cusp's piece
+    // and the star's pieces by so sharp a corner miss the curvature's rate), and nothing must be rather than
+    // a corner of lower continuity; in G1 nothing is made either (the plate fill fails below 30 degrees).
+    // Whatever is made is valid, meets its faces and its neighbours within 0.1 degree and does not fold.
+    const double radius = 0.1, top = 10, height = 5, lean = 0.1;
+    const double inset = top - radius / std::tan((M_PI / 2 + std::atan(lean)) / 2);
+    for (int degrees = 3; degrees <= 9; ++degrees)
+        for (const int continuity : {1, 2, 3})
+        {
+            SCOPED_TRACE(testing::Message() << degrees << " degrees, G" << continuity);
+            const double d = radius + inset * std::cos(degrees * M_PI / 180);
+            const TopoDS_Shape frustum = BRepPrimAPI_MakeCone(top + lean * height, top, height).Shape();
+            const TopoDS_Shape cut =
+                BRepAlgoAPI_Cut(frustum, BRepPrimAPI_MakeBox(gp_Pnt(d, -50, -1), 100, 100, 100).Shape()).Shape();
+            const MitreModel model = MakeMitreModel(cut, [&](const gp_Pnt& a, const gp_Pnt& b)
+                                                    { return std::abs(a.Z() - height) < 1e-7 || std::abs(b.Z() - height) < 1e-7; });
+            ASSERT_EQ(model.edges.size(), 4u);
+            const wchar_t* sections[] = {L"G1", L"G2", L"G3"};
+            const GeometryFactoryBase::ObjectVector created =
+                Calculate(Fillet(model.edges, radius, sections[continuity - 1]));
+            ASSERT_EQ(created.size(), continuity == 2 ? 1u : 0u);
+            if (created.empty())
+                continue;
+            const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+            EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+            const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+            EXPECT_LT(figures.angle, 0.1);
+            EXPECT_LT(figures.joint, 0.1);
+            EXPECT_LT(FoldAngle(shape), 45);
+        }
 }
 
 TEST_F(FilletMitreTest, CornersFilledOnFourThreadsAreBitForBitThoseOfOne)
