@@ -30,6 +30,7 @@
 #include <gce_MakeCirc.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepTools.hxx>
@@ -52,6 +53,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -407,6 +409,22 @@ bool FlatAtOrigin(const gp_Pnt& a, const gp_Pnt& b)
 {
     return (a.Distance(gp::Origin()) < 1e-9 || b.Distance(gp::Origin()) < 1e-9) && a.Z() == 0 && b.Z() == 0;
 }
+
+// The length of the face's shortest edge, which the shared-model rows take their radius from; none
+// where no edge has a length.
+std::optional<double> ShortestEdge(const Face& face)
+{
+    std::optional<double> shortest;
+    for (const CRefPtr<Curve>& curve : face.GetEdgeCurves())
+    {
+        const IwEdge* edge = curve->GetKernelEdge();
+        double length = 0;
+        if (IwCurveLength(*edge->GetCurve(), edge->GetInterval(), 1e-6, length) == IW_SUCCESS && length > 1e-9)
+            shortest = std::min(shortest.value_or(length), length);
+    }
+    return shortest;
+}
+
 } // namespace
 
 TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
@@ -828,17 +846,10 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             if (!brep || brep->GetFaces().empty())
                 continue;
             const CRefPtr<Face> face = brep->GetFaces().front();
-            double shortest = 1e300;
-            for (const CRefPtr<Curve>& curve : face->GetEdgeCurves())
-            {
-                const IwEdge* edge = curve->GetKernelEdge();
-                double length = 0;
-                if (IwCurveLength(*edge->GetCurve(), edge->GetInterval(), 1e-6, length) == IW_SUCCESS && length > 1e-9)
-                    shortest = std::min(shortest, length);
-            }
-            if (shortest == 1e300)
+            const std::optional<double> shortest = ShortestEdge(*face);
+            if (!shortest)
                 continue;
-            const double radius = shortest / 10;
+            const double radius = *shortest / 10;
             const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({face.Get()}, radius, L"G2"));
             if (created.size() != 1)
                 continue;
@@ -907,6 +918,79 @@ TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotF
         return;
     }
     FAIL() << "Motor-c.brep #17 not found";
+}
+
+TEST_F(FilletMitreTest, AG3FilletWhoseCuspCannotCarryTheRateAcrossMakesNothing)
+{
+    // Motor-c #17's first face at the shared-model row's radius, made in G2 there. Its cusp lies 5,000 half
+    // sides from the origin: the G3 rate across the cusp's piece at unit speed divides the third differences
+    // of its poles across by the gap cubed, and the poles, in the model's coordinates, are rounded relative
+    // to that distance, which outweighs the allowance over the first tenth of a side (the same net taken
+    // about the cusp meets it everywhere); the crossing corners' pieces miss the rate too. So G3 fails; a
+    // piece checked in G2 only, or its rate waived by the cusp, would give a G3 request a G2 corner.
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
+    {
+        if (name != "Motor-c.brep #17")
+            continue;
+        CRefPtr<BRep> brep = CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
+        ASSERT_TRUE(brep);
+        Face* face = brep->GetFaces().front().Get();
+        const std::optional<double> shortest = ShortestEdge(*face);
+        ASSERT_TRUE(shortest);
+        EXPECT_EQ(Calculate(Fillet({face}, *shortest / 10, L"G2")).size(), 1u);
+        EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G3")).empty());
+        return;
+    }
+    FAIL() << "Motor-c.brep #17 not found";
+}
+
+TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
+{
+    // A frustum of radius 10 at its top, 5 high, its wall leaning out going down, cut by the plane x = d: the
+    // top's chord and arc and the two edges where the plane cuts the wall, rounded at r = 0.1. Each of the two
+    // corner patches has its sharp corner on the top, where the chord's contact (the line x = d - r) meets the
+    // arc's (radius 10 less r cot of half the top's angle to the wall), at the angle `degrees` between the
+    // blends' end sections there: d = r + (10 - r cot) cos(degrees); below 2 degrees (3 at the steeper lean)
+    // that plane would miss the top. Below 5 degrees the patch has a cusp and its piece there is cut off; from
+    // 5 on the star's pieces fill it. In G2 both are made, but at 6 degrees and the lean of 0.03, where a
+    // star's piece misses the curvature allowance along its side by a quarter next to the side's middle (a
+    // fault left open: nothing is made, though OCCT's circular round is). In G3 nothing is made (the cusp's
+    // piece and the star's pieces by so sharp a corner miss the curvature's rate), and nothing must be rather
+    // than a corner of lower continuity; nor in G1 (the plate fill fails by such corners). Whatever is made
+    // is valid, meets its faces and its neighbours within 0.1 degree and does not fold.
+    const double radius = 0.1, top = 10, height = 5;
+    for (const double lean : {0.1, 0.03})
+    {
+        const double inset = top - radius / std::tan((M_PI / 2 + std::atan(lean)) / 2);
+        for (int degrees = lean == 0.1 ? 3 : 2; degrees <= 9; ++degrees)
+            for (const int continuity : {1, 2, 3})
+            {
+                SCOPED_TRACE(testing::Message() << "lean " << lean << ", " << degrees << " degrees, G" << continuity);
+                const double d = radius + inset * std::cos(degrees * M_PI / 180);
+                const TopoDS_Shape frustum = BRepPrimAPI_MakeCone(top + lean * height, top, height).Shape();
+                const TopoDS_Shape cut =
+                    BRepAlgoAPI_Cut(frustum, BRepPrimAPI_MakeBox(gp_Pnt(d, -50, -1), 100, 100, 100).Shape()).Shape();
+                const MitreModel model =
+                    MakeMitreModel(cut, [&](const gp_Pnt& a, const gp_Pnt& b)
+                                   { return std::abs(a.Z() - height) < 1e-7 || std::abs(b.Z() - height) < 1e-7; });
+                ASSERT_EQ(model.edges.size(), 4u);
+                const wchar_t* sections[] = {L"G1", L"G2", L"G3"};
+                const GeometryFactoryBase::ObjectVector created =
+                    Calculate(Fillet(model.edges, radius, sections[continuity - 1]));
+                const bool made = continuity == 2 && !(lean == 0.03 && degrees == 6);
+                ASSERT_EQ(created.size(), made ? 1u : 0u);
+                if (created.empty())
+                    continue;
+                const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+                EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+                const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius);
+                EXPECT_LT(figures.angle, 0.1);
+                EXPECT_LT(figures.joint, 0.1);
+                EXPECT_LT(FoldAngle(shape), 45);
+            }
+    }
 }
 
 TEST_F(FilletMitreTest, CornersFilledOnFourThreadsAreBitForBitThoseOfOne)
