@@ -28,6 +28,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,21 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
         *GetContext(), {this}, GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
+            // Only a face split makes a result: where OCCT's surface tool finds no split value inside any face's
+            // bounds (the creases lie outside the trimmed part of the surface, or the surface runs smoothly
+            // across its repeated knots), the division could only divide edges, and the B-rep would stay as it
+            // was after all of it (v3_Camera: 11 of its 19 B-reps given to the division).
+            if (std::none_of(faces.begin(), faces.end(), [&](const IwFace* face) {
+                    if (!MaySplit(*face))
+                        return false;
+                    const TopoDS_Shape shape = map.FindShape(face);
+                    return shape.IsNull() || shape.ShapeType() != TopAbs_FACE ||
+                           SplitsAtCreases(TopoDS::Face(shape), Criterion(continuity));
+                }))
+            {
+                nothingToSplit = true;
+                return IwOcctRun{};
+            }
             OcctOwnCopy own = CopyForTool(shapes.front());
             // Only the listed faces are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.
