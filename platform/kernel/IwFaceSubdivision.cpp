@@ -220,7 +220,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             // across its repeated knots), the division could only divide edges, and the B-rep would stay as it
             // was after all of it (v3_Camera: 11 of its 19 B-reps given to the division).
             if (std::none_of(faces.begin(), faces.end(), [&](const IwFace* face) {
-                    if (!MaySplit(*face))
+                    if (!MayFallBelow(*face, continuity))
                         return false;
                     const TopoDS_Shape shape = map.FindShape(face);
                     return shape.IsNull() || shape.ShapeType() != TopAbs_FACE ||
