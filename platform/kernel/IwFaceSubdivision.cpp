@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -187,6 +188,29 @@ bool SomeVertexMissesItsEdgesEnd(const TopoDS_Shape& shape)
     return false;
 }
 
+// Whether OCCT's division would split one of the faces (converted in `map`) itself. Each face that may fall
+// below the continuity is asked, those of fewest edges first: asking samples every curve of the face's
+// boundary, and one face that splits is enough.
+bool SomeFaceSplits(const IwTArray<IwFace*>& faces, const IwShapeMap& map, long continuity)
+{
+    std::vector<std::pair<int, TopoDS_Face>> asked;
+    for (const IwFace* face : faces)
+    {
+        if (!MayFallBelow(*face, continuity))
+            continue;
+        const TopoDS_Shape shape = map.FindShape(face);
+        if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE)
+            return true;
+        int edges = 0;
+        for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+            ++edges;
+        asked.emplace_back(edges, TopoDS::Face(shape));
+    }
+    std::stable_sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return std::any_of(asked.begin(), asked.end(),
+                       [&](const auto& a) { return SplitsAtCreases(a.second, Criterion(continuity)); });
+}
+
 std::size_t CountFaces(const IwBrep& brep)
 {
     IwTArray<IwFace*> faces;
@@ -219,13 +243,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             // bounds (the creases lie outside the trimmed part of the surface, or the surface runs smoothly
             // across its repeated knots), the division could only divide edges, and the B-rep would stay as it
             // was after all of it (v3_Camera: 11 of its 19 B-reps given to the division).
-            if (std::none_of(faces.begin(), faces.end(), [&](const IwFace* face) {
-                    if (!MayFallBelow(*face, continuity))
-                        return false;
-                    const TopoDS_Shape shape = map.FindShape(face);
-                    return shape.IsNull() || shape.ShapeType() != TopAbs_FACE ||
-                           SplitsAtCreases(TopoDS::Face(shape), Criterion(continuity));
-                }))
+            if (!SomeFaceSplits(faces, map, continuity))
             {
                 nothingToSplit = true;
                 return IwOcctRun{};
