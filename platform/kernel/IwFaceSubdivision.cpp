@@ -30,6 +30,7 @@
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -202,6 +203,29 @@ bool WidenVerticesToTheirEdgesEnds(const TopoDS_Shape& shape, double tolerance)
     return true;
 }
 
+// Whether OCCT's division would split one of the faces (converted in `map`) itself. Each face that may fall
+// below the continuity is asked, those of fewest edges first: asking samples every curve of the face's
+// boundary, and one face that splits is enough.
+bool SomeFaceSplits(const IwTArray<IwFace*>& faces, const IwShapeMap& map, long continuity)
+{
+    std::vector<std::pair<int, TopoDS_Face>> asked;
+    for (const IwFace* face : faces)
+    {
+        if (!MayFallBelow(*face, continuity))
+            continue;
+        const TopoDS_Shape shape = map.FindShape(face);
+        if (shape.IsNull() || shape.ShapeType() != TopAbs_FACE)
+            return true;
+        int edges = 0;
+        for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+            ++edges;
+        asked.emplace_back(edges, TopoDS::Face(shape));
+    }
+    std::stable_sort(asked.begin(), asked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return std::any_of(asked.begin(), asked.end(),
+                       [&](const auto& a) { return SplitsAtCreases(a.second, Criterion(continuity)); });
+}
+
 std::size_t CountFaces(const IwBrep& brep)
 {
     IwTArray<IwFace*> faces;
@@ -230,6 +254,15 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
         *GetContext(), {this}, GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
         {
+            // Only a face split makes a result: where OCCT's surface tool finds no split value inside any face's
+            // bounds (the creases lie outside the trimmed part of the surface, or the surface runs smoothly
+            // across its repeated knots), the division could only divide edges, and the B-rep would stay as it
+            // was after all of it (v3_Camera: 11 of its 19 B-reps given to the division).
+            if (!SomeFaceSplits(faces, map, continuity))
+            {
+                nothingToSplit = true;
+                return IwOcctRun{};
+            }
             OcctOwnCopy own = CopyForTool(shapes.front());
             // Only the listed faces are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.

@@ -7,7 +7,10 @@
 #include <BRep_Tool.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
+#include <ShapeAnalysis.hxx>
 #include <ShapeExtend.hxx>
+#include <ShapeUpgrade_FaceDivide.hxx>
+#include <ShapeUpgrade_SplitSurface.hxx>
 #include <ShapeUpgrade_ShapeDivideContinuity.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -25,6 +28,21 @@
 
 namespace
 {
+// OCCT's division at creases below a criterion, of surfaces, edges and parameter-plane curves alike; its
+// surface tool as the division sets it up.
+class CreaseDivision : public ShapeUpgrade_ShapeDivideContinuity
+{
+public:
+    CreaseDivision(const TopoDS_Shape& shape, GeomAbs_Shape criterion) : ShapeUpgrade_ShapeDivideContinuity(shape)
+    {
+        SetBoundaryCriterion(criterion);
+        SetPCurveCriterion(criterion);
+        SetSurfaceCriterion(criterion);
+    }
+
+    Handle(ShapeUpgrade_SplitSurface) SurfaceTool() const { return GetSplitFaceTool()->GetSplitSurfaceTool(); }
+};
+
 struct FaceDivision
 {
     Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
@@ -248,13 +266,25 @@ OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_
 OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
                              const Handle(ShapeBuild_ReShape)& context)
 {
-    ShapeUpgrade_ShapeDivideContinuity divide(faces);
+    CreaseDivision divide(faces, criterion);
     divide.SetContext(context);
-    divide.SetBoundaryCriterion(criterion);
-    divide.SetPCurveCriterion(criterion);
-    divide.SetSurfaceCriterion(criterion);
     const bool divided = divide.Perform(false);
     return {divided, divide.Status(ShapeExtend_FAIL)};
+}
+
+bool SplitsAtCreases(const TopoDS_Face& face, GeomAbs_Shape criterion)
+{
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    ShapeAnalysis::GetFaceUVBounds(face, u0, u1, v0, v1);
+    if (surface.IsNull() || Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
+        Precision::IsInfinite(v1))
+        return true;
+    const Handle(ShapeUpgrade_SplitSurface) split = CreaseDivision(face, criterion).SurfaceTool();
+    split->Init(surface, u0, u1, v0, v1);
+    split->Compute(true);
+    // The split values hold the bounds.
+    return split->USplitValues()->Length() > 2 || split->VSplitValues()->Length() > 2;
 }
 
 OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeBuild_ReShape)& bands,

@@ -8,6 +8,7 @@
 
 #include <GeomAbs_Shape.hxx>
 #include <ShapeBuild_ReShape.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include <vector>
@@ -22,6 +23,11 @@ struct OcctDivision
 // whether a face was divided, whether the division failed on one.
 OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
                              const Handle(ShapeBuild_ReShape)& context);
+
+// Whether OCCT's division of `face` where it falls below `criterion` would split the face itself, not only
+// divide its edges: the split values that its surface tool finds within the face's bounds, as the division
+// sets it up.
+bool SplitsAtCreases(const TopoDS_Face& face, GeomAbs_Shape criterion);
 
 struct OcctDividedApart : OcctDivision
 {

@@ -134,31 +134,49 @@ size_t FaceCount(const IwBrep& brep)
 }
 } // namespace
 
-// Faces split only where their surfaces lose tangent continuity; a face that cannot is left as it was,
-// and a split B-rep still passes OCCT's checker.
+// A sheet like BentSheet(2) whose double knot u = 1 joins its two halves smoothly: the control points on
+// either side of it are in line, so the surface keeps its tangent there.
+Handle(Geom_Surface) SheetSmoothAtItsDoubleKnot()
+{
+    const Handle(Geom_BSplineSurface) sheet = Handle(Geom_BSplineSurface)::DownCast(BentSheet(2));
+    for (int j = 1; j <= 2; ++j)
+    {
+        sheet->SetPole(3, j, gp_Pnt(1, j - 1.0, 0.5));
+        sheet->SetPole(4, j, gp_Pnt(1.5, j - 1.0, 1));
+        sheet->SetPole(5, j, gp_Pnt(2, j - 1.0, 1.5));
+    }
+    return Handle(Geom_Surface)(sheet);
+}
+
+// Faces split only where their surfaces lose tangent continuity inside them; a face that cannot is left as it
+// was, and a split B-rep still passes OCCT's checker.
 TEST(FaceSubdivision, FacesSplitAtCreasesOnly)
 {
     struct Case
     {
         const char* name;
         Handle(Geom_Surface) surface;
-        double uMax;
+        double uMin, uMax;
         IwStatus status;
         size_t faces;
     };
     const Case cases[] = {
-        {"crease at a double knot", BentSheet(2), 2, IW_SUCCESS, 2},
-        {"smooth bend at a single knot", BentSheet(1), 2, IW_EMPTY_RESULT, 1},
-        {"cylinder", new Geom_CylindricalSurface(gp_Ax3(), 1), M_PI, IW_EMPTY_RESULT, 1},
+        {"crease at a double knot", BentSheet(2), 0, 2, IW_SUCCESS, 2},
+        {"crease inside a part of the surface", BentSheet(2), 0.5, 1.75, IW_SUCCESS, 2},
+        {"crease beyond the face", BentSheet(2), 0, 0.8, IW_EMPTY_RESULT, 1},
+        {"crease along the face's side", BentSheet(2), 1, 2, IW_EMPTY_RESULT, 1},
+        {"smooth across a double knot", SheetSmoothAtItsDoubleKnot(), 0, 2, IW_EMPTY_RESULT, 1},
+        {"smooth bend at a single knot", BentSheet(1), 0, 2, IW_EMPTY_RESULT, 1},
+        {"cylinder", new Geom_CylindricalSurface(gp_Ax3(), 1), 0, M_PI, IW_EMPTY_RESULT, 1},
         // A surface turned about an axis falls below where its profile does, at the profile's knots only.
-        {"profile with a corner turned", TurnedProfile(2), M_PI, IW_SUCCESS, 2},
-        {"smooth profile turned", TurnedProfile(1), M_PI, IW_EMPTY_RESULT, 1},
+        {"profile with a corner turned", TurnedProfile(2), 0, M_PI, IW_SUCCESS, 2},
+        {"smooth profile turned", TurnedProfile(1), 0, M_PI, IW_EMPTY_RESULT, 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const double vMax = c.surface->IsKind(STANDARD_TYPE(Geom_SurfaceOfRevolution)) ? 2 : 1;
-        const TopoDS_Face face = BRepBuilderAPI_MakeFace(c.surface, 0, c.uMax, 0, vMax, Precision::Confusion());
+        const TopoDS_Face face = BRepBuilderAPI_MakeFace(c.surface, c.uMin, c.uMax, 0, vMax, Precision::Confusion());
         std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), face, 0.001));
         ASSERT_TRUE(brep);
         IwTArray<IwFace*> faces;
