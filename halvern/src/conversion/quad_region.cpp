@@ -307,7 +307,8 @@ int32_t get_corner_vi(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, 
 namespace
 {
 // The rim of a grid's (nrows + 1) x (ncols + 1) vertex grid: its first and
-// last vertex rows and columns, the only vertices a boundary reads.
+// last vertex rows and columns, the only vertices a boundary reads, in one
+// block (top row, bottom row, left column, right column).
 class vertex_rim
 {
 public:
@@ -315,30 +316,33 @@ public:
     {
         nrows_ = nrows;
         ncols_ = ncols;
-        return top_.resize(size_t(ncols) + 1, -1) && bottom_.resize(size_t(ncols) + 1, -1) &&
-               left_.resize(size_t(nrows) + 1, -1) && right_.resize(size_t(nrows) + 1, -1);
+        return cells_.resize(2 * (size_t(ncols) + 1) + 2 * (size_t(nrows) + 1), -1);
     }
     // Vertex (i, j); one inside the rim is dropped.
     void set(int32_t i, int32_t j, int32_t v)
     {
         if (i == 0)
-            top_[size_t(j)] = v;
+            cells_[size_t(j)] = v;
         if (i == nrows_)
-            bottom_[size_t(j)] = v;
+            cells_[size_t(ncols_) + 1 + size_t(j)] = v;
         if (j == 0)
-            left_[size_t(i)] = v;
+            cells_[left() + size_t(i)] = v;
         if (j == ncols_)
-            right_[size_t(i)] = v;
+            cells_[left() + size_t(nrows_) + 1 + size_t(i)] = v;
     }
     // Vertex (i, j) on the rim.
     int32_t operator()(int32_t i, int32_t j) const
     {
-        return i == 0 ? top_[size_t(j)] : i == nrows_ ? bottom_[size_t(j)] : j == 0 ? left_[size_t(i)] : right_[size_t(i)];
+        return i == 0        ? cells_[size_t(j)]
+               : i == nrows_ ? cells_[size_t(ncols_) + 1 + size_t(j)]
+               : j == 0      ? cells_[left() + size_t(i)]
+                             : cells_[left() + size_t(nrows_) + 1 + size_t(i)];
     }
 
 private:
+    size_t left() const { return 2 * (size_t(ncols_) + 1); }
     int32_t nrows_ = 0, ncols_ = 0;
-    lib_array<int32_t> top_, bottom_, left_, right_;
+    lib_array<int32_t> cells_;
 };
 
 // The boundary of a grid from its rim.  With every_quad, each quad must share
