@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -306,46 +307,45 @@ int32_t get_corner_vi(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, 
 
 namespace
 {
-// The rim of a grid's (nrows + 1) x (ncols + 1) vertex grid: its first and
-// last vertex rows and columns, the only vertices a boundary reads, in one
-// block (top row, bottom row, left column, right column).
-class vertex_rim
+// The boundary of a grid's (nrows + 1) x (ncols + 1) vertex grid, written
+// straight into its list: vertex (i, j) goes to its place in the loop (an
+// open region) or in the two rows (a ring); vertices inside are dropped.
+// Every vertex of the grid is set once.
+class boundary_list
 {
 public:
-    bool init(int32_t nrows, int32_t ncols)
+    boundary_list(int32_t nrows, int32_t ncols, int32_t kind) : nrows_(nrows), ncols_(ncols), open_(kind == REGION_OPEN)
     {
-        nrows_ = nrows;
-        ncols_ = ncols;
-        return cells_.resize(2 * (size_t(ncols) + 1) + 2 * (size_t(nrows) + 1), -1);
+        const uint64_t n = open_ ? 2 * (uint64_t(nrows) + uint64_t(ncols)) : 2 * uint64_t(ncols);
+        list_ = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+        if (list_)
+            std::fill_n(list_, n, -1);
     }
-    // Vertex (i, j); one inside the rim is dropped.
+    ~boundary_list() { shvec_free(list_); }
+    boundary_list(const boundary_list&) = delete;
+    boundary_list& operator=(const boundary_list&) = delete;
+
+    bool ok() const { return list_ != nullptr; }
     void set(int32_t i, int32_t j, int32_t v)
     {
-        if (i == 0)
-            cells_[size_t(j)] = v;
-        if (i == nrows_)
-            cells_[size_t(ncols_) + 1 + size_t(j)] = v;
-        if (j == 0)
-            cells_[left() + size_t(i)] = v;
-        if (j == ncols_)
-            cells_[left() + size_t(nrows_) + 1 + size_t(i)] = v;
+        const int64_t at = open_ ? (i == 0 ? j
+                                    : i == nrows_ ? int64_t(ncols_) + nrows_ + (ncols_ - j)
+                                    : j == ncols_ ? int64_t(ncols_) + i
+                                    : j == 0      ? 2 * (int64_t(ncols_) + nrows_) - i
+                                                  : -1)
+                                 : (j == ncols_ ? -1 : i == 0 ? j : i == nrows_ ? int64_t(ncols_) + j : -1);
+        if (at >= 0)
+            list_[at] = v;
     }
-    // Vertex (i, j) on the rim.
-    int32_t operator()(int32_t i, int32_t j) const
-    {
-        return i == 0        ? cells_[size_t(j)]
-               : i == nrows_ ? cells_[size_t(ncols_) + 1 + size_t(j)]
-               : j == 0      ? cells_[left() + size_t(i)]
-                             : cells_[left() + size_t(nrows_) + 1 + size_t(i)];
-    }
+    int32_t* release() { return std::exchange(list_, nullptr); }
 
 private:
-    size_t left() const { return 2 * (size_t(ncols_) + 1); }
-    int32_t nrows_ = 0, ncols_ = 0;
-    lib_array<int32_t> cells_;
+    int32_t nrows_, ncols_;
+    bool open_;
+    int32_t* list_ = nullptr;
 };
 
-// The boundary of a grid from its rim.  With every_quad, each quad must share
+// The boundary of a grid.  With every_quad, each quad must share
 // a side with its row neighbour (its column neighbour in a one-column grid);
 // without it only the quads of the first and last rows and columns are read.
 int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols, int32_t kind,
@@ -353,8 +353,8 @@ int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows,
 {
     if (!grid || nrows < 1 || ncols < 1 || (kind != REGION_OPEN && kind != REGION_RING))
         return nullptr;
-    vertex_rim rim;
-    if (!rim.init(nrows, ncols))
+    boundary_list rim(nrows, ncols, kind);
+    if (!rim.ok())
         return nullptr;
     const auto quad = [&](int32_t i, int32_t j) { return grid[int64_t(i) * ncols + j]; };
     for (int32_t i = 0; i < nrows; ++i)
@@ -398,30 +398,7 @@ int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows,
         if (i + 1 == nrows)
             rim.set(nrows, ncols, corner(mesh, quad(i, ncols - 1), k_last + 2));
     }
-    lib_array<int32_t> out;
-    bool ok = true;
-    if (kind == REGION_OPEN)
-    {
-        for (int32_t j = 0; j <= ncols; ++j)
-            ok = ok && out.push_back(rim(0, j));
-        for (int32_t i = 1; i <= nrows; ++i)
-            ok = ok && out.push_back(rim(i, ncols));
-        for (int32_t j = ncols - 1; j >= 0; --j)
-            ok = ok && out.push_back(rim(nrows, j));
-        for (int32_t i = nrows - 1; i >= 1; --i)
-            ok = ok && out.push_back(rim(i, 0));
-    }
-    else
-    {
-        for (int32_t j = 0; j < ncols; ++j)
-            ok = ok && out.push_back(rim(0, j));
-        for (int32_t j = 0; j < ncols; ++j)
-            ok = ok && out.push_back(rim(nrows, j));
-    }
-    auto result = ok ? static_cast<int32_t*>(shvec_new(out.size(), sizeof(int32_t))) : nullptr;
-    if (result)
-        std::copy(out.begin(), out.end(), result);
-    return result;
+    return rim.release();
 }
 } // namespace
 
