@@ -291,7 +291,7 @@ bool sorted_uses(working_list& patches, lib_array<uint64_t>& uses)
         }
     lib_array<uint32_t> start;
     lib_array<uint64_t> sorted;
-    if (end < 0 || !start.resize(size_t(end) + 1, 0) || !sorted.resize(uses.size()))
+    if (end < 0 || !start.resize(size_t(end) + 1, 0) || !sorted.resize_for_overwrite(uses.size()))
     {
         std::sort(uses.begin(), uses.end());
         return true;
@@ -397,16 +397,37 @@ working_patch* loser(working_patch& a, working_patch& b, const lib_array<int32_t
     return &smaller(a, b);
 }
 
+// Sorts quads ascending.  A set of the mesh's quads that fills much of the
+// mesh is counted per quad in counts (all zero before and after) instead.
+bool sort_quads(lib_array<int32_t>& set, int32_t nquad, lib_array<uint32_t>& counts)
+{
+    if (set.size() * 4 < size_t(nquad) ||
+        !std::all_of(set.begin(), set.end(), [&](int32_t q) { return q >= 0 && q < nquad; }))
+    {
+        std::sort(set.begin(), set.end());
+        return true;
+    }
+    if (counts.empty() && !counts.resize(size_t(nquad), 0))
+        return false;
+    for (const int32_t q : set)
+        ++counts[size_t(q)];
+    size_t at = 0;
+    for (int32_t q = 0; q < nquad; ++q)
+        for (; counts[size_t(q)] > 0; --counts[size_t(q)])
+            set[at++] = q;
+    return true;
+}
+
 bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& patches,
                    const lib_array<uint64_t>& pairs)
 {
+    lib_array<uint32_t> counts;
     for (size_t b = 0; b < patches.size(); ++b)
     {
         working_patch& p = patches[b];
         if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !p.row_mask.resize(size_t(p.rows), 0) ||
-            !p.col_mask.resize(size_t(p.cols), 0))
+            !p.col_mask.resize(size_t(p.cols), 0) || !sort_quads(p.set, quad_count(mesh), counts))
             return false;
-        std::sort(p.set.begin(), p.set.end());
         if (in.bigpatch_type == 1 && p.rows > 0)
             p.irregular_corners =
                 bigpatch_irregular_corners(mesh, p.grid, p.rows, p.cols, in.quad_class, &p.diagonal, nullptr);
@@ -528,6 +549,27 @@ int32_t root(lib_array<int32_t>& parent, int32_t i)
     return i;
 }
 
+// Stores one connected piece (ascending) as a bigpatch: its grid, or the
+// piece as one invalid row when it is no grid.
+bool store_piece(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* piece, int32_t n, bigpatch_list& out)
+{
+    int32_t rows = 0, cols = 0, closure = 0;
+    bool failed = false;
+    int32_t* grid = quad_set_grid(mesh, adjacency, piece, n, &rows, &cols, &closure, &failed);
+    if (failed)
+        return false;
+    if (!grid)
+    {
+        print_warning("bigpatch %d, quad %d is invalid\n", int(out.size()), piece[0]);
+        auto list = static_cast<int32_t*>(array4_new(n));
+        if (!list)
+            return false;
+        std::copy(piece, piece + n, list);
+        return out.add(list, 1, n, CLOSURE_OPEN, true);
+    }
+    return out.add(grid, rows, cols, closure, false);
+}
+
 // Stores the connected pieces of a quad set (ascending) as bigpatches.
 bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* quads, int32_t n,
                     bigpatch_list& out)
@@ -535,7 +577,7 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
     if (n < 1)
         return true;
     lib_array<int32_t> parent;
-    if (!parent.resize(size_t(n)))
+    if (!parent.resize_for_overwrite(size_t(n)))
         return false;
     for (int32_t i = 0; i < n; ++i)
         parent[size_t(i)] = i;
@@ -552,7 +594,7 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
     // The pieces by root, each in the order of the list (ascending, as a
     // sorted list's pieces are): a counting pass instead of a sort.
     lib_array<int32_t> start, ordered;
-    if (!start.resize(size_t(n) + 1, 0) || !ordered.resize(size_t(n)))
+    if (!start.resize(size_t(n) + 1, 0) || !ordered.resize_for_overwrite(size_t(n)))
         return false;
     for (int32_t i = 0; i < n; ++i)
     {
@@ -577,26 +619,28 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
             return false;
         if (!std::is_sorted(piece.begin(), piece.end()))
             std::sort(piece.begin(), piece.end());
-        int32_t rows = 0, cols = 0, closure = 0;
-        bool failed = false;
-        int32_t* grid = quad_set_grid(mesh, adjacency, piece.data(), int32_t(piece.size()), &rows, &cols,
-                                      &closure, &failed);
-        if (failed)
-            return false;
-        if (!grid)
-        {
-            print_warning("bigpatch %d, quad %d is invalid\n", int(out.size()), piece[0]);
-            auto list = static_cast<int32_t*>(array4_new(int32_t(piece.size())));
-            if (!list)
-                return false;
-            std::copy(piece.begin(), piece.end(), list);
-            if (!out.add(list, 1, int32_t(piece.size()), CLOSURE_OPEN, true))
-                return false;
-            continue;
-        }
-        if (!out.add(grid, rows, cols, closure, false))
+        if (!store_piece(mesh, adjacency, piece.data(), int32_t(piece.size()), out))
             return false;
     }
+    return true;
+}
+
+// Whether p still holds every quad of its grid and each cell is a neighbour
+// of the cells right of and below it: then its set is one connected piece.
+bool whole_connected_grid(const int32_t (*adjacency)[4], const working_patch& p)
+{
+    if (p.set.size() != size_t(p.rows) * size_t(p.cols))
+        return false;
+    const auto next_to = [&](int32_t a, int32_t b)
+    { return adjacency[a][0] == b || adjacency[a][1] == b || adjacency[a][2] == b || adjacency[a][3] == b; };
+    for (int32_t r = 0; r < p.rows; ++r)
+        for (int32_t c = 0; c < p.cols; ++c)
+        {
+            const int32_t q = p.grid[int64_t(r) * p.cols + c];
+            if ((c + 1 < p.cols && !next_to(q, p.grid[int64_t(r) * p.cols + c + 1])) ||
+                (r + 1 < p.rows && !next_to(q, p.grid[int64_t(r + 1) * p.cols + c])))
+                return false;
+        }
     return true;
 }
 
@@ -615,7 +659,7 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
     bool ok = closure == CLOSURE_OPEN;
     if (ok)
     {
-        int32_t* loop = bigpatch_boundary_vertices(mesh, grid, rows, cols, REGION_OPEN);
+        int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, grid, rows, cols);
         if (!loop)
         {
             lib_free(grid);
@@ -672,7 +716,7 @@ struct vertex_lists
 bool list_boundary(const tri_mesh* mesh, const cover_inputs& in, const bigpatch& b, int32_t index,
                    vertex_lists& lists)
 {
-    int32_t* loop = bigpatch_boundary_vertices(mesh, b.grid, b.rows, b.cols, REGION_OPEN);
+    int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, b.grid, b.rows, b.cols);
     if (!loop)
         return false;
     bool ok = true;
@@ -688,7 +732,7 @@ void mark_neighbours(const tri_mesh* mesh, const bigpatch& b, int32_t index, con
                      lib_array<uint8_t>& marks)
 {
     marks[size_t(index)] = 1;
-    int32_t* loop = bigpatch_boundary_vertices(mesh, b.grid, b.rows, b.cols, REGION_OPEN);
+    int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, b.grid, b.rows, b.cols);
     for (uint64_t i = 0; i < shvec_size(loop); ++i)
         for (int32_t e = lists.head[size_t(loop[i])]; e >= 0; e = lists.next[size_t(e)])
             marks[size_t(lists.patch[size_t(e)])] = 1;
@@ -728,7 +772,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
                 return false;
-            int32_t* loop = bigpatch_boundary_vertices(mesh, p.grid, p.rows, p.cols, REGION_OPEN);
+            int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, p.grid, p.rows, p.cols);
             if (!loop)
                 return false;
             const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
@@ -851,9 +895,16 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
     for (size_t b = 0; b < patches.size(); ++b)
         if (!cut_strips(patches[b], strip_quads, strips))
             return COVER_FAILED;
+    // A bigpatch that gave up no quad is one piece: its connected pieces need
+    // not be sought.
     for (size_t b = 0; b < patches.size(); ++b)
-        if (!store_quad_set(mesh, in.adjacency, patches[b].set.data(), int32_t(patches[b].set.size()), out))
+    {
+        const working_patch& p = patches[b];
+        const int32_t n = int32_t(p.set.size());
+        const bool whole = n > 0 && whole_connected_grid(in.adjacency, p);
+        if (!(whole ? store_piece : store_quad_set)(mesh, in.adjacency, p.set.data(), n, out))
             return COVER_FAILED;
+    }
     for (const strip& s : strips)
     {
         int32_t* first = strip_quads.data() + s.first;

@@ -182,7 +182,9 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     net.nv = open_v ? b.rows + 3 : b.rows;
     net.ou = open_u ? 1 : 0;
     net.ov = open_v ? 1 : 0;
-    if (!net.index.resize(size_t(net.nu) * size_t(net.nv), -1) || !net.point.resize(3 * net.index.size(), 0))
+    // The points are set once the lattice and its ring are known.
+    if (!net.index.resize(size_t(net.nu) * size_t(net.nv), -1) ||
+        !net.point.resize_for_overwrite(3 * net.index.size()))
         return nullptr;
     // A side that leaves the mesh part-way, or one whose ring cannot be
     // found, drops this bigpatch only.
@@ -224,10 +226,13 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
         if (!ok)
             return fail(ring_lines[s], true);
     }
+    // Entries without a vertex start at the origin.
     for (int32_t j = 0; j < net.nv; ++j)
         for (int32_t i = 0; i < net.nu; ++i)
             if (net.at(i, j) >= 0)
                 std::copy(mesh->verts[net.at(i, j)], mesh->verts[net.at(i, j)] + 3, net.p(i, j));
+            else
+                std::fill_n(net.p(i, j), 3, 0.0);
     for (int s = 0; s < 4; ++s)
         if (open_side[s] && state[s] == SIDE_ON_BOUNDARY)
             reflect_side(mesh, net, sides[s]);

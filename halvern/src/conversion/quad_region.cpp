@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -304,17 +305,57 @@ int32_t get_corner_vi(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, 
     return 0;
 }
 
-int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
-                                    int32_t kind)
+namespace
+{
+// The boundary of a grid's (nrows + 1) x (ncols + 1) vertex grid, written
+// straight into its list: vertex (i, j) goes to its place in the loop (an
+// open region) or in the two rows (a ring); vertices inside are dropped.
+// Every vertex of the grid is set once.
+class boundary_list
+{
+public:
+    boundary_list(int32_t nrows, int32_t ncols, int32_t kind) : nrows_(nrows), ncols_(ncols), open_(kind == REGION_OPEN)
+    {
+        const uint64_t n = open_ ? 2 * (uint64_t(nrows) + uint64_t(ncols)) : 2 * uint64_t(ncols);
+        list_ = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
+        if (list_)
+            std::fill_n(list_, n, -1);
+    }
+    ~boundary_list() { shvec_free(list_); }
+    boundary_list(const boundary_list&) = delete;
+    boundary_list& operator=(const boundary_list&) = delete;
+
+    bool ok() const { return list_ != nullptr; }
+    void set(int32_t i, int32_t j, int32_t v)
+    {
+        const int64_t at = open_ ? (i == 0 ? j
+                                    : i == nrows_ ? int64_t(ncols_) + nrows_ + (ncols_ - j)
+                                    : j == ncols_ ? int64_t(ncols_) + i
+                                    : j == 0      ? 2 * (int64_t(ncols_) + nrows_) - i
+                                                  : -1)
+                                 : (j == ncols_ ? -1 : i == 0 ? j : i == nrows_ ? int64_t(ncols_) + j : -1);
+        if (at >= 0)
+            list_[at] = v;
+    }
+    int32_t* release() { return std::exchange(list_, nullptr); }
+
+private:
+    int32_t nrows_, ncols_;
+    bool open_;
+    int32_t* list_ = nullptr;
+};
+
+// The boundary of a grid.  With every_quad, each quad must share
+// a side with its row neighbour (its column neighbour in a one-column grid);
+// without it only the quads of the first and last rows and columns are read.
+int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols, int32_t kind,
+                       bool every_quad)
 {
     if (!grid || nrows < 1 || ncols < 1 || (kind != REGION_OPEN && kind != REGION_RING))
         return nullptr;
-    // The vertex grid: (nrows + 1) x (ncols + 1) entries.
-    lib_array<int32_t> g;
-    const int32_t w = ncols + 1;
-    if (!g.resize(size_t(nrows + 1) * size_t(w), -1))
+    boundary_list rim(nrows, ncols, kind);
+    if (!rim.ok())
         return nullptr;
-    const auto at = [&](int32_t i, int32_t j) -> int32_t& { return g[size_t(i) * size_t(w) + size_t(j)]; };
     const auto quad = [&](int32_t i, int32_t j) { return grid[int64_t(i) * ncols + j]; };
     for (int32_t i = 0; i < nrows; ++i)
     {
@@ -330,55 +371,46 @@ int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, i
                     return nullptr;
                 k = i + 1 < nrows ? s + 2 : s;
             }
-            at(i, 0) = corner(mesh, q, k);
-            at(i, 1) = corner(mesh, q, k + 1);
+            rim.set(i, 0, corner(mesh, q, k));
+            rim.set(i, 1, corner(mesh, q, k + 1));
             if (i + 1 == nrows)
             {
-                at(nrows, 0) = corner(mesh, q, k + 3);
-                at(nrows, 1) = corner(mesh, q, k + 2);
+                rim.set(nrows, 0, corner(mesh, q, k + 3));
+                rim.set(nrows, 1, corner(mesh, q, k + 2));
             }
             continue;
         }
-        for (int32_t j = 0; j < ncols; ++j)
+        // A row inside the rim reaches it only at its first and last quad.
+        const bool whole_row = every_quad || i == 0 || i + 1 == nrows;
+        for (int32_t j = 0; j < ncols; j = whole_row || j + 1 == ncols ? j + 1 : ncols - 1)
         {
             const int32_t q = quad(i, j);
             const int32_t s = j + 1 < ncols ? shared(mesh, q, quad(i, j + 1)) : shared(mesh, q, quad(i, j - 1));
             if (s < 0)
                 return nullptr;
             const int32_t k = j + 1 < ncols ? s + 3 : s + 1;
-            at(i, j) = corner(mesh, q, k);
+            rim.set(i, j, corner(mesh, q, k));
             if (i + 1 == nrows)
-                at(nrows, j) = corner(mesh, q, k + 3);
+                rim.set(nrows, j, corner(mesh, q, k + 3));
             k_last = k;
         }
-        at(i, ncols) = corner(mesh, quad(i, ncols - 1), k_last + 1);
+        rim.set(i, ncols, corner(mesh, quad(i, ncols - 1), k_last + 1));
         if (i + 1 == nrows)
-            at(nrows, ncols) = corner(mesh, quad(i, ncols - 1), k_last + 2);
+            rim.set(nrows, ncols, corner(mesh, quad(i, ncols - 1), k_last + 2));
     }
-    lib_array<int32_t> out;
-    bool ok = true;
-    if (kind == REGION_OPEN)
-    {
-        for (int32_t j = 0; j <= ncols; ++j)
-            ok = ok && out.push_back(at(0, j));
-        for (int32_t i = 1; i <= nrows; ++i)
-            ok = ok && out.push_back(at(i, ncols));
-        for (int32_t j = ncols - 1; j >= 0; --j)
-            ok = ok && out.push_back(at(nrows, j));
-        for (int32_t i = nrows - 1; i >= 1; --i)
-            ok = ok && out.push_back(at(i, 0));
-    }
-    else
-    {
-        for (int32_t j = 0; j < ncols; ++j)
-            ok = ok && out.push_back(at(0, j));
-        for (int32_t j = 0; j < ncols; ++j)
-            ok = ok && out.push_back(at(nrows, j));
-    }
-    auto result = ok ? static_cast<int32_t*>(shvec_new(out.size(), sizeof(int32_t))) : nullptr;
-    if (result)
-        std::copy(out.begin(), out.end(), result);
-    return result;
+    return rim.release();
+}
+} // namespace
+
+int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
+                                    int32_t kind)
+{
+    return grid_boundary(mesh, grid, nrows, ncols, kind, true);
+}
+
+int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols)
+{
+    return grid_boundary(mesh, grid, nrows, ncols, REGION_OPEN, false);
 }
 
 const int32_t* find_quad_of_directed_edge(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* position)

@@ -45,6 +45,9 @@ int32_t get_corner_vi(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, 
 // or no memory.
 int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
                                     int32_t kind);
+// The open boundary loop of a grid whose row neighbours all share a side (as
+// quad_set_grid makes them): only the quads along its sides are read.
+int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols);
 
 // The corners of the quad that has the directed side a -> b, with *position
 // the corner of a; null when the edge does not have a quad on both sides or

@@ -101,7 +101,7 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     if (n < 1)
         return nullptr;
     walker w{mesh, set, {}};
-    if (!w.nb.resize(4 * size_t(n), -1))
+    if (!w.nb.resize_for_overwrite(4 * size_t(n)))
     {
         *failed = true;
         return nullptr;
@@ -116,9 +116,7 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
         for (int s = 0; s < 4; ++s)
         {
             const int32_t other = adjacency[set[i]][s];
-            const int32_t at = other != set[i] ? position(other) : -1;
-            if (at >= 0)
-                w.nb[4 * size_t(i) + size_t(s)] = at;
+            w.nb[4 * size_t(i) + size_t(s)] = other != set[i] ? position(other) : -1;
         }
     // Start at a corner quad (top and left sides free), else at a quad with
     // a free top side, else anywhere.

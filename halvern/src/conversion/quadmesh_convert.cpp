@@ -75,7 +75,7 @@ bool order_quads(tri_mesh* m)
     };
     lib_array<keyed_quad> order;
     lib_array<int32_t> rotated;
-    if (!order.resize(size_t(n)) || !rotated.resize(4 * size_t(n)))
+    if (!order.resize_for_overwrite(size_t(n)) || !rotated.resize_for_overwrite(4 * size_t(n)))
         return false;
     for (int32_t q = 0; q < n; ++q)
     {
@@ -521,7 +521,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         return nullptr;
     lib_array<int32_t> quad_class;
     const block_ptr<int32_t> valence(quad_valences(mesh));
-    if (!valence || !quad_class.resize(size_t(mesh->numv)))
+    if (!valence || !quad_class.resize_for_overwrite(size_t(mesh->numv)))
     {
         shvec_free(barriers);
         return nullptr;

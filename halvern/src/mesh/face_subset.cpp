@@ -27,34 +27,37 @@ int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
     return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
 }
 
-// find_face_record over one table for many faces: a list that covers much
-// of the mesh reads the first record of each face from an index built in
-// one pass, a short one searches.
+// find_face_record over one table for many faces: a list (ascending faces of
+// the mesh) that covers much of the mesh reads the first record of each
+// face it spans from an index built in one pass, a short one searches.
 class face_records
 {
 public:
     // False when memory runs out.
-    bool init(const int32_t (*table)[2], int64_t n, int32_t numf, int32_t nlist)
+    bool init(const int32_t (*table)[2], int64_t n, int32_t numf, const int32_t* list, int32_t nlist)
     {
         table_ = table;
         n_ = n;
-        if (int64_t(nlist) * 16 < int64_t(numf))
+        if (nlist < 1 || int64_t(nlist) * 16 < int64_t(numf))
             return true;
-        if (!first_.resize(size_t(numf), -1))
+        low_ = list[0];
+        if (!first_.resize(size_t(list[nlist - 1] - low_) + 1, -1))
             return false;
         for (int64_t r = n - 1; r >= 0; --r)
-            if (uint32_t(table[r][0]) < uint32_t(numf))
-                first_[size_t(table[r][0])] = int32_t(r);
+            if (const uint32_t at = uint32_t(table[r][0]) - uint32_t(low_); at < first_.size())
+                first_[at] = int32_t(r);
         return true;
     }
     int32_t operator()(int32_t face) const
     {
-        return uint32_t(face) < first_.size() ? first_[size_t(face)] : find_face_record(table_, n_, face);
+        const uint32_t at = uint32_t(face) - uint32_t(low_);
+        return at < first_.size() ? first_[at] : find_face_record(table_, n_, face);
     }
 
 private:
     const int32_t (*table_)[2] = nullptr;
     int64_t n_ = 0;
+    int32_t low_ = 0; // the face of the index's first entry
     lib_array<int32_t> first_;
 };
 
@@ -79,7 +82,7 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
     lib_array<quad_candidate> candidates;
     face_records record_of;
-    if (!candidates.reserve(size_t(nlist)) || !record_of.init(src->face_quads, nrec, src->numf, nlist))
+    if (!candidates.reserve(size_t(nlist)) || !record_of.init(src->face_quads, nrec, src->numf, list, nlist))
         return false;
     for (int32_t i = 0; i < nlist; ++i)
     {

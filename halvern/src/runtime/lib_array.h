@@ -62,6 +62,15 @@ public:
         size_ = n;
         return true;
     }
+    // n elements; new ones are left unset, for an array the caller writes in
+    // full before reading it.  False when memory runs out (unchanged then).
+    bool resize_for_overwrite(size_t n)
+    {
+        if (!reserve(n))
+            return false;
+        size_ = n;
+        return true;
+    }
     // Appends v; false when memory runs out (the array is then unchanged).
     bool push_back(const T& v)
     {

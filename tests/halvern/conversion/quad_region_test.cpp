@@ -12,6 +12,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -115,6 +116,30 @@ TEST(QuadRegion, RingAndSingleLines)
         list_ptr loop(bigpatch_boundary_vertices(line.mesh.get(), g.get(), rows, cols, kind));
         ASSERT_TRUE(loop);
         EXPECT_EQ(std::set<int32_t>(loop.get(), loop.get() + shvec_size(loop.get())).size(), 8u);
+    }
+}
+
+// The cover asks the loop of its own grids, whose rows it knows join, from
+// their sides alone: the same loop as the checked walk over every quad.
+TEST(QuadRegion, SoundGridLoopIsTheCheckedLoop)
+{
+    const struct
+    {
+        int w, h, r;
+    } cases[] = {{4, 3, 0}, {4, 3, 1}, {4, 3, 2}, {4, 3, 3}, {6, 5, 1}, {2, 7, 2}, {1, 3, 0}, {3, 1, 0}, {1, 1, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " turned " << c.r);
+        const quad_fixture f = make_quad_fixture(c.w, c.h, c.r);
+        int32_t kind = -1, rows = 0, cols = 0;
+        list_ptr grid(quad_grid_of_region(f.mesh.get(), &kind, &rows, &cols));
+        ASSERT_TRUE(grid);
+        list_ptr checked(bigpatch_boundary_vertices(f.mesh.get(), grid.get(), rows, cols, REGION_OPEN));
+        list_ptr sides(bigpatch_boundary_of_sound_grid(f.mesh.get(), grid.get(), rows, cols));
+        ASSERT_TRUE(checked);
+        ASSERT_TRUE(sides);
+        EXPECT_EQ(std::vector<int32_t>(sides.get(), sides.get() + shvec_size(sides.get())),
+                  std::vector<int32_t>(checked.get(), checked.get() + shvec_size(checked.get())));
     }
 }
 

@@ -43,15 +43,28 @@ TEST(Sorting, PositionsInASortedListAreTheSameByTableAndBySearch)
 {
     const std::vector<int32_t> dense = {0, 2, 2, 3, 5, 6, 6, 6, 9};
     const std::vector<int32_t> sparse = {2, 40, 40, 700};
-    for (const auto* list : {&dense, &sparse})
+    // Dense in a range of 400 but spanning only its middle: the table covers
+    // 250 .. 292 and the values either side of it are not listed.
+    std::vector<int32_t> middle;
+    for (int32_t v = 250; v < 294; v += 3)
+        middle.insert(middle.end(), {v, v});
+    const struct
+    {
+        const std::vector<int32_t>* list;
+        int32_t range;
+    } cases[] = {{&dense, 10}, {&sparse, 1010}, {&middle, 400}};
+    for (const auto& c : cases)
     {
         sorted_positions positions;
-        ASSERT_TRUE(positions.init(list->data(), int32_t(list->size()), 1000 * (list == &sparse) + 10));
+        ASSERT_TRUE(positions.init(c.list->data(), int32_t(c.list->size()), c.range));
+        std::vector<int32_t> asked = {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
         for (int32_t v = -2; v < 1002; ++v)
+            asked.push_back(v);
+        for (const int32_t v : asked)
         {
-            const auto it = std::lower_bound(list->begin(), list->end(), v);
-            const int32_t expected = it != list->end() && *it == v ? int32_t(it - list->begin()) : -1;
-            EXPECT_EQ(positions(v), expected) << v;
+            const auto it = std::lower_bound(c.list->begin(), c.list->end(), v);
+            const int32_t expected = it != c.list->end() && *it == v ? int32_t(it - c.list->begin()) : -1;
+            EXPECT_EQ(positions(v), expected) << v << " in a range of " << c.range;
         }
     }
 }
