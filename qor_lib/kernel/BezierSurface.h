@@ -39,7 +39,8 @@ struct RationalBezierSurface
                                       BasePoint3D<double>* uDirection, BasePoint3D<double>* vDirection) const;
 
     // Split at one parameter; left and right must already be allocated with this
-    // patch's orders.
+    // patch's orders. Left may be this patch itself: each row (column) is read
+    // whole before its halves are written.
     void SubdivideU(double u, RationalBezierSurface& left, RationalBezierSurface& right) const;
     void SubdivideV(double v, RationalBezierSurface& left, RationalBezierSurface& right) const;
 

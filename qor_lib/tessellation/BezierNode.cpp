@@ -86,33 +86,24 @@ void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, Bas
                       BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
                       BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
 {
-    const uint32_t count = patch.Count();
-    PatchScratch scratch;
-    BasePoint4D<double>* lowPoints = low == patch.points ? scratch.Points() : low;
+    BorrowedBezierSurface source(patch);
+    BorrowedBezierSurface lowHalf(low, patch.orderU, patch.orderV);
+    BorrowedBezierSurface highHalf(high, patch.orderU, patch.orderV);
+    if (dir == SplitDir_V)
     {
-        BorrowedBezierSurface source(patch);
-        BorrowedBezierSurface lowHalf(lowPoints, patch.orderU, patch.orderV);
-        BorrowedBezierSurface highHalf(high, patch.orderU, patch.orderV);
-        if (dir == SplitDir_V)
-        {
-            source.SubdivideV(t, lowHalf, highHalf);
-        }
-        else
-        {
-            source.SubdivideU(t, lowHalf, highHalf);
-        }
-        if (!EvaluateCornerNormal(lowHalf, 3, lowNormal3))
-        {
-            lowNormal3 = normal0;
-        }
-        if (!EvaluateCornerNormal(highHalf, 0, highNormal0))
-        {
-            highNormal0 = normal3;
-        }
+        source.SubdivideV(t, lowHalf, highHalf);
     }
-    if (lowPoints != low)
+    else
     {
-        std::copy_n(lowPoints, count, low);
+        source.SubdivideU(t, lowHalf, highHalf);
+    }
+    if (!EvaluateCornerNormal(lowHalf, 3, lowNormal3))
+    {
+        lowNormal3 = normal0;
+    }
+    if (!EvaluateCornerNormal(highHalf, 0, highNormal0))
+    {
+        highNormal0 = normal3;
     }
 }
 

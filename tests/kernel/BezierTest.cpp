@@ -315,3 +315,34 @@ TEST(BezierSurface, SubdivisionKeepsTheSurfaceAndCollapsedEdgesHaveNormals)
     patch.DeCasteljauEvaluateHighOrder(0.25, 0.75, high, nullptr, nullptr);
     EXPECT_EQ(low, high);
 }
+
+TEST(BezierSurface, SubdivisionIntoThePatchItselfGivesTheHalvesItGivesElsewhere)
+{
+    // The display tessellator halves its cells into their own points; every order takes a path of its own.
+    for (uint32_t orderU : {2u, 3u, 4u, 5u})
+        for (uint32_t orderV : {2u, 3u, 4u, 6u})
+            for (bool inU : {true, false})
+            {
+                RationalBezierSurface patch, own, left, right, ownRight;
+                for (RationalBezierSurface* s : {&patch, &own, &left, &right, &ownRight})
+                    s->Allocate(orderU, orderV);
+                for (uint32_t k = 0; k < orderU * orderV; ++k)
+                    own.points[k] = patch.points[k] =
+                        Weighted({std::sin(k * 1.7), std::cos(k * 0.9), 0.1 * k}, 1 + 0.25 * (k % 3));
+                if (inU)
+                {
+                    patch.SubdivideU(0.37, left, right);
+                    own.SubdivideU(0.37, own, ownRight);
+                }
+                else
+                {
+                    patch.SubdivideV(0.37, left, right);
+                    own.SubdivideV(0.37, own, ownRight);
+                }
+                for (uint32_t k = 0; k < orderU * orderV; ++k)
+                {
+                    EXPECT_EQ(own.points[k], left.points[k]) << orderU << "x" << orderV << " point " << k;
+                    EXPECT_EQ(ownRight.points[k], right.points[k]) << orderU << "x" << orderV << " point " << k;
+                }
+            }
+}
