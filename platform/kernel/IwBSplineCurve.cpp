@@ -185,36 +185,25 @@ IwStatus IwBSplineCurve::CreateWithEndMoved(IwContext& context, bool first, cons
 {
     curve = nullptr;
     return Construct([&] {
-        const auto make = [&](TColgp_Array1OfPnt2d& poles, const TColStd_Array1OfReal& weights,
-                              const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& mults, int degree) {
-            if (mults.First() != degree + 1 || mults.Last() != degree + 1)
-                return false;
-            poles(first ? poles.Lower() : poles.Upper()) = gp_Pnt2d(point.x, point.y);
-            IwCurveGeometry geometry;
-            geometry.curve2d = new Geom2d_BSplineCurve(poles, weights, knots, mults, degree);
-            geometry.interval = {geometry.curve2d->FirstParameter(), geometry.curve2d->LastParameter()};
-            curve = new IwBSplineCurve(context, std::move(geometry));
-            return true;
-        };
-        // A trim's own form in its plane where it has one: its 3D form holds the same data.
-        if (const Handle(Geom2d_BSplineCurve) flat = Geometry().FlatNurbs(); !flat.IsNull())
-        {
-            if (flat->IsPeriodic())
-                return false;
-            TColgp_Array1OfPnt2d poles(flat->Poles());
-            TColStd_Array1OfReal weights(1, flat->NbPoles());
-            flat->Weights(weights);
-            return make(poles, weights, flat->Knots(), flat->Multiplicities(), flat->Degree());
-        }
+        // The form the curve shows (made once and kept: the curve's meshing reads it too).
         const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
         if (nurbs.IsNull() || nurbs->IsPeriodic())
+            return false;
+        const int degree = nurbs->Degree();
+        const TColStd_Array1OfInteger& mults = nurbs->Multiplicities();
+        if (mults.First() != degree + 1 || mults.Last() != degree + 1)
             return false;
         TColgp_Array1OfPnt2d poles(1, nurbs->NbPoles());
         for (int i = 1; i <= nurbs->NbPoles(); ++i)
             poles(i) = gp_Pnt2d(nurbs->Pole(i).X(), nurbs->Pole(i).Y());
+        poles(first ? 1 : poles.Upper()) = gp_Pnt2d(point.x, point.y);
         TColStd_Array1OfReal weights(1, nurbs->NbPoles());
         nurbs->Weights(weights);
-        return make(poles, weights, nurbs->Knots(), nurbs->Multiplicities(), nurbs->Degree());
+        IwCurveGeometry geometry;
+        geometry.curve2d = new Geom2d_BSplineCurve(poles, weights, nurbs->Knots(), mults, degree);
+        geometry.interval = {geometry.curve2d->FirstParameter(), geometry.curve2d->LastParameter()};
+        curve = new IwBSplineCurve(context, std::move(geometry));
+        return true;
     });
 }
 

@@ -66,7 +66,7 @@ public:
                                    IwBSplineCurve*& curve);
     // A new curve in a parameter plane: this curve's clamped B-spline form (its x and y) with its first
     // control point (or its last) at the point, weights and knots kept, as CreateFromData makes it from that
-    // data; made without the 3D form the curve shows. An error where that form is not clamped (periodic).
+    // data, without copying the data out. An error where that form is not clamped (periodic).
     IwStatus CreateWithEndMoved(IwContext& context, bool first, const IwPoint2d& point, IwBSplineCurve*& curve) const;
     // A circular arc on the frame's x and y axes from startDegrees to endDegrees
     // (endDegrees > startDegrees); 0 to 360 gives the full circle.

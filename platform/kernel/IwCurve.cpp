@@ -306,20 +306,6 @@ void ShiftKnotsOntoInterval(TColStd_Array1OfReal& knots, const IwExtent1d& inter
         knots(i) += shift;
 }
 
-// The 2D geometry's B-spline form over its interval, its knots on the interval where it was converted.
-Handle(Geom2d_BSplineCurve) BuildFlatNurbs(const IwCurveGeometry& geometry)
-{
-    const IwExtent1d& interval = geometry.interval;
-    Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(geometry.curve2d);
-    if (!flat.IsNull() && flat->FirstParameter() == interval.min && flat->LastParameter() == interval.max)
-        return flat;
-    flat = Geom2dConvert::CurveToBSplineCurve(new Geom2d_TrimmedCurve(geometry.curve2d, interval.min, interval.max));
-    TColStd_Array1OfReal knots = flat->Knots();
-    ShiftKnotsOntoInterval(knots, interval);
-    flat->SetKnots(knots);
-    return flat;
-}
-
 Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
 {
     const IwExtent1d& interval = geometry.interval;
@@ -337,7 +323,14 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
         return nurbs;
     }
     // A 2D curve is shown as a planar 3D B-spline with the same data.
-    const Handle(Geom2d_BSplineCurve) flat = BuildFlatNurbs(geometry);
+    Handle(Geom2d_BSplineCurve) flat = Handle(Geom2d_BSplineCurve)::DownCast(geometry.curve2d);
+    bool converted = false;
+    if (flat.IsNull() || flat->FirstParameter() != interval.min || flat->LastParameter() != interval.max)
+    {
+        flat = Geom2dConvert::CurveToBSplineCurve(
+            new Geom2d_TrimmedCurve(geometry.curve2d, interval.min, interval.max));
+        converted = true;
+    }
     TColgp_Array1OfPnt poles(1, flat->NbPoles());
     for (int i = 1; i <= flat->NbPoles(); ++i)
         poles(i) = gp_Pnt(flat->Pole(i).X(), flat->Pole(i).Y(), 0);
@@ -345,37 +338,20 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
     flat->Weights(weights);
     TColStd_Array1OfReal knots(1, flat->NbKnots());
     flat->Knots(knots);
+    if (converted)
+        ShiftKnotsOntoInterval(knots, interval);
     TColStd_Array1OfInteger mults(1, flat->NbKnots());
     flat->Multiplicities(mults);
     return new Geom_BSplineCurve(poles, weights, knots, mults, flat->Degree(), flat->IsPeriodic());
 }
-
-bool HasNurbsInterval(const IwCurveGeometry& geometry)
-{
-    return std::isfinite(geometry.interval.min) && std::isfinite(geometry.interval.max) &&
-           geometry.interval.max > geometry.interval.min;
-}
 } // namespace
-
-Handle(Geom2d_BSplineCurve) IwCurveGeometry::FlatNurbs() const
-{
-    if (curve2d.IsNull() || !curve3d.IsNull() || !HasNurbsInterval(*this))
-        return {};
-    try
-    {
-        return BuildFlatNurbs(*this);
-    }
-    catch (const Standard_Failure&)
-    {
-        return {};
-    }
-}
 
 // Null when the geometry has no B-spline form over its interval (damaged data): callers check.
 const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
 {
     std::lock_guard lock(DerivedNurbsLock(this));
-    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()) || !HasNurbsInterval(*this))
+    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()) || !std::isfinite(interval.min) ||
+        !std::isfinite(interval.max) || !(interval.max > interval.min))
         return nurbs;
     try
     {

@@ -4,7 +4,6 @@
 
 #include "platform/kernel/IwBase.h"
 
-#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -36,10 +35,6 @@ struct IwCurveGeometry
 
     IwCurveGeometry Clone() const;
     const Handle(Geom_BSplineCurve) & Nurbs() const;
-    // The B-spline form of a curve in a parameter plane as Nurbs() shows it, in the plane: the curve itself
-    // where it is one over the interval (shared: nothing may change it), else a new conversion. Null for a
-    // 3D curve and where Nurbs() has no form.
-    Handle(Geom2d_BSplineCurve) FlatNurbs() const;
 };
 
 // The exact geometry of a surface over its parameter rectangle; no surface (and
