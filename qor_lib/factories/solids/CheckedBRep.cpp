@@ -7,6 +7,7 @@
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
 
 #include <map>
@@ -14,16 +15,6 @@
 
 namespace
 {
-// The object's display meshes, face by face on the kernel's threads: the calculating thread waits for them
-// anyway, and they are the very meshes one thread makes. Only the meshing is spread: fanning out the
-// conversion of small operands to OCCT (a few edges each) cost ten times its work in waking threads on a
-// busy machine.
-void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
-{
-    const OnTheMachinesCores parallelism;
-    object.UpdateSharing(sources);
-}
-
 // Equivalent faces have as many loops and edge uses and the same interval on their first edge: a cheap
 // key that leaves few candidates for the full comparison.
 using FaceKey = std::tuple<size_t, size_t, double, double>;
@@ -50,31 +41,53 @@ FaceKey KeyOf(const IwFace& face)
 }
 
 // For each face of the object, the meshed source face it is as it was (its mesh is shared), else null.
-// The comparison is made here once: the meshing takes the sources as found.
+// The comparison is made here once, face by face on the calculating thread's parallelism: it only reads
+// both faces, whose sides are told first (a face finds its side once for its whole B-rep). The meshing takes
+// the sources as found.
 std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<const Face*>& sources)
 {
-    std::multimap<FaceKey, const Face*> byKey;
+    struct Source
+    {
+        const Face* face;
+        bool reversed;
+    };
+    std::multimap<FaceKey, Source> byKey;
     for (const Face* source : sources)
         if (source && source->GetIwFace() && source->HasMesh())
-            byKey.emplace(KeyOf(*source->GetIwFace()), source);
+            byKey.emplace(KeyOf(*source->GetIwFace()), Source{source, source->IsReversed()});
     std::vector<const Face*> found(object.GetFaces().size(), nullptr);
     if (byKey.empty())
         return found;
-    for (size_t i = 0; i < found.size(); ++i)
-    {
-        const Face& face = *object.GetFaces()[i];
-        const auto [from, to] = byKey.equal_range(KeyOf(*face.GetIwFace()));
-        for (auto it = from; it != to; ++it)
-        {
-            // A face kept the other way round (a cutter's face bounding a void) shows its other side.
-            if (it->second->IsReversed() != face.IsReversed() ||
-                !AreFacesEquivalent(it->second->GetIwFace(), face.GetIwFace()))
-                continue;
-            found[i] = it->second;
-            break;
-        }
-    }
+    std::vector<bool> reversed;
+    for (const CRefPtr<Face>& face : object.GetFaces())
+        reversed.push_back(face->IsReversed());
+    IwParallelRun(static_cast<int>(found.size()),
+                  [&](int i)
+                  {
+                      const IwFace* face = object.GetFaces()[i]->GetIwFace();
+                      const auto [from, to] = byKey.equal_range(KeyOf(*face));
+                      for (auto it = from; it != to; ++it)
+                      {
+                          // A face kept the other way round (a cutter's face bounding a void) shows its other
+                          // side.
+                          if (it->second.reversed != reversed[i] ||
+                              !AreFacesEquivalent(it->second.face->GetIwFace(), face))
+                              continue;
+                          found[i] = it->second.face;
+                          break;
+                      }
+                  });
     return found;
+}
+
+// The object's display meshes, face by face on the kernel's threads, and before them the faces that take a
+// source's mesh: the calculating thread waits for them anyway, and they are the very meshes one thread
+// makes. Only these steps are spread: fanning out the conversion of small operands to OCCT (a few edges
+// each) cost ten times its work in waking threads on a busy machine.
+void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
+{
+    const OnTheMachinesCores parallelism;
+    object.UpdateSharing(MeshSourcesOf(object, sources));
 }
 }
 
@@ -93,7 +106,7 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
     // together take little longer than the check alone.
     std::future<IwStatus> check = StartTopologyCheck(*object->GetIwBrep());
     // The sources lend the faces their meshes only: the result takes its properties by its own rules.
-    MeshOnTheMachinesCores(*object, MeshSourcesOf(*object, meshSources));
+    MeshOnTheMachinesCores(*object, meshSources);
     if (check.get() == IW_SUCCESS)
         return object;
     return {};
