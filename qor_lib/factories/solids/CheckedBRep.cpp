@@ -10,6 +10,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
 
+#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -40,10 +41,14 @@ FaceKey KeyOf(const IwFace& face)
     return key;
 }
 
+// Comparisons of a face with its candidates (tens of thousands of instructions each) spread over the
+// kernel's threads from this many on: fewer cost less than waking the threads on a busy machine.
+constexpr std::ptrdiff_t c_ComparisonsToSpread = 64;
+
 // For each face of the object, the meshed source face it is as it was (its mesh is shared), else null.
-// The comparison is made here once, face by face on the calculating thread's parallelism: it only reads
-// both faces, whose sides are told first (a face finds its side once for its whole B-rep). The meshing takes
-// the sources as found.
+// The comparison is made here once, face by face, on the calculating thread's parallelism where there are
+// many: it only reads both faces, whose sides are told first (a face finds its side once for its whole
+// B-rep). The meshing takes the sources as found.
 std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<const Face*>& sources)
 {
     struct Source
@@ -51,32 +56,41 @@ std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<con
         const Face* face;
         bool reversed;
     };
-    std::multimap<FaceKey, Source> byKey;
+    using Sources = std::multimap<FaceKey, Source>;
+    Sources byKey;
     for (const Face* source : sources)
         if (source && source->GetIwFace() && source->HasMesh())
             byKey.emplace(KeyOf(*source->GetIwFace()), Source{source, source->IsReversed()});
-    std::vector<const Face*> found(object.GetFaces().size(), nullptr);
+    const std::vector<CRefPtr<Face>>& faces = object.GetFaces();
+    std::vector<const Face*> found(faces.size(), nullptr);
     if (byKey.empty())
         return found;
+    std::vector<std::pair<Sources::const_iterator, Sources::const_iterator>> candidates;
     std::vector<bool> reversed;
-    for (const CRefPtr<Face>& face : object.GetFaces())
-        reversed.push_back(face->IsReversed());
-    IwParallelRun(static_cast<int>(found.size()),
-                  [&](int i)
-                  {
-                      const IwFace* face = object.GetFaces()[i]->GetIwFace();
-                      const auto [from, to] = byKey.equal_range(KeyOf(*face));
-                      for (auto it = from; it != to; ++it)
-                      {
-                          // A face kept the other way round (a cutter's face bounding a void) shows its other
-                          // side.
-                          if (it->second.reversed != reversed[i] ||
-                              !AreFacesEquivalent(it->second.face->GetIwFace(), face))
-                              continue;
-                          found[i] = it->second.face;
-                          break;
-                      }
-                  });
+    std::ptrdiff_t comparisons = 0;
+    for (const CRefPtr<Face>& face : faces)
+    {
+        const auto [from, to] = candidates.emplace_back(byKey.equal_range(KeyOf(*face->GetIwFace())));
+        comparisons += std::distance(from, to);
+        reversed.push_back(from != to && face->IsReversed());
+    }
+    const auto compare = [&](int i)
+    {
+        for (auto it = candidates[i].first; it != candidates[i].second; ++it)
+        {
+            // A face kept the other way round (a cutter's face bounding a void) shows its other side.
+            if (it->second.reversed != reversed[i] ||
+                !AreFacesEquivalent(it->second.face->GetIwFace(), faces[i]->GetIwFace()))
+                continue;
+            found[i] = it->second.face;
+            break;
+        }
+    };
+    if (comparisons >= c_ComparisonsToSpread)
+        IwParallelRun(static_cast<int>(faces.size()), compare);
+    else
+        for (int i = 0; i < static_cast<int>(faces.size()); ++i)
+            compare(i);
     return found;
 }
 
