@@ -180,6 +180,33 @@ IwStatus IwBSplineCurve::CreateFromData(IwContext& context, long dimension, long
     });
 }
 
+IwStatus IwBSplineCurve::CreateWithEndMoved(IwContext& context, bool first, const IwPoint2d& point,
+                                            IwBSplineCurve*& curve) const
+{
+    curve = nullptr;
+    return Construct([&] {
+        // The form the curve shows (made once and kept: the curve's meshing reads it too).
+        const Handle(Geom_BSplineCurve)& nurbs = Geometry().Nurbs();
+        if (nurbs.IsNull() || nurbs->IsPeriodic())
+            return false;
+        const int degree = nurbs->Degree();
+        const TColStd_Array1OfInteger& mults = nurbs->Multiplicities();
+        if (mults.First() != degree + 1 || mults.Last() != degree + 1)
+            return false;
+        TColgp_Array1OfPnt2d poles(1, nurbs->NbPoles());
+        for (int i = 1; i <= nurbs->NbPoles(); ++i)
+            poles(i) = gp_Pnt2d(nurbs->Pole(i).X(), nurbs->Pole(i).Y());
+        poles(first ? 1 : poles.Upper()) = gp_Pnt2d(point.x, point.y);
+        TColStd_Array1OfReal weights(1, nurbs->NbPoles());
+        nurbs->Weights(weights);
+        IwCurveGeometry geometry;
+        geometry.curve2d = new Geom2d_BSplineCurve(poles, weights, nurbs->Knots(), mults, degree);
+        geometry.interval = {geometry.curve2d->FirstParameter(), geometry.curve2d->LastParameter()};
+        curve = new IwBSplineCurve(context, std::move(geometry));
+        return true;
+    });
+}
+
 IwStatus IwBSplineCurve::CreateArc(IwContext& context, long dimension, const IwAxis2Placement& frame, double radius,
                                    double startDegrees, double endDegrees, IwBSplineCurve*& curve)
 {

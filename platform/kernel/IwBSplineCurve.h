@@ -64,6 +64,10 @@ public:
     static IwStatus CreateFromData(IwContext& context, long dimension, long degree, const IwTArray<double>& knots,
                                    const IwTArray<IwPoint3d>& points, const IwTArray<double>& weights,
                                    IwBSplineCurve*& curve);
+    // A new curve in a parameter plane: this curve's clamped B-spline form (its x and y) with its first
+    // control point (or its last) at the point, weights and knots kept, as CreateFromData makes it from that
+    // data, without copying the data out. An error where that form is not clamped (periodic).
+    IwStatus CreateWithEndMoved(IwContext& context, bool first, const IwPoint2d& point, IwBSplineCurve*& curve) const;
     // A circular arc on the frame's x and y axes from startDegrees to endDegrees
     // (endDegrees > startDegrees); 0 to 360 gives the full circle.
     static IwStatus CreateArc(IwContext& context, long dimension, const IwAxis2Placement& frame, double radius,

@@ -134,14 +134,19 @@ bool UseEnds(const IwEdgeuse* edgeuse, IwPoint2d& start, IwPoint2d& end)
     return true;
 }
 
-// The edge use's trim with its start (or end) at the target, whichever end of the curve that is.
+// The edge use's trim with its start (or end) at the target, whichever end of the curve that is; null for an
+// unclamped curve.
 std::unique_ptr<IwBSplineCurve> MovedUseEnd(const IwEdgeuse* edgeuse, bool useStart, const IwPoint2d& target)
 {
+    const IwCurve* trim = edgeuse->GetParameterSpaceCurve();
+    if (!trim || !trim->IsKindOf(IW_TYPE_BSPLINE_CURVE))
+        return nullptr;
     const bool curveStart = useStart == (edgeuse->GetOrientation() == IW_OT_SAME);
-    return RebuiltTrim(edgeuse,
-                       [&](IwTArray<IwPoint3d>& points) {
-                           (curveStart ? points[0] : points.GetLast()) = {target.x, target.y, 0};
-                       });
+    IwBSplineCurve* moved = nullptr;
+    if (static_cast<const IwBSplineCurve*>(trim)->CreateWithEndMoved(*trim->GetContext(), curveStart, target, moved) !=
+        IW_SUCCESS)
+        return nullptr;
+    return std::unique_ptr<IwBSplineCurve>(moved);
 }
 
 // Whether the rebuilt trim runs through the points the original ran through at the same parameters,

@@ -7,23 +7,15 @@
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
 
+#include <iterator>
 #include <map>
 #include <tuple>
 
 namespace
 {
-// The object's display meshes, face by face on the kernel's threads: the calculating thread waits for them
-// anyway, and they are the very meshes one thread makes. Only the meshing is spread: fanning out the
-// conversion of small operands to OCCT (a few edges each) cost ten times its work in waking threads on a
-// busy machine.
-void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
-{
-    const OnTheMachinesCores parallelism;
-    object.UpdateSharing(sources);
-}
-
 // Equivalent faces have as many loops and edge uses and the same interval on their first edge: a cheap
 // key that leaves few candidates for the full comparison.
 using FaceKey = std::tuple<size_t, size_t, double, double>;
@@ -49,32 +41,67 @@ FaceKey KeyOf(const IwFace& face)
     return key;
 }
 
+// Comparisons of a face with its candidates (tens of thousands of instructions each) spread over the
+// kernel's threads from this many on: fewer cost less than waking the threads on a busy machine.
+constexpr std::ptrdiff_t c_ComparisonsToSpread = 64;
+
 // For each face of the object, the meshed source face it is as it was (its mesh is shared), else null.
-// The comparison is made here once: the meshing takes the sources as found.
+// The comparison is made here once, face by face, on the calculating thread's parallelism where there are
+// many: it only reads both faces, whose sides are told first (a face finds its side once for its whole
+// B-rep). The meshing takes the sources as found.
 std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<const Face*>& sources)
 {
-    std::multimap<FaceKey, const Face*> byKey;
+    struct Source
+    {
+        const Face* face;
+        bool reversed;
+    };
+    using Sources = std::multimap<FaceKey, Source>;
+    Sources byKey;
     for (const Face* source : sources)
         if (source && source->GetIwFace() && source->HasMesh())
-            byKey.emplace(KeyOf(*source->GetIwFace()), source);
-    std::vector<const Face*> found(object.GetFaces().size(), nullptr);
+            byKey.emplace(KeyOf(*source->GetIwFace()), Source{source, source->IsReversed()});
+    const std::vector<CRefPtr<Face>>& faces = object.GetFaces();
+    std::vector<const Face*> found(faces.size(), nullptr);
     if (byKey.empty())
         return found;
-    for (size_t i = 0; i < found.size(); ++i)
+    std::vector<std::pair<Sources::const_iterator, Sources::const_iterator>> candidates;
+    std::vector<bool> reversed;
+    std::ptrdiff_t comparisons = 0;
+    for (const CRefPtr<Face>& face : faces)
     {
-        const Face& face = *object.GetFaces()[i];
-        const auto [from, to] = byKey.equal_range(KeyOf(*face.GetIwFace()));
-        for (auto it = from; it != to; ++it)
+        const auto [from, to] = candidates.emplace_back(byKey.equal_range(KeyOf(*face->GetIwFace())));
+        comparisons += std::distance(from, to);
+        reversed.push_back(from != to && face->IsReversed());
+    }
+    const auto compare = [&](int i)
+    {
+        for (auto it = candidates[i].first; it != candidates[i].second; ++it)
         {
             // A face kept the other way round (a cutter's face bounding a void) shows its other side.
-            if (it->second->IsReversed() != face.IsReversed() ||
-                !AreFacesEquivalent(it->second->GetIwFace(), face.GetIwFace()))
+            if (it->second.reversed != reversed[i] ||
+                !AreFacesEquivalent(it->second.face->GetIwFace(), faces[i]->GetIwFace()))
                 continue;
-            found[i] = it->second;
+            found[i] = it->second.face;
             break;
         }
-    }
+    };
+    if (comparisons >= c_ComparisonsToSpread)
+        IwParallelRun(static_cast<int>(faces.size()), compare);
+    else
+        for (int i = 0; i < static_cast<int>(faces.size()); ++i)
+            compare(i);
     return found;
+}
+
+// The object's display meshes, face by face on the kernel's threads, and before them the faces that take a
+// source's mesh: the calculating thread waits for them anyway, and they are the very meshes one thread
+// makes. Only these steps are spread: fanning out the conversion of small operands to OCCT (a few edges
+// each) cost ten times its work in waking threads on a busy machine.
+void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
+{
+    const OnTheMachinesCores parallelism;
+    object.UpdateSharing(MeshSourcesOf(object, sources));
 }
 }
 
@@ -93,7 +120,7 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
     // together take little longer than the check alone.
     std::future<IwStatus> check = StartTopologyCheck(*object->GetIwBrep());
     // The sources lend the faces their meshes only: the result takes its properties by its own rules.
-    MeshOnTheMachinesCores(*object, MeshSourcesOf(*object, meshSources));
+    MeshOnTheMachinesCores(*object, meshSources);
     if (check.get() == IW_SUCCESS)
         return object;
     return {};

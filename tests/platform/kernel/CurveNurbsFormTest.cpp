@@ -1,16 +1,23 @@
 #include "platform/kernel/IwBSplineCurve.h"
+#include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
 #include "TestContext.h"
 
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 // The B-spline form of an arc of a circle runs over the arc's own interval,
 // wherever in the circle's periods that interval lies, and keeps the arc's shape.
@@ -53,4 +60,65 @@ TEST(CurveNurbsForm, AnArcsKnotsSpanItsIntervalInAnyPeriod)
         EXPECT_LT(poles[0].DistanceBetween(start), 1e-9);
         EXPECT_LT(poles[poles.GetSize() - 1].DistanceBetween(end), 1e-9);
     }
+}
+
+// A curve with an end moved is the curve its B-spline data makes with that end's control point moved (as
+// the trims of a face are joined), byte for byte: whether the curve is a B-spline over its own interval, a
+// piece of a longer one, a line or a rational arc in a parameter plane, or a 3D curve; a periodic form has
+// no ends to move.
+TEST(CurveNurbsForm, ACurveWithAnEndMovedIsItsDataWithThatControlPointMoved)
+{
+    TColgp_Array1OfPnt2d poles(1, 4);
+    poles(1) = gp_Pnt2d(0, 0), poles(2) = gp_Pnt2d(1, 2), poles(3) = gp_Pnt2d(2, -1), poles(4) = gp_Pnt2d(3, 0.5);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0.25, knots(2) = 1.75;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 4;
+    const Handle(Geom2d_BSplineCurve) spline = new Geom2d_BSplineCurve(poles, knots, mults, 3);
+    struct Case
+    {
+        const char* name;
+        IwCurve* curve;
+    };
+    const Case cases[] = {
+        {"B-spline over its interval", MakeIwCurve2d(Context(), spline, 0.25, 1.75)},
+        {"piece of a B-spline", MakeIwCurve2d(Context(), spline, 0.5, 1.5)},
+        {"line", MakeIwCurve2d(Context(), new Geom2d_Line(gp_Pnt2d(1, 1), gp_Dir2d(0.6, 0.8)), -1, 2)},
+        {"arc one period up", MakeIwCurve2d(Context(), new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(1, 2), gp_Dir2d(1, 0)), 2),
+                                            2 * M_PI + 0.1, 3 * M_PI - 0.1)},
+        {"3D arc", MakeIwCurve(Context(), new Geom_Circle(gp_Ax2(gp_Pnt(1, 2, 3), gp_Dir(0, 0, 1)), 2), 0.1, 2)},
+    };
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<IwCurve> owned(c.curve);
+        ASSERT_NE(c.curve, nullptr) << c.name;
+        const auto& curve = static_cast<const IwBSplineCurve&>(*c.curve);
+        for (const bool first : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.name) + (first ? ", first" : ", last"));
+            IwTArray<IwPoint3d> points;
+            IwTArray<double> weights, flat;
+            curve.GetControlPoints(points);
+            curve.GetWeights(weights);
+            curve.GetKnots(flat);
+            (first ? points[0] : points.GetLast()) = {0.5, -0.25, 0};
+            IwBSplineCurve* expected = nullptr;
+            ASSERT_EQ(IwBSplineCurve::CreateFromData(Context(), 2, curve.GetDegree(), flat, points,
+                                                     curve.IsRational() ? weights : IwTArray<double>(), expected),
+                      IW_SUCCESS);
+            std::unique_ptr<IwBSplineCurve> made(expected), moved;
+            IwBSplineCurve* result = nullptr;
+            ASSERT_EQ(curve.CreateWithEndMoved(Context(), first, {0.5, -0.25}, result), IW_SUCCESS);
+            moved.reset(result);
+            EXPECT_EQ(IwWriteCurve(*moved), IwWriteCurve(*made));
+        }
+    }
+    Handle(Geom2d_BSplineCurve) periodic = Handle(Geom2d_BSplineCurve)::DownCast(spline->Copy());
+    periodic->SetPeriodic();
+    std::unique_ptr<IwCurve> closed(MakeIwCurve2d(Context(), periodic, periodic->FirstParameter(),
+                                                  periodic->LastParameter()));
+    IwBSplineCurve* none = nullptr;
+    EXPECT_NE(static_cast<const IwBSplineCurve&>(*closed).CreateWithEndMoved(Context(), true, {0, 0}, none),
+              IW_SUCCESS);
+    EXPECT_EQ(none, nullptr);
 }
