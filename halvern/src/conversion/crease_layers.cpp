@@ -771,7 +771,7 @@ bool layer_builder::write_mesh(int32_t** face_map)
         *face_map = map;
     }
     if (tri_mesh_remove_unused_vertices(m_) < 0 || tri_mesh_build_vertex_faces(m_) != 0 ||
-        tri_mesh_build_edges_pruned(m_) == TOPO_FAILED || tri_mesh_tri_to_quad_sound(m_) != 0)
+        !tri_mesh_build_edge_tables_pruned(m_) || tri_mesh_tri_to_quad_sound(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);
     return true;
