@@ -44,11 +44,13 @@ struct key_pair
     bool operator==(const key_pair& o) const { return a == o.a && b == o.b; }
 };
 
-// A face of the result with the face of the input it lies in.
+// A face of the result with the face of the input it lies in; kept: an
+// input quad as it was.
 struct placed_quad
 {
     int32_t c[4];
     int32_t origin;
+    bool kept = false;
 };
 struct placed_tri
 {
@@ -87,6 +89,7 @@ private:
     bool place_layers();
     void place_corners();
     bool clean_t_vertices();
+    bool sort_quads();
     bool write_mesh(int32_t** face_map);
 
     tri_mesh* m_;
@@ -461,7 +464,7 @@ bool layer_builder::build_patterns()
         if (!replaced_[size_t(q)])
         {
             if (!quads_.push_back({{m_->quads[q][0], m_->quads[q][1], m_->quads[q][2], m_->quads[q][3]},
-                                   m_->quad_tris ? m_->quad_tris[q][0] : -1}))
+                                   m_->quad_tris ? m_->quad_tris[q][0] : -1, true}))
                 return false;
             continue;
         }
@@ -634,6 +637,7 @@ bool layer_builder::clean_t_vertices()
         const int32_t h0[4] = {x, b1, b2, b3}, h1[4] = {x, b3, b4, b5};
         std::copy_n(h0, 4, quads_[size_t(quad_at[0])].c);
         std::copy_n(h1, 4, quads_[size_t(quad_at[1])].c);
+        quads_[size_t(quad_at[0])].kept = quads_[size_t(quad_at[1])].kept = false;
         dropped[size_t(tri_at[0])] = dropped[size_t(tri_at[1])] = 1;
     }
     size_t kept = 0;
@@ -644,27 +648,56 @@ bool layer_builder::clean_t_vertices()
     return true;
 }
 
+// The quads in ascending corner order.  The kept quads come in the input's
+// order, ascending already when the input's quads are sorted: then only
+// the new quads are sorted and merged in, which gives the full sort's
+// order wherever no two quads share their corners.  Otherwise the full
+// sort runs.
+bool layer_builder::sort_quads()
+{
+    const auto less = [](const placed_quad& a, const placed_quad& b)
+    { return std::lexicographical_compare(a.c, a.c + 4, b.c, b.c + 4); };
+    for (placed_quad& q : quads_)
+        rotate_canonical(q.c, 4);
+    lib_array<placed_quad> kept, added, merged;
+    if (!kept.reserve(quads_.size()) || !added.reserve(quads_.size()) || !merged.resize(quads_.size()))
+        return false;
+    for (const placed_quad& q : quads_)
+        (q.kept ? kept : added).push_back(q); // within the reserved room
+    bool ascending = true;
+    for (size_t i = 1; ascending && i < kept.size(); ++i)
+        ascending = less(kept[i - 1], kept[i]);
+    if (ascending)
+    {
+        std::sort(added.begin(), added.end(), less);
+        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), merged.begin(), less);
+        for (size_t i = 1; ascending && i < merged.size(); ++i)
+            ascending = less(merged[i - 1], merged[i]);
+    }
+    if (ascending)
+        std::copy(merged.begin(), merged.end(), quads_.begin());
+    else
+        std::sort(quads_.begin(), quads_.end(), less);
+    return true;
+}
+
 bool layer_builder::write_mesh(int32_t** face_map)
 {
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;
     const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
-    for (placed_quad& q : quads_)
-        rotate_canonical(q.c, 4);
-    std::sort(quads_.begin(), quads_.end(),
-              [](const placed_quad& a, const placed_quad& b) { return std::lexicographical_compare(a.c, a.c + 4, b.c, b.c + 4); });
+    if (!sort_quads())
+        return false;
     auto quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nq), sizeof(int32_t[4])));
     auto faces = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(nf) + 1));
     auto flags = static_cast<uint8_t*>(lib_malloc(size_t(nf) + 1));
-    auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(nq) + 1));
     int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
     const bool grown = grow_vertex_arrays(m_, nv);
-    if (!quads || !faces || !flags || !tris || (face_map && !map) || !grown)
+    if (!quads || !faces || !flags || (face_map && !map) || !grown)
     {
         hvec_free(quads);
         lib_free(faces);
         lib_free(flags);
-        lib_free(tris);
         shvec_free(map);
         return false;
     }
@@ -696,7 +729,7 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->quads = quads;
     m_->faces = faces;
     m_->face_flags = flags;
-    m_->quad_tris = tris;
+    m_->quad_tris = nullptr; // the edge build finds the quads' triangles
     m_->face_quads = nullptr;
     m_->colors = nullptr;
     m_->face_colors = 0;
@@ -737,9 +770,8 @@ bool layer_builder::write_mesh(int32_t** face_map)
             map[sorted[size_t(f)]] = origin[size_t(f)];
         *face_map = map;
     }
-    tri_mesh_build_quad_tris(m_);
     if (tri_mesh_remove_unused_vertices(m_) < 0 || tri_mesh_build_vertex_faces(m_) != 0 ||
-        tri_mesh_build_edges_pruned(m_) == TOPO_FAILED || tri_mesh_tri_to_quad_sound(m_) != 0)
+        !tri_mesh_build_edge_tables_pruned(m_) || tri_mesh_tri_to_quad_sound(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);
     return true;

@@ -687,7 +687,8 @@ void normalise(double* sum)
 // the kept edges join, in the order a prune of the full lists leaves them;
 // a table with an edge from a vertex to itself gets the full lists, which
 // the prune treats apart.
-int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists)
+// classify false: the tables alone, the result TOPO_CLEAN or TOPO_FAILED.
+int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists, bool classify)
 {
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return TOPO_CLEAN;
@@ -724,15 +725,16 @@ int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists)
     lib_array<int32_t> vertex_edges, vertex_boundary;
     if (!mesh->edge_faces)
         return TOPO_FAILED;
-    int32_t result = tri_mesh_fill_edge_faces(mesh) ? TOPO_NONMANIFOLD : TOPO_CLEAN;
-    if (result == TOPO_CLEAN)
+    const bool third_face = tri_mesh_fill_edge_faces(mesh);
+    int32_t result = classify && third_face ? TOPO_NONMANIFOLD : TOPO_CLEAN;
+    if (classify && result == TOPO_CLEAN)
     {
         if (!count_vertex_edges(mesh, vertex_edges, vertex_boundary))
             return TOPO_FAILED;
         if (std::any_of(vertex_boundary.begin(), vertex_boundary.end(), [](int32_t b) { return b > 2; }))
             result = TOPO_NONMANIFOLD;
     }
-    if (result == TOPO_CLEAN && bad_orientation(mesh))
+    if (classify && result == TOPO_CLEAN && bad_orientation(mesh))
         result = TOPO_MISORIENTED;
     drop_missing_edge_curves(mesh, rows);
 
@@ -762,7 +764,7 @@ int32_t build_edges(tri_mesh* mesh, int32_t option, bool pruned_lists)
     if (!quads_ok)
         return TOPO_FAILED;
     // A vertex inside the surface (no boundary edge) with only two edges.
-    if (result == TOPO_CLEAN)
+    if (classify && result == TOPO_CLEAN)
     {
         if (!count_vertex_edges(mesh, vertex_edges, vertex_boundary))
             return TOPO_FAILED;
@@ -930,14 +932,21 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option)
 int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option)
 {
     assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_edges_sound"));
-    return build_edges(mesh, option, false);
+    return build_edges(mesh, option, false, true);
 }
 
 int32_t tri_mesh_build_edges_pruned(tri_mesh* mesh)
 {
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return TOPO_FAILED;
-    return build_edges(mesh, 1, true);
+    return build_edges(mesh, 1, true, true);
+}
+
+bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh)
+{
+    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
+        return false;
+    return build_edges(mesh, 1, true, false) != TOPO_FAILED;
 }
 
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
@@ -946,7 +955,7 @@ bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, co
         return false;
     const part_tables read = part_tables_from_source(part, source, faces);
     return read == part_tables::read ||
-           (read == part_tables::not_served && build_edges(part, 1, true) != TOPO_FAILED);
+           (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }
 
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh)

@@ -28,6 +28,9 @@ int32_t tri_mesh_build_edges(tri_mesh* mesh, int32_t option);
 // call them stale (a table with an edge from a vertex to itself keeps the
 // full lists and the flag).
 int32_t tri_mesh_build_edges_pruned(tri_mesh* mesh);
+// Its tables alone, the mesh not classified (for a mesh whose maker reads
+// no verdict): false when they could not be built.
+bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 // The tables tri_mesh_build_edges_pruned gives a part cut out of source,
 // whose face i is source face faces[i] and whose vertices are numbered in
 // the source's order: read off the source's current edge table where it

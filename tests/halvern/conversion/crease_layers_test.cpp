@@ -4,10 +4,13 @@
 #include "conversion/crease_layers.h"
 #include "conversion/quad_topology.h"
 #include "curves/conic_local_frame.h"
+#include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/creased_mesh.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -106,6 +109,52 @@ TEST(CreaseLayers, CreaseInsideAFlatGrid)
         ASSERT_LT(map[f], old_nf);
     }
     shvec_free(map);
+}
+
+// Input quads out of order take the full sort instead of the merge of the
+// new quads into the kept ones: the quads still come out ascending, none
+// lost, and the faces, by their corners' positions, lie in the same input
+// faces (the new vertices are numbered by quad, so their indices differ).
+TEST(CreaseLayers, InputQuadOrderLeavesTheResult)
+{
+    const int n = 6;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    const auto make = [&]
+    {
+        return make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n),
+                                 {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 0.5f}});
+    };
+    using corner = std::array<double, 3>;
+    const auto placed_faces = [](const tri_mesh* m, const int32_t* map)
+    {
+        std::vector<std::pair<std::array<corner, 3>, int32_t>> out;
+        for (int32_t f = 0; f < m->numf; ++f)
+        {
+            std::array<corner, 3> c;
+            for (int k = 0; k < 3; ++k)
+                c[size_t(k)] = {m->verts[m->faces[f][k]][0], m->verts[m->faces[f][k]][1], m->verts[m->faces[f][k]][2]};
+            std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+            out.push_back({c, map[f]});
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    mesh_ptr sorted = make(), shuffled = make();
+    const size_t nq = hvec_size(shuffled->quads);
+    std::reverse(shuffled->quads, shuffled->quads + nq);
+    std::reverse(shuffled->quad_tris, shuffled->quad_tris + nq);
+    lib_free(shuffled->face_quads);
+    shuffled->face_quads = nullptr;
+    int32_t *map_sorted = nullptr, *map_shuffled = nullptr;
+    ASSERT_EQ(insert_layers_around_semisharp_creases(sorted.get(), &map_sorted), 0);
+    ASSERT_EQ(insert_layers_around_semisharp_creases(shuffled.get(), &map_shuffled), 0);
+    for (const tri_mesh* m : {sorted.get(), shuffled.get()})
+        for (size_t q = 1; q < hvec_size(m->quads); ++q)
+            EXPECT_TRUE(std::lexicographical_compare(m->quads[q - 1], m->quads[q - 1] + 4, m->quads[q], m->quads[q] + 4));
+    EXPECT_EQ(hvec_size(shuffled->quads), hvec_size(sorted->quads));
+    EXPECT_EQ(placed_faces(shuffled.get(), map_shuffled), placed_faces(sorted.get(), map_sorted));
+    shvec_free(map_sorted);
+    shvec_free(map_shuffled);
 }
 
 TEST(CreaseLayers, CubeWithEveryEdgeCreased)

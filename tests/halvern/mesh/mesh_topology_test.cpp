@@ -104,6 +104,58 @@ TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
     EXPECT_EQ(lists(loop.get()), lists(loop_plain.get()));
 }
 
+// The tables-only build leaves every table and flag of the pruned build,
+// whatever that build's verdict, and fails exactly where it fails.
+TEST(MeshTopology, TablesOnlyBuildIsThePrunedBuildsTables)
+{
+    const auto lists = [](const tri_mesh* m)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; m->vert_verts && v < m->numv; ++v)
+            out.emplace_back(m->vert_verts[v], m->vert_verts[v] + shvec_size(m->vert_verts[v]));
+        return out;
+    };
+    const auto same_bits = [](const void* a, const void* b, size_t bytes)
+    { return bytes == 0 || (a && b && std::memcmp(a, b, bytes) == 0); };
+    struct row
+    {
+        const char* what;
+        std::function<mesh_ptr()> make;
+    };
+    const row rows[] = {
+        {"quad grid",
+         []
+         {
+             mesh_ptr m = make_grid(3);
+             set_grid_quads(m.get(), 3);
+             tri_mesh_sort_faces(m.get(), nullptr);
+             return m;
+         }},
+        {"second triangle flipped", [] { return make_topology(4, {{0, 1, 2}, {0, 3, 2}}); }},
+        {"three triangles on one edge", [] { return make_topology(5, {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}}); }},
+        {"glued pair", [] { return make_topology(3, {{0, 1, 2}, {1, 0, 2}}); }},
+        {"edge from a vertex to itself", [] { return make_topology(4, {{0, 1, 2}, {2, 2, 3}}); }},
+        {"vertex outside the mesh", [] { return make_topology(3, {{0, 1, 7}}); }},
+    };
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        mesh_ptr full = r.make(), tables = r.make();
+        const int32_t verdict = tri_mesh_build_edges_pruned(full.get());
+        EXPECT_EQ(tri_mesh_build_edge_tables_pruned(tables.get()), verdict != TOPO_FAILED);
+        if (verdict == TOPO_FAILED)
+            continue;
+        ASSERT_EQ(tables->nume, full->nume);
+        EXPECT_TRUE(same_bits(tables->edges, full->edges, sizeof(int32_t[2]) * size_t(full->nume)));
+        EXPECT_TRUE(same_bits(tables->edge_faces, full->edge_faces, sizeof(int32_t[2]) * size_t(full->nume)));
+        EXPECT_TRUE(same_bits(tables->face_edges, full->face_edges, sizeof(int32_t[3]) * size_t(full->numf)));
+        EXPECT_TRUE(same_bits(tables->quad_tris, full->quad_tris, sizeof(int32_t[2]) * hvec_size(full->quads)));
+        EXPECT_TRUE(same_bits(tables->face_flags, full->face_flags, size_t(full->numf)));
+        EXPECT_EQ(lists(tables.get()), lists(full.get()));
+        EXPECT_EQ(tables->flags, full->flags);
+    }
+}
+
 // A part cut out of a mesh gets its tables read off the source's table
 // where that serves, by the full build elsewhere: either way they are the
 // bits the part's own pruned build gives.  The cases: whole quads and plain
