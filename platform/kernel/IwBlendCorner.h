@@ -35,4 +35,7 @@ IwStatus IwFillCornerFaces(IwBrep& brep, const std::vector<IwFace*>& faces, int 
 // two cuts, or a check fails. A piece cut off a patch at a cusp (alone where its two cuts meet, with a
 // degenerate edge at its corner) gets a surface collapsed there that meets the faces across both its half
 // sides, checked along them but for the first span by the cusp; the rest's pieces meet it as a face across.
+// Where a corner's pieces miss a check, they are built once more, and checked again, on a basis whose spans
+// toward the sides' middles are a quarter as long: a piece whose directions run close together along a side
+// (beside a corner of a few degrees) multiplies its fits' error there in the curvature square to it.
 IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, int continuity);

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-IwCornerBasis::IwCornerBasis(int degree, double finest, const std::vector<double>& fine) : m_degree(degree)
+IwCornerBasis::IwCornerBasis(int degree, double finest, const std::vector<double>& fine, double coarsest)
+    : m_degree(degree)
 {
     m_knots.push_back(0);
     for (double knot = finest; knot < 0.5 - 1e-12; knot *= 2)
@@ -27,6 +28,14 @@ IwCornerBasis::IwCornerBasis(int degree, double finest, const std::vector<double
             if (knot > 0 && knot < 1 &&
                 std::none_of(m_knots.begin(), m_knots.end(), [&](double k) { return std::abs(k - knot) < finest / 2; }))
                 m_knots.insert(std::upper_bound(m_knots.begin(), m_knots.end(), knot), knot);
+    }
+    for (std::size_t span = 0; span + 1 < m_knots.size(); ++span)
+    {
+        const double a = m_knots[span], b = m_knots[span + 1];
+        const int parts = static_cast<int>(std::ceil((b - a) / coarsest - 1e-9));
+        for (int m = 1; m < parts; ++m)
+            m_knots.insert(m_knots.begin() + static_cast<std::ptrdiff_t>(span + m), a + (b - a) * m / parts);
+        span += std::max(parts - 1, 0);
     }
     const int interior = static_cast<int>(m_knots.size()) - 2;
     m_count = degree + 1 + interior;

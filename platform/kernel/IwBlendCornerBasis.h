@@ -20,7 +20,8 @@ public:
     // about each of the `fine` parameters the spans are as short again, doubling away from it up to half
     // the span it lies in (where a piece's side passes from one blend to another, whose derivatives along
     // differ there in higher orders: longer spans would spread what they cannot follow along the side).
-    IwCornerBasis(int degree, double finest, const std::vector<double>& fine = {});
+    // Spans longer than `coarsest` are cut evenly to no longer.
+    IwCornerBasis(int degree, double finest, const std::vector<double>& fine = {}, double coarsest = 0.5);
 
     int Degree() const { return m_degree; }
     int Count() const { return m_count; }

@@ -1076,7 +1076,7 @@ struct Built
 };
 
 std::optional<Built> Build(const Corner& corner, int continuity, double tolerance, const PendingTrims& pending,
-                           IwCornerSystems& systems)
+                           IwCornerSystems& systems, double coarsest)
 {
     const int count = static_cast<int>(corner.pieces.size());
     std::set<const IwFace*> faces;
@@ -1166,7 +1166,7 @@ std::optional<Built> Build(const Corner& corner, int continuity, double toleranc
         for (const Half& half : side.halves)
             for (const double at : Breaks(half))
                 joins.push_back(at);
-    const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord), joins);
+    const IwCornerBasis basis(degree, FinestSpan(continuity, degree, middle.Magnitude(), halfChord), joins, coarsest);
     const std::vector<std::vector<double>> atSide = basis.At(0, rows - 1);
     const std::vector<double> fitted = basis.Samples(basis.Degree() + 1);
     std::vector<std::vector<std::vector<double>>> atFitted;
@@ -1787,7 +1787,14 @@ IwStatus IwFillCornerPieces(IwBrep& brep, const std::vector<IwFace*>& pieces, in
                       {
                           if (missed)
                               return;
-                          built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending, systems);
+                          // Beside a corner of a few degrees a piece's directions run close together
+                          // along its side, which multiplies its rows' fitting error in the curvature square
+                          // to the side (at 9 degrees apart by about 40): where the first basis misses a
+                          // check, spans a quarter as long toward the middles fit the rows closer. A corner
+                          // that passes first is made as before.
+                          for (const double coarsest : {0.5, 0.125})
+                              if (!built[i])
+                                  built[i] = Build((*corners)[i], continuity, brep.GetTolerance(), pending, systems, coarsest);
                           if (!built[i])
                               missed = true;
                       });

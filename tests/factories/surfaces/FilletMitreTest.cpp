@@ -954,9 +954,9 @@ TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
     // arc's (radius 10 less r cot of half the top's angle to the wall), at the angle `degrees` between the
     // blends' end sections there: d = r + (10 - r cot) cos(degrees); below 2 degrees (3 at the steeper lean)
     // that plane would miss the top. Below 5 degrees the patch has a cusp and its piece there is cut off; from
-    // 5 on the star's pieces fill it. In G2 both are made, but at 6 degrees and the lean of 0.03, where a
-    // star's piece misses the curvature allowance along its side by a quarter next to the side's middle (a
-    // fault left open: nothing is made, though OCCT's circular round is). In G3 nothing is made (the cusp's
+    // 5 on the star's pieces fill it. In G2 both are made (at 6 degrees and the lean of 0.03 only on the
+    // pieces' finer basis: on the first, a star's piece, whose directions run 9 degrees apart along its side,
+    // missed the curvature across by a quarter of the allowance next to the side's middle). In G3 nothing is made (the cusp's
     // piece and the star's pieces by so sharp a corner miss the curvature's rate), and nothing must be rather
     // than a corner of lower continuity; nor in G1 (the plate fill fails by such corners). Whatever is made
     // is valid, meets its faces and its neighbours within 0.1 degree and does not fold.
@@ -979,7 +979,7 @@ TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
                 const wchar_t* sections[] = {L"G1", L"G2", L"G3"};
                 const GeometryFactoryBase::ObjectVector created =
                     Calculate(Fillet(model.edges, radius, sections[continuity - 1]));
-                const bool made = continuity == 2 && !(lean == 0.03 && degrees == 6);
+                const bool made = continuity == 2;
                 ASSERT_EQ(created.size(), made ? 1u : 0u);
                 if (created.empty())
                     continue;
