@@ -425,6 +425,16 @@ std::optional<double> ShortestEdge(const Face& face)
     return shortest;
 }
 
+// Motor-c #17 of the shared models as a document B-rep (its sharp corner patches' solid); null where the
+// file does not hold it.
+CRefPtr<BRep> MotorC17()
+{
+    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
+        if (name == "Motor-c.brep #17")
+            return CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
+    return nullptr;
+}
+
 } // namespace
 
 TEST_F(FilletMitreTest, RoundsMeetingBesideASharpEdgeAreMitredBlends)
@@ -893,31 +903,24 @@ TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotF
     // about at any step.
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
-    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
+    const CRefPtr<BRep> brep = MotorC17();
+    ASSERT_TRUE(brep) << "Motor-c.brep #17 not found or not converted";
+    std::vector<GeomObjectBase*> edges;
+    for (const CRefPtr<Curve>& curve : brep->GetFaces().front()->GetEdgeCurves())
     {
-        if (name != "Motor-c.brep #17")
-            continue;
-        CRefPtr<BRep> brep = CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
-        ASSERT_TRUE(brep);
-        std::vector<GeomObjectBase*> edges;
-        for (const CRefPtr<Curve>& curve : brep->GetFaces().front()->GetEdgeCurves())
-        {
-            const IwEdge* edge = curve->GetKernelEdge();
-            for (const IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
-                if (vertex && vertex->GetPoint().DistanceBetween({18.4658, -5.43854, 6.5}) < 1e-3)
-                    edges.push_back(curve.Get());
-        }
-        ASSERT_EQ(edges.size(), 2u);
-        const double radius = 0.005;
-        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(edges, radius, L"G2"));
-        ASSERT_EQ(created.size(), 1u);
-        const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
-        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
-        EXPECT_LT(MeasureMitres(shape, 1e-4 * radius).angle, 0.1);
-        EXPECT_LT(FoldAngle(shape), 45);
-        return;
+        const IwEdge* edge = curve->GetKernelEdge();
+        for (const IwVertex* vertex : {edge->GetStartVertex(), edge->GetEndVertex()})
+            if (vertex && vertex->GetPoint().DistanceBetween({18.4658, -5.43854, 6.5}) < 1e-3)
+                edges.push_back(curve.Get());
     }
-    FAIL() << "Motor-c.brep #17 not found";
+    ASSERT_EQ(edges.size(), 2u);
+    const double radius = 0.005;
+    const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(edges, radius, L"G2"));
+    ASSERT_EQ(created.size(), 1u);
+    const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+    EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+    EXPECT_LT(MeasureMitres(shape, 1e-4 * radius).angle, 0.1);
+    EXPECT_LT(FoldAngle(shape), 45);
 }
 
 TEST_F(FilletMitreTest, AG3FilletWhoseCuspCannotCarryTheRateAcrossMakesNothing)
@@ -930,20 +933,13 @@ TEST_F(FilletMitreTest, AG3FilletWhoseCuspCannotCarryTheRateAcrossMakesNothing)
     // piece checked in G2 only, or its rate waived by the cusp, would give a G3 request a G2 corner.
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
-    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
-    {
-        if (name != "Motor-c.brep #17")
-            continue;
-        CRefPtr<BRep> brep = CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
-        ASSERT_TRUE(brep);
-        Face* face = brep->GetFaces().front().Get();
-        const std::optional<double> shortest = ShortestEdge(*face);
-        ASSERT_TRUE(shortest);
-        EXPECT_EQ(Calculate(Fillet({face}, *shortest / 10, L"G2")).size(), 1u);
-        EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G3")).empty());
-        return;
-    }
-    FAIL() << "Motor-c.brep #17 not found";
+    const CRefPtr<BRep> brep = MotorC17();
+    ASSERT_TRUE(brep) << "Motor-c.brep #17 not found or not converted";
+    Face* face = brep->GetFaces().front().Get();
+    const std::optional<double> shortest = ShortestEdge(*face);
+    ASSERT_TRUE(shortest);
+    EXPECT_EQ(Calculate(Fillet({face}, *shortest / 10, L"G2")).size(), 1u);
+    EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G3")).empty());
 }
 
 TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
