@@ -5,6 +5,7 @@
 #include "platform/kernel/IwBSplineSurface.h"
 
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctKnotTolerance.h"
 
 #include <Standard_Failure.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -40,7 +41,7 @@ template <class Nurbs> Nurbs ClampedCopy(const Nurbs& nurbs)
     {
         copy->SetNotPeriodic();
         if (!IsClamped(copy))
-            copy->Segment(copy->FirstParameter(), copy->LastParameter());
+            copy->Segment(copy->FirstParameter(), copy->LastParameter(), KnotTolerance(copy->Knots()));
     }
     else
     {
@@ -50,7 +51,7 @@ template <class Nurbs> Nurbs ClampedCopy(const Nurbs& nurbs)
         {
             double u0, u1, v0, v1;
             copy->Bounds(u0, u1, v0, v1);
-            copy->Segment(u0, u1, v0, v1);
+            copy->Segment(u0, u1, v0, v1, KnotTolerance(copy->UKnots()), KnotTolerance(copy->VKnots()));
         }
     }
     return copy;

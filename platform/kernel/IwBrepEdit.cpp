@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctKnotTolerance.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 #include "platform/kernel/occt/OcctShells.h"
@@ -187,7 +188,7 @@ IwStatus IwShrinkFaceSurfaces(IwBrep& brep)
                 if (spline)
                 {
                     auto copy = Handle(Geom_BSplineSurface)::DownCast(basis->Copy());
-                    copy->Segment(u1, u2, v1, v2);
+                    copy->Segment(u1, u2, v1, v2, KnotTolerance(copy->UKnots()), KnotTolerance(copy->VKnots()));
                     shrunk = copy;
                 }
                 else

@@ -1,6 +1,7 @@
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwCompositeCurve.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctKnotTolerance.h"
 #include "platform/kernel/occt/OcctLoopWires.h"
 
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -295,7 +296,7 @@ IwStatus IwCompositeCurve::CreateTrimmedOffsets(IwContext& context, double toler
                 else if (cuts.size() > 1)
                 {
                     Handle(Geom_BSplineCurve) piece = Handle(Geom_BSplineCurve)::DownCast(span->Copy());
-                    piece->Segment(a, b);
+                    piece->Segment(a, b, KnotTolerance(piece->Knots()));
                     span = piece;
                 }
                 spansOfCurves.back().push_back({span, first, last, false});

@@ -1,6 +1,7 @@
 #include "platform/kernel/IwSurface.h"
 
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctKnotTolerance.h"
 #include "platform/kernel/occt/OcctSurfaceEvaluation.h"
 
 #include <BndLib_AddSurface.hxx>
@@ -148,7 +149,8 @@ IwSurfaceGeometry IwSurfaceGeometry::Trimmed(const IwExtent2d& part) const
     try
     {
         Handle(Geom_BSplineSurface) segment = Handle(Geom_BSplineSurface)::DownCast(Nurbs()->Copy());
-        segment->Segment(part.u.min, part.u.max, part.v.min, part.v.max);
+        segment->Segment(part.u.min, part.u.max, part.v.min, part.v.max, KnotTolerance(segment->UKnots()),
+                         KnotTolerance(segment->VKnots()));
         segment->Bounds(trimmed.domain.u.min, trimmed.domain.u.max, trimmed.domain.v.min, trimmed.domain.v.max);
         trimmed.surface = segment;
         trimmed.nurbs = segment;
@@ -215,7 +217,8 @@ Handle(Geom_BSplineSurface) BuildNurbs(const Handle(Geom_Surface) & surface, con
         if (nurbs->IsVPeriodic())
             nurbs->SetVNotPeriodic();
         // Cutting to the domain repeats the end knots, so the end poles are the edges.
-        nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max);
+        nurbs->Segment(domain.u.min, domain.u.max, domain.v.min, domain.v.max, KnotTolerance(nurbs->UKnots()),
+                       KnotTolerance(nurbs->VKnots()));
     }
     return nurbs;
 }

@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctCurveBox.h"
 
+#include "platform/kernel/occt/OcctKnotTolerance.h"
+
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Ellipse.hxx>
@@ -422,7 +424,7 @@ bool AnySplineBounds(const Handle(typename Kinds<Dim>::BSpline) & spline, double
     {
         clamped = Handle(BSpline)::DownCast(spline->Copy());
         clamped->SetNotPeriodic();
-        clamped->Segment(start, end);
+        clamped->Segment(start, end, KnotTolerance(clamped->Knots()));
         if (!IsClamped<Dim>(*clamped))
             return false;
     }

@@ -1,4 +1,5 @@
 #include "platform/kernel/occt/OcctCutEnds.h"
+#include "platform/kernel/occt/OcctKnotTolerance.h"
 
 #include <BRep_Tool.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -36,7 +37,8 @@ std::optional<double> FarthestFrom(const TopoDS_Edge& edge, const gp_Pnt& point)
     if (const auto bspline = Handle(Geom_BSplineCurve)::DownCast(curve); !bspline.IsNull() && !bspline->IsPeriodic())
     {
         const auto span = Handle(Geom_BSplineCurve)::DownCast(bspline->Copy());
-        span->Segment(std::max(first, span->FirstParameter()), std::min(last, span->LastParameter()));
+        span->Segment(std::max(first, span->FirstParameter()), std::min(last, span->LastParameter()),
+                      KnotTolerance(span->Knots()));
         for (int i = 1; i <= span->NbPoles(); ++i)
             farthest = std::max(farthest, span->Pole(i).Distance(at));
         return farthest;
