@@ -324,7 +324,9 @@ TEST_F(ThreeDmLoadTest, CancelDuringConversionLeavesDocumentAndKeptDataAsTheyWer
     const size_t kept = GetONRoundTripDataManager().GetModel().m_layer_table.size();
     ASSERT_EQ(kept, 1u);
 
-    const bool opened = EscapeDuringLoad([&] { return Open(QString::fromStdString(big).toStdWString()); });
+    // Looked for every 10 ms: the camera converts in about a tenth of a second on four threads, within one
+    // look of the default interval.
+    const bool opened = EscapeDuringLoad([&] { return Open(QString::fromStdString(big).toStdWString()); }, 10);
 
     EXPECT_FALSE(opened);
     EXPECT_TRUE(m_Messages.empty());
