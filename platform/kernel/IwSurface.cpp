@@ -1,5 +1,6 @@
 #include "platform/kernel/IwSurface.h"
 
+#include "platform/kernel/occt/OcctBSplineForm.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctKnotTolerance.h"
 #include "platform/kernel/occt/OcctSurfaceEvaluation.h"
@@ -7,7 +8,6 @@
 #include <BndLib_AddSurface.hxx>
 #include <Bnd_Box.hxx>
 #include <GeomAdaptor_Surface.hxx>
-#include <GeomConvert.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <gp_Vec.hxx>
@@ -206,8 +206,8 @@ Handle(Geom_BSplineSurface) BuildNurbs(const Handle(Geom_Surface) & surface, con
         nurbs->Bounds(u0, u1, v0, v1);
     if (nurbs.IsNull() || u0 != domain.u.min || u1 != domain.u.max || v0 != domain.v.min ||
         v1 != domain.v.max)
-        nurbs = GeomConvert::SurfaceToBSplineSurface(new Geom_RectangularTrimmedSurface(
-            surface, domain.u.min, domain.u.max, domain.v.min, domain.v.max));
+        nurbs = OcctBSplineForm(new Geom_RectangularTrimmedSurface(surface, domain.u.min, domain.u.max,
+                                                                    domain.v.min, domain.v.max));
     // The form the kernel shows is clamped: a periodic net would count its poles differently.
     if (nurbs->IsUPeriodic() || nurbs->IsVPeriodic())
     {

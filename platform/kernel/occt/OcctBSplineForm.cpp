@@ -1,0 +1,130 @@
+#include "platform/kernel/occt/OcctBSplineForm.h"
+
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_UndefinedValue.hxx>
+#include <Standard_Failure.hxx>
+
+#include <memory>
+
+namespace
+{
+
+// Evaluates as GeomAdaptor_Surface does until an evaluation fails; that is noted, and from then on
+// every evaluation gives zeros, so the approximation, whose result is thrown away, meets a constant
+// and ends at once instead of cutting toward its patch limit. The approximation trims its adaptor to
+// each patch it works on, so trims stay guarded and share the note.
+class GuardedSurface : public GeomAdaptor_Surface
+{
+  public:
+    GuardedSurface(const Handle(Geom_Surface) & surface, std::shared_ptr<bool> failed)
+        : GeomAdaptor_Surface(surface), m_failed(std::move(failed))
+    {
+    }
+
+    Handle(Adaptor3d_Surface) UTrim(double first, double last, double tolerance) const override
+    {
+        return new GuardedSurface(*this, first, last, myVFirst, myVLast, tolerance, myTolV);
+    }
+
+    Handle(Adaptor3d_Surface) VTrim(double first, double last, double tolerance) const override
+    {
+        return new GuardedSurface(*this, myUFirst, myULast, first, last, myTolU, tolerance);
+    }
+
+    gp_Pnt Value(double u, double v) const override
+    {
+        gp_Pnt p;
+        D0(u, v, p);
+        return p;
+    }
+
+    void D0(double u, double v, gp_Pnt& p) const override
+    {
+        Guarded([&] { GeomAdaptor_Surface::D0(u, v, p); }, p);
+    }
+
+    void D1(double u, double v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv) const override
+    {
+        Guarded([&] { GeomAdaptor_Surface::D1(u, v, p, du, dv); }, p, du, dv);
+    }
+
+    void D2(double u, double v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu, gp_Vec& dvv,
+            gp_Vec& duv) const override
+    {
+        Guarded([&] { GeomAdaptor_Surface::D2(u, v, p, du, dv, duu, dvv, duv); }, p, du, dv, duu, dvv, duv);
+    }
+
+    void D3(double u, double v, gp_Pnt& p, gp_Vec& du, gp_Vec& dv, gp_Vec& duu, gp_Vec& dvv, gp_Vec& duv,
+            gp_Vec& duuu, gp_Vec& dvvv, gp_Vec& duuv, gp_Vec& duvv) const override
+    {
+        Guarded([&] { GeomAdaptor_Surface::D3(u, v, p, du, dv, duu, dvv, duv, duuu, dvvv, duuv, duvv); }, p, du,
+                dv, duu, dvv, duv, duuu, dvvv, duuv, duvv);
+    }
+
+    gp_Vec DN(double u, double v, int nu, int nv) const override
+    {
+        gp_Vec d;
+        Guarded([&] { d = GeomAdaptor_Surface::DN(u, v, nu, nv); }, d);
+        return d;
+    }
+
+  private:
+    GuardedSurface(const GuardedSurface& source, double u0, double u1, double v0, double v1, double tolU,
+                   double tolV)
+        : GeomAdaptor_Surface(source.mySurface, u0, u1, v0, v1, tolU, tolV), m_failed(source.m_failed)
+    {
+    }
+
+    template <typename Evaluation, typename... Outputs>
+    void Guarded(Evaluation evaluate, Outputs&... outputs) const
+    {
+        if (!*m_failed)
+        {
+            try
+            {
+                evaluate();
+                return;
+            }
+            catch (const Standard_Failure&)
+            {
+                *m_failed = true;
+            }
+        }
+        ((outputs = Outputs()), ...);
+    }
+
+    std::shared_ptr<bool> m_failed;
+};
+
+// GeomConvert's own approximation of a trimmed surface it has no exact form for: the same tolerance,
+// continuities, degrees and patch count, so that a surface defined everywhere gets the same net.
+Handle(Geom_BSplineSurface) GuardedApproximation(const Handle(Geom_RectangularTrimmedSurface) & surface)
+{
+    const GeomAdaptor_Surface adaptor(surface);
+    const GeomAbs_Shape continuity =
+        adaptor.NbUIntervals(GeomAbs_C2) > 1 || adaptor.NbVIntervals(GeomAbs_C2) > 1 ? GeomAbs_C1 : GeomAbs_C2;
+    const int maxSegments = 4 * (adaptor.NbUIntervals(GeomAbs_CN) + 1) * (adaptor.NbVIntervals(GeomAbs_CN) + 1);
+    auto failed = std::make_shared<bool>(false);
+    Handle(Geom_BSplineSurface) nurbs;
+    {
+        const GeomConvert_ApproxSurface approximation(new GuardedSurface(surface, failed), 1e-4, continuity,
+                                                      continuity, 14, 14, maxSegments, 1);
+        nurbs = approximation.Surface();
+    }
+    if (*failed)
+        throw Geom_UndefinedValue("the offset surface has a point without a normal");
+    return nurbs;
+}
+
+} // namespace
+
+Handle(Geom_BSplineSurface) OcctBSplineForm(const Handle(Geom_RectangularTrimmedSurface) & surface)
+{
+    const Handle(Geom_OffsetSurface) offset = Handle(Geom_OffsetSurface)::DownCast(surface->BasisSurface());
+    if (!offset.IsNull() && offset->Surface().IsNull())
+        return GuardedApproximation(surface);
+    return GeomConvert::SurfaceToBSplineSurface(surface);
+}
