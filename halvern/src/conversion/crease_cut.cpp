@@ -210,11 +210,14 @@ bool cut(tri_mesh* w)
     // Without a hard crease the copy is the cut, its face lists made afresh.
     if (std::none_of(w->creases, w->creases + ncrease, is_hard))
         return tri_mesh_build_vertex_faces(w) == 0;
-    if ((!(w->flags & TM_VERT_FACES) || !w->vert_faces) && tri_mesh_build_vertex_faces(w) != 0)
-        return false;
     // The caller's face lists are used when it has them: they are checked
-    // before any fan is walked.
-    if (!tri_mesh_check(w, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, caller))
+    // before any fan is walked (the rest of the mesh has been checked).
+    if ((w->flags & TM_VERT_FACES) && w->vert_faces)
+    {
+        if (!tri_mesh_check_vertex_faces(w, caller))
+            return false;
+    }
+    else if (tri_mesh_build_vertex_faces(w) != 0)
         return false;
     lib_array<int32_t> nce, ends_of_hard;
     if (!nce.resize(size_t(w->numv), 0))

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// A working copy of the mesh (which needs its edge table) cut open along its
+// A working copy of the mesh (which needs its edge table, and has passed
+// tri_mesh_check with CHECK_TRIANGLES | CHECK_EDGES) cut open along its
 // hard creases: every vertex on hard crease lines gets one vertex per wedge
 // of faces between them (a boundary vertex also counts its two boundary
 // edges as cuts; a crease that ends inside the mesh leaves its end whole).

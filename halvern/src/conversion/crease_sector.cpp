@@ -498,6 +498,16 @@ double unit_dot(const double* from, const double* to, const double* d)
     return len > 0 ? (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / len : 0;
 }
 
+// Whether edge e carries a crease record (the records ascend by edge).
+bool crease_at(const tri_mesh* m, int32_t e)
+{
+    const tri_mesh_crease* begin = m->creases;
+    const tri_mesh_crease* end = begin + shvec_size(m->creases);
+    const tri_mesh_crease* it =
+        std::lower_bound(begin, end, e, [](const tri_mesh_crease& r, int32_t key) { return r.edge < key; });
+    return e >= 0 && it != end && it->edge == e;
+}
+
 iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 {
     tri_mesh* m = mesh();
@@ -512,9 +522,42 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             return nullptr;
     if (crease_vertices.size() == 0)
         return nullptr;
-    mesh_ptr before(tri_mesh_clone(m));
-    if (!before)
+    // What the layers' vertices are found by afterwards: the positions of
+    // the crease vertices and of the neighbours a T guide starts from, each
+    // crease vertex's neighbour count, and the crease edges by their ends.
+    // The rest of the mesh before the layers is never read again.
+    lib_array<int32_t> neighbours, guides_end, crease_ends, old_ids;
+    for (int32_t v : crease_vertices)
+    {
+        const auto n = int32_t(shvec_size(m->vert_verts[v]));
+        if (!neighbours.push_back(n) || !old_ids.push_back(v))
+            return nullptr;
+        if (nce[size_t(v)] == 3 && n == 4)
+            for (int32_t k = 0; k < n; ++k)
+            {
+                const int32_t u = m->vert_verts[v][k];
+                if (crease_at(m, tri_mesh_find_edge(m, v, u)) && (!crease_ends.push_back(u) || !old_ids.push_back(u)))
+                    return nullptr;
+            }
+        if (!guides_end.push_back(int32_t(crease_ends.size())))
+            return nullptr;
+    }
+    lib_array<edge_ends> old_creases;
+    for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+        if (!old_creases.push_back({m->edges[m->creases[i].edge][0], m->edges[m->creases[i].edge][1]}))
+            return nullptr;
+    std::sort(old_ids.begin(), old_ids.end());
+    old_ids.truncate(size_t(std::unique(old_ids.begin(), old_ids.end()) - old_ids.begin()));
+    lib_array<double> old_positions;
+    if (!old_positions.reserve(3 * old_ids.size()))
         return nullptr;
+    for (int32_t v : old_ids)
+        for (int j = 0; j < 3; ++j)
+            old_positions.push_back(m->verts[v][j]);
+    const auto slot_of = [&](int32_t v)
+    { return size_t(std::lower_bound(old_ids.begin(), old_ids.end(), v) - old_ids.begin()); };
+    const auto old_at = [&](int32_t v) { return &old_positions[3 * slot_of(v)]; };
+
     int32_t* step = nullptr;
     const int32_t layered = insert_layers_around_semisharp_creases_of_checked_mesh(m, tracking() ? &step : nullptr);
     list_ptr step_map(step);
@@ -524,21 +567,22 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 
     // Where the crease vertices went, and the vertices the layers put next
     // to corner and T crease vertices.
-    const tri_mesh* p = before.get();
     lib_array<int32_t> image, extra, cross;
     {
         nearest_vertex_finder nearest(m);
-        if (!image.resize(size_t(p->numv), -1))
+        if (!image.resize(old_ids.size(), -1))
             return nullptr;
-        for (int32_t v = 0; v < p->numv; ++v)
-            if ((image[size_t(v)] = nearest(p->verts[v])) < 0)
+        for (size_t i = 0; i < old_ids.size(); ++i)
+            if ((image[i] = nearest(&old_positions[3 * i])) < 0)
                 return nullptr;
     }
-    for (int32_t v : crease_vertices)
+    const auto image_of = [&](int32_t v) { return image[slot_of(v)]; };
+    for (size_t i = 0; i < crease_vertices.size(); ++i)
     {
+        const int32_t v = crease_vertices[i];
         const int32_t c = nce[size_t(v)];
-        const auto n = int32_t(shvec_size(p->vert_verts[v]));
-        const int32_t iv = image[size_t(v)];
+        const int32_t n = neighbours[i];
+        const int32_t iv = image_of(v);
         if (c >= 3 && c == n)
         {
             for (int32_t k = 0; k < c && uint64_t(k) < shvec_size(m->vert_verts[iv]); ++k)
@@ -547,30 +591,25 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
         }
         else if (c == 3 && n == 4)
         {
-            for (int32_t k = 0; k < n; ++k)
+            for (int32_t j = i > 0 ? guides_end[i - 1] : 0; j < guides_end[i]; ++j)
             {
-                const int32_t u = p->vert_verts[v][k];
-                const int32_t e = tri_mesh_find_edge(p, v, u);
-                const tri_mesh_crease* begin = p->creases;
-                const tri_mesh_crease* end = begin + shvec_size(p->creases);
-                const tri_mesh_crease* it = std::lower_bound(begin, end, e,
-                                                             [](const tri_mesh_crease& r, int32_t key) { return r.edge < key; });
-                if (e < 0 || it == end || it->edge != e)
-                    continue;
+                const int32_t u = crease_ends[size_t(j)];
+                const double* pv = old_at(v);
+                const double* pu = old_at(u);
                 double d[3];
-                for (int j = 0; j < 3; ++j)
-                    d[j] = p->verts[v][j] - p->verts[u][j];
+                for (int k = 0; k < 3; ++k)
+                    d[k] = pv[k] - pu[k];
                 const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
                 if (len > 0)
                     for (double& x : d)
                         x /= len;
-                const int32_t iu = image[size_t(u)];
+                const int32_t iu = image_of(u);
                 int32_t best = -1;
                 double best_dot = -1;
-                for (uint64_t j = 0; j < shvec_size(m->vert_verts[iu]); ++j)
+                for (uint64_t k = 0; k < shvec_size(m->vert_verts[iu]); ++k)
                 {
-                    const int32_t w = m->vert_verts[iu][j];
-                    const double dot = unit_dot(p->verts[u], m->verts[w], d);
+                    const int32_t w = m->vert_verts[iu][k];
+                    const double dot = unit_dot(pu, m->verts[w], d);
                     if (dot > best_dot)
                         best_dot = dot, best = w;
                 }
@@ -596,10 +635,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             if (std::binary_search(l.begin(), l.end(), w) && !crease_edges.push_back(tri_mesh_find_edge(m, x, w)))
                 return nullptr;
         }
-    for (uint64_t i = 0; i < shvec_size(p->creases); ++i)
+    for (const edge_ends& e : old_creases)
     {
-        const int32_t* e = p->edges[p->creases[i].edge];
-        const int32_t found = tri_mesh_find_edge(m, image[size_t(e[0])], image[size_t(e[1])]);
+        const int32_t found = tri_mesh_find_edge(m, image_of(e.a), image_of(e.b));
         if (found >= 0 && !crease_edges.push_back(found))
             return nullptr;
     }
@@ -613,7 +651,6 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
         if (e >= 0 && !ce.push_back({m->edges[e][0], m->edges[e][1]}))
             return nullptr;
     }
-    before.reset();
 
     // The rings, and the faces to refine: round the crease vertices and the rings.
     const int32_t numv_before_rings = m->numv;

@@ -54,13 +54,93 @@ bool reaches_box(const tri_mesh* mesh, int32_t f, const double* box, const doubl
 // size limit: a seed is taken even when deleted, deleted faces are never
 // entered.  One walk over the faces labels each with its part (assigned
 // holds part + 1); a pass in face order then lists every part ascending.
+// Whether every face is live and each vertex's list names exactly the
+// faces using it, ascending: faces sharing a vertex then reach each other
+// both ways.
+bool lists_match_faces(const tri_mesh* mesh)
+{
+    if (!mesh->vert_faces)
+        return false;
+    uint64_t corners = 0;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+    {
+        const int32_t* c = mesh->faces[f];
+        if (mesh->face_flags[f] == FACE_DELETED)
+            return false;
+        corners += 1 + (c[1] != c[0]) + (c[2] != c[0] && c[2] != c[1]);
+    }
+    uint64_t listed = 0;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+    {
+        const int32_t* faces = mesh->vert_faces[v];
+        const uint64_t n = shvec_size(faces);
+        for (uint64_t j = 0; j < n; ++j)
+        {
+            const int32_t* c = mesh->faces[faces[j]];
+            if ((j > 0 && faces[j] <= faces[j - 1]) || (c[0] != v && c[1] != v && c[2] != v))
+                return false;
+        }
+        listed += n;
+    }
+    return listed == corners;
+}
+
+int32_t root_of(lib_array<int32_t>& parent, int32_t v)
+{
+    while (parent[size_t(v)] != v)
+        v = parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
+    return v;
+}
+
+// The labels the walk below gives, for a mesh whose lists match its faces:
+// a face's part is its corners' part of the vertices joined by faces, and
+// the parts are numbered in order of their lowest face, as the walk seeds
+// them.  False, with nothing labelled, when memory runs out.
+bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t>& sizes)
+{
+    lib_array<int32_t> parent, label;
+    if (!parent.resize_for_overwrite(size_t(mesh->numv)) || !label.resize(size_t(mesh->numv), 0))
+        return false;
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        parent[size_t(v)] = v;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+    {
+        const int32_t* c = mesh->faces[f];
+        const int32_t a = root_of(parent, c[0]);
+        for (int k = 1; k < 3; ++k)
+        {
+            const int32_t b = root_of(parent, c[k]);
+            if (b != a)
+                parent[size_t(std::max(a, b))] = std::min(a, b);
+        }
+    }
+    for (int32_t f = 0; f < mesh->numf; ++f)
+    {
+        int32_t& l = label[size_t(root_of(parent, mesh->faces[f][0]))];
+        if (l == 0)
+        {
+            if (!sizes.push_back(0))
+            {
+                std::fill(assigned.begin(), assigned.begin() + f, 0);
+                sizes.clear();
+                return false;
+            }
+            l = int32_t(sizes.size());
+        }
+        assigned[size_t(f)] = l;
+        ++sizes[size_t(l - 1)];
+    }
+    return true;
+}
+
 bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts)
 {
     const int32_t nf = mesh->numf;
     lib_array<int32_t> queue, sizes;
-    if (!queue.reserve(size_t(nf)))
+    const bool labelled = lists_match_faces(mesh) && label_by_vertices(mesh, assigned, sizes);
+    if (!labelled && !queue.reserve(size_t(nf)))
         return false;
-    for (int32_t seed = 0; seed < nf; ++seed)
+    for (int32_t seed = 0; !labelled && seed < nf; ++seed)
     {
         if (assigned[size_t(seed)])
             continue;

@@ -183,3 +183,13 @@ bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller)
     }
     return true;
 }
+
+bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const char* caller)
+{
+    if (const char* p = lists_problem(mesh->vert_faces, mesh->numv, mesh->numf))
+    {
+        print_warning("%s(): invalid mesh: %s\n", caller, p);
+        return false;
+    }
+    return true;
+}

@@ -29,3 +29,6 @@ enum tri_mesh_check_option : uint32_t
 // their readers ask for them.  Otherwise prints
 // "<caller>(): invalid mesh: ..." and returns false.
 bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller);
+// tri_mesh_check(mesh, CHECK_VERT_FACES, caller) for a mesh that has passed
+// it without that option: only vert_faces is walked.
+bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const char* caller);

@@ -469,12 +469,19 @@ TEST(FaceRegions, ConnectedPartsAreTheRingGrowthsFromTheLowestFreeFace)
     verts.push_back({-1, -1, -1});
     verts.push_back({-2, -1, -1});
     faces.push_back({faces[0][0], int32_t(verts.size() - 2), int32_t(verts.size() - 1)});
+    // A vertex no face uses, for the case of lists that no longer match.
+    verts.push_back({-3, -1, -1});
+    const int32_t spare = int32_t(verts.size() - 1), last = int32_t(faces.size() - 1);
     mesh_ptr m = make_mesh(verts, faces);
-    for (const int32_t deleted : {-1, 0, 1, 7})
+    // -2: the triangle moved off the cube after the lists were made, so the
+    // cube's corner still lists it.
+    for (const int32_t deleted : {-1, 0, 1, 7, -2})
     {
         if (deleted >= 0)
             m->face_flags[deleted] = FACE_DELETED;
         ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+        if (deleted == -2)
+            m->faces[last][0] = spare;
         std::vector<std::vector<int32_t>> expected;
         std::vector<int32_t> assigned(size_t(m->numf), 0);
         const face_growth_params params{1, assigned.data(), nullptr, nullptr, -1};
