@@ -245,8 +245,10 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopoDS_Shape& input)
     return Checked(shape, faces);
 }
 
-// One run of OCCT's fillet or chamfer on the jobs' edges of the shape; null on failure.
-TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
+// One run of OCCT's fillet or chamfer on the jobs' edges of the shape, whose edges' faces `edgeFaces` holds;
+// null on failure.
+TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
+                     const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
                      const Message_ProgressRange& range, Handle(BRepTools_History)& history)
 {
     TopTools_ListOfShape arguments;
@@ -271,8 +273,6 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs
         return Checked(chamfer.Shape(), shape);
     }
 
-    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     BRepFilletAPI_MakeFillet fillet(shape, ChFi3d_Rational);
     for (const EdgeJob& job : jobs)
     {
@@ -745,11 +745,12 @@ TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& orig
 }
 
 // All definitions in one run, rounds finished.
-TopoDS_Shape RunTogether(const TopoDS_Shape& shape, const std::vector<EdgeJob>& jobs, SectionKind kind,
-                         double tolerance, const Message_ProgressRange& range, Handle(BRepTools_History)& history,
+TopoDS_Shape RunTogether(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
+                         const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
+                         const Message_ProgressRange& range, Handle(BRepTools_History)& history,
                          const Finishing& finishing)
 {
-    const TopoDS_Shape rounded = RunJobs(shape, jobs, kind, tolerance, range, history);
+    const TopoDS_Shape rounded = RunJobs(shape, edgeFaces, jobs, kind, tolerance, range, history);
     if (rounded.IsNull() || !finishing.finish || !*finishing.finish)
         return rounded;
     const TopTools_IndexedMapOfShape originals = Originals(shape);
@@ -916,13 +917,15 @@ Traced StraightCorners(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
     // Paired rounds are left to OCCT's own corner of two only where no finisher changes them, so that
     // the finisher sees every round run out on the faces beyond its corners.
     std::vector<RoundSet> sets = RoundSets(shape, jobs, !finishing.finish || !*finishing.finish);
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edgeFaces);
     for (std::size_t k = 0; k < sets.size(); ++k)
     {
         // A copy: the sets grow below.
         const RoundSet set = sets[k];
         const bool convex = set.convex;
         Handle(BRepTools_History) own;
-        const TopoDS_Shape rounded = RunJobs(shape, set.jobs, kind, tolerance, range, own);
+        const TopoDS_Shape rounded = RunJobs(shape, edgeFaces, set.jobs, kind, tolerance, range, own);
         // Where OCCT could not cut two paired rounds through each other and made a corner patch, or no
         // round at all, the set's edges are rounded in sets that share no vertex.
         if (set.paired && (rounded.IsNull() || !CornerPatches(originals, own).IsEmpty() ||
@@ -1174,7 +1177,7 @@ IwStatus IwFilletExecutive::DoFilleting()
             const TopoDS_Shape& shape = shapes.front();
             const Finishing finishing{&m_finisher, m_brep->GetContext(), &map, tolerance, m_splitCorners};
             if (!oneByOne)
-                run.result = RunTogether(shape, jobs, *kind, tolerance, range, run.history, finishing);
+                run.result = RunTogether(shape, edgeFaces, jobs, *kind, tolerance, range, run.history, finishing);
             else if (HasSolid(shape))
                 run.result = RunStraightCorners(shape, jobs, *kind, tolerance, range, run.history, finishing);
             else

@@ -118,10 +118,12 @@ void CheckEdge(const TopoDS_Edge& edge, const Results& results)
     const BRepCheck_Status polygons = result->CheckPolygonOnTriangulation(edge);
     if (polygons != BRepCheck_NoError)
         result->SetStatus(polygons);
+    // An edge's vertices are its children, met in the order an explorer meets them; an iterator spares the
+    // explorer's stack, made anew for each edge.
     TopTools_MapOfShape done;
-    for (TopExp_Explorer v(edge, TopAbs_VERTEX); v.More(); v.Next())
-        if (done.Add(v.Current()))
-            results.FindFromKey(v.Current())->InContext(edge);
+    for (TopoDS_Iterator v(edge); v.More(); v.Next())
+        if (v.Value().ShapeType() == TopAbs_VERTEX && done.Add(v.Value()))
+            results.FindFromKey(v.Value())->InContext(edge);
 }
 
 // Every status every result holds, its shape's own and in each context: the analyzer's verdict reads some of

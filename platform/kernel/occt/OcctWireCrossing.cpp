@@ -185,6 +185,10 @@ BRepCheck_Status WireCrossing(const TopoDS_Face& face)
     for (TopExp_Explorer w(face.Oriented(TopAbs_FORWARD), TopAbs_WIRE); w.More(); w.Next())
         if (!seen.Add(w.Current()))
             return BRepCheck_RedundantWire;
+    // One wire makes no pair: the checker's step only boxes its trims then, which finds nothing. Most faces a
+    // fillet or a Boolean makes have one wire.
+    if (seen.Extent() < 2)
+        return BRepCheck_NoError;
     std::vector<WireTrims> wires;
     wires.reserve(static_cast<std::size_t>(seen.Extent()));
     for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())

@@ -1,7 +1,8 @@
 // Whether two wires of a face cross, told with fewer trim intersections than OCCT's checker makes, must be the
 // checker's own verdict: on holes beside, across and at a shared vertex of an outer wire of many spans, on a
-// wire met twice, and on every face with several wires of the shared models. A face checked with that verdict
-// recorded for the checker's later steps gets the checker's verdict on the face.
+// wire met twice, on a face of one wire (met once or twice), and on every face with several wires of the shared
+// models. A face checked with that verdict recorded for the checker's later steps gets the checker's verdict on
+// the face.
 
 #include "SharedModels.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -118,6 +119,9 @@ TEST(WireCrossing, IsTheCheckersVerdictOnHolesNearAnOutlineOfManySpans)
                                                TopoDS::Wire(touching.Wire().Reversed())},
          BRepCheck_NoError},
         {"a wire met twice", {outline, Hole(0, 0, 2), Hole(5, 0, 1)}, BRepCheck_RedundantWire},
+        // A face of one wire has no pair to intersect, but its wire met twice is still the fault.
+        {"one wire", {outline}, BRepCheck_NoError},
+        {"one wire met twice", {outline}, BRepCheck_RedundantWire},
     };
     // Small holes a thousandth inside the outline and two hundredths across it, within its first span, its last
     // and others: every span's box meets the whole trim's, and only the span there reaches the hole.
@@ -142,7 +146,7 @@ TEST(WireCrossing, IsTheCheckersVerdictOnHolesNearAnOutlineOfManySpans)
         {
             BRep_Builder builder;
             face.Free(Standard_True);
-            builder.Add(face, each.wires[1]);
+            builder.Add(face, each.wires.back());
         }
         ASSERT_EQ(CheckersCrossing(face), each.crossing);
         EXPECT_EQ(WireCrossing(face), each.crossing);
