@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -235,6 +236,20 @@ bool AreCurvesEquivalent(const IwCurve* a, const IwCurve* b, bool structureOnly)
     const IwBSplineCurve* second = bspline(b);
     if (!first || !second)
         return false;
+    // Most curves are compared straight from their stored data, which a record would copy the whole curve
+    // to give. A periodic form has no stored data of that shape: its record is its clamped equivalent.
+    long degreeA = 0, degreeB = 0;
+    bool rationalA = false, rationalB = false;
+    std::vector<double> knotsA, knotsB, pointsA, pointsB;
+    if (first->GetStoredData(degreeA, rationalA, knotsA, pointsA) &&
+        second->GetStoredData(degreeB, rationalB, knotsB, pointsB))
+    {
+        // A record needs a control point more than the degree.
+        if (pointsA.size() < 4 * std::size_t(degreeA + 1) || pointsB.size() < 4 * std::size_t(degreeB + 1) ||
+            degreeA != degreeB || pointsA.size() != pointsB.size() || knotsA.size() != knotsB.size())
+            return false;
+        return structureOnly || (pointsA == pointsB && knotsA == knotsB);
+    }
     NLibScope scope;
     const NLibCurve* ra = my_create_nlib_curve(first, scope.Workspace());
     const NLibCurve* rb = my_create_nlib_curve(second, scope.Workspace());

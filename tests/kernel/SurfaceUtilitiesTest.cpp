@@ -151,6 +151,32 @@ TEST(SurfaceUtilities, EquivalenceIsExactUnlessOnlyTheStructureCounts)
     EXPECT_TRUE(AreCurvesEquivalent(a.get(), b.get(), false));
     EXPECT_FALSE(AreCurvesEquivalent(a.get(), c.get(), false));
     EXPECT_TRUE(AreCurvesEquivalent(a.get(), c.get(), true));
+
+    // Rational quadratics: the same poles with another weight, or another knot, are other data.
+    const auto quadratic = [](double weight, double knot)
+    {
+        IwBSplineCurve* curve = nullptr;
+        IwBSplineCurve::CreateFromData(*GetIwContext(), 2, 2, {0, 0, 0, knot, 1, 1, 1},
+                                       {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, weight, weight, 1}, curve);
+        return std::unique_ptr<IwCurve>(curve);
+    };
+    const std::unique_ptr<IwCurve> arc = quadratic(0.7, 0.5);
+    ASSERT_NE(arc, nullptr);
+    struct Case
+    {
+        std::unique_ptr<IwCurve> other;
+        bool sameData, sameStructure;
+    };
+    Case cases[] = {{quadratic(0.7, 0.5), true, true},
+                    {quadratic(0.8, 0.5), false, true},
+                    {quadratic(0.7, 0.4), false, true},
+                    {std::unique_ptr<IwCurve>(UVLine(0, 0, 1, 1)), false, false}};
+    for (const Case& each : cases)
+    {
+        ASSERT_NE(each.other, nullptr);
+        EXPECT_EQ(AreCurvesEquivalent(arc.get(), each.other.get(), false), each.sameData);
+        EXPECT_EQ(AreCurvesEquivalent(arc.get(), each.other.get(), true), each.sameStructure);
+    }
 }
 
 TEST(SurfaceUtilities, TransformAppliesTheWholeMatrixToTheNet)
