@@ -3,38 +3,52 @@
 #include "objects/CurveEvaluation.h"
 #include "platform/kernel/IwCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
-std::vector<BasePoint3D<double>> CurveSamplePoints(const IwCurve* curve)
+CurveSamples::CurveSamples(const IwCurve* curve) : m_curve(curve)
 {
-    std::vector<BasePoint3D<double>> points;
     if (!curve || curve->IsEmpty())
-        return points;
-    for (double t : CurveSampleParameters(curve))
-    {
-        BasePoint3D<double> p;
-        if (!EvaluateCurvePoint(curve, t, p))
-            return {};
-        points.push_back(p);
-    }
-    if (points.size() < 3)
-        points.clear();
-    return points;
+        return;
+    m_parameters = CurveSampleParameters(curve);
+    m_points.resize(m_parameters.size());
 }
 
-bool IsCurveLine(const std::vector<BasePoint3D<double>>& points, double tolerance)
+bool CurveSamples::Point(size_t i, BasePoint3D<double>& point)
 {
-    if (points.empty())
+    if (i >= Count())
         return false;
-    const BasePoint3D<double> start = points.front();
-    const BasePoint3D<double> chord = points.back() - start;
+    if (!m_points[i])
+    {
+        BasePoint3D<double> p;
+        if (!EvaluateCurvePoint(m_curve, m_parameters[i], p))
+        {
+            m_failed = true;
+            return false;
+        }
+        m_points[i] = p;
+    }
+    point = *m_points[i];
+    return true;
+}
+
+bool IsCurveLine(CurveSamples& samples, double tolerance)
+{
+    const size_t count = samples.Count();
+    BasePoint3D<double> start, end;
+    if (count == 0 || !samples.Point(0, start) || !samples.Point(count - 1, end))
+        return false;
+    const BasePoint3D<double> chord = end - start;
     const double length = chord.Length();
     if (!(length > tolerance))
         return false;
     const BasePoint3D<double> direction = chord / length;
     double previous = -tolerance;
-    for (const BasePoint3D<double>& p : points)
+    for (size_t i = 0; i < count; ++i)
     {
+        BasePoint3D<double> p;
+        if (!samples.Point(i, p))
+            return false;
         const BasePoint3D<double> offset = p - start;
         const double along = offset.Dot(direction);
         if (!((offset - direction * along).Length() <= tolerance) || along < previous - tolerance)
@@ -56,26 +70,32 @@ bool CircleCentreFrom3Points(const BasePoint3D<double>& a, const BasePoint3D<dou
     return centre.IsFinite();
 }
 
-bool IsCurveArc(const IwCurve* curve, const std::vector<BasePoint3D<double>>& points, double tolerance,
-                BaseParamPlane<double>& frame, double& radius)
+bool IsCurveArc(const IwCurve* curve, CurveSamples& samples, double tolerance, BaseParamPlane<double>& frame,
+                double& radius)
 {
-    if (points.empty())
+    if (samples.Count() == 0)
         return false;
-    const size_t n = points.size() - 1;
+    const size_t n = samples.Count() - 1;
+    BasePoint3D<double> a, end;
+    if (!samples.Point(0, a) || !samples.Point(n, end))
+        return false;
     // Three well-spread samples; a closed curve's end repeats its start, so take thirds then.
-    const bool closed = points.front().DistanceTo(points.back()) <= tolerance;
-    const BasePoint3D<double>& a = points.front();
-    const BasePoint3D<double>& b = points[closed ? n / 3 : n / 2];
-    const BasePoint3D<double>& c = points[closed ? 2 * n / 3 : n];
+    const bool closed = a.DistanceTo(end) <= tolerance;
+    BasePoint3D<double> b, c;
+    if (!samples.Point(closed ? n / 3 : n / 2, b) || !samples.Point(closed ? 2 * n / 3 : n, c))
+        return false;
     BasePoint3D<double> centre;
     if (!CircleCentreFrom3Points(a, b, c, centre))
         return false;
     const BasePoint3D<double> normal = (b - a).Cross(c - a).Normalized();
     const double r = a.DistanceTo(centre);
-    for (const BasePoint3D<double>& p : points)
-        if (!(std::abs(p.DistanceTo(centre) - r) <= tolerance) ||
+    for (size_t i = 0; i <= n; ++i)
+    {
+        BasePoint3D<double> p;
+        if (!samples.Point(i, p) || !(std::abs(p.DistanceTo(centre) - r) <= tolerance) ||
             !(std::abs((p - centre).Dot(normal)) <= tolerance))
             return false;
+    }
     const BasePoint3D<double> x = (a - centre).Normalized();
     const BasePoint3D<double> tangent = EvaluateTangent(curve, curve->GetNaturalInterval().min, false);
     BasePoint3D<double> z = x.Cross(tangent);

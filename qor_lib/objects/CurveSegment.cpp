@@ -112,7 +112,7 @@ void CurveSegment::Classify()
         return;
     const double relTol = GetRelativeTolerance(m_Box);
     const double lineArcTol = relTol * 1e-7;
-    const std::vector<BasePoint3D<double>> samples = CurveSamplePoints(m_Curve);
+    CurveSamples samples(m_Curve);
     if (IsCurveLine(samples, lineArcTol))
     {
         m_AnalyticType = CurveAnalytic_Line;

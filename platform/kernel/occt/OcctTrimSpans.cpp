@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -163,6 +164,34 @@ std::vector<std::vector<Direction>> RationalSpeeds(const Geom2d_BSplineCurve& sp
     }
     return speeds;
 }
+// The box of each span's Bezier poles, for the spans [first, last] touches, in order, widened by `margin`:
+// tighter than the box of the B-spline poles it is made of, which it shares with its neighbours up to the
+// degree. Empty where the spans do not convert one for one.
+std::vector<TrimSpans::Extent> BezierBoxes(const Geom2d_BSplineCurve& spline, double first, double last,
+                                           double margin)
+{
+    std::vector<TrimSpans::Extent> boxes;
+    const Handle(Geom2d_BSplineCurve) copy = Handle(Geom2d_BSplineCurve)::DownCast(spline.Copy());
+    Geom2dConvert_BSplineCurveToBezierCurve converter(copy);
+    if (converter.NbArcs() != spline.NbKnots() - 1)
+        return boxes;
+    for (int arc = 1; arc < spline.NbKnots(); ++arc)
+    {
+        if (!(spline.Knot(arc + 1) > first && spline.Knot(arc) < last))
+            continue;
+        const Handle(Geom2d_BezierCurve) bezier = converter.Arc(arc);
+        const gp_Pnt2d& start = bezier->Pole(1);
+        TrimSpans::Extent box{start.X(), start.Y(), start.X(), start.Y()};
+        for (int i = 2; i <= bezier->NbPoles(); ++i)
+        {
+            const gp_Pnt2d& pole = bezier->Pole(i);
+            box = {std::min(box.x0, pole.X()), std::min(box.y0, pole.Y()), std::max(box.x1, pole.X()),
+                   std::max(box.y1, pole.Y())};
+        }
+        boxes.push_back({box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin});
+    }
+    return boxes;
+}
 } // namespace
 
 bool TrimSpans::Meet(const TrimSpans& other) const
@@ -185,6 +214,7 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
     double bx0, by0, bx1, by1;
     box.Get(bx0, by0, bx1, by1);
     const double margin = c_AbsoluteMargin + c_RelativeMargin * std::max(bx1 - bx0, by1 - by0);
+    trim.margin = margin;
     std::vector<TrimSpans::Extent>& spans = trim.spans;
     if (curve.GetType() == GeomAbs_BSplineCurve)
     {
@@ -234,6 +264,15 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
     // Two points 1e-9 apart in parameter must lie further apart than the tolerance and both points' rounding; a
     // hundredth more covers the rounding of the parameters' distance and of the speed.
     const double speedNeeded = 1.01 * (c_PointTolerance + 2 * c_Rounding * (1 + size)) / c_RootSeparation;
+    // The Bezier boxes, made when two spans' pole boxes first meet.
+    std::optional<std::vector<TrimSpans::Extent>> bezier;
+    const auto meet = [&](std::size_t a, std::size_t b) {
+        if (!spans.spans[a].Meets(spans.spans[b]))
+            return false;
+        if (!bezier)
+            bezier = BezierBoxes(*spline, first, last, spans.margin);
+        return bezier->size() != count || (*bezier)[a].Meets((*bezier)[b]);
+    };
     const auto add = [&](Turning& turning, std::size_t span) {
         for (const Direction& direction : speeds[span])
             turning.Add(direction.angle, direction.length);
@@ -259,7 +298,7 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
         if (j + 1 == count)
             return true;
         for (std::size_t k = j + 1; k < count; ++k)
-            if (spans.spans[i].Meets(spans.spans[k]))
+            if (meet(i, k))
                 return false;
     }
     return true;

@@ -23,6 +23,8 @@ struct TrimSpans
     };
     std::vector<Extent> spans;
     Extent hull{};
+    // How far every box is widened beyond what it holds.
+    double margin = 0;
 
     // Whether some span box of one trim meets one of the other's: only then can the trims come within an
     // intersection's tolerance of each other.
@@ -43,7 +45,9 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
 // slowest pole's share of it (a span's derivative lies within its poles' hull), and where that speed keeps two
 // points 1e-9 apart in parameter further apart than 1e-10 and the points' rounding, no point is taken.
 // So it holds where every two spans of `spans` (SpansOfTrim over the same range) lie on such a stretch or
-// have boxes apart. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
+// have boxes apart: the boxes of the poles each span is made of or, where those meet (spans up to the degree
+// apart share poles, so a stretch turning within a few spans always meets them), the boxes of their Bezier
+// poles, each span lying within the hull of its own, widened alike. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
 // numerator over their largest weight squared. False for other curves than B-splines whose spans that holds for,
 // and for periodic ones.
 bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans);

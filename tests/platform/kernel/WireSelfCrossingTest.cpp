@@ -164,7 +164,8 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
     // into such stretches whose far spans lie apart. Its parameter a thousand times slower, two points 1e-9 apart
     // in parameter may lie within the checker's 1e-10. Closed, its ends meet; the loop crosses its first stretch
     // and the drop touches it at a point. The rational arcs are exact circles: the one over a half turn is told
-    // apart by the speed its weights allow, the whole circle never.
+    // apart by the speed its weights allow, the whole circle never. The hairpin turns a half turn within four
+    // spans, whose poles the spans on either leg share: only their Bezier poles keep apart.
     const Handle(Geom2d_BSplineCurve) underAHalfTurn = Spline(ArcPoints(M_PI - 0.17));
     Handle(Geom2d_BSplineCurve) slow = Handle(Geom2d_BSplineCurve)::DownCast(underAHalfTurn->Copy());
     TColStd_Array1OfReal knots(1, slow->NbKnots());
@@ -187,6 +188,11 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
         {"slow", slow, false},
         {"rational over a half turn", RationalArc(M_PI + 0.17), true},
         {"rational whole circle", RationalArc(2 * M_PI), false},
+        {"hairpin", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(2, 0), gp_Pnt2d(4, 0), gp_Pnt2d(6, 0), gp_Pnt2d(8, 0),
+                            gp_Pnt2d(10, 0), gp_Pnt2d(10.35, 0.15), gp_Pnt2d(10.5, 0.5), gp_Pnt2d(10.35, 0.85),
+                            gp_Pnt2d(10, 1), gp_Pnt2d(8, 1), gp_Pnt2d(6, 1),
+                            gp_Pnt2d(4, 1), gp_Pnt2d(2, 1), gp_Pnt2d(0, 1)}),
+         true},
         {"closed", Spline(closed), false},
         {"looping", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(8, 4), gp_Pnt2d(8, 8), gp_Pnt2d(4, 8), gp_Pnt2d(4, 0),
                             gp_Pnt2d(6, -4)}),
