@@ -19,6 +19,10 @@ template <typename T> class MemoryPool
     };
 
 public:
+    // What a rewound pool keeps at most: the chunks a large face needs beyond are freed rather than held
+    // by every thread that meshes.
+    static constexpr uint64_t c_KeptBytes = 1 << 20;
+
     explicit MemoryPool(uint64_t chunkSize) : chunkSize(chunkSize) {}
     ~MemoryPool() { FreeChunksFrom(0); }
     MemoryPool(const MemoryPool&) = delete;
@@ -42,10 +46,16 @@ public:
     // Opens a chunk of chunkSize elements and makes it current.
     void AddChunk() { AddChunk(chunkSize); }
 
-    // Empties the pool and keeps its chunks: the first becomes current, the others are opened again, in
-    // order, as the next requests need them.
+    // Empties the pool and keeps its chunks up to c_KeptBytes (the first always): the first becomes
+    // current, the others are opened again, in order, as the next requests need them.
     void Rewind()
     {
+        uint64_t kept = 1, bytes = chunks.empty() ? 0 : chunks[0].size * sizeof(T);
+        while (kept < chunks.size() && bytes + chunks[kept].size * sizeof(T) <= c_KeptBytes)
+        {
+            bytes += chunks[kept++].size * sizeof(T);
+        }
+        FreeChunksFrom(kept);
         inUse = chunks.empty() ? 0 : 1;
         used = 0;
     }
@@ -54,13 +64,24 @@ public:
     void Reset()
     {
         FreeChunksFrom(1);
-        Rewind();
+        inUse = chunks.empty() ? 0 : 1;
+        used = 0;
     }
 
     uint64_t ChunkSize() const { return chunkSize; }
     // The chunks opened since the pool was last emptied.
     uint64_t ChunkCount() const { return inUse; }
     uint64_t Used() const { return used; }
+    // The bytes of every chunk held, open or kept.
+    uint64_t HeldBytes() const
+    {
+        uint64_t bytes = 0;
+        for (const Chunk& chunk : chunks)
+        {
+            bytes += chunk.size * sizeof(T);
+        }
+        return bytes;
+    }
 
     // Every element handed out, in allocation order: all of each chunk before the
     // last, then the first `used` of the last.

@@ -88,6 +88,28 @@ TEST(MemoryPool, RewoundPoolRefillsItsChunksInOrder)
     EXPECT_EQ(visited, 5);
 }
 
+TEST(MemoryPool, RewoundPoolKeepsNoMoreThanItsBound)
+{
+    constexpr uint64_t quarter = MemoryPool<uint8_t>::c_KeptBytes / 4;
+    MemoryPool<uint8_t> pool(quarter);
+    uint8_t* first = pool.Allocate(quarter);
+    for (int i = 0; i < 5; ++i)
+    {
+        pool.Allocate(quarter);
+    }
+    pool.Allocate(3 * quarter);
+    EXPECT_EQ(pool.HeldBytes(), 9 * quarter);
+    pool.Rewind();
+    EXPECT_EQ(pool.HeldBytes(), 4 * quarter);
+    EXPECT_EQ(pool.Allocate(quarter), first);
+    // A first chunk larger than the bound is kept alone.
+    MemoryPool<uint8_t> large(quarter);
+    large.Allocate(5 * quarter);
+    large.Allocate(1);
+    large.Rewind();
+    EXPECT_EQ(large.HeldBytes(), 5 * quarter);
+}
+
 // A rewound pool opens chunks of the sizes a fresh pool would, whatever it held before, so that the
 // counts read off it (cells of a face) do not depend on the faces meshed before on the thread.
 TEST(MemoryPool, RewoundPoolFillsAsAFreshOne)
