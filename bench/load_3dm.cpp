@@ -3,7 +3,8 @@
 // threads, B-reps rebuilt and checked in the kernel, objects added to the document), next to the
 // independent reader (npm rhino3dm under node) reading the same files: rhino3dm_ms is its time per read,
 // taken right after each of our runs so that both see the same load on a shared machine; ratio is our
-// time per open over it, load the one-minute load average.
+// time per open over it, load the one-minute load average, faults the minor page faults per open (the
+// pool's threads are new on every load and fault in whatever memory they do not take over).
 #include "corpus_3dm.h"
 
 #include "fileio/ONFileLoader.h"
@@ -12,12 +13,20 @@
 
 #include <QString>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdlib>
 
 namespace
 {
 using namespace corpus_3dm;
+
+long MinorFaults()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+}
 
 void BM_Open3dm(benchmark::State& state, const char* file)
 {
@@ -31,18 +40,23 @@ void BM_Open3dm(benchmark::State& state, const char* file)
     }
     size_t objects = 0;
     std::chrono::steady_clock::duration opening{};
+    long faults = 0;
     for (auto _ : state)
     {
+        const long faultsBefore = MinorFaults();
         const auto start = std::chrono::steady_clock::now();
         if (!LoadRhinoFile(path, LoadMethod_Open, nullptr, nullptr, nullptr))
             state.SkipWithError("open failed");
         opening += std::chrono::steady_clock::now() - start;
+        faults += MinorFaults() - faultsBefore;
         state.PauseTiming();
         objects = database->GetObjects().size();
         database->DestroyAllGeometry();
         state.ResumeTiming();
     }
     state.counters["objects"] = static_cast<double>(objects);
+    if (state.iterations() > 0)
+        state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
     double load = 0;
     if (getloadavg(&load, 1) == 1)
         state.counters["load"] = load;

@@ -1,9 +1,9 @@
 #pragma once
 
 // A chunked bump allocator for raw elements of one type. Elements are never
-// constructed, destroyed or freed one by one: the whole pool is reset at once
-// (every chunk but the first freed), so per-face storage is recycled for the
-// next face without heap traffic.
+// constructed, destroyed or freed one by one: the whole pool is emptied at once
+// and its chunks are filled again in the same order, so per-face storage is
+// recycled for the next face without heap traffic or fresh pages to fault in.
 
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +19,10 @@ template <typename T> class MemoryPool
     };
 
 public:
+    // What a rewound pool keeps at most: the chunks a large face needs beyond are freed rather than held
+    // by every thread that meshes.
+    static constexpr uint64_t c_KeptBytes = 1 << 20;
+
     explicit MemoryPool(uint64_t chunkSize) : chunkSize(chunkSize) {}
     ~MemoryPool() { FreeChunksFrom(0); }
     MemoryPool(const MemoryPool&) = delete;
@@ -30,28 +34,54 @@ public:
     // when memory runs out.
     T* Allocate(uint64_t n)
     {
-        if (chunks.empty() || used + n > chunks.back().size)
+        if (inUse == 0 || used + n > chunks[inUse - 1].size)
         {
             AddChunk(n > chunkSize ? n : chunkSize);
         }
-        T* result = chunks.back().block + used;
+        T* result = chunks[inUse - 1].block + used;
         used += n;
         return result;
     }
 
-    // Appends a chunk of chunkSize elements and makes it current.
+    // Opens a chunk of chunkSize elements and makes it current.
     void AddChunk() { AddChunk(chunkSize); }
+
+    // Empties the pool and keeps its chunks up to c_KeptBytes (the first always): the first becomes
+    // current, the others are opened again, in order, as the next requests need them.
+    void Rewind()
+    {
+        uint64_t kept = 1, bytes = chunks.empty() ? 0 : chunks[0].size * sizeof(T);
+        while (kept < chunks.size() && bytes + chunks[kept].size * sizeof(T) <= c_KeptBytes)
+        {
+            bytes += chunks[kept++].size * sizeof(T);
+        }
+        FreeChunksFrom(kept);
+        inUse = chunks.empty() ? 0 : 1;
+        used = 0;
+    }
 
     // Frees every chunk but the first, which becomes current and empty.
     void Reset()
     {
         FreeChunksFrom(1);
+        inUse = chunks.empty() ? 0 : 1;
         used = 0;
     }
 
     uint64_t ChunkSize() const { return chunkSize; }
-    uint64_t ChunkCount() const { return chunks.size(); }
+    // The chunks opened since the pool was last emptied.
+    uint64_t ChunkCount() const { return inUse; }
     uint64_t Used() const { return used; }
+    // The bytes of every chunk held, open or kept.
+    uint64_t HeldBytes() const
+    {
+        uint64_t bytes = 0;
+        for (const Chunk& chunk : chunks)
+        {
+            bytes += chunk.size * sizeof(T);
+        }
+        return bytes;
+    }
 
     // Every element handed out, in allocation order: all of each chunk before the
     // last, then the first `used` of the last.
@@ -81,7 +111,7 @@ public:
         // Steps from the end of a chunk before the last to the next chunk.
         void SkipEmptyChunks()
         {
-            while (pool != nullptr && chunk + 1 < pool->chunks.size() && index >= pool->chunks[chunk].size)
+            while (pool != nullptr && chunk + 1 < pool->inUse && index >= pool->chunks[chunk].size)
             {
                 ++chunk;
                 index = 0;
@@ -96,26 +126,44 @@ public:
     PoolElementIterator begin() const { return PoolElementIterator(this, 0, 0); }
     PoolElementIterator end() const
     {
-        return chunks.empty() ? PoolElementIterator(this, 0, 0)
-                              : PoolElementIterator(this, chunks.size() - 1, used);
+        return inUse == 0 ? PoolElementIterator(this, 0, 0) : PoolElementIterator(this, inUse - 1, used);
     }
 
 private:
-    // Kept out of line: Allocate is inlined wherever a record is made, and the
-    // rare new chunk need not be inlined with it.
+    // Opens the next kept chunk when it has the size asked for, else a new one in its place (so that the
+    // chunks and their fill are as in a pool just made, whatever faces came before). Kept out of line:
+    // Allocate is inlined wherever a record is made, and the rare new chunk need not be inlined with it.
     [[gnu::noinline]] void AddChunk(uint64_t size)
     {
+        if (inUse < chunks.size() && chunks[inUse].size == size)
+        {
+            ++inUse;
+            used = 0;
+            return;
+        }
         if (size > SIZE_MAX / sizeof(T))
         {
             throw std::bad_alloc();
         }
-        chunks.reserve(chunks.size() + 1);
+        if (inUse == chunks.size())
+        {
+            chunks.reserve(chunks.size() + 1);
+        }
         T* block = static_cast<T*>(std::malloc(size * sizeof(T)));
         if (block == nullptr)
         {
             throw std::bad_alloc();
         }
-        chunks.push_back({block, size});
+        if (inUse < chunks.size())
+        {
+            std::free(chunks[inUse].block);
+            chunks[inUse] = {block, size};
+        }
+        else
+        {
+            chunks.push_back({block, size});
+        }
+        ++inUse;
         used = 0;
     }
 
@@ -133,5 +181,7 @@ private:
 
     std::vector<Chunk> chunks;
     uint64_t chunkSize;
+    // Chunks [0, inUse) are open, the last of them current; those after are kept for reuse.
+    uint64_t inUse = 0;
     uint64_t used = 0;
 };

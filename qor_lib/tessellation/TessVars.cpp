@@ -2,8 +2,10 @@
 
 #include "runtime/EmergencyMemory.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 TessVars::TessVars()
 {
@@ -21,20 +23,95 @@ TessVars::TessVars()
     subSurfacePoints.reserve(128);
 }
 
+namespace
+{
+// The records of threads that have ended, for the next threads to take over: the file loader starts its
+// pool's threads anew for every load, and a fresh record would fault in its pools' chunks and arrays
+// again. As many are kept as the machine has cores, the latest to end; the next thread takes the last.
+class SpareRecords
+{
+public:
+    std::unique_ptr<TessVars> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Spare.empty())
+        {
+            return nullptr;
+        }
+        std::unique_ptr<TessVars> vars = std::move(m_Spare.back());
+        m_Spare.pop_back();
+        return vars;
+    }
+
+    void Give(std::unique_ptr<TessVars> vars)
+    {
+        std::unique_ptr<TessVars> oldest;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (m_Spare.size() >= std::max(1u, std::thread::hardware_concurrency()))
+        {
+            oldest = std::move(m_Spare.front());
+            m_Spare.erase(m_Spare.begin());
+        }
+        m_Spare.push_back(std::move(vars));
+    }
+
+    // Frees them all, on the calling thread.
+    void Clear()
+    {
+        std::vector<std::unique_ptr<TessVars>> spare;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            spare.swap(m_Spare);
+        }
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::vector<std::unique_ptr<TessVars>> m_Spare;
+};
+
+// Never destroyed: threads may end after the program's statics are gone.
+SpareRecords& Spares()
+{
+    static SpareRecords* spares = new SpareRecords;
+    return *spares;
+}
+
+// The calling thread's record, handed to the spares when the thread ends.
+struct ThreadRecord
+{
+    ~ThreadRecord()
+    {
+        if (vars)
+        {
+            Spares().Give(std::move(vars));
+        }
+    }
+
+    std::unique_ptr<TessVars> vars;
+};
+} // namespace
+
 TessVars& GetTessVars()
 {
     static std::once_flag registered;
     std::call_once(registered, [] { AddTlsBufferCompactor(&CompactTessellateBuffers); });
-    thread_local std::unique_ptr<TessVars> s_Vars;
-    if (!s_Vars)
+    thread_local ThreadRecord s_Record;
+    if (!s_Record.vars)
     {
-        s_Vars = std::make_unique<TessVars>();
+        s_Record.vars = Spares().Take();
+        if (!s_Record.vars)
+        {
+            s_Record.vars = std::make_unique<TessVars>();
+        }
     }
-    return *s_Vars;
+    return *s_Record.vars;
 }
 
 void CompactTessellateBuffers()
 {
+    // What threads that ended left is memory that can be made again.
+    Spares().Clear();
     TessVars& vars = GetTessVars();
     vars.splitNodePool.Reset();
     vars.neighborPool.Reset();

@@ -3,8 +3,8 @@
 // The per-thread scratch state of the tessellator: node pools, output arrays and
 // scratch arrays that every face meshed on the thread reuses, so that meshing a
 // face allocates nothing once the thread has met its largest face. A face's
-// kd-tree resets the pools it used when it is destroyed; compaction gives the
-// memory back when the thread goes idle or memory runs short.
+// kd-tree empties the pools it used when it is destroyed, keeping their chunks;
+// compaction gives the memory back when the thread goes idle or memory runs short.
 
 #include "kernel/Bezier.h"
 #include "kernel/BezierSurface.h"
@@ -76,10 +76,12 @@ struct TessVars
     std::vector<BasePoint2D<double>> polygonUVs;
 };
 
-// The calling thread's record, created on first use and deleted when the thread ends.
+// The calling thread's record, taken on first use from a thread that has ended or else made, and kept
+// for another thread when this one ends.
 TessVars& GetTessVars();
 
 // Shrinks the calling thread's record (creating it first when needed): the pools
 // keep their first chunk, the output arrays and buffers are freed, the vectors
-// emptied. The record stays usable.
+// emptied. The record stays usable. The records that threads which ended left for
+// others are freed.
 void CompactTessellateBuffers();

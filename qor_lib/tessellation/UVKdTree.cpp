@@ -190,17 +190,18 @@ UVKdTree::UVKdTree(TessEdgeMap* edgeMap, const MeshSettings& settings, bool reve
 
 UVKdTree::~UVKdTree()
 {
-    // Cells' records may live in the byte pool: the cells go first.
+    // Cells' records may live in the byte pool: the cells go first. The pools keep their chunks for the
+    // thread's next face; compaction frees them.
     nurbsNodes.clear();
-    vars.bezierNodePool.Reset();
-    vars.splitNodePool.Reset();
-    vars.controlPointPool.Reset();
-    vars.surfaceBlockPool.Reset();
-    vars.neighborPool.Reset();
-    vars.trimPointPool.Reset();
-    vars.trimSegmentPool.Reset();
-    vars.trimContourPool.Reset();
-    vars.trimRegionPool.Reset();
+    vars.bezierNodePool.Rewind();
+    vars.splitNodePool.Rewind();
+    vars.controlPointPool.Rewind();
+    vars.surfaceBlockPool.Rewind();
+    vars.neighborPool.Rewind();
+    vars.trimPointPool.Rewind();
+    vars.trimSegmentPool.Rewind();
+    vars.trimContourPool.Rewind();
+    vars.trimRegionPool.Rewind();
 }
 
 void UVKdTree::SetDomain(double uMinimum, double uMaximum, double vMinimum, double vMaximum)

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 TEST(MemoryPool, ChunkFillsExactlyThenOpensNext)
 {
@@ -63,6 +65,87 @@ TEST(MemoryPool, IteratorVisitsElementsInAllocationOrder)
     EXPECT_EQ(expected, 13);
 }
 
+TEST(MemoryPool, RewoundPoolRefillsItsChunksInOrder)
+{
+    MemoryPool<int> pool(4);
+    int* first = pool.Allocate(4);
+    int* second = pool.Allocate(3);
+    pool.Allocate(4);
+    pool.Rewind();
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    EXPECT_EQ(pool.begin(), pool.end());
+    EXPECT_EQ(pool.Allocate(2), first);
+    *pool.Allocate(2) = 7;
+    EXPECT_EQ(pool.Allocate(1), second);
+    EXPECT_EQ(pool.ChunkCount(), 2u);
+    int visited = 0;
+    for (int& value : pool)
+    {
+        (void)value;
+        ++visited;
+    }
+    // Only what was handed out since the rewind: the first chunk whole, one of the second.
+    EXPECT_EQ(visited, 5);
+}
+
+TEST(MemoryPool, RewoundPoolKeepsNoMoreThanItsBound)
+{
+    constexpr uint64_t quarter = MemoryPool<uint8_t>::c_KeptBytes / 4;
+    MemoryPool<uint8_t> pool(quarter);
+    uint8_t* first = pool.Allocate(quarter);
+    for (int i = 0; i < 5; ++i)
+    {
+        pool.Allocate(quarter);
+    }
+    pool.Allocate(3 * quarter);
+    EXPECT_EQ(pool.HeldBytes(), 9 * quarter);
+    pool.Rewind();
+    EXPECT_EQ(pool.HeldBytes(), 4 * quarter);
+    EXPECT_EQ(pool.Allocate(quarter), first);
+    // A first chunk larger than the bound is kept alone.
+    MemoryPool<uint8_t> large(quarter);
+    large.Allocate(5 * quarter);
+    large.Allocate(1);
+    large.Rewind();
+    EXPECT_EQ(large.HeldBytes(), 5 * quarter);
+}
+
+// A rewound pool opens chunks of the sizes a fresh pool would, whatever it held before, so that the
+// counts read off it (cells of a face) do not depend on the faces meshed before on the thread.
+TEST(MemoryPool, RewoundPoolFillsAsAFreshOne)
+{
+    MemoryPool<uint64_t> rewound(4);
+    for (uint64_t n : {4u, 10u, 1u, 3u, 9u})
+    {
+        rewound.Allocate(n);
+    }
+    rewound.Rewind();
+    MemoryPool<uint64_t> fresh(4);
+    std::vector<std::pair<uint64_t*, uint64_t>> handed;
+    uint64_t value = 0;
+    for (uint64_t n : {1u, 4u, 10u, 2u, 4u, 9u, 1u})
+    {
+        uint64_t* block = rewound.Allocate(n);
+        fresh.Allocate(n);
+        EXPECT_EQ(rewound.ChunkCount(), fresh.ChunkCount()) << n;
+        EXPECT_EQ(rewound.Used(), fresh.Used()) << n;
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            block[i] = value++;
+        }
+        handed.emplace_back(block, n);
+    }
+    // No block handed out since the rewind overlaps another.
+    value = 0;
+    for (const auto& [block, n] : handed)
+    {
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(block[i], value++);
+        }
+    }
+}
+
 TEST(MeshBuffer, GrowsOnlyWhenNeededAndZeroesRequestedVertices)
 {
     MeshBuffer buffer;
@@ -110,7 +193,8 @@ TEST(TessVars, CompactionOnFreshThreadCreatesAnEmptyUsableRecord)
         {
             CompactTessellateBuffers();
             TessVars& vars = GetTessVars();
-            EXPECT_EQ(vars.splitNodePool.ChunkCount(), 0u);
+            // The record may be one a thread that ended left: compaction keeps its pools' first chunks.
+            EXPECT_LE(vars.splitNodePool.ChunkCount(), 1u);
             EXPECT_EQ(vars.meshBuffer.vertexCapacity, 0u);
             for (int i = 0; i < 3000; ++i)
             {
@@ -137,6 +221,40 @@ TEST(TessVars, EachThreadHasItsOwnRecord)
     worker.join();
     EXPECT_NE(mine, theirs);
     EXPECT_EQ(mine, &GetTessVars());
+}
+
+// The file loader starts its pool's threads anew for every load: the next thread takes over the record
+// of the last that ended, its pools' chunks and arrays as they were.
+TEST(TessVars, ARecordOutlivesItsThreadForTheNextOne)
+{
+    std::thread first(
+        []
+        {
+            TessVars& vars = GetTessVars();
+            vars.trimParams.clear();
+            vars.trimParams.push_back(42);
+        });
+    first.join();
+    std::vector<double> params;
+    std::thread next(
+        [&]
+        {
+            const TessVars& vars = GetTessVars();
+            params.assign(vars.trimParams.begin(), vars.trimParams.end());
+        });
+    next.join();
+    EXPECT_EQ(params, std::vector<double>{42});
+}
+
+TEST(TessVars, CompactionFreesTheRecordsOfThreadsThatEnded)
+{
+    std::thread first([] { GetTessVars().trimParams.push_back(42); });
+    first.join();
+    CompactTessellateBuffers();
+    size_t params = 1;
+    std::thread next([&] { params = GetTessVars().trimParams.size(); });
+    next.join();
+    EXPECT_EQ(params, 0u);
 }
 
 TEST(TessVars, RuntimeCompactionReachesTheTessellator)
