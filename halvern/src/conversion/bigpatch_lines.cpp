@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_lines.h"
 
+#include "conversion/quad_hash_set.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
@@ -133,13 +134,14 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
         return -1;
     }
     return bigpatch_next_line_of_grown_grid(side, mesh, grid, rows, cols, regularity, excluded, line_type, line_out,
-                                            overlap, repeat, barriers, barrier_counts);
+                                            overlap, repeat, barriers, barrier_counts, nullptr);
 }
 
 int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
-                                         const int32_t* barriers, const int32_t* barrier_counts)
+                                         const int32_t* barriers, const int32_t* barrier_counts,
+                                         const quad_hash_set* members)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -181,6 +183,8 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
             return -1;
         valid = conflict == 0;
     }
+    if (members && !members->any_of(line.data(), n))
+        return valid ? 1 : 0;
     const side_lines lines = lines_of(side, rows, cols);
     const int32_t far = grid_line_overlap(grid, line.data(), n, lines.is_row, lines.opposite, rows, cols);
     if (far < 0)

@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_square.h"
 
+#include "conversion/quad_hash_set.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -58,6 +59,20 @@ bool compare_with_square(const int32_t* grid, int32_t n, const square_direction&
     out.partial = results[0] == OVERLAP_PARTIAL || results[1] == OVERLAP_PARTIAL ||
                   std::any_of(results + 2, results + 6, [](int32_t r) { return r != OVERLAP_NONE; });
     return true;
+}
+
+// The comparisons, left out when members (or null) shows that no quad of
+// the column or the row is in the square.
+bool compare_outside_members(const int32_t* grid, int32_t n, const square_direction& d,
+                             const lib_array<int32_t>& column, const lib_array<int32_t>& row,
+                             const quad_hash_set* members, overlap_result& out)
+{
+    if (members && !members->any_of(column.data(), n) && !members->any_of(row.data(), n))
+    {
+        out = {false, false};
+        return true;
+    }
+    return compare_with_square(grid, n, d, column.data(), row.data(), out);
 }
 
 bool line_fit(const tri_mesh* mesh, const lib_array<int32_t>& line, int32_t exempt, const int32_t* regularity,
@@ -177,13 +192,14 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
         return nullptr;
     }
     return bigpatch_grow_square_step_of_grown_grid(mesh, grid, n, regularity, excluded, bigpatch_type, flag,
-                                                   barriers, barrier_counts, direction);
+                                                   barriers, barrier_counts, direction, nullptr);
 }
 
 int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n,
                                                  const int32_t* regularity, const int32_t* excluded,
                                                  int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
-                                                 int32_t* barrier_counts, int32_t* direction)
+                                                 int32_t* barrier_counts, int32_t* direction,
+                                                 quad_hash_set* members)
 {
     int32_t ignored_flag = 0;
     if (!flag)
@@ -240,7 +256,7 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
                 return attempt::unfit;
         }
         overlap_result overlap{};
-        if (!compare_with_square(grid, n, d, column.data(), row.data(), overlap))
+        if (!compare_outside_members(grid, n, d, column, row, members, overlap))
             return attempt::failed;
         if (overlap.equal && bigpatch_type == 0)
             return attempt::blocked;
@@ -255,6 +271,8 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
             return attempt::failed;
         if (conflict > 0)
             return attempt::blocked;
+        if (members && !members->insert(added.data(), added.size()))
+            return attempt::failed;
         result = place(grid, n, d, column, row, corner);
         return result ? attempt::grown : attempt::failed;
     };
@@ -289,7 +307,7 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         side_candidates(mesh, grid, n, n, SIDE_BELOW, row.data()) == 0)
     {
         overlap_result overlap{};
-        if (!compare_with_square(grid, n, directions[0], column.data(), row.data(), overlap))
+        if (!compare_outside_members(grid, n, directions[0], column, row, members, overlap))
         {
             *flag = -1;
             return nullptr;
