@@ -158,13 +158,14 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     bool valid = side_candidates(mesh, grid, rows, cols, side, line.data()) == 0;
     if (line_out)
         std::copy(line.begin(), line.end(), line_out);
+    const quad_usable_test quad_usable(mesh, excluded);
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t q = line[size_t(i)];
         const bool exempt =
             line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
         if (q >= 0 &&
-            (!quad_usable(mesh, q, excluded) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
+            (!quad_usable(q) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
             valid = false;
     }
     if (valid && line_type == LINE_REGULAR_INNER)

@@ -76,12 +76,12 @@ bool compare_outside_members(const int32_t* grid, int32_t n, const square_direct
 }
 
 bool line_fit(const tri_mesh* mesh, const lib_array<int32_t>& line, int32_t exempt, const int32_t* regularity,
-              const int32_t* excluded, int32_t bigpatch_type)
+              const quad_usable_test& quad_usable, int32_t bigpatch_type)
 {
     for (size_t i = 0; i < line.size(); ++i)
     {
         const int32_t q = line[i];
-        if (q < 0 || !quad_usable(mesh, q, excluded))
+        if (q < 0 || !quad_usable(q))
             return false;
         if (!quad_fully_regular(mesh, q, regularity) && !(bigpatch_type == 1 && int32_t(i) == exempt))
             return false;
@@ -225,6 +225,7 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         return nullptr;
     }
 
+    const quad_usable_test quad_usable(mesh, excluded);
     const auto try_direction = [&](const square_direction& d, int32_t*& result) -> attempt
     {
         side_candidates(mesh, grid, n, n, d.column, column.data());
@@ -232,14 +233,14 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         // The cells next to the anchor corner continue the square's sides.
         const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
                       row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
-        if (!line_fit(mesh, column, n - 1 - column_end, regularity, excluded, bigpatch_type) ||
-            !line_fit(mesh, row, n - 1 - row_end, regularity, excluded, bigpatch_type))
+        if (!line_fit(mesh, column, n - 1 - column_end, regularity, quad_usable, bigpatch_type) ||
+            !line_fit(mesh, row, n - 1 - row_end, regularity, quad_usable, bigpatch_type))
             return attempt::unfit;
         const int32_t* x = mesh->quads[column[size_t(column_end)]];
         const int32_t c = first_shared_corner(x, mesh->quads[row[size_t(row_end)]]);
         const int32_t corner =
             c < 0 ? -1 : quad_across(mesh, column[size_t(column_end)], (c + d.corner_turn) % 4);
-        if (corner < 0 || !quad_usable(mesh, corner, excluded) ||
+        if (corner < 0 || !quad_usable(corner) ||
             (bigpatch_type == 0 && !quad_fully_regular(mesh, corner, regularity)))
             return attempt::unfit;
         added.assign(column.data(), column.size());
