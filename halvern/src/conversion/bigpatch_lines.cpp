@@ -152,16 +152,17 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
         return -1;
     }
     const int32_t n = side_length(side, rows, cols);
-    lib_array<int32_t> line;
-    if (!line.resize(size_t(n)))
+    // The candidates are written where the caller wants them, and only
+    // read after that.
+    lib_array<int32_t> own;
+    if (!line_out && !own.resize_for_overwrite(size_t(n)))
         return -1;
-    bool valid = side_candidates(mesh, grid, rows, cols, side, line.data()) == 0;
-    if (line_out)
-        std::copy(line.begin(), line.end(), line_out);
+    int32_t* const line = line_out ? line_out : own.data();
+    bool valid = side_candidates(mesh, grid, rows, cols, side, line) == 0;
     const quad_usable_test quad_usable(mesh, excluded);
     for (int32_t i = 0; i < n; ++i)
     {
-        const int32_t q = line[size_t(i)];
+        const int32_t q = line[i];
         const bool exempt =
             line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
         if (q >= 0 &&
@@ -170,7 +171,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     }
     if (valid && line_type == LINE_REGULAR_INNER)
     {
-        const int32_t distinct = first_irregular_vertices_distinct(mesh, line.data(), n, regularity, repeat);
+        const int32_t distinct = first_irregular_vertices_distinct(mesh, line, n, regularity, repeat);
         if (distinct < 0)
             return -1;
         valid = distinct == 1;
@@ -179,15 +180,15 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     {
         lib_array<int32_t> unused;
         const int32_t conflict =
-            barrier_conflict_counts(mesh, line.data(), n, barriers, barrier_counts, unused);
+            barrier_conflict_counts(mesh, line, n, barriers, barrier_counts, unused);
         if (conflict < 0)
             return -1;
         valid = conflict == 0;
     }
-    if (members && !members->any_of(line.data(), n))
+    if (members && !members->any_of(line, n))
         return valid ? 1 : 0;
     const side_lines lines = lines_of(side, rows, cols);
-    const int32_t far = grid_line_overlap(grid, line.data(), n, lines.is_row, lines.opposite, rows, cols);
+    const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols);
     if (far < 0)
         return -1;
     if (far != OVERLAP_NONE)
@@ -201,7 +202,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     const int32_t last_adjacent = lines.is_row ? cols - 1 : rows - 1;
     for (const int32_t index : {0, last_adjacent})
     {
-        const int32_t adjacent = grid_line_overlap(grid, line.data(), n, !lines.is_row, index, rows, cols);
+        const int32_t adjacent = grid_line_overlap(grid, line, n, !lines.is_row, index, rows, cols);
         if (adjacent < 0)
             return -1;
         if (adjacent != OVERLAP_NONE)
