@@ -36,11 +36,6 @@ int32_t cell(const int32_t* grid, int32_t rows, int32_t cols, const side_view& v
     const int32_t c = v.along_row ? i : (v.at_last ? cols - 1 - depth : depth);
     return grid[int64_t(r) * cols + c];
 }
-
-bool vertex_regular(const tri_mesh* mesh, int32_t v, const int32_t* regularity)
-{
-    return v >= 0 && v < mesh->numv && regularity[v] == regular_valence;
-}
 } // namespace
 
 int32_t mesh_quad_total(const tri_mesh* mesh)
@@ -106,6 +101,8 @@ int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
 {
     const side_view& v = views[side];
     const int32_t length = v.along_row ? cols : rows, depth = v.along_row ? rows : cols;
+    // The cells are quads of the mesh, so the scope's table answers for each.
+    const int32_t(*adjacency)[4] = scoped_adjacency(mesh);
     int32_t missing = 0;
     for (int32_t i = 0; i < length; ++i)
     {
@@ -122,15 +119,10 @@ int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
             const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[ref]);
             outward = k < 0 ? -1 : (k + (i == 0 ? v.first_turn : v.other_turn)) % 4;
         }
-        out[i] = outward < 0 ? -1 : quad_across(mesh, q, outward);
+        out[i] = outward < 0 ? -1 : adjacency ? adjacency[q][outward] : quad_across(mesh, q, outward);
         missing += out[i] < 0;
     }
     return missing;
-}
-
-bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* regularity)
-{
-    return first_irregular_corner(mesh, q, regularity) < 0;
 }
 
 bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
@@ -141,12 +133,12 @@ bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
     return quad_avoids_vertices(mesh, q, excluded) == 1;
 }
 
-int32_t first_irregular_corner(const tri_mesh* mesh, int32_t q, const int32_t* regularity)
+
+quad_usable_test::quad_usable_test(const tri_mesh* mesh, const int32_t* excluded) : mesh_(mesh), excluded_(excluded)
 {
-    for (int32_t k = 0; k < 4; ++k)
-        if (!vertex_regular(mesh, mesh->quads[q][k], regularity))
-            return k;
-    return -1;
+    const scoped_marks marks = scoped_excluded_marks(mesh, excluded);
+    marks_ = marks.marks;
+    nquad_ = marks.nquad;
 }
 
 int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, int32_t is_row, int32_t index,

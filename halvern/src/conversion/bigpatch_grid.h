@@ -46,12 +46,50 @@ int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
 // The quad on the other side of side s of quad q, or -1.
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
 
+// The first corner (0 to 3) of q whose value is not regular, or -1.  Asked
+// for every candidate of every growth step, so the compiler sees it.
+inline int32_t first_irregular_corner(const tri_mesh* mesh, int32_t q, const int32_t* regularity)
+{
+    for (int32_t k = 0; k < 4; ++k)
+    {
+        const int32_t v = mesh->quads[q][k];
+        if (!(v >= 0 && v < mesh->numv && regularity[v] == regular_valence))
+            return k;
+    }
+    return -1;
+}
 // Every corner of q has the regular value (corners outside the mesh do not).
-bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* regularity);
+inline bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* regularity)
+{
+    return first_irregular_corner(mesh, q, regularity) < 0;
+}
 // No corner of q is in the excluded list (ascending shvec, or null).
 bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);
-// The first corner (0 to 3) of q whose value is not regular, or -1.
-int32_t first_irregular_corner(const tri_mesh* mesh, int32_t q, const int32_t* regularity);
+
+// quad_usable for the many quads a growth step asks about: the marks of the
+// thread's growth scope read in place, where it holds this mesh and list.
+class quad_usable_test
+{
+public:
+    quad_usable_test(const tri_mesh* mesh, const int32_t* excluded);
+    bool operator()(int32_t q) const
+    {
+        if (marks_ && q >= 0 && q < nquad_)
+        {
+            const int32_t* c = mesh_->quads[q];
+            const uint32_t nv = uint32_t(mesh_->numv);
+            if (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv && uint32_t(c[3]) < nv)
+                return !(marks_[c[0]] | marks_[c[1]] | marks_[c[2]] | marks_[c[3]]);
+        }
+        return quad_usable(mesh_, q, excluded_);
+    }
+
+private:
+    const tri_mesh* mesh_;
+    const int32_t* excluded_;
+    const uint8_t* marks_ = nullptr; // per vertex, 1 when excluded; null outside a scope
+    int32_t nquad_ = 0;
+};
 
 // Compares a line of n quads with row (is_row 1) or column (is_row 0) index
 // of a rows x row_length grid: 0 no quad in common, 1 every quad of the line

@@ -1,6 +1,7 @@
 #include "conversion/bigpatch_growth.h"
 
 #include "conversion/bigpatch_square.h"
+#include "conversion/quad_hash_set.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -193,11 +194,13 @@ struct growth_inputs
     int32_t* counts;
 };
 
-int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, int32_t line_type,
-                  int32_t* line, int32_t* flag)
+// members: a set holding at least the quads of g.
+int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, const quad_hash_set& members,
+                  int32_t line_type, int32_t* line, int32_t* flag)
 {
-    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity, in.excluded,
-                              line_type, line, flag, nullptr, in.barriers, in.counts);
+    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity,
+                                            in.excluded, line_type, line, flag, nullptr, in.barriers, in.counts,
+                                            &members);
 }
 
 struct trim_result
@@ -210,7 +213,8 @@ struct trim_result
 
 // Lines a type-1 square's far corners up with the irregular vertices beyond
 // its open sides.  False on failure.
-bool find_trim(const growth_inputs& in, const owned_grid& square, const open_sides& sides, trim_result& out)
+bool find_trim(const growth_inputs& in, const owned_grid& square, const quad_hash_set& members,
+               const open_sides& sides, trim_result& out)
 {
     const int32_t n = square.rows();
     lib_array<int32_t> line;
@@ -220,7 +224,7 @@ bool find_trim(const growth_inputs& in, const owned_grid& square, const open_sid
     {
         if (!sides.open[side])
             continue;
-        const int32_t r = line_test(in, side, square, LINE_ANY, line.data(), nullptr);
+        const int32_t r = line_test(in, side, square, members, LINE_ANY, line.data(), nullptr);
         if (r < 0)
             return false;
         if (r == 0)
@@ -245,64 +249,6 @@ bool find_trim(const growth_inputs& in, const owned_grid& square, const open_sid
     }
     return true;
 }
-
-// The quads of a growing grid, hashed: a line that wraps round onto the
-// grid is seen in time proportional to the line, however large the grid.
-class quad_hash_set
-{
-public:
-    // False when memory runs out.
-    bool insert(const int32_t* quads, size_t n)
-    {
-        if (2 * (count_ + n) > slots_.size())
-        {
-            size_t size = 64;
-            while (size < 4 * (count_ + n))
-                size *= 2;
-            lib_array<int32_t> old = std::move(slots_);
-            if (!slots_.resize(size, -1))
-                return false;
-            count_ = 0;
-            for (const int32_t q : old)
-                if (q >= 0)
-                    place(q);
-        }
-        for (size_t i = 0; i < n; ++i)
-            place(quads[i]);
-        return true;
-    }
-    bool contains(int32_t q) const
-    {
-        if (slots_.empty())
-            return false;
-        for (size_t i = slot(q);; i = (i + 1) & (slots_.size() - 1))
-        {
-            if (slots_[i] == q)
-                return true;
-            if (slots_[i] < 0)
-                return false;
-        }
-    }
-    bool any_of(const int32_t* line, int32_t n) const
-    {
-        return std::any_of(line, line + n, [&](int32_t q) { return contains(q); });
-    }
-
-private:
-    size_t slot(int32_t q) const { return size_t(uint32_t(q) * 2654435761u) & (slots_.size() - 1); }
-    void place(int32_t q)
-    {
-        size_t i = slot(q);
-        for (; slots_[i] >= 0 && slots_[i] != q; i = (i + 1) & (slots_.size() - 1))
-        {
-        }
-        count_ += slots_[i] < 0;
-        slots_[i] = q;
-    }
-
-    lib_array<int32_t> slots_;
-    size_t count_ = 0;
-};
 
 int32_t* finish(owned_grid g, int32_t* rows, int32_t* cols)
 {
@@ -338,13 +284,19 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     if (!square.cells())
         return nullptr;
     square.cells()[0] = seed;
+    // Every quad the square has held: the steps back leave theirs in, which
+    // only costs a few exact comparisons.
+    quad_hash_set square_members;
+    if (!square_members.insert(&seed, 1))
+        return nullptr;
     int32_t n = 1;
     lib_array<uint8_t> directions;
     for (;;)
     {
         int32_t flag = 0, direction = 0;
         int32_t* next = bigpatch_grow_square_step_of_grown_grid(mesh, square.cells(), n, regularity, excluded,
-                                                  bigpatch_type, &flag, in.barriers, in.counts, &direction);
+                                                                bigpatch_type, &flag, in.barriers, in.counts,
+                                                                &direction, &square_members);
         if (next)
         {
             square = owned_grid(next, n + 1, n + 1);
@@ -379,7 +331,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     if (bigpatch_type == 1 && sides.count == 2)
     {
         trim_result trim;
-        if (!find_trim(in, square, sides, trim))
+        if (!find_trim(in, square, square_members, sides, trim))
             return nullptr;
         if (trim.found)
         {
@@ -401,7 +353,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         {
             if (!sides.open[side])
                 continue;
-            const int32_t r = line_test(in, side, square, bigpatch_type, nullptr, nullptr);
+            const int32_t r = line_test(in, side, square, square_members, bigpatch_type, nullptr, nullptr);
             if (r < 0)
                 return nullptr;
             if (r == 1)
@@ -438,7 +390,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (!sides.open[side])
                 continue;
             int32_t flag = 0;
-            const int32_t r = line_test(in, side, rect, bigpatch_type, line.data(), &flag);
+            const int32_t r = line_test(in, side, rect, members, bigpatch_type, line.data(), &flag);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -455,7 +407,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (!back_off && taken < 0 && !sides.open[first] && !sides.open[second])
         {
             int32_t flag = 0;
-            if (line_test(in, first, rect, bigpatch_type, line.data(), &flag) < 0)
+            if (line_test(in, first, rect, members, bigpatch_type, line.data(), &flag) < 0)
                 return nullptr;
             back_off = stops(flag);
         }

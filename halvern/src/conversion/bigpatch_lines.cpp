@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_lines.h"
 
+#include "conversion/quad_hash_set.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
@@ -133,13 +134,14 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
         return -1;
     }
     return bigpatch_next_line_of_grown_grid(side, mesh, grid, rows, cols, regularity, excluded, line_type, line_out,
-                                            overlap, repeat, barriers, barrier_counts);
+                                            overlap, repeat, barriers, barrier_counts, nullptr);
 }
 
 int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
-                                         const int32_t* barriers, const int32_t* barrier_counts)
+                                         const int32_t* barriers, const int32_t* barrier_counts,
+                                         const quad_hash_set* members)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -150,24 +152,26 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
         return -1;
     }
     const int32_t n = side_length(side, rows, cols);
-    lib_array<int32_t> line;
-    if (!line.resize(size_t(n)))
+    // The candidates are written where the caller wants them, and only
+    // read after that.
+    lib_array<int32_t> own;
+    if (!line_out && !own.resize_for_overwrite(size_t(n)))
         return -1;
-    bool valid = side_candidates(mesh, grid, rows, cols, side, line.data()) == 0;
-    if (line_out)
-        std::copy(line.begin(), line.end(), line_out);
+    int32_t* const line = line_out ? line_out : own.data();
+    bool valid = side_candidates(mesh, grid, rows, cols, side, line) == 0;
+    const quad_usable_test quad_usable(mesh, excluded);
     for (int32_t i = 0; i < n; ++i)
     {
-        const int32_t q = line[size_t(i)];
+        const int32_t q = line[i];
         const bool exempt =
             line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
         if (q >= 0 &&
-            (!quad_usable(mesh, q, excluded) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
+            (!quad_usable(q) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
             valid = false;
     }
     if (valid && line_type == LINE_REGULAR_INNER)
     {
-        const int32_t distinct = first_irregular_vertices_distinct(mesh, line.data(), n, regularity, repeat);
+        const int32_t distinct = first_irregular_vertices_distinct(mesh, line, n, regularity, repeat);
         if (distinct < 0)
             return -1;
         valid = distinct == 1;
@@ -176,13 +180,15 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     {
         lib_array<int32_t> unused;
         const int32_t conflict =
-            barrier_conflict_counts(mesh, line.data(), n, barriers, barrier_counts, unused);
+            barrier_conflict_counts(mesh, line, n, barriers, barrier_counts, unused);
         if (conflict < 0)
             return -1;
         valid = conflict == 0;
     }
+    if (members && !members->any_of(line, n))
+        return valid ? 1 : 0;
     const side_lines lines = lines_of(side, rows, cols);
-    const int32_t far = grid_line_overlap(grid, line.data(), n, lines.is_row, lines.opposite, rows, cols);
+    const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols);
     if (far < 0)
         return -1;
     if (far != OVERLAP_NONE)
@@ -196,7 +202,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     const int32_t last_adjacent = lines.is_row ? cols - 1 : rows - 1;
     for (const int32_t index : {0, last_adjacent})
     {
-        const int32_t adjacent = grid_line_overlap(grid, line.data(), n, !lines.is_row, index, rows, cols);
+        const int32_t adjacent = grid_line_overlap(grid, line, n, !lines.is_row, index, rows, cols);
         if (adjacent < 0)
             return -1;
         if (adjacent != OVERLAP_NONE)

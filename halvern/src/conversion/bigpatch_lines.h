@@ -11,6 +11,8 @@
 
 #include "conversion/bigpatch_grid.h"
 
+class quad_hash_set;
+
 #include <cstdint>
 
 // Line types: what the candidate quads must be beyond usable.
@@ -43,11 +45,14 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
                            const int32_t* barriers, const int32_t* barrier_counts);
 
 // The same for a grid grown from the mesh's quads, whose cells are not
-// tested again.
+// tested again.  members (or null) holds at least the grid's quads: a line
+// none of whose candidates is in it cannot overlap the grid, and its
+// comparisons with the grid's lines are left out.
 int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
-                                         const int32_t* barriers, const int32_t* barrier_counts);
+                                         const int32_t* barriers, const int32_t* barrier_counts,
+                                         const quad_hash_set* members);
 
 // The four sides by name.
 int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,

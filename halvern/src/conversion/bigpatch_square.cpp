@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_square.h"
 
+#include "conversion/quad_hash_set.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -60,15 +61,29 @@ bool compare_with_square(const int32_t* grid, int32_t n, const square_direction&
     return true;
 }
 
-bool line_fit(const tri_mesh* mesh, const lib_array<int32_t>& line, int32_t exempt, const int32_t* regularity,
-              const int32_t* excluded, int32_t bigpatch_type)
+// The comparisons, left out when members (or null) shows that no quad of
+// the column or the row is in the square.
+bool compare_outside_members(const int32_t* grid, int32_t n, const square_direction& d,
+                             const int32_t* column, const int32_t* row, const quad_hash_set* members,
+                             overlap_result& out)
 {
-    for (size_t i = 0; i < line.size(); ++i)
+    if (members && !members->any_of(column, n) && !members->any_of(row, n))
+    {
+        out = {false, false};
+        return true;
+    }
+    return compare_with_square(grid, n, d, column, row, out);
+}
+
+bool line_fit(const tri_mesh* mesh, const int32_t* line, int32_t n, int32_t exempt, const int32_t* regularity,
+              const quad_usable_test& quad_usable, int32_t bigpatch_type)
+{
+    for (int32_t i = 0; i < n; ++i)
     {
         const int32_t q = line[i];
-        if (q < 0 || !quad_usable(mesh, q, excluded))
+        if (q < 0 || !quad_usable(q))
             return false;
-        if (!quad_fully_regular(mesh, q, regularity) && !(bigpatch_type == 1 && int32_t(i) == exempt))
+        if (!quad_fully_regular(mesh, q, regularity) && !(bigpatch_type == 1 && i == exempt))
             return false;
     }
     return true;
@@ -83,10 +98,21 @@ int32_t first_shared_corner(const int32_t* a, const int32_t* b)
     return -1;
 }
 
+// Up to four growth directions, in the order they are tried.
+struct direction_list
+{
+    int32_t at[4];
+    int32_t count = 0;
+
+    void push_back(int32_t d) { at[count++] = d; }
+    const int32_t* begin() const { return at; }
+    const int32_t* end() const { return at + count; }
+};
+
 // The directions to try, in order; false when the type-1 square has two or
 // more irregular corner quads (nothing tried).
 bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
-                       int32_t bigpatch_type, lib_array<int32_t>& out)
+                       int32_t bigpatch_type, direction_list& out)
 {
     if (bigpatch_type == 0)
     {
@@ -116,8 +142,8 @@ bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, con
     return true;
 }
 
-int32_t* place(const int32_t* grid, int32_t n, const square_direction& d, const lib_array<int32_t>& column,
-               const lib_array<int32_t>& row, int32_t corner)
+int32_t* place(const int32_t* grid, int32_t n, const square_direction& d, const int32_t* column,
+               const int32_t* row, int32_t corner)
 {
     const int32_t m = n + 1;
     auto out = static_cast<int32_t*>(array4_new(m * m));
@@ -128,8 +154,8 @@ int32_t* place(const int32_t* grid, int32_t n, const square_direction& d, const 
     const int32_t col_index = d.column == SIDE_RIGHT ? n : 0, row_index = d.row == SIDE_BELOW ? n : 0;
     for (int32_t i = 0; i < n; ++i)
     {
-        out[(i + d.square_row) * m + col_index] = column[size_t(i)];
-        out[row_index * m + i + d.square_col] = row[size_t(i)];
+        out[(i + d.square_row) * m + col_index] = column[i];
+        out[row_index * m + i + d.square_col] = row[i];
     }
     out[row_index * m + col_index] = corner;
     return out;
@@ -177,13 +203,14 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
         return nullptr;
     }
     return bigpatch_grow_square_step_of_grown_grid(mesh, grid, n, regularity, excluded, bigpatch_type, flag,
-                                                   barriers, barrier_counts, direction);
+                                                   barriers, barrier_counts, direction, nullptr);
 }
 
 int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n,
                                                  const int32_t* regularity, const int32_t* excluded,
                                                  int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
-                                                 int32_t* barrier_counts, int32_t* direction)
+                                                 int32_t* barrier_counts, int32_t* direction,
+                                                 quad_hash_set* members)
 {
     int32_t ignored_flag = 0;
     if (!flag)
@@ -196,40 +223,41 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         *flag = -1;
         return nullptr;
     }
-    lib_array<int32_t> column, row, added, tried;
-    if (!column.resize(size_t(n)) || !row.resize(size_t(n)) || !added.reserve(size_t(2 * n + 1)) ||
-        !tried.reserve(4))
+    // The quads a step adds, in one block: the new column, the new row and
+    // the corner quad between them.
+    lib_array<int32_t> added;
+    if (!added.resize_for_overwrite(size_t(2 * n + 1)))
     {
         *flag = -1;
         return nullptr;
     }
+    int32_t* const column = added.data();
+    int32_t* const row = column + n;
+    direction_list tried;
     if (!directions_to_try(mesh, grid, n, regularity, bigpatch_type, tried))
     {
         *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity);
         return nullptr;
     }
 
+    const quad_usable_test quad_usable(mesh, excluded);
     const auto try_direction = [&](const square_direction& d, int32_t*& result) -> attempt
     {
-        side_candidates(mesh, grid, n, n, d.column, column.data());
-        side_candidates(mesh, grid, n, n, d.row, row.data());
+        side_candidates(mesh, grid, n, n, d.column, column);
+        side_candidates(mesh, grid, n, n, d.row, row);
         // The cells next to the anchor corner continue the square's sides.
         const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
                       row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
-        if (!line_fit(mesh, column, n - 1 - column_end, regularity, excluded, bigpatch_type) ||
-            !line_fit(mesh, row, n - 1 - row_end, regularity, excluded, bigpatch_type))
+        if (!line_fit(mesh, column, n, n - 1 - column_end, regularity, quad_usable, bigpatch_type) ||
+            !line_fit(mesh, row, n, n - 1 - row_end, regularity, quad_usable, bigpatch_type))
             return attempt::unfit;
-        const int32_t* x = mesh->quads[column[size_t(column_end)]];
-        const int32_t c = first_shared_corner(x, mesh->quads[row[size_t(row_end)]]);
-        const int32_t corner =
-            c < 0 ? -1 : quad_across(mesh, column[size_t(column_end)], (c + d.corner_turn) % 4);
-        if (corner < 0 || !quad_usable(mesh, corner, excluded) ||
+        const int32_t* x = mesh->quads[column[column_end]];
+        const int32_t c = first_shared_corner(x, mesh->quads[row[row_end]]);
+        const int32_t corner = c < 0 ? -1 : quad_across(mesh, column[column_end], (c + d.corner_turn) % 4);
+        if (corner < 0 || !quad_usable(corner) ||
             (bigpatch_type == 0 && !quad_fully_regular(mesh, corner, regularity)))
             return attempt::unfit;
-        added.assign(column.data(), column.size());
-        for (const int32_t q : row)
-            added.push_back(q);
-        added.push_back(corner);
+        added[size_t(2 * n)] = corner;
         if (bigpatch_type == 1)
         {
             const int32_t distinct = first_irregular_vertices_distinct(
@@ -240,7 +268,7 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
                 return attempt::unfit;
         }
         overlap_result overlap{};
-        if (!compare_with_square(grid, n, d, column.data(), row.data(), overlap))
+        if (!compare_outside_members(grid, n, d, column, row, members, overlap))
             return attempt::failed;
         if (overlap.equal && bigpatch_type == 0)
             return attempt::blocked;
@@ -255,6 +283,8 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
             return attempt::failed;
         if (conflict > 0)
             return attempt::blocked;
+        if (members && !members->insert(added.data(), added.size()))
+            return attempt::failed;
         result = place(grid, n, d, column, row, corner);
         return result ? attempt::grown : attempt::failed;
     };
@@ -285,11 +315,11 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity);
     // Unfit quads may hide that the square has already reached around onto
     // itself: look right and down once more, without the fitness tests.
-    if (!blocked && side_candidates(mesh, grid, n, n, SIDE_RIGHT, column.data()) == 0 &&
-        side_candidates(mesh, grid, n, n, SIDE_BELOW, row.data()) == 0)
+    if (!blocked && side_candidates(mesh, grid, n, n, SIDE_RIGHT, column) == 0 &&
+        side_candidates(mesh, grid, n, n, SIDE_BELOW, row) == 0)
     {
         overlap_result overlap{};
-        if (!compare_with_square(grid, n, directions[0], column.data(), row.data(), overlap))
+        if (!compare_outside_members(grid, n, directions[0], column, row, members, overlap))
         {
             *flag = -1;
             return nullptr;

@@ -24,11 +24,15 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
                                    int32_t* direction);
 
 // The same for a square grown from the mesh's quads, whose cells are not
-// tested again.
+// tested again.  members (or null) holds at least the square's quads and
+// takes the new ones when the step succeeds: a new column and row none of
+// whose quads is in it cannot overlap the square, and their comparisons
+// with the square's lines are left out.
 int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n,
                                                  const int32_t* regularity, const int32_t* excluded,
                                                  int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
-                                                 int32_t* barrier_counts, int32_t* direction);
+                                                 int32_t* barrier_counts, int32_t* direction,
+                                                 quad_hash_set* members);
 
 // The step without reporting its direction.
 int32_t* bigpatch_grow_square(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,

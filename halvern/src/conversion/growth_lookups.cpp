@@ -56,6 +56,19 @@ int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
     return current->adjacency[q][s];
 }
 
+const int32_t (*scoped_adjacency(const tri_mesh* mesh))[4]
+{
+    return current && current->mesh == mesh ? current->adjacency : nullptr;
+}
+
+scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded)
+{
+    if (!current || current->mesh != mesh || current->excluded != excluded ||
+        current->marked.size() != size_t(mesh->numv) || mesh->numv <= 0)
+        return {nullptr, 0};
+    return {current->marked.data(), current->nquad};
+}
+
 int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
 {
     if (!current || current->mesh != mesh || current->excluded != excluded ||

@@ -29,6 +29,18 @@ private:
 // The scope's quad across side s of quad q (-1 for none), or -2 when the
 // thread's scope does not hold this mesh.
 int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
+// The scope's adjacency table when the thread's scope holds this mesh, else
+// null: for loops that ask across many sides at once.
+const int32_t (*scoped_adjacency(const tri_mesh* mesh))[4];
+// The scope's marks of the excluded vertices (one per vertex, 1 when
+// excluded) and its quad count, when the thread's scope holds this mesh and
+// list and has its marks; else null and 0.
+struct scoped_marks
+{
+    const uint8_t* marks;
+    int32_t nquad;
+};
+scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded);
 // Whether no corner of quad q (within the mesh's quads) is excluded: 1 or
 // 0, or -1 when the thread's scope does not hold this mesh and list.
 int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);

@@ -124,6 +124,26 @@ TEST(BigpatchGrowth, FullCircumferenceLineIsRefusedWithoutStop)
     }
 }
 
+TEST(BigpatchGrowth, SquareStopsWhereItWouldReachRoundOntoItself)
+{
+    // Round a band three or four quads about and taller than that, the
+    // square reaches the whole circumference; its next column would be its
+    // first again (cylinder) or two thirds of it one row lower (helix).
+    // Type 0 grows no further round the band, and no quad comes twice.
+    for (const band kind : {band::cylinder, band::helix})
+        for (const int w : {3, 4})
+            for (int r = 0; r < 4; ++r)
+            {
+                const quad_fixture f = make_quad_fixture(w, 9, r, kind);
+                const grown g = grow(f, regular_values(f), f.quad(1, 4), 0);
+                ASSERT_GT(g.rows, 0) << w << " " << r;
+                std::vector<int32_t> sorted = g.grid;
+                std::sort(sorted.begin(), sorted.end());
+                EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << w << " " << r;
+                EXPECT_LE(std::min(g.rows, g.cols), w) << w << " " << r;
+            }
+}
+
 TEST(BigpatchGrowth, PartialOverlapStepsBackTwoLines)
 {
     // On a helix the column after the sixth is the first one row lower: it

@@ -1,0 +1,54 @@
+#include "conversion/quad_hash_set.h"
+
+#include <utility>
+
+bool quad_hash_set::insert(const int32_t* quads, size_t n)
+{
+    if (2 * (count_ + n) > slots_.size())
+    {
+        size_t size = 64;
+        while (size < 4 * (count_ + n))
+            size *= 2;
+        lib_array<int32_t> old = std::move(slots_);
+        if (!slots_.resize(size, -1))
+            return false;
+        count_ = 0;
+        for (const int32_t q : old)
+            if (q >= 0)
+                place(q);
+    }
+    for (size_t i = 0; i < n; ++i)
+        place(quads[i]);
+    return true;
+}
+
+bool quad_hash_set::contains(int32_t q) const
+{
+    if (slots_.empty() || q < 0)
+        return false;
+    for (size_t i = slot(q);; i = (i + 1) & (slots_.size() - 1))
+    {
+        if (slots_[i] == q)
+            return true;
+        if (slots_[i] < 0)
+            return false;
+    }
+}
+
+bool quad_hash_set::any_of(const int32_t* quads, int32_t n) const
+{
+    for (int32_t i = 0; i < n; ++i)
+        if (contains(quads[i]))
+            return true;
+    return false;
+}
+
+void quad_hash_set::place(int32_t q)
+{
+    size_t i = slot(q);
+    for (; slots_[i] >= 0 && slots_[i] != q; i = (i + 1) & (slots_.size() - 1))
+    {
+    }
+    count_ += slots_[i] < 0;
+    slots_[i] = q;
+}
