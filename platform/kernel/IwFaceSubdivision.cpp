@@ -17,6 +17,11 @@
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Conic.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Conic.hxx>
@@ -110,6 +115,60 @@ bool MayFallBelow(const IwFace& face, long continuity)
         return true;
     return HasKnotBelow(bspline->UMultiplicities(), bspline->UDegree(), bspline->IsUPeriodic(), order) ||
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
+}
+
+// Whether a curve in space has no place below the order of continuity that OCCT's division could divide it at:
+// lines, conics and Bézier curves have none, a B-spline only at such a knot.
+bool IsSmooth(Handle(Geom_Curve) curve, int order)
+{
+    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    if (curve->IsKind(STANDARD_TYPE(Geom_Line)) || curve->IsKind(STANDARD_TYPE(Geom_Conic)) ||
+        curve->IsKind(STANDARD_TYPE(Geom_BezierCurve)))
+        return true;
+    const auto bspline = Handle(Geom_BSplineCurve)::DownCast(curve);
+    return !bspline.IsNull() &&
+           !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+}
+
+// The same for a curve in a parameter plane.
+bool IsSmooth(Handle(Geom2d_Curve) curve, int order)
+{
+    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    if (curve->IsKind(STANDARD_TYPE(Geom2d_Line)) || curve->IsKind(STANDARD_TYPE(Geom2d_Conic)) ||
+        curve->IsKind(STANDARD_TYPE(Geom2d_BezierCurve)))
+        return true;
+    const auto bspline = Handle(Geom2d_BSplineCurve)::DownCast(curve);
+    return !bspline.IsNull() &&
+           !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+}
+
+// Whether OCCT's division would leave the face as it is: a face whose surface has no place below the
+// continuity (MayFallBelow) is divided only along its edges, at places where their curves, in space or in the
+// face's parameter plane, fall below it. Such a face that its edges give no place either goes through the whole
+// division for nothing; what other faces divide of its edges reaches it all the same when the division's
+// context is applied to the B-rep.
+bool DividesNothing(const IwFace& face, const TopoDS_Face& shape, long continuity)
+{
+    if (MayFallBelow(face, continuity))
+        return false;
+    const int order = Order(continuity);
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        double first = 0, last = 0;
+        if (const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last); !curve.IsNull() && !IsSmooth(curve, order))
+            return false;
+        // A seam has a curve on each side of the face's parameter plane.
+        for (const TopoDS_Shape& use : {e.Current(), e.Current().Reversed()})
+        {
+            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(use), shape, first, last);
+            if (curve.IsNull() || !IsSmooth(curve, order))
+                return false;
+        }
+    }
+    return true;
 }
 
 // OCCT's pieces of a divided edge keep the whole edge's curve in each neighbouring face's parameter
@@ -344,7 +403,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     }
     // OCCT divides faces only where their surfaces fall below the continuity; without such a place
     // the B-rep is not converted at all. Otherwise every face that is not smooth everywhere goes to
-    // OCCT, which also divides their edges where those fall below it.
+    // OCCT, which also divides their edges where those fall below it, but for faces it would leave as they are.
     if (!any)
         return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
@@ -364,7 +423,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             }
             OcctOwnCopy own = CopyForTool(shapes.front());
             const EdgesBefore before(own.shape);
-            // Only the listed faces are divided; the context carries their split
+            // Only the listed faces that the division could change are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.
             BRep_Builder builder;
             TopoDS_Compound chosen;
@@ -372,7 +431,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             for (const IwFace* face : faces)
                 if (MaySplit(*face))
                     for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
-                        builder.Add(chosen, copied);
+                        if (!DividesNothing(*face, TopoDS::Face(copied), continuity))
+                            builder.Add(chosen, copied);
             Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
             // Faces creased many times are divided into bands first, then the bands as the other faces: each
             // band apart from the others on the kernel's threads, else all one after another in one context.
