@@ -12,8 +12,16 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
 #include <BRep_Builder.hxx>
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Conic.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Conic.hxx>
@@ -33,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +117,60 @@ bool MayFallBelow(const IwFace& face, long continuity)
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
 }
 
+// Whether a curve in space has no place below the order of continuity that OCCT's division could divide it at:
+// lines, conics and Bézier curves have none, a B-spline only at such a knot.
+bool IsSmooth(Handle(Geom_Curve) curve, int order)
+{
+    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    if (curve->IsKind(STANDARD_TYPE(Geom_Line)) || curve->IsKind(STANDARD_TYPE(Geom_Conic)) ||
+        curve->IsKind(STANDARD_TYPE(Geom_BezierCurve)))
+        return true;
+    const auto bspline = Handle(Geom_BSplineCurve)::DownCast(curve);
+    return !bspline.IsNull() &&
+           !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+}
+
+// The same for a curve in a parameter plane.
+bool IsSmooth(Handle(Geom2d_Curve) curve, int order)
+{
+    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    if (curve->IsKind(STANDARD_TYPE(Geom2d_Line)) || curve->IsKind(STANDARD_TYPE(Geom2d_Conic)) ||
+        curve->IsKind(STANDARD_TYPE(Geom2d_BezierCurve)))
+        return true;
+    const auto bspline = Handle(Geom2d_BSplineCurve)::DownCast(curve);
+    return !bspline.IsNull() &&
+           !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+}
+
+// Whether OCCT's division would leave the face as it is: a face whose surface has no place below the
+// continuity (MayFallBelow) is divided only along its edges, at places where their curves, in space or in the
+// face's parameter plane, fall below it. Such a face that its edges give no place either goes through the whole
+// division for nothing; what other faces divide of its edges reaches it all the same when the division's
+// context is applied to the B-rep.
+bool DividesNothing(const IwFace& face, const TopoDS_Face& shape, long continuity)
+{
+    if (MayFallBelow(face, continuity))
+        return false;
+    const int order = Order(continuity);
+    for (TopExp_Explorer e(shape, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        double first = 0, last = 0;
+        if (const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last); !curve.IsNull() && !IsSmooth(curve, order))
+            return false;
+        // A seam has a curve on each side of the face's parameter plane.
+        for (const TopoDS_Shape& use : {e.Current(), e.Current().Reversed()})
+        {
+            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(use), shape, first, last);
+            if (curve.IsNull() || !IsSmooth(curve, order))
+                return false;
+        }
+    }
+    return true;
+}
+
 // OCCT's pieces of a divided edge keep the whole edge's curve in each neighbouring face's parameter
 // plane, over their own stretch of it. The checker's face classification and the same-parameter
 // measures sample a curve by its whole control polygon, so every piece of an edge divided into many
@@ -138,7 +201,102 @@ void CutCurvesToTheirSpans(const TopoDS_Shape& shape)
     }
 }
 
-bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, double tolerance)
+// What same-parameter measures of an edge: its tolerance, flags and every representation's curves, surface,
+// location and range. The geometry is held, so that none of it is freed and another made in its place while
+// the state is kept.
+struct EdgeState
+{
+    double tolerance = 0;
+    bool sameParameter = false, sameRange = false;
+    struct Representation
+    {
+        Handle(Standard_Transient) curve3d, pcurve, pcurve2, surface;
+        TopLoc_Location location;
+        double first, last;
+        bool operator==(const Representation& o) const
+        {
+            return curve3d == o.curve3d && pcurve == o.pcurve && pcurve2 == o.pcurve2 && surface == o.surface &&
+                   location.IsEqual(o.location) && first == o.first && last == o.last;
+        }
+    };
+    std::vector<Representation> representations;
+
+    // Whether every representation of `other` is one of these, at the same tolerance and flags.
+    bool Holds(const EdgeState& other) const
+    {
+        return tolerance == other.tolerance && sameParameter == other.sameParameter &&
+               sameRange == other.sameRange &&
+               std::all_of(other.representations.begin(), other.representations.end(), [&](const Representation& r) {
+                   return std::find(representations.begin(), representations.end(), r) != representations.end();
+               });
+    }
+};
+
+EdgeState StateOf(const TopoDS_Edge& edge)
+{
+    EdgeState state{BRep_Tool::Tolerance(edge), BRep_Tool::SameParameter(edge), BRep_Tool::SameRange(edge), {}};
+    for (const Handle(BRep_CurveRepresentation)& r : Handle(BRep_TEdge)::DownCast(edge.TShape())->Curves())
+    {
+        EdgeState::Representation rep{{}, {}, {}, {}, r->Location(), 0, 0};
+        if (r->IsCurve3D())
+            rep.curve3d = r->Curve3D();
+        if (r->IsCurveOnSurface())
+        {
+            rep.pcurve = r->PCurve();
+            rep.surface = r->Surface();
+        }
+        if (r->IsCurveOnClosedSurface())
+            rep.pcurve2 = r->PCurve2();
+        if (const auto curve = Handle(BRep_GCurve)::DownCast(r))
+            curve->Range(rep.first, rep.last);
+        state.representations.push_back(rep);
+    }
+    return state;
+}
+
+// The edges of a shape before the division, to tell the edges after it that are made only of what one of
+// them was made of: the division copies most edges of the faces it splits, each piece of a face taking the
+// same curves over the same range where the face's boundary is not cut (82 of the teapot's 453 edges after
+// it, besides 49 it left as they were).
+class EdgesBefore
+{
+public:
+    explicit EdgesBefore(const TopoDS_Shape& shape)
+    {
+        TopTools_IndexedMapOfShape edges;
+        TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+        for (int i = 1; i <= edges.Extent(); ++i)
+        {
+            m_States.push_back(StateOf(TopoDS::Edge(edges(i))));
+            for (const EdgeState::Representation& r : m_States.back().representations)
+                if (!r.curve3d.IsNull())
+                    m_ByCurve.emplace(r.curve3d.get(), m_States.size() - 1);
+        }
+    }
+
+    bool MadeOfOne(const TopoDS_Edge& edge) const
+    {
+        const EdgeState state = StateOf(edge);
+        if (!state.sameParameter || !state.sameRange)
+            return false;
+        for (const EdgeState::Representation& r : state.representations)
+            if (!r.curve3d.IsNull())
+            {
+                const auto [from, to] = m_ByCurve.equal_range(r.curve3d.get());
+                return std::any_of(from, to, [&](const auto& at) { return m_States[at.second].Holds(state); });
+            }
+        return false;
+    }
+
+private:
+    std::vector<EdgeState> m_States;
+    std::unordered_multimap<const void*, std::size_t> m_ByCurve;
+};
+
+// The edges the division made or changed, made same-parameter as every converted edge is. An edge made only
+// of what an edge before it was made of stays as the conversion made that edge: measured again, it is kept
+// as it is (measuring all edges took 54 of the teapot's 490 M of division).
+bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, const EdgesBefore& before, double tolerance)
 {
     TopTools_IndexedMapOfShape all;
     TopExp::MapShapes(shape, TopAbs_EDGE, all);
@@ -150,7 +308,7 @@ bool MakeDividedEdgesSameParameter(const TopoDS_Shape& shape, double tolerance)
         // A degenerate edge has no curve in space to agree with.
         if (BRep_Tool::Degenerated(edge))
             builder.SameParameter(edge, true);
-        else
+        else if (!before.MadeOfOne(edge))
             divided.push_back(edge);
     }
     return MakeEdgesSameParameter(divided, tolerance, IwTrimsAsFileStored());
@@ -245,7 +403,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     }
     // OCCT divides faces only where their surfaces fall below the continuity; without such a place
     // the B-rep is not converted at all. Otherwise every face that is not smooth everywhere goes to
-    // OCCT, which also divides their edges where those fall below it.
+    // OCCT, which also divides their edges where those fall below it, but for faces it would leave as they are.
     if (!any)
         return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
@@ -264,7 +422,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 return IwOcctRun{};
             }
             OcctOwnCopy own = CopyForTool(shapes.front());
-            // Only the listed faces are divided; the context carries their split
+            const EdgesBefore before(own.shape);
+            // Only the listed faces that the division could change are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.
             BRep_Builder builder;
             TopoDS_Compound chosen;
@@ -272,7 +431,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             for (const IwFace* face : faces)
                 if (MaySplit(*face))
                     for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
-                        builder.Add(chosen, copied);
+                        if (!DividesNothing(*face, TopoDS::Face(copied), continuity))
+                            builder.Add(chosen, copied);
             Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
             // Faces creased many times are divided into bands first, then the bands as the other faces: each
             // band apart from the others on the kernel's threads, else all one after another in one context.
@@ -328,7 +488,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
             CutCurvesToTheirSpans(run.result);
-            if (!MakeDividedEdgesSameParameter(run.result, GetTolerance()) ||
+            if (!MakeDividedEdgesSameParameter(run.result, before, GetTolerance()) ||
                 !WidenVerticesToTheirEdgesEnds(run.result, GetTolerance()))
                 return IwOcctRun{};
             run.standsForResult = true;

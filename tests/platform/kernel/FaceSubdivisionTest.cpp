@@ -12,8 +12,11 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
+#include <GCE2d_MakeSegment.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TopExp.hxx>
@@ -28,7 +31,9 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <gp.hxx>
 #include <gp_Ax3.hxx>
 
@@ -262,4 +267,45 @@ TEST(FaceSubdivision, CreasedFaceSplitIntoEqualPatchesWithTheNeighbourOnItsOwnSp
                 EXPECT_NEAR(area, patchAreas.front(), 1e-6 * area);
         }
     }
+}
+
+// A face whose surface cannot split still goes to the division with a split face where one of its edges'
+// curves turns a corner: the division divides that edge there. Here the edge's curve in the face's parameter
+// plane has a double knot at the corner of the two sides it runs along.
+TEST(FaceSubdivision, CorneredEdgeOfASmoothFaceIsDividedWithTheSplit)
+{
+    const Handle(Geom_Surface) smooth = BentSheet(1);
+    TColgp_Array1OfPnt2d poles(1, 5);
+    poles(1) = {0.2, 0.2}, poles(2) = {0.6, 0.2}, poles(3) = {1.0, 0.2}, poles(4) = {1.0, 0.5}, poles(5) = {1.0, 0.8};
+    TColStd_Array1OfReal knots(1, 3);
+    TColStd_Array1OfInteger mults(1, 3);
+    knots(1) = 0, knots(2) = 1, knots(3) = 2;
+    mults(1) = 3, mults(2) = 2, mults(3) = 3;
+    const Handle(Geom2d_Curve) corner = new Geom2d_BSplineCurve(poles, knots, mults, 2);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(corner, smooth));
+    wire.Add(BRepBuilderAPI_MakeEdge(GCE2d_MakeSegment(gp_Pnt2d(1.0, 0.8), gp_Pnt2d(0.2, 0.2)).Value(), smooth));
+    TopoDS_Face cornered = BRepBuilderAPI_MakeFace(smooth, wire.Wire());
+    BRepLib::BuildCurves3d(cornered);
+    const TopoDS_Face creased = BRepBuilderAPI_MakeFace(BentSheet(2), 0, 2, 0, 1, Precision::Confusion());
+    BRep_Builder builder;
+    TopoDS_Compound both;
+    builder.MakeCompound(both);
+    builder.Add(both, creased);
+    builder.Add(both, cornered);
+    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), both, 0.001));
+    ASSERT_TRUE(brep);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    ASSERT_EQ(faces.GetSize(), 2u);
+    IwTArray<IwEdge*> before;
+    brep->GetEdges(before);
+    ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
+    EXPECT_EQ(FaceCount(*brep), 3u);
+    IwTArray<IwEdge*> after;
+    brep->GetEdges(after);
+    // The crease's cut adds an edge and divides the two it crosses; the corner divides its edge.
+    EXPECT_EQ(after.GetSize(), before.GetSize() + 4);
+    std::string problem;
+    EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
 }
