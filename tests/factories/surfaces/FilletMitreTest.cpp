@@ -954,8 +954,10 @@ TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
     // pieces' finer basis: on the first, a star's piece, whose directions run 9 degrees apart along its side,
     // missed the curvature across by a quarter of the allowance next to the side's middle). In G3 nothing is made (the cusp's
     // piece and the star's pieces by so sharp a corner miss the curvature's rate), and nothing must be rather
-    // than a corner of lower continuity; nor in G1 (the plate fill fails by such corners). Whatever is made
-    // is valid, meets its faces and its neighbours within 0.1 degree and does not fold.
+    // than a corner of lower continuity; nor in G1 (the plate fill fails by such corners, and a piece smooth
+    // at the corner where a blend crosses the face across the neighbouring side has there that face's tangent
+    // plane, 0.15 to 0.17 degrees from the blend's). Whatever is made is valid, meets its faces and its
+    // neighbours within 0.1 degree and does not fold.
     const double radius = 0.1, top = 10, height = 5;
     for (const double lean : {0.1, 0.03})
     {
