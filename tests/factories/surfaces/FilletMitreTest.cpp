@@ -991,6 +991,31 @@ TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
     }
 }
 
+TEST_F(FilletMitreTest, ABlendRoundAFrustumsRimMeetsItsFacesBetweenItsSections)
+{
+    // The top rim of a frustum of radius 10, 5 high, its wall leaning out going down, rounded all the way
+    // round at r = 0.1. Through 24 sections the G1 blend's border strays off the contact between them, and at
+    // the lean of 0.03 its normal at the contact's points lay 0.1017 degrees from the top's while the blend
+    // was reported made; swept again through more sections where it misses, it meets both faces within the
+    // allowance, as it does at the steeper lean and in G2 through 24.
+    const double radius = 0.1, top = 10, height = 5;
+    for (const auto& [lean, continuity] : {std::pair{0.03, 1}, {0.1, 1}, {0.03, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "lean " << lean << ", G" << continuity);
+        const TopoDS_Shape frustum = BRepPrimAPI_MakeCone(top + lean * height, top, height).Shape();
+        const MitreModel model = MakeMitreModel(frustum, [&](const gp_Pnt& a, const gp_Pnt& b)
+                                                { return std::abs(a.Z() - height) < 1e-7 && std::abs(b.Z() - height) < 1e-7; });
+        ASSERT_EQ(model.edges.size(), 1u);
+        const wchar_t* sections[] = {L"G1", L"G2"};
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, sections[continuity - 1]));
+        ASSERT_EQ(created.size(), 1u);
+        const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        EXPECT_LT(MeasureMitres(shape, 1e-4 * radius).angle, 0.1);
+        EXPECT_LT(SeamAngle(shape).first, 0.1);
+    }
+}
+
 TEST_F(FilletMitreTest, CornersFilledOnFourThreadsAreBitForBitThoseOfOne)
 {
     // Two neighbouring corners of a box, each with its three edges rounded: their patches are filled apart
