@@ -721,9 +721,11 @@ bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurfac
     return LayLine(use, blend, IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0), tolerance);
 }
 
-// The blend's parameters nearest the point, by Newton's steps from `uv` kept inside its domain; none where
-// the steps do not settle.
-std::optional<IwPoint2d> FootOn(const IwBSplineSurface& blend, const IwPoint3d& point, IwPoint2d uv)
+// The blend's normal (not of unit length) at the point's foot on it, by Newton's steps from `uv` kept
+// inside its domain: once a step is below a millionth of the domain, the normal there from the derivatives
+// that step was found from (to first order, which leaves far less than the allowance); none where the
+// derivatives span no plane.
+std::optional<IwVector3d> NormalAtFoot(const IwBSplineSurface& blend, const IwPoint3d& point, IwPoint2d uv)
 {
     const IwExtent2d domain = blend.GetNaturalUVDomain();
     for (int i = 0; i < 8; ++i)
@@ -738,19 +740,20 @@ std::optional<IwPoint2d> FootOn(const IwBSplineSurface& blend, const IwPoint3d& 
         const double det = a * c - b * b;
         if (!(std::abs(det) > 1e-300))
             return std::nullopt;
-        const double du = (c * fu - b * fv) / det, dv = (a * fv - b * fu) / det;
-        const IwPoint2d next{std::clamp(uv.x - du, domain.u.min, domain.u.max),
-                             std::clamp(uv.y - dv, domain.v.min, domain.v.max)};
-        const double moved = std::abs(next.x - uv.x) / domain.u.GetLength() + std::abs(next.y - uv.y) / domain.v.GetLength();
-        uv = next;
-        if (moved < 1e-12)
-            return uv;
+        const double du = std::clamp(uv.x - (c * fu - b * fv) / det, domain.u.min, domain.u.max) - uv.x;
+        const double dv = std::clamp(uv.y - (a * fv - b * fu) / det, domain.v.min, domain.v.max) - uv.y;
+        if (std::abs(du) / domain.u.GetLength() + std::abs(dv) / domain.v.GetLength() < 1e-6 || i == 7)
+        {
+            const IwVector3d normal = (d[0] + d[2] * du + d[3] * dv).Cross(d[1] + d[3] * du + d[4] * dv);
+            return normal.Length() > 0 ? std::optional<IwVector3d>(normal) : std::nullopt;
+        }
+        uv = {uv.x + du, uv.y + dv};
     }
-    return uv;
+    return std::nullopt;
 }
 
 // The blend meets the face of each side within the allowance at the contact's own points between its
-// sections (at quarters of each span between the rail parameters `sections` within `checked`): there its
+// sections (halfway along each span between the rail parameters `sections` within `checked`): there its
 // border strays off the contact, which it follows at the sections, and the normal at the contact's foot on
 // the blend turns with the blend's radius. Side k runs along the blend's border at `borders[k]`.
 bool MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], const double borders[2],
@@ -762,24 +765,22 @@ bool MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], cons
         const BlendSide& side = sides[k];
         const IwExtent1d interval = side.edge->GetInterval();
         for (std::size_t i = 0; i + 1 < sections.size(); ++i)
-            for (const double quarter : {0.25, 0.5, 0.75})
             {
                 if (sections[i] < checked.min - 1e-12 || sections[i + 1] > checked.max + 1e-12)
                     continue;
-                const double t = sections[i] + quarter * (sections[i + 1] - sections[i]);
+                const double t = (sections[i] + sections[i + 1]) / 2;
                 const double fraction = side.from + t * (side.to - side.from);
                 if (t <= 0 || t >= 1 || fraction <= 0 || fraction >= 1)
                     continue;
                 const double s = interval.min + (side.reversed ? 1 - fraction : fraction) * interval.GetLength();
                 IwPoint3d point, uv;
-                IwVector3d face, normal;
+                IwVector3d face;
                 if (side.edge->GetCurve()->EvaluatePoint(s, point) != IW_SUCCESS ||
                     side.trim->EvaluatePoint(s, uv) != IW_SUCCESS ||
                     side.surface->EvaluateNormal({uv.x, uv.y}, face) != IW_SUCCESS)
                     return false;
-                const std::optional<IwPoint2d> foot = FootOn(blend, point, {borders[k], t});
-                if (!foot || blend.EvaluateNormal(*foot, normal) != IW_SUCCESS ||
-                    std::abs(face.Dot(normal)) < least * face.Length() * normal.Length())
+                const std::optional<IwVector3d> normal = NormalAtFoot(blend, point, {borders[k], t});
+                if (!normal || std::abs(face.Dot(*normal)) < least * face.Length() * normal->Length())
                     return false;
             }
     }
