@@ -15,6 +15,7 @@
 #include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Curve.hxx>
