@@ -24,8 +24,12 @@
 
 namespace
 {
-// Sections of a round's blend along its contact edges.
+// Sections of a round's blend along its contact edges: the spans between them at first, and at most, where
+// the blend misses its faces between sections and is swept again through twice as many each time.
 constexpr int c_SectionSpans = 24;
+constexpr int c_MostSectionSpans = 96;
+// The most a blend's normal may lie from its face's across a contact (degrees).
+constexpr double c_ContactAllowance = 0.1;
 // Spans a blend along closed rails is swept on beyond either end, or past a joint with the next round of its
 // chain, then cut back: enough that the ends of the skinning do not tell at the seam or the joint.
 constexpr int c_OverlapSpans = 3;
@@ -564,9 +568,9 @@ void ExtendPast(BlendSide sides[2], int end, const RailEnd& rail)
 
 // The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
 // contact's end (so that the blend runs through the mitre's vertices), and evenly spaced between, none of
-// these too near the others; where the sections run on past the end k, a few more on either side of it
-// `step[k]` apart (0 where they do not).
-std::vector<double> SectionParameters(const BlendSide sides[2], const double step[2])
+// these too near the others (`spans` the evenly spaced spans); where the sections run on past the end k, a
+// few more on either side of it `step[k]` apart (0 where they do not).
+std::vector<double> SectionParameters(const BlendSide sides[2], const double step[2], int spans)
 {
     std::vector<double> kept = {0, 1};
     for (int k = 0; k < 2; ++k)
@@ -588,10 +592,10 @@ std::vector<double> SectionParameters(const BlendSide sides[2], const double ste
         }
     }
     std::vector<double> parameters = kept;
-    for (int i = 1; i < c_SectionSpans; ++i)
+    for (int i = 1; i < spans; ++i)
     {
-        const double t = static_cast<double>(i) / c_SectionSpans;
-        if (std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / c_SectionSpans; }))
+        const double t = static_cast<double>(i) / spans;
+        if (std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / spans; }))
             parameters.push_back(t);
     }
     parameters.insert(parameters.end(), overlap.begin(), overlap.end());
@@ -715,6 +719,72 @@ bool LayContactTrim(IwEdgeuse* use, const BlendSide& side, const IwBSplineSurfac
         return ((side.reversed ? 1 - fraction : fraction) - side.from) / (side.to - side.from);
     };
     return LayLine(use, blend, IwPoint3d(u, rail(interval.min), 0), IwPoint3d(u, rail(interval.max), 0), tolerance);
+}
+
+// The blend's normal (not of unit length) at the point's foot on it, by Newton's steps from `uv` kept
+// inside its domain: once a step is below a millionth of the domain, the normal there from the derivatives
+// that step was found from (to first order, which leaves far less than the allowance); none where the
+// derivatives span no plane.
+std::optional<IwVector3d> NormalAtFoot(const IwBSplineSurface& blend, const IwPoint3d& point, IwPoint2d uv)
+{
+    const IwExtent2d domain = blend.GetNaturalUVDomain();
+    for (int i = 0; i < 8; ++i)
+    {
+        IwPoint3d at;
+        IwVector3d d[5];
+        if (blend.EvaluateDerivatives(uv, at, d) != IW_SUCCESS)
+            return std::nullopt;
+        const IwVector3d r = at - point;
+        const double fu = r.Dot(d[0]), fv = r.Dot(d[1]);
+        const double a = d[0].Dot(d[0]) + r.Dot(d[2]), b = d[0].Dot(d[1]) + r.Dot(d[3]), c = d[1].Dot(d[1]) + r.Dot(d[4]);
+        const double det = a * c - b * b;
+        if (!(std::abs(det) > 1e-300))
+            return std::nullopt;
+        const double du = std::clamp(uv.x - (c * fu - b * fv) / det, domain.u.min, domain.u.max) - uv.x;
+        const double dv = std::clamp(uv.y - (a * fv - b * fu) / det, domain.v.min, domain.v.max) - uv.y;
+        if (std::abs(du) / domain.u.GetLength() + std::abs(dv) / domain.v.GetLength() < 1e-6 || i == 7)
+        {
+            const IwVector3d normal = (d[0] + d[2] * du + d[3] * dv).Cross(d[1] + d[3] * du + d[4] * dv);
+            return normal.Length() > 0 ? std::optional<IwVector3d>(normal) : std::nullopt;
+        }
+        uv = {uv.x + du, uv.y + dv};
+    }
+    return std::nullopt;
+}
+
+// The blend meets the face of each side within the allowance at the contact's own points between its
+// sections (halfway along each span between the rail parameters `sections` within `checked`): there its
+// border strays off the contact, which it follows at the sections, and the normal at the contact's foot on
+// the blend turns with the blend's radius. Side k runs along the blend's border at `borders[k]`.
+bool MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], const double borders[2],
+                   const std::vector<double>& sections, const IwExtent1d& checked)
+{
+    const double least = std::cos(c_ContactAllowance * M_PI / 180);
+    for (int k = 0; k < 2; ++k)
+    {
+        const BlendSide& side = sides[k];
+        const IwExtent1d interval = side.edge->GetInterval();
+        for (std::size_t i = 0; i + 1 < sections.size(); ++i)
+            {
+                if (sections[i] < checked.min - 1e-12 || sections[i + 1] > checked.max + 1e-12)
+                    continue;
+                const double t = (sections[i] + sections[i + 1]) / 2;
+                const double fraction = side.from + t * (side.to - side.from);
+                if (t <= 0 || t >= 1 || fraction <= 0 || fraction >= 1)
+                    continue;
+                const double s = interval.min + (side.reversed ? 1 - fraction : fraction) * interval.GetLength();
+                IwPoint3d point, uv;
+                IwVector3d face;
+                if (side.edge->GetCurve()->EvaluatePoint(s, point) != IW_SUCCESS ||
+                    side.trim->EvaluatePoint(s, uv) != IW_SUCCESS ||
+                    side.surface->EvaluateNormal({uv.x, uv.y}, face) != IW_SUCCESS)
+                    return false;
+                const std::optional<IwVector3d> normal = NormalAtFoot(blend, point, {borders[k], t});
+                if (!normal || std::abs(face.Dot(*normal)) < least * face.Length() * normal->Length())
+                    return false;
+            }
+    }
+    return true;
 }
 
 // An end edge, the blend's section at `v` or a half of it, lies on the blend along its border there, where
@@ -887,11 +957,10 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     const bool* mitred = rails.mitred;
     const bool closed = rails.closed;
     // An end takes the section the next round of its chain laid on their edge already, and the blend runs on
-    // past it over the neighbour's sections.
+    // past it over the neighbour's sections, `step` apart by the joint.
     const IwBSplineCurve* held[2] = {nullptr, nullptr};
     std::optional<Beyond> beyond[2];
-    const double span = closed ? 1.0 / c_SectionSpans : 0;
-    double step[2] = {span, span};
+    double step[2] = {0, 0};
     for (int k = 0; k < 2; ++k)
     {
         if (atSection[k].size() != 1 || mitred[k] || IsSeam(*atSection[k][0], *round))
@@ -920,43 +989,66 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *rails.contacts[0], *round->GetSurface());
     std::unique_ptr<IwBSplineSurface> blend;
     bool swappedBlend = false;
-    for (const bool swapped : {false, true})
+    // Swept through `spans` evenly spaced sections: false where the sweep fails; `missed` where the blend
+    // misses its faces. The steps by a joint stay those both rounds there share.
+    bool missed = true;
+    const auto sweep = [&](int spans)
     {
-        swappedBlend = swapped;
-        BlendSweeper blendSweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
-        std::optional<BlendSweeper> next[2];
-        IwSurfaceSweeper* past[2] = {nullptr, nullptr};
+        const double span = closed ? 1.0 / spans : 0;
+        double spanStep[2] = {span, span};
         for (int k = 0; k < 2; ++k)
             if (beyond[k])
-                past[k] = &next[k].emplace(beyond[k]->sides[swapped ? 1 : 0], beyond[k]->sides[swapped ? 0 : 1],
-                                           continuity, bulge, std::nullopt);
-        const double reach[2] = {c_OverlapSpans * step[0], c_OverlapSpans * step[1]};
-        RoundSweeper sweeper(blendSweeper, held, past, reach, closed);
-        sweeper.SetSectionParameters(SectionParameters(sides, step));
-        IwBSplineSurface* surface = nullptr;
-        if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
-            return false;
-        blend.reset(surface);
-        if ((step[0] > 0 || step[1] > 0) &&
-            blend->TrimWithDomain({blend->GetNaturalUVDomain().u, {0, 1}}) != IW_SUCCESS)
-            return false;
-        const IwExtent2d domain = blend->GetNaturalUVDomain();
-        IwVector3d normal;
-        if (blend->EvaluateNormal({swapped ? domain.u.max : domain.u.min, (domain.v.min + domain.v.max) / 2}, normal) !=
-            IW_SUCCESS)
-            return false;
-        if (BasePoint3D<double>{normal.x, normal.y, normal.z}.Dot(*before) > 0)
+                spanStep[k] = step[k];
+        const std::vector<double> parameters = SectionParameters(sides, spanStep, spans);
+        for (const bool swapped : {false, true})
         {
-            std::vector<IwBSplineCurve*> made;
-            if (sweeper.SweepProfile(*GetIwContext(), {0.0, 1.0}, made) != IW_SUCCESS || made.size() != 2)
+            swappedBlend = swapped;
+            BlendSweeper blendSweeper(sides[swapped ? 1 : 0], sides[swapped ? 0 : 1], continuity, bulge, std::nullopt);
+            std::optional<BlendSweeper> next[2];
+            IwSurfaceSweeper* past[2] = {nullptr, nullptr};
+            for (int k = 0; k < 2; ++k)
+                if (beyond[k])
+                    past[k] = &next[k].emplace(beyond[k]->sides[swapped ? 1 : 0], beyond[k]->sides[swapped ? 0 : 1],
+                                               continuity, bulge, std::nullopt);
+            const double reach[2] = {c_OverlapSpans * spanStep[0], c_OverlapSpans * spanStep[1]};
+            RoundSweeper sweeper(blendSweeper, held, past, reach, closed);
+            sweeper.SetSectionParameters(parameters);
+            IwBSplineSurface* surface = nullptr;
+            if (!before || sweeper.CreateRailSweep(*GetIwContext(), surface) != IW_SUCCESS)
                 return false;
-            sections[0].reset(made[0]);
-            sections[1].reset(made[1]);
-            break;
+            blend.reset(surface);
+            if ((spanStep[0] > 0 || spanStep[1] > 0) &&
+                blend->TrimWithDomain({blend->GetNaturalUVDomain().u, {0, 1}}) != IW_SUCCESS)
+                return false;
+            const IwExtent2d domain = blend->GetNaturalUVDomain();
+            IwVector3d normal;
+            if (blend->EvaluateNormal({swapped ? domain.u.max : domain.u.min, (domain.v.min + domain.v.max) / 2},
+                                      normal) != IW_SUCCESS)
+                return false;
+            if (BasePoint3D<double>{normal.x, normal.y, normal.z}.Dot(*before) > 0)
+            {
+                const double borders[2] = {swapped ? domain.u.max : domain.u.min, swapped ? domain.u.min : domain.u.max};
+                std::vector<IwBSplineCurve*> made;
+                if (sweeper.SweepProfile(*GetIwContext(), {0.0, 1.0}, made) != IW_SUCCESS || made.size() != 2)
+                    return false;
+                sections[0].reset(made[0]);
+                sections[1].reset(made[1]);
+                // The spans by a joint are not checked: the sections there are those both rounds share, so
+                // more sections the round's own way would part the two blends, and the section the neighbour
+                // laid at the joint, not their count, sets how the blend meets its faces there.
+                const IwExtent1d checked{beyond[0] ? c_OverlapSpans * step[0] : 0,
+                                         beyond[1] ? 1 - c_OverlapSpans * step[1] : 1};
+                missed = !MeetsItsFaces(*blend, sides, borders, parameters, checked);
+                return true;
+            }
+            blend.reset();
         }
-        blend.reset();
-    }
-    if (!blend)
+        return false;
+    };
+    for (int spans = c_SectionSpans; missed && spans <= c_MostSectionSpans; spans *= 2)
+        if (!sweep(spans))
+            return false;
+    if (missed || !blend)
         return false;
     for (int k = 0; k < 2; ++k)
     {

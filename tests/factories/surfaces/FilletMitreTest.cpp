@@ -15,6 +15,7 @@
 #include "platform/kernel/IwCurveLength.h"
 #include "platform/kernel/IwFilletDefinitions.h"
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -954,8 +955,10 @@ TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
     // pieces' finer basis: on the first, a star's piece, whose directions run 9 degrees apart along its side,
     // missed the curvature across by a quarter of the allowance next to the side's middle). In G3 nothing is made (the cusp's
     // piece and the star's pieces by so sharp a corner miss the curvature's rate), and nothing must be rather
-    // than a corner of lower continuity; nor in G1 (the plate fill fails by such corners). Whatever is made
-    // is valid, meets its faces and its neighbours within 0.1 degree and does not fold.
+    // than a corner of lower continuity; nor in G1 (the plate fill fails by such corners, and a piece smooth
+    // at the corner where a blend crosses the face across the neighbouring side has there that face's tangent
+    // plane, 0.15 to 0.17 degrees from the blend's). Whatever is made is valid, meets its faces and its
+    // neighbours within 0.1 degree and does not fold.
     const double radius = 0.1, top = 10, height = 5;
     for (const double lean : {0.1, 0.03})
     {
@@ -986,6 +989,31 @@ TEST_F(FilletMitreTest, CornerPatchesWithASharpCornerFromTwoToNineDegrees)
                 EXPECT_LT(figures.joint, 0.1);
                 EXPECT_LT(FoldAngle(shape), 45);
             }
+    }
+}
+
+TEST_F(FilletMitreTest, ABlendRoundAFrustumsRimMeetsItsFacesBetweenItsSections)
+{
+    // The top rim of a frustum of radius 10, 5 high, its wall leaning out going down, rounded all the way
+    // round at r = 0.1. Through 24 sections the G1 blend's border strays off the contact between them, and at
+    // the lean of 0.03 its normal at the contact's points lay 0.1017 degrees from the top's while the blend
+    // was reported made; swept again through more sections where it misses, it meets both faces within the
+    // allowance, as it does at the steeper lean and in G2 through 24.
+    const double radius = 0.1, top = 10, height = 5;
+    for (const auto& [lean, continuity] : {std::pair{0.03, 1}, {0.1, 1}, {0.03, 2}})
+    {
+        SCOPED_TRACE(testing::Message() << "lean " << lean << ", G" << continuity);
+        const TopoDS_Shape frustum = BRepPrimAPI_MakeCone(top + lean * height, top, height).Shape();
+        const MitreModel model = MakeMitreModel(frustum, [&](const gp_Pnt& a, const gp_Pnt& b)
+                                                { return std::abs(a.Z() - height) < 1e-7 && std::abs(b.Z() - height) < 1e-7; });
+        ASSERT_EQ(model.edges.size(), 1u);
+        const wchar_t* sections[] = {L"G1", L"G2"};
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet(model.edges, radius, sections[continuity - 1]));
+        ASSERT_EQ(created.size(), 1u);
+        const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        EXPECT_LT(MeasureMitres(shape, 1e-4 * radius).angle, 0.1);
+        EXPECT_LT(SeamAngle(shape).first, 0.1);
     }
 }
 
