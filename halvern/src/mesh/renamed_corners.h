@@ -10,8 +10,9 @@
 #include <cstdint>
 
 // The mesh's edges, nume and face_edges are a table of its faces before
-// the corners of the listed faces (repeats allowed) were renamed, from the
-// listed vertices to themselves or to new vertices from old_numv on.
+// some corners at the listed vertices were renamed to new vertices (from
+// old_numv on); faces lists every face at a listed vertex before the
+// renaming, renamed or not (repeats allowed).
 // Leaves the mesh as tri_mesh_sort_faces (no face map),
 // tri_mesh_build_vertex_faces and tri_mesh_build_edges_pruned would: the
 // edges no renamed vertex ends are kept, the sides at renamed vertices
