@@ -80,6 +80,8 @@ private:
             for (int k = 0; k < 3; ++k)
             {
                 const int32_t a = m_->faces[f][k], b = m_->faces[f][(k + 1) % 3];
+                if (a < 0 || b < 0 || a >= m_->numv || b >= m_->numv)
+                    return false;
                 if (m_->face_edges[f][k] != m_->nume && at_renamed(a, b))
                     added_.push_back(side_key(a, b));
             }
