@@ -7,6 +7,7 @@
 #include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
+#include "mesh/renamed_corners.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
@@ -236,12 +237,22 @@ bool cut(tri_mesh* w)
         return false;
     cut_plan plan;
     lib_array<double> ends;
+    const int32_t uncut_numv = w->numv;
     if (!plan_cut(w, nce, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
         return false;
     lib_free(w->face_quads);
     w->face_quads = nullptr;
-    if (tri_mesh_sort_faces(w, nullptr) != 0 || tri_mesh_build_vertex_faces(w) != 0 ||
-        tri_mesh_build_edges_pruned(w) == TOPO_FAILED)
+    // The input's edge table goes through the renaming: only the sides of
+    // the cut vertices' fans are keyed again.
+    lib_array<int32_t> fan_faces, cut_vertices;
+    if (!fan_faces.resize(plan.faces.size()) || !cut_vertices.resize(plan.vertices.size()))
+        return false;
+    for (size_t i = 0; i < plan.faces.size(); ++i)
+        fan_faces[i] = plan.faces[i].face;
+    for (size_t i = 0; i < plan.vertices.size(); ++i)
+        cut_vertices[i] = plan.vertices[i].vertex;
+    if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
+                               uncut_numv))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);

@@ -784,6 +784,79 @@ enum class part_tables
     failed,
 };
 
+// The quads' triangles as the full build finds them (into quad_tris, which
+// the caller has released), with per face the side that is its quad's
+// diagonal (or -1) and the diagonals' ends.
+struct quad_diagonals
+{
+    lib_array<int8_t> side;
+    lib_array<std::array<int32_t, 2>> ends;
+
+    // not_served for a quad whose triangles are missing or a triangle of
+    // two quads' diagonals.
+    part_tables find(tri_mesh* mesh)
+    {
+        const uint64_t nq = hvec_size(mesh->quads);
+        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
+            (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
+            return part_tables::failed;
+        face_runs runs;
+        if (nq > 0 && !runs.build(mesh))
+            return part_tables::failed;
+        for (uint64_t q = 0; q < nq; ++q)
+        {
+            int32_t* d = ends[q].data();
+            quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, runs);
+            if (mesh->quad_tris[q][0] < 0 || mesh->quad_tris[q][1] < 0)
+                return part_tables::not_served;
+            for (const int32_t t : mesh->quad_tris[q])
+            {
+                const int k = std::max(side_of(mesh->faces[t], d[0], d[1]), side_of(mesh->faces[t], d[1], d[0]));
+                if (k < 0 || side[size_t(t)] >= 0)
+                    return part_tables::not_served;
+                side[size_t(t)] = int8_t(k);
+            }
+        }
+        return part_tables::read;
+    }
+};
+
+// The rest of the pruned build's tables once edges, nume and face_edges
+// are known to be the mesh's sides less its quads' diagonals: the keys must
+// ascend, no edge may join a diagonal's ends, and no vertex come near the
+// neighbour limit (the full build counts the diagonals, and says so);
+// otherwise not_served.
+part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads)
+{
+    const int32_t nume = mesh->nume;
+    for (int32_t e = 1; e < nume; ++e)
+        if (!(mesh->edges[e - 1][0] < mesh->edges[e][0] ||
+              (mesh->edges[e - 1][0] == mesh->edges[e][0] && mesh->edges[e - 1][1] < mesh->edges[e][1])))
+            return part_tables::not_served;
+    mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    if (!mesh->edge_faces)
+        return part_tables::failed;
+    tri_mesh_fill_edge_faces(mesh);
+    edge_rows rows;
+    lib_array<int32_t> smaller;
+    if (!rows.build(mesh) || !smaller.resize(size_t(mesh->numv), 0))
+        return part_tables::failed;
+    for (const auto& d : quads.ends)
+        if (rows.find_side(d[0], d[1]) >= 0)
+            return part_tables::not_served;
+    for (int32_t e = 0; e < nume; ++e)
+        ++smaller[size_t(mesh->edges[e][0])], ++smaller[size_t(mesh->edges[e][1])];
+    for (const auto& d : quads.ends)
+        ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
+    if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
+        return part_tables::not_served;
+    if (build_vert_verts(mesh, rows) != 0)
+        return part_tables::failed;
+    set_polygon_flags(mesh);
+    mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
+    return part_tables::read;
+}
+
 // The pruned build's tables of a part (part face i is source face faces[i],
 // its vertices numbered in the source's order) read off the source's
 // current table.  The part's edges are the sides of its faces less the
@@ -814,30 +887,12 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     part->vert_verts = nullptr;
     part->quad_tris = nullptr;
     part->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(nf) * sizeof(int32_t[3])));
-    const uint64_t nq = hvec_size(part->quads);
-    lib_array<int8_t> diagonal_side; // per part face, its quad's diagonal among its sides, or -1
-    lib_array<std::array<int32_t, 2>> diagonals;
-    if (!part->face_edges || !diagonal_side.resize(size_t(nf), -1) || !diagonals.resize(nq) ||
-        (nq > 0 && !(part->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
+    quad_diagonals quads;
+    if (!part->face_edges)
         return part_tables::failed;
-    // The quads' triangles as the full build finds them.
-    face_runs runs;
-    if (nq > 0 && !runs.build(part))
-        return part_tables::failed;
-    for (uint64_t q = 0; q < nq; ++q)
-    {
-        int32_t* d = diagonals[q].data();
-        quad_find_tris_by(part->quads[q], part->quad_tris[q], d, runs);
-        if (part->quad_tris[q][0] < 0 || part->quad_tris[q][1] < 0)
-            return part_tables::not_served;
-        for (const int32_t t : part->quad_tris[q])
-        {
-            const int k = std::max(side_of(part->faces[t], d[0], d[1]), side_of(part->faces[t], d[1], d[0]));
-            if (k < 0 || diagonal_side[size_t(t)] >= 0)
-                return part_tables::not_served;
-            diagonal_side[size_t(t)] = int8_t(k);
-        }
-    }
+    if (const part_tables found = quads.find(part); found != part_tables::read)
+        return found;
+    const lib_array<int8_t>& diagonal_side = quads.side;
     // The source edges the sides name, marked, then numbered in order.
     const int32_t pruned = source->nume;
     lib_array<int32_t> index;
@@ -869,8 +924,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         if (e == 0)
             e = nume++;
     part->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
-    part->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
-    if (!part->edges || !part->edge_faces)
+    if (!part->edges)
         return part_tables::failed;
     part->nume = nume;
     for (int32_t e = 0; e < nume; ++e)
@@ -891,31 +945,54 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             key[0] = std::min(a, b), key[1] = std::max(a, b);
             part->face_edges[i][k] = e;
         }
-    for (int32_t e = 1; e < nume; ++e)
-        if (!(part->edges[e - 1][0] < part->edges[e][0] ||
-              (part->edges[e - 1][0] == part->edges[e][0] && part->edges[e - 1][1] < part->edges[e][1])))
-            return part_tables::not_served;
-    tri_mesh_fill_edge_faces(part);
-    edge_rows rows;
-    lib_array<int32_t> smaller, count;
-    if (!rows.build(part) || !smaller.resize(size_t(part->numv), 0))
-        return part_tables::failed;
-    for (const auto& d : diagonals)
-        if (rows.find_side(d[0], d[1]) >= 0)
-            return part_tables::not_served;
-    // The full build counts the diagonals among the neighbours: a vertex
-    // near the limit is left to it, which says so.
-    for (int32_t e = 0; e < nume; ++e)
-        ++smaller[size_t(part->edges[e][0])], ++smaller[size_t(part->edges[e][1])];
-    for (const auto& d : diagonals)
-        ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
-    if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
+    return complete_read_tables(part, quads);
+}
+
+// The pruned build's tables of a mesh whose edges, nume and face_edges were
+// carried over from an earlier table of it (its faces since sorted, some
+// corners renamed): each side is checked to name the edge of its ends, or
+// nume exactly where it is its quad's diagonal, every edge to be some
+// side's, then the rest is read as for a part.  not_served, the tables left
+// for the full build, where a check fails or the build would say more than
+// its tables (the orientation line it logs).
+part_tables carried_tables_checked(tri_mesh* mesh)
+{
+    const int32_t nf = mesh->numf, nume = mesh->nume;
+    if (log_level != 0 || !mesh->edges || !mesh->face_edges || nume <= 0 || nf == 0 || mesh->numv == 0 ||
+        mesh->kind > 3 || shvec_size(mesh->ngons) > 0 || mesh->edge_curves || mesh->edge_hash)
         return part_tables::not_served;
-    if (build_vert_verts(part, rows) != 0)
+    lib_free(mesh->edge_faces);
+    vertex_lists_free(mesh->vert_verts);
+    lib_free(mesh->quad_tris);
+    mesh->edge_faces = nullptr;
+    mesh->vert_verts = nullptr;
+    mesh->quad_tris = nullptr;
+    quad_diagonals quads;
+    if (const part_tables found = quads.find(mesh); found != part_tables::read)
+        return found;
+    lib_array<uint8_t> named;
+    if (!named.resize(size_t(nume), 0))
         return part_tables::failed;
-    set_polygon_flags(part);
-    part->flags = (part->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
-    return part_tables::read;
+    for (int32_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
+            const int32_t e = mesh->face_edges[f][k];
+            if (a == b)
+                return part_tables::not_served;
+            if (k == quads.side[size_t(f)])
+            {
+                if (e != nume)
+                    return part_tables::not_served;
+                continue;
+            }
+            if (e < 0 || e >= nume || mesh->edges[e][0] != std::min(a, b) || mesh->edges[e][1] != std::max(a, b))
+                return part_tables::not_served;
+            named[size_t(e)] = 1;
+        }
+    if (std::find(named.begin(), named.end(), 0) != named.end())
+        return part_tables::not_served;
+    return complete_read_tables(mesh, quads);
 }
 } // namespace
 
@@ -956,6 +1033,15 @@ bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, co
     const part_tables read = part_tables_from_source(part, source, faces);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
+}
+
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh)
+{
+    if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
+        return false;
+    const part_tables read = carried_tables_checked(mesh);
+    return read == part_tables::read ||
+           (read == part_tables::not_served && build_edges(mesh, 1, true, true) != TOPO_FAILED);
 }
 
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh)

@@ -1,9 +1,11 @@
 // Edge table, topology classification, canonical face order and quads.
 #include "conversion/neighbour_prune.h"
+#include "conversion/vertex_split.h"
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
 #include "mesh/mesh_edges.h"
+#include "mesh/renamed_corners.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
@@ -214,6 +216,92 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
         EXPECT_TRUE(same_bits(part->face_flags, own->face_flags, size_t(own->numf)));
         EXPECT_EQ(lists(part.get()), lists(own.get()));
         EXPECT_EQ(part->flags & (TM_EDGES | TM_STALE_NBRS), own->flags & (TM_EDGES | TM_STALE_NBRS));
+    }
+}
+
+// A mesh whose table went through a renaming of some corners (a slit cut
+// along a grid line, its upper side given new vertices) ends with the bits
+// the sort, the face lists and the pruned build give it afresh: by the
+// carried table for a slit through quads or through one triangle of a quad
+// alone, by the full build where the table kept its diagonals or the faces
+// of a renamed vertex are missing from the list.
+TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
+{
+    constexpr int32_t n = 6;
+    const auto lists = [](int32_t** l, int32_t count)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; l && v < count; ++v)
+            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
+        return out;
+    };
+    const auto same_bits = [](const void* a, const void* b, size_t bytes)
+    { return bytes == 0 || (a && b && std::memcmp(a, b, bytes) == 0); };
+    struct row
+    {
+        const char* name;
+        bool pruned_source, list_every_face, half_quad;
+    };
+    for (const row& r : {row{"a slit through quads", true, true, false}, row{"diagonals kept", false, true, false},
+                         row{"a vertex's faces not listed", true, false, false},
+                         row{"one triangle of a quad", true, true, true}})
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_grid(n);
+        set_grid_quads(m.get(), n);
+        // Square 7 stays two plain triangles, its diagonal an edge.
+        std::memmove(m->quads[7], m->quads[8], sizeof(int32_t[4]) * size_t(n * n - 8));
+        hvec_set_size(m->quads, uint64_t(n * n - 1));
+        ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+        ASSERT_GE(r.pruned_source ? tri_mesh_build_edges_pruned(m.get()) : tri_mesh_build_edges(m.get(), 0), 0);
+        ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+        ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+        // Line j = 3 from i = 1 to 4: the faces above it go to new vertices.
+        const int32_t old_numv = m->numv;
+        std::vector<int32_t> fan_faces, vertices;
+        ASSERT_TRUE(grow_vertex_arrays(m.get(), old_numv + 4));
+        for (int32_t i = 1; i <= 4; ++i)
+        {
+            const int32_t v = 3 * (n + 1) + i, w = old_numv + i - 1;
+            std::vector<int32_t> fan;
+            for (uint64_t k = 0; k < shvec_size(m->vert_faces[v]); ++k)
+            {
+                const int32_t* f = m->faces[m->vert_faces[v][k]];
+                if (std::max({f[0], f[1], f[2]}) > 3 * (n + 1) + n)
+                    fan.push_back(m->vert_faces[v][k]);
+            }
+            // Only one triangle of a square at (1, 3).
+            if (r.half_quad && i == 1)
+                fan.resize(1);
+            copy_vertex(m.get(), v, w);
+            move_fan(m.get(), fan.data(), fan.size(), v, w);
+            if (r.list_every_face || i < 4)
+                fan_faces.insert(fan_faces.end(), m->vert_faces[v], m->vert_faces[v] + shvec_size(m->vert_faces[v]));
+            vertices.push_back(v);
+        }
+        m->numv = old_numv + 4;
+        lib_free(m->face_quads);
+        m->face_quads = nullptr;
+        mesh_ptr own(tri_mesh_clone(m.get()));
+        ASSERT_TRUE(own);
+        const bool built = tri_mesh_sort_faces(own.get(), nullptr) == 0 &&
+                           tri_mesh_build_vertex_faces(own.get()) == 0 &&
+                           tri_mesh_build_edges_pruned(own.get()) != TOPO_FAILED;
+        ASSERT_EQ(tri_mesh_sort_renamed(m.get(), fan_faces.data(), fan_faces.size(), vertices.data(),
+                                        vertices.size(), old_numv),
+                  built);
+        if (!built)
+            continue;
+        EXPECT_TRUE(same_bits(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)));
+        ASSERT_EQ(m->nume, own->nume);
+        EXPECT_TRUE(same_bits(m->edges, own->edges, sizeof(int32_t[2]) * size_t(own->nume)));
+        EXPECT_TRUE(same_bits(m->edge_faces, own->edge_faces, sizeof(int32_t[2]) * size_t(own->nume)));
+        EXPECT_TRUE(same_bits(m->face_edges, own->face_edges, sizeof(int32_t[3]) * size_t(own->numf)));
+        EXPECT_TRUE(same_bits(m->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)));
+        EXPECT_TRUE(same_bits(m->face_flags, own->face_flags, size_t(own->numf)));
+        EXPECT_EQ(lists(m->vert_verts, m->numv), lists(own->vert_verts, own->numv));
+        EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+        EXPECT_EQ(m->flags, own->flags);
     }
 }
 

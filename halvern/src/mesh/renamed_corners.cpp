@@ -1,0 +1,202 @@
+#include "mesh/renamed_corners.h"
+
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
+#include "runtime/alloc.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace
+{
+using key = std::array<int32_t, 2>;
+
+key side_key(int32_t a, int32_t b)
+{
+    return {std::min(a, b), std::max(a, b)};
+}
+
+bool before(const int32_t* a, const key& b)
+{
+    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+}
+
+// The place rotate_canonical turns to the front.
+int canonical_start(const int32_t* v)
+{
+    int first = 0;
+    for (int i = 1; i < 3; ++i)
+        if (uint32_t(v[i]) < uint32_t(v[first]))
+            first = i;
+    return first;
+}
+
+// The carry up to the face sort: the edges no renamed vertex ends, the
+// renamed sides' keys merged in, and each face's row of face_edges
+// renumbered and turned as the sort will turn its face.  A side whose edge
+// cannot be told gets -1, which the check after the sort refuses.  False,
+// the tables left for the full build, where there is no table to carry or
+// it does not fit; memory running out is told by out_of_memory.
+class renamed_table
+{
+public:
+    explicit renamed_table(tri_mesh* m) : m_(m) {}
+
+    bool carry(const int32_t* faces, size_t nfaces, const int32_t* vertices, size_t nvertices, int32_t old_numv)
+    {
+        const int32_t numv = m_->numv, old_ne = m_->nume;
+        if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || old_ne <= 0 || old_numv > numv ||
+            !renamed_.resize(size_t(numv), 0))
+            return false;
+        std::fill(renamed_.begin() + old_numv, renamed_.end(), 1);
+        for (size_t i = 0; i < nvertices; ++i)
+            if (vertices[i] >= 0 && vertices[i] < numv)
+                renamed_[size_t(vertices[i])] = 1;
+        if (!sides_at_renamed(faces, nfaces) || !merge())
+            return false;
+        renumber_rows();
+        return true;
+    }
+
+    bool out_of_memory() const { return out_of_memory_; }
+
+private:
+    bool at_renamed(int32_t a, int32_t b) const { return renamed_[size_t(a)] || renamed_[size_t(b)]; }
+
+    // Keys of the listed faces' sides at renamed vertices, sorted and
+    // repeat-free; a side that was its quad's diagonal stays one.
+    bool sides_at_renamed(const int32_t* faces, size_t nfaces)
+    {
+        if (!added_.reserve(3 * nfaces))
+            return out_of_memory_ = true, false;
+        for (size_t i = 0; i < nfaces; ++i)
+        {
+            const int32_t f = faces[i];
+            if (f < 0 || f >= m_->numf)
+                return false;
+            for (int k = 0; k < 3; ++k)
+            {
+                const int32_t a = m_->faces[f][k], b = m_->faces[f][(k + 1) % 3];
+                if (a < 0 || b < 0 || a >= m_->numv || b >= m_->numv)
+                    return false;
+                if (m_->face_edges[f][k] != m_->nume && at_renamed(a, b))
+                    added_.push_back(side_key(a, b));
+            }
+        }
+        std::sort(added_.begin(), added_.end());
+        added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
+        return true;
+    }
+
+    // The kept edges keep their order, the added keys go between them:
+    // edge_map_[e] = the new index of old edge e (-1 when it ends at a
+    // renamed vertex), edge_map_[old nume] = the new nume.
+    bool merge()
+    {
+        const int32_t old_ne = m_->nume;
+        if (!edge_map_.resize(size_t(old_ne) + 1))
+            return out_of_memory_ = true, false;
+        int32_t kept = 0;
+        for (int32_t e = 0; e < old_ne; ++e)
+        {
+            const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
+            if (lo < 0 || hi < 0 || lo >= m_->numv || hi >= m_->numv)
+                return false;
+            edge_map_[size_t(e)] = at_renamed(lo, hi) ? -1 : kept++;
+        }
+        const int32_t ne = kept + int32_t(added_.size());
+        auto* edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(ne, 1)) * sizeof(int32_t[2])));
+        if (!edges)
+            return out_of_memory_ = true, false;
+        int32_t out = 0;
+        size_t j = 0;
+        for (int32_t e = 0; e < old_ne; ++e)
+        {
+            if (edge_map_[size_t(e)] < 0)
+                continue;
+            for (; j < added_.size() && !before(m_->edges[e], added_[j]); ++j, ++out)
+                edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
+            edges[out][0] = m_->edges[e][0], edges[out][1] = m_->edges[e][1];
+            edge_map_[size_t(e)] = out++;
+        }
+        for (; j < added_.size(); ++j, ++out)
+            edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
+        edge_map_[size_t(old_ne)] = ne;
+        lib_free(m_->edges);
+        m_->edges = edges;
+        m_->nume = ne;
+        return true;
+    }
+
+    int32_t find(int32_t a, int32_t b) const
+    {
+        const key k = side_key(a, b);
+        const int32_t(*first)[2] = m_->edges;
+        const auto it = std::lower_bound(first, first + m_->nume, k,
+                                         [](const int32_t* e, const key& x) { return before(e, x); });
+        return it != first + m_->nume && (*it)[0] == k[0] && (*it)[1] == k[1] ? int32_t(it - first) : -1;
+    }
+
+    void renumber_rows()
+    {
+        const uint32_t mark = uint32_t(edge_map_.size() - 1);
+        for (int32_t f = 0; f < m_->numf; ++f)
+        {
+            int32_t* row = m_->face_edges[f];
+            const int32_t* v = m_->faces[f];
+            for (int k = 0; k < 3; ++k)
+            {
+                const uint32_t e = uint32_t(row[k]);
+                int32_t to = e <= mark ? edge_map_[e] : -1;
+                if (to < 0 && e < mark)
+                    to = find(v[k], v[(k + 1) % 3]);
+                row[k] = to;
+            }
+            std::rotate(row, row + canonical_start(v), row + 3);
+        }
+    }
+
+    tri_mesh* m_;
+    lib_array<uint8_t> renamed_;
+    lib_array<key> added_;
+    lib_array<int32_t> edge_map_;
+    bool out_of_memory_ = false;
+};
+
+// face_edges rows moved as their faces moved: row f to face_map[f].
+bool move_rows(tri_mesh* m, const lib_array<int32_t>& face_map)
+{
+    auto* rows = static_cast<int32_t(*)[3]>(lib_malloc(size_t(m->numf) * sizeof(int32_t[3])));
+    if (!rows)
+        return false;
+    for (int32_t f = 0; f < m->numf; ++f)
+        std::memcpy(rows[face_map[size_t(f)]], m->face_edges[f], sizeof(int32_t[3]));
+    lib_free(m->face_edges);
+    m->face_edges = rows;
+    return true;
+}
+} // namespace
+
+bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
+                           size_t nvertices, int32_t old_numv)
+{
+    renamed_table table(mesh);
+    const bool carried = table.carry(faces, nfaces, vertices, nvertices, old_numv);
+    if (table.out_of_memory())
+        return false;
+    lib_array<int32_t> face_map;
+    if (!face_map.resize(size_t(mesh->numf)))
+        return false;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        face_map[size_t(f)] = f;
+    if (tri_mesh_sort_faces(mesh, face_map.data()) != 0)
+        return false;
+    if (carried && !move_rows(mesh, face_map))
+        return false;
+    if (tri_mesh_build_vertex_faces(mesh) != 0)
+        return false;
+    return carried ? tri_mesh_build_carried_edges_pruned(mesh) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
+}

@@ -1,0 +1,23 @@
+// The tables of a mesh after the corners of a few faces were renamed (a cut
+// giving vertices new copies), carried over instead of rebuilt: on a large
+// mesh only the sides at the renamed vertices change, while a rebuild sorts
+// every side again.
+#pragma once
+
+#include "halvern.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The mesh's edges, nume and face_edges are a table of its faces before
+// some corners at the listed vertices were renamed to new vertices (from
+// old_numv on); faces lists every face at a listed vertex before the
+// renaming, renamed or not (repeats allowed).
+// Leaves the mesh as tri_mesh_sort_faces (no face map),
+// tri_mesh_build_vertex_faces and tri_mesh_build_edges_pruned would: the
+// edges no renamed vertex ends are kept, the sides at renamed vertices
+// keyed again and merged in, and the result is checked side by side, the
+// full build taken wherever a check fails.  False when memory runs out or
+// a build fails.
+bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
+                           size_t nvertices, int32_t old_numv);
