@@ -59,7 +59,9 @@ public:
     // The tight box of the faces (of the edges and vertices when there are no faces).
     IwStatus CalcBoundingBox(IwExtent3d& box) const;
     // A box that holds the faces within their tolerances, from the control points of the
-    // faces' stretches of surface: quick, but up to a few percent larger than the tight one.
+    // faces' stretches of surface over their trims' parameter rectangles: quick (the B-rep is
+    // converted only where its records cannot tell it), but up to a few percent larger than the
+    // tight one.
     IwStatus CalcLooseBoundingBox(IwExtent3d& box) const;
     // A box sure to hold the tight one, from the B-rep's own records without converting it: where every
     // face lies on a plane, cylinder or cone (whose tight box is that of its edges), the box of the edges'

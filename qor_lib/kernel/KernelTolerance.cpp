@@ -69,9 +69,9 @@ namespace
 // box holds the vertices and lies inside the edge box and the loose box, and every diagonal from 1
 // up to where the size-scaled tolerance passes the model tolerance gives the model tolerance. The
 // tight box searches each surface for its extremes, which costs far more than the operations that
-// ask; the loose box converts the B-rep, which the edge box, where it can be had, does not. Each box holds
-// the vertices: where their box is past that range already, so is every other, and only the tight one
-// tells the tolerance.
+// ask; neither the edge box, tried first where it can be had, nor the loose box converts the B-rep
+// (the loose box does only where its records cannot tell it). Each box holds the vertices: where
+// their box is past that range already, so is every other, and only the tight one tells the tolerance.
 double WholeBRepTolerance(const IwBrep& brep)
 {
     IwTArray<IwVertex*> vertices;

@@ -2,6 +2,7 @@
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctFaceBound.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctRecordLooseBox.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -227,6 +228,9 @@ IwStatus IwBrep::CalcLooseBoundingBox(IwExtent3d& box) const
         return IW_ERR_GENERAL;
     try
     {
+        Bnd_Box own;
+        if (OcctRecordLooseBox(m_faces, m_edges, m_vertices, m_tolerance, own))
+            return ExtentFromOcctBox(own, box);
         return ShapeAndVertexBox(CachedOcctShape(*this)->shape, m_vertices, false, box);
     }
     catch (const Standard_Failure&)

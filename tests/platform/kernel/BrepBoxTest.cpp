@@ -144,3 +144,46 @@ TEST(BrepBox, TheEdgeBoxHoldsTheTightBoxAndIsGivenOnlyWhereEdgesBoundTheFaces)
     }
     EXPECT_GE(given, 3);
 }
+
+// The loose box comes from the B-rep's own records (each face's surface over its trims' parameter
+// rectangle) without converting the B-rep: it holds the tight box, and it is no wider than the box of the
+// converted shape's faces (OCCT's loose box) beyond the tolerances, so that a size-relative tolerance
+// decided from it is decided as from that one.
+TEST(BrepBox, TheLooseBoxFromTheRecordsHoldsTheTightBoxAndIsTheConvertedOnesSize)
+{
+    std::vector<std::pair<std::string, TopoDS_Shape>> shapes = {
+        {"box", BRepPrimAPI_MakeBox(gp_Pnt(-1, 2, 3), 105, 55, 2).Shape()},
+        {"cylinder", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(1, 1, 1)), 1.5, 4).Shape()},
+        {"half cone", BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 3, 1, 2, M_PI).Shape()},
+        {"sphere", BRepPrimAPI_MakeSphere(gp_Pnt(1, -2, 0.5), 2).Shape()},
+        {"quarter torus", BRepPrimAPI_MakeTorus(gp_Ax2(), 3, 1, M_PI / 2).Shape()},
+    };
+    const std::filesystem::path folder = SharedModelsFolder();
+    if (!folder.empty())
+        for (const auto& model : ReadSharedModels(folder))
+            shapes.push_back(model);
+    for (const auto& [name, shape] : shapes)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shape, 0.001));
+        ASSERT_NE(brep, nullptr) << name;
+        IwExtent3d loose, tight, converted;
+        ASSERT_EQ(brep->CalcLooseBoundingBox(loose), IW_SUCCESS) << name;
+        ASSERT_EQ(brep->CalcBoundingBox(tight), IW_SUCCESS) << name;
+        Bnd_Box occt;
+        BRepBndLib::Add(CachedOcctShape(*brep)->shape, occt, false);
+        ASSERT_EQ(ExtentFromOcctBox(occt, converted), IW_SUCCESS) << name;
+        double widest = brep->GetTolerance();
+        IwTArray<IwEdge*> edges;
+        brep->GetEdges(edges);
+        for (const IwEdge* edge : edges)
+            widest = std::max(widest, edge->GetTolerance());
+        const double slack = 2 * widest + 1e-6;
+        for (double IwPoint3d::*axis : {&IwPoint3d::x, &IwPoint3d::y, &IwPoint3d::z})
+        {
+            EXPECT_LE(loose.min.*axis, tight.min.*axis) << name;
+            EXPECT_GE(loose.max.*axis, tight.max.*axis) << name;
+            EXPECT_GE(loose.min.*axis, converted.min.*axis - slack) << name;
+            EXPECT_LE(loose.max.*axis, converted.max.*axis + slack) << name;
+        }
+    }
+}
