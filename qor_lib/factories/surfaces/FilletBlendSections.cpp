@@ -753,22 +753,26 @@ std::optional<IwVector3d> NormalAtFoot(const IwBSplineSurface& blend, const IwPo
 }
 
 // The blend meets the face of each side within the allowance at the contact's own points between its
-// sections (halfway along each span between the rail parameters `sections` within `checked`): there its
-// border strays off the contact, which it follows at the sections, and the normal at the contact's foot on
-// the blend turns with the blend's radius. Side k runs along the blend's border at `borders[k]`.
+// sections (halfway along each span between the rail parameters `sections`, and in the spans outside
+// `plain` at their quarters too): there its border strays off the contact, which it follows at the
+// sections, and the normal at the contact's foot on the blend turns with the blend's radius. Outside
+// `plain` (by a joint, where the blend runs on over its neighbour's sections, which need not continue its
+// own smoothly) the skinning rings from span to span, meeting the face about each span's middle and
+// missing it most toward the span's ends. Side k runs along the blend's border at `borders[k]`.
 bool MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], const double borders[2],
-                   const std::vector<double>& sections, const IwExtent1d& checked)
+                   const std::vector<double>& sections, const IwExtent1d& plain)
 {
+    static const std::vector<double> c_Middle = {0.5}, c_Quarters = {0.25, 0.5, 0.75};
     const double least = std::cos(c_ContactAllowance * M_PI / 180);
     for (int k = 0; k < 2; ++k)
     {
         const BlendSide& side = sides[k];
         const IwExtent1d interval = side.edge->GetInterval();
         for (std::size_t i = 0; i + 1 < sections.size(); ++i)
+            for (const double w : sections[i] < plain.min - 1e-12 || sections[i + 1] > plain.max + 1e-12 ? c_Quarters
+                                                                                                        : c_Middle)
             {
-                if (sections[i] < checked.min - 1e-12 || sections[i + 1] > checked.max + 1e-12)
-                    continue;
-                const double t = (sections[i] + sections[i + 1]) / 2;
+                const double t = sections[i] + w * (sections[i + 1] - sections[i]);
                 const double fraction = side.from + t * (side.to - side.from);
                 if (t <= 0 || t >= 1 || fraction <= 0 || fraction >= 1)
                     continue;
@@ -1033,12 +1037,12 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
                     return false;
                 sections[0].reset(made[0]);
                 sections[1].reset(made[1]);
-                // The spans by a joint are not checked: the sections there are those both rounds share, so
-                // more sections the round's own way would part the two blends, and the section the neighbour
-                // laid at the joint, not their count, sets how the blend meets its faces there.
-                const IwExtent1d checked{beyond[0] ? c_OverlapSpans * step[0] : 0,
-                                         beyond[1] ? 1 - c_OverlapSpans * step[1] : 1};
-                missed = !MeetsItsFaces(*blend, sides, borders, parameters, checked);
+                // The spans by a joint, where the sections are those both rounds share, are checked at their
+                // quarters too. More sections the round's own way leave them as they are (so that the two
+                // blends do not part), so a miss there fails the blend.
+                const IwExtent1d plain{beyond[0] ? c_OverlapSpans * step[0] : 0,
+                                       beyond[1] ? 1 - c_OverlapSpans * step[1] : 1};
+                missed = !MeetsItsFaces(*blend, sides, borders, parameters, plain);
                 return true;
             }
             blend.reset();

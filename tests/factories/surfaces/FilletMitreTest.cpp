@@ -428,12 +428,17 @@ std::optional<double> ShortestEdge(const Face& face)
 
 // Motor-c #17 of the shared models as a document B-rep (its sharp corner patches' solid); null where the
 // file does not hold it.
-CRefPtr<BRep> MotorC17()
+CRefPtr<BRep> SharedSolid(const std::string& file, const std::string& solidName)
 {
-    for (const auto& [name, solid] : occt_solids::ModelSolids("Motor-c.brep"))
-        if (name == "Motor-c.brep #17")
+    for (const auto& [name, solid] : occt_solids::ModelSolids(file))
+        if (name == solidName)
             return CreateBRep(FromOcctShape(*GetIwContext(), solid, 0.001), nullptr);
     return nullptr;
+}
+
+CRefPtr<BRep> MotorC17()
+{
+    return SharedSolid("Motor-c.brep", "Motor-c.brep #17");
 }
 
 } // namespace
@@ -839,11 +844,12 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     // The edges of the first face of each solid in G2 at a tenth of its shortest edge: what is made is valid,
     // its mitres lie on both blends and its blends meet their faces tangentially. Several faces' edges meet
     // beside sharp ones; others run in tangent chains of rounds, or all the way round a rim (Motor-c #8 and
-    // #12, mal_vis, solid), or out on faces their end sections would leave (Ball). One of Motor-c #17's corner
-    // patches has a cusp, where its sides leave a corner 1.7 degrees apart and the faces across cross at 63.
+    // #12, mal_vis, solid). One of Motor-c #17's corner patches has a cusp, where its sides leave a corner
+    // 1.7 degrees apart and the faces across cross at 63. Ball's blends miss their faces by their chain's
+    // joints and make nothing (ABlendThatMissesItsFacesByAJointOfItsChainMakesNothing).
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
-    std::set<std::string> blending = {"Ball.brep #1",       "MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4",
+    std::set<std::string> blending = {"MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4",
                                       "MODERN_Exhaust_1.brep #1", "Motor-c.brep #1",   "Motor-c.brep #2",
                                       "Motor-c.brep #4",    "Motor-c.brep #8",        "Motor-c.brep #9",
                                       "Motor-c.brep #11",   "Motor-c.brep #12",       "Motor-c.brep #13",
@@ -873,10 +879,10 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             EXPECT_LT(figures.angle, 0.1) << name;
             EXPECT_LT(SeamAngle(shape).first, 0.1) << name;
             EXPECT_LT(FoldAngle(shape), 45) << name;
-            // Ball's rounds meet at chain joints where their sections disagree and their rails run on past
-            // their far ends by different amounts a side: each blend swept on past a joint over its
-            // neighbour's rails as the neighbour lengthened them meets it within 0.004 degrees there (0.32
-            // with both sides of the neighbour taken at one fraction, 1 when each stopped at the joint).
+            // Where rounds meet at chain joints whose sections disagree, each blend swept on past a joint over
+            // its neighbour's rails as the neighbour lengthened them meets it there (Ball's within 0.004
+            // degrees, 0.32 with both sides of the neighbour taken at one fraction, 1 when each stopped at
+            // the joint; Ball's blends now miss their faces by the joints and are not made).
             EXPECT_LT(figures.joint, 0.1) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
@@ -889,6 +895,25 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     EXPECT_GT(mitred, 0);
     for (const std::string& name : blending)
         ADD_FAILURE() << name << " made no blend";
+}
+
+TEST_F(FilletMitreTest, ABlendThatMissesItsFacesByAJointOfItsChainMakesNothing)
+{
+    // Ball's first face at the shared-model row's radius: its rounds run in tangent chains whose sections at a
+    // joint disagree, and each blend, swept on past the joint over its neighbour's sections, rings from span
+    // to span by it: about each span's middle it meets its face, a quarter span from the joint it misses by
+    // 0.28 degrees, an eighth by 0.49. The sections there are those both rounds share, so more sections the
+    // round's own way cannot mend it, and nothing is made rather than a blend off its face (a check of the
+    // spans' middles only, or none by the joints, makes it). The plain round is made.
+    if (occt_solids::ModelFiles().empty())
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    const CRefPtr<BRep> brep = SharedSolid("Ball.brep", "Ball.brep #1");
+    ASSERT_TRUE(brep) << "Ball.brep #1 not found or not converted";
+    Face* face = brep->GetFaces().front().Get();
+    const std::optional<double> shortest = ShortestEdge(*face);
+    ASSERT_TRUE(shortest);
+    EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G2")).empty());
+    EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G1")).empty());
 }
 
 TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotFold)
