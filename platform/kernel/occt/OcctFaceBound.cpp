@@ -21,23 +21,6 @@ namespace
 // How often a piece reaching out of the box is halved both ways before the face is searched after all.
 constexpr int c_Splits = 3;
 
-// Surfaces whose loose box (BRepBndLib::Add: control points or closed forms, grown by the tolerances)
-// holds every point of the face and its edges; other kinds are sampled there, and always searched.
-bool LooseBoxHolds(GeomAbs_SurfaceType type)
-{
-    switch (type)
-    {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone:
-    case GeomAbs_Sphere:
-    case GeomAbs_Torus:
-    case GeomAbs_BezierSurface:
-    case GeomAbs_BSplineSurface: return true;
-    default: return false;
-    }
-}
-
 // Parameter-plane curves whose box BndLib_Add2dCurve::Add finds from closed forms or control points, so
 // that it holds the curve.
 bool CurveBoxHolds(const Handle(Geom2d_Curve)& curve)
@@ -156,7 +139,7 @@ bool PieceInside(const Handle(Geom_BezierSurface)& piece, const Bnd_Box& box, do
 OcctFaceBound::OcctFaceBound(const TopoDS_Face& face, bool pieces)
 {
     const BRepAdaptor_Surface surface(face, false);
-    m_holds = LooseBoxHolds(surface.GetType());
+    m_holds = OcctLooseBoxHolds(surface.GetType());
     if (!m_holds)
         return;
     // The search gives a surface's extremes within a margin of Precision::Confusion(), and faces whose
@@ -203,6 +186,21 @@ bool OcctFaceBound::Inside(const Bnd_Box& box) const
         return false;
     return std::all_of(m_pieces.begin(), m_pieces.end(),
                        [&](const Handle(Geom_BezierSurface)& piece) { return PieceInside(piece, box, m_margin, c_Splits); });
+}
+
+bool OcctLooseBoxHolds(GeomAbs_SurfaceType type)
+{
+    switch (type)
+    {
+    case GeomAbs_Plane:
+    case GeomAbs_Cylinder:
+    case GeomAbs_Cone:
+    case GeomAbs_Sphere:
+    case GeomAbs_Torus:
+    case GeomAbs_BezierSurface:
+    case GeomAbs_BSplineSurface: return true;
+    default: return false;
+    }
 }
 
 bool OcctBoxedByItsEdges(GeomAbs_SurfaceType type)

@@ -15,6 +15,10 @@
 // on a straight line between two points of its boundary.
 bool OcctBoxedByItsEdges(GeomAbs_SurfaceType type);
 
+// Whether a surface of this kind has a loose box over a parameter rectangle (control points of the
+// stretch, or closed forms) that holds every point of the surface there; other kinds are only sampled.
+bool OcctLooseBoxHolds(GeomAbs_SurfaceType type);
+
 class OcctFaceBound
 {
 public:

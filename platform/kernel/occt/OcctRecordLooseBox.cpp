@@ -17,23 +17,6 @@
 
 namespace
 {
-// Surfaces whose loose box over a parameter rectangle (control points of the stretch, or closed forms)
-// holds every point of the surface there.
-bool SurfaceBoxHolds(GeomAbs_SurfaceType type)
-{
-    switch (type)
-    {
-    case GeomAbs_Plane:
-    case GeomAbs_Cylinder:
-    case GeomAbs_Cone:
-    case GeomAbs_Sphere:
-    case GeomAbs_Torus:
-    case GeomAbs_BezierSurface:
-    case GeomAbs_BSplineSurface: return true;
-    default: return false;
-    }
-}
-
 double Own(double tolerance, double brepTolerance)
 {
     return tolerance > 0 ? tolerance : brepTolerance;
@@ -134,7 +117,7 @@ bool AddRecordBox(const std::vector<IwFace*>& faces, const std::vector<IwEdge*>&
         if (!(u0 < u1 && v0 < v1))
             return false;
         const GeomAdaptor_Surface stretch(geometry.surface, u0, u1, v0, v1);
-        if (!SurfaceBoxHolds(stretch.GetType()))
+        if (!OcctLooseBoxHolds(stretch.GetType()))
             return false;
         // A face on a plane, cylinder or cone lies between points of its edges, whose boxes are far
         // closer than the surface's over the rectangle (a tilted plane's corners).
