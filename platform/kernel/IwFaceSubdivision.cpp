@@ -16,12 +16,9 @@
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
-#include <Geom_BezierCurve.hxx>
-#include <Geom2d_BezierCurve.hxx>
-#include <Geom2d_Conic.hxx>
-#include <Geom2d_Line.hxx>
-#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Conic.hxx>
@@ -117,31 +114,27 @@ bool MayFallBelow(const IwFace& face, long continuity)
            HasKnotBelow(bspline->VMultiplicities(), bspline->VDegree(), bspline->IsVPeriodic(), order);
 }
 
-// Whether a curve in space has no place below the order of continuity that OCCT's division could divide it at:
-// lines, conics and Bézier curves have none, a B-spline only at such a knot.
-bool IsSmooth(Handle(Geom_Curve) curve, int order)
+// Whether a curve, in space or in a parameter plane (through its adaptor, which looks through trims), has no
+// place below the order of continuity that OCCT's division could divide it at: lines, conics and Bézier curves
+// have none, a B-spline only at such a knot.
+template <typename Adaptor>
+bool IsSmooth(const Adaptor& curve, int order)
 {
-    while (const auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(curve))
-        curve = trimmed->BasisCurve();
-    if (curve->IsKind(STANDARD_TYPE(Geom_Line)) || curve->IsKind(STANDARD_TYPE(Geom_Conic)) ||
-        curve->IsKind(STANDARD_TYPE(Geom_BezierCurve)))
-        return true;
-    const auto bspline = Handle(Geom_BSplineCurve)::DownCast(curve);
-    return !bspline.IsNull() &&
-           !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
-}
-
-// The same for a curve in a parameter plane.
-bool IsSmooth(Handle(Geom2d_Curve) curve, int order)
-{
-    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(curve))
-        curve = trimmed->BasisCurve();
-    if (curve->IsKind(STANDARD_TYPE(Geom2d_Line)) || curve->IsKind(STANDARD_TYPE(Geom2d_Conic)) ||
-        curve->IsKind(STANDARD_TYPE(Geom2d_BezierCurve)))
-        return true;
-    const auto bspline = Handle(Geom2d_BSplineCurve)::DownCast(curve);
-    return !bspline.IsNull() &&
-           !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+    switch (curve.GetType())
+    {
+    case GeomAbs_Line:
+    case GeomAbs_Circle:
+    case GeomAbs_Ellipse:
+    case GeomAbs_Hyperbola:
+    case GeomAbs_Parabola:
+    case GeomAbs_BezierCurve: return true;
+    case GeomAbs_BSplineCurve:
+    {
+        const auto bspline = curve.BSpline();
+        return !HasKnotBelow(bspline->Multiplicities(), bspline->Degree(), bspline->IsPeriodic(), order);
+    }
+    default: return false;
+    }
 }
 
 // Whether OCCT's division would leave the face as it is: a face whose surface has no place below the
@@ -158,13 +151,14 @@ bool DividesNothing(const IwFace& face, const TopoDS_Face& shape, long continuit
     {
         const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
         double first = 0, last = 0;
-        if (const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last); !curve.IsNull() && !IsSmooth(curve, order))
+        if (const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+            !curve.IsNull() && !IsSmooth(GeomAdaptor_Curve(curve), order))
             return false;
         // A seam has a curve on each side of the face's parameter plane.
         for (const TopoDS_Shape& use : {e.Current(), e.Current().Reversed()})
         {
             const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(TopoDS::Edge(use), shape, first, last);
-            if (curve.IsNull() || !IsSmooth(curve, order))
+            if (curve.IsNull() || !IsSmooth(Geom2dAdaptor_Curve(curve), order))
                 return false;
         }
     }
