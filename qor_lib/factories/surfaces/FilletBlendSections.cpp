@@ -33,6 +33,10 @@ constexpr double c_ContactAllowance = 0.1;
 // Spans a blend along closed rails is swept on beyond either end, or past a joint with the next round of its
 // chain, then cut back: enough that the ends of the skinning do not tell at the seam or the joint.
 constexpr int c_OverlapSpans = 3;
+// Where a blend misses its faces by a joint whose two rounds' sections disagree, the step both rounds share
+// there is this many times finer: the skinning across the jump between their sections rings from span to
+// span, less the shorter the spans.
+constexpr int c_JointRefinement = 8;
 // Faces meeting within this angle count as meeting tangentially.
 constexpr double c_ContactDegrees = 1;
 
@@ -282,6 +286,8 @@ struct Replacing
     std::vector<RunOut> runOuts;
     std::vector<Crossing> crossings;
     std::set<const IwEdge*> laid;
+    // The end edges at joints whose shared step the first of their rounds refined, for the second to share.
+    std::set<const IwEdge*> refined;
 };
 
 // The section lies on the face within the tolerance, sampled inside (its ends are the contacts' ends on the
@@ -326,8 +332,8 @@ bool LiesOn(const IwBSplineCurve& section, const IwEdge& end, const IwFace& face
 
 // Past an end where the round meets the next round of its chain: the neighbour's sides from the joint on, and
 // the step between sections on either side of the joint in the round's rail parameters. Both rounds of a
-// joint take the same step in length (a section span of the shorter), so that both blends are swept through
-// the same sections around it.
+// joint take the same step in length (a section span of the shorter, refined alike), so that both blends
+// are swept through the same sections around it.
 struct Beyond
 {
     BlendSide sides[2];
@@ -379,9 +385,9 @@ struct Rails
 // The neighbour's sides past the round's end, each continuing the round's side that ends at the same vertex
 // and running away from the joint over the neighbour's first few section steps there, as the neighbour's
 // rails (`next`, lengthened at their far ends by their own amounts) place them. False when a side does not
-// continue in a contact of the neighbour.
+// continue in a contact of the neighbour. `refinement` divides the step.
 bool GetBeyond(const BlendSide sides[2], int end, const IwEdge* joint, const IwFace* neighbour, const Rails& next,
-               const std::set<const IwFace*>& made, Beyond& beyond)
+               const std::set<const IwFace*>& made, int refinement, Beyond& beyond)
 {
     RailEnd rail, nextStart;
     if (!GetRailEnd(sides, end, rail) || !GetRailEnd(next.sides, 0, nextStart))
@@ -405,7 +411,7 @@ bool GetBeyond(const BlendSide sides[2], int end, const IwEdge* joint, const IwF
     if (continued[0] == continued[1] || !(own > 0) || !(theirs > 0) || !(rails > 0) || !(nextRails > 0))
         return false;
     // The neighbour's sections by the joint lie this far apart in its rail parameters.
-    const double step = std::min(own, theirs) / c_SectionSpans, nextStep = step / nextRails;
+    const double step = std::min(own, theirs) / (c_SectionSpans * refinement), nextStep = step / nextRails;
     for (int k = 0; k < 2; ++k)
     {
         BlendSide side = next.sides[continued[k]];
@@ -567,9 +573,31 @@ void ExtendPast(BlendSide sides[2], int end, const RailEnd& rail)
 }
 
 // The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
+// Past the steps shared by an end (`step` apart, in the rail parameters from that end), the sections' steps
+// double until they reach the even spans' (`spans` of them): the cubic skinning through a short span next
+// to a long one overshoots in the long one, by 0.002 off a contact (twice the model's tolerance) where a
+// step refined eightfold at a joint met the even spans at once. None past a step as long as the even ones.
+std::vector<double> GradedSteps(double step, int spans)
+{
+    std::vector<double> steps;
+    double at = c_OverlapSpans * step;
+    for (double gap = 2 * step; step > 0 && gap < 1.0 / spans && at + gap < 0.5; gap *= 2)
+        steps.push_back(at += gap);
+    return steps;
+}
+
+// How far from the end the steps of an end `step` apart reach, graded ones included.
+double ReachOfSteps(double step, int spans)
+{
+    const std::vector<double> graded = GradedSteps(step, spans);
+    return graded.empty() ? c_OverlapSpans * step : graded.back();
+}
+
+// The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
 // contact's end (so that the blend runs through the mitre's vertices), and evenly spaced between, none of
 // these too near the others (`spans` the evenly spaced spans); where the sections run on past the end k, a
-// few more on either side of it `step[k]` apart (0 where they do not).
+// few more on either side of it `step[k]` apart (0 where they do not), and from there steps growing to the
+// even ones, which take over beyond them.
 std::vector<double> SectionParameters(const BlendSide sides[2], const double step[2], int spans)
 {
     std::vector<double> kept = {0, 1};
@@ -591,11 +619,19 @@ std::vector<double> SectionParameters(const BlendSide sides[2], const double ste
             overlap.push_back(1 + i * step[1]);
         }
     }
+    double graded[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+        for (const double t : GradedSteps(step[k], spans))
+        {
+            kept.push_back(k == 0 ? t : 1 - t);
+            graded[k] = t;
+        }
     std::vector<double> parameters = kept;
     for (int i = 1; i < spans; ++i)
     {
         const double t = static_cast<double>(i) / spans;
-        if (std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / spans; }))
+        if (t > graded[0] && t < 1 - graded[1] &&
+            std::none_of(kept.begin(), kept.end(), [&](double end) { return std::abs(end - t) < 0.25 / spans; }))
             parameters.push_back(t);
     }
     parameters.insert(parameters.end(), overlap.begin(), overlap.end());
@@ -752,25 +788,37 @@ std::optional<IwVector3d> NormalAtFoot(const IwBSplineSurface& blend, const IwPo
     return std::nullopt;
 }
 
+// Whether the blend meets its faces, and where it misses them first: in its plain spans, or in those by a
+// joint.
+enum class Meeting
+{
+    Meets,
+    Misses,
+    MissesByAJoint
+};
+
 // The blend meets the face of each side within the allowance at the contact's own points between its
 // sections (halfway along each span between the rail parameters `sections`, and in the spans outside
-// `plain` at their quarters too): there its border strays off the contact, which it follows at the
+// `plain` at their eighths too): there its border strays off the contact, which it follows at the
 // sections, and the normal at the contact's foot on the blend turns with the blend's radius. Outside
 // `plain` (by a joint, where the blend runs on over its neighbour's sections, which need not continue its
 // own smoothly) the skinning rings from span to span, meeting the face about each span's middle and
-// missing it most toward the span's ends. Side k runs along the blend's border at `borders[k]`.
-bool MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], const double borders[2],
-                   const std::vector<double>& sections, const IwExtent1d& plain)
+// missing it most toward the span's ends (an eighth of a span from the joint by 0.49 degrees, where its
+// quarters missed by 0.28). Side k runs along the blend's border at `borders[k]`.
+Meeting MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], const double borders[2],
+                      const std::vector<double>& sections, const IwExtent1d& plain)
 {
-    static const std::vector<double> c_Middle = {0.5}, c_Quarters = {0.25, 0.5, 0.75};
+    static const std::vector<double> c_Middle = {0.5}, c_Eighths = {0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875};
     const double least = std::cos(c_ContactAllowance * M_PI / 180);
     for (int k = 0; k < 2; ++k)
     {
         const BlendSide& side = sides[k];
         const IwExtent1d interval = side.edge->GetInterval();
         for (std::size_t i = 0; i + 1 < sections.size(); ++i)
-            for (const double w : sections[i] < plain.min - 1e-12 || sections[i + 1] > plain.max + 1e-12 ? c_Quarters
-                                                                                                        : c_Middle)
+        {
+            const bool byJoint = sections[i] < plain.min - 1e-12 || sections[i + 1] > plain.max + 1e-12;
+            const Meeting miss = byJoint ? Meeting::MissesByAJoint : Meeting::Misses;
+            for (const double w : byJoint ? c_Eighths : c_Middle)
             {
                 const double t = sections[i] + w * (sections[i + 1] - sections[i]);
                 const double fraction = side.from + t * (side.to - side.from);
@@ -782,13 +830,14 @@ bool MeetsItsFaces(const IwBSplineSurface& blend, const BlendSide sides[2], cons
                 if (side.edge->GetCurve()->EvaluatePoint(s, point) != IW_SUCCESS ||
                     side.trim->EvaluatePoint(s, uv) != IW_SUCCESS ||
                     side.surface->EvaluateNormal({uv.x, uv.y}, face) != IW_SUCCESS)
-                    return false;
+                    return miss;
                 const std::optional<IwVector3d> normal = NormalAtFoot(blend, point, {borders[k], t});
                 if (!normal || std::abs(face.Dot(*normal)) < least * face.Length() * normal->Length())
-                    return false;
+                    return miss;
             }
+        }
     }
-    return true;
+    return Meeting::Meets;
 }
 
 // An end edge, the blend's section at `v` or a half of it, lies on the blend along its border there, where
@@ -961,10 +1010,19 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     const bool* mitred = rails.mitred;
     const bool closed = rails.closed;
     // An end takes the section the next round of its chain laid on their edge already, and the blend runs on
-    // past it over the neighbour's sections, `step` apart by the joint.
+    // past it over the neighbour's sections, `step` apart by the joint (`joints[k]` their end edge), refined
+    // there where the neighbour refined it.
     const IwBSplineCurve* held[2] = {nullptr, nullptr};
     std::optional<Beyond> beyond[2];
+    const IwEdge* joints[2] = {nullptr, nullptr};
     double step[2] = {0, 0};
+    const auto getBeyond = [&](int k, int refinement)
+    {
+        const IwFace* other = OtherFace(atSection[k][0], round);
+        const auto next = planned.find(other);
+        return next != planned.end() && GetBeyond(sides, k, atSection[k][0], other, next->second, fillet.rounds,
+                                                  refinement, beyond[k].emplace());
+    };
     for (int k = 0; k < 2; ++k)
     {
         if (atSection[k].size() != 1 || mitred[k] || IsSeam(*atSection[k][0], *round))
@@ -975,8 +1033,7 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
             held[k] = static_cast<const IwBSplineCurve*>(end->GetCurve());
         if (other && fillet.rounds.count(other))
         {
-            const auto next = planned.find(other);
-            if (next == planned.end() || !GetBeyond(sides, k, end, other, next->second, fillet.rounds, beyond[k].emplace()))
+            if (!getBeyond(k, replacing.refined.count(end) ? c_JointRefinement : 1))
                 return false;
             // Where both rounds would lay the same section at the joint, they meet without a crease as they
             // are.
@@ -985,7 +1042,10 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
                             tolerance))
                 beyond[k].reset();
             else
+            {
                 step[k] = beyond[k]->step;
+                joints[k] = end;
+            }
         }
     }
     // The blend faces the way the round does, so that the face's uses keep their sides: swept from the
@@ -993,9 +1053,9 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
     const std::optional<BasePoint3D<double>> before = NormalAlong(*round, *rails.contacts[0], *round->GetSurface());
     std::unique_ptr<IwBSplineSurface> blend;
     bool swappedBlend = false;
-    // Swept through `spans` evenly spaced sections: false where the sweep fails; `missed` where the blend
-    // misses its faces. The steps by a joint stay those both rounds there share.
-    bool missed = true;
+    // Swept through `spans` evenly spaced sections: false where the sweep fails; `meeting` whether the blend
+    // meets its faces. The steps by a joint stay those both rounds there share.
+    Meeting meeting = Meeting::Misses;
     const auto sweep = [&](int spans)
     {
         const double span = closed ? 1.0 / spans : 0;
@@ -1037,22 +1097,48 @@ bool ReplaceRound(IwFace* round, Rails& rails, const std::map<const IwFace*, Rai
                     return false;
                 sections[0].reset(made[0]);
                 sections[1].reset(made[1]);
-                // The spans by a joint, where the sections are those both rounds share, are checked at their
-                // quarters too. More sections the round's own way leave them as they are (so that the two
-                // blends do not part), so a miss there fails the blend.
-                const IwExtent1d plain{beyond[0] ? c_OverlapSpans * step[0] : 0,
-                                       beyond[1] ? 1 - c_OverlapSpans * step[1] : 1};
-                missed = !MeetsItsFaces(*blend, sides, borders, parameters, plain);
+                // The spans by a joint, the steps both rounds share and those growing from them, are checked
+                // at their eighths too.
+                const IwExtent1d plain{beyond[0] ? ReachOfSteps(step[0], spans) : 0,
+                                       beyond[1] ? 1 - ReachOfSteps(step[1], spans) : 1};
+                meeting = MeetsItsFaces(*blend, sides, borders, parameters, plain);
                 return true;
             }
             blend.reset();
         }
         return false;
     };
-    for (int spans = c_SectionSpans; missed && spans <= c_MostSectionSpans; spans *= 2)
+    // A miss by a joint: more sections the round's own way leave the steps there as they are (so that the two
+    // blends do not part). The first of the joint's rounds to be made refines the step both share there and
+    // is swept again from the first count of sections; the second, or a refined step that misses, fails.
+    const auto refine = [&]
+    {
+        bool refined = false;
+        for (int k = 0; k < 2; ++k)
+            if (joints[k] && !held[k] && !replacing.refined.count(joints[k]))
+            {
+                if (!getBeyond(k, c_JointRefinement))
+                    return false;
+                step[k] = beyond[k]->step;
+                replacing.refined.insert(joints[k]);
+                refined = true;
+            }
+        return refined;
+    };
+    for (int spans = c_SectionSpans; meeting != Meeting::Meets;)
+    {
         if (!sweep(spans))
             return false;
-    if (missed || !blend)
+        if (meeting == Meeting::MissesByAJoint)
+        {
+            if (!refine())
+                return false;
+            spans = c_SectionSpans;
+        }
+        else if (meeting == Meeting::Misses && (spans *= 2) > c_MostSectionSpans)
+            return false;
+    }
+    if (!blend)
         return false;
     for (int k = 0; k < 2; ++k)
     {

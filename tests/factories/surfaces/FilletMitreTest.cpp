@@ -104,12 +104,12 @@ struct OnFace
     double curvature = 0;
 };
 
-OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& direction)
+// Extrema's search can miss the foot on a corner piece whose parameter directions nearly meet (it answered 12
+// for a point on a piece 0.005 across); this one walks on from the nearest of its samples, which it takes
+// once for all the points it is asked.
+OnFace AtPointOf(ShapeAnalysis_Surface& on, const gp_Pnt& point, const gp_Vec& direction)
 {
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
-    // Extrema's search can miss the foot on a corner piece whose parameter directions nearly meet (it
-    // answered 12 for a point on a piece 0.005 across); this one walks on from the nearest of its samples.
-    ShapeAnalysis_Surface on(surface);
+    const Handle(Geom_Surface) surface = on.Surface();
     const gp_Pnt2d uv = on.ValueOfUV(point, 1e-12);
     const double u = uv.X(), v = uv.Y();
     gp_Pnt p;
@@ -123,19 +123,27 @@ OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& dir
     return {on.Gap(), normal, second / tangent.SquareMagnitude()};
 }
 
+OnFace AtPointOf(const TopoDS_Face& face, const gp_Pnt& point, const gp_Vec& direction)
+{
+    ShapeAnalysis_Surface on(BRep_Tool::Surface(face));
+    return AtPointOf(on, point, direction);
+}
+
 // What the blend fillet made: how many free-form faces and mitres (edges between two of them where their
 // normals part by more than 10 degrees), the worst distance of the edges between free-form faces from
 // either, the worst angle between their normals along the other edges between them (the joints of a chain
 // of rounds), and along the blends' contacts with the solid's faces the worst angle between the normals
 // (degrees), the worst difference of their curvatures across the contacts and of the rates at which these
-// change across them (a step h either way).
+// change across them (a step h either way). Sampled at the fractions of each edge's interval given.
 struct MitreFigures
 {
     int freeform = 0, mitres = 0;
     double mitreOff = 0, joint = 0, angle = 0, curvature = 0, rate = 0;
 };
 
-MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
+const std::vector<double> c_EdgeSamples = {0.0, 0.15, 0.3, 0.5, 0.7, 0.85, 1.0};
+
+MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h, const std::vector<double>& samples = c_EdgeSamples)
 {
     MitreFigures figures;
     for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
@@ -149,11 +157,11 @@ MitreFigures MeasureMitres(const TopoDS_Shape& shape, double h)
         const int own = !IsFreeform(faces.First()) + !IsFreeform(faces.Last());
         if (BRep_Tool::Degenerated(edge) || faces.Extent() != 2 || own == 2)
             continue;
-        const TopoDS_Face& a = TopoDS::Face(faces.First());
-        const TopoDS_Face& b = TopoDS::Face(faces.Last());
+        ShapeAnalysis_Surface a(BRep_Tool::Surface(TopoDS::Face(faces.First())));
+        ShapeAnalysis_Surface b(BRep_Tool::Surface(TopoDS::Face(faces.Last())));
         const BRepAdaptor_Curve curve(edge);
         double apart = 0;
-        for (const double f : {0.0, 0.15, 0.3, 0.5, 0.7, 0.85, 1.0})
+        for (const double f : samples)
         {
             gp_Pnt p;
             gp_Vec tangent;
@@ -845,8 +853,8 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
     // its mitres lie on both blends and its blends meet their faces tangentially. Several faces' edges meet
     // beside sharp ones; others run in tangent chains of rounds, or all the way round a rim (Motor-c #8 and
     // #12, mal_vis, solid). One of Motor-c #17's corner patches has a cusp, where its sides leave a corner
-    // 1.7 degrees apart and the faces across cross at 63. Ball's blends miss their faces by their chain's
-    // joints and make nothing (ABlendThatMissesItsFacesByAJointOfItsChainMakesNothing).
+    // 1.7 degrees apart and the faces across cross at 63. Ball's rounds run in chains whose sections at the
+    // joints disagree (ABlendByAJointOfItsChainMeetsItsFacesThere).
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
     std::set<std::string> blending = {"MODERN_Chair_1.brep #1", "MODERN_Chair_1.brep #4",
@@ -854,7 +862,7 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
                                       "Motor-c.brep #4",    "Motor-c.brep #8",        "Motor-c.brep #9",
                                       "Motor-c.brep #11",   "Motor-c.brep #12",       "Motor-c.brep #13",
                                       "Motor-c.brep #16",   "Motor-c.brep #17",       "mal_vis.brep #1",
-                                      "solid.brep #1",      "wedge_ok.brep #1"};
+                                      "solid.brep #1",      "wedge_ok.brep #1",       "Ball.brep #1"};
     int made = 0, mitred = 0;
     for (const std::string& file : occt_solids::ModelFiles())
         for (const auto& [name, solid] : occt_solids::ModelSolids(file))
@@ -882,7 +890,7 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
             // Where rounds meet at chain joints whose sections disagree, each blend swept on past a joint over
             // its neighbour's rails as the neighbour lengthened them meets it there (Ball's within 0.004
             // degrees, 0.32 with both sides of the neighbour taken at one fraction, 1 when each stopped at
-            // the joint; Ball's blends now miss their faces by the joints and are not made).
+            // the joint; 0.012 with the step refined there).
             EXPECT_LT(figures.joint, 0.1) << name;
             mitred += figures.mitres > 0;
             std::cout << name << ": radius " << radius << ", " << figures.mitres << " mitres within " << figures.mitreOff
@@ -897,23 +905,47 @@ TEST_F(FilletMitreTest, BlendsOfTheEdgesOfOneFaceOfEachSharedModelSolid)
         ADD_FAILURE() << name << " made no blend";
 }
 
-TEST_F(FilletMitreTest, ABlendThatMissesItsFacesByAJointOfItsChainMakesNothing)
+TEST_F(FilletMitreTest, ABlendByAJointOfItsChainMeetsItsFacesThere)
 {
     // Ball's first face at the shared-model row's radius: its rounds run in tangent chains whose sections at a
-    // joint disagree, and each blend, swept on past the joint over its neighbour's sections, rings from span
-    // to span by it: about each span's middle it meets its face, a quarter span from the joint it misses by
-    // 0.28 degrees, an eighth by 0.49. The sections there are those both rounds share, so more sections the
-    // round's own way cannot mend it, and nothing is made rather than a blend off its face (a check of the
-    // spans' middles only, or none by the joints, makes it). The plain round is made.
+    // joint disagree, and each blend, swept on past the joint over its neighbour's sections, rang from span
+    // to span by it at the step both rounds share there: about each span's middle it met its face, an eighth
+    // of a span from the joint it missed by 0.49 degrees (G2). Refined eightfold there the ringing fits the
+    // allowance, but a short step next to the even ones left the blend's border 0.002 off its contact, and
+    // the contacts where the rounds run out on x = 0 and y = 0 then failed to lie on their blends. Sampled
+    // along each contact at 1/512 of its length and at 1/8192 by its ends (an eighth of a shared step is
+    // about 1/1500 of a rail), the blends meet their faces within 0.1 degrees and, in G2, their curvatures
+    // within 1 % of the blend's.
     if (occt_solids::ModelFiles().empty())
         GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
-    const CRefPtr<BRep> brep = SharedSolid("Ball.brep", "Ball.brep #1");
-    ASSERT_TRUE(brep) << "Ball.brep #1 not found or not converted";
-    Face* face = brep->GetFaces().front().Get();
-    const std::optional<double> shortest = ShortestEdge(*face);
-    ASSERT_TRUE(shortest);
-    EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G2")).empty());
-    EXPECT_TRUE(Calculate(Fillet({face}, *shortest / 10, L"G1")).empty());
+    std::vector<double> samples;
+    for (int i = 1; i < 512; ++i)
+        samples.push_back(i / 512.0);
+    for (int i = 1; i < 64; ++i)
+        samples.insert(samples.end(), {i / 8192.0, 1 - i / 8192.0});
+    for (const wchar_t* section : {L"G1", L"G2"})
+    {
+        const CRefPtr<BRep> brep = SharedSolid("Ball.brep", "Ball.brep #1");
+        ASSERT_TRUE(brep) << "Ball.brep #1 not found or not converted";
+        Face* face = brep->GetFaces().front().Get();
+        const std::optional<double> shortest = ShortestEdge(*face);
+        ASSERT_TRUE(shortest);
+        const double radius = *shortest / 10;
+        const GeometryFactoryBase::ObjectVector created = Calculate(Fillet({face}, radius, section));
+        ASSERT_EQ(created.size(), 1u) << section;
+        const TopoDS_Shape shape = ToOcctShape(*static_cast<const BRep*>(created.front().Get())->GetIwBrep());
+        ASSERT_FALSE(shape.IsNull()) << section;
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid()) << section;
+        const MitreFigures figures = MeasureMitres(shape, 1e-4 * radius, samples);
+        EXPECT_GT(figures.freeform, 0) << section;
+        EXPECT_LT(figures.angle, 0.1) << section;
+        EXPECT_LT(figures.joint, 0.1) << section;
+        if (section == std::wstring(L"G2"))
+            EXPECT_LT(figures.curvature * radius, 0.01) << section;
+        std::cout << "Ball.brep #1 in " << (section == std::wstring(L"G2") ? "G2" : "G1") << ": normals within "
+                  << figures.angle << " degrees, curvatures within " << figures.curvature * radius
+                  << " / r, joints within " << figures.joint << " degrees" << std::endl;
+    }
 }
 
 TEST_F(FilletMitreTest, CornerPiecesWhereTheFacesAcrossCrossAtASharpCornerDoNotFold)
