@@ -572,7 +572,6 @@ void ExtendPast(BlendSide sides[2], int end, const RailEnd& rail)
     }
 }
 
-// The rail parameters of the blend's sections: both ends, where a rail lengthened past a mitre has its
 // Past the steps shared by an end (`step` apart, in the rail parameters from that end), the sections' steps
 // double until they reach the even spans' (`spans` of them): the cubic skinning through a short span next
 // to a long one overshoots in the long one, by 0.002 off a contact (twice the model's tolerance) where a
