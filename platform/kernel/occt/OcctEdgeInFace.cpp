@@ -41,8 +41,8 @@ bool HeldWithinCurve(const Handle(Curve) & curve, double first, double last)
 
 // Whether the trim on the surface lies nearer to the edge's curve than `tolerance` at each of the checker's
 // parameters, by more than their rounding.
-bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Curve) & trim, double first, double last,
-            const GeomAdaptor_Surface& surface, double tolerance)
+bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Curve) & trim, double first,
+                           double last, const GeomAdaptor_Surface& surface, double tolerance)
 {
     const Geom2dAdaptor_Curve onSurface(trim, first, last);
     const double from = edge.FirstParameter(), to = edge.LastParameter();

@@ -1,6 +1,7 @@
 // An edge's trims on a face told to lie on it spare OCCT's checker its comparison of them: that may be said
 // only where the checker's comparison finds nothing, on both trims of a seam, and never of trims the checker
-// compares otherwise or of distances within rounding of the tolerance. The face's verdict stays the checker's.
+// compares otherwise or of distances within rounding of the tolerance. The face's verdict stays the
+// checker's.
 
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -25,8 +26,8 @@ namespace
 {
 constexpr double c_SideRadius = 5, c_SideHeight = 10;
 
-// The side of a cylinder: a seam (trims at u = 0 and u = 2 pi) and two circles (trims along v = 0 and v = 10),
-// every edge at OCCT's tolerance of 1e-7.
+// The side of a cylinder: a seam (trims at u = 0 and u = 2 pi) and two circles (trims along v = 0 and v =
+// 10), every edge at OCCT's tolerance of 1e-7.
 TopoDS_Face CylinderSide()
 {
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(c_SideRadius, c_SideHeight).Shape();
@@ -44,9 +45,10 @@ TopoDS_Edge SideEdge(const TopoDS_Face& face, bool seam)
     return {};
 }
 
-// The edge's trim in the face for the edge in `orientation` (a seam's second one reversed), moved by (du, dv).
+// The edge's trim in the face for the edge in `orientation` (a seam's second one reversed), moved by (du,
+// dv).
 Handle(Geom2d_Curve) MovedTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, double du, double dv,
-                           TopAbs_Orientation orientation = TopAbs_FORWARD)
+                               TopAbs_Orientation orientation = TopAbs_FORWARD)
 {
     double first = 0, last = 0;
     const Handle(Geom2d_Curve) trim = Handle(Geom2d_Curve)::DownCast(
@@ -59,7 +61,8 @@ Handle(Geom2d_Curve) MovedTrim(const TopoDS_Edge& edge, const TopoDS_Face& face,
 void MoveCircleTrim(const TopoDS_Face& face, double distance)
 {
     const TopoDS_Edge circle = SideEdge(face, false);
-    BRep_Builder().UpdateEdge(circle, MovedTrim(circle, face, 0, distance), face, BRep_Tool::Tolerance(circle));
+    BRep_Builder().UpdateEdge(circle, MovedTrim(circle, face, 0, distance), face,
+                              BRep_Tool::Tolerance(circle));
 }
 
 struct EdgeInFaceCase
@@ -86,23 +89,36 @@ TEST(EdgeInFace, TrimsAreToldOnTheirEdgeOnlyWhereTheCheckersComparisonFindsNothi
     const std::vector<EdgeInFaceCase> cases = {
         {"as made", [](TopoDS_Face f) { return f; }, true, true},
         // Farther off than the tolerance: the checker finds the trim apart.
-        {"circle trim off by twice the tolerance", [&](TopoDS_Face f) { MoveCircleTrim(f, 2 * tolerance); return f; },
+        {"circle trim off by twice the tolerance",
+         [&](TopoDS_Face f)
+         {
+             MoveCircleTrim(f, 2 * tolerance);
+             return f;
+         },
          false, true},
         // Within it, but too near it to be told apart from the checker's rounding: the checker decides.
         {"circle trim within rounding of the tolerance",
-         [&](TopoDS_Face f) { MoveCircleTrim(f, tolerance * (1 - 1e-12)); return f; }, false, true},
+         [&](TopoDS_Face f)
+         {
+             MoveCircleTrim(f, tolerance * (1 - 1e-12));
+             return f;
+         },
+         false, true},
         // A seam's second trim is compared too.
         {"seam's second trim off",
-         [&](TopoDS_Face f) {
+         [&](TopoDS_Face f)
+         {
              const TopoDS_Edge seam = SideEdge(f, true);
              BRep_Builder().UpdateEdge(TopoDS::Edge(seam.Oriented(TopAbs_FORWARD)), MovedTrim(seam, f, 0, 0),
-                                       MovedTrim(seam, f, 4 * tolerance / c_SideRadius, 0, TopAbs_REVERSED), f, tolerance);
+                                       MovedTrim(seam, f, 4 * tolerance / c_SideRadius, 0, TopAbs_REVERSED),
+                                       f, tolerance);
              return f;
          },
          true, false},
         // Held over another interval, the trim is compared by projection or refused.
         {"circle trim held over another interval",
-         [&](TopoDS_Face f) {
+         [&](TopoDS_Face f)
+         {
              const TopoDS_Edge circle = SideEdge(f, false);
              double first = 0, last = 0;
              BRep_Tool::Range(circle, first, last);
@@ -112,7 +128,8 @@ TEST(EdgeInFace, TrimsAreToldOnTheirEdgeOnlyWhereTheCheckersComparisonFindsNothi
          false, true},
         // Placed geometry the checker transforms.
         {"face placed",
-         [](TopoDS_Face f) {
+         [](TopoDS_Face f)
+         {
              gp_Trsf shift;
              shift.SetTranslation(gp_Vec(1, 2, 3));
              return TopoDS::Face(f.Moved(TopLoc_Location(shift)));
