@@ -1,7 +1,7 @@
-// An edge's trims on a face told to lie on it spare OCCT's checker its comparison of them: that may be said
-// only where the checker's comparison finds nothing, on both trims of a seam, and never of trims the checker
-// compares otherwise or of distances within rounding of the tolerance. The face's verdict stays the
-// checker's.
+// An edge's trims on a face told to lie on it spare OCCT's checker its comparison of them: that may be
+// said only where the checker's comparison finds nothing, on both trims of a seam, and never of trims the
+// checker compares otherwise or of distances within rounding of the tolerance. The face's verdict stays
+// the checker's.
 
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -26,8 +26,8 @@ namespace
 {
 constexpr double c_SideRadius = 5, c_SideHeight = 10;
 
-// The side of a cylinder: a seam (trims at u = 0 and u = 2 pi) and two circles (trims along v = 0 and v =
-// 10), every edge at OCCT's tolerance of 1e-7.
+// The side of a cylinder: a seam (trims at u = 0 and u = 2 pi) and two circles (trims along v = 0 and
+// v = 10), every edge at OCCT's tolerance of 1e-7.
 TopoDS_Face CylinderSide()
 {
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(c_SideRadius, c_SideHeight).Shape();
@@ -45,8 +45,8 @@ TopoDS_Edge SideEdge(const TopoDS_Face& face, bool seam)
     return {};
 }
 
-// The edge's trim in the face for the edge in `orientation` (a seam's second one reversed), moved by (du,
-// dv).
+// The edge's trim in the face for the edge in `orientation` (a seam's second one reversed), moved by
+// (du, dv).
 Handle(Geom2d_Curve) MovedTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, double du, double dv,
                                TopAbs_Orientation orientation = TopAbs_FORWARD)
 {
