@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctFaceCheck.h"
 
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
@@ -86,8 +87,14 @@ void CheckInFace(const TopoDS_Face& face, const Results& results)
     {
         if (!done.Add(e.Current()))
             continue;
-        const Handle(BRepCheck_Result)& edge = results.FindFromKey(e.Current());
+        const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(results.FindFromKey(e.Current()));
+        // Trims shown to lie on their edge spare the checker's comparison of them, its other steps its own.
+        const bool onEdge = TrimsLieOnEdge(TopoDS::Edge(e.Current()), face);
+        if (onEdge)
+            edge->GeometricControls(Standard_False);
         edge->InContext(face);
+        if (onEdge)
+            edge->GeometricControls(Standard_True);
         if (curvesOnFace && edge->IsStatusOnShape(face) &&
             HasAny(edge->StatusOnShape(face), {BRepCheck_NoCurveOnSurface, BRepCheck_InvalidCurveOnSurface,
                                                BRepCheck_InvalidRange, BRepCheck_InvalidCurveOnClosedSurface}))

@@ -1,0 +1,112 @@
+#include "platform/kernel/occt/OcctEdgeInFace.h"
+
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_GCurve.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
+#include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <Geom_Surface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The checker compares at this many evenly spread parameters, the interval's ends included.
+constexpr int c_CheckerIntervals = 22;
+// Where the checker evaluates the trim as a line or circle in space instead of the surface at the trim's
+// point, the two distances differ by the rounding of coordinates this large, a few units in the last place:
+// a billionth of them (and of a unit, for small ones) keeps every distance counted here at least as far from
+// the tolerance as the checker's.
+constexpr double c_EvaluationRounding = 1e-9;
+
+// Whether [first, last] lies within the curve's own interval as the checker asks it (of a trimmed curve, its
+// basis'), which otherwise takes no reference or stops at the trim.
+template <class Trimmed, class Curve>
+bool HeldWithinCurve(const Handle(Curve) & curve, double first, double last)
+{
+    Handle(Curve) basis = curve;
+    if (const auto trimmed = Handle(Trimmed)::DownCast(curve))
+        basis = trimmed->BasisCurve();
+    const double eps = Precision::PConfusion();
+    if (basis->IsPeriodic())
+        return !(last - first > basis->Period() + eps);
+    return !(first < basis->FirstParameter() - eps || last > basis->LastParameter() + eps);
+}
+
+// Whether the trim on the surface lies nearer to the edge's curve than `tolerance` at each of the checker's
+// parameters, by more than their rounding.
+bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Curve) & trim, double first,
+                           double last, const GeomAdaptor_Surface& surface, double tolerance)
+{
+    const Geom2dAdaptor_Curve onSurface(trim, first, last);
+    const double from = edge.FirstParameter(), to = edge.LastParameter();
+    for (int i = 0; i <= c_CheckerIntervals; ++i)
+    {
+        // The checker's own arithmetic for its parameters: a parameter one unit apart in the last place can
+        // move the point as far as the curve's speed takes it.
+        const double t = ((c_CheckerIntervals - i) * from + i * to) / c_CheckerIntervals;
+        const gp_Pnt point = edge.Value(t);
+        const gp_Pnt2d uv = onSurface.Value(t);
+        const gp_Pnt other = surface.Value(uv.X(), uv.Y());
+        const double size = std::max({std::abs(point.X()), std::abs(point.Y()), std::abs(point.Z()), 1.0});
+        if (!(point.Distance(other) + c_EvaluationRounding * size < tolerance))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face)
+{
+    const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
+    const Handle(BRep_TFace) tface = Handle(BRep_TFace)::DownCast(face.TShape());
+    if (tedge.IsNull() || tface.IsNull() || tface->Surface().IsNull() || !tedge->SameParameter() ||
+        !tedge->SameRange() || tedge->Degenerated())
+        return false;
+    // The checker's reference: the first curve in space the edge holds.
+    Handle(BRep_GCurve) reference;
+    for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
+        if (representation->IsCurve3D() && !representation->Curve3D().IsNull())
+        {
+            reference = Handle(BRep_GCurve)::DownCast(representation);
+            break;
+        }
+    // Placed geometry the checker transforms, the points here would have to follow.
+    if (reference.IsNull() || !edge.Location().IsIdentity() || !reference->Location().IsIdentity() ||
+        !face.Location().IsIdentity() || !tface->Location().IsIdentity())
+        return false;
+    double first = 0, last = 0;
+    reference->Range(first, last);
+    if (!(first < last) || !HeldWithinCurve<Geom_TrimmedCurve>(reference->Curve3D(), first, last))
+        return false;
+    const GeomAdaptor_Curve curve(reference->Curve3D(), first, last);
+    const Handle(Geom_Surface)& surface = tface->Surface();
+    const GeomAdaptor_Surface onSurface(surface);
+    const double tolerance = tedge->Tolerance();
+    const double eps = Precision::PConfusion();
+    bool trimFound = false;
+    for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
+    {
+        if (representation == reference || !representation->IsCurveOnSurface(surface, TopLoc_Location()))
+            continue;
+        trimFound = true;
+        double from = 0, to = 0;
+        Handle(BRep_GCurve)::DownCast(representation)->Range(from, to);
+        // A trim held over another interval the checker compares by projecting points, or refuses.
+        if (std::abs(from - first) > eps || std::abs(to - last) > eps ||
+            !HeldWithinCurve<Geom2d_TrimmedCurve>(representation->PCurve(), from, to))
+            return false;
+        if (!WithinAtCheckerPoints(curve, representation->PCurve(), from, to, onSurface, tolerance) ||
+            (representation->IsCurveOnClosedSurface() &&
+             !WithinAtCheckerPoints(curve, representation->PCurve2(), from, to, onSurface, tolerance)))
+            return false;
+    }
+    // Without a trim on the face the checker projects the edge onto a plane.
+    return trimFound;
+}

@@ -1,0 +1,156 @@
+// An edge's trims on a face told to lie on it spare OCCT's checker its comparison of them: that may be
+// said only where the checker's comparison finds nothing, on both trims of a seam, and never of trims the
+// checker compares otherwise or of distances within rounding of the tolerance. The face's verdict stays
+// the checker's.
+
+#include "platform/kernel/occt/OcctEdgeInFace.h"
+#include "platform/kernel/occt/OcctFaceCheck.h"
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_Edge.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Trsf.hxx>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double c_SideRadius = 5, c_SideHeight = 10;
+
+// The side of a cylinder: a seam (trims at u = 0 and u = 2 pi) and two circles (trims along v = 0 and
+// v = 10), every edge at OCCT's tolerance of 1e-7.
+TopoDS_Face CylinderSide()
+{
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(c_SideRadius, c_SideHeight).Shape();
+    for (TopExp_Explorer f(cylinder, TopAbs_FACE); f.More(); f.Next())
+        if (BRep_Tool::Surface(TopoDS::Face(f.Current()))->IsUClosed())
+            return TopoDS::Face(f.Current());
+    return {};
+}
+
+TopoDS_Edge SideEdge(const TopoDS_Face& face, bool seam)
+{
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        if (BRep_Tool::IsClosed(TopoDS::Edge(e.Current()), face) == seam)
+            return TopoDS::Edge(e.Current());
+    return {};
+}
+
+// The edge's trim in the face for the edge in `orientation` (a seam's second one reversed), moved by
+// (du, dv).
+Handle(Geom2d_Curve) MovedTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, double du, double dv,
+                               TopAbs_Orientation orientation = TopAbs_FORWARD)
+{
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) trim = Handle(Geom2d_Curve)::DownCast(
+        BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Oriented(orientation)), face, first, last)->Copy());
+    trim->Translate(gp_Vec2d(du, dv));
+    return trim;
+}
+
+// A circle's trim moved off it by `distance` along the cylinder's axis.
+void MoveCircleTrim(const TopoDS_Face& face, double distance)
+{
+    const TopoDS_Edge circle = SideEdge(face, false);
+    BRep_Builder().UpdateEdge(circle, MovedTrim(circle, face, 0, distance), face,
+                              BRep_Tool::Tolerance(circle));
+}
+
+struct EdgeInFaceCase
+{
+    std::string name;
+    std::function<TopoDS_Face(TopoDS_Face)> change;
+    bool circleOnEdge, seamOnEdge;
+};
+
+// The checker's record of the edge in the face, with or without its comparison of the curves.
+std::vector<BRepCheck_Status> RecordInFace(const TopoDS_Edge& edge, const TopoDS_Face& face, bool controls)
+{
+    Handle(BRepCheck_Edge) record = new BRepCheck_Edge(edge);
+    record->GeometricControls(controls);
+    record->InContext(face);
+    const BRepCheck_ListOfStatus& statuses = record->StatusOnShape(face);
+    return {statuses.begin(), statuses.end()};
+}
+} // namespace
+
+TEST(EdgeInFace, TrimsAreToldOnTheirEdgeOnlyWhereTheCheckersComparisonFindsNothing)
+{
+    const double tolerance = 1e-7;
+    const std::vector<EdgeInFaceCase> cases = {
+        {"as made", [](TopoDS_Face f) { return f; }, true, true},
+        // Farther off than the tolerance: the checker finds the trim apart.
+        {"circle trim off by twice the tolerance",
+         [&](TopoDS_Face f)
+         {
+             MoveCircleTrim(f, 2 * tolerance);
+             return f;
+         },
+         false, true},
+        // Within it, but too near it to be told apart from the checker's rounding: the checker decides.
+        {"circle trim within rounding of the tolerance",
+         [&](TopoDS_Face f)
+         {
+             MoveCircleTrim(f, tolerance * (1 - 1e-12));
+             return f;
+         },
+         false, true},
+        // A seam's second trim is compared too.
+        {"seam's second trim off",
+         [&](TopoDS_Face f)
+         {
+             const TopoDS_Edge seam = SideEdge(f, true);
+             BRep_Builder().UpdateEdge(TopoDS::Edge(seam.Oriented(TopAbs_FORWARD)), MovedTrim(seam, f, 0, 0),
+                                       MovedTrim(seam, f, 4 * tolerance / c_SideRadius, 0, TopAbs_REVERSED),
+                                       f, tolerance);
+             return f;
+         },
+         true, false},
+        // Held over another interval, the trim is compared by projection or refused.
+        {"circle trim held over another interval",
+         [&](TopoDS_Face f)
+         {
+             const TopoDS_Edge circle = SideEdge(f, false);
+             double first = 0, last = 0;
+             BRep_Tool::Range(circle, first, last);
+             BRep_Builder().Range(circle, f, first, last + 0.5);
+             return f;
+         },
+         false, true},
+        // Placed geometry the checker transforms.
+        {"face placed",
+         [](TopoDS_Face f)
+         {
+             gp_Trsf shift;
+             shift.SetTranslation(gp_Vec(1, 2, 3));
+             return TopoDS::Face(f.Moved(TopLoc_Location(shift)));
+         },
+         false, false},
+    };
+    for (const EdgeInFaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Face face = c.change(CylinderSide());
+        ASSERT_FALSE(face.IsNull());
+        for (const bool seam : {false, true})
+        {
+            SCOPED_TRACE(seam ? "seam" : "circle");
+            const TopoDS_Edge edge = SideEdge(face, seam);
+            const bool onEdge = TrimsLieOnEdge(edge, face);
+            EXPECT_EQ(onEdge, seam ? c.seamOnEdge : c.circleOnEdge);
+            // Where told, the checker's record without its comparison is the one with it.
+            if (onEdge)
+                EXPECT_EQ(RecordInFace(edge, face, true), RecordInFace(edge, face, false));
+        }
+        EXPECT_EQ(IsValidFaceAlone(face, 1), BRepCheck_Analyzer(face).IsValid() == Standard_True);
+    }
+}
