@@ -5,11 +5,17 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SweptSurface.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis.hxx>
 #include <ShapeExtend.hxx>
 #include <ShapeUpgrade_FaceDivide.hxx>
+#include <ShapeUpgrade_WireDivide.hxx>
 #include <ShapeUpgrade_SplitSurface.hxx>
 #include <ShapeUpgrade_ShapeDivideContinuity.hxx>
 #include <TopExp.hxx>
@@ -28,12 +34,49 @@
 
 namespace
 {
+// Whether OCCT's surface tool leaves `surface` as it is whatever the face's bounds: a B-spline, Bézier,
+// elementary or swept surface (trimmed or not) that its own continuity keeps at the criterion or above. The
+// tool then returns at once, finds nothing to split or mend, and reports nothing done; offset surfaces, whose
+// tool asks more of the surface under them, and other kinds are left to it.
+bool SurfaceStaysAsItIs(const Handle(Geom_Surface)& surface, GeomAbs_Shape criterion)
+{
+    if (surface.IsNull() || surface->Continuity() < criterion)
+        return false;
+    Handle(Geom_Surface) basis = surface;
+    while (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+        basis = trimmed->BasisSurface();
+    return basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || basis->IsKind(STANDARD_TYPE(Geom_BezierSurface)) ||
+           basis->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) || basis->IsKind(STANDARD_TYPE(Geom_SweptSurface));
+}
+
+// OCCT's division of one face that asks its surface tool only about a surface the tool may change. Before the
+// tool reports nothing done, OCCT finds the face's bounds from its trims and copies the surface over them
+// (0.7 M instructions a face on v5_teapot, where 26 of the 53 faces divided have such a surface); nothing of
+// that reaches the face, whose edges are then divided as before.
+class CreaseFaceDivision : public ShapeUpgrade_FaceDivide
+{
+public:
+    explicit CreaseFaceDivision(GeomAbs_Shape criterion) : m_Criterion(criterion) {}
+
+    Standard_Boolean SplitSurface() override
+    {
+        if (!myResult.IsNull() && myResult.ShapeType() == TopAbs_FACE &&
+            SurfaceStaysAsItIs(BRep_Tool::Surface(TopoDS::Face(myResult)), m_Criterion))
+            return Standard_False;
+        return ShapeUpgrade_FaceDivide::SplitSurface();
+    }
+
+private:
+    GeomAbs_Shape m_Criterion;
+};
+
 // OCCT's division at creases below a criterion, of surfaces, edges and parameter-plane curves alike; its
 // surface tool as the division sets it up.
 class CreaseDivision : public ShapeUpgrade_ShapeDivideContinuity
 {
 public:
-    CreaseDivision(const TopoDS_Shape& shape, GeomAbs_Shape criterion) : ShapeUpgrade_ShapeDivideContinuity(shape)
+    CreaseDivision(const TopoDS_Shape& shape, GeomAbs_Shape criterion)
+        : ShapeUpgrade_ShapeDivideContinuity(shape), m_Criterion(criterion)
     {
         SetBoundaryCriterion(criterion);
         SetPCurveCriterion(criterion);
@@ -41,6 +84,19 @@ public:
     }
 
     Handle(ShapeUpgrade_SplitSurface) SurfaceTool() const { return GetSplitFaceTool()->GetSplitSurfaceTool(); }
+
+    // OCCT's face division with its tools as OCCT sets them up.
+    Handle(ShapeUpgrade_FaceDivide) GetSplitFaceTool() const override
+    {
+        const Handle(ShapeUpgrade_FaceDivide) tools = ShapeUpgrade_ShapeDivideContinuity::GetSplitFaceTool();
+        Handle(CreaseFaceDivision) division = new CreaseFaceDivision(m_Criterion);
+        division->SetSplitSurfaceTool(tools->GetSplitSurfaceTool());
+        division->SetWireDivideTool(tools->GetWireDivideTool());
+        return division;
+    }
+
+private:
+    GeomAbs_Shape m_Criterion;
 };
 
 struct FaceDivision
