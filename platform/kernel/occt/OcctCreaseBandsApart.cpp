@@ -8,7 +8,9 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SweptSurface.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
@@ -47,6 +49,22 @@ bool SurfaceStaysAsItIs(const Handle(Geom_Surface)& surface, GeomAbs_Shape crite
         basis = trimmed->BasisSurface();
     return basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || basis->IsKind(STANDARD_TYPE(Geom_BezierSurface)) ||
            basis->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) || basis->IsKind(STANDARD_TYPE(Geom_SweptSurface));
+}
+
+// Whether OCCT's surface tool may change `surface` itself, not a copy: where a linear extrusion's profile (that of
+// the surface under a trimmed or offset one) falls below the criterion at a knot the tool can remove, it gives the
+// extrusion the profile without that knot.
+bool SurfaceToolMayChange(Handle(Geom_Surface) surface)
+{
+    for (;;)
+    {
+        if (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+            surface = trimmed->BasisSurface();
+        else if (const auto offset = Handle(Geom_OffsetSurface)::DownCast(surface))
+            surface = offset->BasisSurface();
+        else
+            return surface->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion));
+    }
 }
 
 // OCCT's division of one face that asks its surface tool only about a surface the tool may change. Before the
@@ -330,7 +348,10 @@ OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
 
 bool SplitsAtCreases(const TopoDS_Face& face, GeomAbs_Shape criterion)
 {
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    // The face is the B-rep's own, shared with its surface: the tool gets a copy of a surface it would change.
+    if (!surface.IsNull() && SurfaceToolMayChange(surface))
+        surface = Handle(Geom_Surface)::DownCast(surface->Copy());
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     ShapeAnalysis::GetFaceUVBounds(face, u0, u1, v0, v1);
     if (surface.IsNull() || Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||

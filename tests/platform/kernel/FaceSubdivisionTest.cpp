@@ -25,6 +25,7 @@
 #include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -386,4 +387,34 @@ TEST(FaceSubdivision, KnotsTheDivisionCanRemoveAreRemovedBesideASplit)
         else
             EXPECT_EQ(after.second, before.second - 1);
     }
+}
+
+// OCCT's surface tool mends a linear extrusion's profile where it can remove a knot below the continuity by
+// giving the extrusion the mended profile. Asked whether a face would split, it must not do so to the B-rep's
+// own surface: the B-rep, which does not split, keeps the profile it had (a straight line through a double
+// knot, which the tool can remove).
+TEST(FaceSubdivision, AskingWhetherAnExtrusionSplitsLeavesItsProfileAsItWas)
+{
+    TColgp_Array1OfPnt poles(1, 5);
+    for (int i = 1; i <= 5; ++i)
+        poles(i) = gp_Pnt(0.5 * (i - 1), 0, 0);
+    TColStd_Array1OfReal knots(1, 3);
+    TColStd_Array1OfInteger mults(1, 3);
+    knots(1) = 0, knots(2) = 1, knots(3) = 2;
+    mults(1) = 3, mults(2) = 2, mults(3) = 3;
+    const Handle(Geom_Surface) extrusion =
+        new Geom_SurfaceOfLinearExtrusion(new Geom_BSplineCurve(poles, knots, mults, 2), gp::DZ());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(extrusion, 0, 2, 0, 1, Precision::Confusion());
+    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), face, 0.001));
+    ASSERT_TRUE(brep);
+    const auto profilePoles = [&] {
+        TopExp_Explorer f(ToOcctShape(*brep), TopAbs_FACE);
+        const auto surface = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(BRep_Tool::Surface(TopoDS::Face(f.Current())));
+        return surface.IsNull() ? 0 : Handle(Geom_BSplineCurve)::DownCast(surface->BasisCurve())->NbPoles();
+    };
+    ASSERT_EQ(profilePoles(), 5);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    EXPECT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_EMPTY_RESULT);
+    EXPECT_EQ(profilePoles(), 5);
 }
