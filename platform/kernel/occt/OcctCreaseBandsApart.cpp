@@ -5,11 +5,19 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SweptSurface.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis.hxx>
 #include <ShapeExtend.hxx>
 #include <ShapeUpgrade_FaceDivide.hxx>
+#include <ShapeUpgrade_WireDivide.hxx>
 #include <ShapeUpgrade_SplitSurface.hxx>
 #include <ShapeUpgrade_ShapeDivideContinuity.hxx>
 #include <TopExp.hxx>
@@ -28,12 +36,65 @@
 
 namespace
 {
+// Whether OCCT's surface tool leaves `surface` as it is whatever the face's bounds: a B-spline, Bézier,
+// elementary or swept surface (trimmed or not) that its own continuity keeps at the criterion or above. The
+// tool then returns at once, finds nothing to split or mend, and reports nothing done; offset surfaces, whose
+// tool asks more of the surface under them, and other kinds are left to it.
+bool SurfaceStaysAsItIs(const Handle(Geom_Surface)& surface, GeomAbs_Shape criterion)
+{
+    if (surface.IsNull() || surface->Continuity() < criterion)
+        return false;
+    Handle(Geom_Surface) basis = surface;
+    while (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(basis))
+        basis = trimmed->BasisSurface();
+    return basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface)) || basis->IsKind(STANDARD_TYPE(Geom_BezierSurface)) ||
+           basis->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) || basis->IsKind(STANDARD_TYPE(Geom_SweptSurface));
+}
+
+// Whether OCCT's surface tool may change `surface` itself, not a copy: where a linear extrusion's profile (that of
+// the surface under a trimmed or offset one) falls below the criterion at a knot the tool can remove, it gives the
+// extrusion the profile without that knot.
+bool SurfaceToolMayChange(Handle(Geom_Surface) surface)
+{
+    for (;;)
+    {
+        if (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+            surface = trimmed->BasisSurface();
+        else if (const auto offset = Handle(Geom_OffsetSurface)::DownCast(surface))
+            surface = offset->BasisSurface();
+        else
+            return surface->IsKind(STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion));
+    }
+}
+
+// OCCT's division of one face that asks its surface tool only about a surface the tool may change. Before the
+// tool reports nothing done, OCCT finds the face's bounds from its trims and copies the surface over them
+// (0.7 M instructions a face on v5_teapot, where 26 of the 53 faces divided have such a surface); nothing of
+// that reaches the face, whose edges are then divided as before.
+class CreaseFaceDivision : public ShapeUpgrade_FaceDivide
+{
+public:
+    explicit CreaseFaceDivision(GeomAbs_Shape criterion) : m_Criterion(criterion) {}
+
+    Standard_Boolean SplitSurface() override
+    {
+        if (!myResult.IsNull() && myResult.ShapeType() == TopAbs_FACE &&
+            SurfaceStaysAsItIs(BRep_Tool::Surface(TopoDS::Face(myResult)), m_Criterion))
+            return Standard_False;
+        return ShapeUpgrade_FaceDivide::SplitSurface();
+    }
+
+private:
+    GeomAbs_Shape m_Criterion;
+};
+
 // OCCT's division at creases below a criterion, of surfaces, edges and parameter-plane curves alike; its
 // surface tool as the division sets it up.
 class CreaseDivision : public ShapeUpgrade_ShapeDivideContinuity
 {
 public:
-    CreaseDivision(const TopoDS_Shape& shape, GeomAbs_Shape criterion) : ShapeUpgrade_ShapeDivideContinuity(shape)
+    CreaseDivision(const TopoDS_Shape& shape, GeomAbs_Shape criterion)
+        : ShapeUpgrade_ShapeDivideContinuity(shape), m_Criterion(criterion)
     {
         SetBoundaryCriterion(criterion);
         SetPCurveCriterion(criterion);
@@ -41,6 +102,19 @@ public:
     }
 
     Handle(ShapeUpgrade_SplitSurface) SurfaceTool() const { return GetSplitFaceTool()->GetSplitSurfaceTool(); }
+
+    // OCCT's face division with its tools as OCCT sets them up.
+    Handle(ShapeUpgrade_FaceDivide) GetSplitFaceTool() const override
+    {
+        const Handle(ShapeUpgrade_FaceDivide) tools = ShapeUpgrade_ShapeDivideContinuity::GetSplitFaceTool();
+        Handle(CreaseFaceDivision) division = new CreaseFaceDivision(m_Criterion);
+        division->SetSplitSurfaceTool(tools->GetSplitSurfaceTool());
+        division->SetWireDivideTool(tools->GetWireDivideTool());
+        return division;
+    }
+
+private:
+    GeomAbs_Shape m_Criterion;
 };
 
 struct FaceDivision
@@ -274,7 +348,10 @@ OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
 
 bool SplitsAtCreases(const TopoDS_Face& face, GeomAbs_Shape criterion)
 {
-    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
+    // The face is the B-rep's own, shared with its surface: the tool gets a copy of a surface it would change.
+    if (!surface.IsNull() && SurfaceToolMayChange(surface))
+        surface = Handle(Geom_Surface)::DownCast(surface->Copy());
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     ShapeAnalysis::GetFaceUVBounds(face, u0, u1, v0, v1);
     if (surface.IsNull() || Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||

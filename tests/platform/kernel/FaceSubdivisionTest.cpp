@@ -25,6 +25,7 @@
 #include <TopoDS.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SurfaceOfRevolution.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -41,6 +42,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -308,4 +310,111 @@ TEST(FaceSubdivision, CorneredEdgeOfASmoothFaceIsDividedWithTheSplit)
     EXPECT_EQ(after.GetSize(), before.GetSize() + 4);
     std::string problem;
     EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+}
+
+// A knot below the continuity that OCCT's division finds it can remove, on a face's surface or on one of its
+// edges' curves, is removed from a face beside one that splits: the face is changed without being split, and
+// so stays in the division. Here a face on a surface smooth across its double knot, and one on a smooth
+// surface whose edge runs straight across a double knot of its curve in the parameter plane, each beside a
+// creased face, come out with the knot single.
+TEST(FaceSubdivision, KnotsTheDivisionCanRemoveAreRemovedBesideASplit)
+{
+    TColgp_Array1OfPnt2d poles(1, 5);
+    for (int i = 1; i <= 5; ++i)
+        poles(i) = {0.2 + 0.4 * (i - 1), 0.2};
+    TColStd_Array1OfReal knots(1, 3);
+    TColStd_Array1OfInteger mults(1, 3);
+    knots(1) = 0, knots(2) = 1, knots(3) = 2;
+    mults(1) = 3, mults(2) = 2, mults(3) = 3;
+    const Handle(Geom2d_Curve) straight = new Geom2d_BSplineCurve(poles, knots, mults, 2);
+    const Handle(Geom_Surface) smooth = BentSheet(1);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(straight, smooth));
+    for (const auto& [from, to] : {std::pair<gp_Pnt2d, gp_Pnt2d>{{1.8, 0.2}, {1.8, 0.8}},
+                                   {{1.8, 0.8}, {0.2, 0.8}},
+                                   {{0.2, 0.8}, {0.2, 0.2}}})
+        wire.Add(BRepBuilderAPI_MakeEdge(GCE2d_MakeSegment(from, to).Value(), smooth));
+    TopoDS_Face straightEdged = BRepBuilderAPI_MakeFace(smooth, wire.Wire());
+    BRepLib::BuildCurves3d(straightEdged);
+    struct Case
+    {
+        const char* name;
+        TopoDS_Face face;
+    };
+    const Case cases[] = {
+        {"surface smooth across its double knot",
+         BRepBuilderAPI_MakeFace(SheetSmoothAtItsDoubleKnot(), 0, 2, 0, 1, Precision::Confusion())},
+        {"edge straight across its double knot", straightEdged},
+    };
+    // The poles across the face's surface, and of the edge curve in its parameter plane that has three or more.
+    const auto poleCounts = [](const TopoDS_Face& face) {
+        const auto surface = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face));
+        int curve = 0;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        {
+            double first = 0, last = 0;
+            const auto pcurve = Handle(Geom2d_BSplineCurve)::DownCast(
+                BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, first, last));
+            if (!pcurve.IsNull() && pcurve->NbPoles() >= 3)
+                curve = pcurve->NbPoles();
+        }
+        return std::pair<int, int>{surface.IsNull() ? 0 : surface->NbUPoles(), curve};
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::pair<int, int> before = poleCounts(c.face);
+        BRep_Builder builder;
+        TopoDS_Compound both;
+        builder.MakeCompound(both);
+        builder.Add(both, BRepBuilderAPI_MakeFace(BentSheet(2), 0, 2, 0, 1, Precision::Confusion()));
+        builder.Add(both, c.face);
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), both, 0.001));
+        ASSERT_TRUE(brep);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
+        ASSERT_EQ(FaceCount(*brep), 3u);
+        std::string problem;
+        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+        // The creased sheet's two patches have three poles across, the other face more.
+        std::pair<int, int> after;
+        for (TopExp_Explorer f(ToOcctShape(*brep), TopAbs_FACE); f.More(); f.Next())
+            if (poleCounts(TopoDS::Face(f.Current())).first != 3)
+                after = poleCounts(TopoDS::Face(f.Current()));
+        if (c.name == cases[0].name)
+            EXPECT_EQ(after.first, before.first - 1);
+        else
+            EXPECT_EQ(after.second, before.second - 1);
+    }
+}
+
+// OCCT's surface tool mends a linear extrusion's profile where it can remove a knot below the continuity by
+// giving the extrusion the mended profile. Asked whether a face would split, it must not do so to the B-rep's
+// own surface: the B-rep, which does not split, keeps the profile it had (a straight line through a double
+// knot, which the tool can remove).
+TEST(FaceSubdivision, AskingWhetherAnExtrusionSplitsLeavesItsProfileAsItWas)
+{
+    TColgp_Array1OfPnt poles(1, 5);
+    for (int i = 1; i <= 5; ++i)
+        poles(i) = gp_Pnt(0.5 * (i - 1), 0, 0);
+    TColStd_Array1OfReal knots(1, 3);
+    TColStd_Array1OfInteger mults(1, 3);
+    knots(1) = 0, knots(2) = 1, knots(3) = 2;
+    mults(1) = 3, mults(2) = 2, mults(3) = 3;
+    const Handle(Geom_Surface) extrusion =
+        new Geom_SurfaceOfLinearExtrusion(new Geom_BSplineCurve(poles, knots, mults, 2), gp::DZ());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(extrusion, 0, 2, 0, 1, Precision::Confusion());
+    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), face, 0.001));
+    ASSERT_TRUE(brep);
+    const auto profilePoles = [&] {
+        TopExp_Explorer f(ToOcctShape(*brep), TopAbs_FACE);
+        const auto surface = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(BRep_Tool::Surface(TopoDS::Face(f.Current())));
+        return surface.IsNull() ? 0 : Handle(Geom_BSplineCurve)::DownCast(surface->BasisCurve())->NbPoles();
+    };
+    ASSERT_EQ(profilePoles(), 5);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    EXPECT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_EMPTY_RESULT);
+    EXPECT_EQ(profilePoles(), 5);
 }
