@@ -631,6 +631,17 @@ public:
             int32_t* pair = out_->quad_tris[placed.quad_place(quads_, final_index, j)];
             pair[0] = std::min(t0, t1), pair[1] = std::max(t0, t1);
         }
+        // Each triangle lies in exactly one quad, so the face-to-quad table,
+        // sorted by face, holds triangle t's record at t: written straight
+        // from the quads instead of counted and sorted again later.
+        auto by_face = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2][2]) + 1));
+        if (!by_face)
+            return -1;
+        for (size_t q = 0; q < nsub; ++q)
+            for (const int32_t t : out_->quad_tris[q])
+                by_face[t][0] = t, by_face[t][1] = int32_t(q);
+        lib_free(out_->face_quads);
+        out_->face_quads = by_face;
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
