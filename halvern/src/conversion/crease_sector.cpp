@@ -292,7 +292,7 @@ bool sector_job::refine_to_quads()
     const int32_t lone = lone_faces(m);
     const bool corner = corners_ != 0 && has_treated_corner(m, cut_);
     const int32_t keep = !(corner && corners_ == 2);
-    const auto close = [&] { return quad_mesh_irregular_vertices_adjacent(mesh()) == 1; };
+    const auto close = [&] { return quad_mesh_irregular_vertices_adjacent_of_checked_mesh(mesh()) == 1; };
     const auto split = [&] { return forward_step(split_corners, true); };
     const auto merge = [&] { return forward_step(merge_one_quad_corners, false); };
     if (creased)
