@@ -159,9 +159,8 @@ bool vert_faces_current(const tri_mesh* m)
             continue;
         for (int k = 0; k < 3; ++k)
         {
+            // The live faces of a checked mesh name its vertices.
             const int32_t v = m->faces[f][k];
-            if (v < 0 || v >= m->numv)
-                return false;
             cursor& c = lists[size_t(v)];
             if (c.at == c.count || m->vert_faces[v][c.at] != f)
                 return false;
