@@ -281,6 +281,11 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
 bool sorted_uses(working_list& patches, lib_array<uint64_t>& uses)
 {
     int64_t end = 0;
+    size_t total = 0;
+    for (size_t b = 0; b < patches.size(); ++b)
+        total += size_t(patches[b].rows) * size_t(patches[b].cols);
+    if (!uses.reserve(total))
+        return false;
     for (size_t b = 0; b < patches.size(); ++b)
         for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
         {
@@ -815,7 +820,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                 if (!fits)
                     continue;
                 quads.clear();
-                bool ok = quads.assign(p.grid, size_t(p.rows) * size_t(p.cols));
+                bool ok = quads.reserve(size_t(p.rows) * size_t(p.cols) + size_t(beyond)) &&
+                          quads.assign(p.grid, size_t(p.rows) * size_t(p.cols));
                 for (int32_t c : candidates)
                     for (int32_t i = 0; ok && i < list[size_t(c)].rows * list[size_t(c)].cols; ++i)
                         ok = quads.push_back(list[size_t(c)].grid[i]);

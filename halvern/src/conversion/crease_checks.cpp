@@ -4,10 +4,12 @@
 #include "conversion/subdivide_step.h"
 #include "conversion/vertex_edge_index.h"
 #include "mesh/mesh_check.h"
+#include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace
 {
@@ -19,18 +21,77 @@ enum vertex_kind : uint8_t
 };
 } // namespace
 
+namespace
+{
+// The number of distinct entries of list: a short list is compared pair
+// by pair, a long one sorted.
+int32_t distinct_count(lib_array<int32_t>& list)
+{
+    const size_t n = list.size();
+    if (n > 16)
+    {
+        std::sort(list.begin(), list.end());
+        return int32_t(std::unique(list.begin(), list.end()) - list.begin());
+    }
+    int32_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        size_t j = 0;
+        while (j < i && list[j] != list[i])
+            ++j;
+        count += j == i;
+    }
+    return count;
+}
+
+// Each key once, its lower vertex first, ascending: then the edge of two
+// vertices is the one the table's search finds.
+bool keys_ascend_once(const tri_mesh* mesh)
+{
+    if (mesh->edge_hash)
+        return false;
+    for (int32_t e = 0; e < mesh->nume; ++e)
+    {
+        const int32_t* k = mesh->edges[e];
+        if (k[0] >= k[1] || (e > 0 && (mesh->edges[e - 1][0] > k[0] ||
+                                       (mesh->edges[e - 1][0] == k[0] && mesh->edges[e - 1][1] >= k[1]))))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
 {
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES | CHECK_QUAD_TABLES,
-                        "quad_mesh_irregular_vertices_adjacent") ||
-        (mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts)) || (mesh->nume > 0 && !mesh->edge_faces))
+                        "quad_mesh_irregular_vertices_adjacent"))
+        return -1;
+    return quad_mesh_irregular_vertices_adjacent_of_checked_mesh(mesh);
+}
+
+int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES | CHECK_QUAD_TABLES,
+                          "quad_mesh_irregular_vertices_adjacent_of_checked_mesh"));
+    if ((mesh->numv > 0 && (!mesh->vert_faces || !mesh->vert_verts)) || (mesh->nume > 0 && !mesh->edge_faces))
         return -1;
     const int32_t nquad = int32_t(hvec_size(mesh->quads));
-    lib_array<uint8_t> kind;
+    lib_array<uint8_t> kind, at_open_edge;
     lib_array<int32_t> quads;
-    vertex_edge_index edges;
-    if (!kind.resize(size_t(mesh->numv), plain_vertex) || !edges.build(mesh))
+    if (!kind.resize(size_t(mesh->numv), plain_vertex) || !at_open_edge.resize(size_t(mesh->numv), 0))
         return -1;
+    // Only a vertex at an edge without a second face can find one among
+    // its listed neighbours' edges: one pass over the edges marks them, and
+    // only their neighbours are looked up, through the table's own search
+    // where its keys allow, else through an index.
+    for (int32_t e = 0; e < mesh->nume; ++e)
+        if (mesh->edge_faces[e][1] < 0)
+            at_open_edge[size_t(mesh->edges[e][0])] = at_open_edge[size_t(mesh->edges[e][1])] = 1;
+    vertex_edge_index index;
+    const bool searched = keys_ascend_once(mesh);
+    if (!searched && !index.build(mesh))
+        return -1;
+    const auto edge_of = [&](int32_t v, int32_t w) { return searched ? tri_mesh_find_edge(mesh, v, w) : index.find(v, w); };
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         // The distinct quads of v's triangles, and whether an edge to one of
@@ -44,15 +105,17 @@ int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
             if (q >= 0 && !quads.push_back(q))
                 return -1;
         }
-        std::sort(quads.begin(), quads.end());
-        const auto valence = int32_t(std::unique(quads.begin(), quads.end()) - quads.begin());
-        const int32_t* nbrs = mesh->vert_verts[v];
-        const uint64_t nn = shvec_size(nbrs);
+        const int32_t valence = distinct_count(quads);
         bool boundary = false;
-        for (uint64_t i = 0; i < nn && !boundary; ++i)
+        if (at_open_edge[size_t(v)])
         {
-            const int32_t e = edges.find(v, nbrs[i]);
-            boundary = e >= 0 && mesh->edge_faces[e][1] < 0;
+            const int32_t* nbrs = mesh->vert_verts[v];
+            const uint64_t nn = shvec_size(nbrs);
+            for (uint64_t i = 0; i < nn && !boundary; ++i)
+            {
+                const int32_t e = edge_of(v, nbrs[i]);
+                boundary = e >= 0 && mesh->edge_faces[e][1] < 0;
+            }
         }
         if (boundary)
             kind[size_t(v)] = (valence >= 3 ? irregular_vertex : plain_vertex) |

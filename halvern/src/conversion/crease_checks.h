@@ -14,6 +14,9 @@
 // neighbours) share an edge; else 0.  -1 for a bad mesh.  Needs the edge
 // table, vert_faces and face_quads.
 int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh);
+// The same for a mesh the caller has made or checked itself (tri_mesh_check
+// with CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES | CHECK_QUAD_TABLES).
+int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* mesh);
 
 // One subdivision step: the new faces of the face subset (ascending shvec,
 // or null) in *image and the face each new face lies in in *face_map (each

@@ -126,16 +126,32 @@ bool is_semisharp(const tri_mesh_crease& c)
 }
 
 // Per face of an extracted part, the face of its source it was cut from
-// (corners through the part's vertex map), -1 where none is found.
-int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, const tri_mesh* source)
+// (corners through the part's vertex map), -1 where none is found.  Part
+// face i was cut from listed[i]: that face answers where it is the only
+// face of its corners, as the search over the canonical faces would find.
+int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, const tri_mesh* source,
+                           const int32_t* listed)
 {
     auto out = static_cast<int32_t*>(shvec_new(uint64_t(part->numf), sizeof(int32_t)));
     if (!out)
         return nullptr;
+    const auto same = [&](int32_t f, const int32_t* key)
+    { return f >= 0 && f < source->numf && std::equal(key, key + 3, source->faces[f]); };
     for (int32_t f = 0; f < part->numf; ++f)
     {
         const int32_t* c = part->faces[f];
-        out[f] = tri_mesh_find_face(source, vertex_map[c[0]], vertex_map[c[1]], vertex_map[c[2]]);
+        int32_t key[3] = {vertex_map[c[0]], vertex_map[c[1]], vertex_map[c[2]]};
+        if (uint64_t(f) < shvec_size(listed))
+        {
+            const int32_t s = listed[f];
+            rotate_canonical(key, 3);
+            if (same(s, key) && !same(s - 1, key) && !same(s + 1, key))
+            {
+                out[f] = s;
+                continue;
+            }
+        }
+        out[f] = tri_mesh_find_face(source, key[0], key[1], key[2]);
     }
     return out;
 }
@@ -292,7 +308,7 @@ bool sector_job::refine_to_quads()
     const int32_t lone = lone_faces(m);
     const bool corner = corners_ != 0 && has_treated_corner(m, cut_);
     const int32_t keep = !(corner && corners_ == 2);
-    const auto close = [&] { return quad_mesh_irregular_vertices_adjacent(mesh()) == 1; };
+    const auto close = [&] { return quad_mesh_irregular_vertices_adjacent_of_checked_mesh(mesh()) == 1; };
     const auto split = [&] { return forward_step(split_corners, true); };
     const auto merge = [&] { return forward_step(merge_one_quad_corners, false); };
     if (creased)
@@ -445,7 +461,7 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
         if (f >= 0 && !core.push_back(f))
             return nullptr;
     }
-    list_ptr sources(part_face_sources(part.get(), vmap.data(), m));
+    list_ptr sources(part_face_sources(part.get(), vmap.data(), m, region.get()));
     double sharpest = 0;
     for (uint64_t i = 0; i < shvec_size(part->creases); ++i)
         if (is_semisharp(part->creases[i]) && part->creases[i].sharpness > sharpest)
@@ -748,7 +764,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             return nullptr;
     list_ptr core_set(to_set(core));
     list_ptr outside(core_set ? tri_mesh_vertices_outside_faces(x.get(), core_set.get()) : nullptr);
-    list_ptr sources(part_face_sources(x.get(), xmap.data(), r));
+    list_ptr sources(part_face_sources(x.get(), xmap.data(), r, f_set.get()));
     surface_output first;
     if (!outside || !sources || !first_part(first, x.get(), outside.get(), h_x_set.get(), sources.get()))
         return nullptr;

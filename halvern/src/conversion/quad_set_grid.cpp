@@ -130,9 +130,10 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     if (start.pos < 0)
         start = {0, 0};
 
+    // A grid holds each quad of the set once: room for all of them at once.
     lib_array<cell> grid;
     lib_array<uint8_t> seen;
-    if (!seen.resize(size_t(n), 0))
+    if (!grid.reserve(size_t(n)) || !seen.resize(size_t(n), 0))
     {
         *failed = true;
         return nullptr;

@@ -81,7 +81,11 @@ bool order_quads(tri_mesh* m)
     {
         int32_t* r = &rotated[4 * size_t(q)];
         std::copy(m->quads[q], m->quads[q] + 4, r);
-        rotate_canonical(r, 4);
+        // Most quads start at their smallest corner already (the
+        // refinement makes them so): the rotation is left out for them.
+        const uint32_t r0 = uint32_t(r[0]);
+        if (uint32_t(r[1]) < r0 || uint32_t(r[2]) < r0 || uint32_t(r[3]) < r0)
+            rotate_canonical(r, 4);
         order[size_t(q)] = {{int_pair_order_key(r[0], r[1]), int_pair_order_key(r[2], r[3])}, uint64_t(q)};
     }
     const auto before = [](const keyed_quad& a, const keyed_quad& b)
@@ -134,28 +138,39 @@ int32_t* material_edges(const tri_mesh* m, const int32_t* face_values, bool* fai
 }
 
 // Every vertex lists exactly the live faces at it, ascending: the lists
-// need no rebuild.
+// need no rebuild.  The faces are walked in order, each corner's list
+// cursor expected to stand at the face; every list must then be used up.
 bool vert_faces_current(const tri_mesh* m)
 {
     if (!m->vert_faces)
         return false;
-    int64_t corners = 0, listed = 0;
-    for (int32_t f = 0; f < m->numf; ++f)
-        corners += m->face_flags[f] == FACE_DELETED ? 0 : 3;
-    for (int32_t v = 0; v < m->numv; ++v)
+    struct cursor
     {
-        const int32_t* faces = m->vert_faces[v];
-        const uint64_t n = shvec_size(faces);
-        listed += int64_t(n);
-        for (uint64_t i = 0; i < n; ++i)
+        uint32_t at, count;
+    };
+    lib_array<cursor> lists;
+    if (!lists.resize_for_overwrite(size_t(m->numv)))
+        return false;
+    for (int32_t v = 0; v < m->numv; ++v)
+        lists[size_t(v)] = {0, uint32_t(shvec_size(m->vert_faces[v]))};
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        if (m->face_flags[f] == FACE_DELETED)
+            continue;
+        for (int k = 0; k < 3; ++k)
         {
-            const int32_t f = faces[i];
-            if (f < 0 || f >= m->numf || (i > 0 && faces[i - 1] >= f) || m->face_flags[f] == FACE_DELETED ||
-                (m->faces[f][0] != v && m->faces[f][1] != v && m->faces[f][2] != v))
+            // The live faces of a checked mesh name its vertices.
+            const int32_t v = m->faces[f][k];
+            cursor& c = lists[size_t(v)];
+            if (c.at == c.count || m->vert_faces[v][c.at] != f)
                 return false;
+            ++c.at;
         }
     }
-    return listed == corners;
+    for (const cursor& c : lists)
+        if (c.at != c.count)
+            return false;
+    return true;
 }
 
 // The edge table is current and holds no quad diagonal (option 1); index
@@ -165,7 +180,8 @@ bool edges_current(const tri_mesh* m, vertex_edge_index& index)
     if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
         !index.build(m))
         return false;
-    for (int32_t q = 0; q < quad_count(m); ++q)
+    const int32_t nquad = quad_count(m);
+    for (int32_t q = 0; q < nquad; ++q)
         if (index.find(m->quads[q][0], m->quads[q][2]) >= 0 ||
             index.find(m->quads[q][1], m->quads[q][3]) >= 0)
             return false;
@@ -283,7 +299,8 @@ bool convert_left_over(tri_mesh* m, const lib_array<uint8_t>& grown, const int32
                        const int32_t* face_values, surface_output& out)
 {
     lib_array<int32_t> faces;
-    for (int32_t q = 0; q < quad_count(m); ++q)
+    const int32_t nquad = quad_count(m);
+    for (int32_t q = 0; q < nquad; ++q)
         if (!grown[size_t(q)] && !quad_touches_excluded(m, q, quad_class))
             for (int k = 0; k < 2; ++k)
                 if (m->quad_tris[q][k] >= 0 && !faces.push_back(m->quad_tris[q][k]))
@@ -392,13 +409,14 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const int32_t* quad_class)
 {
     int32_t count = 0;
-    for (int32_t q = 0; q < quad_count(m); ++q)
+    const int32_t nquad = quad_count(m);
+    for (int32_t q = 0; q < nquad; ++q)
         count += !covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class);
     if (count == 0)
         return;
     print_warning("convert_quadmesh_to_curved_surface(): %d quads without a surface:", count);
     int32_t shown = 0;
-    for (int32_t q = 0; q < quad_count(m) && shown < 20; ++q)
+    for (int32_t q = 0; q < nquad && shown < 20; ++q)
         if (!covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class))
         {
             print_warning(" %d", q);

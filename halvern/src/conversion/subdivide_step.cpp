@@ -538,9 +538,8 @@ public:
         const int32_t part_b = vstart[size_t(nv_old)];
         const int32_t nume = part_b + int32_t(nsub);
         lib_array<int32_t> fill;
-        if (!fill.resize(size_t(nv_old)))
+        if (!fill.assign(vstart.data(), size_t(nv_old)))
             return -1;
-        std::copy(vstart.begin(), vstart.end() - 1, fill.begin());
         out_->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
         out_->edge_faces =
             static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(int32_t[2])));
@@ -559,13 +558,14 @@ public:
             }
         // (F_f, E_e) of each sub-quad's two sides at F, by the rank of the
         // side among its face's sides.
+        // Each face's sub-quads take one key each.
         lib_array<int32_t> side_key, order;
-        if (!side_key.resize(nsub))
+        if (!side_key.resize_for_overwrite(nsub))
             return -1;
         for (int32_t f = 0; f < nface; ++f)
         {
             const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
-            if (!order.resize(size_t(k)))
+            if (!order.resize_for_overwrite(size_t(k)))
                 return -1;
             for (int32_t i = 0; i < k; ++i)
                 order[size_t(i)] = i;
@@ -631,6 +631,17 @@ public:
             int32_t* pair = out_->quad_tris[placed.quad_place(quads_, final_index, j)];
             pair[0] = std::min(t0, t1), pair[1] = std::max(t0, t1);
         }
+        // Each triangle lies in exactly one quad, so the face-to-quad table,
+        // sorted by face, holds triangle t's record at t: written straight
+        // from the quads instead of counted and sorted again later.
+        auto by_face = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2][2]) + 1));
+        if (!by_face)
+            return -1;
+        for (size_t q = 0; q < nsub; ++q)
+            for (const int32_t t : out_->quad_tris[q])
+                by_face[t][0] = t, by_face[t][1] = int32_t(q);
+        lib_free(out_->face_quads);
+        out_->face_quads = by_face;
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
@@ -740,7 +751,10 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv
     const size_t nsub = quads.size();
     lib_array<int32_t>& start = order.corner_start;
     lib_array<int32_t> by_corner;
-    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize(nsub) || !final_index.resize(2 * nsub))
+    // Every sub-quad takes one place of by_corner and gives final_index its
+    // two triangles' places.
+    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize_for_overwrite(nsub) ||
+        !final_index.resize_for_overwrite(2 * nsub))
         return false;
     for (size_t j = 0; j < nsub; ++j)
         ++start[size_t(quads[j][0]) + 1];
@@ -748,9 +762,8 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv
         start[v] += start[v - 1];
     {
         lib_array<int32_t> fill;
-        if (!fill.resize(size_t(nv_old)))
+        if (!fill.assign(start.data(), size_t(nv_old)))
             return false;
-        std::copy(start.begin(), start.end() - 1, fill.begin());
         for (size_t j = 0; j < nsub; ++j)
             by_corner[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
     }

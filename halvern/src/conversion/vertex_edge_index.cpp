@@ -3,7 +3,10 @@
 bool vertex_edge_index::build(const tri_mesh* mesh)
 {
     const int32_t nv = mesh->numv, ne = mesh->edges ? mesh->nume : 0;
-    if (!start_.resize(size_t(nv) + 1, 0) || !other_.resize(2 * size_t(ne)) || !edge_.resize(2 * size_t(ne)))
+    // other_ and edge_ are read only within the runs that start_ bounds,
+    // each entry of which the fill below writes.
+    if (!start_.resize(size_t(nv) + 1, 0) || !other_.resize_for_overwrite(2 * size_t(ne)) ||
+        !edge_.resize_for_overwrite(2 * size_t(ne)))
         return false;
     for (int32_t e = 0; e < ne; ++e)
         for (int k = 0; k < 2; ++k)

@@ -385,7 +385,9 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     }
     if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
-    if (tri_mesh_build_vertex_faces(out) != 0)
+    // The part names its own vertices and faces, made from a checked
+    // source: its lists need no check first.
+    if (tri_mesh_build_vertex_faces_sound(out) != 0)
         return false;
     // The part's topology verdict is not wanted here.
     if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)

@@ -196,7 +196,8 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         return false;
     if (carried && !move_rows(mesh, face_map))
         return false;
-    if (tri_mesh_build_vertex_faces(mesh) != 0)
+    // The sort checked the faces it has just reordered.
+    if (tri_mesh_build_vertex_faces_sound(mesh) != 0)
         return false;
     return carried ? tri_mesh_build_carried_edges_pruned(mesh) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
 }

@@ -12,6 +12,7 @@
 #include "conversion/quadmesh_convert.h"
 #include "conversion/subdivide_step.h"
 #include "mesh/mesh_check.h"
+#include "mesh/vertex_lists.h"
 #include "numerics/bspline_basis.h"
 #include "numerics/bspline_sfc_eval.h"
 #include "runtime/alloc.h"
@@ -680,6 +681,86 @@ TEST(QuadmeshConvert, FaceValues)
         EXPECT_EQ(messages, none.c.size());
         for (size_t k = 0; k < none.c.size(); ++k)
             EXPECT_EQ(none.c.values[k], -1);
+    }
+}
+
+// The conversion keeps a mesh's vertex lists only where each lists exactly
+// the live faces at its vertex, ascending.  A list a face short, one a face
+// longer, one out of order, one naming a face away from its vertex and one
+// naming a face twice are rebuilt: the lists come out as the mesh's own
+// and the surfaces as those of the mesh that had them.
+TEST(QuadmeshConvert, StaleVertexListsAreRebuilt)
+{
+    quadmesh_basis_setting basis;
+    const auto lists_of = [](const tri_mesh* m)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; v < m->numv; ++v)
+            out.emplace_back(m->vert_faces[v], m->vert_faces[v] + shvec_size(m->vert_faces[v]));
+        return out;
+    };
+    const auto same_records = [](const conversion& a, const conversion& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            const iges_bspline_sfc &x = a[k], &y = b[k];
+            const size_t n = 4 * size_t(x.K1 + 1) * size_t(x.K2 + 1);
+            if (x.K1 != y.K1 || x.K2 != y.K2 || x.M1 != y.M1 || x.M2 != y.M2 ||
+                !std::equal(&x.ctrl[0][0], &x.ctrl[0][0] + n, &y.ctrl[0][0]))
+                return false;
+        }
+        return true;
+    };
+    quad_fixture fresh = make_quad_fixture(6, 5, 0);
+    const std::vector<std::vector<int32_t>> own = lists_of(fresh.mesh.get());
+    captured want = convert_quads(fresh.mesh.get(), boundary_vertices(fresh.mesh.get()), 0);
+    ASSERT_NE(want.c.list, nullptr);
+    ASSERT_EQ(lists_of(fresh.mesh.get()), own);
+
+    using edit = void (*)(tri_mesh*, int32_t);
+    const std::pair<const char*, edit> edits[] = {
+        {"a face short",
+         [](tri_mesh* m, int32_t v)
+         {
+             const int32_t* l = m->vert_faces[v];
+             auto shorter = static_cast<int32_t*>(shvec_new(shvec_size(l) - 1, sizeof(int32_t)));
+             std::copy_n(l, shvec_size(l) - 1, shorter);
+             vertex_list_set(m->vert_faces, v, shorter);
+         }},
+        {"a face more",
+         [](tri_mesh* m, int32_t v)
+         {
+             const int32_t* l = m->vert_faces[v];
+             const uint64_t n = shvec_size(l);
+             auto longer = static_cast<int32_t*>(shvec_new(n + 1, sizeof(int32_t)));
+             std::copy_n(l, n, longer);
+             longer[n] = l[n - 1];
+             vertex_list_set(m->vert_faces, v, longer);
+         }},
+        {"out of order", [](tri_mesh* m, int32_t v) { std::swap(m->vert_faces[v][0], m->vert_faces[v][1]); }},
+        {"a face away from its vertex",
+         [](tri_mesh* m, int32_t v)
+         {
+             int32_t f = 0;
+             while (m->faces[f][0] == v || m->faces[f][1] == v || m->faces[f][2] == v)
+                 ++f;
+             m->vert_faces[v][0] = f;
+         }},
+        {"a face twice", [](tri_mesh* m, int32_t v) { m->vert_faces[v][1] = m->vert_faces[v][0]; }},
+    };
+    for (const auto& [what, change] : edits)
+    {
+        quad_fixture f = make_quad_fixture(6, 5, 0);
+        tri_mesh* m = f.mesh.get();
+        const int32_t v = f.vertex(3, 2);
+        ASSERT_GE(shvec_size(m->vert_faces[v]), 2u);
+        change(m, v);
+        captured got = convert_quads(m, boundary_vertices(m), 0);
+        ASSERT_NE(got.c.list, nullptr) << what;
+        EXPECT_EQ(lists_of(m), own) << what;
+        EXPECT_TRUE(same_records(got.c, want.c)) << what;
     }
 }
 
