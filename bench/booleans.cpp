@@ -9,8 +9,10 @@
 // converting the operands and, for its check, the result to OCCT, converting OCCT's result back to a kernel
 // B-rep, the command's two checks of it, the document B-rep it makes of the result (CreateShare), its display
 // meshes (MeshShare), and the document tolerances it gives the result (ToleranceShare);
-// the rest of a command's time is its own work around them. OCCT's booleans run on one thread, as the
-// command's do; the command meshes its result on the kernel's threads.
+// the rest of a command's time is its own work around them. A command row's process also makes the
+// command's inputs as document objects with their display meshes (SetUpShare, only its set-up), which
+// OCCT's rows do not: a count of the whole process takes that row's count off. OCCT's booleans run on one
+// thread, as the command's do; the command meshes its result on the kernel's threads.
 #include "commands/FactoryRegistry.h"
 #include "database/ObjectList.h"
 #include "kernel/BrepSewing.h"
@@ -99,16 +101,51 @@ CRefPtr<ObjectList> ListOf(const std::vector<CRefPtr<BRep>>& breps)
     return list;
 }
 
-void Run(benchmark::State& state, GeometryFactoryBase* factory)
+// A command row's set-up: the input objects (document B-reps with their display meshes, as a document holds
+// them) and the commands' factories given them.
+struct Commands
+{
+    std::vector<CRefPtr<BRep>> inputs;
+    std::vector<CRefPtr<GeometryFactoryBase>> factories;
+};
+
+void Add(Commands& commands, const wchar_t* name, const std::vector<CRefPtr<BRep>>& first,
+         const std::vector<CRefPtr<BRep>>& second)
+{
+    commands.inputs.insert(commands.inputs.end(), first.begin(), first.end());
+    commands.inputs.insert(commands.inputs.end(), second.begin(), second.end());
+    CRefPtr<GeometryFactoryBase> factory(CreateFactory(name, nullptr));
+    factory->SetObjectListInput(0, ListOf(first));
+    if (!second.empty())
+        factory->SetObjectListInput(1, ListOf(second));
+    commands.factories.push_back(factory);
+}
+
+void Run(benchmark::State& state, const Commands& commands)
 {
     for (auto _ : state)
     {
-        GeometryFactoryBase::ObjectVector removed, created;
-        factory->ProcessObjects(removed, created);
-        if (created.empty())
+        bool made = false;
+        for (const CRefPtr<GeometryFactoryBase>& factory : commands.factories)
+        {
+            GeometryFactoryBase::ObjectVector removed, created;
+            factory->ProcessObjects(removed, created);
+            made |= !created.empty();
+            benchmark::DoNotOptimize(created);
+        }
+        if (!made)
             state.SkipWithError("nothing made");
-        benchmark::DoNotOptimize(created);
     }
+}
+
+// A command row's set-up alone. The rows next to OCCT are counted as whole processes, and a command row's
+// process also makes its inputs as document objects, which OCCT's rows have no need of: the command's own
+// work is its row's count less this one's.
+void SetUpShare(benchmark::State& state, Commands (*setUp)())
+{
+    const Commands commands = setUp();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(commands.factories.data());
 }
 
 TopoDS_Shape OcctAtOnce(const TopoDS_Shape& first, const std::vector<TopoDS_Shape>& others, bool cut)
@@ -139,12 +176,16 @@ TopoDS_Shape OcctOneAfterAnother(TopoDS_Shape result, const std::vector<TopoDS_S
     return result;
 }
 
+Commands UnionOfCylindersCommand()
+{
+    Commands commands;
+    Add(commands, L"booleanunion", Breps(Cylinders()), {});
+    return commands;
+}
+
 void UnionOfCylinders(benchmark::State& state)
 {
-    const std::vector<CRefPtr<BRep>> breps = Breps(Cylinders());
-    CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"booleanunion", nullptr));
-    factory->SetObjectListInput(0, ListOf(breps));
-    Run(state, factory.Get());
+    Run(state, UnionOfCylindersCommand());
 }
 
 void OcctUnionOfCylindersAtOnce(benchmark::State& state)
@@ -171,13 +212,16 @@ void OcctUnionOfCylindersConverted(benchmark::State& state)
         benchmark::DoNotOptimize(OcctAtOnce(shapes.front(), rest, false));
 }
 
+Commands PlateMinusHolesCommand()
+{
+    Commands commands;
+    Add(commands, L"booleandifference", Breps({Plate()}), Breps(Holes()));
+    return commands;
+}
+
 void PlateMinusHoles(benchmark::State& state)
 {
-    const std::vector<CRefPtr<BRep>> plate = Breps({Plate()}), holes = Breps(Holes());
-    CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"booleandifference", nullptr));
-    factory->SetObjectListInput(0, ListOf(plate));
-    factory->SetObjectListInput(1, ListOf(holes));
-    Run(state, factory.Get());
+    Run(state, PlateMinusHolesCommand());
 }
 
 void OcctPlateMinusHolesAtOnce(benchmark::State& state)
@@ -402,29 +446,20 @@ void MeshShare(benchmark::State& state, Booleans booleans)
     IwSetThreadParallelism(1);
 }
 
+Commands ModelsCutCommands()
+{
+    Commands commands;
+    for (const auto& [model, cutter] : ModelCuts())
+        Add(commands, L"booleandifference", Breps({model}), Breps({cutter}));
+    return commands;
+}
+
 void ModelsCut(benchmark::State& state)
 {
-    std::vector<CRefPtr<GeometryFactoryBase>> factories;
-    std::vector<CRefPtr<BRep>> kept;
-    for (const auto& [model, cutter] : ModelCuts())
-    {
-        const std::vector<CRefPtr<BRep>> base = Breps({model}), cut = Breps({cutter});
-        kept.insert(kept.end(), base.begin(), base.end());
-        kept.insert(kept.end(), cut.begin(), cut.end());
-        CRefPtr<GeometryFactoryBase> factory(CreateFactory(L"booleandifference", nullptr));
-        factory->SetObjectListInput(0, ListOf(base));
-        factory->SetObjectListInput(1, ListOf(cut));
-        factories.push_back(factory);
-    }
-    if (factories.empty())
+    const Commands commands = ModelsCutCommands();
+    if (commands.factories.empty())
         state.SkipWithError("no shared models");
-    for (auto _ : state)
-        for (const CRefPtr<GeometryFactoryBase>& factory : factories)
-        {
-            GeometryFactoryBase::ObjectVector removed, created;
-            factory->ProcessObjects(removed, created);
-            benchmark::DoNotOptimize(created);
-        }
+    Run(state, commands);
 }
 
 void OcctModelsCut(benchmark::State& state)
@@ -479,3 +514,6 @@ BENCHMARK_CAPTURE(MeshShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(ToleranceShare, UnionOfCylinders, &UnionOfTheCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToleranceShare, PlateMinusHoles, &PlateAndHoles)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ToleranceShare, ModelsCut, &ModelsAndCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SetUpShare, UnionOfCylinders, &UnionOfCylindersCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SetUpShare, PlateMinusHoles, &PlateMinusHolesCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SetUpShare, ModelsCut, &ModelsCutCommands)->Unit(benchmark::kMillisecond);
