@@ -16,7 +16,6 @@
 #include "mesh/mesh_rebuild.h"
 #include "mesh/quad_face_order.h"
 #include "mesh/tri_mesh.h"
-#include "mesh/vertex_lists.h"
 #include "numerics/geom.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
@@ -28,7 +27,6 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
-#include <utility>
 
 namespace
 {
@@ -96,7 +94,8 @@ private:
     bool clean_t_vertices();
     bool sort_quads();
     bool kept_hints(lib_array<int32_t>& hints) const;
-    bool write_tables(const lib_array<int32_t>& hints, int32_t* sorted);
+    bool write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges, int32_t input_nume,
+                      int32_t* sorted);
     bool write_mesh(int32_t** face_map);
 
     tri_mesh* m_;
@@ -722,39 +721,18 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
     return true;
 }
 
-// The input's edge table, taken from the mesh for the result's table to be
-// carried from.
-struct input_table
-{
-    int32_t (*edges)[2] = nullptr;
-    int32_t nume = 0;
-    ~input_table() { lib_free(edges); }
-};
-
 // The written faces into canonical order (sorted[old] = new) and their
 // tables: read off the construction and the input's tables where they
 // serve, sorted and built where they do not.
-bool layer_builder::write_tables(const lib_array<int32_t>& hints, int32_t* sorted)
+bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges,
+                                 int32_t input_nume, int32_t* sorted)
 {
-    input_table input;
-    if (!hints.empty())
-    {
-        input.edges = std::exchange(m_->edges, nullptr);
-        input.nume = m_->nume;
-        // What the release of the tables below frees only with the edges.
-        lib_free(m_->face_edges);
-        lib_free(m_->edge_faces);
-        vertex_lists_free(m_->vert_verts);
-        m_->face_edges = nullptr;
-        m_->edge_faces = nullptr;
-        m_->vert_verts = nullptr;
-    }
-    drop_vertex_tables(m_);
     const int32_t ordered = tri_mesh_order_quad_faces(m_, sorted);
     if (ordered < 0 || (ordered == 0 && tri_mesh_sort_faces(m_, sorted) != 0))
         return false;
-    const carried_quad_source source{input.edges, input.nume, reinterpret_cast<const int32_t(*)[3]>(hints.data())};
-    const int32_t carried = ordered == 1 && input.edges ? tri_mesh_carry_quad_tables(m_, source, sorted) : 0;
+    const carried_quad_source source{reinterpret_cast<const int32_t(*)[2]>(input_edges.data()), input_nume,
+                                     reinterpret_cast<const int32_t(*)[3]>(hints.data())};
+    const int32_t carried = ordered == 1 && !hints.empty() ? tri_mesh_carry_quad_tables(m_, source, sorted) : 0;
     return carried == 1 || (carried == 0 && tri_mesh_remove_unused_vertices(m_) >= 0 &&
                             tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
 }
@@ -764,8 +742,11 @@ bool layer_builder::write_mesh(int32_t** face_map)
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;
     const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
-    lib_array<int32_t> hints;
-    if (!sort_quads() || !kept_hints(hints))
+    // The input's table, kept for the result's to be carried from.
+    lib_array<int32_t> hints, input_edges;
+    const int32_t input_nume = m_->nume;
+    if (!sort_quads() || !kept_hints(hints) ||
+        (!hints.empty() && !input_edges.assign(&m_->edges[0][0], 2 * size_t(input_nume))))
         return false;
     auto quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nq), sizeof(int32_t[4])));
     auto faces = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(nf) + 1));
@@ -828,12 +809,13 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->numv = nv;
     m_->kind = 2;
     m_->format = 1;
+    drop_vertex_tables(m_);
 
     // Canonical order, the T vertices gone, the tables made.  The normals
     // are the crease vertices' own, copied to their layer vertices: the
     // conversion reads positions only from here on.
     lib_array<int32_t> sorted;
-    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, sorted.data()))
+    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, input_edges, input_nume, sorted.data()))
     {
         shvec_free(map);
         return false;
