@@ -701,7 +701,8 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
         return true;
     if (!hints.resize(6 * quads_.size(), -1))
         return false;
-    const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c) { return t[0] == a && t[1] == b && t[2] == c; };
+    const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
+    { return t[0] == a && t[1] == b && t[2] == c; };
     for (size_t i = 0; i < quads_.size(); ++i)
     {
         const placed_quad& q = quads_[i];

@@ -395,7 +395,10 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
                                                      faces[2 * q + t][2]);
                 ASSERT_GE(f, 0);
                 for (int k = 0; k < 3; ++k)
-                    hints[6 * q + 3 * t + k] = q == 0 ? (grid->face_edges[f][k] + 1) % old_nume : grid->face_edges[f][k];
+                {
+                    const int32_t e = grid->face_edges[f][k];
+                    hints[6 * q + 3 * t + k] = q == 0 ? (e + 1) % old_nume : e;
+                }
             }
 
         mesh_ptr own(tri_mesh_clone(m.get()));
