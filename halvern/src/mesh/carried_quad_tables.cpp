@@ -54,6 +54,8 @@ public:
     {
     }
     outcome run(tables& made);
+    // The run index of the table made.
+    const edge_rows& rows() const { return rows_; }
 
 private:
     // The old edge of side (lo, hi), by its hint where that holds, else
@@ -243,7 +245,7 @@ int32_t tri_mesh_carry_quad_tables(tri_mesh* mesh, const carried_quad_source& so
     mesh->edge_faces = std::exchange(made.edge_faces, nullptr);
     mesh->nume = made.nume;
     tri_mesh_fill_edge_faces(mesh);
-    if (tri_mesh_build_neighbours(mesh) != 0)
+    if (tri_mesh_build_neighbours_by_rows(mesh, carry.rows()) != 0)
         return -1;
     std::fill(mesh->face_flags, mesh->face_flags + nf, FACE_LIVE);
     for (uint64_t q = 0; q < nq; ++q)

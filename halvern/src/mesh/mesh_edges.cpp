@@ -1012,10 +1012,15 @@ bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh)
 
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh)
 {
+    edge_rows rows;
+    return rows.build(mesh) ? tri_mesh_build_neighbours_by_rows(mesh, rows) : -1;
+}
+
+int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows)
+{
     vertex_lists_free(mesh->vert_verts);
     mesh->vert_verts = nullptr;
-    edge_rows rows;
-    return rows.build(mesh) ? build_vert_verts(mesh, rows) : -1;
+    return build_vert_verts(mesh, rows);
 }
 
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh)

@@ -103,14 +103,27 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
     assert(placed == size_t(nf));
 
     auto quad_tris = nq > 0 ? static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))) : nullptr;
-    if (nq > 0 && !quad_tris)
+    auto face_quads = nq > 0 ? static_cast<int32_t(*)[2]>(lib_malloc(2 * nq * sizeof(int32_t[2]))) : nullptr;
+    if (nq > 0 && (!quad_tris || !face_quads))
+    {
+        lib_free(quad_tris);
+        lib_free(face_quads);
         return -1;
+    }
+    // Each face lies in one quad at most, so its quad's record follows
+    // the face order.
+    size_t record = 0;
     for (int32_t g = 0; g < nf; ++g)
     {
         const int32_t old = order[size_t(g)];
         std::memcpy(mesh->faces[g], corners[size_t(g)].data(), sizeof(int32_t[3]));
         mesh->face_flags[g] = flags[size_t(old)];
         face_map[old] = g;
+        if (uint64_t(old) < 2 * nq)
+        {
+            face_quads[record][0] = g;
+            face_quads[record++][1] = old / 2;
+        }
     }
     for (uint64_t i = 0; i < nq; ++i)
     {
@@ -119,7 +132,9 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
         quad_tris[i][1] = std::max(a, b);
     }
     lib_free(mesh->quad_tris);
+    lib_free(mesh->face_quads);
     mesh->quad_tris = quad_tris;
+    mesh->face_quads = face_quads;
     assert(tri_mesh_faces_canonical(mesh));
     return 1;
 }

@@ -309,8 +309,8 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
 }
 
 // A mesh written from its quads (triangles 2q and 2q + 1, then loose
-// triangles) gets the face order, face map, vertex faces and pruned tables
-// its own sort and builds give it, where the construction serves and where
+// triangles) gets the face order, face map, quad tables, vertex faces and
+// pruned tables its own sort and builds give it, where the construction serves and where
 // it must leave them to the sort or the builds: the grid's earlier table
 // gives the hints (one quad's stale), two squares become loose triangles,
 // one of them round a new vertex.
@@ -408,12 +408,15 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
         ASSERT_GE(tri_mesh_remove_unused_vertices(own.get()), 0);
         ASSERT_EQ(tri_mesh_build_vertex_faces(own.get()), 0);
         ASSERT_TRUE(tri_mesh_build_edge_tables_pruned(own.get()));
+        ASSERT_EQ(tri_mesh_tri_to_quad(own.get()), 0);
 
         const int32_t ordered = tri_mesh_order_quad_faces(m.get(), map.data());
         ASSERT_EQ(ordered, r.ordered);
         if (ordered == 0)
             continue; // unchanged, for the sort
         EXPECT_EQ(map, own_map);
+        ASSERT_TRUE(m->face_quads);
+        EXPECT_EQ(std::memcmp(m->face_quads, own->face_quads, sizeof(int32_t[4]) * quads.size()), 0);
         const carried_quad_source source{grid->edges, old_nume, reinterpret_cast<const int32_t(*)[3]>(hints.data())};
         const int32_t carried = tri_mesh_carry_quad_tables(m.get(), source, map.data());
         ASSERT_EQ(carried, r.carried);
