@@ -10,9 +10,11 @@
 #include "curves/cedge_seg_point.h"
 #include "curves/conic_local_frame.h"
 #include "curves/conic_segment_xform.h"
+#include "mesh/carried_quad_tables.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_rebuild.h"
+#include "mesh/quad_face_order.h"
 #include "mesh/tri_mesh.h"
 #include "numerics/geom.h"
 #include "runtime/alloc.h"
@@ -45,12 +47,13 @@ struct key_pair
 };
 
 // A face of the result with the face of the input it lies in; kept: an
-// input quad as it was.
+// input quad as it was (quad: its index there).
 struct placed_quad
 {
     int32_t c[4];
     int32_t origin;
     bool kept = false;
+    int32_t quad = -1;
 };
 struct placed_tri
 {
@@ -90,6 +93,9 @@ private:
     void place_corners();
     bool clean_t_vertices();
     bool sort_quads();
+    bool kept_hints(lib_array<int32_t>& hints) const;
+    bool write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges, int32_t input_nume,
+                      int32_t* sorted);
     bool write_mesh(int32_t** face_map);
 
     tri_mesh* m_;
@@ -464,7 +470,7 @@ bool layer_builder::build_patterns()
         if (!replaced_[size_t(q)])
         {
             if (!quads_.push_back({{m_->quads[q][0], m_->quads[q][1], m_->quads[q][2], m_->quads[q][3]},
-                                   m_->quad_tris ? m_->quad_tris[q][0] : -1, true}))
+                                   m_->quad_tris ? m_->quad_tris[q][0] : -1, true, q}))
                 return false;
             continue;
         }
@@ -657,8 +663,13 @@ bool layer_builder::sort_quads()
 {
     const auto less = [](const placed_quad& a, const placed_quad& b)
     { return std::lexicographical_compare(a.c, a.c + 4, b.c, b.c + 4); };
+    // Most quads start at their smallest corner already, as the input's do.
     for (placed_quad& q : quads_)
-        rotate_canonical(q.c, 4);
+    {
+        const auto* c = reinterpret_cast<const uint32_t*>(q.c);
+        if (!(c[0] <= c[1] && c[0] <= c[2] && c[0] <= c[3]))
+            rotate_canonical(q.c, 4);
+    }
     lib_array<placed_quad> kept, added, merged;
     if (!kept.reserve(quads_.size()) || !added.reserve(quads_.size()) || !merged.resize(quads_.size()))
         return false;
@@ -681,12 +692,62 @@ bool layer_builder::sort_quads()
     return true;
 }
 
+// Per result quad, the input edges of its triangles' sides where a kept
+// quad's input triangles are the ones it gets, (c0, c1, c2) and
+// (c0, c2, c3); -1 elsewhere.  Empty when the input has no table.
+bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
+{
+    if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || m_->nume <= 0 || !m_->quad_tris)
+        return true;
+    if (!hints.resize(6 * quads_.size(), -1))
+        return false;
+    const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
+    { return t[0] == a && t[1] == b && t[2] == c; };
+    for (size_t i = 0; i < quads_.size(); ++i)
+    {
+        const placed_quad& q = quads_[i];
+        if (!q.kept || q.quad < 0 || q.quad >= nquad_)
+            continue;
+        const int32_t* c = q.c;
+        for (const int32_t t : m_->quad_tris[q.quad])
+        {
+            if (t < 0 || t >= m_->numf)
+                continue;
+            if (is(m_->faces[t], c[0], c[1], c[2]))
+                std::copy_n(m_->face_edges[t], 3, &hints[6 * i]);
+            else if (is(m_->faces[t], c[0], c[2], c[3]))
+                std::copy_n(m_->face_edges[t], 3, &hints[6 * i + 3]);
+        }
+    }
+    return true;
+}
+
+// The written faces into canonical order (sorted[old] = new) and their
+// tables: read off the construction and the input's tables where they
+// serve, sorted and built where they do not.
+bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges,
+                                 int32_t input_nume, int32_t* sorted)
+{
+    const int32_t ordered = tri_mesh_order_quad_faces(m_, sorted);
+    if (ordered < 0 || (ordered == 0 && tri_mesh_sort_faces(m_, sorted) != 0))
+        return false;
+    const carried_quad_source source{reinterpret_cast<const int32_t(*)[2]>(input_edges.data()), input_nume,
+                                     reinterpret_cast<const int32_t(*)[3]>(hints.data())};
+    const int32_t carried = ordered == 1 && !hints.empty() ? tri_mesh_carry_quad_tables(m_, source, sorted) : 0;
+    return carried == 1 || (carried == 0 && tri_mesh_remove_unused_vertices(m_) >= 0 &&
+                            tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
+}
+
 bool layer_builder::write_mesh(int32_t** face_map)
 {
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;
     const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
-    if (!sort_quads())
+    // The input's table, kept for the result's to be carried from.
+    lib_array<int32_t> hints, input_edges;
+    const int32_t input_nume = m_->nume;
+    if (!sort_quads() || !kept_hints(hints) ||
+        (!hints.empty() && !input_edges.assign(&m_->edges[0][0], 2 * size_t(input_nume))))
         return false;
     auto quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nq), sizeof(int32_t[4])));
     auto faces = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(nf) + 1));
@@ -704,10 +765,12 @@ bool layer_builder::write_mesh(int32_t** face_map)
     for (int32_t q = 0; q < nq; ++q)
     {
         const int32_t* c = quads_[size_t(q)].c;
-        std::copy_n(c, 4, quads[q]);
-        const int32_t a[3] = {c[0], c[1], c[2]}, b[3] = {c[0], c[2], c[3]};
-        std::copy_n(a, 3, faces[2 * q]);
-        std::copy_n(b, 3, faces[2 * q + 1]);
+        for (int k = 0; k < 4; ++k)
+            quads[q][k] = c[k];
+        faces[2 * q][0] = faces[2 * q + 1][0] = c[0];
+        faces[2 * q][1] = c[1];
+        faces[2 * q][2] = faces[2 * q + 1][1] = c[2];
+        faces[2 * q + 1][2] = c[3];
         flags[2 * q] = flags[2 * q + 1] = FACE_IN_POLYGON;
         if (map)
             map[2 * q] = map[2 * q + 1] = quads_[size_t(q)].origin;
@@ -749,11 +812,11 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->format = 1;
     drop_vertex_tables(m_);
 
-    // Canonical order, the T vertices gone, the tables rebuilt.  The normals
+    // Canonical order, the T vertices gone, the tables made.  The normals
     // are the crease vertices' own, copied to their layer vertices: the
     // conversion reads positions only from here on.
     lib_array<int32_t> sorted;
-    if (!sorted.resize(size_t(nf), -1) || tri_mesh_sort_faces(m_, sorted.data()) != 0)
+    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, input_edges, input_nume, sorted.data()))
     {
         shvec_free(map);
         return false;
@@ -770,8 +833,7 @@ bool layer_builder::write_mesh(int32_t** face_map)
             map[sorted[size_t(f)]] = origin[size_t(f)];
         *face_map = map;
     }
-    if (tri_mesh_remove_unused_vertices(m_) < 0 || tri_mesh_build_vertex_faces(m_) != 0 ||
-        !tri_mesh_build_edge_tables_pruned(m_) || tri_mesh_tri_to_quad_sound(m_) != 0)
+    if (tri_mesh_tri_to_quad_sound(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);
     return true;

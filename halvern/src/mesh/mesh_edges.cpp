@@ -2,6 +2,7 @@
 
 #include "curves/cedge.h"
 #include "mesh/edge_hash.h"
+#include "mesh/edge_rows.h"
 #include "mesh/face_order.h"
 #include "mesh/face_runs.h"
 #include "mesh/face_terms.h"
@@ -35,41 +36,6 @@ int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v
     auto it = std::lower_bound(keys, keys + std::max(n, 0), std::pair{lo_v, hi_v}, less);
     return it != keys + std::max(n, 0) && (*it)[0] == lo_v && (*it)[1] == hi_v ? int32_t(it - keys) : -1;
 }
-
-// Where each vertex's run of keys begins in the sorted table: the edges
-// (v, w) of vertex v are edges[start[v], start[v + 1]).  A side is then
-// looked up among the few edges of its lower vertex instead of the whole
-// table, which keeps the lookups of the build within the cache.
-class edge_rows
-{
-public:
-    // False when memory runs out.
-    bool build(const tri_mesh* mesh)
-    {
-        edges_ = mesh->edges;
-        if (!start_.resize(size_t(mesh->numv) + 1))
-            return false;
-        std::fill(start_.begin(), start_.end(), 0);
-        for (int32_t e = 0; e < mesh->nume; ++e)
-            ++start_[size_t(edges_[e][0]) + 1];
-        for (size_t v = 1; v < start_.size(); ++v)
-            start_[v] += start_[v - 1];
-        return true;
-    }
-    int32_t begin(int32_t v) const { return start_[size_t(v)]; }
-    int32_t end(int32_t v) const { return start_[size_t(v) + 1]; }
-    // The index of the key (lo, hi), or -1.
-    int32_t find(int32_t lo, int32_t hi) const
-    {
-        const int32_t k = find_key(edges_ + begin(lo), end(lo) - begin(lo), lo, hi);
-        return k >= 0 ? begin(lo) + k : -1;
-    }
-    int32_t find_side(int32_t a, int32_t b) const { return find(std::min(a, b), std::max(a, b)); }
-
-private:
-    const int32_t (*edges_)[2] = nullptr;
-    lib_array<int32_t> start_;
-};
 
 // The sorted table of distinct side keys (lo, hi) into edges and nume: a
 // radix sort whose first digit is the whole lower vertex (one counting pass
@@ -1046,10 +1012,15 @@ bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh)
 
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh)
 {
+    edge_rows rows;
+    return rows.build(mesh) ? tri_mesh_build_neighbours_by_rows(mesh, rows) : -1;
+}
+
+int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows)
+{
     vertex_lists_free(mesh->vert_verts);
     mesh->vert_verts = nullptr;
-    edge_rows rows;
-    return rows.build(mesh) ? build_vert_verts(mesh, rows) : -1;
+    return build_vert_verts(mesh, rows);
 }
 
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh)

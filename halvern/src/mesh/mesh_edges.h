@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class edge_rows;
+
 // Results of the edge-table build.
 enum tri_mesh_topology : int32_t
 {
@@ -54,6 +56,8 @@ bool tri_mesh_fill_edge_faces(tri_mesh* mesh);
 // pruned lists.  0, or -1 when memory runs out or a vertex has more than
 // max_vertex_neighbours.
 int32_t tri_mesh_build_neighbours(tri_mesh* mesh);
+// The same with the table's per-vertex run index (edge_rows.h) at hand.
+int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows);
 // The index of the edge joining v and w (either order), or -1.
 int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w);
 // Position in a of the first side that b also has, or -1.

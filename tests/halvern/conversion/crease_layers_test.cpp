@@ -4,14 +4,19 @@
 #include "conversion/crease_layers.h"
 #include "conversion/quad_topology.h"
 #include "curves/conic_local_frame.h"
+#include "mesh/face_order.h"
+#include "mesh/mesh_edges.h"
+#include "mesh/mesh_rebuild.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/creased_mesh.h"
+#include "support/mesh_fingerprint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numeric>
 #include <string>
 
 namespace
@@ -155,6 +160,54 @@ TEST(CreaseLayers, InputQuadOrderLeavesTheResult)
     EXPECT_EQ(placed_faces(shuffled.get(), map_shuffled), placed_faces(sorted.get(), map_sorted));
     shvec_free(map_sorted);
     shvec_free(map_shuffled);
+}
+
+// The layers' faces, vertex faces and tables, read off their construction
+// and the input's table, are the bits the result's own sort and builds
+// give it: a crease in a grid (most quads kept), a crease with a T
+// junction (its vertex dropped, so the builds run), the cube with every
+// edge creased (no quad kept).
+TEST(CreaseLayers, TablesAreTheResultsOwnBuild)
+{
+    const int n = 6;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    const auto grid = [&](std::vector<crease_input> creases)
+    { return make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n), creases); };
+    const auto lists = [](int32_t** l, int32_t count)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; l && v < count; ++v)
+            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
+        return out;
+    };
+    struct row
+    {
+        const char* name;
+        std::function<mesh_ptr()> make;
+    };
+    const std::vector<crease_input> line = {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 0.5f}};
+    const std::vector<crease_input> tee = {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 1.0f},
+                                           {id(3, 3), id(4, 3), 1.0f}, {id(3, 3), id(3, 4), 1.0f},
+                                           {id(3, 4), id(3, 5), 1.0f}};
+    for (const row& r : {row{"crease in a grid", [&] { return grid(line); }},
+                         row{"T junction", [&] { return grid(tee); }}, row{"cube", [] { return cube(2.0f, 12); }}})
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = r.make();
+        ASSERT_EQ(insert_layers_around_semisharp_creases(m.get(), nullptr), 0);
+        mesh_ptr own(tri_mesh_clone(m.get()));
+        ASSERT_TRUE(own);
+        std::vector<int32_t> order(size_t(own->numf), -1), identity(size_t(own->numf));
+        std::iota(identity.begin(), identity.end(), 0);
+        ASSERT_EQ(tri_mesh_sort_faces(own.get(), order.data()), 0);
+        EXPECT_EQ(order, identity);
+        ASSERT_EQ(tri_mesh_remove_unused_vertices(own.get()), 0);
+        ASSERT_EQ(tri_mesh_build_vertex_faces(own.get()), 0);
+        ASSERT_TRUE(tri_mesh_build_edge_tables_pruned(own.get()));
+        EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
+        EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+        EXPECT_EQ(m->flags, own->flags);
+    }
 }
 
 TEST(CreaseLayers, CubeWithEveryEdgeCreased)

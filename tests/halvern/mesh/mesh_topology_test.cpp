@@ -4,7 +4,10 @@
 #include "mesh/edge_hash.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
+#include "mesh/carried_quad_tables.h"
 #include "mesh/mesh_edges.h"
+#include "mesh/mesh_rebuild.h"
+#include "mesh/quad_face_order.h"
 #include "mesh/renamed_corners.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
@@ -300,6 +303,133 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
         EXPECT_TRUE(same_bits(m->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)));
         EXPECT_TRUE(same_bits(m->face_flags, own->face_flags, size_t(own->numf)));
         EXPECT_EQ(lists(m->vert_verts, m->numv), lists(own->vert_verts, own->numv));
+        EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+        EXPECT_EQ(m->flags, own->flags);
+    }
+}
+
+// A mesh written from its quads (triangles 2q and 2q + 1, then loose
+// triangles) gets the face order, face map, quad tables, vertex faces and
+// pruned tables its own sort and builds give it, where the construction serves and where
+// it must leave them to the sort or the builds: the grid's earlier table
+// gives the hints (one quad's stale), two squares become loose triangles,
+// one of them round a new vertex.
+TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
+{
+    constexpr int32_t n = 4;
+    using quad_t = std::array<int32_t, 4>;
+    const auto lists = [](int32_t** l, int32_t count)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; l && v < count; ++v)
+            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
+        return out;
+    };
+    mesh_ptr grid = make_grid(n);
+    set_grid_quads(grid.get(), n);
+    ASSERT_EQ(tri_mesh_sort_faces(grid.get(), nullptr), 0);
+    ASSERT_NE(tri_mesh_build_edges_pruned(grid.get()), TOPO_FAILED);
+    const int32_t old_nume = grid->nume;
+    const int32_t square5[4] = {6, 7, 12, 11}, square10[4] = {12, 13, 18, 17};
+    const int32_t centre = (n + 1) * (n + 1);
+    enum change
+    {
+        none,
+        twice,         // a loose triangle repeats a quad's: the sort's own order
+        unused,        // a vertex no face names: dropped by the full path
+        on_diagonal,   // a loose triangle's side is square 0's diagonal
+        crowded,       // a fan of 501 faces round one vertex
+    };
+    struct row
+    {
+        const char* name;
+        change what;
+        int32_t ordered, carried;
+    };
+    for (const row& r : {row{"kept, split and new", none, 1, 1}, row{"a face twice", twice, 0, 0},
+                         row{"a vertex unused", unused, 1, 0}, row{"a side on a diagonal", on_diagonal, 1, 0},
+                         row{"a crowded vertex", crowded, 1, 0}})
+    {
+        SCOPED_TRACE(r.name);
+        std::vector<quad_t> quads;
+        for (uint64_t q = 0; q < hvec_size(grid->quads); ++q)
+            if (q != 5 && q != 10)
+                quads.push_back({grid->quads[q][0], grid->quads[q][1], grid->quads[q][2], grid->quads[q][3]});
+        // Square 5 as two triangles turned off their smallest corner,
+        // square 10 as a fan round a new vertex.
+        faces_t loose = {{square5[1], square5[2], square5[0]}, {square5[3], square5[0], square5[2]}};
+        for (int k = 0; k < 4; ++k)
+            loose.push_back({square10[k], square10[(k + 1) % 4], centre});
+        int32_t numv = centre + 1;
+        if (r.what == twice)
+            loose.push_back({quads[3][0], quads[3][1], quads[3][2]});
+        if (r.what == unused)
+            ++numv;
+        if (r.what == on_diagonal)
+            loose.push_back({quads[0][2], quads[0][0], numv++});
+        if (r.what == crowded)
+        {
+            const int32_t hub = numv;
+            numv += 503;
+            for (int32_t i = 0; i < 501; ++i)
+                loose.push_back({hub, hub + 1 + i, hub + 2 + i});
+        }
+        faces_t faces;
+        for (const quad_t& c : quads)
+        {
+            faces.push_back({c[0], c[1], c[2]});
+            faces.push_back({c[0], c[2], c[3]});
+        }
+        faces.insert(faces.end(), loose.begin(), loose.end());
+        mesh_ptr m = make_topology(numv, faces);
+        set_quads(m.get(), quads);
+        for (size_t q = 0; q < quads.size(); ++q)
+            std::fill_n(m->face_flags + 2 * q, 2, uint8_t(FACE_IN_POLYGON));
+        const int32_t nf = m->numf;
+        // Hints as the kept quads' triangles had them; quad 0's all stale.
+        std::vector<int32_t> hints(6 * quads.size(), -1);
+        for (size_t q = 0; q < quads.size(); ++q)
+            for (int t = 0; t < 2; ++t)
+            {
+                const int32_t f = tri_mesh_find_face(grid.get(), faces[2 * q + t][0], faces[2 * q + t][1],
+                                                     faces[2 * q + t][2]);
+                ASSERT_GE(f, 0);
+                for (int k = 0; k < 3; ++k)
+                {
+                    const int32_t e = grid->face_edges[f][k];
+                    hints[6 * q + 3 * t + k] = q == 0 ? (e + 1) % old_nume : e;
+                }
+            }
+
+        mesh_ptr own(tri_mesh_clone(m.get()));
+        ASSERT_TRUE(own);
+        std::vector<int32_t> own_map(size_t(nf), -1), map(size_t(nf), -1);
+        ASSERT_EQ(tri_mesh_sort_faces(own.get(), own_map.data()), 0);
+        ASSERT_GE(tri_mesh_remove_unused_vertices(own.get()), 0);
+        ASSERT_EQ(tri_mesh_build_vertex_faces(own.get()), 0);
+        ASSERT_TRUE(tri_mesh_build_edge_tables_pruned(own.get()));
+        ASSERT_EQ(tri_mesh_tri_to_quad(own.get()), 0);
+
+        const int32_t ordered = tri_mesh_order_quad_faces(m.get(), map.data());
+        ASSERT_EQ(ordered, r.ordered);
+        if (ordered == 0)
+            continue; // unchanged, for the sort
+        EXPECT_EQ(map, own_map);
+        ASSERT_TRUE(m->face_quads);
+        EXPECT_EQ(std::memcmp(m->face_quads, own->face_quads, sizeof(int32_t[4]) * quads.size()), 0);
+        const carried_quad_source source{grid->edges, old_nume, reinterpret_cast<const int32_t(*)[3]>(hints.data())};
+        const int32_t carried = tri_mesh_carry_quad_tables(m.get(), source, map.data());
+        ASSERT_EQ(carried, r.carried);
+        if (carried == 0)
+        {
+            EXPECT_EQ(m->vert_faces, nullptr);
+            ASSERT_GE(tri_mesh_remove_unused_vertices(m.get()), 0);
+            ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+            ASSERT_TRUE(tri_mesh_build_edge_tables_pruned(m.get()));
+        }
+        ASSERT_EQ(m->numv, own->numv);
+        EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(nf)), 0);
+        EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
         EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
         EXPECT_EQ(m->flags, own->flags);
     }

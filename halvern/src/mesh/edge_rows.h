@@ -1,0 +1,56 @@
+// Where each vertex's run of keys begins in a sorted edge table: the edges
+// (v, w) of vertex v are edges[start[v], start[v + 1]).  A side is then
+// looked up among the few edges of its lower vertex instead of the whole
+// table, which keeps the lookups of a build within the cache.
+#pragma once
+
+#include "halvern.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+class edge_rows
+{
+public:
+    // Over the mesh's own table, whose keys its build made from its faces;
+    // false when memory runs out.
+    bool build(const tri_mesh* mesh) { return build(mesh->edges, mesh->nume, mesh->numv, false); }
+    // Over n keys (lo, hi) ascending from elsewhere; false when memory runs
+    // out or a lo lies outside [0, numv).
+    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv) { return build(edges, n, numv, true); }
+    int32_t begin(int32_t v) const { return start_[size_t(v)]; }
+    int32_t end(int32_t v) const { return start_[size_t(v) + 1]; }
+    // The index of the key (lo, hi), or -1.
+    int32_t find(int32_t lo, int32_t hi) const
+    {
+        const auto less = [](const int32_t* k, std::pair<int32_t, int32_t> v)
+        { return k[0] < v.first || (k[0] == v.first && k[1] < v.second); };
+        const auto last = edges_ + end(lo);
+        const auto it = std::lower_bound(edges_ + begin(lo), last, std::pair{lo, hi}, less);
+        return it != last && (*it)[0] == lo && (*it)[1] == hi ? int32_t(it - edges_) : -1;
+    }
+    int32_t find_side(int32_t a, int32_t b) const { return find(std::min(a, b), std::max(a, b)); }
+
+private:
+    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv, bool checked)
+    {
+        edges_ = edges;
+        if (!start_.resize(size_t(numv) + 1))
+            return false;
+        std::fill(start_.begin(), start_.end(), 0);
+        for (int32_t e = 0; e < n; ++e)
+        {
+            if (checked && uint32_t(edges_[e][0]) >= uint32_t(numv))
+                return false;
+            ++start_[size_t(edges_[e][0]) + 1];
+        }
+        for (size_t v = 1; v < start_.size(); ++v)
+            start_[v] += start_[v - 1];
+        return true;
+    }
+
+    const int32_t (*edges_)[2] = nullptr;
+    lib_array<int32_t> start_;
+};
