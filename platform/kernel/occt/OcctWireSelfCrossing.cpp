@@ -101,11 +101,17 @@ constexpr double c_LeastSine = 0.01;
 // taken c_LeastSine to one, well within the intersection's tolerance.
 constexpr double c_EndGap = 1e-13;
 
-// The poles of a trim that runs over its whole polynomial or rational curve (a B-spline, not periodic, or a
-// Bezier curve), the first at its end within c_EndGap of `end`, where the trim's domain begins or ends there;
-// empty otherwise.
-std::vector<gp_Pnt2d> PolesFrom(const Trim& trim, const gp_Pnt2d& end)
+// Points whose hull holds the trim, the first at its end within c_EndGap of `end`, where the trim's domain
+// begins or ends there: a line's two ends, or the poles of a trim that runs over its whole polynomial or rational
+// curve (a B-spline, not periodic, or a Bezier curve); empty otherwise.
+std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
 {
+    const IntRes2d_Domain& domain = trim.domain;
+    const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
+    const bool atLast = domain.LastPoint().Distance(end) <= c_EndGap;
+    if (trim.type == GeomAbs_Line && (atFirst || atLast))
+        return atFirst ? std::vector<gp_Pnt2d>{domain.FirstPoint(), domain.LastPoint()}
+                       : std::vector<gp_Pnt2d>{domain.LastPoint(), domain.FirstPoint()};
     if (trim.type != GeomAbs_BSplineCurve && trim.type != GeomAbs_BezierCurve)
         return {};
     const Geom2dAdaptor_Curve adaptor(trim.curve);
@@ -117,11 +123,10 @@ std::vector<gp_Pnt2d> PolesFrom(const Trim& trim, const gp_Pnt2d& end)
     else
         return {};
     std::vector<gp_Pnt2d> ordered(poles->begin(), poles->end());
-    const IntRes2d_Domain& domain = trim.domain;
-    if (domain.FirstPoint().Distance(end) <= c_EndGap && domain.FirstParameter() == adaptor.FirstParameter() &&
+    if (atFirst && domain.FirstParameter() == adaptor.FirstParameter() &&
         ordered.front().Distance(domain.FirstPoint()) <= c_EndGap)
         return ordered;
-    if (domain.LastPoint().Distance(end) <= c_EndGap && domain.LastParameter() == adaptor.LastParameter() &&
+    if (atLast && domain.LastParameter() == adaptor.LastParameter() &&
         ordered.back().Distance(domain.LastPoint()) <= c_EndGap)
     {
         std::reverse(ordered.begin(), ordered.end());
@@ -131,14 +136,15 @@ std::vector<gp_Pnt2d> PolesFrom(const Trim& trim, const gp_Pnt2d& end)
 }
 
 // Whether a line's trim and a neighbour's that begins or ends at one of the line's ends meet nowhere else, nor
-// come within the checker's intersection tolerance of each other away from there: the neighbour's poles but
-// its first (at the shared end, but for the gap and rounding) lie all on one side of the line, each seen from
-// the line's end at least c_LeastSine off it, so that the curve, within their hull, keeps from the line by that
-// sine of its distance from the end. The checker's intersection of the two can then find only the point where
-// they meet there, within its tolerance of an end of both trims.
+// come within the checker's intersection tolerance of each other away from there: the points whose hull holds
+// the neighbour, but its first (at the shared end, but for the gap and rounding), lie all on one side of the
+// line, each seen from the line's end at least c_LeastSine off it, so that the neighbour keeps from the line
+// by that sine of its distance from the end. The checker's intersection of the two can then find only the
+// point where they meet there, within its tolerance of an end of both trims.
 bool MeetOnlyAtTheirSharedEnd(const Trim& line, const Trim& other)
 {
-    if (line.type != GeomAbs_Line || (other.type != GeomAbs_BSplineCurve && other.type != GeomAbs_BezierCurve) ||
+    if (line.type != GeomAbs_Line ||
+        (other.type != GeomAbs_Line && other.type != GeomAbs_BSplineCurve && other.type != GeomAbs_BezierCurve) ||
         !line.domain.HasFirstPoint() || !line.domain.HasLastPoint() || !other.domain.HasFirstPoint() ||
         !other.domain.HasLastPoint())
         return false;
@@ -146,7 +152,7 @@ bool MeetOnlyAtTheirSharedEnd(const Trim& line, const Trim& other)
     const gp_Vec2d direction(adaptor.Line().Direction());
     for (const gp_Pnt2d& end : {line.domain.FirstPoint(), line.domain.LastPoint()})
     {
-        const std::vector<gp_Pnt2d> poles = PolesFrom(other, end);
+        const std::vector<gp_Pnt2d> poles = HullFrom(other, end);
         bool clear = poles.size() >= 2;
         int side = 0;
         for (std::size_t k = 1; k < poles.size() && clear; ++k)
@@ -185,7 +191,8 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
         trims.push_back(std::move(*trim));
     }
     // Each trim with itself where it could come back to itself, then the pairs the checker intersects whose span
-    // boxes meet, but for a line and a neighbour shown to meet it only at their shared end.
+    // boxes meet, but for a line and a neighbour (a curve or another line) shown to meet it only at their shared
+    // end.
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     for (std::size_t i = 0; i < trims.size(); ++i)
         if (!trims[i].apartFromItself)
