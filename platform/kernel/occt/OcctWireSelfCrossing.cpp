@@ -67,7 +67,8 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
     BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
     trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
-    trim.apartFromItself = CannotMeetItself(adaptor, from, to, trim.spans);
+    // A line never comes back to itself: its intersection with itself, a conic's, is not even sought.
+    trim.apartFromItself = trim.type == GeomAbs_Line || CannotMeetItself(adaptor, from, to, trim.spans);
     return trim;
 }
 
