@@ -8,18 +8,22 @@
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2dInt_GInter.hxx>
 #include <IntRes2d_Domain.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
 #include <Precision.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopTools_IndexedMapOfOrientedShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -41,6 +45,7 @@ struct Trim
     Bnd_Box2d box;
     TrimSpans spans;
     bool apartFromItself = false;
+    GeomAbs_CurveType type = GeomAbs_OtherCurve;
 };
 
 // The trim, or nothing where the checker would stop at it: no curve, or after the first edge an empty range.
@@ -50,8 +55,8 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, from, to);
     if (curve.IsNull() || (!first && !(to > from)))
         return std::nullopt;
-    Trim trim{edge, curve, {}, {}, {}, false};
     const Geom2dAdaptor_Curve adaptor(curve);
+    Trim trim{edge, curve, {}, {}, {}, false, adaptor.GetType()};
     if (!adaptor.IsPeriodic())
     {
         from = std::max(from, adaptor.FirstParameter());
@@ -62,7 +67,8 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
     BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
     trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
-    trim.apartFromItself = CannotMeetItself(adaptor, from, to, trim.spans);
+    // A line never comes back to itself: its intersection with itself, a conic's, is not even sought.
+    trim.apartFromItself = trim.type == GeomAbs_Line || CannotMeetItself(adaptor, from, to, trim.spans);
     return trim;
 }
 
@@ -88,6 +94,83 @@ bool NothingToJudge(const Geom2dInt_GInter& intersection, bool overlaps)
     return true;
 }
 
+// The least sine, against the line, of the direction from the shared point to each other pole of the curve it
+// shares with a line: the curve keeps that far from the line the further it goes from the point.
+constexpr double c_LeastSine = 0.01;
+// How far apart the ends of the two trims may lie at the vertex they share (each end of a trim is its own
+// curve's point there), and a curve's end pole from its end point by the rounding of its evaluation: together,
+// taken c_LeastSine to one, well within the intersection's tolerance.
+constexpr double c_EndGap = 1e-13;
+
+// Points whose hull holds the trim, the first at its end within c_EndGap of `end`, where the trim's domain
+// begins or ends there: a line's two ends, or the poles of a trim that runs over its whole polynomial or rational
+// curve (a B-spline, not periodic, or a Bezier curve); empty otherwise.
+std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
+{
+    const IntRes2d_Domain& domain = trim.domain;
+    const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
+    const bool atLast = domain.LastPoint().Distance(end) <= c_EndGap;
+    if (trim.type == GeomAbs_Line && (atFirst || atLast))
+        return atFirst ? std::vector<gp_Pnt2d>{domain.FirstPoint(), domain.LastPoint()}
+                       : std::vector<gp_Pnt2d>{domain.LastPoint(), domain.FirstPoint()};
+    if (trim.type != GeomAbs_BSplineCurve && trim.type != GeomAbs_BezierCurve)
+        return {};
+    const Geom2dAdaptor_Curve adaptor(trim.curve);
+    const TColgp_Array1OfPnt2d* poles = nullptr;
+    if (trim.type == GeomAbs_BSplineCurve && !adaptor.BSpline()->IsPeriodic())
+        poles = &adaptor.BSpline()->Poles();
+    else if (trim.type == GeomAbs_BezierCurve)
+        poles = &adaptor.Bezier()->Poles();
+    else
+        return {};
+    std::vector<gp_Pnt2d> ordered(poles->begin(), poles->end());
+    if (atFirst && domain.FirstParameter() == adaptor.FirstParameter() &&
+        ordered.front().Distance(domain.FirstPoint()) <= c_EndGap)
+        return ordered;
+    if (atLast && domain.LastParameter() == adaptor.LastParameter() &&
+        ordered.back().Distance(domain.LastPoint()) <= c_EndGap)
+    {
+        std::reverse(ordered.begin(), ordered.end());
+        return ordered;
+    }
+    return {};
+}
+
+// Whether a line's trim and a neighbour's that begins or ends at one of the line's ends meet nowhere else, nor
+// come within the checker's intersection tolerance of each other away from there: the points whose hull holds
+// the neighbour, but its first (at the shared end, but for the gap and rounding), lie all on one side of the
+// line, each seen from the line's end at least c_LeastSine off it, so that the neighbour keeps from the line
+// by that sine of its distance from the end. The checker's intersection of the two can then find only the
+// point where they meet there, within its tolerance of an end of both trims.
+bool MeetOnlyAtTheirSharedEnd(const Trim& line, const Trim& other)
+{
+    if (line.type != GeomAbs_Line ||
+        (other.type != GeomAbs_Line && other.type != GeomAbs_BSplineCurve && other.type != GeomAbs_BezierCurve) ||
+        !line.domain.HasFirstPoint() || !line.domain.HasLastPoint() || !other.domain.HasFirstPoint() ||
+        !other.domain.HasLastPoint())
+        return false;
+    const Geom2dAdaptor_Curve adaptor(line.curve);
+    const gp_Vec2d direction(adaptor.Line().Direction());
+    for (const gp_Pnt2d& end : {line.domain.FirstPoint(), line.domain.LastPoint()})
+    {
+        const std::vector<gp_Pnt2d> poles = HullFrom(other, end);
+        bool clear = poles.size() >= 2;
+        int side = 0;
+        for (std::size_t k = 1; k < poles.size() && clear; ++k)
+        {
+            const gp_Vec2d toPole(end, poles[k]);
+            const double length = toPole.Magnitude();
+            const double sine = length > 0 ? direction.Crossed(toPole) / length : 0;
+            const int poleSide = sine > 0 ? 1 : -1;
+            clear = std::abs(sine) >= c_LeastSine && (side == 0 || side == poleSide);
+            side = poleSide;
+        }
+        if (clear)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int threads)
@@ -109,7 +192,8 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
         trims.push_back(std::move(*trim));
     }
     // Each trim with itself where it could come back to itself, then the pairs the checker intersects whose span
-    // boxes meet.
+    // boxes meet, but for a line and a neighbour (a curve or another line) shown to meet it only at their shared
+    // end.
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     for (std::size_t i = 0; i < trims.size(); ++i)
         if (!trims[i].apartFromItself)
@@ -117,7 +201,8 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
     for (std::size_t i = 0; i < trims.size(); ++i)
         for (std::size_t j = i + 1; j < trims.size(); ++j)
             if (!trims[i].box.IsOut(trims[j].box) && !trims[i].edge.IsSame(trims[j].edge) &&
-                trims[i].spans.Meet(trims[j].spans))
+                trims[i].spans.Meet(trims[j].spans) && !MeetOnlyAtTheirSharedEnd(trims[i], trims[j]) &&
+                !MeetOnlyAtTheirSharedEnd(trims[j], trims[i]))
                 tasks.emplace_back(i, j);
     const IwScopedThreadParallelism parallelism(threads);
     const int count = static_cast<int>(tasks.size());

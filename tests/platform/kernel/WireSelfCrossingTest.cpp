@@ -1,7 +1,7 @@
 // A wire shown free of crossings with fewer trim intersections than OCCT's checker makes must be one the
 // checker finds free too, and a wire whose edges cross, or whose one trim crosses itself, is never shown free:
 // crossings inside the first, last and a middle span of a trim of many spans, whose whole box holds the wire's
-// other edges. A trim told apart from itself without its intersection must be one whose intersection with itself
+// other edges, and a curve crossing back over the straight neighbour it leaves at their shared vertex. A trim told apart from itself without its intersection must be one whose intersection with itself
 // finds nothing, and one that loops or meets itself is never told apart.
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -143,6 +143,18 @@ TEST(WireSelfCrossing, IsShownFreeOnlyWhereTheCheckerFindsNoCrossing)
                      FaceOf({SplineEdge({gp_Pnt2d(0, 0), gp_Pnt2d(8, 4), gp_Pnt2d(8, 8), gp_Pnt2d(4, 8),
                                          gp_Pnt2d(4, 0), gp_Pnt2d(6, -4)})},
                             {gp_Pnt(6, -4, 0), gp_Pnt(0, -4, 0), gp_Pnt(0, 0, 0)}),
+                     false});
+    // A curve leaving the end of its straight neighbour at an angle, clear of it but at the vertex they share
+    // (its poles on one side), and one leaving it the same way that bends back across it.
+    cases.push_back({"a curve clear of its straight neighbours",
+                     FaceOf({SplineEdge({gp_Pnt2d(0, 0), gp_Pnt2d(4, 3), gp_Pnt2d(8, 4), gp_Pnt2d(10, 0)})},
+                            {gp_Pnt(10, 0, 0), gp_Pnt(10, -4, 0), gp_Pnt(0, -4, 0), gp_Pnt(0, 0, 0)}),
+                     true});
+    cases.push_back({"a curve bending back across its straight neighbour",
+                     FaceOf({SplineEdge({gp_Pnt2d(0, 0), gp_Pnt2d(3, 2), gp_Pnt2d(2, -1), gp_Pnt2d(-1, -2),
+                                         gp_Pnt2d(-2, -3)})},
+                            {gp_Pnt(-2, -3, 0), gp_Pnt(-2, -6, 0), gp_Pnt(4, -6, 0), gp_Pnt(0, -4, 0),
+                             gp_Pnt(0, 0, 0)}),
                      false});
     for (const Case& each : cases)
     {
