@@ -149,3 +149,21 @@ void IwBSplineSurface::CopyHomogeneousData(double* knotsU, double* knotsV, doubl
         for (int i = poles.LowerRow(); i <= poles.UpperRow(); ++i, points += 4)
             StoreHomogeneous(poles(i, j), weights ? (*weights)(i, j) : 1.0, points);
 }
+
+bool IwBSplineSurface::GetStoredData(long& degreeU, long& degreeV, std::vector<double>& knotsU,
+                                     std::vector<double>& knotsV, std::vector<double>& points) const
+{
+    knotsU.clear();
+    knotsV.clear();
+    points.clear();
+    const Handle(Geom_BSplineSurface)& nurbs = Geometry().Nurbs();
+    if (nurbs.IsNull() || !IsClamped(nurbs))
+        return false;
+    degreeU = nurbs->UDegree();
+    degreeV = nurbs->VDegree();
+    knotsU.resize(nurbs->UKnotSequence().Length());
+    knotsV.resize(nurbs->VKnotSequence().Length());
+    points.resize(4 * static_cast<std::size_t>(nurbs->NbUPoles()) * static_cast<std::size_t>(nurbs->NbVPoles()));
+    CopyHomogeneousData(knotsU.data(), knotsV.data(), points.data());
+    return true;
+}

@@ -2,6 +2,8 @@
 
 #include "platform/kernel/IwSurface.h"
 
+#include <vector>
+
 struct NLibSurface;
 
 // A (possibly rational) B-spline surface; analytic surfaces keep their exact
@@ -48,6 +50,11 @@ public:
     // u running fastest, and countU + degreeU + 1 and countV + degreeV + 1 knots.
     void GetControlPointCounts(long& countU, long& countV) const;
     void CopyHomogeneousData(double* knotsU, double* knotsV, double* points) const;
+    // The same data in one read, straight from the stored form: false, the vectors left empty, where that
+    // form is not clamped (periodic, or its end knots reach past the domain), whose clamped data would be
+    // another net, or the surface has no B-spline form.
+    bool GetStoredData(long& degreeU, long& degreeV, std::vector<double>& knotsU, std::vector<double>& knotsV,
+                       std::vector<double>& points) const;
 };
 
 // A plane: origin + u·size.x·xAxis + v·size.y·yAxis over its domain.

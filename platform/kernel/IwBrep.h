@@ -142,6 +142,7 @@ public:
 private:
     friend class IwTopology;
     friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
+    friend std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep);
     friend void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
 
     // A B-rep whose arena's first block holds arenaBytes of records (a copy's, sized by its original).

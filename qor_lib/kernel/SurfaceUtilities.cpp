@@ -218,6 +218,18 @@ bool AreSurfacesEquivalent(const IwSurface* a, const IwSurface* b, bool structur
     const IwBSplineSurface* second = AsBSpline(b);
     if (!first || !second)
         return false;
+    // Most surfaces are compared straight from their stored data, which a record would copy the whole surface
+    // to give. A form that is not clamped has other data than its record, which is its clamped equivalent.
+    long degreeUA = 0, degreeVA = 0, degreeUB = 0, degreeVB = 0;
+    std::vector<double> knotsUA, knotsVA, pointsA, knotsUB, knotsVB, pointsB;
+    if (first->GetStoredData(degreeUA, degreeVA, knotsUA, knotsVA, pointsA) &&
+        second->GetStoredData(degreeUB, degreeVB, knotsUB, knotsVB, pointsB))
+    {
+        if (degreeUA != degreeUB || degreeVA != degreeVB || knotsUA.size() != knotsUB.size() ||
+            knotsVA.size() != knotsVB.size())
+            return false;
+        return structureOnly || (pointsA == pointsB && knotsUA == knotsUB && knotsVA == knotsVB);
+    }
     NLibScope scope;
     const NLibSurface* ra = my_create_nlib_surface(first, scope.Workspace());
     const NLibSurface* rb = my_create_nlib_surface(second, scope.Workspace());

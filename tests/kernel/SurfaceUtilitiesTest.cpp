@@ -179,6 +179,63 @@ TEST(SurfaceUtilities, EquivalenceIsExactUnlessOnlyTheStructureCounts)
     }
 }
 
+TEST(SurfaceUtilities, RationalSurfacesAreEquivalentOnlyWithTheSameWeightsAndKnotsBothWays)
+{
+    // Degree 2 in u and 3 in v, 4 × 5 points, one weight other than 1.
+    struct Net
+    {
+        long degreeU = 2, degreeV = 3;
+        std::vector<double> knotsU{0, 0, 0, 0.5, 1, 1, 1}, knotsV{0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+        double weight = 0.7;
+    };
+    const auto surface = [](const Net& net)
+    {
+        NLibSurface record;
+        record.degreeU = net.degreeU;
+        record.degreeV = net.degreeV;
+        record.knotsU = net.knotsU;
+        record.knotsV = net.knotsV;
+        record.countU = long(net.knotsU.size()) - net.degreeU - 1;
+        record.countV = long(net.knotsV.size()) - net.degreeV - 1;
+        record.rational = true;
+        for (long j = 0; j < record.countV; ++j)
+            for (long i = 0; i < record.countU; ++i)
+            {
+                const double w = i == 1 && j == 2 ? net.weight : 1.0;
+                record.points.insert(record.points.end(), {i * w, j * w, 0.1 * double(i * j) * w, w});
+            }
+        return std::unique_ptr<IwBSplineSurface>(IwBSplineSurface::CreateFromRecord(*GetIwContext(), record));
+    };
+    const auto base = surface({});
+    ASSERT_NE(base, nullptr);
+    Net otherWeight, otherKnotV, swapped;
+    otherWeight.weight = 0.8;
+    otherKnotV.knotsV[4] = 0.4;
+    // As many points and knots in all, the degrees and knot counts the other way round.
+    swapped.degreeU = 3;
+    swapped.degreeV = 2;
+    swapped.knotsU = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    swapped.knotsV = {0, 0, 0, 0.5, 1, 1, 1};
+    struct Case
+    {
+        const char* what;
+        std::unique_ptr<IwSurface> other;
+        bool sameData, sameStructure;
+    };
+    const Case cases[] = {{"same", surface({}), true, true},
+                          {"copy", std::unique_ptr<IwSurface>(base->Copy(*GetIwContext())), true, true},
+                          {"other weight", surface(otherWeight), false, true},
+                          {"other v knot", surface(otherKnotV), false, true},
+                          {"degrees swapped", surface(swapped), false, false}};
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        ASSERT_NE(each.other, nullptr);
+        EXPECT_EQ(AreSurfacesEquivalent(base.get(), each.other.get(), false), each.sameData);
+        EXPECT_EQ(AreSurfacesEquivalent(base.get(), each.other.get(), true), each.sameStructure);
+    }
+}
+
 TEST(SurfaceUtilities, TransformAppliesTheWholeMatrixToTheNet)
 {
     auto surface = Flat(4, 4);

@@ -196,6 +196,31 @@ IwStatus ShapeAndVertexBox(const TopoDS_Shape& shape, const std::vector<IwVertex
 }
 } // namespace
 
+namespace
+{
+// The tight box of the B-rep's vertices and a shape standing for it, found once for that shape.
+IwStatus TightBox(const IwOcctShape& shape, const std::vector<IwVertex*>& vertices, IwExtent3d& box)
+{
+    try
+    {
+        std::lock_guard<std::mutex> lock(shape.boxLock);
+        if (!shape.box)
+        {
+            IwExtent3d found;
+            if (ShapeAndVertexBox(shape.shape, vertices, true, found) != IW_SUCCESS)
+                return IW_ERR_GENERAL;
+            shape.box = found;
+        }
+        box = *shape.box;
+        return IW_SUCCESS;
+    }
+    catch (const Standard_Failure&)
+    {
+        return IW_ERR_GENERAL;
+    }
+}
+} // namespace
+
 IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
 {
     box = IwExtent3d();
@@ -203,17 +228,12 @@ IwStatus IwBrep::CalcBoundingBox(IwExtent3d& box) const
         return IW_ERR_GENERAL;
     try
     {
-        const std::shared_ptr<const IwOcctShape> cached = CachedOcctShape(*this);
-        std::lock_guard<std::mutex> lock(cached->boxLock);
-        if (!cached->box)
-        {
-            IwExtent3d found;
-            if (ShapeAndVertexBox(cached->shape, m_vertices, true, found) != IW_SUCCESS)
-                return IW_ERR_GENERAL;
-            cached->box = found;
-        }
-        box = *cached->box;
-        return IW_SUCCESS;
+        const std::shared_ptr<const IwOcctShape> shape = OcctShapeForBox(*this);
+        const IwStatus status = TightBox(*shape, m_vertices, box);
+        if (status == IW_SUCCESS || !shape->forBoxOnly)
+            return status;
+        // Where an operation's own result gives no box, the B-rep's conversion answers, as it did before.
+        return TightBox(*CachedOcctShape(*this), m_vertices, box);
     }
     catch (const Standard_Failure&)
     {

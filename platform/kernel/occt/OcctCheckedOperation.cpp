@@ -74,6 +74,7 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
         if (!made)
             return IW_ERR_GENERAL;
         CarryAttributesThroughHistory(inputMap, run.history, resultMap);
+        KeepOcctShapeForBox(*made, run.result);
         for (const TopoDS_Shape& shape : named)
         {
             if (IwTopology* element = resultMap.Find(shape))

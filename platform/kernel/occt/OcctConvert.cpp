@@ -419,29 +419,59 @@ bool GeometryUnchangedSince(const IwBrep& brep, const std::vector<std::unique_pt
     }
     return true;
 }
+
+// Whether the kept shape still stands for the B-rep: made at its revision, and none of its geometry changed
+// since (geometry changed elsewhere moves the count too).
+bool StandsFor(const IwOcctShape& shape, std::uint64_t revision, const IwBrep& brep,
+               const std::vector<std::unique_ptr<IwSurface>>& surfaces,
+               const std::vector<std::unique_ptr<IwCurve>>& curves, std::uint64_t geometry)
+{
+    if (shape.revision != revision)
+        return false;
+    if (shape.geometryRevision != geometry && GeometryUnchangedSince(brep, surfaces, curves, shape.geometryRevision))
+        shape.geometryRevision = geometry;
+    return shape.geometryRevision == geometry;
+}
+
+std::shared_ptr<IwOcctShape> Converted(const IwBrep& brep, std::uint64_t revision, std::uint64_t geometry)
+{
+    auto made = std::make_shared<IwOcctShape>();
+    ToShape converter(brep, &made->map);
+    made->shape = converter.Run();
+    made->pacedTrims = converter.Paced();
+    made->revision = revision;
+    made->geometryRevision = geometry;
+    return made;
+}
 } // namespace
 
 std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
 {
     std::lock_guard<std::mutex> lock(brep.m_shapeLock);
     const std::uint64_t geometry = IwGeometryRevision();
-    if (brep.m_shape && brep.m_shape->revision == brep.m_revision)
+    const bool current =
+        brep.m_shape && StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry);
+    if (current && !brep.m_shape->forBoxOnly)
+        return brep.m_shape;
+    std::shared_ptr<IwOcctShape> made = Converted(brep, brep.m_revision, geometry);
+    // A box found on the shape kept for it is the box of the B-rep as it still is.
+    if (current)
     {
-        // Geometry elsewhere moves the count too: the shape stays while none of this B-rep's changed.
-        if (brep.m_shape->geometryRevision != geometry &&
-            GeometryUnchangedSince(brep, brep.m_surfaces, brep.m_curves, brep.m_shape->geometryRevision))
-            brep.m_shape->geometryRevision = geometry;
-        if (brep.m_shape->geometryRevision == geometry)
-            return brep.m_shape;
+        std::lock_guard<std::mutex> boxLock(brep.m_shape->boxLock);
+        made->box = brep.m_shape->box;
     }
-    auto made = std::make_shared<IwOcctShape>();
-    ToShape converter(brep, &made->map);
-    made->shape = converter.Run();
-    made->pacedTrims = converter.Paced();
-    made->revision = brep.m_revision;
-    made->geometryRevision = geometry;
     brep.m_shape = made;
     return made;
+}
+
+std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    const std::uint64_t geometry = IwGeometryRevision();
+    if (brep.m_shape && StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry))
+        return brep.m_shape;
+    brep.m_shape = Converted(brep, brep.m_revision, geometry);
+    return brep.m_shape;
 }
 
 void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)
@@ -450,6 +480,14 @@ void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)
     shape->revision = brep.m_revision;
     shape->geometryRevision = IwGeometryRevision();
     brep.m_shape = std::move(shape);
+}
+
+void KeepOcctShapeForBox(const IwBrep& brep, const TopoDS_Shape& made)
+{
+    auto kept = std::make_shared<IwOcctShape>();
+    kept->shape = made;
+    kept->forBoxOnly = true;
+    KeepOcctShape(brep, std::move(kept));
 }
 
 // ---------------------------------------------------------------------------

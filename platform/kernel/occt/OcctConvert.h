@@ -56,6 +56,10 @@ struct IwOcctShape
     IwShapeMap map;
     // Some trims as a file stored them were brought onto their edges' pace for this shape (IwKeepPacedTrims).
     bool pacedTrims = false;
+    // An operation's own result, which the B-rep was made from, kept for the B-rep's tight box alone (with no
+    // map): it holds the same geometry, but not the tolerances, orders and curves the conversion gives, which
+    // the checks and operations read.
+    bool forBoxOnly = false;
     // Moved on (under the B-rep's lock) when the records it was made from move to another B-rep
     // (ReplaceContents).
     mutable std::uint64_t revision = 0;
@@ -71,9 +75,14 @@ struct IwOcctShape
 // The B-rep's shape (ToOcctShape), converted again only after the B-rep or
 // one of its curves or surfaces changed. The shape is shared: nothing may change it.
 std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
+// The same, or a shape kept for the tight box alone while it still stands for the B-rep.
+std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep);
 // The B-rep takes a shape that stands for it as it now is (made from it by FromOcctShape, with that
 // map) as its cached shape, so that its check and operations read it instead of converting it back.
 void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
+// The B-rep takes an operation's result it was just made from (FromOcctShape) for its tight box alone: a
+// B-rep whose tolerances change next (every result's do) is then converted once, for what reads it after.
+void KeepOcctShapeForBox(const IwBrep& brep, const TopoDS_Shape& made);
 
 // A new B-rep from an OCCT shape, made in the context.
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);

@@ -53,6 +53,8 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
             kept->map = std::move(resultMap);
             KeepOcctShape(*result, std::move(kept));
         }
+        else
+            KeepOcctShapeForBox(*result, run.result);
         return IW_SUCCESS;
     }
     catch (const Standard_Failure&)

@@ -1,6 +1,9 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwMerge.h"
+#include "platform/kernel/IwPendingCheck.h"
+#include "platform/kernel/IwPrimitiveCreation.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
@@ -59,4 +62,104 @@ TEST(ShapeCache, KeptWhileOnlyOtherGeometryChanges)
     const auto afterSurface = CachedOcctShape(*brep);
     EXPECT_NE(afterSurface, first);
     EXPECT_EQ(CachedOcctShape(*brep), afterSurface);
+}
+
+// An operation's own result kept for the tight box serves the box alone, while the B-rep stays as it was made:
+// a larger box's shape stands in here so that it shows which shape answers.
+TEST(ShapeCache, AShapeKeptForTheBoxServesOnlyTheBoxAndGoesWithAnyChange)
+{
+    const auto keepLarger = [](const IwBrep& brep)
+    {
+        auto kept = std::make_shared<IwOcctShape>();
+        kept->shape = BRepPrimAPI_MakeBox(20, 20, 20).Shape();
+        kept->forBoxOnly = true;
+        KeepOcctShape(brep, std::move(kept));
+    };
+    const auto boxSize = [](const IwBrep& brep)
+    {
+        IwExtent3d box;
+        EXPECT_EQ(brep.CalcBoundingBox(box), IW_SUCCESS);
+        return box.max.x - box.min.x;
+    };
+    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.001));
+    keepLarger(*brep);
+    EXPECT_NEAR(boxSize(*brep), 20, 1e-9);
+    // Checks and operations read the B-rep's own conversion; the box found stays while the B-rep does.
+    const auto converted = CachedOcctShape(*brep);
+    EXPECT_FALSE(converted->forBoxOnly);
+    EXPECT_EQ(CachedOcctShape(*brep), converted);
+    EXPECT_NEAR(boxSize(*brep), 20, 1e-9);
+
+    struct Edit
+    {
+        const char* what;
+        void (*edit)(IwBrep&);
+    };
+    const Edit edits[] = {
+        {"tolerance", [](IwBrep& b) { b.SetTolerance(0.002, 0); }},
+        {"edge tolerance",
+         [](IwBrep& b)
+         {
+             IwTArray<IwEdge*> edges;
+             b.GetEdges(edges);
+             edges[0]->SetTolerance(0.01);
+         }},
+        {"surface",
+         [](IwBrep& b)
+         {
+             IwTArray<IwFace*> faces;
+             b.GetFaces(faces);
+             IwSurface* surface = faces[0]->GetSurface();
+             IwExtent2d domain = surface->GetNaturalUVDomain();
+             domain.u.max = domain.u.min + 0.5 * domain.u.GetLength();
+             ASSERT_EQ(surface->TrimWithDomain(domain), IW_SUCCESS);
+         }},
+    };
+    for (const Edit& each : edits)
+    {
+        SCOPED_TRACE(each.what);
+        std::unique_ptr<IwBrep> edited(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.001));
+        keepLarger(*edited);
+        each.edit(*edited);
+        EXPECT_NEAR(boxSize(*edited), 10, 1e-6);
+    }
+}
+
+// A boolean's result answers its tight box from OCCT's own result, and must give the very box its conversion
+// gives (a size-relative tolerance follows it to the last bit); its check still reads the conversion.
+TEST(ShapeCache, ABooleansResultHasTheTightBoxOfItsConversion)
+{
+    auto sphere = std::make_unique<IwBrep>(Context(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(sphere->GetInfiniteRegion())
+                  .CreateSphere(60, 0, 360, IwAxis2Placement({0, 0, 0}, {1, 0, 0}, {0, 1, 0})),
+              IW_SUCCESS);
+    auto box = std::make_unique<IwBrep>(Context(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(box->GetInfiniteRegion())
+                  .CreateBox(100, 100, 100, IwAxis2Placement({10, -20, 5}, {1, 0, 0}, {0, 1, 0})),
+              IW_SUCCESS);
+    for (const bool defer : {false, true})
+    {
+        SCOPED_TRACE(defer ? "check left running" : "check waited for");
+        IwMerge merge(Context(), sphere.get(), box.get(), 0.001, 0.35);
+        merge.DeferCheck(defer);
+        IwBrep* raw = nullptr;
+        ASSERT_EQ(merge.ManifoldBoolean(2, raw), IW_SUCCESS);
+        std::unique_ptr<IwBrep> result(raw);
+        IwPendingCheck check = merge.TakePendingCheck();
+        std::unique_ptr<IwBrep> copy(result->Copy(Context()));
+        IwExtent3d kept, converted;
+        ASSERT_EQ(result->CalcBoundingBox(kept), IW_SUCCESS);
+        ASSERT_EQ(copy->CalcBoundingBox(converted), IW_SUCCESS);
+        EXPECT_EQ(kept.min.x, converted.min.x);
+        EXPECT_EQ(kept.min.y, converted.min.y);
+        EXPECT_EQ(kept.min.z, converted.min.z);
+        EXPECT_EQ(kept.max.x, converted.max.x);
+        EXPECT_EQ(kept.max.y, converted.max.y);
+        EXPECT_EQ(kept.max.z, converted.max.z);
+        EXPECT_GT(kept.max.x - kept.min.x, 100);
+        EXPECT_FALSE(CachedOcctShape(*result)->forBoxOnly);
+        EXPECT_EQ(result->CheckTopology(), IW_SUCCESS);
+        if (defer)
+            EXPECT_TRUE(check.Passed());
+    }
 }
