@@ -11,7 +11,11 @@
 #include <Bnd_Box2d.hxx>
 #include <GeomAdaptor_Curve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_Circle.hxx>
+#include <Geom2d_Ellipse.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Geom2dConvert.hxx>
 #include <GeomConvert.hxx>
@@ -87,6 +91,23 @@ bool IwCurve::IsAnalytic() const
     while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
         basis = trimmed->BasisCurve();
     return !basis->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve));
+}
+
+bool IwCurve::IsCircleOrEllipse() const
+{
+    if (IsEmpty())
+        return false;
+    if (!m_geometry->curve3d.IsNull())
+    {
+        Handle(Geom_Curve) basis = m_geometry->curve3d;
+        while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
+            basis = trimmed->BasisCurve();
+        return basis->IsKind(STANDARD_TYPE(Geom_Circle)) || basis->IsKind(STANDARD_TYPE(Geom_Ellipse));
+    }
+    Handle(Geom2d_Curve) basis = m_geometry->curve2d;
+    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = trimmed->BasisCurve();
+    return basis->IsKind(STANDARD_TYPE(Geom2d_Circle)) || basis->IsKind(STANDARD_TYPE(Geom2d_Ellipse));
 }
 
 IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const

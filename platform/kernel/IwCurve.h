@@ -28,6 +28,9 @@ public:
     bool IsPeriodic() const;
     // Whether the curve keeps an exact form (line, circle, ellipse) rather than a free B-spline.
     bool IsAnalytic() const;
+    // Whether the curve keeps the exact form of a circle or an ellipse (an arc of one included): its
+    // B-spline form is rational and runs along it at other parameters than its own.
+    bool IsCircleOrEllipse() const;
 
     IwStatus EvaluatePoint(double t, IwPoint3d& point) const;
     // The points at `count` parameters, as EvaluatePoint gives them, for less per point than

@@ -14,6 +14,7 @@
 #include "platform/kernel/IwErrors.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -157,14 +158,16 @@ bool RunsAsBefore(const IwCurve& original, const IwCurve& rebuilt, double allowe
 {
     constexpr int c_Points = 23;
     const IwExtent1d interval = original.GetNaturalInterval();
+    std::array<double, c_Points - 2> ts;
     for (int i = 1; i + 1 < c_Points; ++i)
-    {
-        const double t = interval.min + double(i) / (c_Points - 1) * interval.GetLength();
-        IwPoint3d a, b;
-        if (original.EvaluatePoint(t, a) != IW_SUCCESS || rebuilt.EvaluatePoint(t, b) != IW_SUCCESS ||
-            !((a - b).Length() <= allowed))
+        ts[i - 1] = interval.min + double(i) / (c_Points - 1) * interval.GetLength();
+    std::array<IwPoint3d, c_Points - 2> a, b;
+    if (original.EvaluatePoints(ts.data(), ts.size(), a.data()) != IW_SUCCESS ||
+        rebuilt.EvaluatePoints(ts.data(), ts.size(), b.data()) != IW_SUCCESS)
+        return false;
+    for (std::size_t i = 0; i < ts.size(); ++i)
+        if (!((a[i] - b[i]).Length() <= allowed))
             return false;
-    }
     return true;
 }
 
@@ -321,6 +324,12 @@ int SnapTrimEnds(IwFace* face)
         // before the trims are rebuilt for the runs.
         const bool meet = MeetAtVertex(*surface, *e, p, q);
         if (meet && !(MovesWithinEdge(*surface, *e, p, target) && MovesWithinEdge(*surface, *n, q, target)))
+            continue;
+        // A circle's or an ellipse's B-spline form runs along it at other parameters, so where the ends
+        // already meet, a join with such a trim is refused without rebuilding it (more than half the
+        // trims rebuilt in a union of cylinders were arcs thrown away).
+        if (meet && (e->GetParameterSpaceCurve()->IsCircleOrEllipse() ||
+                     n->GetParameterSpaceCurve()->IsCircleOrEllipse()))
             continue;
         const double moved = std::hypot(p.x - q.x, p.y - q.y) +
                              1e-12 * std::max({1.0, domain.u.GetLength(), domain.v.GetLength()});

@@ -26,6 +26,7 @@ bool ReparameterizeHugeDomain(IwFace* face);
 // else a domain side either lies on, else their midpoint. Ends whose surface
 // points both lie within the tolerance of the vertex there already meet: they
 // are joined only where neither moves on the surface farther than its edge's
-// tolerance and both trims, rebuilt, still run at their parameters (not lines'
-// and arcs' B-spline forms). The number of joins made.
+// tolerance and the trims rebuilt still run at their parameters (not the
+// B-spline forms of arcs, which are not rebuilt to tell). The number of joins
+// made.
 int SnapTrimEnds(IwFace* face);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -75,6 +76,7 @@ TEST(BRepFaceNormalization, HugeDomainsAreBroughtOntoTheUnitSquare)
 // A unit square on a plane over the domain; the trim of its first edge starts `gap` along the edge
 // from the corner at (0, 0), where the trim of the last edge ends. Its vertices have the tolerance given;
 // with `edgeAtTrim` the first edge's curve starts where its trim does, and that edge has the tolerance given.
+// With `arcFirst` the first trim is an arc between its ends that bulges below the square.
 struct GappedSquare
 {
     std::unique_ptr<IwBrep> brep;
@@ -83,7 +85,7 @@ struct GappedSquare
     IwEdgeuse* last = nullptr;
 
     GappedSquare(const IwExtent2d& domain, double gap, double vertexTolerance = 0, bool edgeAtTrim = false,
-                 double edgeTolerance = 0)
+                 double edgeTolerance = 0, bool arcFirst = false)
         : brep(NewIwBrep(nullptr))
     {
         IwContext& context = *GetIwContext();
@@ -99,9 +101,17 @@ struct GappedSquare
         {
             const IwPoint3d a = corners[i], b = corners[(i + 1) % 4];
             const IwPoint3d start = i == 0 ? a + IwVector3d(gap, 0, 0) : a;
-            IwLine *line = nullptr, *trim = nullptr;
+            IwLine* line = nullptr;
             IwLine::CreateLineSegment(context, 3, i == 0 && edgeAtTrim ? start : a, b, line);
-            IwLine::CreateLineSegment(context, 2, start, b, trim);
+            IwCurve* trim = nullptr;
+            if (i == 0 && arcFirst)
+                trim = Arc(context, start, b);
+            else
+            {
+                IwLine* segment = nullptr;
+                IwLine::CreateLineSegment(context, 2, start, b, segment);
+                trim = segment;
+            }
             IwEdge* edge = brep->CreateEdge(line, line->GetNaturalInterval(), vertices[i], vertices[(i + 1) % 4]);
             edge->SetTolerance(edgeTolerance, 0);
             loop.push_back({edge, IW_OT_SAME, trim});
@@ -113,6 +123,18 @@ struct GappedSquare
         loops[0]->GetLoopuse(IW_OT_SAME)->GetEdgeuses(uses);
         first = uses[0];
         last = uses[3];
+    }
+
+    // The arc from a to b (on the x axis) through the bottom of a circle centred 1 above their midpoint.
+    static IwCurve* Arc(IwContext& context, const IwPoint3d& a, const IwPoint3d& b)
+    {
+        const IwPoint3d centre((a.x + b.x) / 2, 1, 0);
+        const auto degrees = [&](const IwPoint3d& p)
+        { return std::atan2(p.y - centre.y, p.x - centre.x) * 180 / M_PI + 360; };
+        IwBSplineCurve* arc = nullptr;
+        IwBSplineCurve::CreateArc(context, 2, IwAxis2Placement(centre, {1, 0, 0}, {0, 1, 0}),
+                                  (a - centre).Length(), degrees(a), degrees(b), arc);
+        return arc;
     }
 };
 
@@ -218,6 +240,39 @@ TEST(BRepFaceNormalization, EndsThatMeetAtTheirVertexAreJoinedOnlyWithinTheirEdg
         // Left apart, the face is as OCCT's checker takes it.
         if (!c.joined)
             EXPECT_EQ(square.brep->CheckTopology(), IW_SUCCESS);
+    }
+}
+
+// An arc's B-spline form runs along it at other parameters: where the ends already meet at their vertex, a
+// join with an arc is refused and the arc is left as it was (not rebuilt), while across a real gap the arc
+// still moves with its neighbour.
+TEST(BRepFaceNormalization, AnArcMovesAcrossAGapButIsLeftAsItWasWhereItsEndsAlreadyMeet)
+{
+    struct Case
+    {
+        double vertexTolerance;
+        double edgeTolerance;
+        bool joined;
+    };
+    const Case cases[] = {{0, 0, true}, {0.006, 0.006, false}};
+    for (const Case& c : cases)
+    {
+        GappedSquare square({{-1, 2}, {-1, 2}}, 0.005, c.vertexTolerance, c.vertexTolerance > 0, c.edgeTolerance,
+                            true);
+        const IwCurve* arc = square.first->GetParameterSpaceCurve();
+        ASSERT_TRUE(arc && arc->IsCircleOrEllipse());
+        EXPECT_FALSE(square.last->GetParameterSpaceCurve()->IsCircleOrEllipse());
+        const IwCurve* neighbour = square.last->GetParameterSpaceCurve();
+        EXPECT_EQ(SnapTrimEnds(square.face) > 0, c.joined) << c.vertexTolerance;
+        // A rebuilt trim is a free B-spline (its address may be the freed arc's: identity tells only a keep).
+        EXPECT_EQ(square.first->GetParameterSpaceCurve()->IsCircleOrEllipse(), !c.joined) << c.vertexTolerance;
+        if (!c.joined)
+        {
+            EXPECT_EQ(square.first->GetParameterSpaceCurve(), arc);
+            EXPECT_EQ(square.last->GetParameterSpaceCurve(), neighbour);
+        }
+        EXPECT_NEAR(Start(square.first).x, c.joined ? 0.0025 : 0.005, 1e-12) << c.vertexTolerance;
+        EXPECT_NEAR(End(square.last).x, c.joined ? 0.0025 : 0, 1e-12) << c.vertexTolerance;
     }
 }
 
