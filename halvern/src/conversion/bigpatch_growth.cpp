@@ -46,6 +46,100 @@ private:
     int32_t cols_ = 0;
 };
 
+// A row-major grid read in place: pitch cells from one row's start to the next.
+struct grid_ref
+{
+    const int32_t* cells;
+    int32_t rows;
+    int32_t cols;
+    int32_t pitch;
+};
+
+grid_ref ref_of(const owned_grid& g)
+{
+    return {g.cells(), g.rows(), g.cols(), g.cols()};
+}
+
+// The rectangle of the line phase, kept in a block with room for lines on
+// both sides of its growth axis: adding a line writes that line only, where
+// a new grid per line would copy the whole rectangle every time.
+class growing_rect
+{
+public:
+    // False when memory runs out.
+    bool start(const owned_grid& g, bool by_rows)
+    {
+        rows_ = g.rows();
+        cols_ = g.cols();
+        return place(ref_of(g), by_rows);
+    }
+    grid_ref ref() const
+    {
+        return {block_.cells() + int64_t(r0_) * block_.cols() + c0_, rows_, cols_, block_.cols()};
+    }
+    int32_t rows() const { return rows_; }
+    int32_t cols() const { return cols_; }
+    // The line (cols cells for a row, rows for a column) added on the side.
+    bool add(grid_side side, const int32_t* line)
+    {
+        const bool row = side == SIDE_BELOW || side == SIDE_ABOVE;
+        const bool room = side == SIDE_ABOVE  ? r0_ > 0
+                          : side == SIDE_BELOW ? r0_ + rows_ < block_.rows()
+                          : side == SIDE_LEFT  ? c0_ > 0
+                                               : c0_ + cols_ < block_.cols();
+        if (!room && !place(ref(), row))
+            return false;
+        int32_t at = 0;
+        if (side == SIDE_ABOVE)
+            --r0_;
+        else if (side == SIDE_LEFT)
+            --c0_;
+        else
+            at = row ? rows_ : cols_;
+        (row ? rows_ : cols_) += 1;
+        const int32_t pitch = block_.cols();
+        int32_t* first = block_.cells() + int64_t(r0_) * pitch + c0_;
+        if (row)
+            std::copy_n(line, cols_, first + int64_t(at) * pitch);
+        else
+            for (int32_t r = 0; r < rows_; ++r)
+                first[int64_t(r) * pitch + at] = line[r];
+        return true;
+    }
+
+private:
+    // A new block holding g (rows_ x cols_) in the middle of twice its extent
+    // along the axis and some lines more.
+    bool place(grid_ref g, bool by_rows)
+    {
+        const int64_t extent = by_rows ? rows_ : cols_, across = by_rows ? cols_ : rows_;
+        const int64_t room = std::min<int64_t>(extent + 16, INT32_MAX / across - extent);
+        if (room < 1)
+            return false;
+        const auto block_rows = int32_t(by_rows ? extent + room : across);
+        const auto block_cols = int32_t(by_rows ? across : extent + room);
+        owned_grid block(static_cast<int32_t*>(array4_new(block_rows * block_cols)), block_rows, block_cols);
+        if (!block.cells())
+            return false;
+        r0_ = by_rows ? int32_t(room / 2) : 0;
+        c0_ = by_rows ? 0 : int32_t(room / 2);
+        for (int32_t r = 0; r < rows_; ++r)
+            std::copy_n(g.cells + int64_t(r) * g.pitch, cols_,
+                        block.cells() + int64_t(r0_ + r) * block_cols + c0_);
+        block_ = std::move(block);
+        return true;
+    }
+
+    owned_grid block_;
+    int32_t r0_ = 0, c0_ = 0, rows_ = 0, cols_ = 0;
+};
+
+// The nr x nc block of g whose top-left cell is (r0, c0), as a grid of its own.
+owned_grid crop(grid_ref g, int32_t r0, int32_t c0, int32_t nr, int32_t nc)
+{
+    return {grid_crop(g.cells, g.pitch, r0, c0, nr, nc), nr, nc};
+}
+
 enum class growth_axis
 {
     none,
@@ -72,14 +166,13 @@ struct open_sides
     int32_t corner = -1; // the one irregular corner (0 top-left .. 3 bottom-left), or -1
 };
 
-open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned_grid& g,
-                    int32_t bigpatch_type)
+open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, grid_ref g, int32_t bigpatch_type)
 {
     open_sides s;
     if (bigpatch_type == 0)
         return s;
-    const int32_t rows = g.rows(), cols = g.cols();
-    const int32_t* c = g.cells();
+    const int32_t rows = g.rows, cols = g.cols, pitch = g.pitch;
+    const int32_t* c = g.cells;
     if (rows == 1 && cols == 1)
     {
         s.corner = first_irregular_corner(mesh, c[0], regularity);
@@ -88,8 +181,8 @@ open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned
     }
     else
     {
-        const int32_t corner_quads[4] = {c[0], c[cols - 1], c[int64_t(rows) * cols - 1],
-                                         c[int64_t(rows - 1) * cols]};
+        const int32_t corner_quads[4] = {c[0], c[cols - 1], c[int64_t(rows - 1) * pitch + cols - 1],
+                                         c[int64_t(rows - 1) * pitch]};
         bool regular[4];
         int32_t irregular = 0;
         for (int32_t k = 0; k < 4; ++k)
@@ -129,27 +222,10 @@ owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<ui
     return {cells, size, size};
 }
 
-// The rectangle with the line added on the given side.
-owned_grid with_line(const owned_grid& g, grid_side side, const int32_t* line)
-{
-    const bool row = side == SIDE_BELOW || side == SIDE_ABOVE;
-    const int32_t rows = g.rows() + (row ? 1 : 0), cols = g.cols() + (row ? 0 : 1);
-    auto cells = static_cast<int32_t*>(array4_new(rows * cols));
-    if (!cells)
-        return {};
-    const int32_t r0 = side == SIDE_ABOVE ? 1 : 0, c0 = side == SIDE_LEFT ? 1 : 0;
-    for (int32_t r = 0; r < g.rows(); ++r)
-        std::copy_n(g.cells() + int64_t(r) * g.cols(), g.cols(), cells + int64_t(r + r0) * cols + c0);
-    const int32_t fixed = side == SIDE_BELOW ? rows - 1 : side == SIDE_RIGHT ? cols - 1 : 0;
-    for (int32_t i = 0; i < (row ? cols : rows); ++i)
-        cells[row ? int64_t(fixed) * cols + i : int64_t(i) * cols + fixed] = line[i];
-    return {cells, rows, cols};
-}
-
 // The rectangle without the last two lines the line phase added.
-owned_grid without_last_lines(const owned_grid& g, const lib_array<uint8_t>& sides)
+owned_grid without_last_lines(grid_ref g, const lib_array<uint8_t>& sides)
 {
-    int32_t r0 = 0, c0 = 0, rows = g.rows(), cols = g.cols();
+    int32_t r0 = 0, c0 = 0, rows = g.rows, cols = g.cols;
     for (size_t i = sides.size() - 2; i < sides.size(); ++i)
     {
         const auto side = grid_side(sides[i]);
@@ -158,7 +234,7 @@ owned_grid without_last_lines(const owned_grid& g, const lib_array<uint8_t>& sid
         rows -= side == SIDE_BELOW || side == SIDE_ABOVE;
         cols -= side == SIDE_LEFT || side == SIDE_RIGHT;
     }
-    return {grid_crop(g.cells(), g.cols(), r0, c0, rows, cols), rows, cols};
+    return crop(g, r0, c0, rows, cols);
 }
 
 // Whether the trimming scan of a side runs from the line's first cell:
@@ -195,12 +271,12 @@ struct growth_inputs
 };
 
 // members: a set holding at least the quads of g.
-int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, const quad_hash_set& members,
+int32_t line_test(const growth_inputs& in, grid_side side, grid_ref g, const quad_hash_set& members,
                   int32_t line_type, int32_t* line, int32_t* flag)
 {
-    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity,
-                                            in.excluded, line_type, line, flag, nullptr, in.barriers, in.counts,
-                                            &members);
+    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells, g.rows, g.cols, in.regularity, in.excluded,
+                                            line_type, line, flag, nullptr, in.barriers, in.counts, &members,
+                                            g.pitch);
 }
 
 struct trim_result
@@ -224,7 +300,7 @@ bool find_trim(const growth_inputs& in, const owned_grid& square, const quad_has
     {
         if (!sides.open[side])
             continue;
-        const int32_t r = line_test(in, side, square, members, LINE_ANY, line.data(), nullptr);
+        const int32_t r = line_test(in, side, ref_of(square), members, LINE_ANY, line.data(), nullptr);
         if (r < 0)
             return false;
         if (r == 0)
@@ -323,7 +399,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     }
 
     // Trimming (type 1), then the axis.
-    open_sides sides = sides_of(mesh, regularity, square, bigpatch_type);
+    open_sides sides = sides_of(mesh, regularity, ref_of(square), bigpatch_type);
     owned_grid rect(grid_crop(square.cells(), n, 0, 0, n, n), n, n);
     if (!rect.cells())
         return nullptr;
@@ -353,7 +429,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         {
             if (!sides.open[side])
                 continue;
-            const int32_t r = line_test(in, side, square, square_members, bigpatch_type, nullptr, nullptr);
+            const int32_t r = line_test(in, side, ref_of(square), square_members, bigpatch_type, nullptr, nullptr);
             if (r < 0)
                 return nullptr;
             if (r == 1)
@@ -374,12 +450,16 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     quad_hash_set members;
     if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
+    growing_rect grown;
+    if (!grown.start(rect, axis == growth_axis::rows))
+        return nullptr;
+    rect = owned_grid();
     bool back_off = false;
     for (;;)
     {
         if (bigpatch_type == 1)
-            sides = sides_of(mesh, regularity, rect, bigpatch_type);
-        const int32_t length = side_length(first, rect.rows(), rect.cols());
+            sides = sides_of(mesh, regularity, grown.ref(), bigpatch_type);
+        const int32_t length = side_length(first, grown.rows(), grown.cols());
         if (!line.resize(size_t(length)))
             return nullptr;
         const auto stops = [&](int32_t flag)
@@ -390,7 +470,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (!sides.open[side])
                 continue;
             int32_t flag = 0;
-            const int32_t r = line_test(in, side, rect, members, bigpatch_type, line.data(), &flag);
+            const int32_t r = line_test(in, side, grown.ref(), members, bigpatch_type, line.data(), &flag);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -407,7 +487,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (!back_off && taken < 0 && !sides.open[first] && !sides.open[second])
         {
             int32_t flag = 0;
-            if (line_test(in, first, rect, members, bigpatch_type, line.data(), &flag) < 0)
+            if (line_test(in, first, grown.ref(), members, bigpatch_type, line.data(), &flag) < 0)
                 return nullptr;
             back_off = stops(flag);
         }
@@ -417,8 +497,11 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         {
             if (bigpatch_type == 1)
             {
-                const int32_t share = bigpatch_corners_share_irregular_vertex(mesh, rect.cells(), rect.rows(),
-                                                                              rect.cols(), regularity);
+                const owned_grid whole = crop(grown.ref(), 0, 0, grown.rows(), grown.cols());
+                if (!whole.cells())
+                    return nullptr;
+                const int32_t share = bigpatch_corners_share_irregular_vertex(mesh, whole.cells(), whole.rows(),
+                                                                              whole.cols(), regularity);
                 if (share < 0)
                     return nullptr;
                 back_off = share == 1;
@@ -426,17 +509,20 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             break;
         }
         bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
-        rect = with_line(rect, grid_side(taken), line.data());
-        if (!rect.cells() || !added.push_back(uint8_t(taken)) || !members.insert(line.data(), line.size()))
+        if (!grown.add(grid_side(taken), line.data()) || !added.push_back(uint8_t(taken)) ||
+            !members.insert(line.data(), line.size()))
             return nullptr;
     }
     if (!back_off)
-        return finish(std::move(rect), rows, cols);
+    {
+        owned_grid whole = crop(grown.ref(), 0, 0, grown.rows(), grown.cols());
+        return whole.cells() ? finish(std::move(whole), rows, cols) : nullptr;
+    }
 
     // The grid from two growth steps before; a trim is no step.
     if (added.size() >= 2)
     {
-        owned_grid before = without_last_lines(rect, added);
+        owned_grid before = without_last_lines(grown.ref(), added);
         return before.cells() ? finish(std::move(before), rows, cols) : nullptr;
     }
     bool failed = false;
