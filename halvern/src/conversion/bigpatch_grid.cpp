@@ -50,12 +50,16 @@ bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, in
     return mesh && grid && rows >= 1 && cols >= 1 && int64_t(rows) * cols <= INT32_MAX;
 }
 
-bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
+bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, int32_t pitch)
 {
-    if (!grid_shape_fits(mesh, grid, rows, cols))
+    if (!grid_shape_fits(mesh, grid, rows, cols) || pitch < 0 || (pitch > 0 && pitch < cols))
         return false;
     const int32_t nquad = mesh_quad_total(mesh);
-    return std::all_of(grid, grid + int64_t(rows) * cols, [&](int32_t q) { return q >= 0 && q < nquad; });
+    const int64_t step = pitch > 0 ? pitch : cols;
+    for (int64_t r = 0; r < rows; ++r)
+        if (!std::all_of(grid + r * step, grid + r * step + cols, [&](int32_t q) { return q >= 0 && q < nquad; }))
+            return false;
+    return true;
 }
 
 int32_t side_length(grid_side side, int32_t rows, int32_t cols)

@@ -27,8 +27,8 @@ constexpr int32_t regular_valence = 4;
 int32_t mesh_quad_total(const tri_mesh* mesh);
 
 // True when the grid is present, both counts are positive and every cell
-// names a quad of the mesh.
-bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);
+// names a quad of the mesh.  pitch as for side_candidates.
+bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, int32_t pitch = 0);
 // The same without the cells, for a grid its caller grew from the mesh's
 // quads: the growth then tests a line, not its whole grid, at every step.
 bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);

@@ -60,18 +60,20 @@ grid_ref ref_of(const owned_grid& g)
     return {g.cells(), g.rows(), g.cols(), g.cols()};
 }
 
-// The rectangle of the line phase, kept in a block with room for lines on
-// both sides of its growth axis: adding a line writes that line only, where
-// a new grid per line would copy the whole rectangle every time.
-class growing_rect
+// A growing grid kept in a block with room for lines round it: a step
+// writes the cells it adds, where a new grid per step would copy the whole
+// grid every time.  Room is kept along the axes the grid grows on.
+class growing_grid
 {
 public:
     // False when memory runs out.
-    bool start(const owned_grid& g, bool by_rows)
+    bool start(grid_ref g, bool rows_grow, bool cols_grow)
     {
-        rows_ = g.rows();
-        cols_ = g.cols();
-        return place(ref_of(g), by_rows);
+        rows_ = g.rows;
+        cols_ = g.cols;
+        rows_grow_ = rows_grow;
+        cols_grow_ = cols_grow;
+        return place(g);
     }
     grid_ref ref() const
     {
@@ -79,59 +81,91 @@ public:
     }
     int32_t rows() const { return rows_; }
     int32_t cols() const { return cols_; }
+
     // The line (cols cells for a row, rows for a column) added on the side.
-    bool add(grid_side side, const int32_t* line)
+    bool add_line(grid_side side, const int32_t* line)
     {
         const bool row = side == SIDE_BELOW || side == SIDE_ABOVE;
-        const bool room = side == SIDE_ABOVE  ? r0_ > 0
-                          : side == SIDE_BELOW ? r0_ + rows_ < block_.rows()
-                          : side == SIDE_LEFT  ? c0_ > 0
-                                               : c0_ + cols_ < block_.cols();
-        if (!room && !place(ref(), row))
+        const int32_t at = side == SIDE_ABOVE || side == SIDE_LEFT ? -1 : row ? rows_ : cols_;
+        if (!make_room(row ? at : 0, row ? 0 : at))
             return false;
-        int32_t at = 0;
-        if (side == SIDE_ABOVE)
-            --r0_;
-        else if (side == SIDE_LEFT)
-            --c0_;
-        else
-            at = row ? rows_ : cols_;
-        (row ? rows_ : cols_) += 1;
-        const int32_t pitch = block_.cols();
-        int32_t* first = block_.cells() + int64_t(r0_) * pitch + c0_;
         if (row)
-            std::copy_n(line, cols_, first + int64_t(at) * pitch);
+        {
+            r0_ -= at < 0;
+            ++rows_;
+            std::copy_n(line, cols_, cell(at < 0 ? 0 : at, 0));
+        }
         else
+        {
+            c0_ -= at < 0;
+            ++cols_;
             for (int32_t r = 0; r < rows_; ++r)
-                first[int64_t(r) * pitch + at] = line[r];
+                *cell(r, at < 0 ? 0 : at) = line[r];
+        }
+        return true;
+    }
+
+    // One square step: the new column, row and corner quad (2n + 1 cells)
+    // of the direction's step round the n x n grid.
+    bool add_square_step(int32_t direction, const int32_t* added)
+    {
+        const int32_t n = rows_;
+        const square_step_places at = square_step_places_of(direction, n);
+        if (!make_room(at.row == 0 ? -1 : n, at.column == 0 ? -1 : n))
+            return false;
+        r0_ -= at.square_row;
+        c0_ -= at.square_col;
+        ++rows_;
+        ++cols_;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            *cell(i + at.square_row, at.column) = added[i];
+            *cell(at.row, i + at.square_col) = added[n + i];
+        }
+        *cell(at.row, at.column) = added[2 * n];
         return true;
     }
 
 private:
-    // A new block holding g (rows_ x cols_) in the middle of twice its extent
-    // along the axis and some lines more.
-    bool place(grid_ref g, bool by_rows)
+    int32_t* cell(int32_t r, int32_t c) { return block_.cells() + int64_t(r0_ + r) * block_.cols() + c0_ + c; }
+
+    // Room for a row at index row and a column at index col of the grid
+    // (-1 before the first, rows or cols after the last, 0 for none).
+    bool make_room(int32_t row, int32_t col)
     {
-        const int64_t extent = by_rows ? rows_ : cols_, across = by_rows ? cols_ : rows_;
-        const int64_t room = std::min<int64_t>(extent + 16, INT32_MAX / across - extent);
-        if (room < 1)
+        const bool room = (row >= 0 || r0_ > 0) && (row < rows_ || r0_ + rows_ < block_.rows()) &&
+                          (col >= 0 || c0_ > 0) && (col < cols_ || c0_ + cols_ < block_.cols());
+        return room || place(ref());
+    }
+
+    // A new block holding g (rows_ x cols_) in the middle of about twice
+    // its extent along each growing axis.
+    bool place(grid_ref g)
+    {
+        const int64_t rows = rows_, cols = cols_;
+        const int64_t room_rows = rows_grow_ ? std::min<int64_t>(rows + 16, INT32_MAX / 2 / cols - rows) : 0;
+        const int64_t block_rows = rows + room_rows;
+        const int64_t room_cols = cols_grow_ ? std::min<int64_t>(cols + 16, INT32_MAX / block_rows - cols) : 0;
+        if ((rows_grow_ && room_rows < 2) || (cols_grow_ && room_cols < 2))
             return false;
-        const auto block_rows = int32_t(by_rows ? extent + room : across);
-        const auto block_cols = int32_t(by_rows ? across : extent + room);
-        owned_grid block(static_cast<int32_t*>(array4_new(block_rows * block_cols)), block_rows, block_cols);
+        const auto block_cols = int32_t(cols + room_cols);
+        owned_grid block(static_cast<int32_t*>(array4_new(int32_t(block_rows) * block_cols)),
+                         int32_t(block_rows), block_cols);
         if (!block.cells())
             return false;
-        r0_ = by_rows ? int32_t(room / 2) : 0;
-        c0_ = by_rows ? 0 : int32_t(room / 2);
+        const int32_t r0 = int32_t(room_rows / 2), c0 = int32_t(room_cols / 2);
         for (int32_t r = 0; r < rows_; ++r)
-            std::copy_n(g.cells + int64_t(r) * g.pitch, cols_,
-                        block.cells() + int64_t(r0_ + r) * block_cols + c0_);
+            std::copy_n(g.cells + int64_t(r) * g.pitch, cols_, block.cells() + (r0 + r) * int64_t(block_cols) + c0);
+        // g may lie in the old block: it goes only now.
         block_ = std::move(block);
+        r0_ = r0;
+        c0_ = c0;
         return true;
     }
 
     owned_grid block_;
     int32_t r0_ = 0, c0_ = 0, rows_ = 0, cols_ = 0;
+    bool rows_grow_ = false, cols_grow_ = false;
 };
 
 // The nr x nc block of g whose top-left cell is (r0, c0), as a grid of its own.
@@ -204,8 +238,8 @@ open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, grid_ref g,
 
 // The square `back` steps before the n x n square, from the directions of
 // the steps that built it; an empty grid when that is size 0 or less.
-owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<uint8_t>& directions,
-                         int32_t back, bool& failed)
+owned_grid square_before(grid_ref square, int32_t n, const lib_array<uint8_t>& directions, int32_t back,
+                         bool& failed)
 {
     const int32_t size = n - back;
     if (size <= 0)
@@ -217,9 +251,9 @@ owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<ui
         r0 += square_offset[d][0];
         c0 += square_offset[d][1];
     }
-    int32_t* cells = grid_crop(square.cells(), n, r0, c0, size, size);
-    failed = !cells;
-    return {cells, size, size};
+    owned_grid before = crop(square, r0, c0, size, size);
+    failed = !before.cells();
+    return before;
 }
 
 // The rectangle without the last two lines the line phase added.
@@ -289,10 +323,10 @@ struct trim_result
 
 // Lines a type-1 square's far corners up with the irregular vertices beyond
 // its open sides.  False on failure.
-bool find_trim(const growth_inputs& in, const owned_grid& square, const quad_hash_set& members,
-               const open_sides& sides, trim_result& out)
+bool find_trim(const growth_inputs& in, grid_ref square, const quad_hash_set& members, const open_sides& sides,
+               trim_result& out)
 {
-    const int32_t n = square.rows();
+    const int32_t n = square.rows;
     lib_array<int32_t> line;
     if (!line.resize(size_t(n)))
         return false;
@@ -300,7 +334,7 @@ bool find_trim(const growth_inputs& in, const owned_grid& square, const quad_has
     {
         if (!sides.open[side])
             continue;
-        const int32_t r = line_test(in, side, ref_of(square), members, LINE_ANY, line.data(), nullptr);
+        const int32_t r = line_test(in, side, square, members, LINE_ANY, line.data(), nullptr);
         if (r < 0)
             return false;
         if (r == 0)
@@ -356,10 +390,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     bigpatch_count_barrier_edges(mesh, &seed, 1, in.barriers, in.counts);
 
     // Square phase; the directions taken give back every smaller square.
-    owned_grid square(static_cast<int32_t*>(array4_new(1)), 1, 1);
-    if (!square.cells())
+    growing_grid grown_square;
+    if (!grown_square.start({&seed, 1, 1, 1}, true, true))
         return nullptr;
-    square.cells()[0] = seed;
     // Every quad the square has held: the steps back leave theirs in, which
     // only costs a few exact comparisons.
     quad_hash_set square_members;
@@ -367,18 +400,24 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         return nullptr;
     int32_t n = 1;
     lib_array<uint8_t> directions;
+    lib_array<int32_t> step_cells;
+    owned_grid smaller; // the square after a step back
+    grid_ref square = grown_square.ref();
     for (;;)
     {
-        int32_t flag = 0, direction = 0;
-        int32_t* next = bigpatch_grow_square_step_of_grown_grid(mesh, square.cells(), n, regularity, excluded,
-                                                                bigpatch_type, &flag, in.barriers, in.counts,
-                                                                &direction, &square_members);
-        if (next)
+        if (!step_cells.resize_for_overwrite(size_t(2 * n + 1)))
+            return nullptr;
+        int32_t flag = 0;
+        const int32_t direction = bigpatch_square_step_of_grown_grid(
+            mesh, square.cells, n, square.pitch, regularity, excluded, bigpatch_type, &flag, in.barriers,
+            in.counts, &square_members, step_cells.data());
+        if (direction >= 0)
         {
-            square = owned_grid(next, n + 1, n + 1);
-            ++n;
-            if (!directions.push_back(uint8_t(direction)))
+            if (!grown_square.add_square_step(direction, step_cells.data()) ||
+                !directions.push_back(uint8_t(direction)))
                 return nullptr;
+            ++n;
+            square = grown_square.ref();
             continue;
         }
         if (flag < 0)
@@ -386,21 +425,21 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (flag == 1)
         {
             bool failed = false;
-            owned_grid smaller = square_before(square, n, directions, 2, failed);
+            smaller = square_before(square, n, directions, 2, failed);
             if (failed)
                 return nullptr;
             n -= 2;
             if (n <= 0)
                 return finish(owned_grid(), rows, cols);
             directions.truncate(size_t(n - 1));
-            square = std::move(smaller);
+            square = ref_of(smaller);
         }
         break;
     }
 
     // Trimming (type 1), then the axis.
-    open_sides sides = sides_of(mesh, regularity, ref_of(square), bigpatch_type);
-    owned_grid rect(grid_crop(square.cells(), n, 0, 0, n, n), n, n);
+    open_sides sides = sides_of(mesh, regularity, square, bigpatch_type);
+    owned_grid rect = crop(square, 0, 0, n, n);
     if (!rect.cells())
         return nullptr;
     growth_axis axis = growth_axis::none;
@@ -416,8 +455,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             const int32_t kept = trim.last - trim.first + 1;
             if (kept < n)
             {
-                rect = by_rows ? owned_grid(grid_crop(square.cells(), n, trim.first, 0, kept, n), kept, n)
-                               : owned_grid(grid_crop(square.cells(), n, 0, trim.first, n, kept), n, kept);
+                rect = by_rows ? crop(square, trim.first, 0, kept, n) : crop(square, 0, trim.first, n, kept);
                 if (!rect.cells())
                     return nullptr;
             }
@@ -429,7 +467,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         {
             if (!sides.open[side])
                 continue;
-            const int32_t r = line_test(in, side, ref_of(square), square_members, bigpatch_type, nullptr, nullptr);
+            const int32_t r = line_test(in, side, square, square_members, bigpatch_type, nullptr, nullptr);
             if (r < 0)
                 return nullptr;
             if (r == 1)
@@ -450,8 +488,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     quad_hash_set members;
     if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
-    growing_rect grown;
-    if (!grown.start(rect, axis == growth_axis::rows))
+    growing_grid grown;
+    if (!grown.start(ref_of(rect), axis == growth_axis::rows, axis == growth_axis::columns))
         return nullptr;
     rect = owned_grid();
     bool back_off = false;
@@ -509,7 +547,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             break;
         }
         bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
-        if (!grown.add(grid_side(taken), line.data()) || !added.push_back(uint8_t(taken)) ||
+        if (!grown.add_line(grid_side(taken), line.data()) || !added.push_back(uint8_t(taken)) ||
             !members.insert(line.data(), line.size()))
             return nullptr;
     }
