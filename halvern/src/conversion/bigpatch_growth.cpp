@@ -143,9 +143,9 @@ private:
     bool place(grid_ref g)
     {
         const int64_t rows = rows_, cols = cols_;
-        const int64_t room_rows = rows_grow_ ? std::min<int64_t>(rows + 16, INT32_MAX / 2 / cols - rows) : 0;
+        const int64_t room_rows = rows_grow_ ? std::min<int64_t>(rows + 4, INT32_MAX / 2 / cols - rows) : 0;
         const int64_t block_rows = rows + room_rows;
-        const int64_t room_cols = cols_grow_ ? std::min<int64_t>(cols + 16, INT32_MAX / block_rows - cols) : 0;
+        const int64_t room_cols = cols_grow_ ? std::min<int64_t>(cols + 4, INT32_MAX / block_rows - cols) : 0;
         if ((rows_grow_ && room_rows < 2) || (cols_grow_ && room_cols < 2))
             return false;
         const auto block_cols = int32_t(cols + room_cols);
@@ -488,16 +488,17 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     quad_hash_set members;
     if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
+    // The rectangle moves into a block with room once a line is added:
+    // most growths of an irregular mesh add none.
     growing_grid grown;
-    if (!grown.start(ref_of(rect), axis == growth_axis::rows, axis == growth_axis::columns))
-        return nullptr;
-    rect = owned_grid();
+    bool growing = false;
+    const auto current = [&] { return growing ? grown.ref() : ref_of(rect); };
     bool back_off = false;
     for (;;)
     {
         if (bigpatch_type == 1)
-            sides = sides_of(mesh, regularity, grown.ref(), bigpatch_type);
-        const int32_t length = side_length(first, grown.rows(), grown.cols());
+            sides = sides_of(mesh, regularity, current(), bigpatch_type);
+        const int32_t length = side_length(first, current().rows, current().cols);
         if (!line.resize(size_t(length)))
             return nullptr;
         const auto stops = [&](int32_t flag)
@@ -508,7 +509,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (!sides.open[side])
                 continue;
             int32_t flag = 0;
-            const int32_t r = line_test(in, side, grown.ref(), members, bigpatch_type, line.data(), &flag);
+            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -525,7 +526,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (!back_off && taken < 0 && !sides.open[first] && !sides.open[second])
         {
             int32_t flag = 0;
-            if (line_test(in, first, grown.ref(), members, bigpatch_type, line.data(), &flag) < 0)
+            if (line_test(in, first, current(), members, bigpatch_type, line.data(), &flag) < 0)
                 return nullptr;
             back_off = stops(flag);
         }
@@ -535,11 +536,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         {
             if (bigpatch_type == 1)
             {
-                const owned_grid whole = crop(grown.ref(), 0, 0, grown.rows(), grown.cols());
-                if (!whole.cells())
-                    return nullptr;
-                const int32_t share = bigpatch_corners_share_irregular_vertex(mesh, whole.cells(), whole.rows(),
-                                                                              whole.cols(), regularity);
+                const grid_ref g = current();
+                const int32_t share =
+                    bigpatch_corners_share_irregular_vertex(mesh, g.cells, g.rows, g.cols, regularity, g.pitch);
                 if (share < 0)
                     return nullptr;
                 back_off = share == 1;
@@ -547,10 +546,19 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             break;
         }
         bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
+        if (!growing)
+        {
+            if (!grown.start(ref_of(rect), axis == growth_axis::rows, axis == growth_axis::columns))
+                return nullptr;
+            growing = true;
+            rect = owned_grid();
+        }
         if (!grown.add_line(grid_side(taken), line.data()) || !added.push_back(uint8_t(taken)) ||
             !members.insert(line.data(), line.size()))
             return nullptr;
     }
+    if (!back_off && !growing)
+        return finish(std::move(rect), rows, cols);
     if (!back_off)
     {
         owned_grid whole = crop(grown.ref(), 0, 0, grown.rows(), grown.cols());
@@ -560,7 +568,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     // The grid from two growth steps before; a trim is no step.
     if (added.size() >= 2)
     {
-        owned_grid before = without_last_lines(grown.ref(), added);
+        owned_grid before = without_last_lines(current(), added);
         return before.cells() ? finish(std::move(before), rows, cols) : nullptr;
     }
     bool failed = false;
