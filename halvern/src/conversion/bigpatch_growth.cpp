@@ -405,7 +405,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     grid_ref square = grown_square.ref();
     for (;;)
     {
-        if (!step_cells.resize_for_overwrite(size_t(2 * n + 1)))
+        // Room for the step's cells, grown in doublings as the square grows.
+        const size_t need = size_t(2 * n + 1);
+        if (step_cells.size() < need && !step_cells.resize_for_overwrite(std::max<size_t>(2 * need, 16)))
             return nullptr;
         int32_t flag = 0;
         const int32_t direction = bigpatch_square_step_of_grown_grid(
