@@ -30,11 +30,12 @@ constexpr side_view views[4] = {
     {false, true, 1, 3, 1},  // right
 };
 
-int32_t cell(const int32_t* grid, int32_t rows, int32_t cols, const side_view& v, int32_t i, int32_t depth)
+int32_t cell(const int32_t* grid, int32_t rows, int32_t cols, int32_t pitch, const side_view& v, int32_t i,
+             int32_t depth)
 {
     const int32_t r = v.along_row ? (v.at_last ? rows - 1 - depth : depth) : i;
     const int32_t c = v.along_row ? i : (v.at_last ? cols - 1 - depth : depth);
-    return grid[int64_t(r) * cols + c];
+    return grid[int64_t(r) * pitch + c];
 }
 } // namespace
 
@@ -49,12 +50,16 @@ bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, in
     return mesh && grid && rows >= 1 && cols >= 1 && int64_t(rows) * cols <= INT32_MAX;
 }
 
-bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols)
+bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, int32_t pitch)
 {
-    if (!grid_shape_fits(mesh, grid, rows, cols))
+    if (!grid_shape_fits(mesh, grid, rows, cols) || pitch < 0 || (pitch > 0 && pitch < cols))
         return false;
     const int32_t nquad = mesh_quad_total(mesh);
-    return std::all_of(grid, grid + int64_t(rows) * cols, [&](int32_t q) { return q >= 0 && q < nquad; });
+    const int64_t step = pitch > 0 ? pitch : cols;
+    for (int64_t r = 0; r < rows; ++r)
+        if (!std::all_of(grid + r * step, grid + r * step + cols, [&](int32_t q) { return q >= 0 && q < nquad; }))
+            return false;
+    return true;
 }
 
 int32_t side_length(grid_side side, int32_t rows, int32_t cols)
@@ -97,8 +102,10 @@ int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
 }
 
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
-                        int32_t* out)
+                        int32_t* out, int32_t pitch)
 {
+    if (pitch == 0)
+        pitch = cols;
     const side_view& v = views[side];
     const int32_t length = v.along_row ? cols : rows, depth = v.along_row ? rows : cols;
     // The cells are quads of the mesh, so the scope's table answers for each.
@@ -106,16 +113,16 @@ int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
     int32_t missing = 0;
     for (int32_t i = 0; i < length; ++i)
     {
-        const int32_t q = cell(grid, rows, cols, v, i, 0);
+        const int32_t q = cell(grid, rows, cols, pitch, v, i, 0);
         int32_t outward = v.single_side;
         if (depth > 1)
         {
-            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[cell(grid, rows, cols, v, i, 1)]);
+            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[cell(grid, rows, cols, pitch, v, i, 1)]);
             outward = k < 0 ? -1 : (k + 2) % 4;
         }
         else if (length > 1)
         {
-            const int32_t ref = cell(grid, rows, cols, v, i == 0 ? 1 : i - 1, 0);
+            const int32_t ref = cell(grid, rows, cols, pitch, v, i == 0 ? 1 : i - 1, 0);
             const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[ref]);
             outward = k < 0 ? -1 : (k + (i == 0 ? v.first_turn : v.other_turn)) % 4;
         }
@@ -142,14 +149,16 @@ quad_usable_test::quad_usable_test(const tri_mesh* mesh, const int32_t* excluded
 }
 
 int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, int32_t is_row, int32_t index,
-                          int32_t rows, int32_t row_length)
+                          int32_t rows, int32_t row_length, int32_t pitch)
 {
-    if (!grid || n < 0 || (n > 0 && !line) || rows < 1 || row_length < 1 || index < 0 ||
+    if (pitch == 0)
+        pitch = row_length;
+    if (!grid || n < 0 || (n > 0 && !line) || rows < 1 || row_length < 1 || pitch < row_length || index < 0 ||
         index >= (is_row ? rows : row_length))
         return -1;
     const int32_t m = is_row ? row_length : rows;
     const auto cell_of = [&](int32_t i)
-    { return is_row ? grid[int64_t(index) * row_length + i] : grid[int64_t(i) * row_length + index]; };
+    { return is_row ? grid[int64_t(index) * pitch + i] : grid[int64_t(i) * pitch + index]; };
     // The growth compares lines of a few hundred quads thousands of times:
     // the grid line's quads counted in a small table on the stack, each of
     // the line's quads taking one of its count, finds the common quads (with

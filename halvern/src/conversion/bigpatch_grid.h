@@ -27,8 +27,8 @@ constexpr int32_t regular_valence = 4;
 int32_t mesh_quad_total(const tri_mesh* mesh);
 
 // True when the grid is present, both counts are positive and every cell
-// names a quad of the mesh.
-bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);
+// names a quad of the mesh.  pitch as for side_candidates.
+bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, int32_t pitch = 0);
 // The same without the cells, for a grid its caller grew from the mesh's
 // quads: the growth then tests a line, not its whole grid, at every step.
 bool grid_shape_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols);
@@ -39,9 +39,10 @@ int32_t side_length(grid_side side, int32_t rows, int32_t cols);
 // The quad just beyond each cell of the given side, in line order (left to
 // right along a row, top to bottom along a column), -1 where the side of the
 // cell lies on the boundary or the face beyond is not in a quad.  Returns
-// the number of cells without one.
+// the number of cells without one.  pitch: the cells from one row's start to
+// the next, cols when 0 (a growing grid keeps room for lines at its sides).
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
-                        int32_t* out);
+                        int32_t* out, int32_t pitch = 0);
 
 // The quad on the other side of side s of quad q, or -1.
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
@@ -94,8 +95,9 @@ private:
 // Compares a line of n quads with row (is_row 1) or column (is_row 0) index
 // of a rows x row_length grid: 0 no quad in common, 1 every quad of the line
 // in the grid line, 2 some; -1 for an index outside the grid or no memory.
+// pitch as for side_candidates.
 int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, int32_t is_row, int32_t index,
-                          int32_t rows, int32_t row_length);
+                          int32_t rows, int32_t row_length, int32_t pitch = 0);
 
 // A new grid (from the allocator hooks) holding the nr x nc block of a
 // rows x cols grid whose top-left cell is (r0, c0); null when memory runs out.

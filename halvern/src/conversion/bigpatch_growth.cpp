@@ -46,6 +46,134 @@ private:
     int32_t cols_ = 0;
 };
 
+// A row-major grid read in place: pitch cells from one row's start to the next.
+struct grid_ref
+{
+    const int32_t* cells;
+    int32_t rows;
+    int32_t cols;
+    int32_t pitch;
+};
+
+grid_ref ref_of(const owned_grid& g)
+{
+    return {g.cells(), g.rows(), g.cols(), g.cols()};
+}
+
+// A growing grid kept in a block with room for lines round it: a step
+// writes the cells it adds, where a new grid per step would copy the whole
+// grid every time.  Room is kept along the axes the grid grows on.
+class growing_grid
+{
+public:
+    // False when memory runs out.
+    bool start(grid_ref g, bool rows_grow, bool cols_grow)
+    {
+        rows_ = g.rows;
+        cols_ = g.cols;
+        rows_grow_ = rows_grow;
+        cols_grow_ = cols_grow;
+        return place(g);
+    }
+    grid_ref ref() const
+    {
+        return {block_.cells() + int64_t(r0_) * block_.cols() + c0_, rows_, cols_, block_.cols()};
+    }
+    int32_t rows() const { return rows_; }
+    int32_t cols() const { return cols_; }
+
+    // The line (cols cells for a row, rows for a column) added on the side.
+    bool add_line(grid_side side, const int32_t* line)
+    {
+        const bool row = side == SIDE_BELOW || side == SIDE_ABOVE;
+        const int32_t at = side == SIDE_ABOVE || side == SIDE_LEFT ? -1 : row ? rows_ : cols_;
+        if (!make_room(row ? at : 0, row ? 0 : at))
+            return false;
+        if (row)
+        {
+            r0_ -= at < 0;
+            ++rows_;
+            std::copy_n(line, cols_, cell(at < 0 ? 0 : at, 0));
+        }
+        else
+        {
+            c0_ -= at < 0;
+            ++cols_;
+            for (int32_t r = 0; r < rows_; ++r)
+                *cell(r, at < 0 ? 0 : at) = line[r];
+        }
+        return true;
+    }
+
+    // One square step: the new column, row and corner quad (2n + 1 cells)
+    // of the direction's step round the n x n grid.
+    bool add_square_step(int32_t direction, const int32_t* added)
+    {
+        const int32_t n = rows_;
+        const square_step_places at = square_step_places_of(direction, n);
+        if (!make_room(at.row == 0 ? -1 : n, at.column == 0 ? -1 : n))
+            return false;
+        r0_ -= at.square_row;
+        c0_ -= at.square_col;
+        ++rows_;
+        ++cols_;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            *cell(i + at.square_row, at.column) = added[i];
+            *cell(at.row, i + at.square_col) = added[n + i];
+        }
+        *cell(at.row, at.column) = added[2 * n];
+        return true;
+    }
+
+private:
+    int32_t* cell(int32_t r, int32_t c) { return block_.cells() + int64_t(r0_ + r) * block_.cols() + c0_ + c; }
+
+    // Room for a row at index row and a column at index col of the grid
+    // (-1 before the first, rows or cols after the last, 0 for none).
+    bool make_room(int32_t row, int32_t col)
+    {
+        const bool room = (row >= 0 || r0_ > 0) && (row < rows_ || r0_ + rows_ < block_.rows()) &&
+                          (col >= 0 || c0_ > 0) && (col < cols_ || c0_ + cols_ < block_.cols());
+        return room || place(ref());
+    }
+
+    // A new block holding g (rows_ x cols_) in the middle of about twice
+    // its extent along each growing axis.
+    bool place(grid_ref g)
+    {
+        const int64_t rows = rows_, cols = cols_;
+        const int64_t room_rows = rows_grow_ ? std::min<int64_t>(rows + 4, INT32_MAX / 2 / cols - rows) : 0;
+        const int64_t block_rows = rows + room_rows;
+        const int64_t room_cols = cols_grow_ ? std::min<int64_t>(cols + 4, INT32_MAX / block_rows - cols) : 0;
+        if ((rows_grow_ && room_rows < 2) || (cols_grow_ && room_cols < 2))
+            return false;
+        const auto block_cols = int32_t(cols + room_cols);
+        owned_grid block(static_cast<int32_t*>(array4_new(int32_t(block_rows) * block_cols)),
+                         int32_t(block_rows), block_cols);
+        if (!block.cells())
+            return false;
+        const int32_t r0 = int32_t(room_rows / 2), c0 = int32_t(room_cols / 2);
+        for (int32_t r = 0; r < rows_; ++r)
+            std::copy_n(g.cells + int64_t(r) * g.pitch, cols_, block.cells() + (r0 + r) * int64_t(block_cols) + c0);
+        // g may lie in the old block: it goes only now.
+        block_ = std::move(block);
+        r0_ = r0;
+        c0_ = c0;
+        return true;
+    }
+
+    owned_grid block_;
+    int32_t r0_ = 0, c0_ = 0, rows_ = 0, cols_ = 0;
+    bool rows_grow_ = false, cols_grow_ = false;
+};
+
+// The nr x nc block of g whose top-left cell is (r0, c0), as a grid of its own.
+owned_grid crop(grid_ref g, int32_t r0, int32_t c0, int32_t nr, int32_t nc)
+{
+    return {grid_crop(g.cells, g.pitch, r0, c0, nr, nc), nr, nc};
+}
+
 enum class growth_axis
 {
     none,
@@ -72,14 +200,13 @@ struct open_sides
     int32_t corner = -1; // the one irregular corner (0 top-left .. 3 bottom-left), or -1
 };
 
-open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned_grid& g,
-                    int32_t bigpatch_type)
+open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, grid_ref g, int32_t bigpatch_type)
 {
     open_sides s;
     if (bigpatch_type == 0)
         return s;
-    const int32_t rows = g.rows(), cols = g.cols();
-    const int32_t* c = g.cells();
+    const int32_t rows = g.rows, cols = g.cols, pitch = g.pitch;
+    const int32_t* c = g.cells;
     if (rows == 1 && cols == 1)
     {
         s.corner = first_irregular_corner(mesh, c[0], regularity);
@@ -88,8 +215,8 @@ open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned
     }
     else
     {
-        const int32_t corner_quads[4] = {c[0], c[cols - 1], c[int64_t(rows) * cols - 1],
-                                         c[int64_t(rows - 1) * cols]};
+        const int32_t corner_quads[4] = {c[0], c[cols - 1], c[int64_t(rows - 1) * pitch + cols - 1],
+                                         c[int64_t(rows - 1) * pitch]};
         bool regular[4];
         int32_t irregular = 0;
         for (int32_t k = 0; k < 4; ++k)
@@ -111,8 +238,8 @@ open_sides sides_of(const tri_mesh* mesh, const int32_t* regularity, const owned
 
 // The square `back` steps before the n x n square, from the directions of
 // the steps that built it; an empty grid when that is size 0 or less.
-owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<uint8_t>& directions,
-                         int32_t back, bool& failed)
+owned_grid square_before(grid_ref square, int32_t n, const lib_array<uint8_t>& directions, int32_t back,
+                         bool& failed)
 {
     const int32_t size = n - back;
     if (size <= 0)
@@ -124,32 +251,15 @@ owned_grid square_before(const owned_grid& square, int32_t n, const lib_array<ui
         r0 += square_offset[d][0];
         c0 += square_offset[d][1];
     }
-    int32_t* cells = grid_crop(square.cells(), n, r0, c0, size, size);
-    failed = !cells;
-    return {cells, size, size};
-}
-
-// The rectangle with the line added on the given side.
-owned_grid with_line(const owned_grid& g, grid_side side, const int32_t* line)
-{
-    const bool row = side == SIDE_BELOW || side == SIDE_ABOVE;
-    const int32_t rows = g.rows() + (row ? 1 : 0), cols = g.cols() + (row ? 0 : 1);
-    auto cells = static_cast<int32_t*>(array4_new(rows * cols));
-    if (!cells)
-        return {};
-    const int32_t r0 = side == SIDE_ABOVE ? 1 : 0, c0 = side == SIDE_LEFT ? 1 : 0;
-    for (int32_t r = 0; r < g.rows(); ++r)
-        std::copy_n(g.cells() + int64_t(r) * g.cols(), g.cols(), cells + int64_t(r + r0) * cols + c0);
-    const int32_t fixed = side == SIDE_BELOW ? rows - 1 : side == SIDE_RIGHT ? cols - 1 : 0;
-    for (int32_t i = 0; i < (row ? cols : rows); ++i)
-        cells[row ? int64_t(fixed) * cols + i : int64_t(i) * cols + fixed] = line[i];
-    return {cells, rows, cols};
+    owned_grid before = crop(square, r0, c0, size, size);
+    failed = !before.cells();
+    return before;
 }
 
 // The rectangle without the last two lines the line phase added.
-owned_grid without_last_lines(const owned_grid& g, const lib_array<uint8_t>& sides)
+owned_grid without_last_lines(grid_ref g, const lib_array<uint8_t>& sides)
 {
-    int32_t r0 = 0, c0 = 0, rows = g.rows(), cols = g.cols();
+    int32_t r0 = 0, c0 = 0, rows = g.rows, cols = g.cols;
     for (size_t i = sides.size() - 2; i < sides.size(); ++i)
     {
         const auto side = grid_side(sides[i]);
@@ -158,7 +268,7 @@ owned_grid without_last_lines(const owned_grid& g, const lib_array<uint8_t>& sid
         rows -= side == SIDE_BELOW || side == SIDE_ABOVE;
         cols -= side == SIDE_LEFT || side == SIDE_RIGHT;
     }
-    return {grid_crop(g.cells(), g.cols(), r0, c0, rows, cols), rows, cols};
+    return crop(g, r0, c0, rows, cols);
 }
 
 // Whether the trimming scan of a side runs from the line's first cell:
@@ -195,12 +305,12 @@ struct growth_inputs
 };
 
 // members: a set holding at least the quads of g.
-int32_t line_test(const growth_inputs& in, grid_side side, const owned_grid& g, const quad_hash_set& members,
+int32_t line_test(const growth_inputs& in, grid_side side, grid_ref g, const quad_hash_set& members,
                   int32_t line_type, int32_t* line, int32_t* flag)
 {
-    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells(), g.rows(), g.cols(), in.regularity,
-                                            in.excluded, line_type, line, flag, nullptr, in.barriers, in.counts,
-                                            &members);
+    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells, g.rows, g.cols, in.regularity, in.excluded,
+                                            line_type, line, flag, nullptr, in.barriers, in.counts, &members,
+                                            g.pitch);
 }
 
 struct trim_result
@@ -213,10 +323,10 @@ struct trim_result
 
 // Lines a type-1 square's far corners up with the irregular vertices beyond
 // its open sides.  False on failure.
-bool find_trim(const growth_inputs& in, const owned_grid& square, const quad_hash_set& members,
-               const open_sides& sides, trim_result& out)
+bool find_trim(const growth_inputs& in, grid_ref square, const quad_hash_set& members, const open_sides& sides,
+               trim_result& out)
 {
-    const int32_t n = square.rows();
+    const int32_t n = square.rows;
     lib_array<int32_t> line;
     if (!line.resize(size_t(n)))
         return false;
@@ -280,10 +390,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     bigpatch_count_barrier_edges(mesh, &seed, 1, in.barriers, in.counts);
 
     // Square phase; the directions taken give back every smaller square.
-    owned_grid square(static_cast<int32_t*>(array4_new(1)), 1, 1);
-    if (!square.cells())
+    growing_grid grown_square;
+    if (!grown_square.start({&seed, 1, 1, 1}, true, true))
         return nullptr;
-    square.cells()[0] = seed;
     // Every quad the square has held: the steps back leave theirs in, which
     // only costs a few exact comparisons.
     quad_hash_set square_members;
@@ -291,18 +400,26 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         return nullptr;
     int32_t n = 1;
     lib_array<uint8_t> directions;
+    lib_array<int32_t> step_cells;
+    owned_grid smaller; // the square after a step back
+    grid_ref square = grown_square.ref();
     for (;;)
     {
-        int32_t flag = 0, direction = 0;
-        int32_t* next = bigpatch_grow_square_step_of_grown_grid(mesh, square.cells(), n, regularity, excluded,
-                                                                bigpatch_type, &flag, in.barriers, in.counts,
-                                                                &direction, &square_members);
-        if (next)
+        // Room for the step's cells, grown in doublings as the square grows.
+        const size_t need = size_t(2 * n + 1);
+        if (step_cells.size() < need && !step_cells.resize_for_overwrite(std::max<size_t>(2 * need, 16)))
+            return nullptr;
+        int32_t flag = 0;
+        const int32_t direction = bigpatch_square_step_of_grown_grid(
+            mesh, square.cells, n, square.pitch, regularity, excluded, bigpatch_type, &flag, in.barriers,
+            in.counts, &square_members, step_cells.data());
+        if (direction >= 0)
         {
-            square = owned_grid(next, n + 1, n + 1);
-            ++n;
-            if (!directions.push_back(uint8_t(direction)))
+            if (!grown_square.add_square_step(direction, step_cells.data()) ||
+                !directions.push_back(uint8_t(direction)))
                 return nullptr;
+            ++n;
+            square = grown_square.ref();
             continue;
         }
         if (flag < 0)
@@ -310,21 +427,21 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (flag == 1)
         {
             bool failed = false;
-            owned_grid smaller = square_before(square, n, directions, 2, failed);
+            smaller = square_before(square, n, directions, 2, failed);
             if (failed)
                 return nullptr;
             n -= 2;
             if (n <= 0)
                 return finish(owned_grid(), rows, cols);
             directions.truncate(size_t(n - 1));
-            square = std::move(smaller);
+            square = ref_of(smaller);
         }
         break;
     }
 
     // Trimming (type 1), then the axis.
     open_sides sides = sides_of(mesh, regularity, square, bigpatch_type);
-    owned_grid rect(grid_crop(square.cells(), n, 0, 0, n, n), n, n);
+    owned_grid rect = crop(square, 0, 0, n, n);
     if (!rect.cells())
         return nullptr;
     growth_axis axis = growth_axis::none;
@@ -340,8 +457,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             const int32_t kept = trim.last - trim.first + 1;
             if (kept < n)
             {
-                rect = by_rows ? owned_grid(grid_crop(square.cells(), n, trim.first, 0, kept, n), kept, n)
-                               : owned_grid(grid_crop(square.cells(), n, 0, trim.first, n, kept), n, kept);
+                rect = by_rows ? crop(square, trim.first, 0, kept, n) : crop(square, 0, trim.first, n, kept);
                 if (!rect.cells())
                     return nullptr;
             }
@@ -374,12 +490,17 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     quad_hash_set members;
     if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
+    // The rectangle moves into a block with room once a line is added:
+    // most growths of an irregular mesh add none.
+    growing_grid grown;
+    bool growing = false;
+    const auto current = [&] { return growing ? grown.ref() : ref_of(rect); };
     bool back_off = false;
     for (;;)
     {
         if (bigpatch_type == 1)
-            sides = sides_of(mesh, regularity, rect, bigpatch_type);
-        const int32_t length = side_length(first, rect.rows(), rect.cols());
+            sides = sides_of(mesh, regularity, current(), bigpatch_type);
+        const int32_t length = side_length(first, current().rows, current().cols);
         if (!line.resize(size_t(length)))
             return nullptr;
         const auto stops = [&](int32_t flag)
@@ -390,7 +511,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (!sides.open[side])
                 continue;
             int32_t flag = 0;
-            const int32_t r = line_test(in, side, rect, members, bigpatch_type, line.data(), &flag);
+            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -407,7 +528,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         if (!back_off && taken < 0 && !sides.open[first] && !sides.open[second])
         {
             int32_t flag = 0;
-            if (line_test(in, first, rect, members, bigpatch_type, line.data(), &flag) < 0)
+            if (line_test(in, first, current(), members, bigpatch_type, line.data(), &flag) < 0)
                 return nullptr;
             back_off = stops(flag);
         }
@@ -417,8 +538,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         {
             if (bigpatch_type == 1)
             {
-                const int32_t share = bigpatch_corners_share_irregular_vertex(mesh, rect.cells(), rect.rows(),
-                                                                              rect.cols(), regularity);
+                const grid_ref g = current();
+                const int32_t share =
+                    bigpatch_corners_share_irregular_vertex(mesh, g.cells, g.rows, g.cols, regularity, g.pitch);
                 if (share < 0)
                     return nullptr;
                 back_off = share == 1;
@@ -426,17 +548,29 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             break;
         }
         bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
-        rect = with_line(rect, grid_side(taken), line.data());
-        if (!rect.cells() || !added.push_back(uint8_t(taken)) || !members.insert(line.data(), line.size()))
+        if (!growing)
+        {
+            if (!grown.start(ref_of(rect), axis == growth_axis::rows, axis == growth_axis::columns))
+                return nullptr;
+            growing = true;
+            rect = owned_grid();
+        }
+        if (!grown.add_line(grid_side(taken), line.data()) || !added.push_back(uint8_t(taken)) ||
+            !members.insert(line.data(), line.size()))
             return nullptr;
     }
-    if (!back_off)
+    if (!back_off && !growing)
         return finish(std::move(rect), rows, cols);
+    if (!back_off)
+    {
+        owned_grid whole = crop(grown.ref(), 0, 0, grown.rows(), grown.cols());
+        return whole.cells() ? finish(std::move(whole), rows, cols) : nullptr;
+    }
 
     // The grid from two growth steps before; a trim is no step.
     if (added.size() >= 2)
     {
-        owned_grid before = without_last_lines(rect, added);
+        owned_grid before = without_last_lines(current(), added);
         return before.cells() ? finish(std::move(before), rows, cols) : nullptr;
     }
     bool failed = false;

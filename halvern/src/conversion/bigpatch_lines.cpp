@@ -141,7 +141,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
                                          const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members)
+                                         const quad_hash_set* members, int32_t pitch)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -158,7 +158,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     if (!line_out && !own.resize_for_overwrite(size_t(n)))
         return -1;
     int32_t* const line = line_out ? line_out : own.data();
-    bool valid = side_candidates(mesh, grid, rows, cols, side, line) == 0;
+    bool valid = side_candidates(mesh, grid, rows, cols, side, line, pitch) == 0;
     const quad_usable_test quad_usable(mesh, excluded);
     for (int32_t i = 0; i < n; ++i)
     {
@@ -188,7 +188,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     if (members && !members->any_of(line, n))
         return valid ? 1 : 0;
     const side_lines lines = lines_of(side, rows, cols);
-    const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols);
+    const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols, pitch);
     if (far < 0)
         return -1;
     if (far != OVERLAP_NONE)
@@ -202,7 +202,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     const int32_t last_adjacent = lines.is_row ? cols - 1 : rows - 1;
     for (const int32_t index : {0, last_adjacent})
     {
-        const int32_t adjacent = grid_line_overlap(grid, line, n, !lines.is_row, index, rows, cols);
+        const int32_t adjacent = grid_line_overlap(grid, line, n, !lines.is_row, index, rows, cols, pitch);
         if (adjacent < 0)
             return -1;
         if (adjacent != OVERLAP_NONE)

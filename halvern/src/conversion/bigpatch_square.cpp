@@ -39,17 +39,17 @@ struct overlap_result
 
 // The six comparisons of a new column and row with the square: each with
 // its far line, then with the two lines that meet its side.  False on failure.
-bool compare_with_square(const int32_t* grid, int32_t n, const square_direction& d, const int32_t* column,
-                         const int32_t* row, overlap_result& out)
+bool compare_with_square(const int32_t* grid, int32_t n, int32_t pitch, const square_direction& d,
+                         const int32_t* column, const int32_t* row, overlap_result& out)
 {
     const int32_t far_col = d.column == SIDE_RIGHT ? 0 : n - 1, far_row = d.row == SIDE_BELOW ? 0 : n - 1;
     const int32_t results[6] = {
-        grid_line_overlap(grid, column, n, 0, far_col, n, n),
-        grid_line_overlap(grid, row, n, 1, far_row, n, n),
-        grid_line_overlap(grid, column, n, 1, 0, n, n),
-        grid_line_overlap(grid, column, n, 1, n - 1, n, n),
-        grid_line_overlap(grid, row, n, 0, 0, n, n),
-        grid_line_overlap(grid, row, n, 0, n - 1, n, n),
+        grid_line_overlap(grid, column, n, 0, far_col, n, n, pitch),
+        grid_line_overlap(grid, row, n, 1, far_row, n, n, pitch),
+        grid_line_overlap(grid, column, n, 1, 0, n, n, pitch),
+        grid_line_overlap(grid, column, n, 1, n - 1, n, n, pitch),
+        grid_line_overlap(grid, row, n, 0, 0, n, n, pitch),
+        grid_line_overlap(grid, row, n, 0, n - 1, n, n, pitch),
     };
     if (std::any_of(results, results + 6, [](int32_t r) { return r < 0; }))
         return false;
@@ -63,7 +63,7 @@ bool compare_with_square(const int32_t* grid, int32_t n, const square_direction&
 
 // The comparisons, left out when members (or null) shows that no quad of
 // the column or the row is in the square.
-bool compare_outside_members(const int32_t* grid, int32_t n, const square_direction& d,
+bool compare_outside_members(const int32_t* grid, int32_t n, int32_t pitch, const square_direction& d,
                              const int32_t* column, const int32_t* row, const quad_hash_set* members,
                              overlap_result& out)
 {
@@ -72,7 +72,7 @@ bool compare_outside_members(const int32_t* grid, int32_t n, const square_direct
         out = {false, false};
         return true;
     }
-    return compare_with_square(grid, n, d, column, row, out);
+    return compare_with_square(grid, n, pitch, d, column, row, out);
 }
 
 bool line_fit(const tri_mesh* mesh, const int32_t* line, int32_t n, int32_t exempt, const int32_t* regularity,
@@ -111,8 +111,8 @@ struct direction_list
 
 // The directions to try, in order; false when the type-1 square has two or
 // more irregular corner quads (nothing tried).
-bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,
-                       int32_t bigpatch_type, direction_list& out)
+bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, int32_t pitch,
+                       const int32_t* regularity, int32_t bigpatch_type, direction_list& out)
 {
     if (bigpatch_type == 0)
     {
@@ -126,7 +126,8 @@ bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, con
             out.push_back(k);
         return true;
     }
-    const int32_t corners[4] = {grid[0], grid[n - 1], grid[n * n - 1], grid[(n - 1) * n]};
+    const int64_t last_row = int64_t(n - 1) * pitch;
+    const int32_t corners[4] = {grid[0], grid[n - 1], grid[last_row + n - 1], grid[last_row]};
     int32_t irregular = 0, first = -1;
     for (int32_t d = 0; d < 4; ++d)
         if (!quad_fully_regular(mesh, corners[d], regularity))
@@ -142,22 +143,21 @@ bool directions_to_try(const tri_mesh* mesh, const int32_t* grid, int32_t n, con
     return true;
 }
 
-int32_t* place(const int32_t* grid, int32_t n, const square_direction& d, const int32_t* column,
-               const int32_t* row, int32_t corner)
+int32_t* place(const int32_t* grid, int32_t n, int32_t direction, const int32_t* added)
 {
     const int32_t m = n + 1;
     auto out = static_cast<int32_t*>(array4_new(m * m));
     if (!out)
         return nullptr;
+    const square_step_places at = square_step_places_of(direction, n);
     for (int32_t r = 0; r < n; ++r)
-        std::copy_n(grid + r * n, n, out + (r + d.square_row) * m + d.square_col);
-    const int32_t col_index = d.column == SIDE_RIGHT ? n : 0, row_index = d.row == SIDE_BELOW ? n : 0;
+        std::copy_n(grid + r * n, n, out + (r + at.square_row) * m + at.square_col);
     for (int32_t i = 0; i < n; ++i)
     {
-        out[(i + d.square_row) * m + col_index] = column[i];
-        out[row_index * m + i + d.square_col] = row[i];
+        out[(i + at.square_row) * m + at.column] = added[i];
+        out[at.row * m + i + at.square_col] = added[n + i];
     }
-    out[row_index * m + col_index] = corner;
+    out[at.row * m + at.column] = added[2 * n];
     return out;
 }
 
@@ -171,13 +171,19 @@ enum class attempt
 };
 } // namespace
 
-int32_t bigpatch_corners_share_irregular_vertex(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
-                                                int32_t cols, const int32_t* regularity)
+square_step_places square_step_places_of(int32_t direction, int32_t n)
 {
-    if (!grid_fits(mesh, grid, rows, cols) || !regularity)
+    const square_direction& d = directions[direction];
+    return {d.square_row, d.square_col, d.column == SIDE_RIGHT ? n : 0, d.row == SIDE_BELOW ? n : 0};
+}
+
+int32_t bigpatch_corners_share_irregular_vertex(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
+                                                int32_t cols, const int32_t* regularity, int32_t pitch)
+{
+    if (!grid_fits(mesh, grid, rows, cols, pitch) || !regularity)
         return -1;
-    std::array<int32_t, 4> corners = {grid[0], grid[cols - 1], grid[int64_t(rows - 1) * cols],
-                                      grid[int64_t(rows) * cols - 1]};
+    const int64_t last_row = int64_t(rows - 1) * (pitch > 0 ? pitch : cols);
+    std::array<int32_t, 4> corners = {grid[0], grid[cols - 1], grid[last_row], grid[last_row + cols - 1]};
     std::sort(corners.begin(), corners.end());
     const auto end = std::unique(corners.begin(), corners.end());
     std::array<int32_t, 16> vertices;
@@ -202,27 +208,9 @@ int32_t* bigpatch_grow_square_step(const tri_mesh* mesh, const int32_t* grid, in
         print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");
         return nullptr;
     }
-    return bigpatch_grow_square_step_of_grown_grid(mesh, grid, n, regularity, excluded, bigpatch_type, flag,
-                                                   barriers, barrier_counts, direction, nullptr);
-}
-
-int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n,
-                                                 const int32_t* regularity, const int32_t* excluded,
-                                                 int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
-                                                 int32_t* barrier_counts, int32_t* direction,
-                                                 quad_hash_set* members)
-{
     int32_t ignored_flag = 0;
     if (!flag)
         flag = &ignored_flag;
-    *flag = 0;
-    if (!grid_shape_fits(mesh, grid, n, n) || int64_t(n + 1) * (n + 1) > INT32_MAX || !regularity ||
-        (bigpatch_type != 0 && bigpatch_type != 1) || (shvec_size(barriers) > 0 && !barrier_counts))
-    {
-        print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");
-        *flag = -1;
-        return nullptr;
-    }
     // The quads a step adds, in one block: the new column, the new row and
     // the corner quad between them.
     lib_array<int32_t> added;
@@ -231,20 +219,52 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         *flag = -1;
         return nullptr;
     }
-    int32_t* const column = added.data();
-    int32_t* const row = column + n;
-    direction_list tried;
-    if (!directions_to_try(mesh, grid, n, regularity, bigpatch_type, tried))
-    {
-        *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity);
+    const int32_t taken = bigpatch_square_step_of_grown_grid(mesh, grid, n, n, regularity, excluded, bigpatch_type,
+                                                             flag, barriers, barrier_counts, nullptr, added.data());
+    if (taken < 0)
         return nullptr;
+    int32_t* const grown = place(grid, n, taken, added.data());
+    if (!grown)
+    {
+        *flag = -1;
+        return nullptr;
+    }
+    if (direction)
+        *direction = taken;
+    return grown;
+}
+
+int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* grid, int32_t n, int32_t pitch,
+                                           const int32_t* regularity, const int32_t* excluded,
+                                           int32_t bigpatch_type, int32_t* flag, const int32_t* barriers,
+                                           int32_t* barrier_counts, quad_hash_set* members, int32_t* added)
+{
+    int32_t ignored_flag = 0;
+    if (!flag)
+        flag = &ignored_flag;
+    *flag = 0;
+    if (!grid_shape_fits(mesh, grid, n, n) || pitch < n || int64_t(n + 1) * (n + 1) > INT32_MAX || !regularity ||
+        (bigpatch_type != 0 && bigpatch_type != 1) || (shvec_size(barriers) > 0 && !barrier_counts) || !added)
+    {
+        print_warning("bigpatch_grow_square(): the grid or its arguments do not fit the mesh\n");
+        *flag = -1;
+        return -1;
+    }
+    int32_t* const column = added;
+    int32_t* const row = column + n;
+    const int32_t nadded = 2 * n + 1;
+    direction_list tried;
+    if (!directions_to_try(mesh, grid, n, pitch, regularity, bigpatch_type, tried))
+    {
+        *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity, pitch);
+        return -1;
     }
 
     const quad_usable_test quad_usable(mesh, excluded);
-    const auto try_direction = [&](const square_direction& d, int32_t*& result) -> attempt
+    const auto try_direction = [&](const square_direction& d) -> attempt
     {
-        side_candidates(mesh, grid, n, n, d.column, column);
-        side_candidates(mesh, grid, n, n, d.row, row);
+        side_candidates(mesh, grid, n, n, d.column, column, pitch);
+        side_candidates(mesh, grid, n, n, d.row, row, pitch);
         // The cells next to the anchor corner continue the square's sides.
         const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
                       row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
@@ -257,18 +277,18 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         if (corner < 0 || !quad_usable(corner) ||
             (bigpatch_type == 0 && !quad_fully_regular(mesh, corner, regularity)))
             return attempt::unfit;
-        added[size_t(2 * n)] = corner;
+        added[2 * n] = corner;
         if (bigpatch_type == 1)
         {
-            const int32_t distinct = first_irregular_vertices_distinct(
-                mesh, added.data(), int32_t(added.size()), regularity, nullptr);
+            const int32_t distinct =
+                first_irregular_vertices_distinct(mesh, added, nadded, regularity, nullptr);
             if (distinct < 0)
                 return attempt::failed;
             if (distinct == 0)
                 return attempt::unfit;
         }
         overlap_result overlap{};
-        if (!compare_outside_members(grid, n, d, column, row, members, overlap))
+        if (!compare_outside_members(grid, n, pitch, d, column, row, members, overlap))
             return attempt::failed;
         if (overlap.equal && bigpatch_type == 0)
             return attempt::blocked;
@@ -277,33 +297,28 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
             *flag = 1;
             return attempt::stop;
         }
-        const int32_t conflict =
-            barrier_edge_conflict(mesh, added.data(), int32_t(added.size()), barriers, barrier_counts, 1);
+        const int32_t conflict = barrier_edge_conflict(mesh, added, nadded, barriers, barrier_counts, 1);
         if (conflict < 0)
             return attempt::failed;
         if (conflict > 0)
             return attempt::blocked;
-        if (members && !members->insert(added.data(), added.size()))
+        if (members && !members->insert(added, size_t(nadded)))
             return attempt::failed;
-        result = place(grid, n, d, column, row, corner);
-        return result ? attempt::grown : attempt::failed;
+        return attempt::grown;
     };
 
     bool blocked = false;
     for (const int32_t t : tried)
     {
-        int32_t* result = nullptr;
-        switch (try_direction(directions[t], result))
+        switch (try_direction(directions[t]))
         {
         case attempt::grown:
-            if (direction)
-                *direction = t;
-            return result;
+            return t;
         case attempt::failed:
             *flag = -1;
-            return nullptr;
+            return -1;
         case attempt::stop:
-            return nullptr;
+            return -1;
         case attempt::blocked:
             blocked = true;
             break;
@@ -312,22 +327,22 @@ int32_t* bigpatch_grow_square_step_of_grown_grid(const tri_mesh* mesh, const int
         }
     }
     if (bigpatch_type == 1)
-        *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity);
+        *flag = bigpatch_corners_share_irregular_vertex(mesh, grid, n, n, regularity, pitch);
     // Unfit quads may hide that the square has already reached around onto
     // itself: look right and down once more, without the fitness tests.
-    if (!blocked && side_candidates(mesh, grid, n, n, SIDE_RIGHT, column) == 0 &&
-        side_candidates(mesh, grid, n, n, SIDE_BELOW, row) == 0)
+    if (!blocked && side_candidates(mesh, grid, n, n, SIDE_RIGHT, column, pitch) == 0 &&
+        side_candidates(mesh, grid, n, n, SIDE_BELOW, row, pitch) == 0)
     {
         overlap_result overlap{};
-        if (!compare_outside_members(grid, n, directions[0], column, row, members, overlap))
+        if (!compare_outside_members(grid, n, pitch, directions[0], column, row, members, overlap))
         {
             *flag = -1;
-            return nullptr;
+            return -1;
         }
         if (overlap.partial)
             *flag = 1;
     }
-    return nullptr;
+    return -1;
 }
 
 int32_t* bigpatch_grow_square(const tri_mesh* mesh, const int32_t* grid, int32_t n, const int32_t* regularity,

@@ -221,13 +221,11 @@ private:
     lib_array<key> diagonals_;
 };
 
-template <class T> bool grow(T*& array, size_t n)
+// A new table of n rows, for one written whole from the old one: growing
+// the old one in place would copy every row only to move most of them again.
+template <class T> T* fresh(size_t n)
 {
-    void* grown = lib_realloc(array, std::max<size_t>(n, 1) * sizeof(*array));
-    if (!grown)
-        return false;
-    array = static_cast<T*>(grown);
-    return true;
+    return static_cast<T*>(lib_malloc(std::max<size_t>(n, 1) * sizeof(T)));
 }
 
 // Faces: the old ones keep their order, the appended ones go between them.
@@ -259,27 +257,35 @@ void merge_faces(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added
 bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& edge_map)
 {
     const int32_t old_ne = m->nume, ne = old_ne + int32_t(sides.size());
-    if (!edge_map.resize(size_t(old_ne) + 1) || !grow(m->edges, size_t(ne)))
+    int32_t(*const old)[2] = m->edges;
+    int32_t(*const edges)[2] = fresh<int32_t[2]>(size_t(ne));
+    if (!edges || !edge_map.resize(size_t(old_ne) + 1))
+    {
+        lib_free(edges);
         return false;
+    }
     int32_t i = old_ne - 1, out = ne - 1;
     for (size_t j = sides.size(); j > 0; --out)
     {
         const key& s = sides[j - 1];
-        if (i >= 0 && before<2>(s.data(), m->edges[i]))
+        if (i >= 0 && before<2>(s.data(), old[i]))
         {
-            m->edges[out][0] = m->edges[i][0];
-            m->edges[out][1] = m->edges[i][1];
+            edges[out][0] = old[i][0];
+            edges[out][1] = old[i][1];
             edge_map[size_t(i--)] = out;
         }
         else
         {
-            m->edges[out][0] = s[0];
-            m->edges[out][1] = s[1];
+            edges[out][0] = s[0];
+            edges[out][1] = s[1];
             --j;
         }
     }
+    std::memcpy(edges, old, sizeof(int32_t[2]) * size_t(i + 1));
     for (; i >= 0; --i)
         edge_map[size_t(i)] = i;
+    lib_free(old);
+    m->edges = edges;
     edge_map[size_t(old_ne)] = ne;
     m->nume = ne;
     return true;
@@ -290,21 +296,24 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
 bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, const int32_t* face_map,
                       const lib_array<int32_t>& edge_map)
 {
-    if (!grow(m->face_edges, size_t(m->numf)))
+    int32_t(*const old)[3] = m->face_edges;
+    int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(m->numf));
+    if (!face_edges)
         return false;
     // An entry past the table (the diagonal mark) becomes the new mark.
     const uint32_t mark = uint32_t(edge_map.size() - 1);
     const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
-    // Each old face moves up (or stays), so walking down reads every row before it is overwritten.
     for (int32_t f = old_nf - 1; f >= 0; --f)
     {
-        int32_t* to = m->face_edges[face_map[f]];
-        const int32_t* from = m->face_edges[f];
+        int32_t* to = face_edges[face_map[f]];
+        const int32_t* from = old[f];
         const int32_t e0 = through(from[0]), e1 = through(from[1]), e2 = through(from[2]);
         to[0] = e0;
         to[1] = e1;
         to[2] = e2;
     }
+    lib_free(old);
+    m->face_edges = face_edges;
     for (const added_face& t : added)
         for (int k = 0; k < 3; ++k)
         {
@@ -319,7 +328,9 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& 
 bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& added, const int32_t* face_map)
 {
     const uint64_t nq = hvec_size(m->quads);
-    if (!grow(m->quad_tris, size_t(nq)))
+    int32_t(*const old)[2] = m->quad_tris;
+    int32_t(*const quad_tris)[2] = fresh<int32_t[2]>(size_t(nq));
+    if (!quad_tris)
         return false;
     int64_t i = int64_t(old_nq) - 1, out = int64_t(nq) - 1;
     for (size_t j = added.size(); j > 0; --out)
@@ -328,22 +339,24 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
         if (i >= 0 && before<4>(r.v, m->quads[i]))
         {
             std::memcpy(m->quads[out], m->quads[i], sizeof(int32_t[4]));
-            m->quad_tris[out][0] = face_map[m->quad_tris[i][0]];
-            m->quad_tris[out][1] = face_map[m->quad_tris[i][1]];
+            quad_tris[out][0] = face_map[old[i][0]];
+            quad_tris[out][1] = face_map[old[i][1]];
             --i;
         }
         else
         {
             std::memcpy(m->quads[out], r.v, sizeof(int32_t[4]));
             const int32_t a = face_map[r.tris[0]], b = face_map[r.tris[1]];
-            m->quad_tris[out][0] = std::min(a, b);
-            m->quad_tris[out][1] = std::max(a, b);
+            quad_tris[out][0] = std::min(a, b);
+            quad_tris[out][1] = std::max(a, b);
             --j;
         }
     }
     for (; i >= 0; --i)
         for (int k = 0; k < 2; ++k)
-            m->quad_tris[i][k] = face_map[m->quad_tris[i][k]];
+            quad_tris[i][k] = face_map[old[i][k]];
+    lib_free(old);
+    m->quad_tris = quad_tris;
     std::fill(m->face_flags, m->face_flags + m->numf, FACE_LIVE);
     for (uint64_t q = 0; q < nq; ++q)
         m->face_flags[m->quad_tris[q][0]] = m->face_flags[m->quad_tris[q][1]] = FACE_IN_POLYGON;
@@ -363,9 +376,14 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     lib_array<int32_t> edge_map;
     merge_faces(mesh, old_nf, part.faces(), face_map);
     if (!merge_edges(mesh, part.sides(), edge_map) ||
-        !patch_face_edges(mesh, old_nf, part.faces(), face_map, edge_map) ||
-        !grow(mesh->edge_faces, size_t(mesh->nume)))
+        !patch_face_edges(mesh, old_nf, part.faces(), face_map, edge_map))
         return -1;
+    // Filled whole from face_edges.
+    int32_t(*const edge_faces)[2] = fresh<int32_t[2]>(size_t(mesh->nume));
+    if (!edge_faces)
+        return -1;
+    lib_free(mesh->edge_faces);
+    mesh->edge_faces = edge_faces;
     tri_mesh_fill_edge_faces(mesh);
     if (!merge_quads(mesh, old_nq, part.quads(), face_map))
         return -1;

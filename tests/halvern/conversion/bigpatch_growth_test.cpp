@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -108,6 +109,32 @@ TEST(BigpatchGrowth, RegularBlockFromEveryCorner)
             EXPECT_EQ(cells_of(f, g), rect(0, 0, 8, 3));
         }
     }
+}
+
+TEST(BigpatchGrowth, LargeBlocksGrowRoundTheirSeedOnEverySide)
+{
+    // Squares and line runs many times the seed's size, from seeds at a
+    // corner, on a rim and inside, so the grid outgrows the room kept round
+    // it on each side: every quad of the block, each where the mesh puts it.
+    struct case_
+    {
+        int w, h;
+        lattice_cell seed;
+    };
+    for (const case_ c : {case_{40, 12, {0, 0}}, case_{40, 12, {20, 0}}, case_{12, 40, {5, 20}},
+                          case_{30, 30, {29, 29}}, case_{30, 30, {14, 17}}, case_{45, 3, {44, 1}}})
+        for (int r = 0; r < 4; ++r)
+        {
+            const quad_fixture f = make_quad_fixture(c.w, c.h, r);
+            const grown g = grow(f, regular_values(f), f.quad(c.seed), 0);
+            const std::string at = std::to_string(c.w) + "x" + std::to_string(c.h) + " seed " +
+                                   std::to_string(c.seed.x) + "," + std::to_string(c.seed.y) + " r " +
+                                   std::to_string(r);
+            EXPECT_EQ(g.rows * g.cols, c.w * c.h) << at;
+            EXPECT_EQ(std::min(g.rows, g.cols), std::min(c.w, c.h)) << at;
+            EXPECT_TRUE(cover_of(f, g.grid.data(), g.rows, g.cols).consistent) << at;
+            EXPECT_EQ(cells_of(f, g), rect(0, 0, c.w - 1, c.h - 1)) << at;
+        }
 }
 
 TEST(BigpatchGrowth, FullCircumferenceLineIsRefusedWithoutStop)
