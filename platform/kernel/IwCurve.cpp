@@ -75,22 +75,25 @@ bool IwCurve::IsPeriodic() const
            std::abs(t.GetLength() - m_geometry->curve2d->Period()) <= 1e-12 * (1 + t.GetLength());
 }
 
+namespace
+{
+// The curve a trimmed curve trims, however deep; a curve is as exact as that one.
+template <class Trimmed, class Curve>
+Handle(Curve) UntrimmedBasis(Handle(Curve) curve)
+{
+    while (const auto trimmed = Handle(Trimmed)::DownCast(curve))
+        curve = trimmed->BasisCurve();
+    return curve;
+}
+} // namespace
+
 bool IwCurve::IsAnalytic() const
 {
     if (IsEmpty())
         return false;
-    // A trimmed curve is as exact as the curve it trims.
     if (!m_geometry->curve3d.IsNull())
-    {
-        Handle(Geom_Curve) basis = m_geometry->curve3d;
-        while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
-            basis = trimmed->BasisCurve();
-        return !basis->IsKind(STANDARD_TYPE(Geom_BSplineCurve));
-    }
-    Handle(Geom2d_Curve) basis = m_geometry->curve2d;
-    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
-        basis = trimmed->BasisCurve();
-    return !basis->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve));
+        return !UntrimmedBasis<Geom_TrimmedCurve>(m_geometry->curve3d)->IsKind(STANDARD_TYPE(Geom_BSplineCurve));
+    return !UntrimmedBasis<Geom2d_TrimmedCurve>(m_geometry->curve2d)->IsKind(STANDARD_TYPE(Geom2d_BSplineCurve));
 }
 
 bool IwCurve::IsCircleOrEllipse() const
@@ -99,14 +102,10 @@ bool IwCurve::IsCircleOrEllipse() const
         return false;
     if (!m_geometry->curve3d.IsNull())
     {
-        Handle(Geom_Curve) basis = m_geometry->curve3d;
-        while (auto trimmed = Handle(Geom_TrimmedCurve)::DownCast(basis))
-            basis = trimmed->BasisCurve();
+        const Handle(Geom_Curve) basis = UntrimmedBasis<Geom_TrimmedCurve>(m_geometry->curve3d);
         return basis->IsKind(STANDARD_TYPE(Geom_Circle)) || basis->IsKind(STANDARD_TYPE(Geom_Ellipse));
     }
-    Handle(Geom2d_Curve) basis = m_geometry->curve2d;
-    while (auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
-        basis = trimmed->BasisCurve();
+    const Handle(Geom2d_Curve) basis = UntrimmedBasis<Geom2d_TrimmedCurve>(m_geometry->curve2d);
     return basis->IsKind(STANDARD_TYPE(Geom2d_Circle)) || basis->IsKind(STANDARD_TYPE(Geom2d_Ellipse));
 }
 
