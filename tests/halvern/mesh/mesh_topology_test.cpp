@@ -113,15 +113,6 @@ TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
 // whatever that build's verdict, and fails exactly where it fails.
 TEST(MeshTopology, TablesOnlyBuildIsThePrunedBuildsTables)
 {
-    const auto lists = [](const tri_mesh* m)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; m->vert_verts && v < m->numv; ++v)
-            out.emplace_back(m->vert_verts[v], m->vert_verts[v] + shvec_size(m->vert_verts[v]));
-        return out;
-    };
-    const auto same_bits = [](const void* a, const void* b, size_t bytes)
-    { return bytes == 0 || (a && b && std::memcmp(a, b, bytes) == 0); };
     struct row
     {
         const char* what;
@@ -150,14 +141,7 @@ TEST(MeshTopology, TablesOnlyBuildIsThePrunedBuildsTables)
         EXPECT_EQ(tri_mesh_build_edge_tables_pruned(tables.get()), verdict != TOPO_FAILED);
         if (verdict == TOPO_FAILED)
             continue;
-        ASSERT_EQ(tables->nume, full->nume);
-        EXPECT_TRUE(same_bits(tables->edges, full->edges, sizeof(int32_t[2]) * size_t(full->nume)));
-        EXPECT_TRUE(same_bits(tables->edge_faces, full->edge_faces, sizeof(int32_t[2]) * size_t(full->nume)));
-        EXPECT_TRUE(same_bits(tables->face_edges, full->face_edges, sizeof(int32_t[3]) * size_t(full->numf)));
-        EXPECT_TRUE(same_bits(tables->quad_tris, full->quad_tris, sizeof(int32_t[2]) * hvec_size(full->quads)));
-        EXPECT_TRUE(same_bits(tables->face_flags, full->face_flags, size_t(full->numf)));
-        EXPECT_EQ(lists(tables.get()), lists(full.get()));
-        EXPECT_EQ(tables->flags, full->flags);
+        EXPECT_EQ(edge_tables_of(tables.get(), 0), edge_tables_of(full.get(), 0));
     }
 }
 
@@ -238,8 +222,6 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
             out.emplace_back(l[v], l[v] + shvec_size(l[v]));
         return out;
     };
-    const auto same_bits = [](const void* a, const void* b, size_t bytes)
-    { return bytes == 0 || (a && b && std::memcmp(a, b, bytes) == 0); };
     struct row
     {
         const char* name;
@@ -295,16 +277,10 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
                   built);
         if (!built)
             continue;
-        EXPECT_TRUE(same_bits(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)));
-        ASSERT_EQ(m->nume, own->nume);
-        EXPECT_TRUE(same_bits(m->edges, own->edges, sizeof(int32_t[2]) * size_t(own->nume)));
-        EXPECT_TRUE(same_bits(m->edge_faces, own->edge_faces, sizeof(int32_t[2]) * size_t(own->nume)));
-        EXPECT_TRUE(same_bits(m->face_edges, own->face_edges, sizeof(int32_t[3]) * size_t(own->numf)));
-        EXPECT_TRUE(same_bits(m->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)));
-        EXPECT_TRUE(same_bits(m->face_flags, own->face_flags, size_t(own->numf)));
-        EXPECT_EQ(lists(m->vert_verts, m->numv), lists(own->vert_verts, own->numv));
+        ASSERT_EQ(m->numf, own->numf);
+        EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
+        EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
         EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
-        EXPECT_EQ(m->flags, own->flags);
     }
 }
 
