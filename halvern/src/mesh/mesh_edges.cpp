@@ -750,6 +750,67 @@ enum class part_tables
     failed,
 };
 
+// The face at f has exactly the corners key (canonical), and no other face
+// has them: faces in canonical order keep equal faces side by side.
+bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3])
+{
+    const auto is_key = [&](int32_t g)
+    { return g >= 0 && g < mesh->numf && std::equal(key, key + 3, mesh->faces[g]); };
+    return is_key(f) && !is_key(f - 1) && !is_key(f + 1);
+}
+
+// None of the faces starting at key[0] (in canonical order a run that
+// holds f) has the corners key.
+bool no_face_in_run(const tri_mesh* mesh, int32_t f, const int32_t key[3])
+{
+    for (int32_t g = f; g >= 0 && mesh->faces[g][0] == key[0]; --g)
+        if (std::equal(key, key + 3, mesh->faces[g]))
+            return false;
+    for (int32_t g = f + 1; g < mesh->numf && mesh->faces[g][0] == key[0]; ++g)
+        if (std::equal(key, key + 3, mesh->faces[g]))
+            return false;
+    return true;
+}
+
+// What quad_find_tris_by answers for the canonical quad q on faces in
+// canonical order, read off a hint (the quad's two triangles, lower first)
+// instead of looked up: true, with tris and diagonal, where the hint's
+// faces are the triangles the lookups would find, each the only face of
+// its corners, and for the (q1, q3) diagonal no face (q0, q1, q2) exists.
+// False (nothing known) otherwise, or for a quad with repeated corners.
+bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2], int32_t tris[2],
+                 int32_t diagonal[2])
+{
+    if (!(q[0] < q[1] && q[0] < q[2] && q[0] < q[3] && q[1] != q[2] && q[1] != q[3] && q[2] != q[3]) ||
+        hint[0] < 0 || hint[1] >= mesh->numf || hint[0] >= hint[1])
+        return false;
+    const int32_t first[3] = {q[0], q[1], q[2]}, second[3] = {q[0], q[2], q[3]};
+    for (int k = 0; k < 2; ++k)
+        if (unique_face(mesh, hint[k], first))
+        {
+            if (!unique_face(mesh, hint[1 - k], second))
+                return false;
+            diagonal[0] = q[0], diagonal[1] = q[2];
+            tris[0] = hint[0], tris[1] = hint[1];
+            return true;
+        }
+    // The other diagonal: (q0, q1, q3) and (q1, q2, q3) turned to start at
+    // their smallest corner.
+    const int32_t low[3] = {q[0], q[1], q[3]};
+    int32_t high[3] = {q[1], q[2], q[3]};
+    rotate_canonical(high, 3);
+    for (int k = 0; k < 2; ++k)
+        if (unique_face(mesh, hint[k], low))
+        {
+            if (!unique_face(mesh, hint[1 - k], high) || !no_face_in_run(mesh, hint[k], first))
+                return false;
+            diagonal[0] = q[1], diagonal[1] = q[3];
+            tris[0] = hint[0], tris[1] = hint[1];
+            return true;
+        }
+    return false;
+}
+
 // The quads' triangles as the full build finds them (into quad_tris, which
 // the caller has released), with per face the side that is its quad's
 // diagonal (or -1) and the diagonals' ends.
@@ -759,20 +820,25 @@ struct quad_diagonals
     lib_array<std::array<int32_t, 2>> ends;
 
     // not_served for a quad whose triangles are missing or a triangle of
-    // two quads' diagonals.
-    part_tables find(tri_mesh* mesh)
+    // two quads' diagonals.  hints (optional, a table the mesh had): a
+    // quad's entry taken where the lookup is shown to find the same.
+    part_tables find(tri_mesh* mesh, const int32_t (*hints)[2] = nullptr)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
         face_runs runs;
-        if (nq > 0 && !runs.build(mesh))
-            return part_tables::failed;
+        bool runs_built = false;
         for (uint64_t q = 0; q < nq; ++q)
         {
             int32_t* d = ends[q].data();
-            quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, runs);
+            if (!hints || !hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
+            {
+                if (!runs_built && !(runs_built = runs.build(mesh)))
+                    return part_tables::failed;
+                quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, runs);
+            }
             if (mesh->quad_tris[q][0] < 0 || mesh->quad_tris[q][1] < 0)
                 return part_tables::not_served;
             for (const int32_t t : mesh->quad_tris[q])
@@ -929,12 +995,15 @@ part_tables carried_tables_checked(tri_mesh* mesh)
         return part_tables::not_served;
     lib_free(mesh->edge_faces);
     vertex_lists_free(mesh->vert_verts);
-    lib_free(mesh->quad_tris);
     mesh->edge_faces = nullptr;
     mesh->vert_verts = nullptr;
+    // The mesh's quad table, carried with its quads, serves as hints.
+    int32_t(*hints)[2] = mesh->quad_tris;
     mesh->quad_tris = nullptr;
     quad_diagonals quads;
-    if (const part_tables found = quads.find(mesh); found != part_tables::read)
+    const part_tables found = quads.find(mesh, hints);
+    lib_free(hints);
+    if (found != part_tables::read)
         return found;
     lib_array<uint8_t> named;
     if (!named.resize(size_t(nume), 0))

@@ -39,11 +39,14 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 // holds the part's sides, by the full build elsewhere.  The part's topology
 // is not classified: false when the tables could not be built.
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces);
-// The same tables for a mesh whose edges, nume and face_edges were carried
-// over from an earlier table of it (face_edges naming, per side, the edge
-// of its ends, or nume for its quad's diagonal): every side is checked
-// against them and the rest read off them; wherever a check fails, and
-// with logging on, tri_mesh_build_edges_pruned (its verdict unread).
+// The same tables for a mesh in canonical face order whose edges, nume and
+// face_edges were carried over from an earlier table of it (face_edges
+// naming, per side, the edge of its ends, or nume for its quad's
+// diagonal): every side is checked against them and the rest read off
+// them; wherever a check fails, and with logging on,
+// tri_mesh_build_edges_pruned (its verdict unread).  Its quad_tris, when
+// it has them, are hints: a quad's entry is taken where its faces are
+// shown to be the ones the lookup would find.
 // False when the tables could not be built.
 bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh);
 // Fills edge_faces from face_edges: per edge the first two faces that name

@@ -2,6 +2,7 @@
 
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
+#include "mesh/renamed_order.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
@@ -192,7 +193,7 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         return false;
     for (int32_t f = 0; f < mesh->numf; ++f)
         face_map[size_t(f)] = f;
-    if (tri_mesh_sort_faces(mesh, face_map.data()) != 0)
+    if (tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data()) != 0)
         return false;
     if (carried && !move_rows(mesh, face_map))
         return false;

@@ -211,7 +211,9 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
 // the sort, the face lists and the pruned build give it afresh: by the
 // carried table for a slit through quads or through one triangle of a quad
 // alone, by the full build where the table kept its diagonals or the faces
-// of a renamed vertex are missing from the list.
+// of a renamed vertex are missing from the list.  The order is merged
+// where the faces kept their order (stale quad hints looked up again), and
+// left to the sort where two faces away from the slit were out of order.
 TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
 {
     constexpr int32_t n = 6;
@@ -225,11 +227,14 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
     struct row
     {
         const char* name;
-        bool pruned_source, list_every_face, half_quad;
+        bool pruned_source, list_every_face, half_quad, stale_hints, out_of_order;
     };
-    for (const row& r : {row{"a slit through quads", true, true, false}, row{"diagonals kept", false, true, false},
-                         row{"a vertex's faces not listed", true, false, false},
-                         row{"one triangle of a quad", true, true, true}})
+    for (const row& r : {row{"a slit through quads", true, true, false, false, false},
+                         row{"diagonals kept", false, true, false, false, false},
+                         row{"a vertex's faces not listed", true, false, false, false, false},
+                         row{"one triangle of a quad", true, true, true, false, false},
+                         row{"stale quad hints", true, true, false, true, false},
+                         row{"faces out of order", true, true, false, false, true}})
     {
         SCOPED_TRACE(r.name);
         mesh_ptr m = make_grid(n);
@@ -267,6 +272,22 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
         m->numv = old_numv + 4;
         lib_free(m->face_quads);
         m->face_quads = nullptr;
+        if (r.stale_hints)
+        {
+            std::swap(m->quad_tris[0], m->quad_tris[1]);
+            m->quad_tris[2][0] = m->quad_tris[2][1] = -1;
+            m->quad_tris[3][1] = m->numf;
+        }
+        if (r.out_of_order)
+        {
+            // Faces 0 and 1 lie below the slit: their tables go with them.
+            std::swap(m->faces[0], m->faces[1]);
+            std::swap(m->face_edges[0], m->face_edges[1]);
+            std::swap(m->face_flags[0], m->face_flags[1]);
+            for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+                for (int32_t& t : m->quad_tris[q])
+                    t = t == 0 ? 1 : t == 1 ? 0 : t;
+        }
         mesh_ptr own(tri_mesh_clone(m.get()));
         ASSERT_TRUE(own);
         const bool built = tri_mesh_sort_faces(own.get(), nullptr) == 0 &&
@@ -279,8 +300,65 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
             continue;
         ASSERT_EQ(m->numf, own->numf);
         EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
+        EXPECT_EQ(std::memcmp(m->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
         EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
         EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+    }
+}
+
+// A carried table's quad hints are taken only where the lookup would find
+// the same faces.  Quad (0, 1, 2, 3) is cut on its diagonal (1, 3), its
+// hint names those triangles and the carried table leaves that diagonal
+// out; a third face (0, 1, 2) makes the lookup take the other diagonal,
+// find no second triangle and fail the build, as the mesh's own build does.
+// Without the extra face the hint serves and the tables are the own build's.
+TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
+{
+    for (const bool extra : {false, true})
+    {
+        SCOPED_TRACE(extra ? "a face on the other diagonal" : "the quad alone");
+        faces_t faces = {{0, 1, 3}, {1, 2, 3}};
+        if (extra)
+            faces.insert(faces.begin(), {0, 1, 2});
+        const auto make = [&]
+        {
+            mesh_ptr m = make_topology(4, faces);
+            set_quads(m.get(), {{0, 1, 2, 3}});
+            return m;
+        };
+        mesh_ptr own = make(), carried = make();
+        const int32_t verdict = tri_mesh_build_edges_pruned(own.get());
+        // The sides less the diagonal (1, 3), which the rows name as nume.
+        const int32_t first = extra ? 1 : 0;
+        const std::vector<std::array<int32_t, 2>> edges =
+            extra ? std::vector<std::array<int32_t, 2>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}
+                  : std::vector<std::array<int32_t, 2>>{{0, 1}, {0, 3}, {1, 2}, {2, 3}};
+        const int32_t nume = int32_t(edges.size());
+        const auto edge = [&](int32_t a, int32_t b)
+        {
+            const std::array<int32_t, 2> key{std::min(a, b), std::max(a, b)};
+            const auto it = std::find(edges.begin(), edges.end(), key);
+            return it == edges.end() ? nume : int32_t(it - edges.begin());
+        };
+        tri_mesh* m = carried.get();
+        m->edges = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * edges.size()));
+        m->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(m->numf)));
+        m->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2])));
+        ASSERT_TRUE(m->edges && m->face_edges && m->quad_tris);
+        std::memcpy(m->edges, edges.data(), sizeof(int32_t[2]) * edges.size());
+        m->nume = nume;
+        m->flags |= TM_EDGES;
+        for (int32_t f = 0; f < m->numf; ++f)
+            for (int k = 0; k < 3; ++k)
+                m->face_edges[f][k] = edge(m->faces[f][k], m->faces[f][(k + 1) % 3]);
+        m->quad_tris[0][0] = first;
+        m->quad_tris[0][1] = first + 1;
+        const bool built = tri_mesh_build_carried_edges_pruned(m);
+        EXPECT_EQ(built, verdict != TOPO_FAILED);
+        if (built)
+        {
+            EXPECT_EQ(edge_tables_of(m, 0), edge_tables_of(own.get(), 0));
+        }
     }
 }
 

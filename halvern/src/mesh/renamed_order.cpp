@@ -1,0 +1,195 @@
+#include "mesh/renamed_order.h"
+
+#include "curves/typed_data.h"
+#include "mesh/face_order.h"
+#include "runtime/hvec.h"
+#include "runtime/lib_array.h"
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
+
+namespace
+{
+// A face's or quad's corners, then its index before the sort: compared
+// as the sort compares its records (signed, in order), so that equal
+// corners keep the faces' old order.
+using record = std::array<int32_t, 5>;
+
+enum class placed
+{
+    done,
+    declined,
+    failed,
+};
+
+// Every corner in range, and whether one is renamed; written out for the
+// three or four corners, as every face passes here.
+template <int N> bool corners_in_range(const int32_t* v, int32_t numv)
+{
+    bool ok = true;
+    for (int k = 0; k < N; ++k)
+        ok &= uint32_t(v[k]) < uint32_t(numv);
+    return ok;
+}
+
+template <int N> bool renamed(const int32_t* v, int32_t old_numv)
+{
+    bool any = false;
+    for (int k = 0; k < N; ++k)
+        any |= v[k] >= old_numv;
+    return any;
+}
+
+// rotate_canonical would leave it as it is.
+template <int N> bool starts_smallest(const int32_t* v)
+{
+    bool ok = true;
+    for (int k = 1; k < N; ++k)
+        ok &= v[0] <= v[k];
+    return ok;
+}
+
+template <int N> bool signed_less(const int32_t* a, const int32_t* b)
+{
+    for (int k = 0; k < N; ++k)
+        if (a[k] != b[k])
+            return a[k] < b[k];
+    return false;
+}
+
+// The renamed ones of n corner lists (N corners each, canonically ordered
+// wherever none is renamed, checked), turned to start at their smallest
+// corner, each with its index, and sorted.
+template <int N>
+placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32_t old_numv, lib_array<record>& out)
+{
+    const int32_t* last = nullptr;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t* v = lists[i];
+        if (!corners_in_range<N>(v, numv))
+            return placed::declined;
+        if (renamed<N>(v, old_numv))
+        {
+            record r{};
+            std::copy(v, v + N, r.begin());
+            rotate_canonical(r.data(), N);
+            r[N] = i;
+            if (!out.push_back(r))
+                return placed::failed;
+            continue;
+        }
+        if (!starts_smallest<N>(v) || (last && signed_less<N>(v, last)))
+            return placed::declined;
+        last = v;
+    }
+    std::sort(out.begin(), out.end());
+    return placed::done;
+}
+
+// The kept lists (in order) and the moved ones merged: place(corners, old
+// index) for each in its new order.
+template <int N, class Place>
+void merge(const int32_t (*lists)[N], int32_t n, int32_t old_numv, const lib_array<record>& moved, const Place& place)
+{
+    size_t j = 0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t* v = lists[i];
+        if (renamed<N>(v, old_numv))
+            continue;
+        record r{};
+        std::copy(v, v + N, r.begin());
+        r[N] = i;
+        for (; j < moved.size() && signed_less<N + 1>(moved[j].data(), r.data()); ++j)
+            place(moved[j].data(), moved[j][N]);
+        place(v, i);
+    }
+    for (; j < moved.size(); ++j)
+        place(moved[j].data(), moved[j][N]);
+}
+
+// Scratch for the placing, taken before anything changes.
+struct scratch
+{
+    lib_array<std::array<int32_t, 3>> faces;
+    lib_array<uint8_t> flags;
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<std::array<int32_t, 2>> quad_tris;
+
+    bool take(const tri_mesh* m)
+    {
+        const size_t nq = hvec_size(m->quads);
+        return faces.assign(reinterpret_cast<const std::array<int32_t, 3>*>(m->faces), size_t(m->numf)) &&
+               flags.assign(m->face_flags, size_t(m->numf)) &&
+               quads.assign(reinterpret_cast<const std::array<int32_t, 4>*>(m->quads), nq) &&
+               (!m->quad_tris || quad_tris.assign(reinterpret_cast<const std::array<int32_t, 2>*>(m->quad_tris), nq));
+    }
+};
+
+// The faces and quads merged into canonical order, with the faces' flags
+// and map; quad_tris move with their quads, renumbered through the map
+// (lower first, a face not in the mesh -1).
+void place(tri_mesh* m, int32_t old_numv, const lib_array<record>& faces, const lib_array<record>& quads,
+           const scratch& old, int32_t* face_map)
+{
+    const int32_t nf = m->numf;
+    int32_t g = 0;
+    merge<3>(reinterpret_cast<const int32_t(*)[3]>(old.faces.data()), nf, old_numv, faces,
+             [&](const int32_t* v, int32_t f)
+             {
+                 std::memcpy(m->faces[g], v, 3 * sizeof(int32_t));
+                 m->face_flags[g] = old.flags[size_t(f)];
+                 face_map[f] = g++;
+             });
+    const auto through = [&](int32_t f) { return f >= 0 && f < nf ? face_map[f] : -1; };
+    int32_t q = 0;
+    merge<4>(reinterpret_cast<const int32_t(*)[4]>(old.quads.data()), int32_t(old.quads.size()), old_numv, quads,
+             [&](const int32_t* v, int32_t from)
+             {
+                 std::memcpy(m->quads[q], v, 4 * sizeof(int32_t));
+                 if (m->quad_tris)
+                 {
+                     const int32_t a = through(old.quad_tris[size_t(from)][0]);
+                     const int32_t b = through(old.quad_tris[size_t(from)][1]);
+                     m->quad_tris[q][0] = a >= 0 && b >= 0 ? std::min(a, b) : -1;
+                     m->quad_tris[q][1] = a >= 0 && b >= 0 ? std::max(a, b) : -1;
+                 }
+                 ++q;
+             });
+}
+
+placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
+{
+    if ((m->ngons && shvec_size(m->ngons) > 0) || sfc_is_per_face(m->sfcdata) || m->kind > 3)
+        return placed::declined;
+    lib_array<record> faces, quads;
+    const int32_t nq = int32_t(hvec_size(m->quads));
+    if (const placed p = renamed_records<3>(m->faces, m->numf, m->numv, old_numv, faces); p != placed::done)
+        return p;
+    if (const placed p = renamed_records<4>(m->quads, nq, m->numv, old_numv, quads); p != placed::done)
+        return p;
+    scratch old;
+    if (!old.take(m))
+        return placed::failed;
+    place(m, old_numv, faces, quads, old, face_map);
+    return placed::done;
+}
+} // namespace
+
+int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map)
+{
+    switch (sort_renamed_faces(mesh, old_numv, face_map))
+    {
+    case placed::done:
+        assert(tri_mesh_faces_canonical(mesh));
+        return 0;
+    case placed::failed:
+        return -1;
+    case placed::declined:
+        break;
+    }
+    return tri_mesh_sort_faces(mesh, face_map);
+}
