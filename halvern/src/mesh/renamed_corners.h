@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+// For a mesh passing tri_mesh_check with CHECK_TRIANGLES.
 // The mesh's edges, nume and face_edges are a table of its faces before
 // some corners at the listed vertices were renamed to new vertices (from
 // old_numv on); faces lists every face at a listed vertex before the
