@@ -865,10 +865,14 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads)
         if (!(mesh->edges[e - 1][0] < mesh->edges[e][0] ||
               (mesh->edges[e - 1][0] == mesh->edges[e][0] && mesh->edges[e - 1][1] < mesh->edges[e][1])))
             return part_tables::not_served;
-    mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    // A caller that checked every side has filled edge_faces on the way.
     if (!mesh->edge_faces)
-        return part_tables::failed;
-    tri_mesh_fill_edge_faces(mesh);
+    {
+        mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+        if (!mesh->edge_faces)
+            return part_tables::failed;
+        tri_mesh_fill_edge_faces(mesh);
+    }
     edge_rows rows;
     lib_array<int32_t> smaller;
     if (!rows.build(mesh) || !smaller.resize(size_t(mesh->numv), 0))
@@ -1005,9 +1009,13 @@ part_tables carried_tables_checked(tri_mesh* mesh)
     lib_free(hints);
     if (found != part_tables::read)
         return found;
-    lib_array<uint8_t> named;
-    if (!named.resize(size_t(nume), 0))
+    // edge_faces filled as tri_mesh_fill_edge_faces fills them, side by
+    // side as each is checked; an edge left without a face is no side's.
+    mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nume) * sizeof(edge_key)));
+    if (!mesh->edge_faces)
         return part_tables::failed;
+    for (int32_t e = 0; e < nume; ++e)
+        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
     for (int32_t f = 0; f < nf; ++f)
         for (int k = 0; k < 3; ++k)
         {
@@ -1023,10 +1031,15 @@ part_tables carried_tables_checked(tri_mesh* mesh)
             }
             if (e < 0 || e >= nume || mesh->edges[e][0] != std::min(a, b) || mesh->edges[e][1] != std::max(a, b))
                 return part_tables::not_served;
-            named[size_t(e)] = 1;
+            int32_t* ef = mesh->edge_faces[e];
+            if (ef[0] == -1)
+                ef[0] = f;
+            else if (f != ef[0] && ef[1] == -1)
+                ef[1] = f;
         }
-    if (std::find(named.begin(), named.end(), 0) != named.end())
-        return part_tables::not_served;
+    for (int32_t e = 0; e < nume; ++e)
+        if (mesh->edge_faces[e][0] == -1)
+            return part_tables::not_served;
     return complete_read_tables(mesh, quads);
 }
 } // namespace
