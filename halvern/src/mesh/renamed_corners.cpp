@@ -25,19 +25,9 @@ bool before(const int32_t* a, const key& b)
     return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
 }
 
-// The place rotate_canonical turns to the front.
-int canonical_start(const int32_t* v)
-{
-    int first = 0;
-    for (int i = 1; i < 3; ++i)
-        if (uint32_t(v[i]) < uint32_t(v[first]))
-            first = i;
-    return first;
-}
-
 // The carry up to the face sort: the edges no renamed vertex ends, the
 // renamed sides' keys merged in, and each face's row of face_edges
-// renumbered and turned as the sort will turn its face.  A side whose edge
+// renumbered (the sort moves and turns it with its face).  A side whose edge
 // cannot be told gets -1, which the check after the sort refuses.  False,
 // the tables left for the full build, where there is no table to carry or
 // it does not fit; memory running out is told by out_of_memory.
@@ -98,37 +88,39 @@ private:
     bool merge()
     {
         const int32_t old_ne = m_->nume;
-        if (!edge_map_.resize(size_t(old_ne) + 1))
+        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 1))
             return out_of_memory_ = true, false;
-        int32_t kept = 0;
-        for (int32_t e = 0; e < old_ne; ++e)
-        {
-            const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
-            if (lo < 0 || hi < 0 || lo >= m_->numv || hi >= m_->numv)
-                return false;
-            edge_map_[size_t(e)] = at_renamed(lo, hi) ? -1 : kept++;
-        }
-        const int32_t ne = kept + int32_t(added_.size());
-        auto* edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(ne, 1)) * sizeof(int32_t[2])));
+        // Room for every old edge and added key; the edges dropped leave a
+        // little of it unused.
+        auto* edges = static_cast<int32_t(*)[2]>(lib_malloc((size_t(old_ne) + added_.size()) * sizeof(int32_t[2])));
         if (!edges)
             return out_of_memory_ = true, false;
         int32_t out = 0;
         size_t j = 0;
         for (int32_t e = 0; e < old_ne; ++e)
         {
-            if (edge_map_[size_t(e)] < 0)
+            const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
+            if (uint32_t(lo) >= uint32_t(m_->numv) || uint32_t(hi) >= uint32_t(m_->numv))
+            {
+                lib_free(edges);
+                return false;
+            }
+            if (at_renamed(lo, hi))
+            {
+                edge_map_[size_t(e)] = -1;
                 continue;
+            }
             for (; j < added_.size() && !before(m_->edges[e], added_[j]); ++j, ++out)
                 edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
-            edges[out][0] = m_->edges[e][0], edges[out][1] = m_->edges[e][1];
+            edges[out][0] = lo, edges[out][1] = hi;
             edge_map_[size_t(e)] = out++;
         }
         for (; j < added_.size(); ++j, ++out)
             edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
-        edge_map_[size_t(old_ne)] = ne;
+        edge_map_[size_t(old_ne)] = out;
         lib_free(m_->edges);
         m_->edges = edges;
-        m_->nume = ne;
+        m_->nume = out;
         return true;
     }
 
@@ -156,7 +148,6 @@ private:
                     to = find(v[k], v[(k + 1) % 3]);
                 row[k] = to;
             }
-            std::rotate(row, row + canonical_start(v), row + 3);
         }
     }
 
@@ -167,18 +158,6 @@ private:
     bool out_of_memory_ = false;
 };
 
-// face_edges rows moved as their faces moved: row f to face_map[f].
-bool move_rows(tri_mesh* m, const lib_array<int32_t>& face_map)
-{
-    auto* rows = static_cast<int32_t(*)[3]>(lib_malloc(size_t(m->numf) * sizeof(int32_t[3])));
-    if (!rows)
-        return false;
-    for (int32_t f = 0; f < m->numf; ++f)
-        std::memcpy(rows[face_map[size_t(f)]], m->face_edges[f], sizeof(int32_t[3]));
-    lib_free(m->face_edges);
-    m->face_edges = rows;
-    return true;
-}
 } // namespace
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
@@ -188,14 +167,10 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
     const bool carried = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;
+    // The sort moves and turns the rows with their faces.
     lib_array<int32_t> face_map;
-    if (!face_map.resize(size_t(mesh->numf)))
-        return false;
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        face_map[size_t(f)] = f;
-    if (tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data()) != 0)
-        return false;
-    if (carried && !move_rows(mesh, face_map))
+    if (!face_map.resize_for_overwrite(size_t(mesh->numf)) ||
+        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data()) != 0)
         return false;
     // The sort checked the faces it has just reordered.
     if (tri_mesh_build_vertex_faces_sound(mesh) != 0)

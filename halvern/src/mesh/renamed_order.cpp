@@ -2,6 +2,7 @@
 
 #include "curves/typed_data.h"
 #include "mesh/face_order.h"
+#include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -75,8 +76,12 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
         {
             record r{};
             std::copy(v, v + N, r.begin());
-            rotate_canonical(r.data(), N);
+            const int turn = rotate_canonical(r.data(), N);
             r[N] = i;
+            // A face's record has room for its turn, which never decides
+            // the order (the index comes first).
+            if (N == 3)
+                r[4] = turn;
             if (!out.push_back(r))
                 return placed::failed;
             continue;
@@ -90,7 +95,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
 }
 
 // The kept lists (in order) and the moved ones merged: place(corners, old
-// index) for each in its new order.
+// index, turn) for each in its new order (a kept list's turn is 0).
 template <int N, class Place>
 void merge(const int32_t (*lists)[N], int32_t n, int32_t old_numv, const lib_array<record>& moved, const Place& place)
 {
@@ -104,11 +109,29 @@ void merge(const int32_t (*lists)[N], int32_t n, int32_t old_numv, const lib_arr
         std::copy(v, v + N, r.begin());
         r[N] = i;
         for (; j < moved.size() && signed_less<N + 1>(moved[j].data(), r.data()); ++j)
-            place(moved[j].data(), moved[j][N]);
-        place(v, i);
+            place(moved[j].data(), moved[j][N], N == 3 ? moved[j][4] : 0);
+        place(v, i, 0);
     }
     for (; j < moved.size(); ++j)
-        place(moved[j].data(), moved[j][N]);
+        place(moved[j].data(), moved[j][N], N == 3 ? moved[j][4] : 0);
+}
+
+// face_edges rows in their faces' new places, turned as the faces turned.
+bool move_rows(tri_mesh* m, const int32_t* face_map, const uint8_t* turns)
+{
+    auto* rows = static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(m->numf, 1)) * sizeof(int32_t[3])));
+    if (!rows)
+        return false;
+    for (int32_t f = 0; f < m->numf; ++f)
+    {
+        int32_t* row = rows[face_map[f]];
+        const int32_t* from = m->face_edges[f];
+        for (int k = 0; k < 3; ++k)
+            row[k] = from[(k + turns[f]) % 3];
+    }
+    lib_free(m->face_edges);
+    m->face_edges = rows;
+    return true;
 }
 
 // Scratch for the placing, taken before anything changes.
@@ -118,6 +141,13 @@ struct scratch
     lib_array<uint8_t> flags;
     lib_array<std::array<int32_t, 4>> quads;
     lib_array<std::array<int32_t, 2>> quad_tris;
+    // The face_edges rows in their new places, when the mesh has rows.
+    int32_t (*rows)[3] = nullptr;
+
+    scratch() = default;
+    scratch(const scratch&) = delete;
+    scratch& operator=(const scratch&) = delete;
+    ~scratch() { lib_free(rows); }
 
     bool take(const tri_mesh* m)
     {
@@ -125,29 +155,45 @@ struct scratch
         return faces.assign(reinterpret_cast<const std::array<int32_t, 3>*>(m->faces), size_t(m->numf)) &&
                flags.assign(m->face_flags, size_t(m->numf)) &&
                quads.assign(reinterpret_cast<const std::array<int32_t, 4>*>(m->quads), nq) &&
-               (!m->quad_tris || quad_tris.assign(reinterpret_cast<const std::array<int32_t, 2>*>(m->quad_tris), nq));
+               (!m->quad_tris ||
+                quad_tris.assign(reinterpret_cast<const std::array<int32_t, 2>*>(m->quad_tris), nq)) &&
+               (!m->face_edges ||
+                (rows = static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(m->numf, 1)) * sizeof(int32_t[3])))));
     }
 };
 
-// The faces and quads merged into canonical order, with the faces' flags
-// and map; quad_tris move with their quads, renumbered through the map
-// (lower first, a face not in the mesh -1).
+// The faces and quads merged into canonical order, with the faces' flags,
+// rows and map; quad_tris move with their quads, renumbered through the
+// map (lower first, a face not in the mesh -1).
 void place(tri_mesh* m, int32_t old_numv, const lib_array<record>& faces, const lib_array<record>& quads,
-           const scratch& old, int32_t* face_map)
+           scratch& old, int32_t* face_map)
 {
     const int32_t nf = m->numf;
     int32_t g = 0;
     merge<3>(reinterpret_cast<const int32_t(*)[3]>(old.faces.data()), nf, old_numv, faces,
-             [&](const int32_t* v, int32_t f)
+             [&](const int32_t* v, int32_t f, int turn)
              {
                  std::memcpy(m->faces[g], v, 3 * sizeof(int32_t));
                  m->face_flags[g] = old.flags[size_t(f)];
+                 if (old.rows)
+                 {
+                     const int32_t* row = m->face_edges[f];
+                     old.rows[g][0] = row[turn];
+                     old.rows[g][1] = row[turn == 2 ? 0 : turn + 1];
+                     old.rows[g][2] = row[turn == 0 ? 2 : turn - 1];
+                 }
                  face_map[f] = g++;
              });
+    if (old.rows)
+    {
+        lib_free(m->face_edges);
+        m->face_edges = old.rows;
+        old.rows = nullptr;
+    }
     const auto through = [&](int32_t f) { return f >= 0 && f < nf ? face_map[f] : -1; };
     int32_t q = 0;
     merge<4>(reinterpret_cast<const int32_t(*)[4]>(old.quads.data()), int32_t(old.quads.size()), old_numv, quads,
-             [&](const int32_t* v, int32_t from)
+             [&](const int32_t* v, int32_t from, int)
              {
                  std::memcpy(m->quads[q], v, 4 * sizeof(int32_t));
                  if (m->quad_tris)
@@ -191,5 +237,20 @@ int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_
     case placed::declined:
         break;
     }
-    return tri_mesh_sort_faces(mesh, face_map);
+    const int32_t nf = mesh->numf;
+    lib_array<uint8_t> turns;
+    if (mesh->face_edges && !turns.resize(size_t(nf)))
+        return -1;
+    for (int32_t f = 0; f < nf; ++f)
+    {
+        face_map[f] = f;
+        if (mesh->face_edges)
+        {
+            int32_t corners[3] = {mesh->faces[f][0], mesh->faces[f][1], mesh->faces[f][2]};
+            turns[size_t(f)] = uint8_t(rotate_canonical(corners, 3));
+        }
+    }
+    if (tri_mesh_sort_faces(mesh, face_map) != 0)
+        return -1;
+    return !mesh->face_edges || move_rows(mesh, face_map, turns.data()) ? 0 : -1;
 }

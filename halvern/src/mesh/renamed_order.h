@@ -11,9 +11,10 @@
 // CHECK_TRIANGLES) whose faces and quads were in canonical order before
 // some of their corners were renamed to vertices from old_numv on: the
 // same order, face map (face_map[old] = new, every entry written) and quad
-// order.  Its quad_tris, where it has them, move with their quads and are
-// renumbered through the map; stale ones stay stale, as they are only
-// hints for the edge build, which checks them.  Where the faces or quads
+// order.  Its face_edges rows, where it has them, move with their faces
+// and turn as they turn; its quad_tris move with their quads and are
+// renumbered through the map (stale ones stay stale, as they are only
+// hints for the edge build, which checks them).  Where the faces or quads
 // without such a corner are not in that order, a corner is out of range,
 // or the mesh has n-gons or per-face surface data, tri_mesh_sort_faces
 // itself runs.  0, or -1 when memory runs out.
