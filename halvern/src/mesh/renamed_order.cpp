@@ -13,9 +13,9 @@
 
 namespace
 {
-// A face's or quad's corners, then its index before the sort: compared
-// as the sort compares its records (signed, in order), so that equal
-// corners keep the faces' old order.
+// A face's or quad's corners, then its index before the sort (and a
+// face's turn): compared as the sort compares its records (signed, in
+// order), so that equal corners keep the faces' old order.
 using record = std::array<int32_t, 5>;
 
 enum class placed
@@ -78,8 +78,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
             std::copy(v, v + N, r.begin());
             const int turn = rotate_canonical(r.data(), N);
             r[N] = i;
-            // A face's record has room for its turn, which never decides
-            // the order (the index comes first).
+            // The turn never decides the order: the index comes first.
             if (N == 3)
                 r[4] = turn;
             if (!out.push_back(r))
