@@ -406,9 +406,12 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
     // One check for all the parts; an unsound mesh gives none.
     const bool sound =
         n == 0 || checked || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
-    for (uint64_t i = 0; i < n; ++i)
-        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr,
-                                                                     (options & SPLIT_PRUNED_NEIGHBOURS) != 0) : nullptr;
+    // The face lists are current here: given so, or just built.
+    if (sound)
+        tri_mesh_extract_parts_of_checked_mesh(mesh, parts, n, meshes, (options & SPLIT_PRUNED_NEIGHBOURS) != 0,
+                                               true);
+    else
+        std::fill(meshes, meshes + n, nullptr);
     shvecv_free(parts);
     return meshes;
 }

@@ -835,7 +835,8 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads)
 // source (reading a table of the whole source would cost more than the
 // part's own build), not_served: the tables are left for the full build,
 // which releases them.
-part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
+part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                    const part_edge_slots* slots)
 {
     const int32_t nf = part->numf;
     if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || source->nume <= 0 || nf == 0 ||
@@ -859,10 +860,11 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     if (const part_tables found = quads.find(part); found != part_tables::read)
         return found;
     const lib_array<int8_t>& diagonal_side = quads.side;
-    // The source edges the sides name, marked, then numbered in order.
+    // The source edges the sides name, marked, then numbered in order,
+    // unless the split numbered them already.
     const int32_t pruned = source->nume;
     lib_array<int32_t> index;
-    if (!index.resize(size_t(pruned), -1))
+    if (!slots && !index.resize(size_t(pruned), -1))
         return part_tables::failed;
     for (int32_t i = 0; i < nf; ++i)
     {
@@ -882,13 +884,17 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             const int32_t a = s[k], b = s[(k + 1) % 3];
             if (e < 0 || e >= pruned || source->edges[e][0] != std::min(a, b) || source->edges[e][1] != std::max(a, b))
                 return part_tables::not_served;
-            index[size_t(e)] = 0;
+            if (!slots)
+                index[size_t(e)] = 0;
+            else if (slots->part_of[e] != slots->part)
+                return part_tables::not_served;
         }
     }
-    int32_t nume = 0;
+    int32_t nume = slots ? slots->count : 0;
     for (int32_t& e : index)
         if (e == 0)
             e = nume++;
+    const int32_t* slot_of = slots ? slots->slot : index.data();
     part->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
     if (!part->edges)
         return part_tables::failed;
@@ -903,7 +909,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
                 part->face_edges[i][k] = nume;
                 continue;
             }
-            const int32_t e = index[size_t(source->face_edges[faces[i]][k])];
+            const int32_t e = slot_of[size_t(source->face_edges[faces[i]][k])];
             const int32_t a = part->faces[i][k], b = part->faces[i][(k + 1) % 3];
             int32_t* key = part->edges[e];
             if (key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
@@ -992,11 +998,12 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh)
     return build_edges(mesh, 1, true, false) != TOPO_FAILED;
 }
 
-bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
+bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                      const part_edge_slots* slots)
 {
     if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    const part_tables read = part_tables_from_source(part, source, faces);
+    const part_tables read = part_tables_from_source(part, source, faces, slots);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }
