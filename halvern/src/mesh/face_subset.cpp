@@ -79,7 +79,7 @@ struct own_numbering
             return false;
         return quad_record.init(source->face_quads, 2 * int64_t(hvec_size(source->quads)), source->numf, list, nlist);
     }
-    int carry_vertex_faces(tri_mesh*, const tri_mesh*, const lib_array<int32_t>&) const { return 0; }
+    bool source_lists_current = false;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -122,38 +122,7 @@ public:
 
     bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
     bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
-    // The part's vert_faces restricted from the source's, current ones:
-    // every live face at a part vertex is the part's (the parts share no
-    // vertex), the lists keep their order.  1 when carried, 0 when some
-    // face is not the part's (the caller builds them), -1 when memory runs out.
-    int carry_vertex_faces(tri_mesh* out, const tri_mesh* source, const lib_array<int32_t>& verts) const
-    {
-        if (!source_lists_current_ || out->numf == 0 || out->numv == 0 || out->kind > 3)
-            return 0;
-        lib_array<int32_t> count;
-        if (!count.resize(verts.size()))
-            return -1;
-        for (size_t j = 0; j < verts.size(); ++j)
-            count[j] = int32_t(shvec_size(source->vert_faces[verts[j]]));
-        int32_t** lists = vertex_lists_new(out->numv, count.data());
-        if (!lists)
-            return -1;
-        for (size_t j = 0; j < verts.size(); ++j)
-            for (int32_t k = 0; k < count[j]; ++k)
-                if ((lists[j][k] = fnum(source->vert_faces[verts[j]][k])) < 0)
-                {
-                    vertex_lists_free(lists);
-                    return 0;
-                }
-        vertex_lists_free(out->vert_faces);
-        out->vert_faces = lists;
-        out->flags |= TM_VERT_FACES;
-        return 1;
-    }
-    void set_source_lists_current(bool current) { source_lists_current_ = current; }
-
-private:
-    bool source_lists_current_ = false;
+    bool source_lists_current = false;
 };
 
 // A quad of the new mesh with its sort key: the four corners as two
@@ -431,6 +400,40 @@ bool vertices_of_faces(const tri_mesh* source, const int32_t* faces, int32_t nli
     return true;
 }
 
+// The part's vert_faces restricted from the source's current ones: where
+// every live face at a part vertex is the part's (the connected parts of a
+// mesh), the lists keep their order under the part's numbering.  1 when
+// carried, 0 when some face is not the part's (the caller builds them), -1
+// when memory runs out.
+template <class Positions>
+int carry_vertex_faces(tri_mesh* out, const tri_mesh* source, const lib_array<int32_t>& verts, const Positions& fnum)
+{
+    if (out->numf == 0 || out->numv == 0 || out->kind > 3)
+        return 0;
+    lib_array<int32_t> count;
+    if (!count.resize(verts.size()))
+        return -1;
+    for (size_t j = 0; j < verts.size(); ++j)
+        count[j] = int32_t(shvec_size(source->vert_faces[verts[j]]));
+    int32_t** lists = vertex_lists_new(out->numv, count.data());
+    if (!lists)
+        return -1;
+    for (size_t j = 0; j < verts.size(); ++j)
+    {
+        const int32_t* from = source->vert_faces[verts[j]];
+        for (int32_t k = 0; k < count[j]; ++k)
+            if ((lists[j][k] = fnum(from[k])) < 0)
+            {
+                vertex_lists_free(lists);
+                return 0;
+            }
+    }
+    vertex_lists_free(out->vert_faces);
+    out->vert_faces = lists;
+    out->flags |= TM_VERT_FACES;
+    return 1;
+}
+
 // Fills the new mesh block by block; false when memory runs out.
 template <class Numbering>
 bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, const lib_array<int32_t>& verts,
@@ -486,7 +489,7 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         return false;
     // The part names its own vertices and faces, made from a checked
     // source: its lists need no check first.
-    const int carried = numbering.carry_vertex_faces(out, source, verts);
+    const int carried = numbering.source_lists_current ? carry_vertex_faces(out, source, verts, fnum) : 0;
     if (carried < 0 || (carried == 0 && tri_mesh_build_vertex_faces_sound(out) != 0))
         return false;
     // The part's topology verdict is not wanted here.
@@ -636,7 +639,7 @@ private:
             !edge_count_.resize(n, 0))
             return false;
         for (uint64_t i = 0; i < n; ++i)
-            for (uint64_t j = 0; j < shvec_size(parts[i]); ++j)
+            for (uint64_t j = 0, count = shvec_size(parts[i]); j < count; ++j)
                 for (const int32_t e : source->face_edges[parts[i][j]])
                 {
                     if (e < 0 || e >= nume)
@@ -659,6 +662,25 @@ private:
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
     bool edges_numbered_ = false;
 };
+// tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
+// vert_faces are current and the part's are read off them where they can be.
+tri_mesh* extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map, bool pruned_neighbours,
+                        bool lists_current)
+{
+    const uint64_t count = shvec_size(faces);
+    if (count == 0)
+        return tri_mesh_new(0, 0);
+    if (!ascending_faces_of(source, faces, count))
+        return nullptr;
+    const int32_t nlist = int32_t(count);
+    // The vertices of the live listed faces, ascending, are the new numbering.
+    lib_array<int32_t> verts;
+    own_numbering numbering;
+    numbering.source_lists_current = lists_current;
+    if (!verts.reserve(3 * count) || !vertices_of_faces(source, faces, nlist, verts))
+        return nullptr;
+    return new_part(source, faces, nlist, verts, vertex_map, pruned_neighbours, numbering, nullptr);
+}
 } // namespace
 
 tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map)
@@ -673,28 +695,19 @@ tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t
 tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map,
                                                  bool pruned_neighbours)
 {
-    const uint64_t count = shvec_size(faces);
-    if (count == 0)
-        return tri_mesh_new(0, 0);
-    if (!ascending_faces_of(source, faces, count))
-        return nullptr;
-    const int32_t nlist = int32_t(count);
-    // The vertices of the live listed faces, ascending, are the new numbering.
-    lib_array<int32_t> verts;
-    own_numbering numbering;
-    if (!verts.reserve(3 * count) || !vertices_of_faces(source, faces, nlist, verts))
-        return nullptr;
-    return new_part(source, faces, nlist, verts, vertex_map, pruned_neighbours, numbering, nullptr);
+    return extract_faces(source, faces, vertex_map, pruned_neighbours, false);
 }
 
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
                                             bool pruned_neighbours, bool face_lists_current)
 {
+    const bool lists_current = face_lists_current && (source->flags & TM_VERT_FACES) && source->vert_faces;
+    // One part numbers itself as cheaply.
     part_numbering numbering;
-    if (!numbering.init(source, parts, n))
+    if (n == 1 || !numbering.init(source, parts, n))
     {
         for (uint64_t i = 0; i < n; ++i)
-            out[i] = tri_mesh_extract_faces_of_checked_mesh(source, parts[i], nullptr, pruned_neighbours);
+            out[i] = extract_faces(source, parts[i], nullptr, pruned_neighbours, lists_current && n == 1);
         return;
     }
     lib_array<int32_t> verts;
@@ -703,7 +716,7 @@ void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* pa
         const int32_t part = int32_t(i);
         const int32_t nlist = int32_t(shvec_size(parts[i]));
         shared_numbering own = numbering.of(source, part);
-        own.set_source_lists_current(face_lists_current && (source->flags & TM_VERT_FACES) && source->vert_faces);
+        own.source_lists_current = lists_current;
         const part_edge_slots slots = numbering.edge_slots(part);
         out[i] = nlist == 0                        ? tri_mesh_new(0, 0)
                  : !numbering.vertices(part, verts) ? nullptr

@@ -296,7 +296,8 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
             break;
         }
     for (const row& r : {row{"connected parts", whole}, row{"a quad in no list", {whole[0], holed, {}}},
-                         row{"two lists share a vertex", {lower, upper, whole[2]}}})
+                         row{"two lists share a vertex", {lower, upper, whole[2]}}, row{"one part", {whole[1]}},
+                         row{"one part less a quad", {holed}}})
     {
         SCOPED_TRACE(r.name);
         std::vector<int32_t*> parts;
