@@ -39,7 +39,9 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 // holds the part's sides, by the full build elsewhere.  The part's topology
 // is not classified: false when the tables could not be built.
 // slots, when given, number the part's edges for a split that numbered
-// every part's in one pass over the source (see part_edge_slots).
+// every part's in one pass over the source (see part_edge_slots).  The
+// part's quad_tris, where it has them, may be stale: they only spare
+// lookups, with its vert_faces, which when flagged must be current.
 struct part_edge_slots;
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
                                       const part_edge_slots* slots = nullptr);
