@@ -210,7 +210,8 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
 
 // The parts a split numbers all in one pass are, bit for bit, the parts
 // cut out one by one: three quad grids whose vertices and faces interleave,
-// with semi-sharp creases.  The one pass must decline where two lists share
+// with semi-sharp creases, one grid's quads on their other diagonal and one
+// quad's triangles named wrong by the source.  The one pass must decline where two lists share
 // a vertex, and leave the vertex faces to the part's own build where faces
 // at a part's vertex are in no list.
 TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
@@ -229,9 +230,12 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
             std::memcpy(verts[size_t(at(k))].data(), grid->verts[k], sizeof(double[3]));
         for (int32_t f = 0; f < grid->numf; ++f)
             faces.push_back({at(grid->faces[f][0]), at(grid->faces[f][1]), at(grid->faces[f][2])});
+        // Grid 2's quads start one corner on: their triangles lie on the
+        // (q1, q3) diagonal.
+        const int r = g == 2 ? 1 : 0;
         for (uint64_t q = 0; q < hvec_size(grid->quads); ++q)
-            quads.push_back({at(grid->quads[q][0]), at(grid->quads[q][1]), at(grid->quads[q][2]),
-                             at(grid->quads[q][3])});
+            quads.push_back({at(grid->quads[q][r]), at(grid->quads[q][(r + 1) % 4]),
+                             at(grid->quads[q][(r + 2) % 4]), at(grid->quads[q][(r + 3) % 4])});
     }
     mesh_ptr m = make_mesh(verts, faces);
     set_quads(m.get(), quads);
@@ -239,6 +243,8 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
     ASSERT_NE(tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
     ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
     ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    // One quad's table entry names another quad's triangles: a stale hint.
+    std::copy_n(m->quad_tris[1], 2, m->quad_tris[0]);
     // A crease along the lowest grid line of each grid.
     std::vector<tri_mesh_crease> creases;
     for (int32_t g = 0; g < grids; ++g)
@@ -268,6 +274,11 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
         EXPECT_EQ(got->flags, want->flags);
         ASSERT_EQ(shvec_size(got->creases), shvec_size(want->creases));
         EXPECT_EQ(std::memcmp(got->creases, want->creases, sizeof(tri_mesh_crease) * shvec_size(want->creases)), 0);
+        // Both are the part's own pruned build.
+        mesh_ptr own(tri_mesh_clone(got));
+        ASSERT_TRUE(own);
+        ASSERT_NE(tri_mesh_build_edges_pruned(own.get()), TOPO_FAILED);
+        EXPECT_EQ(edge_tables_of(got, 0), edge_tables_of(own.get(), 0));
     };
     int32_t** components = tri_mesh_face_components(m.get(), m->numf - 1);
     ASSERT_EQ(shvec_size(components), uint64_t(grids));
