@@ -133,11 +133,20 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
     return true;
 }
 
-bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts)
+bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts,
+                     bool lists_current)
 {
     const int32_t nf = mesh->numf;
     lib_array<int32_t> queue, sizes;
-    const bool labelled = lists_match_faces(mesh) && label_by_vertices(mesh, assigned, sizes);
+    // Current lists match the faces wherever every face is live.
+    const auto all_live = [mesh]
+    {
+        return mesh->vert_faces &&
+               std::find(mesh->face_flags, mesh->face_flags + mesh->numf, uint8_t(FACE_DELETED)) ==
+                   mesh->face_flags + mesh->numf;
+    };
+    const bool labelled =
+        (lists_current ? all_live() : lists_match_faces(mesh)) && label_by_vertices(mesh, assigned, sizes);
     if (!labelled && !queue.reserve(size_t(nf)))
         return false;
     for (int32_t seed = 0; !labelled && seed < nf; ++seed)
@@ -304,7 +313,7 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
     return tri_mesh_face_components_of_checked_mesh(mesh, limit);
 }
 
-int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit)
+int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit, bool lists_current)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components_of_checked_mesh"));
     const int32_t nf = mesh->numf;
@@ -343,7 +352,7 @@ int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t
         return nullptr;
     if (nf == limit + 1)
     {
-        if (connected_parts(mesh, assigned, parts))
+        if (connected_parts(mesh, assigned, parts, lists_current))
             return result();
         for (int32_t* part : parts)
             shvec_free(part);
@@ -394,7 +403,8 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
     if (!(options & SPLIT_FACE_LISTS_CURRENT) && tri_mesh_build_vertex_faces(mesh) != 0)
         return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
     const bool checked = (options & SPLIT_MESH_CHECKED) != 0;
-    int32_t** parts = checked ? tri_mesh_face_components_of_checked_mesh(mesh, mesh->numf - 1)
+    // The face lists are current here: given so, or just built.
+    int32_t** parts = checked ? tri_mesh_face_components_of_checked_mesh(mesh, mesh->numf - 1, true)
                               : tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
     auto meshes = static_cast<tri_mesh**>(hvec_new(n, sizeof(tri_mesh*)));
@@ -406,9 +416,11 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
     // One check for all the parts; an unsound mesh gives none.
     const bool sound =
         n == 0 || checked || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
-    for (uint64_t i = 0; i < n; ++i)
-        meshes[i] = sound ? tri_mesh_extract_faces_of_checked_mesh(mesh, parts[i], nullptr,
-                                                                     (options & SPLIT_PRUNED_NEIGHBOURS) != 0) : nullptr;
+    if (sound)
+        tri_mesh_extract_parts_of_checked_mesh(mesh, parts, n, meshes, (options & SPLIT_PRUNED_NEIGHBOURS) != 0,
+                                               true);
+    else
+        std::fill(meshes, meshes + n, nullptr);
     shvecv_free(parts);
     return meshes;
 }

@@ -30,8 +30,10 @@ int32_t grow_face_regions_in_checked_mesh(const tri_mesh* mesh, const int32_t* s
 // limit faces; an shvec of face-list shvecs, null when memory runs out.
 int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit);
 // The same for a caller that has checked the mesh (triangles and
-// vert_faces) itself and kept it sound since.
-int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit);
+// vert_faces) itself and kept it sound since; with lists_current its
+// vert_faces are as tri_mesh_build_vertex_faces leaves them, not compared
+// with the faces again.
+int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit, bool lists_current = false);
 // The connected parts as separate meshes, the part holding face 0 first; an
 // hvec of meshes (count 0 when no part list could be made), null when its
 // own vector cannot be allocated.  The options serve a caller that knows

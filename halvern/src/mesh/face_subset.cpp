@@ -11,6 +11,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_finder.h"
+#include "mesh/vertex_lists.h"
 #include "curves/typed_data.h"
 
 #include <algorithm>
@@ -61,6 +62,69 @@ private:
     lib_array<int32_t> first_;
 };
 
+// Where the source's vertices and faces sit in a part numbered on its own,
+// and the first face-to-quad record of each of its faces.
+struct own_numbering
+{
+    sorted_positions vnum, fnum;
+    face_records quad_record;
+
+    bool init(const lib_array<int32_t>& verts, const tri_mesh* source, const int32_t* list, int32_t nlist)
+    {
+        return vnum.init(verts.data(), int32_t(verts.size()), source->numv) && fnum.init(list, nlist, source->numf);
+    }
+    bool init_quad_records(tri_mesh* source, const int32_t* list, int32_t nlist)
+    {
+        if (!source->face_quads && tri_mesh_tri_to_quad_sound(source) != 0)
+            return false;
+        return quad_record.init(source->face_quads, 2 * int64_t(hvec_size(source->quads)), source->numf, list, nlist);
+    }
+    bool source_lists_current = false;
+};
+
+// The same for one of the parts of a split numbered all in one pass (see
+// part_numbering below): the answers of own_numbering, read off tables over
+// the whole source that every part shares.
+class shared_numbering
+{
+public:
+    shared_numbering(const tri_mesh* source, const int32_t* part_of_vertex, const int32_t* part_of_face,
+                     const int32_t* slot_of_vertex, const int32_t* slot_of_face, const int32_t* quad_record_of_face,
+                     int32_t part)
+        : vnum{source->numv, part_of_vertex, slot_of_vertex, part}, fnum{source->numf, part_of_face, slot_of_face, part},
+          quad_record{source->numf, quad_record_of_face, source->face_quads, 2 * int64_t(hvec_size(source->quads))}
+    {
+    }
+    struct positions
+    {
+        int32_t range;
+        const int32_t* part_of;
+        const int32_t* slot_of;
+        int32_t part;
+        int32_t operator()(int32_t value) const
+        {
+            return uint32_t(value) < uint32_t(range) && part_of[value] == part ? slot_of[value] : -1;
+        }
+    };
+    struct records
+    {
+        int32_t range;
+        const int32_t* first;
+        const int32_t (*table)[2];
+        int64_t n;
+        int32_t operator()(int32_t face) const
+        {
+            return uint32_t(face) < uint32_t(range) ? first[face] : find_face_record(table, n, face);
+        }
+    };
+    positions vnum, fnum;
+    records quad_record;
+
+    bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
+    bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
+    bool source_lists_current = false;
+};
+
 // A quad of the new mesh with its sort key: the four corners as two
 // unsigned words, ordered as the corners are (-1 first).
 struct quad_candidate
@@ -74,15 +138,16 @@ struct quad_candidate
     }
 };
 
-bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
-                const sorted_positions& fnum)
+template <class Numbering>
+bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist, Numbering& numbering)
 {
-    if (!src->face_quads && tri_mesh_tri_to_quad_sound(src) != 0)
+    if (!numbering.init_quad_records(src, list, nlist))
         return false;
-    const int64_t nrec = 2 * int64_t(hvec_size(src->quads));
+    const auto& vnum = numbering.vnum;
+    const auto& fnum = numbering.fnum;
+    const auto& record_of = numbering.quad_record;
     lib_array<quad_candidate> candidates;
-    face_records record_of;
-    if (!candidates.reserve(size_t(nlist)) || !record_of.init(src->face_quads, nrec, src->numf, list, nlist))
+    if (!candidates.reserve(size_t(nlist)))
         return false;
     for (int32_t i = 0; i < nlist; ++i)
     {
@@ -127,8 +192,9 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     return true;
 }
 
-bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist, const sorted_positions& vnum,
-                const sorted_positions& fnum)
+template <class Positions>
+bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t nlist, const Positions& vnum,
+                const Positions& fnum)
 {
     const int64_t nrec = int64_t(shvec_size(src->ngon_faces));
     lib_array<int32_t> owners;
@@ -334,9 +400,44 @@ bool vertices_of_faces(const tri_mesh* source, const int32_t* faces, int32_t nli
     return true;
 }
 
+// The part's vert_faces restricted from the source's current ones: where
+// every live face at a part vertex is the part's (the connected parts of a
+// mesh), the lists keep their order under the part's numbering.  1 when
+// carried, 0 when some face is not the part's (the caller builds them), -1
+// when memory runs out.
+template <class Positions>
+int carry_vertex_faces(tri_mesh* out, const tri_mesh* source, const lib_array<int32_t>& verts, const Positions& fnum)
+{
+    if (out->numf == 0 || out->numv == 0 || out->kind > 3)
+        return 0;
+    lib_array<int32_t> count;
+    if (!count.resize(verts.size()))
+        return -1;
+    for (size_t j = 0; j < verts.size(); ++j)
+        count[j] = int32_t(shvec_size(source->vert_faces[verts[j]]));
+    int32_t** lists = vertex_lists_new(out->numv, count.data());
+    if (!lists)
+        return -1;
+    for (size_t j = 0; j < verts.size(); ++j)
+    {
+        const int32_t* from = source->vert_faces[verts[j]];
+        for (int32_t k = 0; k < count[j]; ++k)
+            if ((lists[j][k] = fnum(from[k])) < 0)
+            {
+                vertex_lists_free(lists);
+                return 0;
+            }
+    }
+    vertex_lists_free(out->vert_faces);
+    out->vert_faces = lists;
+    out->flags |= TM_VERT_FACES;
+    return 1;
+}
+
 // Fills the new mesh block by block; false when memory runs out.
-bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
-          const lib_array<int32_t>& verts, int32_t* vertex_map, bool pruned_neighbours)
+template <class Numbering>
+bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, const lib_array<int32_t>& verts,
+          int32_t* vertex_map, bool pruned_neighbours, Numbering& numbering, const part_edge_slots* edge_slots)
 {
     const int32_t nv = int32_t(verts.size());
     out->kind = source->kind;
@@ -360,10 +461,11 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
     if (source->sfcdata && source->sfcdata->code == SFC_VERTEX_PARAMS && source->sfcdata->vertex_uv &&
         !copy_vertex_params(out, source, verts))
         return false;
-    sorted_positions vnum, fnum;
-    if (!vnum.init(verts.data(), nv, source->numv) || !fnum.init(list, nlist, source->numf))
+    if (!numbering.init(verts, source, list, nlist))
         return false;
-    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, vnum, fnum))
+    const auto& vnum = numbering.vnum;
+    const auto& fnum = numbering.fnum;
+    if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, numbering))
         return false;
     for (int32_t j = 0; j < nv; ++j)
     {
@@ -387,11 +489,12 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
         return false;
     // The part names its own vertices and faces, made from a checked
     // source: its lists need no check first.
-    if (tri_mesh_build_vertex_faces_sound(out) != 0)
+    const int carried = numbering.source_lists_current ? carry_vertex_faces(out, source, verts, fnum) : 0;
+    if (carried < 0 || (carried == 0 && tri_mesh_build_vertex_faces_sound(out) != 0))
         return false;
     // The part's topology verdict is not wanted here.
     if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
-        tri_mesh_build_part_edges_pruned(out, source, list);
+        tri_mesh_build_part_edges_pruned(out, source, list, edge_slots);
     else if (source->edges || source->edge_curves || source->creases)
         tri_mesh_build_edges(out, 1);
     if (source->creases && !copy_creases(out, source))
@@ -400,6 +503,183 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist,
         return false;
     return !(source->sfcdata && source->sfcdata->code != SFC_VERTEX_PARAMS &&
              tri_mesh_copy_sfcdata_subset(out, source, list) != 0);
+}
+// Positions in a face list are found by binary search: it must hold faces
+// of the mesh in ascending order.
+bool ascending_faces_of(const tri_mesh* source, const int32_t* faces, uint64_t count)
+{
+    for (uint64_t i = 0; i < count; ++i)
+        if (faces[i] < 0 || faces[i] >= source->numf || (i > 0 && faces[i] < faces[i - 1]))
+        {
+            print_warning("tri_mesh_extract_faces(): face list entry %d is not an ascending face of the mesh\n",
+                          faces[i]);
+            return false;
+        }
+    return true;
+}
+
+template <class Numbering>
+tri_mesh* new_part(tri_mesh* source, const int32_t* faces, int32_t nlist, const lib_array<int32_t>& verts,
+                   int32_t* vertex_map, bool pruned_neighbours, Numbering& numbering, const part_edge_slots* slots)
+{
+    tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
+    if (out && !fill(out, source, faces, nlist, verts, vertex_map, pruned_neighbours, numbering, slots))
+    {
+        tri_mesh_destroy(out, TM_FREE_ALL);
+        return nullptr;
+    }
+    return out;
+}
+
+// Every part of a split numbered in one pass over the source, so that
+// cutting a mesh into many parts costs one walk of the source, not one per
+// part: per source vertex, face and edge, its part and its position there.
+// Parts numbered on their own would get the same numbers: each one's
+// vertices, faces and edges in the source's order.  Declines (the parts
+// are then cut out one by one, with their warnings) where a list is not
+// ascending faces of the mesh, two parts share a face or a vertex, or a
+// live face names a vertex outside the mesh.
+class part_numbering
+{
+public:
+    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n)
+    {
+        const int32_t numv = source->numv, numf = source->numf;
+        if (n > uint64_t(INT32_MAX) || !part_of_vertex_.resize(size_t(numv), -1) ||
+            !slot_of_vertex_.resize(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
+            !slot_of_face_.resize(size_t(numf)) || !first_vertex_.resize(n + 1, 0))
+            return false;
+        for (uint64_t i = 0; i < n; ++i)
+        {
+            const int32_t part = int32_t(i);
+            const int32_t* list = parts[i];
+            const uint64_t count = shvec_size(list);
+            for (uint64_t j = 0; j < count; ++j)
+            {
+                const int32_t f = list[j];
+                if (f < 0 || f >= numf || (j > 0 && f < list[j - 1]) || part_of_face_[size_t(f)] >= 0)
+                    return false;
+                part_of_face_[size_t(f)] = part;
+                slot_of_face_[size_t(f)] = int32_t(j);
+                if (source->face_flags[f] == FACE_DELETED)
+                    continue;
+                for (const int32_t v : source->faces[f])
+                {
+                    if (v < 0 || v >= numv)
+                        return false;
+                    int32_t& owner = part_of_vertex_[size_t(v)];
+                    if (owner >= 0 && owner != part)
+                        return false;
+                    owner = part;
+                }
+            }
+        }
+        // Each part's vertices ascending, one run per part.
+        for (int32_t v = 0; v < numv; ++v)
+            if (const int32_t p = part_of_vertex_[size_t(v)]; p >= 0)
+                slot_of_vertex_[size_t(v)] = first_vertex_[size_t(p) + 1]++;
+        for (uint64_t i = 0; i < n; ++i)
+            first_vertex_[i + 1] += first_vertex_[i];
+        if (!vertices_.resize(size_t(first_vertex_[n])))
+            return false;
+        for (int32_t v = 0; v < numv; ++v)
+            if (const int32_t p = part_of_vertex_[size_t(v)]; p >= 0)
+                vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
+        return number_quad_records(source) && number_edges(source, parts, n);
+    }
+
+    shared_numbering of(const tri_mesh* source, int32_t part) const
+    {
+        return shared_numbering(source, part_of_vertex_.data(), part_of_face_.data(), slot_of_vertex_.data(),
+                                slot_of_face_.data(), quad_record_.data(), part);
+    }
+    // The part's vertices, ascending, into verts; false when memory runs out.
+    bool vertices(int32_t part, lib_array<int32_t>& verts) const
+    {
+        const int32_t* first = vertices_.data() + first_vertex_[size_t(part)];
+        const size_t count = size_t(first_vertex_[size_t(part) + 1] - first_vertex_[size_t(part)]);
+        verts.clear();
+        if (!verts.reserve(count))
+            return false;
+        for (size_t j = 0; j < count; ++j)
+            verts.push_back(first[j]); // within the reserved room
+        return true;
+    }
+    // The part's edge numbers; no slots where the source has no edge table
+    // or two parts name one edge (the part then numbers its own).
+    part_edge_slots edge_slots(int32_t part) const
+    {
+        if (!edges_numbered_)
+            return {nullptr, nullptr, part, 0};
+        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)]};
+    }
+
+private:
+    // Per source face, its first face-to-quad record (-1 for none).
+    bool number_quad_records(tri_mesh* source)
+    {
+        if (hvec_size(source->quads) == 0)
+            return true;
+        if (!source->face_quads && tri_mesh_tri_to_quad_sound(source) != 0)
+            return false;
+        if (!quad_record_.resize(size_t(source->numf), -1))
+            return false;
+        for (int64_t r = 2 * int64_t(hvec_size(source->quads)) - 1; r >= 0; --r)
+            if (const int32_t f = source->face_quads[r][0]; f >= 0 && f < source->numf)
+                quad_record_[size_t(f)] = int32_t(r);
+        return true;
+    }
+    bool number_edges(const tri_mesh* source, int32_t* const* parts, uint64_t n)
+    {
+        const int32_t nume = source->nume;
+        edges_numbered_ = false;
+        if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || nume <= 0)
+            return true;
+        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize(size_t(nume)) ||
+            !edge_count_.resize(n, 0))
+            return false;
+        for (uint64_t i = 0; i < n; ++i)
+            for (uint64_t j = 0, count = shvec_size(parts[i]); j < count; ++j)
+                for (const int32_t e : source->face_edges[parts[i][j]])
+                {
+                    if (e < 0 || e >= nume)
+                        continue;
+                    int32_t& owner = part_of_edge_[size_t(e)];
+                    if (owner >= 0 && owner != int32_t(i))
+                        return true;
+                    owner = int32_t(i);
+                }
+        for (int32_t e = 0; e < nume; ++e)
+            if (const int32_t p = part_of_edge_[size_t(e)]; p >= 0)
+                slot_of_edge_[size_t(e)] = edge_count_[size_t(p)]++;
+        edges_numbered_ = true;
+        return true;
+    }
+
+    lib_array<int32_t> part_of_vertex_, slot_of_vertex_, part_of_face_, slot_of_face_;
+    lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
+    lib_array<int32_t> quad_record_;
+    lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
+    bool edges_numbered_ = false;
+};
+// tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
+// vert_faces are current and the part's are read off them where they can be.
+tri_mesh* extract_faces(tri_mesh* source, const int32_t* faces, int32_t* vertex_map, bool pruned_neighbours,
+                        bool lists_current)
+{
+    const uint64_t count = shvec_size(faces);
+    if (count == 0)
+        return tri_mesh_new(0, 0);
+    if (!ascending_faces_of(source, faces, count))
+        return nullptr;
+    const int32_t nlist = int32_t(count);
+    // The vertices of the live listed faces, ascending, are the new numbering.
+    lib_array<int32_t> verts;
+    own_numbering numbering;
+    numbering.source_lists_current = lists_current;
+    if (!verts.reserve(3 * count) || !vertices_of_faces(source, faces, nlist, verts))
+        return nullptr;
+    return new_part(source, faces, nlist, verts, vertex_map, pruned_neighbours, numbering, nullptr);
 }
 } // namespace
 
@@ -415,28 +695,32 @@ tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t
 tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map,
                                                  bool pruned_neighbours)
 {
-    const uint64_t count = shvec_size(faces);
-    if (count == 0)
-        return tri_mesh_new(0, 0);
-    // Positions in the list are found by binary search: it must hold faces
-    // of the mesh in ascending order.
-    for (uint64_t i = 0; i < count; ++i)
-        if (faces[i] < 0 || faces[i] >= source->numf || (i > 0 && faces[i] < faces[i - 1]))
-        {
-            print_warning("tri_mesh_extract_faces(): face list entry %d is not an ascending face of the mesh\n",
-                          faces[i]);
-            return nullptr;
-        }
-    const int32_t nlist = int32_t(count);
-    // The vertices of the live listed faces, ascending, are the new numbering.
-    lib_array<int32_t> verts;
-    if (!verts.reserve(3 * count) || !vertices_of_faces(source, faces, nlist, verts))
-        return nullptr;
-    tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
-    if (out && !fill(out, source, faces, nlist, verts, vertex_map, pruned_neighbours))
+    return extract_faces(source, faces, vertex_map, pruned_neighbours, false);
+}
+
+void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
+                                            bool pruned_neighbours, bool face_lists_current)
+{
+    const bool lists_current = face_lists_current && (source->flags & TM_VERT_FACES) && source->vert_faces;
+    // One part numbers itself as cheaply.
+    part_numbering numbering;
+    if (n == 1 || !numbering.init(source, parts, n))
     {
-        tri_mesh_destroy(out, TM_FREE_ALL);
-        return nullptr;
+        for (uint64_t i = 0; i < n; ++i)
+            out[i] = extract_faces(source, parts[i], nullptr, pruned_neighbours, lists_current && n == 1);
+        return;
     }
-    return out;
+    lib_array<int32_t> verts;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t part = int32_t(i);
+        const int32_t nlist = int32_t(shvec_size(parts[i]));
+        shared_numbering own = numbering.of(source, part);
+        own.source_lists_current = lists_current;
+        const part_edge_slots slots = numbering.edge_slots(part);
+        out[i] = nlist == 0                        ? tri_mesh_new(0, 0)
+                 : !numbering.vertices(part, verts) ? nullptr
+                                                    : new_part(source, parts[i], nlist, verts, nullptr,
+                                                               pruned_neighbours, own, slots.slot ? &slots : nullptr);
+    }
 }

@@ -20,3 +20,12 @@ tri_mesh* tri_mesh_extract_faces(tri_mesh* source, const int32_t* faces, int32_t
 // tri_mesh_build_edges_pruned builds it, for a caller that prunes anyway.
 tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t* faces, int32_t* vertex_map,
                                                  bool pruned_neighbours = false);
+// tri_mesh_extract_faces_of_checked_mesh(source, parts[i], nullptr,
+// pruned_neighbours) into out[i] for each of the n face lists.  Lists that
+// share no face and no vertex (the connected parts of a mesh) are numbered
+// in one pass over the source, so that the parts cost what they hold;
+// others are cut out one by one.  With
+// face_lists_current the source's vert_faces are current (as
+// tri_mesh_build_vertex_faces leaves them) and the parts' are read off them.
+void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
+                                            bool pruned_neighbours = false, bool face_lists_current = false);

@@ -820,20 +820,44 @@ struct quad_diagonals
     lib_array<std::array<int32_t, 2>> ends;
 
     // not_served for a quad whose triangles are missing or a triangle of
-    // two quads' diagonals.  hints (optional, a table the mesh had): a
-    // quad's entry taken where the lookup is shown to find the same.
-    part_tables find(tri_mesh* mesh, const int32_t (*hints)[2] = nullptr)
+    // two quads' diagonals.  hints (optional) are per quad the two faces
+    // that may be its triangles, each taken only where the lookup is shown
+    // to find the same.  With lists_current they are a part's, from its
+    // source's quad table, and the mesh's vert_faces are current: where the
+    // faces are strictly canonical and sorted, so that a lookup has one
+    // answer, a quad whose hints are its (q0, q1, q2) and (q2, q3, q0)
+    // takes them, and the other quads look among the faces of a corner.
+    // Otherwise they are a table the mesh had, on faces in canonical order.
+    part_tables find(tri_mesh* mesh, const int32_t (*hints)[2] = nullptr, bool lists_current = false)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
+        const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
+        const bool table_hints = hints && !lists_current;
+        // There a face is found among the faces of its first corner.
+        const auto at_vertex = [mesh](int32_t a, int32_t b, int32_t c)
+        {
+            if (uint32_t(a) >= uint32_t(mesh->numv))
+                return -1;
+            const int32_t* list = mesh->vert_faces[a];
+            for (uint64_t k = 0, n = shvec_size(list); k < n; ++k)
+                if (face_is(mesh, list[k], a, b, c))
+                    return list[k];
+            return -1;
+        };
         face_runs runs;
         bool runs_built = false;
         for (uint64_t q = 0; q < nq; ++q)
         {
             int32_t* d = ends[q].data();
-            if (!hints || !hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
+            if (part_hints)
+            {
+                if (!first_diagonal_hinted(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
+                    quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, at_vertex);
+            }
+            else if (!table_hints || !hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
             {
                 if (!runs_built && !(runs_built = runs.build(mesh)))
                     return part_tables::failed;
@@ -850,6 +874,47 @@ struct quad_diagonals
             }
         }
         return part_tables::read;
+    }
+
+private:
+    // Every face starts at its smallest corner, the others larger, and
+    // each face sorts strictly after the one before (unsigned).
+    static bool faces_strictly_canonical(const tri_mesh* mesh)
+    {
+        for (int32_t f = 0; f < mesh->numf; ++f)
+        {
+            const auto* t = reinterpret_cast<const uint32_t*>(mesh->faces[f]);
+            if (t[1] <= t[0] || t[2] <= t[0])
+                return false;
+            const auto* s = f > 0 ? reinterpret_cast<const uint32_t*>(mesh->faces[f - 1]) : nullptr;
+            if (s && !(s[0] < t[0] || (s[0] == t[0] && (s[1] < t[1] || (s[1] == t[1] && s[2] < t[2])))))
+                return false;
+        }
+        return true;
+    }
+    // Whether face f is the triangle (a, b, c) in some rotation.
+    static bool face_is(const tri_mesh* mesh, int32_t f, int32_t a, int32_t b, int32_t c)
+    {
+        const int32_t* t = mesh->faces[f];
+        return (t[0] == a && t[1] == b && t[2] == c) || (t[0] == b && t[1] == c && t[2] == a) ||
+               (t[0] == c && t[1] == a && t[2] == b);
+    }
+    // The lookups' answer when the hinted faces are the quad's triangles on
+    // its (q0, q2) diagonal: with every face once, each lookup finds it.
+    static bool first_diagonal_hinted(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2], int32_t tris[2],
+                                      int32_t diagonal[2])
+    {
+        const int32_t a = hint[0], b = hint[1];
+        if (uint32_t(a) >= uint32_t(mesh->numf) || uint32_t(b) >= uint32_t(mesh->numf) || a == b)
+            return false;
+        const bool straight = face_is(mesh, a, q[0], q[1], q[2]) && face_is(mesh, b, q[2], q[3], q[0]);
+        if (!straight && !(face_is(mesh, b, q[0], q[1], q[2]) && face_is(mesh, a, q[2], q[3], q[0])))
+            return false;
+        tris[0] = std::min(a, b);
+        tris[1] = std::max(a, b);
+        diagonal[0] = q[0];
+        diagonal[1] = q[2];
+        return true;
     }
 };
 
@@ -905,7 +970,8 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads)
 // source (reading a table of the whole source would cost more than the
 // part's own build), not_served: the tables are left for the full build,
 // which releases them.
-part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
+part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                    const part_edge_slots* slots)
 {
     const int32_t nf = part->numf;
     if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || source->nume <= 0 || nf == 0 ||
@@ -917,7 +983,14 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     lib_free(part->edge_faces);
     vertex_lists_free(part->vert_verts);
     lib_free(part->face_edges);
-    lib_free(part->quad_tris);
+    // The quad table the part came with names its quads' triangles where
+    // the source's did: hints for the lookups.
+    struct hints_owner
+    {
+        int32_t (*hints)[2];
+        ~hints_owner() { lib_free(hints); }
+    } const old_quad_tris{part->quad_tris};
+    const bool lists_current = (part->flags & TM_VERT_FACES) && part->vert_faces;
     part->edges = nullptr;
     part->edge_faces = nullptr;
     part->vert_verts = nullptr;
@@ -926,13 +999,14 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     quad_diagonals quads;
     if (!part->face_edges)
         return part_tables::failed;
-    if (const part_tables found = quads.find(part); found != part_tables::read)
+    if (const part_tables found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true); found != part_tables::read)
         return found;
     const lib_array<int8_t>& diagonal_side = quads.side;
-    // The source edges the sides name, marked, then numbered in order.
+    // The source edges the sides name, marked, then numbered in order,
+    // unless the split numbered them already.
     const int32_t pruned = source->nume;
     lib_array<int32_t> index;
-    if (!index.resize(size_t(pruned), -1))
+    if (!slots && !index.resize(size_t(pruned), -1))
         return part_tables::failed;
     for (int32_t i = 0; i < nf; ++i)
     {
@@ -952,13 +1026,17 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             const int32_t a = s[k], b = s[(k + 1) % 3];
             if (e < 0 || e >= pruned || source->edges[e][0] != std::min(a, b) || source->edges[e][1] != std::max(a, b))
                 return part_tables::not_served;
-            index[size_t(e)] = 0;
+            if (!slots)
+                index[size_t(e)] = 0;
+            else if (slots->part_of[e] != slots->part)
+                return part_tables::not_served;
         }
     }
-    int32_t nume = 0;
+    int32_t nume = slots ? slots->count : 0;
     for (int32_t& e : index)
         if (e == 0)
             e = nume++;
+    const int32_t* slot_of = slots ? slots->slot : index.data();
     part->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
     if (!part->edges)
         return part_tables::failed;
@@ -973,7 +1051,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
                 part->face_edges[i][k] = nume;
                 continue;
             }
-            const int32_t e = index[size_t(source->face_edges[faces[i]][k])];
+            const int32_t e = slot_of[size_t(source->face_edges[faces[i]][k])];
             const int32_t a = part->faces[i][k], b = part->faces[i][(k + 1) % 3];
             int32_t* key = part->edges[e];
             if (key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
@@ -1074,11 +1152,12 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh)
     return build_edges(mesh, 1, true, false) != TOPO_FAILED;
 }
 
-bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces)
+bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                      const part_edge_slots* slots)
 {
     if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    const part_tables read = part_tables_from_source(part, source, faces);
+    const part_tables read = part_tables_from_source(part, source, faces, slots);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }

@@ -38,7 +38,23 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 // the source's order: read off the source's current edge table where it
 // holds the part's sides, by the full build elsewhere.  The part's topology
 // is not classified: false when the tables could not be built.
-bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces);
+// slots, when given, number the part's edges for a split that numbered
+// every part's in one pass over the source (see part_edge_slots).  The
+// part's quad_tris, where it has them, may be stale: they only spare
+// lookups, with its vert_faces, which when flagged must be current.
+struct part_edge_slots;
+bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                      const part_edge_slots* slots = nullptr);
+// Per source edge, the part whose sides name it and its position among that
+// part's edges, in the source's order: part_of[e] (-1 for an edge no side
+// names) and slot[e], for the part numbered part, which names count edges.
+struct part_edge_slots
+{
+    const int32_t* part_of;
+    const int32_t* slot;
+    int32_t part;
+    int32_t count;
+};
 // The same tables for a mesh in canonical face order whose edges, nume and
 // face_edges were carried over from an earlier table of it (face_edges
 // naming, per side, the edge of its ends, or nume for its quad's

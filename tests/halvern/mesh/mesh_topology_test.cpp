@@ -1,4 +1,5 @@
 // Edge table, topology classification, canonical face order and quads.
+#include "conversion/face_regions.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/vertex_split.h"
 #include "mesh/edge_hash.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <set>
+#include <algorithm>
 #include <limits>
 #include <numeric>
 
@@ -204,6 +206,137 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
         EXPECT_EQ(lists(part.get()), lists(own.get()));
         EXPECT_EQ(part->flags & (TM_EDGES | TM_STALE_NBRS), own->flags & (TM_EDGES | TM_STALE_NBRS));
     }
+}
+
+// The parts a split numbers all in one pass are, bit for bit, the parts
+// cut out one by one: three quad grids whose vertices and faces interleave,
+// with semi-sharp creases, one grid's quads on their other diagonal and one
+// quad's triangles named wrong by the source.  The one pass must decline where two lists share
+// a vertex, and leave the vertex faces to the part's own build where faces
+// at a part's vertex are in no list.
+TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
+{
+    constexpr int32_t n = 3, grids = 3, per_grid = (n + 1) * (n + 1);
+    std::vector<std::array<double, 3>> verts(size_t(grids * per_grid));
+    faces_t faces;
+    std::vector<std::array<int32_t, 4>> quads;
+    // Vertex k of grid g is grids * k + g.
+    for (int32_t g = 0; g < grids; ++g)
+    {
+        mesh_ptr grid = make_grid(n, 10.0 * g);
+        set_grid_quads(grid.get(), n);
+        const auto at = [&](int32_t k) { return grids * k + g; };
+        for (int32_t k = 0; k < per_grid; ++k)
+            std::memcpy(verts[size_t(at(k))].data(), grid->verts[k], sizeof(double[3]));
+        for (int32_t f = 0; f < grid->numf; ++f)
+            faces.push_back({at(grid->faces[f][0]), at(grid->faces[f][1]), at(grid->faces[f][2])});
+        // Grid 2's quads start one corner on: their triangles lie on the
+        // (q1, q3) diagonal.
+        const int r = g == 2 ? 1 : 0;
+        for (uint64_t q = 0; q < hvec_size(grid->quads); ++q)
+            quads.push_back({at(grid->quads[q][r]), at(grid->quads[q][(r + 1) % 4]),
+                             at(grid->quads[q][(r + 2) % 4]), at(grid->quads[q][(r + 3) % 4])});
+    }
+    mesh_ptr m = make_mesh(verts, faces);
+    set_quads(m.get(), quads);
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+    ASSERT_NE(tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    // One quad's table entry names another quad's triangles: a stale hint.
+    std::copy_n(m->quad_tris[1], 2, m->quad_tris[0]);
+    // A crease along the lowest grid line of each grid.
+    std::vector<tri_mesh_crease> creases;
+    for (int32_t g = 0; g < grids; ++g)
+        for (int32_t i = 0; i < n; ++i)
+            creases.push_back({tri_mesh_find_edge(m.get(), grids * i + g, grids * (i + 1) + g), 1.5f});
+    m->creases = static_cast<tri_mesh_crease*>(shvec_new(creases.size(), sizeof(tri_mesh_crease)));
+    std::copy(creases.begin(), creases.end(), m->creases);
+
+    const auto lists = [](int32_t** l, int32_t count)
+    {
+        std::vector<std::vector<int32_t>> out;
+        for (int32_t v = 0; l && v < count; ++v)
+            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
+        return out;
+    };
+    const auto expect_same = [&](const tri_mesh* got, const tri_mesh* want)
+    {
+        ASSERT_TRUE(got && want);
+        ASSERT_EQ(got->numv, want->numv);
+        ASSERT_EQ(got->numf, want->numf);
+        EXPECT_EQ(std::memcmp(got->verts, want->verts, sizeof(double[3]) * size_t(want->numv)), 0);
+        EXPECT_EQ(std::memcmp(got->faces, want->faces, sizeof(int32_t[3]) * size_t(want->numf)), 0);
+        ASSERT_EQ(hvec_size(got->quads), hvec_size(want->quads));
+        EXPECT_EQ(std::memcmp(got->quads, want->quads, sizeof(int32_t[4]) * hvec_size(want->quads)), 0);
+        EXPECT_EQ(edge_tables_of(got, 0), edge_tables_of(want, 0));
+        EXPECT_EQ(lists(got->vert_faces, got->numv), lists(want->vert_faces, want->numv));
+        EXPECT_EQ(got->flags, want->flags);
+        ASSERT_EQ(shvec_size(got->creases), shvec_size(want->creases));
+        EXPECT_EQ(std::memcmp(got->creases, want->creases, sizeof(tri_mesh_crease) * shvec_size(want->creases)), 0);
+        // Both are the part's own pruned build.
+        mesh_ptr own(tri_mesh_clone(got));
+        ASSERT_TRUE(own);
+        ASSERT_NE(tri_mesh_build_edges_pruned(own.get()), TOPO_FAILED);
+        EXPECT_EQ(edge_tables_of(got, 0), edge_tables_of(own.get(), 0));
+    };
+    int32_t** components = tri_mesh_face_components(m.get(), m->numf - 1);
+    ASSERT_EQ(shvec_size(components), uint64_t(grids));
+    std::vector<std::vector<int32_t>> whole;
+    for (int32_t g = 0; g < grids; ++g)
+        whole.emplace_back(components[g], components[g] + shvec_size(components[g]));
+    shvecv_free(components);
+    // Grid 0 in two halves that share the middle grid line.
+    std::vector<int32_t> lower, upper;
+    for (const int32_t f : whole[0])
+        (std::max({m->faces[f][0], m->faces[f][1], m->faces[f][2]}) < grids * (n + 1) * 2 ? lower : upper)
+            .push_back(f);
+
+    struct row
+    {
+        const char* name;
+        std::vector<std::vector<int32_t>> parts;
+    };
+    // Grid 1 without one of its quads.
+    std::vector<int32_t> holed = whole[1];
+    for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+        if (std::count(holed.begin(), holed.end(), m->quad_tris[q][0]) > 0)
+        {
+            for (const int32_t t : m->quad_tris[q])
+                holed.erase(std::find(holed.begin(), holed.end(), t));
+            break;
+        }
+    for (const row& r : {row{"connected parts", whole}, row{"a quad in no list", {whole[0], holed, {}}},
+                         row{"two lists share a vertex", {lower, upper, whole[2]}}, row{"one part", {whole[1]}},
+                         row{"one part less a quad", {holed}}})
+    {
+        SCOPED_TRACE(r.name);
+        std::vector<int32_t*> parts;
+        for (const auto& p : r.parts)
+            parts.push_back(face_list(p));
+        std::vector<tri_mesh*> got(parts.size(), nullptr);
+        tri_mesh_extract_parts_of_checked_mesh(m.get(), parts.data(), parts.size(), got.data(), true, true);
+        for (size_t i = 0; i < parts.size(); ++i)
+        {
+            mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(m.get(), parts[i], nullptr, true));
+            mesh_ptr one(got[i]);
+            expect_same(one.get(), own.get());
+            shvec_free(parts[i]);
+        }
+    }
+    // The split itself gives the connected parts so.
+    tri_mesh** split = tri_mesh_split_components(m.get(), SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
+                                                              SPLIT_MESH_CHECKED);
+    ASSERT_EQ(hvec_size(split), uint64_t(grids));
+    for (int32_t g = 0; g < grids; ++g)
+    {
+        int32_t* list = face_list(whole[size_t(g)]);
+        mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(m.get(), list, nullptr, true));
+        shvec_free(list);
+        expect_same(split[g], own.get());
+        EXPECT_EQ(shvec_size(split[g]->creases), uint64_t(n));
+    }
+    tri_meshv_free(split);
 }
 
 // A mesh whose table went through a renaming of some corners (a slit cut
