@@ -166,6 +166,48 @@ int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index
     return edges.find(c[i], c[(i + 1) % k]);
 }
 
+// The sub-quads of each old vertex, the corner they start at: corner c's
+// run holds sub-quad_of[start[c]] up to sub-quad_of[start[c + 1]], in
+// creation order, so by ascending face, one sub-quad per corner of each
+// face naming c.  The vertex rule reads a vertex's faces from its run, and
+// the triangles are placed run by run.
+//
+// Where sorted_triangles put the triangles: corner c's run of 2m triangles
+// (m sub-quads) starts at 2 start[c], the m triangles (c, F, E) first, then
+// the m triangles (c, E, F), the first triangles of their quads.  Sorted,
+// the quads follow their first triangles, so the quads of the earlier
+// corners, start[c] of them, come first.
+struct corner_runs
+{
+    lib_array<int32_t> start; // one more entry than there are old vertices
+    lib_array<int32_t> sub_quad_of;
+
+    bool build(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old)
+    {
+        const size_t nsub = quads.size();
+        // Every sub-quad takes one place of sub_quad_of.
+        if (!start.resize(size_t(nv_old) + 1, 0) || !sub_quad_of.resize_for_overwrite(nsub))
+            return false;
+        for (size_t j = 0; j < nsub; ++j)
+            ++start[size_t(quads[j][0]) + 1];
+        for (size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        lib_array<int32_t> fill;
+        if (!fill.assign(start.data(), size_t(nv_old)))
+            return false;
+        for (size_t j = 0; j < nsub; ++j)
+            sub_quad_of[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
+        return true;
+    }
+
+    // The place of sub-quad j among the sorted quads.
+    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
+                       size_t j) const
+    {
+        return final_index[2 * j] - start[size_t(quads[j][0]) + 1];
+    }
+};
+
 class step_builder
 {
 public:
@@ -175,9 +217,12 @@ public:
     {
     }
 
-    bool positions(double (*out)[3])
+    // After sub_quads: the vertex rule finds each vertex's faces in its run.
+    bool positions(double (*out)[3], const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs)
     {
         out_ = out;
+        quads_ = &quads;
+        runs_ = &runs;
         if (!index_creases())
             return false;
         face_points();
@@ -303,27 +348,38 @@ private:
     }
 
     // Catmull-Clark position of v from its faces and edges.
-    bool smooth_point(int32_t v, vec3& s)
+    // The faces naming v, ascending, each once: v's run holds a sub-quad per
+    // corner of them in face order, a face naming v twice giving two in a row.
+    template <class Visit>
+    size_t faces_at(int32_t v, Visit visit) const
     {
-        const int32_t* tris = m_->vert_faces[v];
-        const uint64_t nt = shvec_size(tris);
-        ids_.clear();
-        for (uint64_t i = 0; i < nt; ++i)
-            if (fs_.face_of[size_t(tris[i])] >= 0 && !ids_.push_back(fs_.face_of[size_t(tris[i])]))
-                return false;
-        std::sort(ids_.begin(), ids_.end());
-        const size_t n = size_t(std::unique(ids_.begin(), ids_.end()) - ids_.begin());
+        size_t n = 0;
+        int32_t last = -1;
+        for (int32_t r = runs_->start[size_t(v)]; r < runs_->start[size_t(v) + 1]; ++r)
+        {
+            const int32_t f = (*quads_)[size_t(runs_->sub_quad_of[size_t(r)])][2] - face_base_;
+            if (f != last)
+                visit(f), ++n;
+            last = f;
+        }
+        return n;
+    }
+
+    void smooth_point(int32_t v, vec3& s) const
+    {
+        const size_t n = faces_at(v, [](int32_t) {});
         const vec3 p = point(m_, v);
         s = p;
         if (n == 0)
-            return true;
+            return;
         vec3 q{}, r2{};
-        for (size_t i = 0; i < n; ++i)
-        {
-            const vec3 f = face_point(ids_[i]);
-            for (int j = 0; j < 3; ++j)
-                q[j] += f[j] / double(n);
-        }
+        faces_at(v,
+                 [&](int32_t f)
+                 {
+                     const vec3 fp = face_point(f);
+                     for (int j = 0; j < 3; ++j)
+                         q[j] += fp[j] / double(n);
+                 });
         const int32_t* nbrs = m_->vert_verts[v];
         for (size_t i = 0; i < nbr_edges_.size(); ++i)
             if (nbr_edges_[i] >= 0)
@@ -332,7 +388,6 @@ private:
         const double dn = double(n);
         for (int j = 0; j < 3; ++j)
             s[j] = ((dn - 3) * p[j] + q[j] + r2[j] / dn) / dn;
-        return true;
     }
 
     bool vertex_points()
@@ -363,8 +418,7 @@ private:
             vec3 s{};
             if (!boundary && creased != 2)
             {
-                if (!smooth_point(v, s))
-                    return false;
+                smooth_point(v, s);
                 std::copy_n(s.data(), 3, out_[v]);
                 continue;
             }
@@ -396,8 +450,7 @@ private:
                 crease[j] = 0.75 * m_->verts[v][j] + 0.125 * (m_->verts[ends[0]][j] + m_->verts[ends[1]][j]);
             if (sigma < 1)
             {
-                if (!smooth_point(v, s))
-                    return false;
+                smooth_point(v, s);
                 for (int j = 0; j < 3; ++j)
                     crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
             }
@@ -411,29 +464,13 @@ private:
     const vertex_edge_index& edges_; // the old mesh's edges at each vertex
     const int32_t* corner_list_;
     double (*out_)[3] = nullptr;
+    const lib_array<std::array<int32_t, 4>>* quads_ = nullptr;
+    const corner_runs* runs_ = nullptr;
     int32_t face_base_;
     int64_t edge_base_;
     lib_array<const tri_mesh_crease*> crease_at_;
-    lib_array<int32_t> ids_;
     lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
     lib_array<int32_t> sides_;     // edge of each side of the face at hand
-};
-
-// Where sorted_triangles put the triangles: corner c's run of 2m triangles
-// (m sub-quads) starts at 2 corner_start[c], the m triangles (c, F, E)
-// first, then the m triangles (c, E, F), the first triangles of their
-// quads.  Sorted, the quads follow their first triangles, so the quads of
-// the earlier corners, corner_start[c] of them, come first.
-struct triangle_order
-{
-    lib_array<int32_t> corner_start; // one more entry than there are old vertices
-
-    // The place of sub-quad j among the sorted quads.
-    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
-                       size_t j) const
-    {
-        return final_index[2 * j] - corner_start[size_t(quads[j][0]) + 1];
-    }
 };
 
 // The new mesh's edge table straight from the sub-quad structure, the same
@@ -517,7 +554,7 @@ public:
     // triangles' order (sorted_triangles).  0 built, 1 when a vertex has
     // more neighbours than the table allows (the general build then says
     // so), -1 when memory runs out.
-    int build(const lib_array<int32_t>& final_index, const triangle_order& placed)
+    int build(const lib_array<int32_t>& final_index, const corner_runs& placed)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -745,28 +782,14 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // corners, equal ones by creation index.  Every triangle starts at its
 // sub-quad's old corner, so the triangles of one corner form one run, and
 // only each short run is sorted.  final_index: each creation index's place.
-bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old, int32_t (*faces)[3],
-                      lib_array<int32_t>& final_index, triangle_order& order)
+bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
+                      int32_t (*faces)[3], lib_array<int32_t>& final_index)
 {
-    const size_t nsub = quads.size();
-    lib_array<int32_t>& start = order.corner_start;
-    lib_array<int32_t> by_corner;
-    // Every sub-quad takes one place of by_corner and gives final_index its
-    // two triangles' places.
-    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize_for_overwrite(nsub) ||
-        !final_index.resize_for_overwrite(2 * nsub))
+    const lib_array<int32_t>& start = runs.start;
+    const lib_array<int32_t>& by_corner = runs.sub_quad_of;
+    // Every sub-quad gives final_index its two triangles' places.
+    if (!final_index.resize_for_overwrite(2 * quads.size()))
         return false;
-    for (size_t j = 0; j < nsub; ++j)
-        ++start[size_t(quads[j][0]) + 1];
-    for (size_t v = 1; v < start.size(); ++v)
-        start[v] += start[v - 1];
-    {
-        lib_array<int32_t> fill;
-        if (!fill.assign(start.data(), size_t(nv_old)))
-            return false;
-        for (size_t j = 0; j < nsub; ++j)
-            by_corner[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
-    }
     // (second corner, third corner, creation index) of one run: first the
     // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
     // before edge points.  The first half is in order already, faces being
@@ -899,6 +922,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     };
     lib_array<std::array<int32_t, 4>> quads;
     lib_array<int32_t> quad_start;
+    corner_runs runs;
     {
         // The old mesh's edges at each vertex and the crease lookup serve
         // the sub-quads and the positions only; released after them, their
@@ -907,18 +931,17 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!edges.build(mesh))
             return nullptr;
         step_builder builder(mesh, fs, edges, corners);
-        if (!builder.sub_quads(quads, quad_start))
+        if (!builder.sub_quads(quads, quad_start) || !runs.build(quads, mesh->numv))
             return nullptr;
         const int64_t new_nf = 2 * int64_t(quads.size());
         if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
             return nullptr;
         out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
-        if (!out || !builder.positions(out->verts))
+        if (!out || !builder.positions(out->verts, quads, runs))
             return fail();
     }
     lib_array<int32_t> final_index;
-    triangle_order order;
-    if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, order))
+    if (!sorted_triangles(quads, runs, mesh->numv, out->faces, final_index))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
@@ -954,7 +977,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
     for (size_t j = 0; j < quads.size(); ++j)
-        std::copy(quads[j].begin(), quads[j].end(), out->quads[order.quad_place(quads, final_index, j)]);
+        std::copy(quads[j].begin(), quads[j].end(), out->quads[runs.quad_place(quads, final_index, j)]);
     bool tie = false;
     for (size_t q = 1; q < quads.size(); ++q)
     {
@@ -985,7 +1008,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
                                            : tri_mesh_build_vertex_faces_sound(out);
     if (listed != 0)
         return fail();
-    const int built = structured ? direct.build(final_index, order) : 1;
+    const int built = structured ? direct.build(final_index, runs) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
