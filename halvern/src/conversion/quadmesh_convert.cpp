@@ -62,8 +62,9 @@ bool in_set(const int32_t* set, int32_t x)
 
 // Quads rotated to start at their smallest corner and sorted, with their
 // triangles carried along; face_quads rebuilt.  The mesh is changed only
-// once everything is allocated.
-bool order_quads(tri_mesh* m)
+// once everything is allocated.  *moved: whether a quad was rotated or
+// moved.
+bool order_quads(tri_mesh* m, bool* moved)
 {
     const int32_t n = quad_count(m);
     // Each quad's rotated corners as two order keys and its index: the sort
@@ -85,7 +86,7 @@ bool order_quads(tri_mesh* m)
         // refinement makes them so): the rotation is left out for them.
         const uint32_t r0 = uint32_t(r[0]);
         if (uint32_t(r[1]) < r0 || uint32_t(r[2]) < r0 || uint32_t(r[3]) < r0)
-            rotate_canonical(r, 4);
+            rotate_canonical(r, 4), *moved = true;
         order[size_t(q)] = {{int_pair_order_key(r[0], r[1]), int_pair_order_key(r[2], r[3])}, uint64_t(q)};
     }
     const auto before = [](const keyed_quad& a, const keyed_quad& b)
@@ -94,7 +95,7 @@ bool order_quads(tri_mesh* m)
     };
     // The steps before mostly leave their quads in this order already.
     if (!std::is_sorted(order.begin(), order.end(), before))
-        std::sort(order.begin(), order.end(), before);
+        std::sort(order.begin(), order.end(), before), *moved = true;
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(std::max(n, 1))));
     if (!tris)
         return false;
@@ -495,7 +496,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                                                     const int32_t* excluded_faces, int32_t bigpatch_type,
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
-                                                    const int32_t* face_values, int32_t** surface_values)
+                                                    const int32_t* face_values, int32_t** surface_values,
+                                                    const int32_t (*adjacency)[4])
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
     if (surface_values)
@@ -508,7 +510,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
 
-    if (!order_quads(mesh) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
+    bool moved = false;
+    if (!order_quads(mesh, &moved) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
@@ -565,14 +568,17 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
-    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh, edge_index));
-    if (!adjacency)
+    // The caller's table holds while the quads and their edges stand as they came.
+    const bool given = adjacency && !moved && !rebuild;
+    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, edge_index));
+    const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
+    if (!quad_nbrs)
     {
         shvec_free(barriers);
         return nullptr;
     }
     cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
-                          adjacency.get()};
+                          quad_nbrs};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
@@ -603,7 +609,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     }
     const ex_inputs ex_in{mesh,           quad_class.data(), valence.get(), excluded_vertices,
                           excluded_faces, face_values,       table,         bezier_table,
-                          adjacency.get()};
+                          quad_nbrs};
     surface_output out;
     lib_array<uint8_t> covered;
     bool ok = covered.resize(size_t(nquad), 0);

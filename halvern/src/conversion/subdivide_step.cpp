@@ -684,6 +684,33 @@ public:
         return 0;
     }
 
+    // After build: per sorted quad, the quad across each side (-1 at the
+    // boundary), as quad_adjacency finds it.  Sub-quad (c, E_i, F, E_i-1)
+    // has sides c E_i and E_i F on its first triangle (c, E_i, F), F E_i-1
+    // and E_i-1 c on its second (c, F, E_i-1); across each lies the other
+    // triangle of the side's edge, a triangle of another sub-quad.  Null
+    // when memory runs out.
+    int32_t (*quad_neighbours(const lib_array<int32_t>& final_index, const corner_runs& placed) const)[4]
+    {
+        const size_t nsub = quads_.size();
+        auto table = static_cast<int32_t(*)[4]>(lib_malloc(nsub * sizeof(int32_t[4]) + 1));
+        if (!table)
+            return nullptr;
+        const auto across = [&](int32_t t, int side)
+        {
+            const int32_t* ef = out_->edge_faces[out_->face_edges[t][side]];
+            const int32_t other = ef[0] == t ? ef[1] : ef[0];
+            return other < 0 ? -1 : out_->face_quads[other][1];
+        };
+        for (size_t j = 0; j < nsub; ++j)
+        {
+            const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1];
+            int32_t* row = table[placed.quad_place(quads_, final_index, j)];
+            row[0] = across(p1, 0), row[1] = across(p1, 1), row[2] = across(p2, 1), row[3] = across(p2, 2);
+        }
+        return table;
+    }
+
 private:
     // vert_verts as the table had it before its diagonals left, pruned:
     // larger neighbours ascending, then smaller ones ascending, without the
@@ -881,7 +908,8 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 }
 
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
-                                              const int32_t* corners, int32_t** face_map, bool normals)
+                                              const int32_t* corners, int32_t** face_map, bool normals,
+                                              int32_t (**adjacency)[4])
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "subdivide_mesh_once_of_checked_mesh"));
@@ -889,6 +917,8 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         *out_faces = nullptr;
     if (face_map)
         *face_map = nullptr;
+    if (adjacency)
+        *adjacency = nullptr;
     if (mesh->numf == 0 || mesh->numv == 0)
         return nullptr;
     if (!mesh->edges || !mesh->edge_faces || !mesh->face_edges || !mesh->vert_verts || !mesh->vert_faces)
@@ -1016,6 +1046,10 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!normals && out->normals)
         std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
+        return fail();
+    // Only the structural build vouches for its quads' triangles and sides.
+    if (adjacency && structured && built == 0 && !tie &&
+        !(*adjacency = direct.quad_neighbours(final_index, runs)))
         return fail();
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
     return out;
