@@ -241,15 +241,15 @@ public:
         size_t corners = 4 * size_t(fs_.nquad) + 3 * size_t(fs_.nplain);
         for (int32_t g = 0; g < fs_.nngon; ++g)
             corners += shvec_size(m_->ngons[g]);
-        if (!quads.reserve(corners) || !quad_start.reserve(size_t(fs_.count()) + 1))
+        if (!quads.resize_for_overwrite(corners) || !quad_start.resize_for_overwrite(size_t(fs_.count()) + 1))
             return false;
+        size_t at = 0;
         for (int32_t f = 0; f < fs_.count(); ++f)
         {
-            if (!quad_start.push_back(int32_t(quads.size())))
-                return false;
+            quad_start[size_t(f)] = int32_t(at);
             int32_t k = 0;
             const int32_t* c = fs_.corners(m_, f, &k);
-            sides_.clear();
+            std::array<int32_t, 4>* q = &quads[at];
             for (int32_t i = 0; i < k; ++i)
             {
                 const int32_t e = side_edge(m_, fs_, edges_, f, c, k, i);
@@ -258,18 +258,14 @@ public:
                     print_warning("subdivide_mesh_once(): a side of face %d is not in the edge table\n", f);
                     return false;
                 }
-                if (!sides_.push_back(e))
-                    return false;
+                q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
             }
             for (int32_t i = 0; i < k; ++i)
-            {
-                const std::array<int32_t, 4> q = {c[i], int32_t(edge_base_ + sides_[size_t(i)]), face_base_ + f,
-                                                  int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)])};
-                if (!quads.push_back(q))
-                    return false;
-            }
+                q[i][3] = q[(i + k - 1) % k][1];
+            at += size_t(k);
         }
-        return quad_start.push_back(int32_t(quads.size()));
+        quad_start[size_t(fs_.count())] = int32_t(at);
+        return true;
     }
 
 private:
@@ -470,7 +466,6 @@ private:
     int64_t edge_base_;
     lib_array<const tri_mesh_crease*> crease_at_;
     lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
-    lib_array<int32_t> sides_;     // edge of each side of the face at hand
 };
 
 // The new mesh's edge table straight from the sub-quad structure, the same
@@ -604,12 +599,23 @@ public:
             const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
             if (!order.resize_for_overwrite(size_t(k)))
                 return -1;
-            for (int32_t i = 0; i < k; ++i)
-                order[size_t(i)] = i;
-            // Side i of the face is E_i of its i-th sub-quad.
-            std::sort(order.begin(), order.end(),
-                      [&](int32_t x, int32_t y)
-                      { return quads_[size_t(first + x)][1] < quads_[size_t(first + y)][1]; });
+            // Side i of the face is E_i of its i-th sub-quad; the few sides
+            // of a quad or triangle sort in place.
+            const auto side_of = [&](int32_t i) { return quads_[size_t(first + i)][1]; };
+            if (k > 16)
+            {
+                for (int32_t i = 0; i < k; ++i)
+                    order[size_t(i)] = i;
+                std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return side_of(x) < side_of(y); });
+            }
+            else
+                for (int32_t i = 0; i < k; ++i)
+                {
+                    int32_t r = i;
+                    for (; r > 0 && side_of(order[size_t(r - 1)]) > side_of(i); --r)
+                        order[size_t(r)] = order[size_t(r - 1)];
+                    order[size_t(r)] = i;
+                }
             for (int32_t r = 0; r < k; ++r)
             {
                 const int32_t i = order[size_t(r)], key = part_b + first + r;
@@ -856,12 +862,13 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
 
 bool positions_finite(const tri_mesh* m)
 {
-    // |x| <= the largest double fails for infinities and NaN alike.
-    bool finite = true;
+    // x - x is 0 for every finite x and NaN for infinities and NaN, which
+    // the sum keeps.
+    double sum = 0;
     for (int32_t v = 0; v < m->numv; ++v)
         for (int k = 0; k < 3; ++k)
-            finite &= std::fabs(m->verts[v][k]) <= std::numeric_limits<double>::max();
-    return finite;
+            sum += m->verts[v][k] - m->verts[v][k];
+    return sum == 0;
 }
 
 } // namespace
