@@ -63,8 +63,9 @@ bool in_set(const int32_t* set, int32_t x)
 // Quads rotated to start at their smallest corner and sorted, with their
 // triangles carried along; face_quads rebuilt.  The mesh is changed only
 // once everything is allocated.  *moved: whether a quad was rotated or
-// moved.
-bool order_quads(tri_mesh* m, bool* moved)
+// moved.  keep_standing: quads that stand keep their tables, which the
+// caller vouches for.
+bool order_quads(tri_mesh* m, bool keep_standing, bool* moved)
 {
     const int32_t n = quad_count(m);
     // Each quad's rotated corners as two order keys and its index: the sort
@@ -96,6 +97,8 @@ bool order_quads(tri_mesh* m, bool* moved)
     // The steps before mostly leave their quads in this order already.
     if (!std::is_sorted(order.begin(), order.end(), before))
         std::sort(order.begin(), order.end(), before), *moved = true;
+    if (keep_standing && !*moved)
+        return tri_mesh_tri_to_quad_sound(m) == 0;
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(std::max(n, 1))));
     if (!tris)
         return false;
@@ -510,8 +513,9 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
 
+    // A caller handing its adjacency made the quads' tables with it.
     bool moved = false;
-    if (!order_quads(mesh, &moved) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
+    if (!order_quads(mesh, adjacency != nullptr, &moved) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
