@@ -178,12 +178,14 @@ bool vert_faces_current(const tri_mesh* m)
 }
 
 // The edge table is current and holds no quad diagonal (option 1); index
-// is then built from it.
-bool edges_current(const tri_mesh* m, vertex_edge_index& index)
+// is then built from it.  vouched: the caller built it so.
+bool edges_current(const tri_mesh* m, bool vouched, vertex_edge_index& index)
 {
     if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
         !index.build(m))
         return false;
+    if (vouched)
+        return true;
     const int32_t nquad = quad_count(m);
     for (int32_t q = 0; q < nquad; ++q)
         if (index.find(m->quads[q][0], m->quads[q][2]) >= 0 ||
@@ -513,15 +515,17 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
 
-    // A caller handing its adjacency made the quads' tables with it.
+    // A caller handing its adjacency made the mesh's tables with it.
+    const bool vouched = adjacency != nullptr;
     bool moved = false;
-    if (!order_quads(mesh, adjacency != nullptr, &moved) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
+    if (!order_quads(mesh, vouched, &moved) ||
+        (!(vouched && mesh->vert_faces) && !vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
     const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
     vertex_edge_index edge_index;
-    const bool rebuild = !edges_current(mesh, edge_index);
+    const bool rebuild = !edges_current(mesh, vouched, edge_index);
     auto saved_quad_tris = rebuild ? static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes)) : nullptr;
     if (rebuild && !saved_quad_tris)
         return nullptr;

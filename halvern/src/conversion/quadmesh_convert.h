@@ -35,8 +35,9 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
 // the mesh's quads as they stand, when the caller has it (a refinement
 // writes it from its sub-quads); read only while the quads need neither
 // rotating nor sorting and the edge table is current, else made afresh.
-// With it the caller vouches for the quads' face-to-quad table as well,
-// which is then kept rather than rebuilt.
+// With it the caller vouches for the tables it made along with it (the
+// face-to-quad table, the vertex-face lists, an edge table without quad
+// diagonals): they are kept without being checked or rebuilt.
 iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_t* excluded_vertices,
                                                     const int32_t* excluded_faces, int32_t bigpatch_type,
                                                     quad_progress_fn progress_cb, int32_t progress_base,
