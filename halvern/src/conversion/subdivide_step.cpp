@@ -1014,7 +1014,10 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
     for (size_t j = 0; j < quads.size(); ++j)
-        std::copy(quads[j].begin(), quads[j].end(), out->quads[runs.quad_place(quads, final_index, j)]);
+    {
+        int32_t* to = out->quads[runs.quad_place(quads, final_index, j)];
+        to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
+    }
     bool tie = false;
     for (size_t q = 1; q < quads.size(); ++q)
     {
