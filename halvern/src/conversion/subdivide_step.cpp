@@ -338,6 +338,12 @@ private:
         }
     }
 
+    // Coordinate by coordinate: a block copy of three doubles is a call.
+    void set_point(int32_t v, const vec3& p)
+    {
+        out_[v][0] = p[0], out_[v][1] = p[1], out_[v][2] = p[2];
+    }
+
     bool in_corner_list(int32_t v) const
     {
         return corner_list_ && std::binary_search(corner_list_, corner_list_ + shvec_size(corner_list_), v);
@@ -392,7 +398,7 @@ private:
         {
             const int32_t* nbrs = m_->vert_verts ? m_->vert_verts[v] : nullptr;
             const uint64_t nn = shvec_size(nbrs);
-            std::copy_n(m_->verts[v], 3, out_[v]);
+            set_point(v, point(m_, v));
             if (nn == 0)
                 continue;
             bool boundary = false;
@@ -415,7 +421,7 @@ private:
             if (!boundary && creased != 2)
             {
                 smooth_point(v, s);
-                std::copy_n(s.data(), 3, out_[v]);
+                set_point(v, s);
                 continue;
             }
             // Crease rule: the two sharp edges at v.
@@ -450,7 +456,7 @@ private:
                 for (int j = 0; j < 3; ++j)
                     crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
             }
-            std::copy_n(crease.data(), 3, out_[v]);
+            set_point(v, crease);
         }
         return true;
     }
