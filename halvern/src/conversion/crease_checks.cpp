@@ -144,10 +144,8 @@ int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* me
 
 namespace
 {
-using subdivide_fn = tri_mesh* (*)(tri_mesh*, const int32_t*, int32_t**, const int32_t*, int32_t**, bool);
-
-tri_mesh* refine_with(subdivide_fn step, tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep,
-                      int32_t** face_map, bool normals)
+// step(corners): the step with every vertex a kept corner, or none.
+template <class Step> tri_mesh* refine_with(Step step, tri_mesh* mesh, int32_t keep)
 {
     int32_t* all = nullptr;
     if (keep && mesh && mesh->numv > 0)
@@ -157,7 +155,7 @@ tri_mesh* refine_with(subdivide_fn step, tri_mesh* mesh, const int32_t* faces, i
         for (int32_t v = 0; v < mesh->numv; ++v)
             all[v] = v;
     }
-    tri_mesh* out = step(mesh, faces, image, all, face_map, normals);
+    tri_mesh* out = step(all);
     shvec_free(all);
     return out;
 }
@@ -166,13 +164,18 @@ tri_mesh* refine_with(subdivide_fn step, tri_mesh* mesh, const int32_t* faces, i
 tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
                            bool normals)
 {
-    return refine_with(subdivide_mesh_once, mesh, faces, image, keep, face_map, normals);
+    return refine_with([&](const int32_t* corners)
+                       { return subdivide_mesh_once(mesh, faces, image, corners, face_map, normals); },
+                       mesh, keep);
 }
 
 tri_mesh* quad_mesh_refine_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep,
-                                           int32_t** face_map, bool normals)
+                                           int32_t** face_map, bool normals, int32_t (**adjacency)[4])
 {
-    return refine_with(subdivide_mesh_once_of_checked_mesh, mesh, faces, image, keep, face_map, normals);
+    return refine_with(
+        [&](const int32_t* corners)
+        { return subdivide_mesh_once_of_checked_mesh(mesh, faces, image, corners, face_map, normals, adjacency); },
+        mesh, keep);
 }
 
 tri_mesh* quad_mesh_refine_with_face_map(tri_mesh* mesh, int32_t keep, int32_t** face_map)

@@ -62,8 +62,10 @@ bool in_set(const int32_t* set, int32_t x)
 
 // Quads rotated to start at their smallest corner and sorted, with their
 // triangles carried along; face_quads rebuilt.  The mesh is changed only
-// once everything is allocated.
-bool order_quads(tri_mesh* m)
+// once everything is allocated.  *moved: whether a quad was rotated or
+// moved.  keep_standing: quads that stand keep their tables, which the
+// caller vouches for.
+bool order_quads(tri_mesh* m, bool keep_standing, bool* moved)
 {
     const int32_t n = quad_count(m);
     // Each quad's rotated corners as two order keys and its index: the sort
@@ -85,7 +87,7 @@ bool order_quads(tri_mesh* m)
         // refinement makes them so): the rotation is left out for them.
         const uint32_t r0 = uint32_t(r[0]);
         if (uint32_t(r[1]) < r0 || uint32_t(r[2]) < r0 || uint32_t(r[3]) < r0)
-            rotate_canonical(r, 4);
+            rotate_canonical(r, 4), *moved = true;
         order[size_t(q)] = {{int_pair_order_key(r[0], r[1]), int_pair_order_key(r[2], r[3])}, uint64_t(q)};
     }
     const auto before = [](const keyed_quad& a, const keyed_quad& b)
@@ -94,7 +96,9 @@ bool order_quads(tri_mesh* m)
     };
     // The steps before mostly leave their quads in this order already.
     if (!std::is_sorted(order.begin(), order.end(), before))
-        std::sort(order.begin(), order.end(), before);
+        std::sort(order.begin(), order.end(), before), *moved = true;
+    if (keep_standing && !*moved)
+        return tri_mesh_tri_to_quad_sound(m) == 0;
     auto tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * size_t(std::max(n, 1))));
     if (!tris)
         return false;
@@ -174,12 +178,14 @@ bool vert_faces_current(const tri_mesh* m)
 }
 
 // The edge table is current and holds no quad diagonal (option 1); index
-// is then built from it.
-bool edges_current(const tri_mesh* m, vertex_edge_index& index)
+// is then built from it.  vouched: the caller built it so.
+bool edges_current(const tri_mesh* m, bool vouched, vertex_edge_index& index)
 {
     if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
         !index.build(m))
         return false;
+    if (vouched)
+        return true;
     const int32_t nquad = quad_count(m);
     for (int32_t q = 0; q < nquad; ++q)
         if (index.find(m->quads[q][0], m->quads[q][2]) >= 0 ||
@@ -495,7 +501,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                                                     const int32_t* excluded_faces, int32_t bigpatch_type,
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
-                                                    const int32_t* face_values, int32_t** surface_values)
+                                                    const int32_t* face_values, int32_t** surface_values,
+                                                    const int32_t (*adjacency)[4])
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
     if (surface_values)
@@ -508,13 +515,17 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
 
-    if (!order_quads(mesh) || (!vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
+    // A caller handing its adjacency made the mesh's tables with it.
+    const bool vouched = adjacency != nullptr;
+    bool moved = false;
+    if (!order_quads(mesh, vouched, &moved) ||
+        (!(vouched && mesh->vert_faces) && !vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
     const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
     vertex_edge_index edge_index;
-    const bool rebuild = !edges_current(mesh, edge_index);
+    const bool rebuild = !edges_current(mesh, vouched, edge_index);
     auto saved_quad_tris = rebuild ? static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes)) : nullptr;
     if (rebuild && !saved_quad_tris)
         return nullptr;
@@ -565,14 +576,17 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
-    const block_ptr<int32_t[4]> adjacency(quad_adjacency(mesh, edge_index));
-    if (!adjacency)
+    // The caller's table holds while the quads and their edges stand as they came.
+    const bool given = adjacency && !moved && !rebuild;
+    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, edge_index));
+    const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
+    if (!quad_nbrs)
     {
         shvec_free(barriers);
         return nullptr;
     }
     cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
-                          adjacency.get()};
+                          quad_nbrs};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
@@ -603,7 +617,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     }
     const ex_inputs ex_in{mesh,           quad_class.data(), valence.get(), excluded_vertices,
                           excluded_faces, face_values,       table,         bezier_table,
-                          adjacency.get()};
+                          quad_nbrs};
     surface_output out;
     lib_array<uint8_t> covered;
     bool ok = covered.resize(size_t(nquad), 0);

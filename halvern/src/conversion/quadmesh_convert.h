@@ -31,12 +31,19 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
                                                       const int32_t* face_values, int32_t** surface_values);
 // The same for a mesh the caller has made or checked itself (tri_mesh_check
 // with CHECK_TRIANGLES | CHECK_QUAD_TABLES) and kept sound since: the walk
-// over the whole mesh is left out.
+// over the whole mesh is left out.  adjacency: the quad_adjacency table of
+// the mesh's quads as they stand, when the caller has it (a refinement
+// writes it from its sub-quads); read only while the quads need neither
+// rotating nor sorting and the edge table is current, else made afresh.
+// With it the caller vouches for the tables it made along with it (the
+// face-to-quad table, the vertex-face lists, an edge table without quad
+// diagonals): they are kept without being checked or rebuilt.
 iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_t* excluded_vertices,
                                                     const int32_t* excluded_faces, int32_t bigpatch_type,
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
-                                                    const int32_t* face_values, int32_t** surface_values);
+                                                    const int32_t* face_values, int32_t** surface_values,
+                                                    const int32_t (*adjacency)[4] = nullptr);
 
 // The same conversion with bigpatch type 0, handed out as polynomial patches:
 // an hvec of patch records (three coefficient nets x, y, z over [0, 1]^2,

@@ -166,6 +166,48 @@ int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index
     return edges.find(c[i], c[(i + 1) % k]);
 }
 
+// The sub-quads of each old vertex, the corner they start at: corner c's
+// run holds sub-quad_of[start[c]] up to sub-quad_of[start[c + 1]], in
+// creation order, so by ascending face, one sub-quad per corner of each
+// face naming c.  The vertex rule reads a vertex's faces from its run, and
+// the triangles are placed run by run.
+//
+// Where sorted_triangles put the triangles: corner c's run of 2m triangles
+// (m sub-quads) starts at 2 start[c], the m triangles (c, F, E) first, then
+// the m triangles (c, E, F), the first triangles of their quads.  Sorted,
+// the quads follow their first triangles, so the quads of the earlier
+// corners, start[c] of them, come first.
+struct corner_runs
+{
+    lib_array<int32_t> start; // one more entry than there are old vertices
+    lib_array<int32_t> sub_quad_of;
+
+    bool build(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old)
+    {
+        const size_t nsub = quads.size();
+        // Every sub-quad takes one place of sub_quad_of.
+        if (!start.resize(size_t(nv_old) + 1, 0) || !sub_quad_of.resize_for_overwrite(nsub))
+            return false;
+        for (size_t j = 0; j < nsub; ++j)
+            ++start[size_t(quads[j][0]) + 1];
+        for (size_t v = 1; v < start.size(); ++v)
+            start[v] += start[v - 1];
+        lib_array<int32_t> fill;
+        if (!fill.assign(start.data(), size_t(nv_old)))
+            return false;
+        for (size_t j = 0; j < nsub; ++j)
+            sub_quad_of[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
+        return true;
+    }
+
+    // The place of sub-quad j among the sorted quads.
+    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
+                       size_t j) const
+    {
+        return final_index[2 * j] - start[size_t(quads[j][0]) + 1];
+    }
+};
+
 class step_builder
 {
 public:
@@ -175,9 +217,12 @@ public:
     {
     }
 
-    bool positions(double (*out)[3])
+    // After sub_quads: the vertex rule finds each vertex's faces in its run.
+    bool positions(double (*out)[3], const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs)
     {
         out_ = out;
+        quads_ = &quads;
+        runs_ = &runs;
         if (!index_creases())
             return false;
         face_points();
@@ -196,15 +241,15 @@ public:
         size_t corners = 4 * size_t(fs_.nquad) + 3 * size_t(fs_.nplain);
         for (int32_t g = 0; g < fs_.nngon; ++g)
             corners += shvec_size(m_->ngons[g]);
-        if (!quads.reserve(corners) || !quad_start.reserve(size_t(fs_.count()) + 1))
+        if (!quads.resize_for_overwrite(corners) || !quad_start.resize_for_overwrite(size_t(fs_.count()) + 1))
             return false;
+        size_t at = 0;
         for (int32_t f = 0; f < fs_.count(); ++f)
         {
-            if (!quad_start.push_back(int32_t(quads.size())))
-                return false;
+            quad_start[size_t(f)] = int32_t(at);
             int32_t k = 0;
             const int32_t* c = fs_.corners(m_, f, &k);
-            sides_.clear();
+            std::array<int32_t, 4>* q = &quads[at];
             for (int32_t i = 0; i < k; ++i)
             {
                 const int32_t e = side_edge(m_, fs_, edges_, f, c, k, i);
@@ -213,18 +258,14 @@ public:
                     print_warning("subdivide_mesh_once(): a side of face %d is not in the edge table\n", f);
                     return false;
                 }
-                if (!sides_.push_back(e))
-                    return false;
+                q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
             }
             for (int32_t i = 0; i < k; ++i)
-            {
-                const std::array<int32_t, 4> q = {c[i], int32_t(edge_base_ + sides_[size_t(i)]), face_base_ + f,
-                                                  int32_t(edge_base_ + sides_[size_t((i + k - 1) % k)])};
-                if (!quads.push_back(q))
-                    return false;
-            }
+                q[i][3] = q[(i + k - 1) % k][1];
+            at += size_t(k);
         }
-        return quad_start.push_back(int32_t(quads.size()));
+        quad_start[size_t(fs_.count())] = int32_t(at);
+        return true;
     }
 
 private:
@@ -297,33 +338,50 @@ private:
         }
     }
 
+    // Coordinate by coordinate: a block copy of three doubles is a call.
+    void set_point(int32_t v, const vec3& p)
+    {
+        out_[v][0] = p[0], out_[v][1] = p[1], out_[v][2] = p[2];
+    }
+
     bool in_corner_list(int32_t v) const
     {
         return corner_list_ && std::binary_search(corner_list_, corner_list_ + shvec_size(corner_list_), v);
     }
 
     // Catmull-Clark position of v from its faces and edges.
-    bool smooth_point(int32_t v, vec3& s)
+    // The faces naming v, ascending, each once: v's run holds a sub-quad per
+    // corner of them in face order, a face naming v twice giving two in a row.
+    template <class Visit>
+    size_t faces_at(int32_t v, Visit visit) const
     {
-        const int32_t* tris = m_->vert_faces[v];
-        const uint64_t nt = shvec_size(tris);
-        ids_.clear();
-        for (uint64_t i = 0; i < nt; ++i)
-            if (fs_.face_of[size_t(tris[i])] >= 0 && !ids_.push_back(fs_.face_of[size_t(tris[i])]))
-                return false;
-        std::sort(ids_.begin(), ids_.end());
-        const size_t n = size_t(std::unique(ids_.begin(), ids_.end()) - ids_.begin());
+        size_t n = 0;
+        int32_t last = -1;
+        for (int32_t r = runs_->start[size_t(v)]; r < runs_->start[size_t(v) + 1]; ++r)
+        {
+            const int32_t f = (*quads_)[size_t(runs_->sub_quad_of[size_t(r)])][2] - face_base_;
+            if (f != last)
+                visit(f), ++n;
+            last = f;
+        }
+        return n;
+    }
+
+    void smooth_point(int32_t v, vec3& s) const
+    {
+        const size_t n = faces_at(v, [](int32_t) {});
         const vec3 p = point(m_, v);
         s = p;
         if (n == 0)
-            return true;
+            return;
         vec3 q{}, r2{};
-        for (size_t i = 0; i < n; ++i)
-        {
-            const vec3 f = face_point(ids_[i]);
-            for (int j = 0; j < 3; ++j)
-                q[j] += f[j] / double(n);
-        }
+        faces_at(v,
+                 [&](int32_t f)
+                 {
+                     const vec3 fp = face_point(f);
+                     for (int j = 0; j < 3; ++j)
+                         q[j] += fp[j] / double(n);
+                 });
         const int32_t* nbrs = m_->vert_verts[v];
         for (size_t i = 0; i < nbr_edges_.size(); ++i)
             if (nbr_edges_[i] >= 0)
@@ -332,7 +390,6 @@ private:
         const double dn = double(n);
         for (int j = 0; j < 3; ++j)
             s[j] = ((dn - 3) * p[j] + q[j] + r2[j] / dn) / dn;
-        return true;
     }
 
     bool vertex_points()
@@ -341,7 +398,7 @@ private:
         {
             const int32_t* nbrs = m_->vert_verts ? m_->vert_verts[v] : nullptr;
             const uint64_t nn = shvec_size(nbrs);
-            std::copy_n(m_->verts[v], 3, out_[v]);
+            set_point(v, point(m_, v));
             if (nn == 0)
                 continue;
             bool boundary = false;
@@ -363,9 +420,8 @@ private:
             vec3 s{};
             if (!boundary && creased != 2)
             {
-                if (!smooth_point(v, s))
-                    return false;
-                std::copy_n(s.data(), 3, out_[v]);
+                smooth_point(v, s);
+                set_point(v, s);
                 continue;
             }
             // Crease rule: the two sharp edges at v.
@@ -396,12 +452,11 @@ private:
                 crease[j] = 0.75 * m_->verts[v][j] + 0.125 * (m_->verts[ends[0]][j] + m_->verts[ends[1]][j]);
             if (sigma < 1)
             {
-                if (!smooth_point(v, s))
-                    return false;
+                smooth_point(v, s);
                 for (int j = 0; j < 3; ++j)
                     crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
             }
-            std::copy_n(crease.data(), 3, out_[v]);
+            set_point(v, crease);
         }
         return true;
     }
@@ -411,29 +466,12 @@ private:
     const vertex_edge_index& edges_; // the old mesh's edges at each vertex
     const int32_t* corner_list_;
     double (*out_)[3] = nullptr;
+    const lib_array<std::array<int32_t, 4>>* quads_ = nullptr;
+    const corner_runs* runs_ = nullptr;
     int32_t face_base_;
     int64_t edge_base_;
     lib_array<const tri_mesh_crease*> crease_at_;
-    lib_array<int32_t> ids_;
     lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
-    lib_array<int32_t> sides_;     // edge of each side of the face at hand
-};
-
-// Where sorted_triangles put the triangles: corner c's run of 2m triangles
-// (m sub-quads) starts at 2 corner_start[c], the m triangles (c, F, E)
-// first, then the m triangles (c, E, F), the first triangles of their
-// quads.  Sorted, the quads follow their first triangles, so the quads of
-// the earlier corners, corner_start[c] of them, come first.
-struct triangle_order
-{
-    lib_array<int32_t> corner_start; // one more entry than there are old vertices
-
-    // The place of sub-quad j among the sorted quads.
-    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
-                       size_t j) const
-    {
-        return final_index[2 * j] - corner_start[size_t(quads[j][0]) + 1];
-    }
 };
 
 // The new mesh's edge table straight from the sub-quad structure, the same
@@ -517,7 +555,7 @@ public:
     // triangles' order (sorted_triangles).  0 built, 1 when a vertex has
     // more neighbours than the table allows (the general build then says
     // so), -1 when memory runs out.
-    int build(const lib_array<int32_t>& final_index, const triangle_order& placed)
+    int build(const lib_array<int32_t>& final_index, const corner_runs& placed)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -567,12 +605,23 @@ public:
             const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
             if (!order.resize_for_overwrite(size_t(k)))
                 return -1;
-            for (int32_t i = 0; i < k; ++i)
-                order[size_t(i)] = i;
-            // Side i of the face is E_i of its i-th sub-quad.
-            std::sort(order.begin(), order.end(),
-                      [&](int32_t x, int32_t y)
-                      { return quads_[size_t(first + x)][1] < quads_[size_t(first + y)][1]; });
+            // Side i of the face is E_i of its i-th sub-quad; the few sides
+            // of a quad or triangle sort in place.
+            const auto side_of = [&](int32_t i) { return quads_[size_t(first + i)][1]; };
+            if (k > 16)
+            {
+                for (int32_t i = 0; i < k; ++i)
+                    order[size_t(i)] = i;
+                std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return side_of(x) < side_of(y); });
+            }
+            else
+                for (int32_t i = 0; i < k; ++i)
+                {
+                    int32_t r = i;
+                    for (; r > 0 && side_of(order[size_t(r - 1)]) > side_of(i); --r)
+                        order[size_t(r)] = order[size_t(r - 1)];
+                    order[size_t(r)] = i;
+                }
             for (int32_t r = 0; r < k; ++r)
             {
                 const int32_t i = order[size_t(r)], key = part_b + first + r;
@@ -645,6 +694,33 @@ public:
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
+    }
+
+    // After build: per sorted quad, the quad across each side (-1 at the
+    // boundary), as quad_adjacency finds it.  Sub-quad (c, E_i, F, E_i-1)
+    // has sides c E_i and E_i F on its first triangle (c, E_i, F), F E_i-1
+    // and E_i-1 c on its second (c, F, E_i-1); across each lies the other
+    // triangle of the side's edge, a triangle of another sub-quad.  Null
+    // when memory runs out.
+    int32_t (*quad_neighbours(const lib_array<int32_t>& final_index, const corner_runs& placed) const)[4]
+    {
+        const size_t nsub = quads_.size();
+        auto table = static_cast<int32_t(*)[4]>(lib_malloc(nsub * sizeof(int32_t[4]) + 1));
+        if (!table)
+            return nullptr;
+        const auto across = [&](int32_t t, int side)
+        {
+            const int32_t* ef = out_->edge_faces[out_->face_edges[t][side]];
+            const int32_t other = ef[0] == t ? ef[1] : ef[0];
+            return other < 0 ? -1 : out_->face_quads[other][1];
+        };
+        for (size_t j = 0; j < nsub; ++j)
+        {
+            const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1];
+            int32_t* row = table[placed.quad_place(quads_, final_index, j)];
+            row[0] = across(p1, 0), row[1] = across(p1, 1), row[2] = across(p2, 1), row[3] = across(p2, 2);
+        }
+        return table;
     }
 
 private:
@@ -745,28 +821,14 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // corners, equal ones by creation index.  Every triangle starts at its
 // sub-quad's old corner, so the triangles of one corner form one run, and
 // only each short run is sorted.  final_index: each creation index's place.
-bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old, int32_t (*faces)[3],
-                      lib_array<int32_t>& final_index, triangle_order& order)
+bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
+                      int32_t (*faces)[3], lib_array<int32_t>& final_index)
 {
-    const size_t nsub = quads.size();
-    lib_array<int32_t>& start = order.corner_start;
-    lib_array<int32_t> by_corner;
-    // Every sub-quad takes one place of by_corner and gives final_index its
-    // two triangles' places.
-    if (!start.resize(size_t(nv_old) + 1, 0) || !by_corner.resize_for_overwrite(nsub) ||
-        !final_index.resize_for_overwrite(2 * nsub))
+    const lib_array<int32_t>& start = runs.start;
+    const lib_array<int32_t>& by_corner = runs.sub_quad_of;
+    // Every sub-quad gives final_index its two triangles' places.
+    if (!final_index.resize_for_overwrite(2 * quads.size()))
         return false;
-    for (size_t j = 0; j < nsub; ++j)
-        ++start[size_t(quads[j][0]) + 1];
-    for (size_t v = 1; v < start.size(); ++v)
-        start[v] += start[v - 1];
-    {
-        lib_array<int32_t> fill;
-        if (!fill.assign(start.data(), size_t(nv_old)))
-            return false;
-        for (size_t j = 0; j < nsub; ++j)
-            by_corner[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
-    }
     // (second corner, third corner, creation index) of one run: first the
     // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
     // before edge points.  The first half is in order already, faces being
@@ -806,12 +868,13 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv
 
 bool positions_finite(const tri_mesh* m)
 {
-    // |x| <= the largest double fails for infinities and NaN alike.
-    bool finite = true;
+    // x - x is 0 for every finite x and NaN for infinities and NaN, which
+    // the sum keeps.
+    double sum = 0;
     for (int32_t v = 0; v < m->numv; ++v)
         for (int k = 0; k < 3; ++k)
-            finite &= std::fabs(m->verts[v][k]) <= std::numeric_limits<double>::max();
-    return finite;
+            sum += m->verts[v][k] - m->verts[v][k];
+    return sum == 0;
 }
 
 } // namespace
@@ -858,7 +921,8 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 }
 
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
-                                              const int32_t* corners, int32_t** face_map, bool normals)
+                                              const int32_t* corners, int32_t** face_map, bool normals,
+                                              int32_t (**adjacency)[4])
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "subdivide_mesh_once_of_checked_mesh"));
@@ -866,6 +930,8 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         *out_faces = nullptr;
     if (face_map)
         *face_map = nullptr;
+    if (adjacency)
+        *adjacency = nullptr;
     if (mesh->numf == 0 || mesh->numv == 0)
         return nullptr;
     if (!mesh->edges || !mesh->edge_faces || !mesh->face_edges || !mesh->vert_verts || !mesh->vert_faces)
@@ -899,6 +965,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     };
     lib_array<std::array<int32_t, 4>> quads;
     lib_array<int32_t> quad_start;
+    corner_runs runs;
     {
         // The old mesh's edges at each vertex and the crease lookup serve
         // the sub-quads and the positions only; released after them, their
@@ -907,18 +974,17 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!edges.build(mesh))
             return nullptr;
         step_builder builder(mesh, fs, edges, corners);
-        if (!builder.sub_quads(quads, quad_start))
+        if (!builder.sub_quads(quads, quad_start) || !runs.build(quads, mesh->numv))
             return nullptr;
         const int64_t new_nf = 2 * int64_t(quads.size());
         if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
             return nullptr;
         out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
-        if (!out || !builder.positions(out->verts))
+        if (!out || !builder.positions(out->verts, quads, runs))
             return fail();
     }
     lib_array<int32_t> final_index;
-    triangle_order order;
-    if (!sorted_triangles(quads, mesh->numv, out->faces, final_index, order))
+    if (!sorted_triangles(quads, runs, mesh->numv, out->faces, final_index))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
@@ -954,7 +1020,10 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
         return fail();
     for (size_t j = 0; j < quads.size(); ++j)
-        std::copy(quads[j].begin(), quads[j].end(), out->quads[order.quad_place(quads, final_index, j)]);
+    {
+        int32_t* to = out->quads[runs.quad_place(quads, final_index, j)];
+        to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
+    }
     bool tie = false;
     for (size_t q = 1; q < quads.size(); ++q)
     {
@@ -985,7 +1054,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
                                            : tri_mesh_build_vertex_faces_sound(out);
     if (listed != 0)
         return fail();
-    const int built = structured ? direct.build(final_index, order) : 1;
+    const int built = structured ? direct.build(final_index, runs) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
@@ -993,6 +1062,10 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!normals && out->normals)
         std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
+        return fail();
+    // Only the structural build vouches for its quads' triangles and sides.
+    if (adjacency && structured && built == 0 && !tie &&
+        !(*adjacency = direct.quad_neighbours(final_index, runs)))
         return fail();
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
     return out;

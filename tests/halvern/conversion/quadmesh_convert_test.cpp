@@ -764,6 +764,50 @@ TEST(QuadmeshConvert, StaleVertexListsAreRebuilt)
     }
 }
 
+// A refinement hands its quad adjacency on: the conversion reads it while
+// the quads stand as the refinement left them, and looks the sides up
+// itself once it had to rotate or sort them.
+TEST(QuadmeshConvert, AHandedAdjacencyIsReadWhileTheQuadsStand)
+{
+    quadmesh_basis_setting basis;
+    const auto records_of = [](tri_mesh* m, const int32_t(*adjacency)[4])
+    {
+        conversion c;
+        c.list = convert_quadmesh_of_checked_mesh(m, nullptr, nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr,
+                                                  adjacency);
+        std::vector<double> out;
+        for (size_t k = 0; k < c.size(); ++k)
+        {
+            const iges_bspline_sfc& s = c[k];
+            out.insert(out.end(), {double(s.K1), double(s.K2), double(s.M1), double(s.M2)});
+            out.insert(out.end(), &s.ctrl[0][0], &s.ctrl[0][0] + 4 * size_t(s.K1 + 1) * size_t(s.K2 + 1));
+        }
+        return out;
+    };
+    const auto refined = [](int32_t(**adjacency)[4])
+    {
+        mesh_ptr cube = refined_cube(1);
+        return mesh_ptr(
+            subdivide_mesh_once_of_checked_mesh(cube.get(), nullptr, nullptr, nullptr, nullptr, false, adjacency));
+    };
+    int32_t(*handed)[4] = nullptr;
+    mesh_ptr plain = refined(nullptr), with = refined(&handed);
+    ASSERT_TRUE(plain && with && handed);
+    const std::vector<double> want = records_of(plain.get(), nullptr);
+    ASSERT_FALSE(want.empty());
+    EXPECT_EQ(records_of(with.get(), handed), want);
+
+    // A table that names no neighbour: read while the quads stand, so the
+    // records change; ignored once a quad had to be rotated back.
+    const auto nquad = size_t(hvec_size(with->quads));
+    std::vector<std::array<int32_t, 4>> none(nquad, {-1, -1, -1, -1});
+    mesh_ptr standing = refined(nullptr), rotated = refined(nullptr);
+    EXPECT_NE(records_of(standing.get(), reinterpret_cast<const int32_t(*)[4]>(none.data())), want);
+    std::rotate(rotated->quads[5], rotated->quads[5] + 1, rotated->quads[5] + 4);
+    EXPECT_EQ(records_of(rotated.get(), reinterpret_cast<const int32_t(*)[4]>(none.data())), want);
+    lib_free(handed);
+}
+
 namespace
 {
 int progress_calls = 0, cancel_at = 0;

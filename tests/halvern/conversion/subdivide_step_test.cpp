@@ -1,5 +1,6 @@
 #include "conversion/subdivide_step.h"
 #include "conversion/neighbour_prune.h"
+#include "conversion/quad_set_grid.h"
 
 #include "support/creased_mesh.h"
 #include "support/mesh_fingerprint.h"
@@ -386,6 +387,63 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
         EXPECT_EQ(step_result_of(twice.get()), c.second) << c.name;
         expect_general_edge_table(twice.get());
     }
+}
+
+// The quad adjacency the step hands out is the one the conversion would
+// look up side by side in the result; a step that cannot vouch for its
+// structure hands out none.
+TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
+{
+    const auto with_deleted = []
+    {
+        auto m = make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {2, 1, 0}},
+                                   {{0, 1, 2, 3}, {4, 5, 6}});
+        m->face_flags[2] = FACE_DELETED;
+        return m;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<mesh_ptr()> make;
+    } table[] = {
+        {"open grid", [] { return make_creased_mesh(grid_vertices(4, [](int, int) { return 0.0; }), grid_quads(4)); }},
+        {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }},
+        {"n-gon and triangle among quads",
+         []
+         {
+             return make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0},
+                                       {1, 2, 0.5}, {2, 2, 0}, {3, 1, 0}, {3, 0, 0}, {3, 2, 0}, {4, 1, 0}},
+                                      {{0, 1, 4, 5}, {1, 2, 10, 9, 3, 4}, {5, 4, 7, 6}, {4, 3, 8, 7}, {3, 9, 11, 8},
+                                       {9, 12, 11}});
+         }},
+        {"hub of 24 quads", [] { return hub_fan(24); }},
+        {"deleted triangle apart", with_deleted},
+    };
+    for (const auto& c : table)
+    {
+        mesh_ptr m = c.make();
+        ASSERT_TRUE(m) << c.name;
+        int32_t(*handed)[4] = nullptr;
+        mesh_ptr r(subdivide_mesh_once_of_checked_mesh(m.get(), nullptr, nullptr, nullptr, nullptr, true, &handed));
+        ASSERT_TRUE(r) << c.name;
+        ASSERT_TRUE(handed) << c.name;
+        int32_t(*looked_up)[4] = quad_adjacency(r.get());
+        ASSERT_TRUE(looked_up) << c.name;
+        const auto nquad = int32_t(hvec_size(r->quads));
+        for (int32_t q = 0; q < nquad; ++q)
+            for (int s = 0; s < 4; ++s)
+                EXPECT_EQ(handed[q][s], looked_up[q][s]) << c.name << ": quad " << q << " side " << s;
+        lib_free(handed);
+        lib_free(looked_up);
+    }
+
+    // Triangles naming a corner twice go through the general builds.
+    auto repeated = make_creased_mesh({{1.5, 2.5, 0}, {1, 3.5, 3.5}, {1, 3.5, 3.5}}, {{0, 0, 1}, {0, 0, 2}});
+    ASSERT_TRUE(repeated);
+    int32_t(*handed)[4] = nullptr;
+    mesh_ptr r(subdivide_mesh_once_of_checked_mesh(repeated.get(), nullptr, nullptr, nullptr, nullptr, true, &handed));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(handed, nullptr);
 }
 
 TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)
