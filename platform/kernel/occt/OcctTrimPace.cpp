@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -222,8 +221,10 @@ std::vector<Joint> EdgeKnotsAndTraceCorners(const EdgeCurve& edge, const Surface
 }
 
 // The parameter of the edge's curve nearest the point, by Newton steps from a guess, kept between
-// `low` and the edge's end; nothing when the steps do not settle.
-std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low)
+// `low` and the edge's end; nothing when the steps do not settle. The edge's curve is evaluated through its
+// adaptor, which keeps the polynomial of the last span it met: the steps mostly stay in one.
+std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const GeomAdaptor_Curve& curve, const gp_Pnt& point,
+                                   double guess, double low)
 {
     double t = std::clamp(guess, low, edge.last);
     const double settled = (edge.last - edge.first) * 1e-13;
@@ -231,7 +232,7 @@ std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const gp_Pnt& point, d
     {
         gp_Pnt p;
         gp_Vec d1, d2;
-        edge.curve->D2(t, p, d1, d2);
+        curve.D2(t, p, d1, d2);
         p.Transform(edge.placement);
         d1.Transform(edge.placement);
         d2.Transform(edge.placement);
@@ -267,7 +268,8 @@ bool BehindCorner(const EdgeCurve& edge, const gp_Pnt& point, double t, double l
 
 // The parameter of the edge's curve nearest the point between `low` and the edge's end, by Newton steps from
 // the nearest of points spread over that stretch.
-std::optional<double> SearchedOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double low)
+std::optional<double> SearchedOnEdge(const EdgeCurve& edge, const GeomAdaptor_Curve& curve, const gp_Pnt& point,
+                                     double low)
 {
     double best = low, nearest = edge.Value(low).SquareDistance(point);
     for (int i = 1; i <= c_PaceSearchPoints; ++i)
@@ -277,7 +279,7 @@ std::optional<double> SearchedOnEdge(const EdgeCurve& edge, const gp_Pnt& point,
         if (d < nearest)
             nearest = d, best = s;
     }
-    return NewtonOnEdge(edge, point, best, low);
+    return NewtonOnEdge(edge, curve, point, best, low);
 }
 
 // The parameter of the edge's curve nearest the point between `low` and the edge's end: Newton steps from
@@ -287,18 +289,18 @@ std::optional<double> SearchedOnEdge(const EdgeCurve& edge, const gp_Pnt& point,
 // trace's middle whose guess lies in another bend of the edge), the steps from the spread points are taken
 // where they come nearer. Where they settle at a corner the point lies behind, steps from `low` find the
 // nearer point before it.
-std::optional<double> NearestOnEdge(const EdgeCurve& edge, const gp_Pnt& point, double guess, double low,
-                                    double far = Precision::Infinite())
+std::optional<double> NearestOnEdge(const EdgeCurve& edge, const GeomAdaptor_Curve& curve, const gp_Pnt& point,
+                                    double guess, double low, double far = Precision::Infinite())
 {
-    std::optional<double> t = NewtonOnEdge(edge, point, guess, low);
+    std::optional<double> t = NewtonOnEdge(edge, curve, point, guess, low);
     if (!t)
-        t = SearchedOnEdge(edge, point, low);
+        t = SearchedOnEdge(edge, curve, point, low);
     else if (edge.Value(*t).Distance(point) > far)
-        if (const std::optional<double> searched = SearchedOnEdge(edge, point, low);
+        if (const std::optional<double> searched = SearchedOnEdge(edge, curve, point, low);
             searched && edge.Value(*searched).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
             t = searched;
     if (t && BehindCorner(edge, point, *t, low))
-        if (const std::optional<double> before = NewtonOnEdge(edge, point, low, low);
+        if (const std::optional<double> before = NewtonOnEdge(edge, curve, point, low, low);
             before && edge.Value(*before).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
             t = before;
     return t;
@@ -312,7 +314,8 @@ class Samples
 public:
     // `far`: how far off the edge a trace point may lie for it still to be paced (NearestOnEdge's `far`).
     Samples(const EdgeCurve& edge, const SurfaceTrace& trace, double far)
-        : edge(edge), trace(trace), m_far(far), m_edgeCurve(edge.curve), m_surface(trace.surface)
+        : edge(edge), trace(trace), m_far(far), m_edgeCurve(edge.curve), m_traceCurve(trace.curve),
+          m_surface(trace.surface)
     {
     }
 
@@ -328,22 +331,29 @@ public:
             at->second = m_edgeCurve.Value(t).Transformed(edge.placement);
         return at->second;
     }
-    // The edge's parameter nearest the trace's point at s (NearestOnEdge from the guess, above `low`): a
-    // round places its points from the same guesses as the round before up to the first point it added.
+    // The edge's parameter nearest the trace's point at s (NearestOnEdge from the guess, above `low`). One
+    // found for s before, from another guess above a bound no higher than `low`, is the nearest above `low`
+    // too where it lies above it: a round places again only the points it added and those its new points
+    // passed.
     std::optional<double> NearestOnEdge(double s, double guess, double low)
     {
-        const auto [at, added] = m_nearest.try_emplace({s, guess, low});
-        if (added)
-            at->second = ::NearestOnEdge(edge, TraceValue(s), guess, low, m_far);
-        return at->second;
+        const auto [at, added] = m_nearest.try_emplace(s);
+        auto& [found, above] = at->second;
+        if (added || !found || !(above <= low && *found > low))
+        {
+            found = ::NearestOnEdge(edge, m_edgeCurve, TraceValue(s), guess, low, m_far);
+            above = low;
+        }
+        return found;
     }
-    // The trace's point in its parameter plane at s.
+    // The trace's point in its parameter plane at s, as the trace gives it: the cubic passes through it, and
+    // so through the trace's very ends and corners.
     gp_Pnt2d TraceUV(double s) { return OnTrace(s).first; }
     // The trace's point in space at s, as SurfaceTrace::Value gives it.
     gp_Pnt TraceValue(double s) { return OnTrace(s).second; }
     // The trace's point in space at s and its derivative there, both placed, for comparisons: evaluated
-    // through the surface's adaptor, which keeps the polynomial of the last span it met, as a cubic's points
-    // compared along the edge come in order.
+    // through the trace's and the surface's adaptors, which keep the polynomial of the last span they met, as
+    // a cubic's points compared along the edge come in order.
     std::pair<gp_Pnt, gp_Vec> TraceValueAndTangent(double s)
     {
         const auto [at, added] = m_tangents.try_emplace(s);
@@ -351,7 +361,7 @@ public:
         {
             gp_Pnt2d uv;
             gp_Vec2d duv;
-            trace.curve->D1(s, uv, duv);
+            m_traceCurve.D1(s, uv, duv);
             gp_Pnt q;
             gp_Vec du, dv;
             m_surface.D1(uv.X(), uv.Y(), q, du, dv);
@@ -363,6 +373,16 @@ public:
     gp_Pnt SurfaceValue(const gp_Pnt2d& uv) const
     {
         return m_surface.Value(uv.X(), uv.Y()).Transformed(trace.placement);
+    }
+    // How far in space the surface moves at most for a step of one in its parameter plane at the trace's
+    // point at s, through the surface's adaptor as the placed points come in order.
+    double Stretch(double s)
+    {
+        const gp_Pnt2d uv = TraceUV(s);
+        gp_Pnt p;
+        gp_Vec du, dv;
+        m_surface.D1(uv.X(), uv.Y(), p, du, dv);
+        return du.Magnitude() + dv.Magnitude();
     }
 
 private:
@@ -379,11 +399,13 @@ private:
 
     const double m_far;
     GeomAdaptor_Curve m_edgeCurve;
+    Geom2dAdaptor_Curve m_traceCurve;
     GeomAdaptor_Surface m_surface;
     std::unordered_map<double, gp_Pnt> m_edge;
     std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
     std::unordered_map<double, std::pair<gp_Pnt, gp_Vec>> m_tangents;
-    std::map<std::array<double, 3>, std::optional<double>> m_nearest;
+    // For each parameter of the trace, the edge's nearest parameter and the bound it was found above.
+    std::unordered_map<double, std::pair<std::optional<double>, double>> m_nearest;
 };
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
@@ -605,13 +627,20 @@ bool AnyOff(const std::vector<bool>& off)
 
 // The cubic with the knots it can do without: each removal moves it by at most `moving` in the
 // parameter plane, and the result keeps to the limits at every placed point and between them, or the
-// cubic stays as it was. Fewer knots make every later check and split of the face cheaper.
+// cubic stays as it was. Fewer knots make every later check and split of the face cheaper. Only knots at the
+// first points placed (`starting`, along the trace) are tried: one at a point a halving added moves the cubic
+// about as far as it lay off the stretch halved, beyond its limits and so beyond `moving`.
 Handle(Geom2d_BSplineCurve) Thinned(const Handle(Geom2d_BSplineCurve) & paced, Samples& samples,
-                                    const Placement& placed, const Limits& limits, double moving)
+                                    const Placement& placed, const Limits& limits, double moving,
+                                    const std::vector<double>& starting)
 {
     const Handle(Geom2d_BSplineCurve) thinned = Handle(Geom2d_BSplineCurve)::DownCast(paced->Copy());
+    // The cubic's knots are at the placed points' parameters on the edge, one at each.
+    if (thinned->NbKnots() != static_cast<int>(placed.at.size()))
+        return paced;
     for (int i = thinned->LastUKnotIndex() - 1; i > thinned->FirstUKnotIndex(); --i)
-        thinned->RemoveKnot(i, 0, moving);
+        if (std::binary_search(starting.begin(), starting.end(), placed.along[static_cast<std::size_t>(i - 1)]))
+            thinned->RemoveKnot(i, 0, moving);
     if (thinned->NbKnots() == paced->NbKnots())
         return paced;
     const std::vector<double>& s = placed.along;
@@ -628,13 +657,7 @@ double LargestStretch(Samples& samples, const Placement& placed)
 {
     double largest = 0;
     for (const double s : placed.along)
-    {
-        const gp_Pnt2d uv = samples.TraceUV(s);
-        gp_Pnt p;
-        gp_Vec du, dv;
-        samples.trace.surface->D1(uv.X(), uv.Y(), p, du, dv);
-        largest = std::max(largest, du.Magnitude() + dv.Magnitude());
-    }
+        largest = std::max(largest, samples.Stretch(s));
     return largest;
 }
 
@@ -644,7 +667,8 @@ double LargestStretch(Samples& samples, const Placement& placed)
 std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double tolerance, double allowed, double loosest,
                                                const std::vector<Joint>& joints)
 {
-    std::vector<double> along = StartingParameters(samples.edge, samples.trace, joints);
+    const std::vector<double> starting = StartingParameters(samples.edge, samples.trace, joints);
+    std::vector<double> along = starting;
     for (int round = 0; round <= c_PaceRefinements; ++round)
     {
         const std::optional<Placement> placed = Place(samples, along);
@@ -672,7 +696,7 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double toleranc
             if (!(stretch > 0))
                 return Handle(Geom2d_Curve)(paced);
             return Handle(Geom2d_Curve)(
-                Thinned(paced, samples, *placed, limits, c_ThinningShare * limits.onPath / stretch));
+                Thinned(paced, samples, *placed, limits, c_ThinningShare * limits.onPath / stretch, starting));
         }
         along.clear();
         for (std::size_t i = 0; i < off.size(); ++i)
@@ -748,10 +772,11 @@ double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace)
     double largest = 0;
     try
     {
+        const GeomAdaptor_Curve curve(edge.curve);
         for (const double s : at)
         {
             const gp_Pnt point = trace.Value(s);
-            const std::optional<double> t = NearestOnEdge(edge, point, s, edge.first);
+            const std::optional<double> t = NearestOnEdge(edge, curve, point, s, edge.first);
             largest = std::max(largest, t ? edge.Value(*t).Distance(point) : Precision::Infinite());
         }
     }

@@ -289,6 +289,28 @@ TEST(SameParameter, TrimsAtAnotherPaceKeepTheirPathsAndTheEdgesTolerance)
     }
 }
 
+// A straight trim at another pace than its straight edge's is paced onto the edge's own line, which one span
+// holds: the knots at the first points placed are spare and removed, whether the trim's pace changes smoothly
+// or jumps at a knot.
+TEST(SameParameter, TrimsThatOneSpanPacesKeepOneSpan)
+{
+    const Handle(Geom2d_Curve) trims[] = {
+        RushingCubic(),
+        Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0), gp_Pnt2d(1, 0)}),
+    };
+    for (const Handle(Geom2d_Curve) & trim : trims)
+    {
+        SCOPED_TRACE(trim == trims[0] ? "a cubic rushing ahead" : "a polyline whose pace jumps");
+        const Fixture f = EdgeWithTrim(trim);
+        ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
+        double first = 0, last = 0;
+        const auto after =
+            Handle(Geom2d_BSplineCurve)::DownCast(BRep_Tool::CurveOnSurface(f.edge, f.face, first, last));
+        ASSERT_FALSE(after.IsNull());
+        EXPECT_EQ(after->NbKnots(), 2);
+    }
+}
+
 // An edge between two faces, one trim on its path at its pace, the other on its path at another pace: only the
 // other is paced, whichever the edge holds first; the one that agrees keeps its very curve.
 TEST(SameParameter, OnlyTheTrimAtAnotherPaceIsPacedOfAnEdgesTwo)
