@@ -1,7 +1,8 @@
 // A wire shown free of crossings with fewer trim intersections than OCCT's checker makes must be one the
 // checker finds free too, and a wire whose edges cross, or whose one trim crosses itself, is never shown free:
 // crossings inside the first, last and a middle span of a trim of many spans, whose whole box holds the wire's
-// other edges, and a curve crossing back over the straight neighbour it leaves at their shared vertex. A trim told apart from itself without its intersection must be one whose intersection with itself
+// other edges, and a curve crossing back over the straight or curved neighbour it leaves at their shared vertex.
+// A trim told apart from itself without its intersection must be one whose intersection with itself
 // finds nothing, and one that loops or meets itself is never told apart.
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -154,6 +155,20 @@ TEST(WireSelfCrossing, IsShownFreeOnlyWhereTheCheckerFindsNoCrossing)
                      FaceOf({SplineEdge({gp_Pnt2d(0, 0), gp_Pnt2d(3, 2), gp_Pnt2d(2, -1), gp_Pnt2d(-1, -2),
                                          gp_Pnt2d(-2, -3)})},
                             {gp_Pnt(-2, -3, 0), gp_Pnt(-2, -6, 0), gp_Pnt(4, -6, 0), gp_Pnt(0, -4, 0),
+                             gp_Pnt(0, 0, 0)}),
+                     false});
+    // Two curves meeting at a corner, clear of each other but there, and the second leaving the corner the same
+    // way but curling back across the first.
+    const std::vector<gp_Pnt2d> rising = {gp_Pnt2d(0, 0), gp_Pnt2d(1, 3), gp_Pnt2d(3, 4.5), gp_Pnt2d(5, 5)};
+    cases.push_back({"two curves meeting at a corner",
+                     FaceOf({SplineEdge(rising),
+                             SplineEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 3), gp_Pnt2d(8, 1), gp_Pnt2d(10, 0)})},
+                            {gp_Pnt(10, 0, 0), gp_Pnt(10, -4, 0), gp_Pnt(0, -4, 0), gp_Pnt(0, 0, 0)}),
+                     true});
+    cases.push_back({"a curve curling back across the curve it meets at a corner",
+                     FaceOf({SplineEdge(rising), SplineEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 3), gp_Pnt2d(5, 1),
+                                                             gp_Pnt2d(2, 2), gp_Pnt2d(0, 4)})},
+                            {gp_Pnt(0, 4, 0), gp_Pnt(-3, 4, 0), gp_Pnt(-3, -2, 0), gp_Pnt(0, -2, 0),
                              gp_Pnt(0, 0, 0)}),
                      false});
     for (const Case& each : cases)
