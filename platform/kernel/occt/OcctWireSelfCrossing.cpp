@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctMeetingJudgement.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctTrimSpans.h"
 
@@ -109,8 +110,8 @@ const double c_LeastTurn = std::asin(c_LeastSine);
 constexpr double c_EndGap = 1e-13;
 
 // Points whose hull holds the trim, the first at its end within c_EndGap of `end`, where the trim's domain
-// begins or ends there: a line's two ends, or the poles of a trim that runs over its whole polynomial or rational
-// curve (a B-spline, not periodic, or a Bezier curve); empty otherwise.
+// begins or ends there: the poles of a trim that runs over its whole polynomial or rational curve (a B-spline,
+// not periodic, or a Bezier curve); empty otherwise.
 std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
 {
     const IntRes2d_Domain& domain = trim.domain;
@@ -118,9 +119,6 @@ std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
     const bool atLast = domain.LastPoint().Distance(end) <= c_EndGap;
     if (!atFirst && !atLast)
         return {};
-    if (trim.type == GeomAbs_Line)
-        return atFirst ? std::vector<gp_Pnt2d>{domain.FirstPoint(), domain.LastPoint()}
-                       : std::vector<gp_Pnt2d>{domain.LastPoint(), domain.FirstPoint()};
     if (trim.type != GeomAbs_BSplineCurve && trim.type != GeomAbs_BezierCurve)
         return {};
     const Geom2dAdaptor_Curve adaptor(trim.curve);
@@ -158,11 +156,16 @@ std::optional<Cone> ConeFrom(const Trim& trim, const gp_Pnt2d& end)
     const IntRes2d_Domain& domain = trim.domain;
     if (trim.type == GeomAbs_Line)
     {
+        // The domain's ends are the trim's ends but where the trim is made from its edge's vertices, as on a
+        // plane, whose points need not lie on it.
+        const Geom2dAdaptor_Curve line(trim.curve);
         const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
         if ((!atFirst && !(domain.LastPoint().Distance(end) <= c_EndGap)) ||
-            !(domain.FirstPoint().SquareDistance(domain.LastPoint()) > 0))
+            !(domain.FirstPoint().SquareDistance(domain.LastPoint()) > 0) ||
+            !(line.Value(domain.FirstParameter()).Distance(domain.FirstPoint()) <= c_EndGap) ||
+            !(line.Value(domain.LastParameter()).Distance(domain.LastPoint()) <= c_EndGap))
             return std::nullopt;
-        gp_Dir2d direction = Geom2dAdaptor_Curve(trim.curve).Line().Direction();
+        gp_Dir2d direction = line.Line().Direction();
         if (!atFirst)
             direction.Reverse();
         return Cone{std::atan2(direction.Y(), direction.X()), 0};
@@ -265,6 +268,6 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
                const Geom2dAdaptor_Curve second(b.curve);
                intersection.Perform(first, a.domain, second, b.domain, c_IntersectionTolerance,
                                     c_IntersectionTolerance);
-               return NothingToJudge(intersection, true);
+               return NothingToJudge(intersection, true) || CheckerAcceptsMeeting(intersection, a.edge, a.type, b.edge, b.type);
            }) == count;
 }

@@ -15,8 +15,10 @@
 
 // True only where the checker's step finds no fault: every trim there, each intersection of a trim with itself
 // and of two trims made as the checker makes it, and none of them finding a point inside a trim or a bounded
-// overlap. False where that cannot be told without the checker's own judgement of what was found (a crossing
-// near a shared vertex may be within its tolerance), or where a trim is missing: the checker's step tells then.
+// overlap but where two edges meet at a vertex they share as the checker tells it at once
+// (occt/OcctMeetingJudgement). False where that cannot be told without the checker's further judgement of what
+// was found (how far the edges stray from the line to the vertex), or where a trim is missing: the checker's
+// step tells then.
 // The wire is `wire` as the checker's record holds it, `face` the face it is checked in. The intersections
 // spread over `threads` threads (the calling thread included); the answer does not depend on them. OCCT's
 // exceptions pass to the caller.
