@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctMeetingJudgement.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctTrimSpans.h"
 
@@ -21,6 +22,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Dir2d.hxx>
+#include <gp_Lin2d.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +71,10 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
     BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
     trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
-    // A line never comes back to itself: its intersection with itself, a conic's, is not even sought.
-    trim.apartFromItself = trim.type == GeomAbs_Line || CannotMeetItself(adaptor, from, to, trim.spans);
+    // The intersection of a line or a conic with itself seeks nothing and finds nothing.
+    const bool conic = trim.type == GeomAbs_Line || trim.type == GeomAbs_Circle || trim.type == GeomAbs_Ellipse ||
+                       trim.type == GeomAbs_Hyperbola || trim.type == GeomAbs_Parabola;
+    trim.apartFromItself = conic || CannotMeetItself(adaptor, from, to, trim.spans);
     return trim;
 }
 
@@ -94,25 +100,25 @@ bool NothingToJudge(const Geom2dInt_GInter& intersection, bool overlaps)
     return true;
 }
 
-// The least sine, against the line, of the direction from the shared point to each other pole of the curve it
-// shares with a line: the curve keeps that far from the line the further it goes from the point.
+// The least sine of the turn from a direction in which one of two trims leaves the end they share to one in which
+// the other does: a point of either keeps that far from the other trim, taken to its distance from the end.
 constexpr double c_LeastSine = 0.01;
+const double c_LeastTurn = std::asin(c_LeastSine);
 // How far apart the ends of the two trims may lie at the vertex they share (each end of a trim is its own
 // curve's point there), and a curve's end pole from its end point by the rounding of its evaluation: together,
 // taken c_LeastSine to one, well within the intersection's tolerance.
 constexpr double c_EndGap = 1e-13;
 
 // Points whose hull holds the trim, the first at its end within c_EndGap of `end`, where the trim's domain
-// begins or ends there: a line's two ends, or the poles of a trim that runs over its whole polynomial or rational
-// curve (a B-spline, not periodic, or a Bezier curve); empty otherwise.
+// begins or ends there: the poles of a trim that runs over its whole polynomial or rational curve (a B-spline,
+// not periodic, or a Bezier curve); empty otherwise.
 std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
 {
     const IntRes2d_Domain& domain = trim.domain;
     const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
     const bool atLast = domain.LastPoint().Distance(end) <= c_EndGap;
-    if (trim.type == GeomAbs_Line && (atFirst || atLast))
-        return atFirst ? std::vector<gp_Pnt2d>{domain.FirstPoint(), domain.LastPoint()}
-                       : std::vector<gp_Pnt2d>{domain.LastPoint(), domain.FirstPoint()};
+    if (!atFirst && !atLast)
+        return {};
     if (trim.type != GeomAbs_BSplineCurve && trim.type != GeomAbs_BezierCurve)
         return {};
     const Geom2dAdaptor_Curve adaptor(trim.curve);
@@ -136,36 +142,80 @@ std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
     return {};
 }
 
-// Whether a line's trim and a neighbour's that begins or ends at one of the line's ends meet nowhere else, nor
-// come within the checker's intersection tolerance of each other away from there: the points whose hull holds
-// the neighbour, but its first (at the shared end, but for the gap and rounding), lie all on one side of the
-// line, each seen from the line's end at least c_LeastSine off it, so that the neighbour keeps from the line
-// by that sine of its distance from the end. The checker's intersection of the two can then find only the
-// point where they meet there, within its tolerance of an end of both trims.
-bool MeetOnlyAtTheirSharedEnd(const Trim& line, const Trim& other)
+// The directions in which a trim leaves an end, anticlockwise from `from` over `span`, less than a half turn.
+struct Cone
 {
-    if (line.type != GeomAbs_Line ||
-        (other.type != GeomAbs_Line && other.type != GeomAbs_BSplineCurve && other.type != GeomAbs_BezierCurve) ||
-        !line.domain.HasFirstPoint() || !line.domain.HasLastPoint() || !other.domain.HasFirstPoint() ||
-        !other.domain.HasLastPoint())
-        return false;
-    const Geom2dAdaptor_Curve adaptor(line.curve);
-    const gp_Vec2d direction(adaptor.Line().Direction());
-    for (const gp_Pnt2d& end : {line.domain.FirstPoint(), line.domain.LastPoint()})
+    double from = 0, span = 0;
+};
+
+// The directions from `end` to the points whose hull holds the trim, but the first (at `end`, but for the gap and
+// rounding): the trim lies within them. A line leaves in its own direction. Nothing where there are no such
+// points (an arc among them) or one of them lies at `end`.
+std::optional<Cone> ConeFrom(const Trim& trim, const gp_Pnt2d& end)
+{
+    const IntRes2d_Domain& domain = trim.domain;
+    if (trim.type == GeomAbs_Line)
     {
-        const std::vector<gp_Pnt2d> poles = HullFrom(other, end);
-        bool clear = poles.size() >= 2;
-        int side = 0;
-        for (std::size_t k = 1; k < poles.size() && clear; ++k)
-        {
-            const gp_Vec2d toPole(end, poles[k]);
-            const double length = toPole.Magnitude();
-            const double sine = length > 0 ? direction.Crossed(toPole) / length : 0;
-            const int poleSide = sine > 0 ? 1 : -1;
-            clear = std::abs(sine) >= c_LeastSine && (side == 0 || side == poleSide);
-            side = poleSide;
-        }
-        if (clear)
+        // The domain's ends are the trim's ends but where the trim is made from its edge's vertices, as on a
+        // plane, whose points need not lie on it.
+        const Geom2dAdaptor_Curve line(trim.curve);
+        const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
+        if ((!atFirst && !(domain.LastPoint().Distance(end) <= c_EndGap)) ||
+            !(domain.FirstPoint().SquareDistance(domain.LastPoint()) > 0) ||
+            !(line.Value(domain.FirstParameter()).Distance(domain.FirstPoint()) <= c_EndGap) ||
+            !(line.Value(domain.LastParameter()).Distance(domain.LastPoint()) <= c_EndGap))
+            return std::nullopt;
+        gp_Dir2d direction = line.Line().Direction();
+        if (!atFirst)
+            direction.Reverse();
+        return Cone{std::atan2(direction.Y(), direction.X()), 0};
+    }
+    const std::vector<gp_Pnt2d> hull = HullFrom(trim, end);
+    if (hull.size() < 2)
+        return std::nullopt;
+    const gp_Vec2d reference(end, hull[1]);
+    if (!(reference.SquareMagnitude() > 0))
+        return std::nullopt;
+    double low = 0, high = 0;
+    for (std::size_t k = 2; k < hull.size(); ++k)
+    {
+        const gp_Vec2d toPoint(end, hull[k]);
+        if (!(toPoint.SquareMagnitude() > 0))
+            return std::nullopt;
+        const double turn = std::atan2(reference.Crossed(toPoint), reference.Dot(toPoint));
+        low = std::min(low, turn);
+        high = std::max(high, turn);
+    }
+    if (!(high - low < M_PI))
+        return std::nullopt;
+    return Cone{std::atan2(reference.Y(), reference.X()) + low, high - low};
+}
+
+// Whether two trims, one of which begins or ends where the other does, meet nowhere else, nor come within the
+// checker's intersection tolerance of each other away from there: seen from that end, each direction in which
+// one leaves turns from each in which the other leaves, all the same way, by a sine of at least c_LeastSine, so
+// that a point of either keeps from the other trim by that sine of its distance from the end. A line and a
+// curve leaving its end at an angle are such a pair, and so are two curves meeting at a corner. The checker's
+// intersection of the two can then find only the point where they meet there, within its tolerance of an end
+// of both trims. Neighbours running on in line with each other (a turn of nearly a half turn) are left to it,
+// and so are arcs: the closed-form intersection of two conics may give their meeting at a corner as a short
+// overlap, which the checker judges.
+bool MeetOnlyAtTheirSharedEnd(const Trim& first, const Trim& second)
+{
+    if (!first.domain.HasFirstPoint() || !first.domain.HasLastPoint() || !second.domain.HasFirstPoint() ||
+        !second.domain.HasLastPoint())
+        return false;
+    for (const gp_Pnt2d& end : {first.domain.FirstPoint(), first.domain.LastPoint()})
+    {
+        const std::optional<Cone> one = ConeFrom(first, end), other = ConeFrom(second, end);
+        if (!one || !other)
+            continue;
+        // The turns from the first's directions to the second's, anticlockwise, as one interval.
+        double low = other->from - (one->from + one->span);
+        low -= 2 * M_PI * std::floor(low / (2 * M_PI));
+        const double high = low + one->span + other->span;
+        if ((low >= c_LeastTurn && high <= M_PI - c_LeastTurn) ||
+            (low >= M_PI + c_LeastTurn && high <= 2 * M_PI - c_LeastTurn))
             return true;
     }
     return false;
@@ -192,8 +242,7 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
         trims.push_back(std::move(*trim));
     }
     // Each trim with itself where it could come back to itself, then the pairs the checker intersects whose span
-    // boxes meet, but for a line and a neighbour (a curve or another line) shown to meet it only at their shared
-    // end.
+    // boxes meet, but for neighbours (lines and curves) shown to meet only at their shared end.
     std::vector<std::pair<std::size_t, std::size_t>> tasks;
     for (std::size_t i = 0; i < trims.size(); ++i)
         if (!trims[i].apartFromItself)
@@ -201,8 +250,7 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
     for (std::size_t i = 0; i < trims.size(); ++i)
         for (std::size_t j = i + 1; j < trims.size(); ++j)
             if (!trims[i].box.IsOut(trims[j].box) && !trims[i].edge.IsSame(trims[j].edge) &&
-                trims[i].spans.Meet(trims[j].spans) && !MeetOnlyAtTheirSharedEnd(trims[i], trims[j]) &&
-                !MeetOnlyAtTheirSharedEnd(trims[j], trims[i]))
+                trims[i].spans.Meet(trims[j].spans) && !MeetOnlyAtTheirSharedEnd(trims[i], trims[j]))
                 tasks.emplace_back(i, j);
     const IwScopedThreadParallelism parallelism(threads);
     const int count = static_cast<int>(tasks.size());
@@ -220,6 +268,6 @@ bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int 
                const Geom2dAdaptor_Curve second(b.curve);
                intersection.Perform(first, a.domain, second, b.domain, c_IntersectionTolerance,
                                     c_IntersectionTolerance);
-               return NothingToJudge(intersection, true);
+               return NothingToJudge(intersection, true) || CheckerAcceptsMeeting(intersection, a.edge, a.type, b.edge, b.type);
            }) == count;
 }

@@ -4,18 +4,21 @@
 // finding no fault). The checker intersects each trim with itself and every two trims whose boxes meet, and
 // a box of a whole trim holds much of the parameter plane: a long curved edge's box meets those of edges far
 // from it, and each such pair is a costly curve intersection that finds nothing. Here a pair is intersected only
-// where boxes of the trims' spans meet too, and a trim with itself only where its spans cannot show that it never
-// comes back to itself (occt/OcctTrimSpans). Neighbours whose span boxes meet at their shared vertex are mostly a
-// straight trim and a curve leaving it at an angle: where the curve's poles show it clear of the line but at that
-// point, they are not intersected either. Only kernel sources include this.
+// where boxes of the trims' spans meet too, and a trim with itself only where it is no line or conic (whose
+// intersection with itself seeks nothing) and its spans cannot show that it never comes back to itself
+// (occt/OcctTrimSpans). Neighbours whose span boxes meet at their shared vertex mostly leave it at an angle, a
+// straight trim and a curve or two curves: where their poles show them clear of each other but at that point,
+// they are not intersected either. Only kernel sources include this.
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 
 // True only where the checker's step finds no fault: every trim there, each intersection of a trim with itself
 // and of two trims made as the checker makes it, and none of them finding a point inside a trim or a bounded
-// overlap. False where that cannot be told without the checker's own judgement of what was found (a crossing
-// near a shared vertex may be within its tolerance), or where a trim is missing: the checker's step tells then.
+// overlap but where two edges meet at a vertex they share as the checker tells it at once
+// (occt/OcctMeetingJudgement). False where that cannot be told without the checker's further judgement of what
+// was found (how far the edges stray from the line to the vertex), or where a trim is missing: the checker's
+// step tells then.
 // The wire is `wire` as the checker's record holds it, `face` the face it is checked in. The intersections
 // spread over `threads` threads (the calling thread included); the answer does not depend on them. OCCT's
 // exceptions pass to the caller.

@@ -1,7 +1,8 @@
 // A wire shown free of crossings with fewer trim intersections than OCCT's checker makes must be one the
 // checker finds free too, and a wire whose edges cross, or whose one trim crosses itself, is never shown free:
 // crossings inside the first, last and a middle span of a trim of many spans, whose whole box holds the wire's
-// other edges, and a curve crossing back over the straight neighbour it leaves at their shared vertex. A trim told apart from itself without its intersection must be one whose intersection with itself
+// other edges, and a curve crossing back over the straight or curved neighbour it leaves at their shared vertex.
+// A trim told apart from itself without its intersection must be one whose intersection with itself
 // finds nothing, and one that loops or meets itself is never told apart.
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -10,6 +11,8 @@
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRep_Builder.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Wire.hxx>
@@ -24,12 +27,16 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_Plane.hxx>
 #include <IntRes2d_Domain.hxx>
+#include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
@@ -156,6 +163,20 @@ TEST(WireSelfCrossing, IsShownFreeOnlyWhereTheCheckerFindsNoCrossing)
                             {gp_Pnt(-2, -3, 0), gp_Pnt(-2, -6, 0), gp_Pnt(4, -6, 0), gp_Pnt(0, -4, 0),
                              gp_Pnt(0, 0, 0)}),
                      false});
+    // Two curves meeting at a corner, clear of each other but there, and the second leaving the corner the same
+    // way but curling back across the first.
+    const std::vector<gp_Pnt2d> rising = {gp_Pnt2d(0, 0), gp_Pnt2d(1, 3), gp_Pnt2d(3, 4.5), gp_Pnt2d(5, 5)};
+    cases.push_back({"two curves meeting at a corner",
+                     FaceOf({SplineEdge(rising),
+                             SplineEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 3), gp_Pnt2d(8, 1), gp_Pnt2d(10, 0)})},
+                            {gp_Pnt(10, 0, 0), gp_Pnt(10, -4, 0), gp_Pnt(0, -4, 0), gp_Pnt(0, 0, 0)}),
+                     true});
+    cases.push_back({"a curve curling back across the curve it meets at a corner",
+                     FaceOf({SplineEdge(rising), SplineEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 3), gp_Pnt2d(5, 1),
+                                                             gp_Pnt2d(2, 2), gp_Pnt2d(0, 4)})},
+                            {gp_Pnt(0, 4, 0), gp_Pnt(-3, 4, 0), gp_Pnt(-3, -2, 0), gp_Pnt(0, -2, 0),
+                             gp_Pnt(0, 0, 0)}),
+                     false});
     for (const Case& each : cases)
     {
         SCOPED_TRACE(each.name);
@@ -243,6 +264,57 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
             const bool free = CheckersVerdict(wire, face) == BRepCheck_NoError;
             for (const int threads : {1, 3})
                 EXPECT_TRUE(free || !IsFreeOfSelfCrossing(wire, face, threads));
+        }
+        EXPECT_EQ(IsValidFaceAlone(face, 2), BRepCheck_Analyzer(face).IsValid() == Standard_True);
+    }
+}
+
+TEST(WireSelfCrossing, AFindingAtASharedVertexIsAcceptedOnlyWithinTheReachTheCheckerAcceptsAtOnce)
+{
+    // A triangle of straight B-splines whose slanting edge leaves the bottom edge's end vertex (of tolerance
+    // 1e-5) from just below it, so that it crosses the bottom edge inside both edges, twenty times as far from
+    // the vertex as it starts below: 2e-6 from it, within 1.1 times the tolerance, or 2e-5, where the checker
+    // would go on to measure how far the edges stray from the line to the vertex.
+    const struct
+    {
+        const char* name;
+        double below;
+        bool shown;
+    } cases[] = {{"within the vertex's reach", 1e-7, true}, {"beyond it", 1e-6, false}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const gp_Pnt start(0, 0, 0), corner(10, 0, 0), top(0, 0.5, 0), slantStart(10, -each.below, 0);
+        TopoDS_Vertex first = BRepBuilderAPI_MakeVertex(start), shared = BRepBuilderAPI_MakeVertex(corner),
+                      last = BRepBuilderAPI_MakeVertex(top);
+        BRep_Builder().UpdateVertex(shared, 1e-5);
+        const auto straight = [](const gp_Pnt& from, const gp_Pnt& to, const TopoDS_Vertex& v0,
+                                 const TopoDS_Vertex& v1) {
+            TColgp_Array1OfPnt poles(1, 2);
+            poles(1) = from;
+            poles(2) = to;
+            TColStd_Array1OfReal knots(1, 2);
+            knots(1) = 0;
+            knots(2) = 1;
+            TColStd_Array1OfInteger multiplicities(1, 2);
+            multiplicities.Init(2);
+            return BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(poles, knots, multiplicities, 1), v0, v1).Edge();
+        };
+        const TopoDS_Face face =
+            BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakeWire(straight(start, corner, first, shared),
+                                                                               straight(slantStart, top, shared, last),
+                                                                               straight(top, start, last, first))
+                                                           .Wire())
+                .Face();
+        for (TopoDS_Iterator it(face); it.More(); it.Next())
+        {
+            const TopoDS_Wire& wire = TopoDS::Wire(it.Value());
+            const bool checkerAccepts = CheckersVerdict(wire, face) == BRepCheck_NoError;
+            for (const int threads : {1, 3})
+            {
+                EXPECT_EQ(IsFreeOfSelfCrossing(wire, face, threads), each.shown);
+                EXPECT_TRUE(checkerAccepts || !IsFreeOfSelfCrossing(wire, face, threads));
+            }
         }
         EXPECT_EQ(IsValidFaceAlone(face, 2), BRepCheck_Analyzer(face).IsValid() == Standard_True);
     }
