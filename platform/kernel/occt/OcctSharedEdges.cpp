@@ -24,9 +24,9 @@ bool OcctEdgeSet::Contains(const TopoDS_Shape& edge) const
 
 std::vector<OcctEdgeSet> EdgesOfEarlierFaces(const std::vector<TopoDS_Face>& faces)
 {
-    // Every use of an edge by a wire of a face, in the faces' order, and then by shape: the uses of one shape at
-    // one place after the first face's are held by later faces. The maps of shapes would allocate for each use,
-    // an explorer for each face; an edge outside the wires is only left to be checked again.
+    // Every use of an edge by a wire of a face, in the faces' order, and then by shape: the uses of one shape
+    // at one place after the first face's are held by later faces. The maps of shapes would allocate for each
+    // use, an explorer for each face; an edge outside the wires is only left to be checked again.
     struct Use
     {
         const TopoDS_TShape* shape;
@@ -46,8 +46,8 @@ std::vector<OcctEdgeSet> EdgesOfEarlierFaces(const std::vector<TopoDS_Face>& fac
             ;
         for (std::size_t k = begin + 1; k < end; ++k)
         {
-            // The first face holding the edge at this place (the uses of a shape are in the faces' order) takes
-            // its steps; a seam met twice in its own face stays that face's.
+            // The first face holding the edge at this place (the uses of a shape are in the faces' order)
+            // takes its steps; a seam met twice in its own face stays that face's.
             std::size_t first = begin;
             while (!(uses[first].place == uses[k].place))
                 ++first;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The edges that faces checked one by one share. An edge's own steps in the check (its polygons, its vertices
-// checked on it) depend on the edge alone, so a check of every face needs them once, in the first face holding
-// the edge. Only kernel sources include this.
+// checked on it) depend on the edge alone, so a check of every face needs them once, in the first face
+// holding the edge. Only kernel sources include this.
 
 #include <TopLoc_Location.hxx>
 #include <TopoDS_Face.hxx>

@@ -25,7 +25,9 @@ bool CheckPasses(const TopoDS_Solid& solid)
 }
 
 // A box's faces in a new shell, the first one turned by `first`, then `extra` added, in a new solid.
-TopoDS_Solid Rebuilt(TopAbs_Orientation first, const std::function<void(const BRep_Builder&, TopoDS_Shell&, const TopoDS_Shape&)>& extra)
+TopoDS_Solid
+Rebuilt(TopAbs_Orientation first,
+        const std::function<void(const BRep_Builder&, TopoDS_Shell&, const TopoDS_Shape&)>& extra)
 {
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
     const BRep_Builder builder;
@@ -52,9 +54,10 @@ TEST(PlainSolid, IsToldOnlyWhereTheSolidCheckFindsNothing)
         const BRep_Builder builder;
         builder.MakeSolid(hollow);
         builder.Add(hollow, TopExp_Explorer(BRepPrimAPI_MakeBox(10, 20, 30).Shape(), TopAbs_SHELL).Current());
-        builder.Add(hollow, TopExp_Explorer(BRepPrimAPI_MakeBox(gp_Pnt(2, 2, 2), 1, 1, 1).Shape(), TopAbs_SHELL)
-                                .Current()
-                                .Reversed());
+        builder.Add(hollow,
+                    TopExp_Explorer(BRepPrimAPI_MakeBox(gp_Pnt(2, 2, 2), 1, 1, 1).Shape(), TopAbs_SHELL)
+                        .Current()
+                        .Reversed());
     }
     TopoDS_Solid withEdge = Rebuilt(TopAbs_FORWARD, nothing);
     BRep_Builder().Add(withEdge, TopExp_Explorer(withEdge, TopAbs_EDGE).Current());
@@ -67,8 +70,14 @@ TEST(PlainSolid, IsToldOnlyWhereTheSolidCheckFindsNothing)
     const std::vector<Case> cases{
         {"a box", BRepPrimAPI_MakeBox(10, 20, 30).Solid(), true},
         {"a box's faces in a shell of its own", Rebuilt(TopAbs_FORWARD, nothing), true},
-        {"a face met twice", Rebuilt(TopAbs_FORWARD, [](const BRep_Builder& b, TopoDS_Shell& s, const TopoDS_Shape& head) { b.Add(s, head); }), false},
-        {"a face met twice, turned", Rebuilt(TopAbs_FORWARD, [](const BRep_Builder& b, TopoDS_Shell& s, const TopoDS_Shape& head) { b.Add(s, head.Reversed()); }), false},
+        {"a face met twice",
+         Rebuilt(TopAbs_FORWARD,
+                 [](const BRep_Builder& b, TopoDS_Shell& s, const TopoDS_Shape& head) { b.Add(s, head); }),
+         false},
+        {"a face met twice, turned",
+         Rebuilt(TopAbs_FORWARD, [](const BRep_Builder& b, TopoDS_Shell& s, const TopoDS_Shape& head)
+                 { b.Add(s, head.Reversed()); }),
+         false},
         {"an internal face, so an internal shell", Rebuilt(TopAbs_INTERNAL, nothing), false},
         {"an edge beside the shell", withEdge, false},
         {"two shells", hollow, false},

@@ -95,7 +95,8 @@ TEST(SharedEdges, LeaveTheFacesVerdictsTheCheckers)
     TopLoc_Location place;
     BRep_Tool::PolygonOnTriangulation(edge, polygon, triangulation, place);
     ASSERT_FALSE(polygon.IsNull());
-    const gp_Pnt first = triangulation->Node(polygon->Node(1)), last = triangulation->Node(polygon->Node(polygon->NbNodes()));
+    const gp_Pnt first = triangulation->Node(polygon->Node(1)),
+                 last = triangulation->Node(polygon->Node(polygon->NbNodes()));
     for (int n = 1; n <= triangulation->NbNodes(); ++n)
         if (triangulation->Node(n).Distance(first) > 1 && triangulation->Node(n).Distance(last) > 1)
         {
