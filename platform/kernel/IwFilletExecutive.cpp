@@ -7,6 +7,7 @@
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
+#include "platform/kernel/occt/OcctSharedEdges.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -231,9 +232,12 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape
         if (!inputs.Contains(face.Current()))
             AddFaceToCheck(TopoDS::Face(face.Current()), builder, made);
     const std::vector<TopoDS_Face> faces = DistinctFaces(made);
+    // The made faces share most of their edges: each edge's own steps are taken in the first face holding it.
+    const std::vector<OcctEdgeSet> earlier = EdgesOfEarlierFaces(faces);
     const int count = static_cast<int>(faces.size());
     const int passed = IwParallelFor(count + 1, [&](int i) {
-        return i < count ? IsValidFaceAlone(faces[static_cast<std::size_t>(i)], 1) : ShellsAndSolidsPass(shape);
+        const auto k = static_cast<std::size_t>(i);
+        return i < count ? IsValidFaceAlone(faces[k], 1, &earlier[k]) : ShellsAndSolidsPass(shape);
     });
     return passed == count + 1 ? shape : TopoDS_Shape();
 }

@@ -3,6 +3,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctSharedEdges.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
@@ -153,7 +154,7 @@ bool NoneInError(const Results& results)
 
 } // namespace
 
-bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
+bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere)
 {
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
@@ -189,7 +190,8 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads)
         }
         CheckInFace(face, results);
         for (int i = 1; i <= results.Extent(); ++i)
-            if (results.FindKey(i).ShapeType() == TopAbs_EDGE)
+            if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&
+                !(checkedElsewhere && checkedElsewhere->Contains(results.FindKey(i))))
                 CheckEdge(TopoDS::Edge(results.FindKey(i)), results);
         if (NoneInError(results))
             return true;

@@ -5,11 +5,15 @@
 
 #include <TopoDS_Face.hxx>
 
-// Whether BRepCheck_Analyzer accepts the face alone. The analyzer's costliest steps, each wire's check in the face
-// (its edges crossing each other: occt/OcctWireSelfCrossing shows most wires free of that with far fewer trim
-// intersections, the analyzer searching itself only where that cannot be shown) and the check that no two wires
-// cross (ours, occt/OcctWireCrossing, with the analyzer's verdict), need nothing of each other: they run first,
-// spread over `threads` threads (the calling thread included), and the analyzer's other steps after them on the
-// same results, which are asked again only where one of them found fault. The answer does not depend on
-// `threads`.
-bool IsValidFaceAlone(const TopoDS_Face& face, int threads);
+class OcctEdgeSet;
+
+// Whether BRepCheck_Analyzer accepts the face alone. The analyzer's costliest steps, each wire's check in the
+// face (its edges crossing each other: occt/OcctWireSelfCrossing shows most wires free of that with far fewer
+// trim intersections, the analyzer searching itself only where that cannot be shown) and the check that no
+// two wires cross (ours, occt/OcctWireCrossing, with the analyzer's verdict), need nothing of each other:
+// they run first, spread over `threads` threads (the calling thread included), and the analyzer's other steps
+// after them on the same results, which are asked again only where one of them found fault. The answer does
+// not depend on `threads`. The edges in `checkedElsewhere` (occt/OcctSharedEdges) skip their own steps, their
+// polygons and their vertices checked on them: those depend on the edge alone, so another face's check gives
+// the same statuses.
+bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr);

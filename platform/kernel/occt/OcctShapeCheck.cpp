@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include "platform/kernel/occt/OcctFacesToCheck.h"
+#include "platform/kernel/occt/OcctPlainSolid.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
@@ -36,7 +37,7 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
     for (TopExp_Explorer s(shape, TopAbs_SOLID); s.More(); s.Next())
     {
         const TopoDS_Solid& solid = TopoDS::Solid(s.Current());
-        if (!Passes(new BRepCheck_Solid(solid)))
+        if (!IsPlainSolid(solid) && !Passes(new BRepCheck_Solid(solid)))
             return false;
         for (TopoDS_Iterator it(solid); it.More(); it.Next())
         {
