@@ -101,32 +101,42 @@ int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
     return other == q ? -1 : other;
 }
 
+side_cursor::side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                         int32_t pitch)
+    : mesh_(mesh), grid_(grid), rows_(rows), cols_(cols), pitch_(pitch == 0 ? cols : pitch), side_(side),
+      length_(views[side].along_row ? cols : rows), depth_(views[side].along_row ? rows : cols),
+      // The cells are quads of the mesh, so the scope's table answers for each.
+      adjacency_(scoped_adjacency(mesh))
+{
+}
+
+int32_t side_cursor::operator()(int32_t i) const
+{
+    const side_view& v = views[side_];
+    const int32_t q = cell(grid_, rows_, cols_, pitch_, v, i, 0);
+    int32_t outward = v.single_side;
+    if (depth_ > 1)
+    {
+        const int32_t k = quad_shared_side(mesh_->quads[q], mesh_->quads[cell(grid_, rows_, cols_, pitch_, v, i, 1)]);
+        outward = k < 0 ? -1 : (k + 2) % 4;
+    }
+    else if (length_ > 1)
+    {
+        const int32_t ref = cell(grid_, rows_, cols_, pitch_, v, i == 0 ? 1 : i - 1, 0);
+        const int32_t k = quad_shared_side(mesh_->quads[q], mesh_->quads[ref]);
+        outward = k < 0 ? -1 : (k + (i == 0 ? v.first_turn : v.other_turn)) % 4;
+    }
+    return outward < 0 ? -1 : adjacency_ ? adjacency_[q][outward] : quad_across(mesh_, q, outward);
+}
+
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                         int32_t* out, int32_t pitch)
 {
-    if (pitch == 0)
-        pitch = cols;
-    const side_view& v = views[side];
-    const int32_t length = v.along_row ? cols : rows, depth = v.along_row ? rows : cols;
-    // The cells are quads of the mesh, so the scope's table answers for each.
-    const int32_t(*adjacency)[4] = scoped_adjacency(mesh);
+    const side_cursor candidate(mesh, grid, rows, cols, side, pitch);
     int32_t missing = 0;
-    for (int32_t i = 0; i < length; ++i)
+    for (int32_t i = 0; i < candidate.length(); ++i)
     {
-        const int32_t q = cell(grid, rows, cols, pitch, v, i, 0);
-        int32_t outward = v.single_side;
-        if (depth > 1)
-        {
-            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[cell(grid, rows, cols, pitch, v, i, 1)]);
-            outward = k < 0 ? -1 : (k + 2) % 4;
-        }
-        else if (length > 1)
-        {
-            const int32_t ref = cell(grid, rows, cols, pitch, v, i == 0 ? 1 : i - 1, 0);
-            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[ref]);
-            outward = k < 0 ? -1 : (k + (i == 0 ? v.first_turn : v.other_turn)) % 4;
-        }
-        out[i] = outward < 0 ? -1 : adjacency ? adjacency[q][outward] : quad_across(mesh, q, outward);
+        out[i] = candidate(i);
         missing += out[i] < 0;
     }
     return missing;

@@ -44,6 +44,26 @@ int32_t side_length(grid_side side, int32_t rows, int32_t cols);
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                         int32_t* out, int32_t pitch = 0);
 
+// The same candidates one cell at a time, for a test that stops at the first
+// cell it rejects and need not walk the rest of the side.
+class side_cursor
+{
+public:
+    side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                int32_t pitch = 0);
+    int32_t length() const { return length_; }
+    // The quad beyond cell i (0 <= i < length), or -1.
+    int32_t operator()(int32_t i) const;
+
+private:
+    const tri_mesh* mesh_;
+    const int32_t* grid_;
+    int32_t rows_, cols_, pitch_;
+    grid_side side_;
+    int32_t length_, depth_;
+    const int32_t (*adjacency_)[4];
+};
+
 // The quad on the other side of side s of quad q, or -1.
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
 
