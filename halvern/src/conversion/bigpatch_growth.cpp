@@ -402,7 +402,6 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     lib_array<uint8_t> directions;
     lib_array<int32_t> step_cells;
     owned_grid smaller; // the square after a step back
-    bool stepped_back = false;
     grid_ref square = grown_square.ref();
     for (;;)
     {
@@ -432,7 +431,6 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (failed)
                 return nullptr;
             n -= 2;
-            stepped_back = true;
             if (n <= 0)
                 return finish(owned_grid(), rows, cols);
             directions.truncate(size_t(n - 1));
@@ -446,7 +444,6 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     owned_grid rect = crop(square, 0, 0, n, n);
     if (!rect.cells())
         return nullptr;
-    bool cropped = false;
     growth_axis axis = growth_axis::none;
     if (bigpatch_type == 1 && sides.count == 2)
     {
@@ -463,7 +460,6 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
                 rect = by_rows ? crop(square, trim.first, 0, kept, n) : crop(square, 0, trim.first, n, kept);
                 if (!rect.cells())
                     return nullptr;
-                cropped = true;
             }
         }
     }
@@ -491,13 +487,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     const grid_side second = axis == growth_axis::rows ? SIDE_ABOVE : SIDE_LEFT;
     lib_array<int32_t> line;
     lib_array<uint8_t> added;
-    // The line phase asks whether a line meets the rectangle itself: the
-    // square's set serves unless a step back or a trim left some of its
-    // quads out.
     quad_hash_set members;
-    if (!stepped_back && !cropped)
-        members = std::move(square_members);
-    else if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
+    if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
     // The rectangle moves into a block with room once a line is added:
     // most growths of an irregular mesh add none.
