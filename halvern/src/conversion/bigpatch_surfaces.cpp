@@ -175,17 +175,27 @@ bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
             if (k < 0)
                 return false;
             const int32_t* q = m->quads[b.grid[int64_t(r) * b.cols + c]];
+            if (open)
+            {
+                // Quads later in row order overwrite the corners they share
+                // with earlier ones, so an open grid's lattice point keeps
+                // the corner of the quad whose top-left it is, or on the
+                // last column or row that of the quad beside or above it:
+                // only those are written.
+                const bool last_col = c + 1 == b.cols, last_row = r + 1 == b.rows;
+                net.at(net.ou + c, net.ov + r) = q[k];
+                if (last_col)
+                    net.at(net.ou + c + 1, net.ov + r) = q[(k + 1) & 3];
+                if (last_row)
+                    net.at(net.ou + c, net.ov + r + 1) = q[(k + 3) & 3];
+                if (last_col && last_row)
+                    net.at(net.ou + c + 1, net.ov + r + 1) = q[(k + 2) & 3];
+                continue;
+            }
+            // A closed grid's wrapped points take every write.
             const int32_t corner[4][2] = {{c, r}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}};
-            // Quads later in row order overwrite the corners they share
-            // with earlier ones.  An open grid's lattice point is written
-            // last by the quad whose top-left it is, or on the last column
-            // or row by the quad beside or above it: only those writes are
-            // made.  A closed grid's wrapped points take every write.
-            const bool last_col = c + 1 == b.cols, last_row = r + 1 == b.rows;
             for (int i = 0; i < 4; ++i)
-                if (!open || i == 0 || (i == 1 && last_col) || (i == 3 && last_row) ||
-                    (i == 2 && last_col && last_row))
-                    net.at(net.ou + corner[i][0] % lu, net.ov + corner[i][1] % lv) = q[(k + i) & 3];
+                net.at(net.ou + corner[i][0] % lu, net.ov + corner[i][1] % lv) = q[(k + i) & 3];
         }
     return true;
 }
