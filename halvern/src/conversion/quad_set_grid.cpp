@@ -125,6 +125,20 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     *closure = 0;
     if (n < 1)
         return nullptr;
+    if (n == 1)
+    {
+        // A lone quad has no neighbour in the set, so its walk is one open
+        // cell, whatever its sides: the cover stores many such pieces.
+        auto out = static_cast<int32_t*>(array4_new(1));
+        if (!out)
+        {
+            *failed = true;
+            return nullptr;
+        }
+        out[0] = set[0];
+        *rows = *cols = 1;
+        return out;
+    }
     sorted_positions position;
     if (!position.init(set, n, mesh_quad_total(mesh)))
     {
