@@ -157,14 +157,21 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     if (start.pos < 0)
         start = {0, 0};
 
-    // A grid holds each quad of the set once: room for all of them at once.
-    lib_array<cell> grid;
-    lib_array<uint8_t> seen;
-    if (!grid.reserve(size_t(n)) || !seen.resize(size_t(n), 0))
+    // A grid holds each quad of the set once: room for all of them at once,
+    // on the stack for the small sets the merges try by the hundred thousand.
+    constexpr int32_t on_stack = 64;
+    cell stack_grid[on_stack];
+    uint8_t stack_seen[on_stack] = {};
+    lib_array<cell> heap_grid;
+    lib_array<uint8_t> heap_seen;
+    if (n > on_stack && (!heap_grid.resize_for_overwrite(size_t(n)) || !heap_seen.resize(size_t(n), 0)))
     {
         *failed = true;
         return nullptr;
     }
+    cell* const grid = n > on_stack ? heap_grid.data() : stack_grid;
+    uint8_t* const seen = n > on_stack ? heap_seen.data() : stack_seen;
+    int32_t placed = 0; // cells in grid; the seen marks keep it within n
     int32_t width = -1;
     bool wrap_rows = false, wrap_cols = false;
     for (cell row = start; row.pos >= 0;)
@@ -176,11 +183,7 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
             if (seen[size_t(c.pos)])
                 return nullptr;
             seen[size_t(c.pos)] = 1;
-            if (!grid.push_back(c))
-            {
-                *failed = true;
-                return nullptr;
-            }
+            grid[placed++] = c;
             ++length;
             c = w.step(c, 1);
             if (c.pos == row.pos)
@@ -203,8 +206,8 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
             break;
         }
     }
-    const int32_t height = int32_t(grid.size()) / width;
-    if (int32_t(grid.size()) != n || (wrap_cols && !wrap_rows))
+    const int32_t height = placed / width;
+    if (placed != n || (wrap_cols && !wrap_rows))
         return nullptr;
     // Every cell's lower neighbour must be the cell below it.
     for (int32_t r = 0; r < height; ++r)
