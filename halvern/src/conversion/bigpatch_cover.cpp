@@ -311,11 +311,40 @@ bool sorted_uses(working_list& patches, lib_array<uint64_t>& uses)
     return true;
 }
 
+// Whether a quad fills two cells of the bigpatches' grids, or one names no
+// quad of the mesh: 1 or 0, -1 when memory runs out.  One mark per quad
+// answers it where sorting the uses costs several passes over them.
+int32_t quad_used_twice(working_list& patches, int32_t nquad)
+{
+    lib_array<uint8_t> used;
+    if (!used.resize(size_t(nquad), 0))
+        return -1;
+    for (size_t b = 0; b < patches.size(); ++b)
+        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
+        {
+            const int32_t q = patches[b].grid[i];
+            if (q < 0 || q >= nquad || used[size_t(q)])
+                return 1;
+            used[size_t(q)] = 1;
+        }
+    return 0;
+}
+
 // The unordered pairs of bigpatches that share a quad, ascending (smaller
 // index in the high half).  False when memory runs out or there are more
 // than 25 per bigpatch.
-bool intersecting_pairs(working_list& patches, lib_array<uint64_t>& pairs)
+bool intersecting_pairs(working_list& patches, int32_t nquad, lib_array<uint64_t>& pairs)
 {
+    const int32_t twice = quad_used_twice(patches, nquad);
+    if (twice < 0)
+        return false;
+    if (twice == 0)
+    {
+        // Bigpatches that share no quad, as on a mesh of long regular runs.
+        if (log_level.load() >= 1)
+            print_info("npairs = %d\n", 0);
+        return true;
+    }
     lib_array<uint64_t> uses;
     if (!sorted_uses(patches, uses))
         return false;
@@ -894,7 +923,7 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
         for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
             grown[size_t(patches[b].grid[i])] = 1;
     lib_array<uint64_t> pairs;
-    if (!intersecting_pairs(patches, pairs) || !resolve_pairs(mesh, in, patches, pairs))
+    if (!intersecting_pairs(patches, nquad, pairs) || !resolve_pairs(mesh, in, patches, pairs))
         return COVER_FAILED;
     lib_array<int32_t> strip_quads;
     lib_array<strip> strips;

@@ -29,14 +29,6 @@ constexpr side_view views[4] = {
     {true, false, 0, 3, 1},  // above
     {false, true, 1, 3, 1},  // right
 };
-
-int32_t cell(const int32_t* grid, int32_t rows, int32_t cols, int32_t pitch, const side_view& v, int32_t i,
-             int32_t depth)
-{
-    const int32_t r = v.along_row ? (v.at_last ? rows - 1 - depth : depth) : i;
-    const int32_t c = v.along_row ? i : (v.at_last ? cols - 1 - depth : depth);
-    return grid[int64_t(r) * pitch + c];
-}
 } // namespace
 
 int32_t mesh_quad_total(const tri_mesh* mesh)
@@ -101,32 +93,33 @@ int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
     return other == q ? -1 : other;
 }
 
+side_cursor::side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                         int32_t pitch)
+    : mesh_(mesh), first_(grid), along_(1), inward_(0), length_(0), single_side_(views[side].single_side),
+      first_turn_(views[side].first_turn), other_turn_(views[side].other_turn),
+      // The cells are quads of the mesh, so the scope's table answers for each.
+      adjacency_(scoped_adjacency(mesh))
+{
+    const side_view& v = views[side];
+    const int64_t step = pitch == 0 ? cols : pitch;
+    length_ = v.along_row ? cols : rows;
+    const int32_t depth = v.along_row ? rows : cols;
+    // Row r, column c at grid + r step + c.
+    const int64_t at_last = v.along_row ? (rows - 1) * step : cols - 1, inwards = v.along_row ? step : 1;
+    along_ = v.along_row ? 1 : step;
+    first_ = grid + (v.at_last ? at_last : 0);
+    if (depth > 1)
+        inward_ = v.at_last ? -inwards : inwards;
+}
+
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                         int32_t* out, int32_t pitch)
 {
-    if (pitch == 0)
-        pitch = cols;
-    const side_view& v = views[side];
-    const int32_t length = v.along_row ? cols : rows, depth = v.along_row ? rows : cols;
-    // The cells are quads of the mesh, so the scope's table answers for each.
-    const int32_t(*adjacency)[4] = scoped_adjacency(mesh);
+    const side_cursor candidate(mesh, grid, rows, cols, side, pitch);
     int32_t missing = 0;
-    for (int32_t i = 0; i < length; ++i)
+    for (int32_t i = 0; i < candidate.length(); ++i)
     {
-        const int32_t q = cell(grid, rows, cols, pitch, v, i, 0);
-        int32_t outward = v.single_side;
-        if (depth > 1)
-        {
-            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[cell(grid, rows, cols, pitch, v, i, 1)]);
-            outward = k < 0 ? -1 : (k + 2) % 4;
-        }
-        else if (length > 1)
-        {
-            const int32_t ref = cell(grid, rows, cols, pitch, v, i == 0 ? 1 : i - 1, 0);
-            const int32_t k = quad_shared_side(mesh->quads[q], mesh->quads[ref]);
-            outward = k < 0 ? -1 : (k + (i == 0 ? v.first_turn : v.other_turn)) % 4;
-        }
-        out[i] = outward < 0 ? -1 : adjacency ? adjacency[q][outward] : quad_across(mesh, q, outward);
+        out[i] = candidate(i);
         missing += out[i] < 0;
     }
     return missing;

@@ -7,6 +7,7 @@
 // what the growth tests share.
 #pragma once
 
+#include "conversion/quad_topology.h"
 #include "halvern.h"
 
 #include <cstdint>
@@ -46,6 +47,48 @@ int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
 
 // The quad on the other side of side s of quad q, or -1.
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
+
+// The same candidates one cell at a time, for a test that stops at the first
+// cell it rejects and need not walk the rest of the side.  Inline: asked for
+// every cell of every line the growth tests.
+class side_cursor
+{
+public:
+    side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                int32_t pitch = 0);
+    int32_t length() const { return length_; }
+    // The quad beyond cell i (0 <= i < length), or -1.
+    int32_t operator()(int32_t i) const
+    {
+        const int32_t* at = first_ + int64_t(i) * along_;
+        const int32_t q = *at;
+        // The outward side: across from the side shared with the cell
+        // inwards, or for a line one cell thick turned from the side
+        // shared with the cell before (after, for the first).
+        int32_t outward = single_side_;
+        if (inward_ != 0)
+        {
+            const int32_t k = quad_shared_side(mesh_->quads[q], mesh_->quads[at[inward_]]);
+            outward = k < 0 ? -1 : (k + 2) % 4;
+        }
+        else if (length_ > 1)
+        {
+            const int32_t k =
+                quad_shared_side(mesh_->quads[q], mesh_->quads[i == 0 ? first_[along_] : at[-along_]]);
+            outward = k < 0 ? -1 : (k + (i == 0 ? first_turn_ : other_turn_)) % 4;
+        }
+        return outward < 0 ? -1 : adjacency_ ? adjacency_[q][outward] : quad_across(mesh_, q, outward);
+    }
+
+private:
+    const tri_mesh* mesh_;
+    const int32_t* first_; // the side's first cell
+    int64_t along_;        // from one cell of the side to the next
+    int64_t inward_;       // from a cell of the side to the one inwards; 0 for a line one cell thick
+    int32_t length_;
+    int32_t single_side_, first_turn_, other_turn_;
+    const int32_t (*adjacency_)[4];
+};
 
 // The first corner (0 to 3) of q whose value is not regular, or -1.  Asked
 // for every candidate of every growth step, so the compiler sees it.

@@ -75,12 +75,15 @@ bool compare_outside_members(const int32_t* grid, int32_t n, int32_t pitch, cons
     return compare_with_square(grid, n, pitch, d, column, row, out);
 }
 
-bool line_fit(const tri_mesh* mesh, const int32_t* line, int32_t n, int32_t exempt, const int32_t* regularity,
-              const quad_usable_test& quad_usable, int32_t bigpatch_type)
+// Writes the candidates of the side into line and tests them as it goes:
+// the first missing, unusable or irregular quad ends the test, so a side
+// that runs along the mesh's boundary costs one cell, not the whole side.
+bool line_fit(const tri_mesh* mesh, const side_cursor& candidate, int32_t* line, int32_t exempt,
+              const int32_t* regularity, const quad_usable_test& quad_usable, int32_t bigpatch_type)
 {
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < candidate.length(); ++i)
     {
-        const int32_t q = line[i];
+        const int32_t q = line[i] = candidate(i);
         if (q < 0 || !quad_usable(q))
             return false;
         if (!quad_fully_regular(mesh, q, regularity) && !(bigpatch_type == 1 && i == exempt))
@@ -263,13 +266,13 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
     const quad_usable_test quad_usable(mesh, excluded);
     const auto try_direction = [&](const square_direction& d) -> attempt
     {
-        side_candidates(mesh, grid, n, n, d.column, column, pitch);
-        side_candidates(mesh, grid, n, n, d.row, row, pitch);
         // The cells next to the anchor corner continue the square's sides.
         const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
                       row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
-        if (!line_fit(mesh, column, n, n - 1 - column_end, regularity, quad_usable, bigpatch_type) ||
-            !line_fit(mesh, row, n, n - 1 - row_end, regularity, quad_usable, bigpatch_type))
+        if (!line_fit(mesh, side_cursor(mesh, grid, n, n, d.column, pitch), column, n - 1 - column_end, regularity,
+                      quad_usable, bigpatch_type) ||
+            !line_fit(mesh, side_cursor(mesh, grid, n, n, d.row, pitch), row, n - 1 - row_end, regularity,
+                      quad_usable, bigpatch_type))
             return attempt::unfit;
         const int32_t* x = mesh->quads[column[column_end]];
         const int32_t c = first_shared_corner(x, mesh->quads[row[row_end]]);

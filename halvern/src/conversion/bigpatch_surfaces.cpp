@@ -36,7 +36,11 @@ iges_bspline_sfc* bspline_sfc_new(int32_t K1, int32_t K2, int32_t M1, int32_t M2
     return s;
 }
 
-int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r, int32_t c)
+namespace
+{
+// grid_quad_orientation, inlined into the loops that ask it of every quad.
+[[gnu::always_inline]] inline int32_t orientation_in_grid(const tri_mesh* mesh, const bigpatch& b, int32_t r,
+                                                          int32_t c)
 {
     const auto quad = [&](int32_t rr, int32_t cc) { return mesh->quads[b.grid[int64_t(rr) * b.cols + cc]]; };
     if (b.rows * b.cols == 1)
@@ -51,6 +55,12 @@ int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r
     s = r + 1 < b.rows ? quad_shared_side(quad(r, 0), quad(r + 1, 0))
                        : quad_shared_side(quad(r, 0), quad(r - 1, 0));
     return s < 0 ? -1 : (r + 1 < b.rows ? s + 2 : s) & 3;
+}
+} // namespace
+
+int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r, int32_t c)
+{
+    return orientation_in_grid(mesh, b, r, c);
 }
 
 namespace
@@ -157,13 +167,32 @@ bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
 {
     const int32_t lu = b.closure >= CLOSURE_ROWS ? b.cols : b.cols + 1;
     const int32_t lv = b.closure == CLOSURE_BOTH ? b.rows : b.rows + 1;
+    const bool open = b.closure == CLOSURE_OPEN;
     for (int32_t r = 0; r < b.rows; ++r)
         for (int32_t c = 0; c < b.cols; ++c)
         {
-            const int32_t k = grid_quad_orientation(m, b, r, c);
+            const int32_t k = orientation_in_grid(m, b, r, c);
             if (k < 0)
                 return false;
             const int32_t* q = m->quads[b.grid[int64_t(r) * b.cols + c]];
+            if (open)
+            {
+                // Quads later in row order overwrite the corners they share
+                // with earlier ones, so an open grid's lattice point keeps
+                // the corner of the quad whose top-left it is, or on the
+                // last column or row that of the quad beside or above it:
+                // only those are written.
+                const bool last_col = c + 1 == b.cols, last_row = r + 1 == b.rows;
+                net.at(net.ou + c, net.ov + r) = q[k];
+                if (last_col)
+                    net.at(net.ou + c + 1, net.ov + r) = q[(k + 1) & 3];
+                if (last_row)
+                    net.at(net.ou + c, net.ov + r + 1) = q[(k + 3) & 3];
+                if (last_col && last_row)
+                    net.at(net.ou + c + 1, net.ov + r + 1) = q[(k + 2) & 3];
+                continue;
+            }
+            // A closed grid's wrapped points take every write.
             const int32_t corner[4][2] = {{c, r}, {c + 1, r}, {c + 1, r + 1}, {c, r + 1}};
             for (int i = 0; i < 4; ++i)
                 net.at(net.ou + corner[i][0] % lu, net.ov + corner[i][1] % lv) = q[(k + i) & 3];

@@ -7,6 +7,9 @@
 #include "runtime/sorted_positions.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -19,30 +22,52 @@ struct cell
 };
 
 // The side of quad b that holds the same two corners as side s of quad a.
-int32_t matching_side(const tri_mesh* m, int32_t a, int32_t s, int32_t b)
+// Bit e of each mask says corner e of b is x (or y); side e matches when
+// corners e and e + 1 are x and y in either order, and the first one counts.
+inline int32_t matching_side(const tri_mesh* m, int32_t a, int32_t s, int32_t b)
 {
     const int32_t x = m->quads[a][s & 3], y = m->quads[a][(s + 1) & 3];
+#if defined(__SSE2__)
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m->quads[b]));
+    const auto at = [&](int32_t v)
+    { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(c, _mm_set1_epi32(v))))); };
+    const unsigned at_x = at(x), at_y = at(y);
+#else
+    const int32_t* c = m->quads[b];
+    unsigned at_x = 0, at_y = 0;
     for (int e = 0; e < 4; ++e)
     {
-        const int32_t p = m->quads[b][e], q = m->quads[b][(e + 1) & 3];
-        if ((p == x && q == y) || (p == y && q == x))
-            return e;
+        at_x |= unsigned(c[e] == x) << e;
+        at_y |= unsigned(c[e] == y) << e;
     }
-    return -1;
+#endif
+    const auto next = [](unsigned bits) { return ((bits >> 1) | (bits << 3)) & 15u; };
+    const unsigned match = (at_x & next(at_y)) | (at_y & next(at_x));
+    return match ? int32_t(__builtin_ctz(match)) : -1;
 }
 
 struct walker
 {
     const tri_mesh* m;
     const int32_t* set;
-    lib_array<int32_t> nb; // per set position and side: the neighbour's position, or -1
+    const int32_t (*adjacency)[4];
+    const sorted_positions& position;
+
+    // The position of the quad across side s of the quad at pos, or -1
+    // where it is not in the set (or is the quad itself).  Asked only for
+    // the sides the walk crosses: about two per quad, not all four.
+    int32_t neighbour(int32_t pos, int32_t s) const
+    {
+        const int32_t other = adjacency[set[pos]][s];
+        return other != set[pos] ? position(other) : -1;
+    }
 
     // The cell across side (c.k + turn) of c, with its top-left corner
     // placed so that it continues the grid; pos -1 when there is none.
     cell step(cell c, int turn) const
     {
         const int32_t s = (c.k + turn) & 3;
-        const int32_t next = nb[4 * size_t(c.pos) + size_t(s)];
+        const int32_t next = neighbour(c.pos, s);
         if (next < 0)
             return {-1, 0};
         const int32_t e = matching_side(m, set[c.pos], s, set[next]);
@@ -100,11 +125,19 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     *closure = 0;
     if (n < 1)
         return nullptr;
-    walker w{mesh, set, {}};
-    if (!w.nb.resize_for_overwrite(4 * size_t(n)))
+    if (n == 1)
     {
-        *failed = true;
-        return nullptr;
+        // A lone quad has no neighbour in the set, so its walk is one open
+        // cell, whatever its sides: the cover stores many such pieces.
+        auto out = static_cast<int32_t*>(array4_new(1));
+        if (!out)
+        {
+            *failed = true;
+            return nullptr;
+        }
+        out[0] = set[0];
+        *rows = *cols = 1;
+        return out;
     }
     sorted_positions position;
     if (!position.init(set, n, mesh_quad_total(mesh)))
@@ -112,32 +145,33 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
         *failed = true;
         return nullptr;
     }
-    for (int32_t i = 0; i < n; ++i)
-        for (int s = 0; s < 4; ++s)
-        {
-            const int32_t other = adjacency[set[i]][s];
-            w.nb[4 * size_t(i) + size_t(s)] = other != set[i] ? position(other) : -1;
-        }
+    const walker w{mesh, set, adjacency, position};
     // Start at a corner quad (top and left sides free), else at a quad with
     // a free top side, else anywhere.
     cell start{-1, 0};
     for (int pass = 0; pass < 2 && start.pos < 0; ++pass)
         for (int32_t i = 0; i < n && start.pos < 0; ++i)
             for (int k = 0; k < 4 && start.pos < 0; ++k)
-                if (w.nb[4 * size_t(i) + size_t(k)] < 0 &&
-                    (pass == 1 || w.nb[4 * size_t(i) + size_t((k + 3) & 3)] < 0))
+                if (w.neighbour(i, k) < 0 && (pass == 1 || w.neighbour(i, (k + 3) & 3) < 0))
                     start = {i, k};
     if (start.pos < 0)
         start = {0, 0};
 
-    // A grid holds each quad of the set once: room for all of them at once.
-    lib_array<cell> grid;
-    lib_array<uint8_t> seen;
-    if (!grid.reserve(size_t(n)) || !seen.resize(size_t(n), 0))
+    // A grid holds each quad of the set once: room for all of them at once,
+    // on the stack for the small sets the merges try by the hundred thousand.
+    constexpr int32_t on_stack = 64;
+    cell stack_grid[on_stack];
+    uint8_t stack_seen[on_stack] = {};
+    lib_array<cell> heap_grid;
+    lib_array<uint8_t> heap_seen;
+    if (n > on_stack && (!heap_grid.resize_for_overwrite(size_t(n)) || !heap_seen.resize(size_t(n), 0)))
     {
         *failed = true;
         return nullptr;
     }
+    cell* const grid = n > on_stack ? heap_grid.data() : stack_grid;
+    uint8_t* const seen = n > on_stack ? heap_seen.data() : stack_seen;
+    int32_t placed = 0; // cells in grid; the seen marks keep it within n
     int32_t width = -1;
     bool wrap_rows = false, wrap_cols = false;
     for (cell row = start; row.pos >= 0;)
@@ -149,11 +183,7 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
             if (seen[size_t(c.pos)])
                 return nullptr;
             seen[size_t(c.pos)] = 1;
-            if (!grid.push_back(c))
-            {
-                *failed = true;
-                return nullptr;
-            }
+            grid[placed++] = c;
             ++length;
             c = w.step(c, 1);
             if (c.pos == row.pos)
@@ -176,8 +206,8 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
             break;
         }
     }
-    const int32_t height = int32_t(grid.size()) / width;
-    if (int32_t(grid.size()) != n || (wrap_cols && !wrap_rows))
+    const int32_t height = placed / width;
+    if (placed != n || (wrap_cols && !wrap_rows))
         return nullptr;
     // Every cell's lower neighbour must be the cell below it.
     for (int32_t r = 0; r < height; ++r)

@@ -64,14 +64,25 @@ bool has_directed_side(const int32_t q[4], int32_t a, int32_t b)
     return false;
 }
 
-// Bit j set where b[j] == x.
-unsigned corners_equal_to(const int32_t b[4], int32_t x)
+// Bit i of mask r set where a[i] == b[i + r mod 4], for r = 0 .. 3.
+void rotated_matches(const int32_t a[4], const int32_t b[4], unsigned mask[4])
 {
 #if defined(__SSE2__)
-    const __m128i eq = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), _mm_set1_epi32(x));
-    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(eq)));
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const auto matches = [&](__m128i rotated)
+    { return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(va, rotated)))); };
+    mask[0] = matches(vb);
+    mask[1] = matches(_mm_shuffle_epi32(vb, _MM_SHUFFLE(0, 3, 2, 1)));
+    mask[2] = matches(_mm_shuffle_epi32(vb, _MM_SHUFFLE(1, 0, 3, 2)));
+    mask[3] = matches(_mm_shuffle_epi32(vb, _MM_SHUFFLE(2, 1, 0, 3)));
 #else
-    return unsigned(b[0] == x) | unsigned(b[1] == x) << 1 | unsigned(b[2] == x) << 2 | unsigned(b[3] == x) << 3;
+    for (int r = 0; r < 4; ++r)
+    {
+        mask[r] = 0;
+        for (int i = 0; i < 4; ++i)
+            mask[r] |= unsigned(a[i] == b[(i + r) & 3]) << i;
+    }
 #endif
 }
 } // namespace
@@ -263,20 +274,15 @@ int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
 
 int32_t quad_shared_side(const int32_t a[4], const int32_t b[4])
 {
-    // Bit j of at[i] says corner j of b is corner i of a.  Side k of a is a
-    // side of b when a corner j of b is a[k] and a corner beside j is
-    // a[k + 1]: four comparisons of b's corners instead of thirty-two pairs.
-    unsigned at[4];
-    for (int i = 0; i < 4; ++i)
-        at[i] = corners_equal_to(b, a[i]);
-    for (int32_t k = 0; k < 4; ++k)
-    {
-        const unsigned next = at[(k + 1) % 4];
-        const unsigned beside = ((next >> 1) | (next << 3) | (next << 1) | (next >> 3)) & 15u;
-        if (at[k] & beside)
-            return k;
-    }
-    return -1;
+    // Side k of a is a side of b when a[k] is some b[k + r] and a[k + 1] is
+    // b[k + r + 1] or b[k + r - 1]: bits k and k + 1 of one union p of the
+    // masks r and r + 2.  Sixteen comparisons at once, the first such k
+    // taken, as the growth asks this of every cell of every line it tests.
+    unsigned mask[4];
+    rotated_matches(a, b, mask);
+    const auto both = [](unsigned p) { return p & ((p >> 1) | (p << 3)) & 15u; };
+    const unsigned hit = both(mask[0] | mask[2]) | both(mask[1] | mask[3]);
+    return hit ? int32_t(__builtin_ctz(hit)) : -1;
 }
 
 int32_t quad_avoids_vertices(const tri_mesh* mesh, int32_t q, const int32_t* vertices)
