@@ -147,7 +147,8 @@ public:
     }
 
 private:
-    // OCCT's division of one face, as its own Perform does it for a face, less the face it builds at the end.
+    // OCCT's division of one face the context has been applied to, as its own Perform does it for a face, less
+    // the face it builds at the end.
     void DivideFace(const TopoDS_Face& face)
     {
         myStatus = ShapeExtend::EncodeStatus(ShapeExtend_OK);
@@ -160,40 +161,28 @@ private:
             wires->SetMinTolerance(myMinTol);
             wires->SetEdgeMode(myEdgeMode);
         }
-        const TopoDS_Shape current = myContext->Apply(face, TopAbs_SHAPE);
-        // A piece that throws fails alone; the pieces after it are still divided.
-        for (TopExp_Explorer f(current, TopAbs_FACE); f.More(); f.Next())
+        // OCCT applies the context to the face once more here, which gives back the face just applied.
+        try
         {
-            try
-            {
-                OCC_CATCH_SIGNALS
-                for (; f.More(); f.Next())
-                    DividePiece(*split, TopoDS::Face(f.Current()));
-            }
-            catch (const Standard_Failure&)
-            {
+            OCC_CATCH_SIGNALS
+            split->Init(face);
+            split->SetContext(myContext);
+            split->Perform();
+            if (split->Status(ShapeExtend_FAIL))
                 myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
+            if (split->Status(ShapeExtend_DONE))
+            {
+                myContext->Replace(face, split->Result());
+                SendMsg(face, GetFaceMsg(), Message_Info);
+                if (split->Status(ShapeExtend_DONE1))
+                    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
+                if (split->Status(ShapeExtend_DONE2))
+                    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE2);
             }
-            if (!f.More())
-                break;
         }
-    }
-
-    void DividePiece(ShapeUpgrade_FaceDivide& split, const TopoDS_Face& piece)
-    {
-        split.Init(piece);
-        split.SetContext(myContext);
-        split.Perform();
-        if (split.Status(ShapeExtend_FAIL))
-            myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
-        if (split.Status(ShapeExtend_DONE))
+        catch (const Standard_Failure&)
         {
-            myContext->Replace(piece, split.Result());
-            SendMsg(piece, GetFaceMsg(), Message_Info);
-            if (split.Status(ShapeExtend_DONE1))
-                myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
-            if (split.Status(ShapeExtend_DONE2))
-                myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE2);
+            myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
         }
     }
 
