@@ -12,8 +12,11 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SurfaceOfLinearExtrusion.hxx>
 #include <Geom_SweptSurface.hxx>
+#include <Message_Msg.hxx>
 #include <NCollection_IndexedDataMap.hxx>
 #include <Precision.hxx>
+#include <Standard_ErrorHandler.hxx>
+#include <Standard_Failure.hxx>
 #include <ShapeAnalysis.hxx>
 #include <ShapeExtend.hxx>
 #include <ShapeUpgrade_FaceDivide.hxx>
@@ -103,6 +106,36 @@ public:
 
     Handle(ShapeUpgrade_SplitSurface) SurfaceTool() const { return GetSplitFaceTool()->GetSplitSurfaceTool(); }
 
+    // OCCT's division of a compound, face by face in its order into one context, without the shapes OCCT
+    // builds from that context after each face and for the whole compound: the callers apply the context
+    // themselves, so those were built and dropped (on v5_teapot a walk of every piece made so far, after each of
+    // the 57 faces divided). Result() is not kept.
+    Standard_Boolean Perform(const Standard_Boolean newContext) override
+    {
+        if (myShape.IsNull() || myShape.ShapeType() != TopAbs_COMPOUND)
+            return ShapeUpgrade_ShapeDivideContinuity::Perform(newContext);
+        if (newContext || myContext.IsNull())
+            myContext = new ShapeBuild_ReShape;
+        // OCCT then moves each face to the compound's origin and back.
+        if (myContext->ModeConsiderLocation())
+            return ShapeUpgrade_ShapeDivideContinuity::Perform(Standard_False);
+        Standard_Integer status = ShapeExtend::EncodeStatus(ShapeExtend_OK);
+        const TopoDS_Shape compound = myShape;
+        for (TopoDS_Iterator it(compound, Standard_False); it.More(); it.Next())
+        {
+            myShape = myContext->Apply(it.Value());
+            if (myShape.ShapeType() == TopAbs_FACE)
+                DivideFace(TopoDS::Face(myShape.Oriented(TopAbs_FORWARD)));
+            else
+                Perform(Standard_False);
+            status |= myStatus;
+        }
+        myShape = compound;
+        myResult.Nullify();
+        myStatus = status;
+        return Status(ShapeExtend_DONE);
+    }
+
     // OCCT's face division with its tools as OCCT sets them up.
     Handle(ShapeUpgrade_FaceDivide) GetSplitFaceTool() const override
     {
@@ -114,6 +147,45 @@ public:
     }
 
 private:
+    // OCCT's division of one face the context has been applied to, as its own Perform does it for a face, less
+    // the face it builds at the end.
+    void DivideFace(const TopoDS_Face& face)
+    {
+        myStatus = ShapeExtend::EncodeStatus(ShapeExtend_OK);
+        const Handle(ShapeUpgrade_FaceDivide) split = GetSplitFaceTool();
+        split->SetPrecision(myPrecision);
+        split->SetMaxTolerance(myMaxTol);
+        split->SetSurfaceSegmentMode(mySegmentMode);
+        if (const Handle(ShapeUpgrade_WireDivide) wires = split->GetWireDivideTool(); !wires.IsNull())
+        {
+            wires->SetMinTolerance(myMinTol);
+            wires->SetEdgeMode(myEdgeMode);
+        }
+        // OCCT applies the context to the face once more here, which gives back the face just applied.
+        try
+        {
+            OCC_CATCH_SIGNALS
+            split->Init(face);
+            split->SetContext(myContext);
+            split->Perform();
+            if (split->Status(ShapeExtend_FAIL))
+                myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
+            if (split->Status(ShapeExtend_DONE))
+            {
+                myContext->Replace(face, split->Result());
+                SendMsg(face, GetFaceMsg(), Message_Info);
+                if (split->Status(ShapeExtend_DONE1))
+                    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
+                if (split->Status(ShapeExtend_DONE2))
+                    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE2);
+            }
+        }
+        catch (const Standard_Failure&)
+        {
+            myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
+        }
+    }
+
     GeomAbs_Shape m_Criterion;
 };
 

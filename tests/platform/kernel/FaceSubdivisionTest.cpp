@@ -418,3 +418,49 @@ TEST(FaceSubdivision, AskingWhetherAnExtrusionSplitsLeavesItsProfileAsItWas)
     EXPECT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_EMPTY_RESULT);
     EXPECT_EQ(profilePoles(), 5);
 }
+
+// A face divided after its neighbour may cut an edge of the neighbour's pieces: the piece beside it then takes
+// the cut edge's two halves, so that each half has a face on both sides. Here the bent sheet's straight side
+// is shared with a sheet creased across it, whose cut ends halfway along that side; in either order.
+TEST(FaceSubdivision, APieceTakesTheEdgeTheNextFaceCuts)
+{
+    TColgp_Array2OfPnt poles(1, 5, 1, 2);
+    for (int i = 1; i <= 5; ++i)
+    {
+        const double y = (i - 1) / 4.0;
+        poles(i, 1) = gp_Pnt(1, y, 1);
+        poles(i, 2) = gp_Pnt(2, y, i % 2 ? 1 : 1.3);
+    }
+    TColStd_Array1OfReal uKnots(1, 3), vKnots(1, 2);
+    TColStd_Array1OfInteger uMults(1, 3), vMults(1, 2);
+    uKnots(1) = 0, uKnots(2) = 0.5, uKnots(3) = 1;
+    uMults(1) = 3, uMults(2) = 2, uMults(3) = 3;
+    vKnots(1) = 0, vKnots(2) = 1, vMults(1) = vMults(2) = 2;
+    const Handle(Geom_Surface) across = new Geom_BSplineSurface(poles, uKnots, vKnots, uMults, vMults, 2, 1);
+    const TopoDS_Face bent = BRepBuilderAPI_MakeFace(BentSheet(2), 0, 2, 0, 1, Precision::Confusion());
+    const TopoDS_Face cut = BRepBuilderAPI_MakeFace(across, 0, 1, 0, 1, Precision::Confusion());
+    for (const bool bentFirst : {true, false})
+    {
+        SCOPED_TRACE(bentFirst ? "bent sheet first" : "creased sheet first");
+        BRepBuilderAPI_Sewing sewing(1e-6);
+        sewing.Add(bentFirst ? bent : cut);
+        sewing.Add(bentFirst ? cut : bent);
+        sewing.Perform();
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), sewing.SewedShape(), 0.001));
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(FaceCount(*brep), 2u);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
+        EXPECT_EQ(FaceCount(*brep), 4u);
+        std::string problem;
+        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+        TopExp::MapShapesAndAncestors(ToOcctShape(*brep), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        int shared = 0;
+        for (int i = 1; i <= edgeFaces.Extent(); ++i)
+            shared += edgeFaces(i).Extent() == 2;
+        // Each sheet's cut, and the two halves of their common side.
+        EXPECT_EQ(shared, 4);
+    }
+}
