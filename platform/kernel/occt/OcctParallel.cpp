@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -17,22 +18,30 @@ namespace
 thread_local int t_parallelism = 1;
 
 // One loop spread over the pool: its caller takes tasks, and so do up to `helpers` of the pool's threads at a
-// time, which join whenever they are free, while tasks are left.
+// time, while tasks are left.
 struct Loop
 {
     const std::function<void(int)>& task;
     const int count;
     const int helpers;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<int> next{0};
-    // Pool threads at work on the loop; guarded by the pool's lock.
+    // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it.
+    int invited = 0;
     int working = 0;
+    std::condition_variable left;
 };
 
-// One set of threads for every thread that spreads work, however deeply its loops nest. A thread that ends
-// its share of one loop turns to whichever loop still has tasks and room for it, the latest first (a loop
-// started inside a task holds up the loop that task belongs to): a loop started while every thread was
-// busy gets them as they come free, rather than running alone to its end. A caller runs only its own
-// loop's tasks, with its own thread's settings.
+// A loop running this long takes threads that come free while it runs; a shorter one, only those free when it
+// started. Threads joining short loops late cost more in handing tasks over than they save: the caller waits
+// for each one's last task, and on a busy machine for being woken itself.
+constexpr std::chrono::milliseconds c_JoinedLate{1};
+
+// One set of threads for every thread that spreads work, however deeply its loops nest. A loop takes the
+// threads that are free when it starts, as OCCT's own pool would, and a long one also those that come free
+// while it runs, the latest loop first (a loop started inside a task holds up the loop that task belongs to):
+// a large B-rep's meshing started while every thread was at work on another's face checks would otherwise
+// run on its caller alone to its end. A caller runs only its own loop's tasks, with its own thread's settings.
 class Pool
 {
 public:
@@ -45,16 +54,21 @@ public:
 
     void Run(Loop& loop)
     {
+        int wake = 0;
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_loops.push_back(&loop);
+            wake = loop.invited = std::max(0, std::min(loop.helpers, m_sleeping - m_woken));
+            m_woken += wake;
         }
-        for (int i = 0; i < loop.helpers; ++i)
+        for (int i = 0; i < wake; ++i)
             m_wake.notify_one();
         Take(loop);
         std::unique_lock<std::mutex> guard(m_lock);
         m_loops.erase(std::find(m_loops.begin(), m_loops.end(), &loop));
-        m_left.wait(guard, [&] { return loop.working == 0; });
+        // Threads woken for the loop that come after it ended find nothing to do.
+        m_woken -= loop.invited;
+        loop.left.wait(guard, [&] { return loop.working == 0; });
     }
 
 private:
@@ -64,11 +78,27 @@ private:
             loop.task(i);
     }
 
-    Loop* Open()
+    // The loop a thread takes tasks of: one it was woken for, or a long one; else null, with `later` the time
+    // at which a loop that could take it now will have run long enough, if there is one.
+    Loop* Open(bool woken, std::chrono::steady_clock::time_point& later)
     {
+        const auto now = std::chrono::steady_clock::now();
+        later = std::chrono::steady_clock::time_point::max();
         for (auto it = m_loops.rbegin(); it != m_loops.rend(); ++it)
-            if ((*it)->working < (*it)->helpers && (*it)->next.load() < (*it)->count)
-                return *it;
+        {
+            Loop& loop = **it;
+            if (loop.working >= loop.helpers || loop.next.load() >= loop.count)
+                continue;
+            if (woken && loop.invited > 0)
+            {
+                --loop.invited;
+                --m_woken;
+                return &loop;
+            }
+            if (now - loop.started >= c_JoinedLate)
+                return &loop;
+            later = std::min(later, loop.started + c_JoinedLate);
+        }
         return nullptr;
     }
 
@@ -78,27 +108,42 @@ private:
         // Floating-point signals as OCCT's own pool threads have them.
         OSD::SetThreadLocalSignal(OSD::SignalMode(), OSD::ToCatchFloatingSignals());
         std::unique_lock<std::mutex> guard(m_lock);
+        bool woken = false;
         for (;;)
         {
-            Loop* loop = Open();
+            std::chrono::steady_clock::time_point later;
+            Loop* loop = Open(woken, later);
             if (!loop)
             {
-                m_wake.wait(guard);
+                ++m_sleeping;
+                if (later == std::chrono::steady_clock::time_point::max())
+                {
+                    m_wake.wait(guard);
+                    woken = true;
+                }
+                else
+                {
+                    woken = m_wake.wait_until(guard, later) == std::cv_status::no_timeout;
+                }
+                --m_sleeping;
                 continue;
             }
+            woken = false;
             ++loop->working;
             guard.unlock();
             Take(*loop);
             guard.lock();
             if (--loop->working == 0)
-                m_left.notify_all();
+                loop->left.notify_one();
         }
     }
 
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::condition_variable m_left;
     std::vector<Loop*> m_loops;
+    // Threads waiting to be woken, and how many of them loops have woken that have not come yet.
+    int m_sleeping = 0;
+    int m_woken = 0;
 };
 
 Pool& SharedPool()
