@@ -116,20 +116,26 @@ private:
             if (!loop)
             {
                 ++m_sleeping;
-                if (later == std::chrono::steady_clock::time_point::max())
+                // One thread watches for a loop that runs long enough; it wakes the others when it joins.
+                if (later == std::chrono::steady_clock::time_point::max() || m_watching)
                 {
                     m_wake.wait(guard);
                     woken = true;
                 }
                 else
                 {
+                    m_watching = true;
                     woken = m_wake.wait_until(guard, later) == std::cv_status::no_timeout;
+                    m_watching = false;
                 }
                 --m_sleeping;
                 continue;
             }
+            const bool late = !woken;
             woken = false;
             ++loop->working;
+            if (late && loop->working < loop->helpers && m_sleeping > m_woken)
+                m_wake.notify_one();
             guard.unlock();
             Take(*loop);
             guard.lock();
@@ -144,6 +150,7 @@ private:
     // Threads waiting to be woken, and how many of them loops have woken that have not come yet.
     int m_sleeping = 0;
     int m_woken = 0;
+    bool m_watching = false;
 };
 
 Pool& SharedPool()
