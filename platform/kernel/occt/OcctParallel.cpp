@@ -2,24 +2,160 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwParallel.h"
 
-#include <OSD_ThreadPool.hxx>
+#include <OSD.hxx>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
 thread_local int t_parallelism = 1;
 
-// One pool for every thread that spreads work: a caller takes as many of its
-// threads as are free, and does the work alone when none is.
-OSD_ThreadPool& Pool()
+// One loop spread over the pool: its caller takes tasks, and so do up to `helpers` of the pool's threads at a
+// time, while tasks are left.
+struct Loop
 {
-    static const Handle(OSD_ThreadPool) pool =
-        new OSD_ThreadPool(static_cast<int>(std::max(2u, std::thread::hardware_concurrency())));
+    const std::function<void(int)>& task;
+    const int count;
+    const int helpers;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::atomic<int> next{0};
+    // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it.
+    int invited = 0;
+    int working = 0;
+    std::condition_variable left;
+};
+
+// A loop running this long takes threads that come free while it runs; a shorter one, only those free when it
+// started. Threads joining short loops late cost more in handing tasks over than they save: the caller waits
+// for each one's last task, and on a busy machine for being woken itself.
+constexpr std::chrono::milliseconds c_JoinedLate{1};
+
+// One set of threads for every thread that spreads work, however deeply its loops nest. A loop takes the
+// threads that are free when it starts, as OCCT's own pool would, and a long one also those that come free
+// while it runs, the latest loop first (a loop started inside a task holds up the loop that task belongs to):
+// a large B-rep's meshing started while every thread was at work on another's face checks would otherwise
+// run on its caller alone to its end. A caller runs only its own loop's tasks, with its own thread's settings.
+class Pool
+{
+public:
+    Pool()
+    {
+        const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < threads; ++i)
+            std::thread([this] { Work(); }).detach();
+    }
+
+    void Run(Loop& loop)
+    {
+        int wake = 0;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_loops.push_back(&loop);
+            wake = loop.invited = std::max(0, std::min(loop.helpers, m_sleeping - m_woken));
+            m_woken += wake;
+        }
+        for (int i = 0; i < wake; ++i)
+            m_wake.notify_one();
+        Take(loop);
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_loops.erase(std::find(m_loops.begin(), m_loops.end(), &loop));
+        // Threads woken for the loop that come after it ended find nothing to do.
+        m_woken -= loop.invited;
+        loop.left.wait(guard, [&] { return loop.working == 0; });
+    }
+
+private:
+    static void Take(Loop& loop)
+    {
+        for (int i = loop.next++; i < loop.count; i = loop.next++)
+            loop.task(i);
+    }
+
+    // The loop a thread takes tasks of: one it was woken for, or a long one; else null, with `later` the time
+    // at which a loop that could take it now will have run long enough, if there is one.
+    Loop* Open(bool woken, std::chrono::steady_clock::time_point& later)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        later = std::chrono::steady_clock::time_point::max();
+        for (auto it = m_loops.rbegin(); it != m_loops.rend(); ++it)
+        {
+            Loop& loop = **it;
+            if (loop.working >= loop.helpers || loop.next.load() >= loop.count)
+                continue;
+            if (woken && loop.invited > 0)
+            {
+                --loop.invited;
+                --m_woken;
+                return &loop;
+            }
+            if (now - loop.started >= c_JoinedLate)
+                return &loop;
+            later = std::min(later, loop.started + c_JoinedLate);
+        }
+        return nullptr;
+    }
+
+    // The pool's threads live as long as the program: loops may run until its very end.
+    [[noreturn]] void Work()
+    {
+        // Floating-point signals as OCCT's own pool threads have them.
+        OSD::SetThreadLocalSignal(OSD::SignalMode(), OSD::ToCatchFloatingSignals());
+        std::unique_lock<std::mutex> guard(m_lock);
+        bool woken = false;
+        for (;;)
+        {
+            std::chrono::steady_clock::time_point later;
+            Loop* loop = Open(woken, later);
+            if (!loop)
+            {
+                ++m_sleeping;
+                // One thread watches for a loop that runs long enough; it wakes the others when it joins.
+                if (later == std::chrono::steady_clock::time_point::max() || m_watching)
+                {
+                    m_wake.wait(guard);
+                    woken = true;
+                }
+                else
+                {
+                    m_watching = true;
+                    woken = m_wake.wait_until(guard, later) == std::cv_status::no_timeout;
+                    m_watching = false;
+                }
+                --m_sleeping;
+                continue;
+            }
+            const bool late = !woken;
+            woken = false;
+            ++loop->working;
+            if (late && loop->working < loop->helpers && m_sleeping > m_woken)
+                m_wake.notify_one();
+            guard.unlock();
+            Take(*loop);
+            guard.lock();
+            if (--loop->working == 0)
+                loop->left.notify_one();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::vector<Loop*> m_loops;
+    // Threads waiting to be woken, and how many of them loops have woken that have not come yet.
+    int m_sleeping = 0;
+    int m_woken = 0;
+    bool m_watching = false;
+};
+
+Pool& SharedPool()
+{
+    static Pool* const pool = new Pool;
     return *pool;
 }
 } // namespace
@@ -69,8 +205,7 @@ int IwParallelFor(int count, const std::function<bool(int)>& task)
             failure = thrown;
         }
     };
-    OSD_ThreadPool::Launcher launcher(Pool(), std::min(t_parallelism, count));
-    launcher.Perform(0, count, [&](int, int i) {
+    const std::function<void(int)> guarded = [&](int i) {
         if (i > stoppedAt)
             return;
         try
@@ -82,7 +217,9 @@ int IwParallelFor(int count, const std::function<bool(int)>& task)
         {
             stop(i, std::current_exception());
         }
-    });
+    };
+    Loop loop{guarded, count, std::min(t_parallelism, count) - 1};
+    SharedPool().Run(loop);
     if (failure)
         std::rethrow_exception(failure);
     return stoppedAt;

@@ -1,0 +1,134 @@
+#include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctParallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Waits until `done` holds, for at most `limit`: whether it did.
+template <typename Done> bool WaitFor(const Done& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+} // namespace
+
+// A loop stops as a plain loop would: at the first task that returns false or throws, whichever thread ran it
+// and whatever ran after it.
+TEST(KernelParallelism, LoopsStopAtTheFirstTaskThatStops)
+{
+    const IwScopedThreadParallelism parallelism(4);
+    struct Case
+    {
+        int stops;  // -1: none
+        bool throws;
+        int expected;
+    };
+    for (const Case& c : {Case{-1, false, 40}, Case{0, false, 0}, Case{17, false, 17}, Case{39, false, 39},
+                          Case{23, true, -1}})
+    {
+        SCOPED_TRACE(c.stops);
+        // Every task after the stopping one stops too: the earliest must win.
+        const auto task = [&](int i) {
+            if (c.stops >= 0 && i >= c.stops)
+            {
+                if (c.throws)
+                    throw std::runtime_error(std::to_string(i));
+                return false;
+            }
+            return true;
+        };
+        if (!c.throws)
+        {
+            EXPECT_EQ(IwParallelFor(40, task), c.expected);
+            continue;
+        }
+        try
+        {
+            IwParallelFor(40, task);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), "23");
+        }
+    }
+}
+
+// A loop started while every one of the kernel's threads is at work on another loop gets threads as they come
+// free: its two tasks, each waiting for the other to run, meet once the first loop ends. Threads taken only when
+// a loop starts would leave the second to its caller alone, one task after the other.
+TEST(KernelParallelism, ALoopStartedWhileEveryThreadIsTakenIsJoinedAsThreadsComeFree)
+{
+    std::atomic<bool> release{false};
+    std::atomic<int> running{0};
+    std::thread first([&] {
+        IwSetThreadParallelism(1024);
+        IwParallelRun(1024, [&](int) {
+            ++running;
+            WaitFor([&] { return release.load(); }, 20s);
+        });
+    });
+    ASSERT_TRUE(WaitFor([&] { return running > 1; }, 10s));
+    // Give the pool's threads time to be taken by the first loop.
+    std::this_thread::sleep_for(50ms);
+
+    std::atomic<int> arrived{0};
+    std::atomic<bool> met[2] = {false, false};
+    std::thread second([&] {
+        IwSetThreadParallelism(2);
+        IwParallelRun(2, [&](int i) {
+            ++arrived;
+            met[i] = WaitFor([&] { return arrived == 2; }, 10s);
+        });
+    });
+    std::this_thread::sleep_for(50ms);
+    release = true;
+    first.join();
+    second.join();
+    EXPECT_TRUE(met[0]);
+    EXPECT_TRUE(met[1]);
+}
+
+// Loops nested three deep, started at once from several threads that each may spread wide, all end with every
+// task run once: no thread waits for a loop that no thread will finish.
+TEST(KernelParallelism, NestedLoopsFromManyThreadsRunEveryTaskOnce)
+{
+    constexpr int c_Callers = 8, c_Width = 6;
+    std::vector<std::atomic<int>> runs(c_Callers * c_Width * c_Width * c_Width);
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < c_Callers; ++caller)
+        callers.emplace_back([&, caller] {
+            IwSetThreadParallelism(8);
+            for (int round = 0; round < 20; ++round)
+                IwParallelFor(c_Width, [&](int a) {
+                    const IwScopedThreadParallelism inner(8);
+                    IwParallelFor(c_Width, [&](int b) {
+                        const IwScopedThreadParallelism innermost(3);
+                        IwParallelRun(c_Width, [&](int c) {
+                            ++runs[static_cast<size_t>(((caller * c_Width + a) * c_Width + b) * c_Width + c)];
+                        });
+                        return true;
+                    });
+                    return true;
+                });
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    for (const std::atomic<int>& count : runs)
+        ASSERT_EQ(count.load(), 20);
+}
