@@ -57,12 +57,6 @@ struct walker
 
 int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
 {
-    vertex_edge_index edges;
-    return edges.build(mesh) ? quad_adjacency(mesh, edges) : nullptr;
-}
-
-int32_t (*quad_adjacency(const tri_mesh* mesh, const vertex_edge_index& edges))[4]
-{
     const int32_t nquad = mesh_quad_total(mesh);
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
     lib_array<int32_t> quad_of; // per triangle, its quad
@@ -114,7 +108,15 @@ int32_t (*quad_adjacency(const tri_mesh* mesh, const vertex_edge_index& edges))[
             if (const int32_t s = side_of(b, lo, hi); s >= 0)
                 put(b, s, a);
     }
-    for (int32_t q = 0; filled < 4 * size_t(nquad) && q < nquad; ++q)
+    if (filled == 4 * size_t(nquad))
+        return table;
+    vertex_edge_index edges;
+    if (!edges.build(mesh))
+    {
+        lib_free(table);
+        return nullptr;
+    }
+    for (int32_t q = 0; q < nquad; ++q)
         for (int s = 0; s < 4; ++s)
         {
             if (table[q][s] != unset)
