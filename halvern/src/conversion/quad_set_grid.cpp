@@ -82,12 +82,6 @@ struct walker
 
 int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
 {
-    vertex_edge_index edges;
-    return edges.build(mesh) ? quad_adjacency(mesh, edges) : nullptr;
-}
-
-int32_t (*quad_adjacency(const tri_mesh* mesh, const vertex_edge_index& edges))[4]
-{
     const int32_t nquad = mesh_quad_total(mesh);
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
     lib_array<int32_t> quad_of; // per triangle, its quad
@@ -100,15 +94,63 @@ int32_t (*quad_adjacency(const tri_mesh* mesh, const vertex_edge_index& edges))[
         for (int k = 0; k < 2; ++k)
             if (mesh->quad_tris[q][k] >= 0 && mesh->quad_tris[q][k] < mesh->numf)
                 quad_of[size_t(mesh->quad_tris[q][k])] = q;
+    // Each edge names its two faces: the sides it is of in their quads take
+    // each other's quad (or -1) straight off it.  A side no edge reaches so
+    // (a quad not among its edge's faces, a side repeated in its quad) is
+    // then looked up by its ends.
+    const auto quad_of_face = [&](int32_t f) { return f >= 0 && f < mesh->numf ? quad_of[size_t(f)] : -1; };
+    // Any side of q with the ends lo, hi: all such sides take the same quad.
+    const auto side_of = [&](int32_t q, int32_t lo, int32_t hi)
+    {
+        const int32_t* c = mesh->quads[q];
+        for (int k = 0; k < 4; ++k)
+            if (c[k] == lo)
+            {
+                if (c[(k + 1) & 3] == hi)
+                    return k;
+                if (c[(k + 3) & 3] == hi)
+                    return (k + 3) & 3;
+            }
+        return -1;
+    };
+    constexpr int32_t unset = -2;
+    std::fill(&table[0][0], &table[0][0] + 4 * size_t(nquad), unset);
+    size_t filled = 0;
+    const auto put = [&](int32_t q, int32_t s, int32_t other)
+    {
+        filled += table[q][s] == unset;
+        table[q][s] = other;
+    };
+    const int32_t nume = mesh->edges && mesh->edge_faces ? mesh->nume : 0;
+    for (int32_t e = 0; e < nume; ++e)
+    {
+        const int32_t a = quad_of_face(mesh->edge_faces[e][0]), b = quad_of_face(mesh->edge_faces[e][1]);
+        const int32_t lo = mesh->edges[e][0], hi = mesh->edges[e][1];
+        if (a >= 0)
+            if (const int32_t s = side_of(a, lo, hi); s >= 0)
+                put(a, s, b != a ? b : -1);
+        if (b >= 0 && b != a)
+            if (const int32_t s = side_of(b, lo, hi); s >= 0)
+                put(b, s, a);
+    }
+    if (filled == 4 * size_t(nquad))
+        return table;
+    vertex_edge_index edges;
+    if (!edges.build(mesh))
+    {
+        lib_free(table);
+        return nullptr;
+    }
     for (int32_t q = 0; q < nquad; ++q)
         for (int s = 0; s < 4; ++s)
         {
+            if (table[q][s] != unset)
+                continue;
             const int32_t e = edges.find(mesh->quads[q][s], mesh->quads[q][(s + 1) & 3]);
             int32_t other = -1;
             for (int k = 0; e >= 0 && k < 2; ++k)
             {
-                const int32_t f = mesh->edge_faces[e][k];
-                const int32_t o = f >= 0 && f < mesh->numf ? quad_of[size_t(f)] : -1;
+                const int32_t o = quad_of_face(mesh->edge_faces[e][k]);
                 if (o >= 0 && o != q)
                     other = o;
             }

@@ -6,8 +6,6 @@
 
 #include "halvern.h"
 
-class vertex_edge_index;
-
 #include <cstdint>
 
 // Per quad, the quad across each of its four sides (side s from corner s to
@@ -15,9 +13,6 @@ class vertex_edge_index;
 // hooks, null when memory runs out.  The mesh needs its edge table and
 // face_quads.
 int32_t (*quad_adjacency(const tri_mesh* mesh))[4];
-// The same through an index the caller has built from the current edge
-// table.
-int32_t (*quad_adjacency(const tri_mesh* mesh, const vertex_edge_index& edges))[4];
 
 // set: n ascending quad indices, connected across sides.  Returns a new
 // rows x cols grid of quad indices (from the allocator hooks) with its

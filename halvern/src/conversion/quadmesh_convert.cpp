@@ -14,10 +14,10 @@
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
-#include "conversion/vertex_edge_index.h"
 #include "curves/typed_data.h"
 #include "mesh/face_order.h"
 #include "mesh/face_subset.h"
+#include "mesh/edge_rows.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -177,19 +177,34 @@ bool vert_faces_current(const tri_mesh* m)
     return true;
 }
 
-// The edge table is current and holds no quad diagonal (option 1); index
-// is then built from it.  vouched: the caller built it so.
-bool edges_current(const tri_mesh* m, bool vouched, vertex_edge_index& index)
+// The edge table is current, in the build's form (keys ascending, each
+// from its lower end) and holds no quad diagonal (option 1).  vouched: the
+// caller built it so.  False, for the build to run, also when memory for
+// the check runs out.
+bool edges_current(const tri_mesh* m, bool vouched)
 {
-    if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts ||
-        !index.build(m))
+    if (!(m->flags & TM_EDGES) || !m->edges || !m->edge_faces || !m->face_edges || !m->vert_verts)
         return false;
     if (vouched)
         return true;
+    // Each key as one number (lo high, hi low): ascending keys ascend.
+    uint64_t least = 0;
+    for (int32_t e = 0; e < m->nume; ++e)
+    {
+        const uint32_t lo = uint32_t(m->edges[e][0]), hi = uint32_t(m->edges[e][1]);
+        const uint64_t k = uint64_t(lo) << 32 | hi;
+        if (lo >= hi || hi >= uint32_t(m->numv) || k < least)
+            return false;
+        least = k + 1;
+    }
+    edge_rows rows;
+    if (!rows.build(m))
+        return false;
     const int32_t nquad = quad_count(m);
+    const auto joined = [&](int32_t a, int32_t b)
+    { return uint32_t(a) < uint32_t(m->numv) && uint32_t(b) < uint32_t(m->numv) && rows.find_side(a, b) >= 0; };
     for (int32_t q = 0; q < nquad; ++q)
-        if (index.find(m->quads[q][0], m->quads[q][2]) >= 0 ||
-            index.find(m->quads[q][1], m->quads[q][3]) >= 0)
+        if (joined(m->quads[q][0], m->quads[q][2]) || joined(m->quads[q][1], m->quads[q][3]))
             return false;
     return true;
 }
@@ -524,8 +539,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     // The edge build also rewrites quad_tris; a failure part-way restores
     // the copy.  A current table without quad diagonals is kept.
     const size_t quad_tris_bytes = sizeof(int32_t[2]) * size_t(quad_count(mesh));
-    vertex_edge_index edge_index;
-    const bool rebuild = !edges_current(mesh, vouched, edge_index);
+    const bool rebuild = !edges_current(mesh, vouched);
     auto saved_quad_tris = rebuild ? static_cast<int32_t(*)[2]>(lib_malloc(quad_tris_bytes)) : nullptr;
     if (rebuild && !saved_quad_tris)
         return nullptr;
@@ -539,8 +553,6 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         return nullptr;
     }
     lib_free(saved_quad_tris);
-    if (rebuild && !edge_index.build(mesh))
-        return nullptr;
     tri_mesh_prune_neighbours(mesh);
     const int32_t nquad = quad_count(mesh);
 
@@ -578,7 +590,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
 
     // The caller's table holds while the quads and their edges stand as they came.
     const bool given = adjacency && !moved && !rebuild;
-    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, edge_index));
+    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh));
     const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
     if (!quad_nbrs)
     {

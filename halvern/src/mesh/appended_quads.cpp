@@ -362,6 +362,115 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
         m->face_flags[m->quad_tris[q][0]] = m->face_flags[m->quad_tris[q][1]] = FACE_IN_POLYGON;
     return true;
 }
+
+// edge_faces: per edge the first two faces that name it (the fill's
+// pairs): the old pairs renumbered, each appended triangle put in at its
+// sides.  The faces' order is kept, so the pairs stay ascending.  0 where
+// an old pair names no old face (the caller then fills the table).
+int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], const lib_array<int32_t>& edge_map,
+                         const lib_array<added_face>& added, const int32_t* face_map, int32_t (*edge_faces)[2])
+{
+    std::fill(&edge_faces[0][0], &edge_faces[0][0] + 2 * size_t(m->nume), -1);
+    const auto through = [&](int32_t f) { return f < 0 ? -1 : face_map[f]; };
+    for (size_t e = 0; e + 1 < edge_map.size(); ++e)
+    {
+        const int32_t a = old[e][0], b = old[e][1];
+        if (a < -1 || a >= old_nf || b < -1 || b >= old_nf)
+            return 0;
+        int32_t* to = edge_faces[edge_map[e]];
+        to[0] = through(a);
+        to[1] = through(b);
+    }
+    for (const added_face& t : added)
+    {
+        const int32_t g = face_map[t.place];
+        for (int k = 0; k < 3; ++k)
+        {
+            const int32_t e = m->face_edges[g][k];
+            if (e < 0 || e >= m->nume)
+                continue;
+            int32_t* ef = edge_faces[e];
+            if (ef[0] == -1 || g < ef[0])
+            {
+                ef[1] = ef[0];
+                ef[0] = g;
+            }
+            else if (g != ef[0] && (ef[1] == -1 || g < ef[1]))
+                ef[1] = g;
+        }
+    }
+    return 1;
+}
+
+// vert_faces: the old lists renumbered (the faces' order is kept, so each
+// stays ascending), each appended triangle merged in at its corners.  The
+// old lists are taken to be the vertex-face build's; 0 where their sizes or
+// entries show otherwise (the caller then builds the lists), -1 when memory
+// runs out.
+int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const lib_array<added_face>& added,
+                           const int32_t* face_map)
+{
+    int32_t** const old = m->vert_faces;
+    lib_array<key> corners; // (vertex, face) of every appended corner
+    lib_array<int32_t> count;
+    if (!corners.reserve(3 * added.size()) || !count.resize(size_t(m->numv), 0))
+        return -1;
+    for (const added_face& t : added)
+        for (int k = 0; k < 3; ++k)
+            corners.push_back({t.v[k], face_map[t.place]});
+    std::sort(corners.begin(), corners.end());
+    uint64_t total = 0;
+    for (int32_t v = 0; v < old_nv; ++v)
+        total += uint64_t(count[size_t(v)] = int32_t(shvec_size(old[v])));
+    if (total != 3 * uint64_t(old_nf))
+        return 0;
+    for (const key& c : corners)
+        ++count[size_t(c[0])];
+    int32_t** const lists = vertex_lists_new(m->numv, count.data());
+    if (!lists)
+        return -1;
+    size_t j = 0;
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        int32_t* out = lists[v];
+        const int32_t* in = v < old_nv ? old[v] : nullptr;
+        // The corners at v follow j; the rest of its count is its old list.
+        size_t run = 0;
+        while (j + run < corners.size() && corners[j + run][0] == v)
+            ++run;
+        const size_t n = v < old_nv ? size_t(count[size_t(v)]) - run : 0;
+        bool in_range = true;
+        if (run == 0)
+            for (size_t i = 0; i < n; ++i)
+            {
+                in_range &= uint32_t(in[i]) < uint32_t(old_nf);
+                out[i] = face_map[in_range ? in[i] : 0];
+            }
+        else
+        {
+            for (size_t i = 0; i < n; ++i)
+            {
+                in_range &= uint32_t(in[i]) < uint32_t(old_nf);
+                const int32_t g = face_map[in_range ? in[i] : 0];
+                for (; j < corners.size() && corners[j][0] == v && corners[j][1] < g; ++j)
+                    *out++ = corners[j][1];
+                *out++ = g;
+            }
+            for (; j < corners.size() && corners[j][0] == v; ++j)
+                *out++ = corners[j][1];
+        }
+        if (!in_range)
+        {
+            vertex_lists_free(lists);
+            return 0;
+        }
+    }
+    vertex_lists_free(old);
+    m->vert_faces = lists;
+    m->flags |= TM_VERT_FACES;
+    return 1;
+}
+
 } // namespace
 
 int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t old_nq, int32_t old_nv,
@@ -378,18 +487,23 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     if (!merge_edges(mesh, part.sides(), edge_map) ||
         !patch_face_edges(mesh, old_nf, part.faces(), face_map, edge_map))
         return -1;
-    // Filled whole from face_edges.
     int32_t(*const edge_faces)[2] = fresh<int32_t[2]>(size_t(mesh->nume));
     if (!edge_faces)
         return -1;
+    const int32_t edge_faces_patched =
+        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, part.faces(), face_map, edge_faces);
     lib_free(mesh->edge_faces);
     mesh->edge_faces = edge_faces;
-    tri_mesh_fill_edge_faces(mesh);
+    if (edge_faces_patched == 0)
+        tri_mesh_fill_edge_faces(mesh);
     if (!merge_quads(mesh, old_nq, part.quads(), face_map))
         return -1;
     lib_free(mesh->face_quads);
     mesh->face_quads = nullptr;
-    if (tri_mesh_build_vertex_faces_sound(mesh) != 0 || tri_mesh_build_neighbours(mesh) != 0)
+    const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map);
+    if (faces_patched < 0 || (faces_patched == 0 && tri_mesh_build_vertex_faces_sound(mesh) != 0))
+        return -1;
+    if (tri_mesh_build_neighbours(mesh) != 0)
         return -1;
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
     return 1;
