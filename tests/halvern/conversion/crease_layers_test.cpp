@@ -173,13 +173,6 @@ TEST(CreaseLayers, TablesAreTheResultsOwnBuild)
     const auto id = [](int i, int j) { return j * (n + 1) + i; };
     const auto grid = [&](std::vector<crease_input> creases)
     { return make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n), creases); };
-    const auto lists = [](int32_t** l, int32_t count)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; l && v < count; ++v)
-            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
-        return out;
-    };
     struct row
     {
         const char* name;
@@ -205,7 +198,7 @@ TEST(CreaseLayers, TablesAreTheResultsOwnBuild)
         ASSERT_EQ(tri_mesh_build_vertex_faces(own.get()), 0);
         ASSERT_TRUE(tri_mesh_build_edge_tables_pruned(own.get()));
         EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
-        EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+        EXPECT_EQ(per_vertex_lists(m->vert_faces, m->numv), per_vertex_lists(own->vert_faces, own->numv));
         EXPECT_EQ(m->flags, own->flags);
     }
 }

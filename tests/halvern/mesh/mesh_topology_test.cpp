@@ -78,13 +78,6 @@ TEST(MeshTopology, SingleTriangleTables)
 // table with an edge from a vertex to itself keeps the full lists.
 TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
 {
-    const auto lists = [](const tri_mesh* m)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; v < m->numv; ++v)
-            out.emplace_back(m->vert_verts[v], m->vert_verts[v] + shvec_size(m->vert_verts[v]));
-        return out;
-    };
     const auto quad_grid = []
     {
         mesh_ptr m = make_grid(3);
@@ -94,11 +87,11 @@ TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
     };
     mesh_ptr plain = quad_grid(), pruned = quad_grid();
     ASSERT_EQ(tri_mesh_build_edges(plain.get(), 1), TOPO_CLEAN);
-    const auto full = lists(plain.get());
+    const auto full = per_vertex_lists(plain->vert_verts, plain->numv);
     tri_mesh_prune_neighbours(plain.get());
     ASSERT_EQ(tri_mesh_build_edges_pruned(pruned.get()), TOPO_CLEAN);
-    EXPECT_NE(lists(plain.get()), full); // the diagonals were listed
-    EXPECT_EQ(lists(pruned.get()), lists(plain.get()));
+    EXPECT_NE(per_vertex_lists(plain->vert_verts, plain->numv), full); // the diagonals were listed
+    EXPECT_EQ(per_vertex_lists(pruned->vert_verts, pruned->numv), per_vertex_lists(plain->vert_verts, plain->numv));
     EXPECT_FALSE(pruned->flags & TM_STALE_NBRS);
     ASSERT_EQ(pruned->nume, plain->nume);
     EXPECT_EQ(std::memcmp(pruned->edges, plain->edges, sizeof(int32_t[2]) * size_t(plain->nume)), 0);
@@ -108,7 +101,7 @@ TEST(MeshTopology, PrunedBuildListsOnlyKeptEdges)
     mesh_ptr loop = make_topology(4, {{0, 1, 2}, {2, 2, 3}}), loop_plain = make_topology(4, {{0, 1, 2}, {2, 2, 3}});
     EXPECT_EQ(tri_mesh_build_edges_pruned(loop.get()), tri_mesh_build_edges(loop_plain.get(), 1));
     EXPECT_TRUE(loop->flags & TM_STALE_NBRS);
-    EXPECT_EQ(lists(loop.get()), lists(loop_plain.get()));
+    EXPECT_EQ(per_vertex_lists(loop->vert_verts, loop->numv), per_vertex_lists(loop_plain->vert_verts, loop_plain->numv));
 }
 
 // The tables-only build leaves every table and flag of the pruned build,
@@ -168,13 +161,6 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
         tri_mesh_build_vertex_faces(m.get());
         return m;
     };
-    const auto lists = [](const tri_mesh* m)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; v < m->numv; ++v)
-            out.emplace_back(m->vert_verts[v], m->vert_verts[v] + shvec_size(m->vert_verts[v]));
-        return out;
-    };
     const auto same_bits = [](const void* a, const void* b, size_t bytes)
     { return bytes == 0 || (a && b && std::memcmp(a, b, bytes) == 0); };
     struct row
@@ -203,7 +189,7 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
         EXPECT_TRUE(same_bits(part->face_edges, own->face_edges, sizeof(int32_t[3]) * size_t(own->numf)));
         EXPECT_TRUE(same_bits(part->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)));
         EXPECT_TRUE(same_bits(part->face_flags, own->face_flags, size_t(own->numf)));
-        EXPECT_EQ(lists(part.get()), lists(own.get()));
+        EXPECT_EQ(per_vertex_lists(part->vert_verts, part->numv), per_vertex_lists(own->vert_verts, own->numv));
         EXPECT_EQ(part->flags & (TM_EDGES | TM_STALE_NBRS), own->flags & (TM_EDGES | TM_STALE_NBRS));
     }
 }
@@ -253,13 +239,6 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
     m->creases = static_cast<tri_mesh_crease*>(shvec_new(creases.size(), sizeof(tri_mesh_crease)));
     std::copy(creases.begin(), creases.end(), m->creases);
 
-    const auto lists = [](int32_t** l, int32_t count)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; l && v < count; ++v)
-            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
-        return out;
-    };
     const auto expect_same = [&](const tri_mesh* got, const tri_mesh* want)
     {
         ASSERT_TRUE(got && want);
@@ -270,7 +249,7 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
         ASSERT_EQ(hvec_size(got->quads), hvec_size(want->quads));
         EXPECT_EQ(std::memcmp(got->quads, want->quads, sizeof(int32_t[4]) * hvec_size(want->quads)), 0);
         EXPECT_EQ(edge_tables_of(got, 0), edge_tables_of(want, 0));
-        EXPECT_EQ(lists(got->vert_faces, got->numv), lists(want->vert_faces, want->numv));
+        EXPECT_EQ(per_vertex_lists(got->vert_faces, got->numv), per_vertex_lists(want->vert_faces, want->numv));
         EXPECT_EQ(got->flags, want->flags);
         ASSERT_EQ(shvec_size(got->creases), shvec_size(want->creases));
         EXPECT_EQ(std::memcmp(got->creases, want->creases, sizeof(tri_mesh_crease) * shvec_size(want->creases)), 0);
@@ -350,13 +329,6 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
 TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
 {
     constexpr int32_t n = 6;
-    const auto lists = [](int32_t** l, int32_t count)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; l && v < count; ++v)
-            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
-        return out;
-    };
     struct row
     {
         const char* name;
@@ -435,7 +407,7 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
         EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
         EXPECT_EQ(std::memcmp(m->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
         EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
-        EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+        EXPECT_EQ(per_vertex_lists(m->vert_faces, m->numv), per_vertex_lists(own->vert_faces, own->numv));
     }
 }
 
@@ -505,13 +477,6 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
 {
     constexpr int32_t n = 4;
     using quad_t = std::array<int32_t, 4>;
-    const auto lists = [](int32_t** l, int32_t count)
-    {
-        std::vector<std::vector<int32_t>> out;
-        for (int32_t v = 0; l && v < count; ++v)
-            out.emplace_back(l[v], l[v] + shvec_size(l[v]));
-        return out;
-    };
     mesh_ptr grid = make_grid(n);
     set_grid_quads(grid.get(), n);
     ASSERT_EQ(tri_mesh_sort_faces(grid.get(), nullptr), 0);
@@ -617,7 +582,7 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
         ASSERT_EQ(m->numv, own->numv);
         EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(nf)), 0);
         EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
-        EXPECT_EQ(lists(m->vert_faces, m->numv), lists(own->vert_faces, own->numv));
+        EXPECT_EQ(per_vertex_lists(m->vert_faces, m->numv), per_vertex_lists(own->vert_faces, own->numv));
         EXPECT_EQ(m->flags, own->flags);
     }
 }

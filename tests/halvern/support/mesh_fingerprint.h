@@ -7,6 +7,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+// Per-vertex lists (vert_faces, vert_verts) as plain vectors, so a failed
+// comparison prints them; none for a table the mesh does not have.
+inline std::vector<std::vector<int32_t>> per_vertex_lists(int32_t* const* lists, int32_t count)
+{
+    std::vector<std::vector<int32_t>> out;
+    for (int32_t v = 0; lists && v < count; ++v)
+        out.emplace_back(lists[v], lists[v] + shvec_size(lists[v]));
+    return out;
+}
 
 struct fingerprint
 {
