@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -66,14 +67,21 @@ struct face_set
     lib_array<int32_t> plain;     // plain triangles, ascending
 
     int32_t count() const { return nquad + nngon + nplain; }
-    // The corner loop of face f.
-    const int32_t* corners(const tri_mesh* m, int32_t f, int32_t* k) const
+    // body(f, c, k) for every face f with its corner loop c of k corners:
+    // k is a constant for quads and plain triangles, so that their loops
+    // unroll.  False as soon as body is.
+    template <class Body> bool each(const tri_mesh* m, Body body) const
     {
-        if (f < nquad)
-            return *k = 4, m->quads[f];
-        if (f < nquad + nngon)
-            return *k = int32_t(shvec_size(m->ngons[f - nquad])), m->ngons[f - nquad];
-        return *k = 3, m->faces[plain[size_t(f - nquad - nngon)]];
+        for (int32_t f = 0; f < nquad; ++f)
+            if (!body(f, m->quads[f], std::integral_constant<int32_t, 4>()))
+                return false;
+        for (int32_t f = nquad; f < nquad + nngon; ++f)
+            if (!body(f, m->ngons[f - nquad], int32_t(shvec_size(m->ngons[f - nquad]))))
+                return false;
+        for (int32_t f = nquad + nngon; f < count(); ++f)
+            if (!body(f, m->faces[plain[size_t(f - nquad - nngon)]], std::integral_constant<int32_t, 3>()))
+                return false;
+        return true;
     }
 };
 
@@ -163,7 +171,21 @@ int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index
 {
     if (f >= fs.nquad + fs.nngon)
         return m->face_edges[fs.plain[size_t(f - fs.nquad - fs.nngon)]][i];
-    return edges.find(c[i], c[(i + 1) % k]);
+    return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
+}
+
+// body(f, first, k) for every face f, whose k sub-quads start at first:
+// for quads, the common faces, k is a constant 4, so that their loops
+// unroll.  False as soon as body is.
+template <class Body> bool each_face(const lib_array<int32_t>& quad_start, int32_t nface, Body body)
+{
+    for (int32_t f = 0; f < nface; ++f)
+    {
+        const int32_t first = quad_start[size_t(f)], k = quad_start[size_t(f) + 1] - first;
+        if (!(k == 4 ? body(f, first, std::integral_constant<int32_t, 4>()) : body(f, first, k)))
+            return false;
+    }
+    return true;
 }
 
 // The sub-quads of each old vertex, the corner they start at: corner c's
@@ -198,13 +220,6 @@ struct corner_runs
         for (size_t j = 0; j < nsub; ++j)
             sub_quad_of[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
         return true;
-    }
-
-    // The place of sub-quad j among the sorted quads.
-    int32_t quad_place(const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& final_index,
-                       size_t j) const
-    {
-        return final_index[2 * j] - start[size_t(quads[j][0]) + 1];
     }
 };
 
@@ -244,28 +259,30 @@ public:
         if (!quads.resize_for_overwrite(corners) || !quad_start.resize_for_overwrite(size_t(fs_.count()) + 1))
             return false;
         size_t at = 0;
-        for (int32_t f = 0; f < fs_.count(); ++f)
-        {
-            quad_start[size_t(f)] = int32_t(at);
-            int32_t k = 0;
-            const int32_t* c = fs_.corners(m_, f, &k);
-            std::array<int32_t, 4>* q = &quads[at];
-            for (int32_t i = 0; i < k; ++i)
-            {
-                const int32_t e = side_edge(m_, fs_, edges_, f, c, k, i);
-                if (e < 0)
-                {
-                    print_warning("subdivide_mesh_once(): a side of face %d is not in the edge table\n", f);
-                    return false;
-                }
-                q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
-            }
-            for (int32_t i = 0; i < k; ++i)
-                q[i][3] = q[(i + k - 1) % k][1];
-            at += size_t(k);
-        }
+        const bool made = fs_.each(m_,
+                                   [&](int32_t f, const int32_t* c, auto k)
+                                   {
+                                       quad_start[size_t(f)] = int32_t(at);
+                                       std::array<int32_t, 4>* q = &quads[at];
+                                       for (int32_t i = 0; i < k; ++i)
+                                       {
+                                           const int32_t e = side_edge(m_, fs_, edges_, f, c, k, i);
+                                           if (e < 0)
+                                           {
+                                               print_warning("subdivide_mesh_once(): a side of face %d is not in "
+                                                             "the edge table\n",
+                                                             f);
+                                               return false;
+                                           }
+                                           q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
+                                       }
+                                       for (int32_t i = 0; i < k; ++i)
+                                           q[i][3] = q[i == 0 ? k - 1 : i - 1][1];
+                                       at += size_t(k);
+                                       return true;
+                                   });
         quad_start[size_t(fs_.count())] = int32_t(at);
-        return true;
+        return made;
     }
 
 private:
@@ -293,17 +310,17 @@ private:
 
     void face_points()
     {
-        for (int32_t f = 0; f < fs_.count(); ++f)
-        {
-            int32_t k = 0;
-            const int32_t* c = fs_.corners(m_, f, &k);
-            vec3 sum{};
-            for (int32_t i = 0; i < k; ++i)
-                for (int j = 0; j < 3; ++j)
-                    sum[j] += m_->verts[c[i]][j];
-            for (int j = 0; j < 3; ++j)
-                out_[face_base_ + f][j] = sum[j] / k;
-        }
+        fs_.each(m_,
+                 [&](int32_t f, const int32_t* c, auto k)
+                 {
+                     vec3 sum{};
+                     for (int32_t i = 0; i < k; ++i)
+                         for (int j = 0; j < 3; ++j)
+                             sum[j] += m_->verts[c[i]][j];
+                     for (int j = 0; j < 3; ++j)
+                         out_[face_base_ + f][j] = sum[j] / int32_t(k);
+                     return true;
+                 });
     }
 
     void edge_points()
@@ -496,81 +513,62 @@ public:
     bool applies() const
     {
         lib_array<int32_t> loop;
-        for (int32_t f = 0; f < fs_.count(); ++f)
-        {
-            int32_t k = 0;
-            const int32_t* c = fs_.corners(old_, f, &k);
-            if (k <= 8)
-            {
-                // Short loops, the common ones, pair by pair.
-                for (int32_t i = 1; i < k; ++i)
-                    for (int32_t j = 0; j < i; ++j)
-                        if (c[i] == c[j])
-                            return false;
-                continue;
-            }
-            if (!loop.resize(size_t(k)))
-                return false;
-            std::copy_n(c, k, loop.begin());
-            std::sort(loop.begin(), loop.end());
-            if (std::adjacent_find(loop.begin(), loop.end()) != loop.end())
-                return false;
-        }
+        return fs_.each(old_,
+                        [&](int32_t, const int32_t* c, auto k)
+                        {
+                            if (k <= 8)
+                            {
+                                // Short loops, the common ones, pair by pair.
+                                for (int32_t i = 1; i < k; ++i)
+                                    for (int32_t j = 0; j < i; ++j)
+                                        if (c[i] == c[j])
+                                            return false;
+                                return true;
+                            }
+                            if (!loop.resize(size_t(k)))
+                                return false;
+                            std::copy_n(c, int32_t(k), loop.begin());
+                            std::sort(loop.begin(), loop.end());
+                            return std::adjacent_find(loop.begin(), loop.end()) == loop.end();
+                        });
+    }
+
+    // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
+    // from the structure: an old corner starts each of its triangles, a face
+    // point lies on both triangles of each of its sub-quads, an edge point on
+    // one.  sorted_triangles fills them.  False when memory runs out.
+    bool vertex_face_lists()
+    {
+        lib_array<int32_t> count;
+        if (!count.resize(size_t(out_->numv), 0))
+            return false;
+        for (const auto& q : quads_)
+            count[size_t(q[0])] += 2, ++count[size_t(q[1])], count[size_t(q[2])] += 2, ++count[size_t(q[3])];
+        if (!(out_->vert_faces = vertex_lists_new(out_->numv, count.data())))
+            return false;
+        out_->flags |= TM_VERT_FACES;
         return true;
     }
 
-    // vert_faces as tri_mesh_build_vertex_faces gives it, from the
-    // structure: an old corner starts each of its triangles and so has the
-    // run of triangles starting at it; face and edge points follow the
-    // triangles in order.  -1 when memory runs out.
-    int vertex_faces()
-    {
-        const int32_t nv = out_->numv, nf = out_->numf;
-        lib_array<int32_t> count;
-        if (!count.resize(size_t(nv), 0))
-            return -1;
-        for (const auto& q : quads_)
-            count[size_t(q[0])] += 2, ++count[size_t(q[1])], count[size_t(q[2])] += 2, ++count[size_t(q[3])];
-        if (!(out_->vert_faces = vertex_lists_new(nv, count.data())))
-            return -1;
-        for (int32_t i = 0; i < nf;)
-        {
-            const int32_t c = out_->faces[i][0], run = count[size_t(c)];
-            for (int32_t k = 0; k < run; ++k)
-                out_->vert_faces[c][k] = i + k;
-            i += run;
-        }
-        std::fill(count.begin() + old_->numv, count.end(), 0);
-        for (int32_t i = 0; i < nf; ++i)
-            for (int k = 1; k < 3; ++k)
-            {
-                const int32_t v = out_->faces[i][k];
-                out_->vert_faces[v][count[size_t(v)]++] = i;
-            }
-        out_->flags |= TM_VERT_FACES;
-        return 0;
-    }
-
-    // final_index: each new face's place by creation index; placed: the
-    // triangles' order (sorted_triangles).  0 built, 1 when a vertex has
-    // more neighbours than the table allows (the general build then says
-    // so), -1 when memory runs out.
-    int build(const lib_array<int32_t>& final_index, const corner_runs& placed)
+    // final_index: each new face's place by creation index; quad_place:
+    // each sub-quad's place among the sorted quads (sorted_triangles).
+    // 0 built, 1 when a vertex has more neighbours than the table allows
+    // (the general build then says so), -1 when memory runs out.
+    int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
-        // Used old edges and the place of (v, E_e) at each end.
-        lib_array<int32_t> at_lo, at_hi, vstart;
-        if (!at_lo.resize(size_t(nold_e), -1) || !at_hi.resize(size_t(nold_e), -1) ||
-            !vstart.resize(size_t(nv_old) + 1, 0))
+        // Used old edges and the place of (v, E_e) at each end v, by the
+        // end's slot in the old edge table: 2 e + 0 for edges[e][0], + 1 for
+        // edges[e][1].
+        lib_array<int32_t> at_end, vstart;
+        if (!at_end.resize(2 * size_t(nold_e), -1) || !vstart.resize(size_t(nv_old) + 1, 0))
             return -1;
-        const auto lo_of = [&](int32_t e) { return std::min(old_->edges[e][0], old_->edges[e][1]); };
-        const auto hi_of = [&](int32_t e) { return std::max(old_->edges[e][0], old_->edges[e][1]); };
         for (size_t j = 0; j < nsub; ++j)
-            at_lo[size_t(quads_[j][1] - edge_base_)] = 0;
+            at_end[2 * size_t(quads_[j][1] - edge_base_)] = 0;
         for (int32_t e = 0; e < nold_e; ++e)
-            if (at_lo[size_t(e)] == 0)
-                ++vstart[size_t(lo_of(e)) + 1], ++vstart[size_t(hi_of(e)) + 1];
+            if (at_end[2 * size_t(e)] == 0)
+                ++vstart[size_t(old_->edges[e][0]) + 1], ++vstart[size_t(old_->edges[e][1]) + 1];
         for (size_t v = 1; v < vstart.size(); ++v)
             vstart[v] += vstart[v - 1];
         const int32_t part_b = vstart[size_t(nv_old)];
@@ -586,60 +584,49 @@ public:
         if (!out_->edges || !out_->edge_faces || !out_->face_edges)
             return -1;
         for (int32_t e = 0; e < nold_e; ++e)
-            if (at_lo[size_t(e)] == 0)
+            if (at_end[2 * size_t(e)] == 0)
             {
-                const int32_t a = lo_of(e), b = hi_of(e), ep = int32_t(edge_base_ + e);
-                at_lo[size_t(e)] = fill[size_t(a)]++;
-                at_hi[size_t(e)] = fill[size_t(b)]++;
-                out_->edges[at_lo[size_t(e)]][0] = a, out_->edges[at_lo[size_t(e)]][1] = ep;
-                out_->edges[at_hi[size_t(e)]][0] = b, out_->edges[at_hi[size_t(e)]][1] = ep;
-            }
-        // (F_f, E_e) of each sub-quad's two sides at F, by the rank of the
-        // side among its face's sides.
-        // Each face's sub-quads take one key each.
-        lib_array<int32_t> side_key, order;
-        if (!side_key.resize_for_overwrite(nsub))
-            return -1;
-        for (int32_t f = 0; f < nface; ++f)
-        {
-            const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
-            if (!order.resize_for_overwrite(size_t(k)))
-                return -1;
-            // Side i of the face is E_i of its i-th sub-quad; the few sides
-            // of a quad or triangle sort in place.
-            const auto side_of = [&](int32_t i) { return quads_[size_t(first + i)][1]; };
-            if (k > 16)
-            {
-                for (int32_t i = 0; i < k; ++i)
-                    order[size_t(i)] = i;
-                std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return side_of(x) < side_of(y); });
-            }
-            else
-                for (int32_t i = 0; i < k; ++i)
+                const int32_t ep = int32_t(edge_base_ + e);
+                for (int k = 0; k < 2; ++k)
                 {
-                    int32_t r = i;
-                    for (; r > 0 && side_of(order[size_t(r - 1)]) > side_of(i); --r)
-                        order[size_t(r)] = order[size_t(r - 1)];
-                    order[size_t(r)] = i;
+                    const int32_t v = old_->edges[e][k], key = fill[size_t(v)]++;
+                    at_end[2 * size_t(e) + size_t(k)] = key;
+                    out_->edges[key][0] = v, out_->edges[key][1] = ep;
                 }
-            for (int32_t r = 0; r < k; ++r)
-            {
-                const int32_t i = order[size_t(r)], key = part_b + first + r;
-                side_key[size_t(first + i)] = key;
-                out_->edges[key][0] = face_base_ + f;
-                out_->edges[key][1] = quads_[size_t(first + i)][1];
             }
-        }
         out_->nume = nume;
+        if (const int rc = neighbour_lists(vstart, runs); rc != 0)
+            return rc;
+        lib_array<int32_t*> next_entry; // per vertex, where its neighbour list goes on
+        if (!next_entry.assign(out_->vert_verts, size_t(out_->numv)))
+            return -1;
+        // Edge points at old vertices and their ends, in key order.
+        for (int32_t e = 0; e < part_b; ++e)
+        {
+            *next_entry[size_t(out_->edges[e][0])]++ = out_->edges[e][1];
+            *next_entry[size_t(out_->edges[e][1])]++ = out_->edges[e][0];
+        }
         const auto corner_key = [&](int32_t c, int32_t ep)
         {
             const size_t e = size_t(ep - edge_base_);
-            return c == lo_of(int32_t(e)) ? at_lo[e] : at_hi[e];
+            return at_end[2 * e + (c == old_->edges[e][0] ? 0 : 1)];
         };
+        out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
+        // Each triangle lies in exactly one quad, so the face-to-quad table,
+        // sorted by face, holds triangle t's record at t: written straight
+        // from the quads instead of counted and sorted again later.
+        auto by_face = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2][2]) + 1));
+        if (!out_->quad_tris || !by_face)
+        {
+            lib_free(by_face);
+            return -1;
+        }
+        lib_free(out_->face_quads);
+        out_->face_quads = by_face;
         // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
-        // first.  Each kept edge lies on one or two of the new triangles,
+        // first.  An edge at an old corner lies on one or two triangles,
         // which name it once each.
-        for (int32_t e = 0; e < nume; ++e)
+        for (int32_t e = 0; e < part_b; ++e)
             out_->edge_faces[e][0] = out_->edge_faces[e][1] = -1;
         const auto add_face = [&](int32_t e, int32_t t)
         {
@@ -651,46 +638,70 @@ public:
             else
                 ef[1] = t;
         };
-        for (int32_t f = 0; f < nface; ++f)
+        lib_array<int32_t> long_order, long_keys; // for faces of more than 16 sides
+        const auto face = [&](int32_t f, int32_t first, auto k)
         {
-            const int32_t first = quad_start_[size_t(f)], k = quad_start_[size_t(f) + 1] - first;
+            // (F_f, E_e) of the face's sides, by the rank of the side among
+            // them: side i of the face is E_i of its i-th sub-quad; the few
+            // sides of a quad or triangle sort in place.
+            int32_t short_order[16], short_keys[16];
+            int32_t* order = short_order;
+            int32_t* key_of = short_keys;
+            const auto side_of = [&](int32_t i) { return quads_[size_t(first + i)][1]; };
+            if (k > 16)
+            {
+                if (!long_order.resize_for_overwrite(size_t(k)) || !long_keys.resize_for_overwrite(size_t(k)))
+                    return false;
+                order = long_order.data(), key_of = long_keys.data();
+                for (int32_t i = 0; i < k; ++i)
+                    order[i] = i;
+                std::sort(order, order + k, [&](int32_t x, int32_t y) { return side_of(x) < side_of(y); });
+            }
+            else
+                for (int32_t i = 0; i < k; ++i)
+                {
+                    int32_t r = i;
+                    for (; r > 0 && side_of(order[r - 1]) > side_of(i); --r)
+                        order[r] = order[r - 1];
+                    order[r] = i;
+                }
+            const int32_t fp = face_base_ + f;
+            int32_t* fp_nbrs = out_->vert_verts[fp];
+            for (int32_t r = 0; r < k; ++r)
+            {
+                const int32_t i = order[r], key = part_b + first + r;
+                key_of[i] = key;
+                out_->edges[key][0] = fp;
+                out_->edges[key][1] = fp_nbrs[r] = side_of(i);
+            }
+            // Sub-quad i: its first triangle (c, E_i, F) holds c E_i, E_i F
+            // and the diagonal, its second (c, F, E_i-1) the diagonal,
+            // F E_i-1 and E_i-1 c.  So side F E_i lies on the first triangle
+            // of sub-quad i and the second of sub-quad i + 1.
             for (int32_t i = 0; i < k; ++i)
             {
                 const auto& q = quads_[size_t(first + i)];
                 const size_t j = size_t(first + i);
-                const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1];
+                const int32_t next = i + 1 == k ? 0 : i + 1, prev = i == 0 ? k - 1 : i - 1;
+                const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1], place = quad_place[j];
                 int32_t* t1 = out_->face_edges[p1];
                 int32_t* t2 = out_->face_edges[p2];
-                t1[0] = corner_key(q[0], q[1]), t1[1] = side_key[j], t1[2] = nume;
-                t2[0] = nume, t2[1] = side_key[size_t(first + (i + k - 1) % k)],
-                t2[2] = corner_key(q[0], q[3]);
-                add_face(t1[0], p1), add_face(t1[1], p1), add_face(t2[1], p2), add_face(t2[2], p2);
+                t1[0] = corner_key(q[0], q[1]), t1[1] = key_of[i], t1[2] = nume;
+                t2[0] = nume, t2[1] = key_of[prev], t2[2] = corner_key(q[0], q[3]);
+                add_face(t1[0], p1), add_face(t2[2], p2);
+                const int32_t p_next = final_index[2 * size_t(first + next) + 1];
+                out_->edge_faces[key_of[i]][0] = std::min(p1, p_next);
+                out_->edge_faces[key_of[i]][1] = std::max(p1, p_next);
+                out_->quad_tris[place][0] = std::min(p1, p2), out_->quad_tris[place][1] = std::max(p1, p2);
+                by_face[p1][0] = p1, by_face[p1][1] = place;
+                by_face[p2][0] = p2, by_face[p2][1] = place;
+                // An edge point's face points follow its ends, ascending.
+                *next_entry[size_t(q[1])]++ = fp;
             }
-        }
-        const int rc = neighbours(part_b);
-        if (rc != 0)
-            return rc;
-        // The quads' triangles: sorted quads follow their first triangles.
-        out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
-        if (!out_->quad_tris)
+            return true;
+        };
+        if (!each_face(quad_start_, nface, face))
             return -1;
-        for (size_t j = 0; j < nsub; ++j)
-        {
-            const int32_t t0 = final_index[2 * j], t1 = final_index[2 * j + 1];
-            int32_t* pair = out_->quad_tris[placed.quad_place(quads_, final_index, j)];
-            pair[0] = std::min(t0, t1), pair[1] = std::max(t0, t1);
-        }
-        // Each triangle lies in exactly one quad, so the face-to-quad table,
-        // sorted by face, holds triangle t's record at t: written straight
-        // from the quads instead of counted and sorted again later.
-        auto by_face = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2][2]) + 1));
-        if (!by_face)
-            return -1;
-        for (size_t q = 0; q < nsub; ++q)
-            for (const int32_t t : out_->quad_tris[q])
-                by_face[t][0] = t, by_face[t][1] = int32_t(q);
-        lib_free(out_->face_quads);
-        out_->face_quads = by_face;
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
@@ -698,11 +709,11 @@ public:
 
     // After build: per sorted quad, the quad across each side (-1 at the
     // boundary), as quad_adjacency finds it.  Sub-quad (c, E_i, F, E_i-1)
-    // has sides c E_i and E_i F on its first triangle (c, E_i, F), F E_i-1
-    // and E_i-1 c on its second (c, F, E_i-1); across each lies the other
-    // triangle of the side's edge, a triangle of another sub-quad.  Null
-    // when memory runs out.
-    int32_t (*quad_neighbours(const lib_array<int32_t>& final_index, const corner_runs& placed) const)[4]
+    // of a face has its face's sub-quads i + 1 and i - 1 across E_i F and
+    // F E_i-1; across c E_i and E_i-1 c lies the other triangle of the
+    // side's edge, a triangle of a sub-quad of another face.  Null when
+    // memory runs out.
+    int32_t (*quad_neighbours(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place) const)[4]
     {
         const size_t nsub = quads_.size();
         auto table = static_cast<int32_t(*)[4]>(lib_malloc(nsub * sizeof(int32_t[4]) + 1));
@@ -714,12 +725,20 @@ public:
             const int32_t other = ef[0] == t ? ef[1] : ef[0];
             return other < 0 ? -1 : out_->face_quads[other][1];
         };
-        for (size_t j = 0; j < nsub; ++j)
-        {
-            const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1];
-            int32_t* row = table[placed.quad_place(quads_, final_index, j)];
-            row[0] = across(p1, 0), row[1] = across(p1, 1), row[2] = across(p2, 1), row[3] = across(p2, 2);
-        }
+        each_face(quad_start_, fs_.count(),
+                  [&](int32_t, int32_t first, auto k)
+                  {
+                      for (int32_t i = 0; i < k; ++i)
+                      {
+                          const size_t j = size_t(first + i);
+                          int32_t* row = table[quad_place[j]];
+                          row[0] = across(final_index[2 * j], 0);
+                          row[1] = quad_place[size_t(first + (i + 1 == k ? 0 : i + 1))];
+                          row[2] = quad_place[size_t(first + (i == 0 ? k - 1 : i - 1))];
+                          row[3] = across(final_index[2 * j + 1], 2);
+                      }
+                      return true;
+                  });
         return table;
     }
 
@@ -728,50 +747,37 @@ private:
     // larger neighbours ascending, then smaller ones ascending, without the
     // diagonals (old corner, face point).  Old vertex: its edge points; face
     // point: its edge points; edge point: its two ends, then its face
-    // points.  The neighbour limit counts the diagonals, as the general
-    // build does.
-    int neighbours(int32_t part_b)
+    // points.  The lists made to size here, which build fills.  The
+    // neighbour limit counts the diagonals, as the general build does: 1
+    // past it, -1 when memory runs out.
+    int neighbour_lists(const lib_array<int32_t>& vstart, const corner_runs& runs)
     {
-        const int32_t nv = out_->numv, nface = fs_.count();
-        const size_t nsub = quads_.size();
+        const int32_t nv = out_->numv, nv_old = old_->numv, nface = fs_.count();
         lib_array<int32_t> count;
         if (!count.resize(size_t(nv), 0))
             return -1;
-        for (size_t j = 0; j < nsub; ++j)
-            ++count[size_t(quads_[j][0])], ++count[size_t(quads_[j][1])];
-        for (int32_t e = 0; e < part_b; ++e)
-            ++count[size_t(out_->edges[e][0])], ++count[size_t(out_->edges[e][1])];
-        for (int32_t f = 0; f < nface; ++f)
-            count[size_t(face_base_ + f)] = 2 * (quad_start_[size_t(f) + 1] - quad_start_[size_t(f)]);
-        for (int32_t v = 0; v < nv; ++v)
-            if (count[size_t(v)] > max_vertex_neighbours)
+        // Old vertex: its edge points and, before they leave, its diagonals,
+        // one per sub-quad at it.  Face point: as many edge points and
+        // diagonals as its face has sides.  Edge point: a face point per
+        // sub-quad starting at its edge, and the two ends of a used edge.
+        for (int32_t v = 0; v < nv_old; ++v)
+        {
+            count[size_t(v)] = vstart[size_t(v) + 1] - vstart[size_t(v)];
+            if (count[size_t(v)] + runs.start[size_t(v) + 1] - runs.start[size_t(v)] > max_vertex_neighbours)
                 return 1;
-        for (size_t j = 0; j < nsub; ++j)
-            --count[size_t(quads_[j][0])];
-        for (int32_t f = 0; f < nface; ++f)
-            count[size_t(face_base_ + f)] /= 2;
-        if (!(out_->vert_verts = vertex_lists_new(nv, count.data())))
-            return -1;
-        std::fill(count.begin(), count.end(), 0);
-        const auto push = [&](int32_t v, int32_t w) { out_->vert_verts[v][count[size_t(v)]++] = w; };
-        // Edge points at old vertices and their ends, in key order.
-        for (int32_t e = 0; e < part_b; ++e)
-        {
-            push(out_->edges[e][0], out_->edges[e][1]);
-            push(out_->edges[e][1], out_->edges[e][0]);
         }
         for (int32_t f = 0; f < nface; ++f)
         {
-            const int32_t fp = face_base_ + f, first = quad_start_[size_t(f)],
-                          k = quad_start_[size_t(f) + 1] - first;
-            for (int32_t r = 0; r < k; ++r)
-                push(fp, out_->edges[part_b + first + r][1]);
+            count[size_t(face_base_ + f)] = quad_start_[size_t(f) + 1] - quad_start_[size_t(f)];
+            if (2 * count[size_t(face_base_ + f)] > max_vertex_neighbours)
+                return 1;
         }
-        // An edge point's face points follow its ends, ascending.
-        for (int32_t f = 0; f < nface; ++f)
-            for (int32_t j = quad_start_[size_t(f)]; j < quad_start_[size_t(f) + 1]; ++j)
-                push(quads_[size_t(j)][1], face_base_ + f);
-        return 0;
+        for (const auto& q : quads_)
+            ++count[size_t(q[1])];
+        for (int64_t v = edge_base_; v < nv; ++v)
+            if (count[size_t(v)] > 0 && (count[size_t(v)] += 2) > max_vertex_neighbours)
+                return 1;
+        return (out_->vert_verts = vertex_lists_new(nv, count.data())) ? 0 : -1;
     }
 
     tri_mesh* out_;
@@ -820,14 +826,20 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // 2j and 2j + 1 for sub-quad j, in the mesh's canonical order: ascending by
 // corners, equal ones by creation index.  Every triangle starts at its
 // sub-quad's old corner, so the triangles of one corner form one run, and
-// only each short run is sorted.  final_index: each creation index's place.
+// only each short run is sorted.  final_index: each creation index's place;
+// quad_place: each sub-quad's place among the sorted quads.  vert_faces:
+// when given, the lists sized for the result, filled as the triangles are
+// placed, in ascending order (an old corner holds its run of triangles).
 bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
-                      int32_t (*faces)[3], lib_array<int32_t>& final_index)
+                      int32_t nv, int32_t (*faces)[3], lib_array<int32_t>& final_index,
+                      lib_array<int32_t>& quad_place, int32_t** vert_faces)
 {
     const lib_array<int32_t>& start = runs.start;
     const lib_array<int32_t>& by_corner = runs.sub_quad_of;
     // Every sub-quad gives final_index its two triangles' places.
-    if (!final_index.resize_for_overwrite(2 * quads.size()))
+    lib_array<int32_t*> next_entry; // per vertex, where its list goes on
+    if (!final_index.resize_for_overwrite(2 * quads.size()) || !quad_place.resize_for_overwrite(quads.size()) ||
+        (vert_faces && !next_entry.assign(vert_faces, size_t(nv))))
         return false;
     // (second corner, third corner, creation index) of one run: first the
     // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
@@ -862,6 +874,19 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             faces[at][0] = c, faces[at][1] = run[i][0], faces[at][2] = run[i][1];
             final_index[size_t(run[i][2])] = int32_t(at);
         }
+        if (vert_faces)
+            for (size_t i = 0; i < run.size(); ++i)
+            {
+                const int32_t at = int32_t(2 * size_t(first) + i);
+                vert_faces[c][i] = at;
+                *next_entry[size_t(run[i][0])]++ = at;
+                *next_entry[size_t(run[i][1])]++ = at;
+            }
+        // Sorted, the quads follow their first triangles, the second half
+        // of the run: the quads of the earlier corners, first of them, come
+        // before.
+        for (int32_t i = 0; i < m; ++i)
+            quad_place[size_t(run[size_t(m + i)][2] / 2)] = first + i;
     }
     return true;
 }
@@ -983,8 +1008,16 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!out || !builder.positions(out->verts, quads, runs))
             return fail();
     }
-    lib_array<int32_t> final_index;
-    if (!sorted_triangles(quads, runs, mesh->numv, out->faces, final_index))
+    // A face naming a corner twice gives sub-quads the step cannot vouch for,
+    // so such a mesh goes through the checked builds.
+    sub_quad_edges direct(out, mesh, fs, quads, quad_start);
+    const bool structured = direct.applies();
+    // (Without faces the build leaves the lists out.)
+    const bool lists_placed = structured && out->numf > 0;
+    lib_array<int32_t> final_index, quad_place;
+    if ((lists_placed && !direct.vertex_face_lists()) ||
+        !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, final_index, quad_place,
+                          lists_placed ? out->vert_faces : nullptr))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
@@ -1021,7 +1054,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         return fail();
     for (size_t j = 0; j < quads.size(); ++j)
     {
-        int32_t* to = out->quads[runs.quad_place(quads, final_index, j)];
+        int32_t* to = out->quads[quad_place[j]];
         to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
     }
     bool tie = false;
@@ -1044,17 +1077,10 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         print_warning("subdivide_mesh_once(): a new vertex position is not finite\n");
         return fail();
     }
-    // A face naming a corner twice gives sub-quads the step cannot vouch for,
-    // so such a mesh goes through the checked builds.
-    sub_quad_edges direct(out, mesh, fs, quads, quad_start);
-    const bool structured = direct.applies();
-    // (Without faces the build leaves the lists out.)
-    const int32_t listed = !structured     ? tri_mesh_build_vertex_faces(out)
-                           : out->numf > 0 ? direct.vertex_faces()
-                                           : tri_mesh_build_vertex_faces_sound(out);
-    if (listed != 0)
+    if (!lists_placed &&
+        (structured ? tri_mesh_build_vertex_faces_sound(out) : tri_mesh_build_vertex_faces(out)) != 0)
         return fail();
-    const int built = structured ? direct.build(final_index, runs) : 1;
+    const int built = structured ? direct.build(final_index, quad_place, runs) : 1;
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
@@ -1065,7 +1091,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         return fail();
     // Only the structural build vouches for its quads' triangles and sides.
     if (adjacency && structured && built == 0 && !tie &&
-        !(*adjacency = direct.quad_neighbours(final_index, runs)))
+        !(*adjacency = direct.quad_neighbours(final_index, quad_place)))
         return fail();
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
     return out;
