@@ -174,6 +174,31 @@ int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index
     return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
 }
 
+// Whether every face's corners are distinct: the sub-quads are then each
+// their own and each face's sides distinct edges.
+bool corners_distinct(const tri_mesh* m, const face_set& fs)
+{
+    lib_array<int32_t> loop;
+    return fs.each(m,
+                   [&](int32_t, const int32_t* c, auto k)
+                   {
+                       if (k <= 8)
+                       {
+                           // Short loops, the common ones, pair by pair.
+                           for (int32_t i = 1; i < k; ++i)
+                               for (int32_t j = 0; j < i; ++j)
+                                   if (c[i] == c[j])
+                                       return false;
+                           return true;
+                       }
+                       if (!loop.resize(size_t(k)))
+                           return false;
+                       std::copy_n(c, int32_t(k), loop.begin());
+                       std::sort(loop.begin(), loop.end());
+                       return std::adjacent_find(loop.begin(), loop.end()) == loop.end();
+                   });
+}
+
 // body(f, first, k) for every face f, whose k sub-quads start at first:
 // for quads, the common faces, k is a constant 4, so that their loops
 // unroll.  False as soon as body is.
@@ -233,11 +258,14 @@ public:
     }
 
     // After sub_quads: the vertex rule finds each vertex's faces in its run.
-    bool positions(double (*out)[3], const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs)
+    // distinct: every face's corners are distinct (corners_distinct).
+    bool positions(double (*out)[3], const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs,
+                   bool distinct)
     {
         out_ = out;
         quads_ = &quads;
         runs_ = &runs;
+        distinct_ = distinct;
         if (!index_creases())
             return false;
         face_points();
@@ -386,7 +414,9 @@ private:
 
     void smooth_point(int32_t v, vec3& s) const
     {
-        const size_t n = faces_at(v, [](int32_t) {});
+        // Where no face names v twice, its run holds one sub-quad per face.
+        const size_t n = distinct_ ? size_t(runs_->start[size_t(v) + 1] - runs_->start[size_t(v)])
+                                   : faces_at(v, [](int32_t) {});
         const vec3 p = point(m_, v);
         s = p;
         if (n == 0)
@@ -420,10 +450,10 @@ private:
                 continue;
             bool boundary = false;
             int creased = 0;
-            nbr_edges_.clear();
+            if (!nbr_edges_.resize_for_overwrite(size_t(nn)))
+                return false;
             for (uint64_t i = 0; i < nn; ++i)
-                if (!nbr_edges_.push_back(edges_.find(v, nbrs[i])))
-                    return false;
+                nbr_edges_[size_t(i)] = edges_.find(v, nbrs[i]);
             for (uint64_t i = 0; i < nn; ++i)
             {
                 const int32_t e = nbr_edges_[i];
@@ -485,6 +515,7 @@ private:
     double (*out_)[3] = nullptr;
     const lib_array<std::array<int32_t, 4>>* quads_ = nullptr;
     const corner_runs* runs_ = nullptr;
+    bool distinct_ = false;
     int32_t face_base_;
     int64_t edge_base_;
     lib_array<const tri_mesh_crease*> crease_at_;
@@ -509,30 +540,6 @@ public:
     {
     }
 
-    // Whether the structure holds: every face's corners distinct.
-    bool applies() const
-    {
-        lib_array<int32_t> loop;
-        return fs_.each(old_,
-                        [&](int32_t, const int32_t* c, auto k)
-                        {
-                            if (k <= 8)
-                            {
-                                // Short loops, the common ones, pair by pair.
-                                for (int32_t i = 1; i < k; ++i)
-                                    for (int32_t j = 0; j < i; ++j)
-                                        if (c[i] == c[j])
-                                            return false;
-                                return true;
-                            }
-                            if (!loop.resize(size_t(k)))
-                                return false;
-                            std::copy_n(c, int32_t(k), loop.begin());
-                            std::sort(loop.begin(), loop.end());
-                            return std::adjacent_find(loop.begin(), loop.end()) == loop.end();
-                        });
-    }
-
     // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
     // from the structure: an old corner starts each of its triangles, a face
     // point lies on both triangles of each of its sub-quads, an edge point on
@@ -552,9 +559,12 @@ public:
 
     // final_index: each new face's place by creation index; quad_place:
     // each sub-quad's place among the sorted quads (sorted_triangles).
+    // adjacency: when given, a row per sorted quad, filled with the quad
+    // across each side (-1 at the boundary) as quad_adjacency finds it.
     // 0 built, 1 when a vertex has more neighbours than the table allows
     // (the general build then says so), -1 when memory runs out.
-    int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs)
+    int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs,
+              int32_t (*adjacency)[4])
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -625,18 +635,32 @@ public:
         out_->face_quads = by_face;
         // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
         // first.  An edge at an old corner lies on one or two triangles,
-        // which name it once each.
+        // which name it once each: side c E_i (0) of a sub-quad on its first
+        // triangle (c, E_i, F), side E_i-1 c (3) on its second (c, F, E_i-1).
+        // The second triangle to come names the quads across for both.
         for (int32_t e = 0; e < part_b; ++e)
             out_->edge_faces[e][0] = out_->edge_faces[e][1] = -1;
-        const auto add_face = [&](int32_t e, int32_t t)
+        const auto add_face = [&](int32_t e, int32_t t, int32_t place, int side)
         {
             int32_t* ef = out_->edge_faces[e];
             if (ef[0] < 0)
+            {
                 ef[0] = t;
-            else if (t < ef[0])
-                ef[1] = ef[0], ef[0] = t;
+                if (adjacency)
+                    adjacency[place][side] = -1;
+                return;
+            }
+            const int32_t other = ef[0];
+            if (t < other)
+                ef[1] = other, ef[0] = t;
             else
                 ef[1] = t;
+            if (adjacency)
+            {
+                const int32_t other_place = by_face[other][1];
+                adjacency[place][side] = other_place;
+                adjacency[other_place][out_->faces[other][1] >= edge_base_ ? 0 : 3] = place;
+            }
         };
         lib_array<int32_t> long_order, long_keys; // for faces of more than 16 sides
         const auto face = [&](int32_t f, int32_t first, auto k)
@@ -688,13 +712,19 @@ public:
                 int32_t* t2 = out_->face_edges[p2];
                 t1[0] = corner_key(q[0], q[1]), t1[1] = key_of[i], t1[2] = nume;
                 t2[0] = nume, t2[1] = key_of[prev], t2[2] = corner_key(q[0], q[3]);
-                add_face(t1[0], p1), add_face(t2[2], p2);
+                add_face(t1[0], p1, place, 0), add_face(t2[2], p2, place, 3);
                 const int32_t p_next = final_index[2 * size_t(first + next) + 1];
                 out_->edge_faces[key_of[i]][0] = std::min(p1, p_next);
                 out_->edge_faces[key_of[i]][1] = std::max(p1, p_next);
                 out_->quad_tris[place][0] = std::min(p1, p2), out_->quad_tris[place][1] = std::max(p1, p2);
                 by_face[p1][0] = p1, by_face[p1][1] = place;
                 by_face[p2][0] = p2, by_face[p2][1] = place;
+                if (adjacency)
+                {
+                    // Across E_i F and F E_i-1: the face's sub-quads i + 1 and i - 1.
+                    adjacency[place][1] = quad_place[size_t(first + next)];
+                    adjacency[place][2] = quad_place[size_t(first + prev)];
+                }
                 // An edge point's face points follow its ends, ascending.
                 *next_entry[size_t(q[1])]++ = fp;
             }
@@ -705,41 +735,6 @@ public:
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
-    }
-
-    // After build: per sorted quad, the quad across each side (-1 at the
-    // boundary), as quad_adjacency finds it.  Sub-quad (c, E_i, F, E_i-1)
-    // of a face has its face's sub-quads i + 1 and i - 1 across E_i F and
-    // F E_i-1; across c E_i and E_i-1 c lies the other triangle of the
-    // side's edge, a triangle of a sub-quad of another face.  Null when
-    // memory runs out.
-    int32_t (*quad_neighbours(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place) const)[4]
-    {
-        const size_t nsub = quads_.size();
-        auto table = static_cast<int32_t(*)[4]>(lib_malloc(nsub * sizeof(int32_t[4]) + 1));
-        if (!table)
-            return nullptr;
-        const auto across = [&](int32_t t, int side)
-        {
-            const int32_t* ef = out_->edge_faces[out_->face_edges[t][side]];
-            const int32_t other = ef[0] == t ? ef[1] : ef[0];
-            return other < 0 ? -1 : out_->face_quads[other][1];
-        };
-        each_face(quad_start_, fs_.count(),
-                  [&](int32_t, int32_t first, auto k)
-                  {
-                      for (int32_t i = 0; i < k; ++i)
-                      {
-                          const size_t j = size_t(first + i);
-                          int32_t* row = table[quad_place[j]];
-                          row[0] = across(final_index[2 * j], 0);
-                          row[1] = quad_place[size_t(first + (i + 1 == k ? 0 : i + 1))];
-                          row[2] = quad_place[size_t(first + (i == 0 ? k - 1 : i - 1))];
-                          row[3] = across(final_index[2 * j + 1], 2);
-                      }
-                      return true;
-                  });
-        return table;
     }
 
 private:
@@ -827,11 +822,12 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // corners, equal ones by creation index.  Every triangle starts at its
 // sub-quad's old corner, so the triangles of one corner form one run, and
 // only each short run is sorted.  final_index: each creation index's place;
-// quad_place: each sub-quad's place among the sorted quads.  vert_faces:
+// quad_place: each sub-quad's place among the quads sorted by their first
+// triangles, as which out_quads gets them.  vert_faces:
 // when given, the lists sized for the result, filled as the triangles are
 // placed, in ascending order (an old corner holds its run of triangles).
 bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
-                      int32_t nv, int32_t (*faces)[3], lib_array<int32_t>& final_index,
+                      int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4], lib_array<int32_t>& final_index,
                       lib_array<int32_t>& quad_place, int32_t** vert_faces)
 {
     const lib_array<int32_t>& start = runs.start;
@@ -868,25 +864,33 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
         }
         sort(run.begin(), run.begin() + m);
         sort(run.begin() + m, run.end());
-        for (size_t i = 0; i < run.size(); ++i)
+        int32_t* own = vert_faces ? vert_faces[c] : nullptr;
+        const auto place = [&](int32_t i)
         {
-            const size_t at = 2 * size_t(first) + i;
-            faces[at][0] = c, faces[at][1] = run[i][0], faces[at][2] = run[i][1];
-            final_index[size_t(run[i][2])] = int32_t(at);
-        }
-        if (vert_faces)
-            for (size_t i = 0; i < run.size(); ++i)
+            const int32_t at = 2 * first + i;
+            const auto& t = run[size_t(i)];
+            faces[at][0] = c, faces[at][1] = t[0], faces[at][2] = t[1];
+            final_index[size_t(t[2])] = at;
+            if (own)
             {
-                const int32_t at = int32_t(2 * size_t(first) + i);
-                vert_faces[c][i] = at;
-                *next_entry[size_t(run[i][0])]++ = at;
-                *next_entry[size_t(run[i][1])]++ = at;
+                own[i] = at;
+                *next_entry[size_t(t[0])]++ = at;
+                *next_entry[size_t(t[1])]++ = at;
             }
+        };
+        for (int32_t i = 0; i < m; ++i)
+            place(i);
         // Sorted, the quads follow their first triangles, the second half
         // of the run: the quads of the earlier corners, first of them, come
         // before.
         for (int32_t i = 0; i < m; ++i)
-            quad_place[size_t(run[size_t(m + i)][2] / 2)] = first + i;
+        {
+            place(m + i);
+            const size_t j = size_t(run[size_t(m + i)][2] / 2);
+            quad_place[j] = first + i;
+            int32_t* to = out_quads[first + i];
+            to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
+        }
     }
     return true;
 }
@@ -973,9 +977,11 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         return nullptr;
     const int64_t new_nv = int64_t(mesh->numv) + fs.count() + mesh->nume;
     tri_mesh* out = nullptr;
+    int32_t(*quad_nbrs)[4] = nullptr;
     const auto fail = [&]
     {
         tri_mesh_destroy(out, TM_FREE_ALL);
+        lib_free(quad_nbrs);
         if (out_faces)
         {
             shvec_free(*out_faces);
@@ -988,6 +994,9 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         }
         return nullptr;
     };
+    // A face naming a corner twice gives sub-quads the step cannot vouch for,
+    // so such a mesh goes through the checked builds.
+    const bool structured = corners_distinct(mesh, fs);
     lib_array<std::array<int32_t, 4>> quads;
     lib_array<int32_t> quad_start;
     corner_runs runs;
@@ -1005,18 +1014,18 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
             return nullptr;
         out = tri_mesh_new(int32_t(new_nv), int32_t(new_nf));
-        if (!out || !builder.positions(out->verts, quads, runs))
+        if (!out || !builder.positions(out->verts, quads, runs, structured))
             return fail();
     }
-    // A face naming a corner twice gives sub-quads the step cannot vouch for,
-    // so such a mesh goes through the checked builds.
     sub_quad_edges direct(out, mesh, fs, quads, quad_start);
-    const bool structured = direct.applies();
     // (Without faces the build leaves the lists out.)
     const bool lists_placed = structured && out->numf > 0;
     lib_array<int32_t> final_index, quad_place;
-    if ((lists_placed && !direct.vertex_face_lists()) ||
-        !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, final_index, quad_place,
+    // The mesh's quads are sorted; the sub-quads stay in creation order for
+    // the edge table.
+    if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
+        (lists_placed && !direct.vertex_face_lists()) ||
+        !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
                           lists_placed ? out->vert_faces : nullptr))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
@@ -1041,24 +1050,23 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     {
         if (!(*face_map = static_cast<int32_t*>(shvec_new(uint64_t(out->numf), sizeof(int32_t)))))
             return fail();
-        for (int32_t f = 0, t = 0; f < fs.count(); ++f)
-            for (; t < 2 * quad_start[size_t(f) + 1]; ++t)
-                (*face_map)[final_index[size_t(t)]] = fs.first_tri[size_t(f)];
+        int32_t* map = *face_map;
+        each_face(quad_start, fs.count(),
+                  [&](int32_t f, int32_t first, auto k)
+                  {
+                      const int32_t source = fs.first_tri[size_t(f)];
+                      for (int32_t t = 0; t < 2 * k; ++t)
+                          map[final_index[size_t(2 * first + t)]] = source;
+                      return true;
+                  });
     }
 
-    // The mesh's quads are sorted; the sub-quads stay in creation order for
-    // the edge table.  Sorted, the quads follow their first triangles, whose
-    // keys are their first three corners: the sort runs only where two quads
-    // share those.
-    if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))))
-        return fail();
-    for (size_t j = 0; j < quads.size(); ++j)
-    {
-        int32_t* to = out->quads[quad_place[j]];
-        to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
-    }
+    // Sorted, the quads follow their first triangles, whose keys are their
+    // first three corners: the sort runs only where two quads share those,
+    // two sub-quads of one corner and one face, which only a face naming
+    // that corner twice has.
     bool tie = false;
-    for (size_t q = 1; q < quads.size(); ++q)
+    for (size_t q = 1; !structured && q < quads.size(); ++q)
     {
         const int32_t *quad = out->quads[q], *last = out->quads[q - 1];
         tie |= quad[0] == last[0] && quad[1] == last[1] && quad[2] == last[2];
@@ -1080,7 +1088,16 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!lists_placed &&
         (structured ? tri_mesh_build_vertex_faces_sound(out) : tri_mesh_build_vertex_faces(out)) != 0)
         return fail();
-    const int built = structured ? direct.build(final_index, quad_place, runs) : 1;
+    // Only the structural build vouches for its quads' triangles and sides.
+    if (adjacency && structured &&
+        !(quad_nbrs = static_cast<int32_t(*)[4]>(lib_malloc(quads.size() * sizeof(int32_t[4]) + 1))))
+        return fail();
+    const int built = structured ? direct.build(final_index, quad_place, runs, quad_nbrs) : 1;
+    if (built != 0)
+    {
+        lib_free(quad_nbrs);
+        quad_nbrs = nullptr;
+    }
     if (built < 0 ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
@@ -1089,10 +1106,8 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
         return fail();
-    // Only the structural build vouches for its quads' triangles and sides.
-    if (adjacency && structured && built == 0 && !tie &&
-        !(*adjacency = direct.quad_neighbours(final_index, quad_place)))
-        return fail();
+    if (adjacency)
+        *adjacency = quad_nbrs;
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
     return out;
 }

@@ -328,6 +328,24 @@ uint64_t step_result_of(tri_mesh* r)
     return f.h;
 }
 
+// A face of 20 sides, more than the step orders by insertion, in a ring of
+// quads.
+mesh_ptr long_face_in_quads()
+{
+    const int n = 20;
+    std::vector<std::array<double, 3>> verts;
+    std::vector<std::vector<int32_t>> faces(1);
+    for (int r = 1; r <= 2; ++r)
+        for (int i = 0; i < n; ++i)
+            verts.push_back({r * std::cos(0.31 * i), r * std::sin(0.31 * i), 0.1 * r * std::sin(1.3 * i)});
+    for (int i = 0; i < n; ++i)
+    {
+        faces[0].push_back(i);
+        faces.push_back({(i + 1) % n, i, n + i, n + (i + 1) % n});
+    }
+    return make_creased_mesh(verts, faces);
+}
+
 // The step writes the new mesh's edge table itself: the general build,
 // pruned, must give the same.
 void expect_general_edge_table(tri_mesh* r)
@@ -369,6 +387,7 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
     };
     const std::vector<step_case> table = {
         {"creased grid", creased_grid, 0x068efd72ce51cbbeull, 0x36654d24d7aa5299ull},
+        {"long face in a ring of quads", long_face_in_quads, 0x940ba86dc5dbff6dull, 0x0077ff52dbbe1e54ull},
         {"cube", [] { return make_creased_mesh(cube_vertices(), cube_faces); }, 0xd80c4ca681b7c036ull, 0xef2f5627b02e673bull},
         {"n-gon and triangle among quads", mixed, 0x150dad5fe6763031ull, 0x756c7bfc2b68657bull},
         // More faces at one vertex than the step orders by insertion.
@@ -418,6 +437,7 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
          }},
         {"hub of 24 quads", [] { return hub_fan(24); }},
         {"deleted triangle apart", with_deleted},
+        {"long face in a ring of quads", long_face_in_quads},
     };
     for (const auto& c : table)
     {
