@@ -453,13 +453,11 @@ private:
             if (!nbr_edges_.resize_for_overwrite(size_t(nn)))
                 return false;
             for (uint64_t i = 0; i < nn; ++i)
-                nbr_edges_[size_t(i)] = edges_.find(v, nbrs[i]);
-            for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = nbr_edges_[i];
+                const int32_t e = nbr_edges_[size_t(i)] = edges_.find(v, nbrs[i]);
                 if (e < 0)
                     continue;
-                boundary = boundary || m_->edge_faces[e][1] < 0;
+                boundary |= m_->edge_faces[e][1] < 0;
                 creased += crease(e) != nullptr;
             }
             if (creased > 2 || (boundary && creased >= 1) || (boundary && nn == 2 && in_corner_list(v)))
@@ -540,17 +538,35 @@ public:
     {
     }
 
+    // Before the tables: per old edge e the sub-quads that start along it,
+    // one per face at e; E_e is their side E_i, and that of the next
+    // sub-quads of their faces their side E_i-1.  False when memory runs
+    // out.
+    bool count_uses()
+    {
+        if (!uses_.resize(size_t(old_->nume), 0))
+            return false;
+        for (const auto& q : quads_)
+            ++uses_[size_t(q[1] - edge_base_)];
+        return true;
+    }
+
     // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
     // from the structure: an old corner starts each of its triangles, a face
     // point lies on both triangles of each of its sub-quads, an edge point on
-    // one.  sorted_triangles fills them.  False when memory runs out.
-    bool vertex_face_lists()
+    // one of each sub-quad naming it.  sorted_triangles fills them.  False
+    // when memory runs out.
+    bool vertex_face_lists(const corner_runs& runs)
     {
         lib_array<int32_t> count;
-        if (!count.resize(size_t(out_->numv), 0))
+        if (!count.resize_for_overwrite(size_t(out_->numv)))
             return false;
-        for (const auto& q : quads_)
-            count[size_t(q[0])] += 2, ++count[size_t(q[1])], count[size_t(q[2])] += 2, ++count[size_t(q[3])];
+        for (int32_t v = 0; v < old_->numv; ++v)
+            count[size_t(v)] = 2 * (runs.start[size_t(v) + 1] - runs.start[size_t(v)]);
+        for (int32_t f = 0; f < fs_.count(); ++f)
+            count[size_t(face_base_ + f)] = 2 * (quad_start_[size_t(f) + 1] - quad_start_[size_t(f)]);
+        for (int32_t e = 0; e < old_->nume; ++e)
+            count[size_t(edge_base_ + e)] = 2 * uses_[size_t(e)];
         if (!(out_->vert_faces = vertex_lists_new(out_->numv, count.data())))
             return false;
         out_->flags |= TM_VERT_FACES;
@@ -568,16 +584,15 @@ public:
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
-        // Used old edges and the place of (v, E_e) at each end v, by the
+        // The place of (v, E_e) at each end v of the used old edges, by the
         // end's slot in the old edge table: 2 e + 0 for edges[e][0], + 1 for
-        // edges[e][1].
+        // edges[e][1].  Only the used edges' entries are written, and only
+        // they are read.
         lib_array<int32_t> at_end, vstart;
-        if (!at_end.resize(2 * size_t(nold_e), -1) || !vstart.resize(size_t(nv_old) + 1, 0))
+        if (!at_end.resize_for_overwrite(2 * size_t(nold_e)) || !vstart.resize(size_t(nv_old) + 1, 0))
             return -1;
-        for (size_t j = 0; j < nsub; ++j)
-            at_end[2 * size_t(quads_[j][1] - edge_base_)] = 0;
         for (int32_t e = 0; e < nold_e; ++e)
-            if (at_end[2 * size_t(e)] == 0)
+            if (uses_[size_t(e)] > 0)
                 ++vstart[size_t(old_->edges[e][0]) + 1], ++vstart[size_t(old_->edges[e][1]) + 1];
         for (size_t v = 1; v < vstart.size(); ++v)
             vstart[v] += vstart[v - 1];
@@ -594,7 +609,7 @@ public:
         if (!out_->edges || !out_->edge_faces || !out_->face_edges)
             return -1;
         for (int32_t e = 0; e < nold_e; ++e)
-            if (at_end[2 * size_t(e)] == 0)
+            if (uses_[size_t(e)] > 0)
             {
                 const int32_t ep = int32_t(edge_base_ + e);
                 for (int k = 0; k < 2; ++k)
@@ -749,7 +764,7 @@ private:
     {
         const int32_t nv = out_->numv, nv_old = old_->numv, nface = fs_.count();
         lib_array<int32_t> count;
-        if (!count.resize(size_t(nv), 0))
+        if (!count.resize_for_overwrite(size_t(nv)))
             return -1;
         // Old vertex: its edge points and, before they leave, its diagonals,
         // one per sub-quad at it.  Face point: as many edge points and
@@ -767,11 +782,12 @@ private:
             if (2 * count[size_t(face_base_ + f)] > max_vertex_neighbours)
                 return 1;
         }
-        for (const auto& q : quads_)
-            ++count[size_t(q[1])];
-        for (int64_t v = edge_base_; v < nv; ++v)
-            if (count[size_t(v)] > 0 && (count[size_t(v)] += 2) > max_vertex_neighbours)
+        for (int32_t e = 0; e < old_->nume; ++e)
+        {
+            const int32_t uses = uses_[size_t(e)];
+            if ((count[size_t(edge_base_ + e)] = uses > 0 ? uses + 2 : 0) > max_vertex_neighbours)
                 return 1;
+        }
         return (out_->vert_verts = vertex_lists_new(nv, count.data())) ? 0 : -1;
     }
 
@@ -780,6 +796,7 @@ private:
     const face_set& fs_;
     const lib_array<std::array<int32_t, 4>>& quads_;
     const lib_array<int32_t>& quad_start_;
+    lib_array<int32_t> uses_; // per old edge, the sub-quads starting along it
     int32_t face_base_;
     int64_t edge_base_;
 };
@@ -853,7 +870,7 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     for (int32_t c = 0; c < nv_old; ++c)
     {
         const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
-        if (!run.resize(2 * size_t(m)))
+        if (!run.resize_for_overwrite(2 * size_t(m)))
             return false;
         for (int32_t i = 0; i < m; ++i)
         {
@@ -1024,7 +1041,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     // The mesh's quads are sorted; the sub-quads stay in creation order for
     // the edge table.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
-        (lists_placed && !direct.vertex_face_lists()) ||
+        (structured && !direct.count_uses()) || (lists_placed && !direct.vertex_face_lists(runs)) ||
         !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
                           lists_placed ? out->vert_faces : nullptr))
         return fail();
