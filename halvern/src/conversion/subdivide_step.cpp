@@ -538,10 +538,9 @@ public:
     {
     }
 
-    // Before the tables: per old edge e the sub-quads that start along it,
-    // one per face at e; E_e is their side E_i, and that of the next
-    // sub-quads of their faces their side E_i-1.  False when memory runs
-    // out.
+    // Before the tables: per old edge e, the sub-quads whose side E_i is
+    // E_e, one per face at e (the next sub-quad of each such face has E_e as
+    // its E_i-1).  False when memory runs out.
     bool count_uses()
     {
         if (!uses_.resize(size_t(old_->nume), 0))
