@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -401,11 +403,24 @@ private:
     GeomAdaptor_Curve m_edgeCurve;
     Geom2dAdaptor_Curve m_traceCurve;
     GeomAdaptor_Surface m_surface;
-    std::unordered_map<double, gp_Pnt> m_edge;
-    std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
-    std::unordered_map<double, std::pair<gp_Pnt, gp_Vec>> m_tangents;
+    // Parameters are looked up for every point evaluated or compared: std::hash<double> goes through a
+    // general routine for bytes, this multiplies the value's bits.
+    struct ParameterHash
+    {
+        std::size_t operator()(double x) const
+        {
+            // 0 and -0 are one parameter.
+            const std::uint64_t h = (x == 0 ? 0 : std::bit_cast<std::uint64_t>(x)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<std::size_t>(h ^ (h >> 32));
+        }
+    };
+    template <class Value>
+    using ByParameter = std::unordered_map<double, Value, ParameterHash>;
+    ByParameter<gp_Pnt> m_edge;
+    ByParameter<std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
+    ByParameter<std::pair<gp_Pnt, gp_Vec>> m_tangents;
     // For each parameter of the trace, the edge's nearest parameter and the bound it was found above.
-    std::unordered_map<double, std::pair<std::optional<double>, double>> m_nearest;
+    ByParameter<std::pair<std::optional<double>, double>> m_nearest;
 };
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
