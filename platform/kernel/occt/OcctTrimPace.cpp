@@ -239,7 +239,10 @@ std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const GeomAdaptor_Curv
         d1.Transform(edge.placement);
         d2.Transform(edge.placement);
         const gp_Vec off(point, p);
-        const double slope = d1.SquareMagnitude() + off.Dot(d2);
+        // Beyond the edge's centre of curvature (a point off a tight bend) the distance curves down: the step
+        // takes the edge's speed alone, still toward nearer points, as Gauss-Newton steps do.
+        const double curved = d1.SquareMagnitude() + off.Dot(d2);
+        const double slope = curved > 0 ? curved : d1.SquareMagnitude();
         if (!(slope > 0))
             return std::nullopt;
         const double next = std::clamp(t - off.Dot(d1) / slope, low, edge.last);
