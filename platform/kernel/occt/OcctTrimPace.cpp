@@ -635,8 +635,7 @@ bool Keeps(const Geom2dAdaptor_Curve& paced, Samples& samples, const Limits& lim
 }
 
 // The stretches between the placed points where the cubic does not keep to the limits at one of the points
-// at the given shares of them. With `compared`, the distances from the edge found are added to them, and
-// those at the placed points, which the cubic passes through, for an edge's measure, which takes them.
+// at the given shares of them. With `compared`, the distances from the edge found are added to them.
 std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, Samples& samples, const Placement& placed,
                                const Limits& limits, std::span<const double> shares,
                                std::vector<PacedPoint>* compared = nullptr)
@@ -721,8 +720,7 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double toleranc
             return Handle(Geom2d_Curve)();
         // Stretches where the cubic is still off are halved; their quarters are compared once every middle
         // keeps to the limits, which spares them in the rounds before.
-        // The middles' distances are kept for the measure in case the quarters keep too, which then also
-        // takes the placed points'.
+        // The middles' distances are kept for the edge's measure in case the quarters keep too.
         std::vector<PacedPoint> middles;
         std::vector<bool> off = StretchesOff(paced, samples, *placed, limits, c_Middles, compared ? &middles : nullptr);
         if (!AnyOff(off))

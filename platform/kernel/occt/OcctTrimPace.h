@@ -66,8 +66,8 @@ struct PacedPoint
 // there; null where the edge has no such knot. Null where the trace lies farther than `loosest` off the edge
 // or the cubic does not settle. With `compared`, the distances the last comparison found, in order along the
 // edge, for an edge's measure to take instead of evaluating again (they are evaluated as MeasureSameParameter
-// evaluates them): at the cubic's knots and at a quarter, half and three quarters of its spans; empty where
-// the cubic returned is not the one compared (some of its knots were removed) or nothing is returned.
+// evaluates them): at a quarter, half and three quarters of the stretches between its knots; empty where the
+// cubic returned is not the one compared (some of its knots were removed) or nothing is returned.
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
                                 double loosest, bool betweenEdgeKnots = false,
                                 std::vector<PacedPoint>* compared = nullptr);
