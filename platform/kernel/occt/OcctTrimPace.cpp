@@ -239,8 +239,10 @@ std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const GeomAdaptor_Curv
         d1.Transform(edge.placement);
         d2.Transform(edge.placement);
         const gp_Vec off(point, p);
-        // Beyond the edge's centre of curvature (a point off a tight bend) the distance curves down: the step
-        // takes the edge's speed alone, still toward nearer points, as Gauss-Newton steps do.
+        // Where the distance curves down along the edge (the point lies beyond the edge's centre of curvature,
+        // or the edge's pace quickens there from nearly stopped), the step takes the edge's speed alone, still
+        // toward nearer points, as Gauss-Newton steps do; failing there gave the trim to OCCT's slow
+        // reparametrisation.
         const double curved = d1.SquareMagnitude() + off.Dot(d2);
         const double slope = curved > 0 ? curved : d1.SquareMagnitude();
         if (!(slope > 0))
