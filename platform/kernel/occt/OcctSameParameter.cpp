@@ -21,6 +21,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <tuple>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -85,8 +86,11 @@ struct HeldTrace : SurfaceTrace
 {
     Handle(BRep_CurveOnSurface) representation;
     bool second = false;
-    // How far the curve lies off the edge at the checker's points; negative where not measured.
-    double offAtCheckerPoints = -1;
+    // How far the curve lies off the edge at the checker's points, and at those, the points through the
+    // edge's knot spans and through its own; negative where not measured.
+    double offAtCheckerPoints = -1, offOverOwnSpans = -1;
+    // Where a paced curve's pacing found its distances from the edge, in order along the edge.
+    std::vector<PacedPoint> compared;
 };
 
 // The edge's curve in space and its parameter-plane curves, all held over the edge's interval; nothing
@@ -136,50 +140,99 @@ std::optional<EdgeCurves> Gather(const TopoDS_Edge& edge)
     return curves;
 }
 
+// A parameter an edge is measured at: whether the checker compares there, and whose knot span it lies in.
+struct MeasuredAt
+{
+    static constexpr int c_Checker = -2, c_Edge = -1; // else the trace's index
+    double t;
+    bool checked;
+    int of;
+    bool operator<(const MeasuredAt& other) const
+    {
+        return std::tie(t, checked, of) < std::tie(other.t, other.checked, other.of);
+    }
+};
+
 // The edge and its traces are evaluated through OCCT's adaptors, which keep the polynomial of the last
 // B-spline span they met, at the points in order along the edge: each span is set up once, not at every
-// point. With `offAtCheckerPoints`, each trace's own largest distance at the checker's points.
+// point. With `offAtCheckerPoints`, each trace's own largest distance at the checker's points. What a trace
+// carries from an earlier measure or its pacing (HeldTrace), found by the same evaluations, is taken as
+// found, not evaluated again.
 SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans,
                                std::vector<double>* offAtCheckerPoints = nullptr)
 {
-    std::vector<double> spans;
+    std::vector<MeasuredAt> at;
+    const auto addSpans = [&](const auto& bspline, int of) {
+        std::vector<double> spans;
+        AddSpanPoints(bspline, edge.first, edge.last, spans);
+        for (const double t : spans)
+            at.push_back({t, false, of});
+    };
     if (throughSpans)
     {
-        AddSpanPoints(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(edge.curve), edge.first, edge.last, spans);
-        for (const HeldTrace& trace : traces)
-            AddSpanPoints(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(trace.curve), edge.first, edge.last,
-                          spans);
+        addSpans(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(edge.curve), MeasuredAt::c_Edge);
+        for (std::size_t k = 0; k < traces.size(); ++k)
+            addSpans(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(traces[k].curve), static_cast<int>(k));
     }
-    // Each parameter with whether the checker compares there.
-    std::vector<std::pair<double, bool>> at;
-    at.reserve(c_CheckerPoints + spans.size());
     for (int i = 0; i < c_CheckerPoints; ++i)
-        at.emplace_back(edge.first + (edge.last - edge.first) * i / (c_CheckerPoints - 1), true);
-    for (const double t : spans)
-        at.emplace_back(t, false);
+        at.push_back({edge.first + (edge.last - edge.first) * i / (c_CheckerPoints - 1), true, MeasuredAt::c_Checker});
     std::sort(at.begin(), at.end());
     GeomAdaptor_Curve curve(edge.curve);
     std::vector<Geom2dAdaptor_Curve> pcurves;
     std::vector<GeomAdaptor_Surface> surfaces;
     pcurves.reserve(traces.size());
     surfaces.reserve(traces.size());
-    for (const HeldTrace& trace : traces)
-    {
-        pcurves.emplace_back(trace.curve);
-        surfaces.emplace_back(trace.surface);
-    }
     SameParameterDeviation deviation{0, 0};
     if (offAtCheckerPoints)
         offAtCheckerPoints->assign(traces.size(), 0.0);
-    for (const auto& [t, checked] : at)
+    for (std::size_t k = 0; k < traces.size(); ++k)
     {
-        const gp_Pnt point = curve.Value(t).Transformed(edge.placement);
+        pcurves.emplace_back(traces[k].curve);
+        surfaces.emplace_back(traces[k].surface);
+        if (const double off = traces[k].offAtCheckerPoints; off >= 0)
+        {
+            deviation.overSpans = std::max(deviation.overSpans, off);
+            deviation.atCheckerPoints = std::max(deviation.atCheckerPoints, off);
+            if (offAtCheckerPoints)
+                (*offAtCheckerPoints)[k] = off;
+        }
+        deviation.overSpans = std::max(deviation.overSpans, traces[k].offOverOwnSpans);
+    }
+    // Whether the trace's distance at the point is known already.
+    const auto known = [&](std::size_t k, const MeasuredAt& a) {
+        const HeldTrace& trace = traces[k];
+        return (trace.offAtCheckerPoints >= 0 && a.of == MeasuredAt::c_Checker) ||
+               (trace.offOverOwnSpans >= 0 && (a.of == MeasuredAt::c_Edge || a.of == static_cast<int>(k)));
+    };
+    // Each trace's next point compared in its pacing, and the one at the parameter at hand, if any.
+    std::vector<std::size_t> next(traces.size(), 0);
+    std::vector<const PacedPoint*> found(traces.size());
+    for (const MeasuredAt& a : at)
+    {
+        const double t = a.t;
+        std::optional<gp_Pnt> point;
         for (std::size_t k = 0; k < traces.size(); ++k)
         {
-            const gp_Pnt2d uv = pcurves[k].Value(t);
-            const double d = point.Distance(surfaces[k].Value(uv.X(), uv.Y()).Transformed(traces[k].placement));
+            const std::vector<PacedPoint>& compared = traces[k].compared;
+            while (next[k] < compared.size() && compared[next[k]].at < t)
+                ++next[k];
+            found[k] = next[k] < compared.size() && compared[next[k]].at == t ? &compared[next[k]] : nullptr;
+            if (found[k] && !point)
+                point = found[k]->onEdge;
+        }
+        for (std::size_t k = 0; k < traces.size(); ++k)
+        {
+            if (known(k, a))
+                continue;
+            if (!found[k] && !point)
+                point = curve.Value(t).Transformed(edge.placement);
+            const auto distance = [&] {
+                const gp_Pnt2d uv = pcurves[k].Value(t);
+                return point->Distance(surfaces[k].Value(uv.X(), uv.Y()).Transformed(traces[k].placement));
+            };
+            const double d = found[k] ? found[k]->distance : distance();
             deviation.overSpans = std::max(deviation.overSpans, d);
-            if (checked)
+            if (a.checked)
             {
                 deviation.atCheckerPoints = std::max(deviation.atCheckerPoints, d);
                 if (offAtCheckerPoints)
@@ -244,11 +297,16 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
     {
         // A trace already off at the checker's points is off through the knot spans too, which take them.
         const bool offAtChecker = trace.offAtCheckerPoints > tolerance * (1 + c_RoundOff);
-        if (!offAtChecker && Measure(curves.edge, {trace}, true).overSpans <= tolerance)
-            continue;
-        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest, betweenEdgeKnots);
+        if (!offAtChecker)
+        {
+            trace.offOverOwnSpans = Measure(curves.edge, {trace}, true).overSpans;
+            if (trace.offOverOwnSpans <= tolerance)
+                continue;
+        }
+        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest, betweenEdgeKnots, &trace.compared);
         if (trace.curve.IsNull())
             return false;
+        trace.offAtCheckerPoints = trace.offOverOwnSpans = -1;
     }
     // Beyond what is allowed only as far as the traces' paths themselves lie off the edge, with a margin for
     // the cubic's fit, up to the loosest; the margin for the stretches between the points compared goes no

@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -237,7 +239,12 @@ std::optional<double> NewtonOnEdge(const EdgeCurve& edge, const GeomAdaptor_Curv
         d1.Transform(edge.placement);
         d2.Transform(edge.placement);
         const gp_Vec off(point, p);
-        const double slope = d1.SquareMagnitude() + off.Dot(d2);
+        // Where the distance curves down along the edge (the point lies beyond the edge's centre of curvature,
+        // or the edge's pace quickens there from nearly stopped), the step takes the edge's speed alone, still
+        // toward nearer points, as Gauss-Newton steps do; failing there gave the trim to OCCT's slow
+        // reparametrisation.
+        const double curved = d1.SquareMagnitude() + off.Dot(d2);
+        const double slope = curved > 0 ? curved : d1.SquareMagnitude();
         if (!(slope > 0))
             return std::nullopt;
         const double next = std::clamp(t - off.Dot(d1) / slope, low, edge.last);
@@ -401,11 +408,24 @@ private:
     GeomAdaptor_Curve m_edgeCurve;
     Geom2dAdaptor_Curve m_traceCurve;
     GeomAdaptor_Surface m_surface;
-    std::unordered_map<double, gp_Pnt> m_edge;
-    std::unordered_map<double, std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
-    std::unordered_map<double, std::pair<gp_Pnt, gp_Vec>> m_tangents;
+    // Parameters are looked up for every point evaluated or compared: std::hash<double> goes through a
+    // general routine for bytes, this multiplies the value's bits.
+    struct ParameterHash
+    {
+        std::size_t operator()(double x) const
+        {
+            // 0 and -0 are one parameter.
+            const std::uint64_t h = (x == 0 ? 0 : std::bit_cast<std::uint64_t>(x)) * 0x9E3779B97F4A7C15ull;
+            return static_cast<std::size_t>(h ^ (h >> 32));
+        }
+    };
+    template <class Value>
+    using ByParameter = std::unordered_map<double, Value, ParameterHash>;
+    ByParameter<gp_Pnt> m_edge;
+    ByParameter<std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
+    ByParameter<std::pair<gp_Pnt, gp_Vec>> m_tangents;
     // For each parameter of the trace, the edge's nearest parameter and the bound it was found above.
-    std::unordered_map<double, std::pair<std::optional<double>, double>> m_nearest;
+    ByParameter<std::pair<std::optional<double>, double>> m_nearest;
 };
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
@@ -594,20 +614,33 @@ struct Limits
     double withEdge, onPath;
 };
 
+// The cubic's point of parameter t (`point`) and its distance from the edge's there, found as an edge's
+// measure finds it (MeasureSameParameter): through the adaptors of the cubic, the surface and the edge.
+PacedPoint FromEdge(const Geom2dAdaptor_Curve& paced, Samples& samples, double t, gp_Pnt& point)
+{
+    point = samples.SurfaceValue(paced.Value(t));
+    const gp_Pnt onEdge = samples.EdgeValue(t);
+    return {t, onEdge, onEdge.Distance(point)};
+}
+
 // Whether the cubic keeps to the limits at the point of parameter t, near the trace's parameter s. The cubic
 // is evaluated through its adaptor, which keeps the polynomial of the last span it met: its points are compared
-// in order along it.
-bool Keeps(const Geom2dAdaptor_Curve& paced, Samples& samples, const Limits& limits, double t, double s)
+// in order along it. With `compared`, the point's distance from the edge is added to them.
+bool Keeps(const Geom2dAdaptor_Curve& paced, Samples& samples, const Limits& limits, double t, double s,
+           std::vector<PacedPoint>* compared = nullptr)
 {
-    const gp_Pnt point = samples.SurfaceValue(paced.Value(t));
-    return point.Distance(samples.EdgeValue(t)) <= limits.withEdge &&
-           DistanceToPath(samples, point, s) <= limits.onPath;
+    gp_Pnt point;
+    const PacedPoint found = FromEdge(paced, samples, t, point);
+    if (compared)
+        compared->push_back(found);
+    return found.distance <= limits.withEdge && DistanceToPath(samples, point, s) <= limits.onPath;
 }
 
 // The stretches between the placed points where the cubic does not keep to the limits at one of the points
-// at the given shares of them.
+// at the given shares of them. With `compared`, the distances from the edge found are added to them.
 std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, Samples& samples, const Placement& placed,
-                               const Limits& limits, std::span<const double> shares)
+                               const Limits& limits, std::span<const double> shares,
+                               std::vector<PacedPoint>* compared = nullptr)
 {
     const std::vector<double>& s = placed.along;
     const std::vector<double>& at = placed.at;
@@ -616,7 +649,8 @@ std::vector<bool> StretchesOff(const Handle(Geom2d_BSplineCurve) & paced, Sample
     for (std::size_t i = 0; i + 1 < s.size(); ++i)
         for (const double f : shares)
             if (!off[i])
-                off[i] = !Keeps(cubic, samples, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]));
+                off[i] = !Keeps(cubic, samples, limits, at[i] + f * (at[i + 1] - at[i]), s[i] + f * (s[i + 1] - s[i]),
+                                compared);
     return off;
 }
 
@@ -663,9 +697,10 @@ double LargestStretch(Samples& samples, const Placement& placed)
 
 // The paced cubic keeping to at least `tolerance` with the edge, or to the trace's distance from it, up to
 // `allowed` (`loosest` for a trace that lies farther off); nothing when the refinements do not settle, a null
-// curve when the trace cannot be paced at all.
+// curve when the trace cannot be paced at all. With `compared`, the distances from the edge found for the
+// cubic returned, where it is the last round's, in order along the edge.
 std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double tolerance, double allowed, double loosest,
-                                               const std::vector<Joint>& joints)
+                                               const std::vector<Joint>& joints, std::vector<PacedPoint>* compared)
 {
     const std::vector<double> starting = StartingParameters(samples.edge, samples.trace, joints);
     std::vector<double> along = starting;
@@ -687,16 +722,35 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double toleranc
             return Handle(Geom2d_Curve)();
         // Stretches where the cubic is still off are halved; their quarters are compared once every middle
         // keeps to the limits, which spares them in the rounds before.
-        std::vector<bool> off = StretchesOff(paced, samples, *placed, limits, c_Middles);
+        // The middles' distances are kept for the edge's measure in case the quarters keep too.
+        std::vector<PacedPoint> middles;
+        std::vector<bool> off = StretchesOff(paced, samples, *placed, limits, c_Middles, compared ? &middles : nullptr);
         if (!AnyOff(off))
-            off = StretchesOff(paced, samples, *placed, limits, c_Quarters);
+        {
+            if (compared)
+                compared->clear();
+            off = StretchesOff(paced, samples, *placed, limits, c_Quarters, compared);
+        }
         if (!AnyOff(off))
         {
             const double stretch = LargestStretch(samples, *placed);
-            if (!(stretch > 0))
-                return Handle(Geom2d_Curve)(paced);
-            return Handle(Geom2d_Curve)(
-                Thinned(paced, samples, *placed, limits, c_ThinningShare * limits.onPath / stretch, starting));
+            const Handle(Geom2d_BSplineCurve) thinned =
+                stretch > 0 ? Thinned(paced, samples, *placed, limits, c_ThinningShare * limits.onPath / stretch, starting)
+                            : paced;
+            if (compared)
+            {
+                if (thinned == paced)
+                {
+                    const std::size_t quarters = compared->size();
+                    compared->insert(compared->end(), middles.begin(), middles.end());
+                    std::inplace_merge(compared->begin(), compared->begin() + static_cast<std::ptrdiff_t>(quarters),
+                                       compared->end(),
+                                       [](const PacedPoint& a, const PacedPoint& b) { return a.at < b.at; });
+                }
+                else
+                    compared->clear();
+            }
+            return Handle(Geom2d_Curve)(thinned);
         }
         along.clear();
         for (std::size_t i = 0; i < off.size(); ++i)
@@ -709,10 +763,10 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double toleranc
     }
     return std::nullopt;
 }
-} // namespace
 
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest, bool betweenEdgeKnots)
+// PacedTrace, with `compared` as PaceWithin gives it for the curve returned.
+Handle(Geom2d_Curve) Paced(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
+                           double loosest, bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
 {
     try
     {
@@ -725,7 +779,7 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
             for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
             {
                 if (const std::optional<Handle(Geom2d_Curve)> paced =
-                        PaceWithin(samples, within, allowed, loosest, joints))
+                        PaceWithin(samples, within, allowed, loosest, joints, compared))
                     return paced;
                 if (!(within < allowed))
                     break;
@@ -753,6 +807,18 @@ Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace
     {
     }
     return {};
+}
+} // namespace
+
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
+                                double loosest, bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
+{
+    if (compared)
+        compared->clear();
+    const Handle(Geom2d_Curve) paced = Paced(edge, trace, tolerance, allowed, loosest, betweenEdgeKnots, compared);
+    if (paced.IsNull() && compared)
+        compared->clear();
+    return paced;
 }
 
 double PathDistance(const EdgeCurve& edge, const SurfaceTrace& trace)

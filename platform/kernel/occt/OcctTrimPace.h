@@ -9,6 +9,7 @@
 #include <gp_Trsf.hxx>
 
 #include <utility>
+#include <vector>
 
 // An edge's curve in space over the edge's interval, where the edge places it.
 struct EdgeCurve
@@ -45,6 +46,14 @@ struct SurfaceTrace
     }
 };
 
+// A paced curve's distance from its edge at one of the edge's parameters, and the edge's point there.
+struct PacedPoint
+{
+    double at;
+    gp_Pnt onEdge;
+    double distance;
+};
+
 // The trace, held over the edge's interval, made to run with the edge: points along its own path are
 // placed at the parameters of the edge's curve nearest to them and a C2 cubic through those points at
 // those parameters takes its place, refined until, at equal parameters, it keeps within the edge's
@@ -55,9 +64,13 @@ struct SurfaceTrace
 // `betweenEdgeKnots` the cubic is in pieces between those corners and the knots where the edge's pace is no
 // more than once differentiable (a rational circle's arcs), joined smooth where the edge runs on at one pace
 // there; null where the edge has no such knot. Null where the trace lies farther than `loosest` off the edge
-// or the cubic does not settle.
+// or the cubic does not settle. With `compared`, the distances the last comparison found, in order along the
+// edge, for an edge's measure to take instead of evaluating again (they are evaluated as MeasureSameParameter
+// evaluates them): at a quarter, half and three quarters of the stretches between its knots; empty where the
+// cubic returned is not the one compared (some of its knots were removed) or nothing is returned.
 Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest, bool betweenEdgeKnots = false);
+                                double loosest, bool betweenEdgeKnots = false,
+                                std::vector<PacedPoint>* compared = nullptr);
 
 // How far the trace's path lies off the edge's, whatever their paces: the largest distance from its points
 // (evenly spread, and inside each of its knot spans) to the nearest points of the edge; infinite where one

@@ -547,3 +547,34 @@ TEST(SameParameter, TrimsWhosePaceGuessesAnotherLegOfTheirEdgeArePaced)
     ASSERT_NO_FATAL_FAILURE(ExpectPacedWithinTheStoredTolerance(f));
     EXPECT_TRUE(BRep_Tool::SameParameter(f.edge));
 }
+
+// Where pacing widens an edge, the measure of its trims afterwards takes the distances the pacing and the checks
+// before it found, not evaluating them again: the edge has the tolerance a measure of its trims as they now are
+// gives, with its margin, to the last bit. One trim slants off the edge at another pace; the other runs with
+// the edge (and is measured, not paced) or also lies off it at another pace.
+TEST(SameParameter, AWidenedEdgeHasTheToleranceAFreshMeasureOfItsPacedTrimsGives)
+{
+    const double off = 0.5 * c_Allowed;
+    const Handle(Geom2d_Curve) slanting =
+        Polyline({0, 0.5, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.8, 0.6 * off), gp_Pnt2d(1, off)});
+    const Handle(Geom2d_Curve) agreeing = Polyline({0, 0.25, 1}, {gp_Pnt2d(0, 0), gp_Pnt2d(0.25, 0), gp_Pnt2d(1, 0)});
+    const Handle(Geom2d_Curve) lagging =
+        Polyline({0, 0.5, 1}, {gp_Pnt2d(0, -0.4 * off), gp_Pnt2d(0.3, -0.8 * off), gp_Pnt2d(1, -0.2 * off)});
+    for (const bool bothPaced : {false, true})
+    {
+        SCOPED_TRACE(bothPaced ? "both trims paced" : "one trim paced");
+        const Fixture f = EdgeWithTrim(slanting);
+        TopoDS_Face other;
+        BRep_Builder builder;
+        builder.MakeFace(other, new Geom_Plane(gp::XOY()), c_Stored);
+        builder.UpdateEdge(f.edge, bothPaced ? lagging : agreeing, other, c_Stored);
+        double vertexTolerance = -1;
+        bool paced = false;
+        ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
+        EXPECT_TRUE(paced);
+        EXPECT_GT(BRep_Tool::Tolerance(f.edge), c_Stored);
+        EXPECT_EQ(BRep_Tool::Tolerance(f.edge), 1.05 * MeasureSameParameter(f.edge).overSpans);
+        EXPECT_LE(TrueDeviation(f), BRep_Tool::Tolerance(f.edge));
+        EXPECT_LE(TrueDeviation(Fixture{f.edge, other}), BRep_Tool::Tolerance(f.edge));
+    }
+}
