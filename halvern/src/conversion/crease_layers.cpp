@@ -67,6 +67,9 @@ public:
     explicit layer_builder(tri_mesh* m) : m_(m), nquad_(int32_t(hvec_size(m->quads))) {}
     // -1 rejected or no memory, 0 done.
     int32_t run(int32_t** face_map);
+    // Whether the result's order and tables were read off its quads (see
+    // insert_layers_around_semisharp_creases_of_checked_mesh).
+    bool carried() const { return carried_; }
 
 private:
     bool creased(int32_t e) const { return sharpness(e) >= 0 || std::isfinite(sharpness(e)); }
@@ -108,6 +111,7 @@ private:
     lib_array<placed_tri> tris_;
     lib_array<double> positions_; // new vertices, three per vertex
     bool failed_ = false;         // a missing key met while building a pattern
+    bool carried_ = false;
 };
 
 bool layer_builder::has_crease(int32_t e) const
@@ -713,10 +717,14 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
         {
             if (t < 0 || t >= m_->numf)
                 continue;
-            if (is(m_->faces[t], c[0], c[1], c[2]))
-                std::copy_n(m_->face_edges[t], 3, &hints[6 * i]);
-            else if (is(m_->faces[t], c[0], c[2], c[3]))
-                std::copy_n(m_->face_edges[t], 3, &hints[6 * i + 3]);
+            // Three entries apiece: copied one by one, as a call per copy
+            // costs more than the copy.
+            int32_t* to = is(m_->faces[t], c[0], c[1], c[2])   ? &hints[6 * i]
+                          : is(m_->faces[t], c[0], c[2], c[3]) ? &hints[6 * i + 3]
+                                                               : nullptr;
+            if (to)
+                for (int k = 0; k < 3; ++k)
+                    to[k] = m_->face_edges[t][k];
         }
     }
     return true;
@@ -734,6 +742,7 @@ bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_arra
     const carried_quad_source source{reinterpret_cast<const int32_t(*)[2]>(input_edges.data()), input_nume,
                                      reinterpret_cast<const int32_t(*)[3]>(hints.data())};
     const int32_t carried = ordered == 1 && !hints.empty() ? tri_mesh_carry_quad_tables(m_, source, sorted) : 0;
+    carried_ = carried == 1;
     return carried == 1 || (carried == 0 && tri_mesh_remove_unused_vertices(m_) >= 0 &&
                             tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
 }
@@ -905,11 +914,14 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
     return insert_layers_around_semisharp_creases_of_checked_mesh(mesh, face_map);
 }
 
-int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
+                                                               bool* tables_carried)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller));
     if (face_map)
         *face_map = nullptr;
+    if (tables_carried)
+        *tables_carried = false;
     if (shvec_size(mesh->creases) == 0)
     {
         if (face_map)
@@ -921,7 +933,10 @@ int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, i
         return 0;
     }
     layer_builder builder(mesh);
-    return builder.run(face_map);
+    const int32_t result = builder.run(face_map);
+    if (tables_carried)
+        *tables_carried = result == 0 && builder.carried();
+    return result;
 }
 
 double crease_layer_weight(double sharpness)

@@ -222,7 +222,7 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     return tri_mesh_hole_boundaries_of_checked_mesh(mesh, face_map);
 }
 
-int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "tri_mesh_hole_boundaries_of_checked_mesh"));
@@ -317,7 +317,7 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
 
     // Canonical order and the derived tables: patched round the rings where
     // the mesh allows, else rebuilt.
-    const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data());
+    const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data(), built_tables);
     if (patched < 0)
         return -1;
     lib_free(mesh->face_quads);
