@@ -82,7 +82,7 @@ private:
     bool quad_has_creased_side(int32_t q) const;
     bool quads_at(int32_t v, lib_array<int32_t>& out) const;
 
-    bool guide_normals(const lib_array<int32_t>& crease_vertices);
+    bool guide_normals();
     bool count();
     bool check_vertices() const;
     bool collect_keys();
@@ -104,6 +104,9 @@ private:
     tri_mesh* m_;
     int32_t nquad_;
     int32_t numv_ = 0;
+    // The ends of the creased edges, ascending: the only vertices whose
+    // counts below are read, and the only ones a check or key can concern.
+    lib_array<int32_t> crease_vertices_;
     lib_array<int32_t> c_, n_, k_;
     lib_array<uint8_t> boundary_, replaced_;
     lib_array<key_pair> l_, k_list_;
@@ -158,12 +161,20 @@ bool layer_builder::quads_at(int32_t v, lib_array<int32_t>& out) const
 bool layer_builder::count()
 {
     numv_ = m_->numv;
-    int32_t* valence = quad_valences(m_);
-    const bool ok = valence && c_.resize(size_t(numv_), 0) && n_.resize(size_t(numv_), 0) &&
-                    k_.assign(valence, size_t(numv_)) && boundary_.resize(size_t(numv_), 0);
-    lib_free(valence);
-    if (!ok)
+    if (!c_.resize(size_t(numv_), 0) || !n_.resize(size_t(numv_), 0) || !k_.resize(size_t(numv_), 0) ||
+        !boundary_.resize(size_t(numv_), 0))
         return false;
+    // A crease vertex's quad valence: its corners among the quads at it,
+    // as a count over every quad would give it.
+    lib_array<int32_t> quads;
+    for (const int32_t v : crease_vertices_)
+    {
+        if (!quads_at(v, quads))
+            return false;
+        for (const int32_t q : quads)
+            for (const int32_t corner : m_->quads[q])
+                k_[size_t(v)] += corner == v;
+    }
     for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
     {
         const int32_t e = m_->creases[i].edge;
@@ -178,19 +189,18 @@ bool layer_builder::count()
             for (const int32_t v : m_->edges[e])
                 if (v >= 0 && v < numv_)
                     boundary_[size_t(v)] = 1;
-    for (int32_t v = 0; v < numv_; ++v)
+    for (const int32_t v : crease_vertices_)
         n_[size_t(v)] = int32_t(shvec_size(m_->vert_verts[v]));
     return true;
 }
 
+// A vertex off every crease passes whatever its valence.
 bool layer_builder::check_vertices() const
 {
-    bool any = false;
-    for (int32_t v = 0; v < numv_; ++v)
+    for (const int32_t v : crease_vertices_)
     {
         const int32_t c = c_[size_t(v)], k = k_[size_t(v)];
-        any = any || c > 0;
-        if (boundary_[size_t(v)] && c > 0)
+        if (boundary_[size_t(v)])
         {
             if (k >= 3)
             {
@@ -199,15 +209,14 @@ bool layer_builder::check_vertices() const
             }
             continue;
         }
-        const int32_t counted = boundary_[size_t(v)] && c == 0 ? 0 : c;
-        if (k != 4 && counted != 0 && k != counted)
+        if (k != 4 && k != c)
         {
             print_warning("%s(): extraordinary vertex %d has fewer crease edges (%d) than valence (%d)\n", caller,
-                          v, counted, k);
+                          v, c, k);
             return false;
         }
     }
-    return numv_ > 0 && any;
+    return numv_ > 0 && crease_vertices_.size() > 0;
 }
 
 bool layer_builder::collect_keys()
@@ -231,11 +240,9 @@ bool layer_builder::collect_keys()
         return true;
     };
     for (int pass = 1; pass <= 5; ++pass)
-        for (int32_t v = 0; v < numv_; ++v)
+        for (const int32_t v : crease_vertices_)
         {
             const int32_t c = c_[size_t(v)];
-            if (c == 0)
-                continue;
             bool ok = true;
             switch (pass)
             {
@@ -285,7 +292,7 @@ bool layer_builder::select_quads()
     if (!replaced_.resize(size_t(nquad_), 0))
         return false;
     lib_array<int32_t> quads;
-    for (int32_t v = 0; v < numv_; ++v)
+    for (const int32_t v : crease_vertices_)
     {
         if (c_[size_t(v)] > 2 || crease_end(v))
         {
@@ -313,9 +320,19 @@ bool layer_builder::select_quads()
 
 bool layer_builder::check_quads() const
 {
+    // Only a quad with a corner or T vertex can fail: those vertices are
+    // marked first, so the others are passed at a glance.
+    lib_array<uint8_t> special_at;
+    if (!special_at.resize(size_t(numv_), 0))
+        return false;
+    for (const int32_t v : crease_vertices_)
+        special_at[size_t(v)] = corner_vertex(v) || t_vertex(v);
     for (int32_t q = 0; q < nquad_; ++q)
     {
         const int32_t* r = m_->quads[q];
+        if (!(special_at[size_t(r[0])] | special_at[size_t(r[1])] | special_at[size_t(r[2])] |
+              special_at[size_t(r[3])]))
+            continue;
         int p = 0, t = 0;
         bool special[4];
         for (int i = 0; i < 4; ++i)
@@ -579,6 +596,10 @@ bool layer_builder::clean_t_vertices()
         int32_t v, index; // index >= 0: quad; otherwise -1 - triangle
         bool operator<(const at_vertex& o) const { return v < o.v || (v == o.v && index < o.index); }
     };
+    // T vertices are crease vertices: without one the faces are not walked.
+    if (std::none_of(crease_vertices_.begin(), crease_vertices_.end(),
+                     [&](int32_t v) { return t_vertex(v) && n_[size_t(v)] == 4; }))
+        return true;
     lib_array<at_vertex> faces;
     for (size_t i = 0; i < quads_.size(); ++i)
         for (int k = 0; k < 4; ++k)
@@ -852,12 +873,12 @@ bool layer_builder::write_mesh(int32_t** face_map)
 // those of the crease vertices and their neighbours, each as the whole
 // mesh's normals would give it.  A mesh with a position that is not finite
 // is refused as that build refuses it.
-bool layer_builder::guide_normals(const lib_array<int32_t>& crease_vertices)
+bool layer_builder::guide_normals()
 {
     if (!tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return false;
     lib_array<int32_t> at;
-    for (const int32_t v : crease_vertices)
+    for (const int32_t v : crease_vertices_)
     {
         if (!at.push_back(v))
             return false;
@@ -876,7 +897,7 @@ int32_t layer_builder::run(int32_t** face_map)
     // Only the crease vertices' fans are walked below (their neighbours in
     // fan order); the normals are sums in face order.  The guides at crease
     // ends follow the vertex normals, made fresh here.
-    lib_array<int32_t> crease_vertices;
+    lib_array<int32_t>& crease_vertices = crease_vertices_;
     for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
         for (const int32_t v : m_->edges[m_->creases[i].edge])
             if (!crease_vertices.push_back(v))
@@ -885,7 +906,7 @@ int32_t layer_builder::run(int32_t** face_map)
     crease_vertices.truncate(
         size_t(std::unique(crease_vertices.begin(), crease_vertices.end()) - crease_vertices.begin()));
     if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size()) != 0 ||
-        tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals(crease_vertices) || !count())
+        tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals() || !count())
         return -1;
     if (!check_vertices())
         return -1;
