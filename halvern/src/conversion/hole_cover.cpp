@@ -162,9 +162,14 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
     lib_array<uint8_t> taken;
     if (!taken.resize(size_t(m->nume), 0) || !holes.starts.push_back(0))
         return false;
+    // Without deleted faces an edge borders a hole exactly when it lacks a
+    // face, which spares reading the flags of every edge's faces.
+    const bool any_deleted = m->numf > 0 && std::memchr(m->face_flags, FACE_DELETED, size_t(m->numf));
+    const auto on_hole = [&](const int32_t* faces)
+    { return any_deleted ? deleted(m, faces[0]) || deleted(m, faces[1]) : faces[0] < 0 || faces[1] < 0; };
     for (int32_t e = 0; e < m->nume; ++e)
     {
-        if (taken[size_t(e)] || !(deleted(m, m->edge_faces[e][0]) || deleted(m, m->edge_faces[e][1])))
+        if (taken[size_t(e)] || !on_hole(m->edge_faces[e]))
             continue;
         if (int32_t(holes.count()) == max_mesh_holes)
         {

@@ -408,16 +408,16 @@ int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], c
 
 // vert_faces: the old lists renumbered (the faces' order is kept, so each
 // stays ascending), each appended triangle merged in at its corners.  The
-// old lists are taken to be the vertex-face build's; 0 where their sizes or
-// entries show otherwise (the caller then builds the lists), -1 when memory
-// runs out.
+// old lists are taken to be the vertex-face build's; unless the caller
+// vouches for them (built), 0 where their sizes or entries show otherwise
+// (the caller then builds the lists), -1 when memory runs out.
 int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const lib_array<added_face>& added,
-                           const int32_t* face_map)
+                           const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
     lib_array<key> corners; // (vertex, face) of every appended corner
     lib_array<int32_t> count;
-    if (!corners.reserve(3 * added.size()) || !count.resize(size_t(m->numv), 0))
+    if (!corners.reserve(3 * added.size() + 1) || !count.resize(size_t(m->numv), 0))
         return -1;
     for (const added_face& t : added)
         for (int k = 0; k < 3; ++k)
@@ -426,49 +426,54 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     uint64_t total = 0;
     for (int32_t v = 0; v < old_nv; ++v)
         total += uint64_t(count[size_t(v)] = int32_t(shvec_size(old[v])));
-    if (total != 3 * uint64_t(old_nf))
+    if (!built && total != 3 * uint64_t(old_nf))
         return 0;
     for (const key& c : corners)
         ++count[size_t(c[0])];
     int32_t** const lists = vertex_lists_new(m->numv, count.data());
     if (!lists)
         return -1;
+    // A vertex past every corner stands for none: the sentinel ends the runs.
+    corners.push_back({m->numv, 0}); // within the reserved room
+    // An old entry's new index; out of range (unless vouched for) it marks
+    // the lists as not the build's.
+    bool in_range = true;
+    const auto renamed = [&](int32_t f)
+    {
+        if (!built)
+            in_range &= uint32_t(f) < uint32_t(old_nf);
+        return face_map[built || in_range ? f : 0];
+    };
     size_t j = 0;
-    for (int32_t v = 0; v < m->numv; ++v)
+    for (int32_t v = 0; v < old_nv; ++v)
     {
         int32_t* out = lists[v];
-        const int32_t* in = v < old_nv ? old[v] : nullptr;
-        // The corners at v follow j; the rest of its count is its old list.
-        size_t run = 0;
-        while (j + run < corners.size() && corners[j + run][0] == v)
-            ++run;
-        const size_t n = v < old_nv ? size_t(count[size_t(v)]) - run : 0;
-        bool in_range = true;
-        if (run == 0)
+        const int32_t* in = old[v];
+        const auto n = size_t(shvec_size(in));
+        if (corners[j][0] != v)
             for (size_t i = 0; i < n; ++i)
-            {
-                in_range &= uint32_t(in[i]) < uint32_t(old_nf);
-                out[i] = face_map[in_range ? in[i] : 0];
-            }
+                out[i] = renamed(in[i]);
         else
         {
             for (size_t i = 0; i < n; ++i)
             {
-                in_range &= uint32_t(in[i]) < uint32_t(old_nf);
-                const int32_t g = face_map[in_range ? in[i] : 0];
-                for (; j < corners.size() && corners[j][0] == v && corners[j][1] < g; ++j)
+                const int32_t g = renamed(in[i]);
+                for (; corners[j][0] == v && corners[j][1] < g; ++j)
                     *out++ = corners[j][1];
                 *out++ = g;
             }
-            for (; j < corners.size() && corners[j][0] == v; ++j)
+            for (; corners[j][0] == v; ++j)
                 *out++ = corners[j][1];
         }
-        if (!in_range)
-        {
-            vertex_lists_free(lists);
-            return 0;
-        }
     }
+    if (!in_range)
+    {
+        vertex_lists_free(lists);
+        return 0;
+    }
+    for (int32_t v = old_nv; v < m->numv; ++v)
+        for (int32_t* out = lists[v]; corners[j][0] == v; ++j)
+            *out++ = corners[j][1];
     vertex_lists_free(old);
     m->vert_faces = lists;
     m->flags |= TM_VERT_FACES;
@@ -558,7 +563,7 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
         return -1;
     lib_free(mesh->face_quads);
     mesh->face_quads = nullptr;
-    const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map);
+    const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map, built_tables);
     if (faces_patched < 0 || (faces_patched == 0 && tri_mesh_build_vertex_faces_sound(mesh) != 0))
         return -1;
     if (built_tables ? !carry_neighbours(mesh, old_nv, part.sides()) : tri_mesh_build_neighbours(mesh) != 0)
