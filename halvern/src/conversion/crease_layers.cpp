@@ -90,7 +90,11 @@ private:
     bool check_quads() const;
     bool build_patterns();
     bool pattern(int32_t q);
-    int32_t layer(int32_t a, int32_t b, int32_t next_to) const;
+    int32_t layer(int32_t a, int32_t b, int32_t next_to) const
+    {
+        return layer_on(tri_mesh_find_edge(m_, a, b), next_to);
+    }
+    int32_t layer_on(int32_t e, int32_t next_to) const;
     int32_t inner(int32_t q, int32_t v) const;
     bool place_layers();
     void place_corners();
@@ -355,11 +359,11 @@ bool layer_builder::check_quads() const
     return true;
 }
 
-// The new vertex of the layer on edge (a, b) next to next_to; -1 when there
-// is none.
-int32_t layer_builder::layer(int32_t a, int32_t b, int32_t next_to) const
+// The new vertex of the layer on edge e (that of (a, b) for layer) next to
+// next_to; -1 when there is none.
+int32_t layer_builder::layer_on(int32_t e, int32_t next_to) const
 {
-    const key_pair key{tri_mesh_find_edge(m_, a, b), next_to};
+    const key_pair key{e, next_to};
     const key_pair* it = std::lower_bound(l_.begin(), l_.end(), key);
     return it != l_.end() && *it == key ? numv_ + int32_t(it - l_.begin()) : -1;
 }
@@ -386,10 +390,15 @@ bool layer_builder::pattern(int32_t q)
         crease_ends[i] = crease_end(quad[i]);
         ends += crease_ends[i];
     }
+    // Each side's edge, looked up once for its crease and its layer vertices.
+    int32_t side_edge[4];
     bool side[4];
     int sides = 0;
     for (int i = 0; i < 4; ++i)
-        sides += side[i] = edge_creased(quad[i], quad[(i + 1) % 4]);
+    {
+        side_edge[i] = tri_mesh_find_edge(m_, quad[i], quad[(i + 1) % 4]);
+        sides += side[i] = has_crease(side_edge[i]);
+    }
     // The rotation that puts the quad's special corners (or its first
     // creased side, or its crease end) first.
     int rot = 0;
@@ -431,12 +440,11 @@ bool layer_builder::pattern(int32_t q)
     }
     for (int i = 0; i < 4; ++i)
     {
-        const int32_t a = r[i], b = r[(i + 1) % 4];
-        s[i] = layer(a, b, a);
-        tt[i] = layer(a, b, b);
+        const int32_t edge = side_edge[(i + rot) % 4];
+        s[i] = layer_on(edge, r[i]);
+        tt[i] = layer_on(edge, r[(i + 1) % 4]);
         c[i] = inner(q, r[i]);
     }
-    lib_array<int32_t> used; // the new vertices the pattern names, checked below
     const auto add_quad = [&](int32_t a, int32_t b, int32_t cc, int32_t d)
     {
         failed_ = failed_ || a < 0 || b < 0 || cc < 0 || d < 0;
@@ -683,7 +691,7 @@ bool layer_builder::clean_t_vertices()
 // order, ascending already when the input's quads are sorted: then only
 // the new quads are sorted and merged in, which gives the full sort's
 // order wherever no two quads share their corners.  Otherwise the full
-// sort runs.
+// sort runs, on the quads as they came.
 bool layer_builder::sort_quads()
 {
     const auto less = [](const placed_quad& a, const placed_quad& b)
@@ -695,25 +703,52 @@ bool layer_builder::sort_quads()
         if (!(c[0] <= c[1] && c[0] <= c[2] && c[0] <= c[3]))
             rotate_canonical(q.c, 4);
     }
-    lib_array<placed_quad> kept, added, merged;
-    if (!kept.reserve(quads_.size()) || !added.reserve(quads_.size()) || !merged.resize(quads_.size()))
-        return false;
-    for (const placed_quad& q : quads_)
-        (q.kept ? kept : added).push_back(q); // within the reserved room
+    // The kept quads are checked where they stand; only the new ones are
+    // copied out to be sorted.
     bool ascending = true;
-    for (size_t i = 1; ascending && i < kept.size(); ++i)
-        ascending = less(kept[i - 1], kept[i]);
+    size_t added_count = 0;
+    const placed_quad* previous = nullptr;
+    for (const placed_quad& q : quads_)
+        if (!q.kept)
+            ++added_count;
+        else
+        {
+            ascending = ascending && (!previous || less(*previous, q));
+            previous = &q;
+        }
     if (ascending)
     {
+        lib_array<placed_quad> added, merged;
+        if (!added.reserve(added_count) || !merged.resize(quads_.size()))
+            return false;
+        for (const placed_quad& q : quads_)
+            if (!q.kept)
+                added.push_back(q); // within the reserved room
         std::sort(added.begin(), added.end(), less);
-        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), merged.begin(), less);
-        for (size_t i = 1; ascending && i < merged.size(); ++i)
-            ascending = less(merged[i - 1], merged[i]);
+        for (size_t i = 1; ascending && i < added.size(); ++i)
+            ascending = less(added[i - 1], added[i]);
+        // Two quads alike, one kept and one new, leave the order to the
+        // full sort as well.
+        size_t j = 0, out = 0;
+        for (size_t i = 0; ascending && i < quads_.size(); ++i)
+        {
+            const placed_quad& q = quads_[i];
+            if (!q.kept)
+                continue;
+            for (; j < added.size() && less(added[j], q); ++j)
+                merged[out++] = added[j];
+            ascending = j == added.size() || less(q, added[j]);
+            merged[out++] = q;
+        }
+        for (; ascending && j < added.size(); ++j)
+            merged[out++] = added[j];
+        if (ascending)
+        {
+            quads_ = std::move(merged);
+            return true;
+        }
     }
-    if (ascending)
-        std::copy(merged.begin(), merged.end(), quads_.begin());
-    else
-        std::sort(quads_.begin(), quads_.end(), less);
+    std::sort(quads_.begin(), quads_.end(), less);
     return true;
 }
 
@@ -872,10 +907,16 @@ bool layer_builder::write_mesh(int32_t** face_map)
 // The normals the guides at crease ends read and the layer vertices copy:
 // those of the crease vertices and their neighbours, each as the whole
 // mesh's normals would give it.  A mesh with a position that is not finite
-// is refused as that build refuses it.
+// is refused as that build refuses it; the faces are sound already, so
+// the positions alone are read unless one is not finite and the check must
+// speak.
 bool layer_builder::guide_normals()
 {
-    if (!tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
+    bool finite = true;
+    for (int32_t v = 0; v < m_->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            finite &= std::isfinite(m_->verts[v][k]);
+    if (!finite && !tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return false;
     lib_array<int32_t> at;
     for (const int32_t v : crease_vertices_)
