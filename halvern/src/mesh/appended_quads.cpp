@@ -435,18 +435,21 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
         return -1;
     // A vertex past every corner stands for none: the sentinel ends the runs.
     corners.push_back({m->numv, 0}); // within the reserved room
-    // An old entry's new index; out of range (unless vouched for) it marks
-    // the lists as not the build's.
     bool in_range = true;
-    const auto renamed = [&](int32_t f)
-    {
-        if (!built)
-            in_range &= uint32_t(f) < uint32_t(old_nf);
-        return face_map[built || in_range ? f : 0];
-    };
     size_t j = 0;
     for (int32_t v = 0; v < old_nv; ++v)
     {
+        // An old entry's new index; out of range (unless vouched for) it
+        // marks the lists as not the build's.  The mark is kept per vertex,
+        // where it can stay in a register.
+        bool ok = true;
+        const auto renamed = [&](int32_t f)
+        {
+            if (built)
+                return face_map[f];
+            ok &= uint32_t(f) < uint32_t(old_nf);
+            return face_map[ok ? f : 0];
+        };
         int32_t* out = lists[v];
         const int32_t* in = old[v];
         const auto n = size_t(shvec_size(in));
@@ -465,6 +468,7 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
             for (; corners[j][0] == v; ++j)
                 *out++ = corners[j][1];
         }
+        in_range &= ok;
     }
     if (!in_range)
     {
