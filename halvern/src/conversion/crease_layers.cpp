@@ -67,6 +67,9 @@ public:
     explicit layer_builder(tri_mesh* m) : m_(m), nquad_(int32_t(hvec_size(m->quads))) {}
     // -1 rejected or no memory, 0 done.
     int32_t run(int32_t** face_map);
+    // Whether the result's order and tables were read off its quads (see
+    // insert_layers_around_semisharp_creases_of_checked_mesh).
+    bool carried() const { return carried_; }
 
 private:
     bool creased(int32_t e) const { return sharpness(e) >= 0 || std::isfinite(sharpness(e)); }
@@ -79,7 +82,7 @@ private:
     bool quad_has_creased_side(int32_t q) const;
     bool quads_at(int32_t v, lib_array<int32_t>& out) const;
 
-    bool guide_normals(const lib_array<int32_t>& crease_vertices);
+    bool guide_normals();
     bool count();
     bool check_vertices() const;
     bool collect_keys();
@@ -87,7 +90,11 @@ private:
     bool check_quads() const;
     bool build_patterns();
     bool pattern(int32_t q);
-    int32_t layer(int32_t a, int32_t b, int32_t next_to) const;
+    int32_t layer(int32_t a, int32_t b, int32_t next_to) const
+    {
+        return layer_on(tri_mesh_find_edge(m_, a, b), next_to);
+    }
+    int32_t layer_on(int32_t e, int32_t next_to) const;
     int32_t inner(int32_t q, int32_t v) const;
     bool place_layers();
     void place_corners();
@@ -101,6 +108,9 @@ private:
     tri_mesh* m_;
     int32_t nquad_;
     int32_t numv_ = 0;
+    // The ends of the creased edges, ascending: the only vertices whose
+    // counts below are read, and the only ones a check or key can concern.
+    lib_array<int32_t> crease_vertices_;
     lib_array<int32_t> c_, n_, k_;
     lib_array<uint8_t> boundary_, replaced_;
     lib_array<key_pair> l_, k_list_;
@@ -108,6 +118,7 @@ private:
     lib_array<placed_tri> tris_;
     lib_array<double> positions_; // new vertices, three per vertex
     bool failed_ = false;         // a missing key met while building a pattern
+    bool carried_ = false;
 };
 
 bool layer_builder::has_crease(int32_t e) const
@@ -154,12 +165,20 @@ bool layer_builder::quads_at(int32_t v, lib_array<int32_t>& out) const
 bool layer_builder::count()
 {
     numv_ = m_->numv;
-    int32_t* valence = quad_valences(m_);
-    const bool ok = valence && c_.resize(size_t(numv_), 0) && n_.resize(size_t(numv_), 0) &&
-                    k_.assign(valence, size_t(numv_)) && boundary_.resize(size_t(numv_), 0);
-    lib_free(valence);
-    if (!ok)
+    if (!c_.resize(size_t(numv_), 0) || !n_.resize(size_t(numv_), 0) || !k_.resize(size_t(numv_), 0) ||
+        !boundary_.resize(size_t(numv_), 0))
         return false;
+    // A crease vertex's quad valence: its corners among the quads at it,
+    // as a count over every quad would give it.
+    lib_array<int32_t> quads;
+    for (const int32_t v : crease_vertices_)
+    {
+        if (!quads_at(v, quads))
+            return false;
+        for (const int32_t q : quads)
+            for (const int32_t corner : m_->quads[q])
+                k_[size_t(v)] += corner == v;
+    }
     for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
     {
         const int32_t e = m_->creases[i].edge;
@@ -174,19 +193,18 @@ bool layer_builder::count()
             for (const int32_t v : m_->edges[e])
                 if (v >= 0 && v < numv_)
                     boundary_[size_t(v)] = 1;
-    for (int32_t v = 0; v < numv_; ++v)
+    for (const int32_t v : crease_vertices_)
         n_[size_t(v)] = int32_t(shvec_size(m_->vert_verts[v]));
     return true;
 }
 
+// A vertex off every crease passes whatever its valence.
 bool layer_builder::check_vertices() const
 {
-    bool any = false;
-    for (int32_t v = 0; v < numv_; ++v)
+    for (const int32_t v : crease_vertices_)
     {
         const int32_t c = c_[size_t(v)], k = k_[size_t(v)];
-        any = any || c > 0;
-        if (boundary_[size_t(v)] && c > 0)
+        if (boundary_[size_t(v)])
         {
             if (k >= 3)
             {
@@ -195,15 +213,14 @@ bool layer_builder::check_vertices() const
             }
             continue;
         }
-        const int32_t counted = boundary_[size_t(v)] && c == 0 ? 0 : c;
-        if (k != 4 && counted != 0 && k != counted)
+        if (k != 4 && k != c)
         {
             print_warning("%s(): extraordinary vertex %d has fewer crease edges (%d) than valence (%d)\n", caller,
-                          v, counted, k);
+                          v, c, k);
             return false;
         }
     }
-    return numv_ > 0 && any;
+    return numv_ > 0 && crease_vertices_.size() > 0;
 }
 
 bool layer_builder::collect_keys()
@@ -227,11 +244,9 @@ bool layer_builder::collect_keys()
         return true;
     };
     for (int pass = 1; pass <= 5; ++pass)
-        for (int32_t v = 0; v < numv_; ++v)
+        for (const int32_t v : crease_vertices_)
         {
             const int32_t c = c_[size_t(v)];
-            if (c == 0)
-                continue;
             bool ok = true;
             switch (pass)
             {
@@ -281,7 +296,7 @@ bool layer_builder::select_quads()
     if (!replaced_.resize(size_t(nquad_), 0))
         return false;
     lib_array<int32_t> quads;
-    for (int32_t v = 0; v < numv_; ++v)
+    for (const int32_t v : crease_vertices_)
     {
         if (c_[size_t(v)] > 2 || crease_end(v))
         {
@@ -309,9 +324,19 @@ bool layer_builder::select_quads()
 
 bool layer_builder::check_quads() const
 {
+    // Only a quad with a corner or T vertex can fail: those vertices are
+    // marked first, so the others are passed at a glance.
+    lib_array<uint8_t> special_at;
+    if (!special_at.resize(size_t(numv_), 0))
+        return false;
+    for (const int32_t v : crease_vertices_)
+        special_at[size_t(v)] = corner_vertex(v) || t_vertex(v);
     for (int32_t q = 0; q < nquad_; ++q)
     {
         const int32_t* r = m_->quads[q];
+        if (!(special_at[size_t(r[0])] | special_at[size_t(r[1])] | special_at[size_t(r[2])] |
+              special_at[size_t(r[3])]))
+            continue;
         int p = 0, t = 0;
         bool special[4];
         for (int i = 0; i < 4; ++i)
@@ -334,11 +359,11 @@ bool layer_builder::check_quads() const
     return true;
 }
 
-// The new vertex of the layer on edge (a, b) next to next_to; -1 when there
-// is none.
-int32_t layer_builder::layer(int32_t a, int32_t b, int32_t next_to) const
+// The new vertex of the layer on edge e (that of (a, b) for layer) next to
+// next_to; -1 when there is none.
+int32_t layer_builder::layer_on(int32_t e, int32_t next_to) const
 {
-    const key_pair key{tri_mesh_find_edge(m_, a, b), next_to};
+    const key_pair key{e, next_to};
     const key_pair* it = std::lower_bound(l_.begin(), l_.end(), key);
     return it != l_.end() && *it == key ? numv_ + int32_t(it - l_.begin()) : -1;
 }
@@ -365,10 +390,15 @@ bool layer_builder::pattern(int32_t q)
         crease_ends[i] = crease_end(quad[i]);
         ends += crease_ends[i];
     }
+    // Each side's edge, looked up once for its crease and its layer vertices.
+    int32_t side_edge[4];
     bool side[4];
     int sides = 0;
     for (int i = 0; i < 4; ++i)
-        sides += side[i] = edge_creased(quad[i], quad[(i + 1) % 4]);
+    {
+        side_edge[i] = tri_mesh_find_edge(m_, quad[i], quad[(i + 1) % 4]);
+        sides += side[i] = has_crease(side_edge[i]);
+    }
     // The rotation that puts the quad's special corners (or its first
     // creased side, or its crease end) first.
     int rot = 0;
@@ -410,12 +440,11 @@ bool layer_builder::pattern(int32_t q)
     }
     for (int i = 0; i < 4; ++i)
     {
-        const int32_t a = r[i], b = r[(i + 1) % 4];
-        s[i] = layer(a, b, a);
-        tt[i] = layer(a, b, b);
+        const int32_t edge = side_edge[(i + rot) % 4];
+        s[i] = layer_on(edge, r[i]);
+        tt[i] = layer_on(edge, r[(i + 1) % 4]);
         c[i] = inner(q, r[i]);
     }
-    lib_array<int32_t> used; // the new vertices the pattern names, checked below
     const auto add_quad = [&](int32_t a, int32_t b, int32_t cc, int32_t d)
     {
         failed_ = failed_ || a < 0 || b < 0 || cc < 0 || d < 0;
@@ -575,6 +604,10 @@ bool layer_builder::clean_t_vertices()
         int32_t v, index; // index >= 0: quad; otherwise -1 - triangle
         bool operator<(const at_vertex& o) const { return v < o.v || (v == o.v && index < o.index); }
     };
+    // T vertices are crease vertices: without one the faces are not walked.
+    if (std::none_of(crease_vertices_.begin(), crease_vertices_.end(),
+                     [&](int32_t v) { return t_vertex(v) && n_[size_t(v)] == 4; }))
+        return true;
     lib_array<at_vertex> faces;
     for (size_t i = 0; i < quads_.size(); ++i)
         for (int k = 0; k < 4; ++k)
@@ -658,7 +691,7 @@ bool layer_builder::clean_t_vertices()
 // order, ascending already when the input's quads are sorted: then only
 // the new quads are sorted and merged in, which gives the full sort's
 // order wherever no two quads share their corners.  Otherwise the full
-// sort runs.
+// sort runs, on the quads as they came.
 bool layer_builder::sort_quads()
 {
     const auto less = [](const placed_quad& a, const placed_quad& b)
@@ -670,25 +703,52 @@ bool layer_builder::sort_quads()
         if (!(c[0] <= c[1] && c[0] <= c[2] && c[0] <= c[3]))
             rotate_canonical(q.c, 4);
     }
-    lib_array<placed_quad> kept, added, merged;
-    if (!kept.reserve(quads_.size()) || !added.reserve(quads_.size()) || !merged.resize(quads_.size()))
-        return false;
-    for (const placed_quad& q : quads_)
-        (q.kept ? kept : added).push_back(q); // within the reserved room
+    // The kept quads are checked where they stand; only the new ones are
+    // copied out to be sorted.
     bool ascending = true;
-    for (size_t i = 1; ascending && i < kept.size(); ++i)
-        ascending = less(kept[i - 1], kept[i]);
+    size_t added_count = 0;
+    const placed_quad* previous = nullptr;
+    for (const placed_quad& q : quads_)
+        if (!q.kept)
+            ++added_count;
+        else
+        {
+            ascending = ascending && (!previous || less(*previous, q));
+            previous = &q;
+        }
     if (ascending)
     {
+        lib_array<placed_quad> added, merged;
+        if (!added.reserve(added_count) || !merged.resize(quads_.size()))
+            return false;
+        for (const placed_quad& q : quads_)
+            if (!q.kept)
+                added.push_back(q); // within the reserved room
         std::sort(added.begin(), added.end(), less);
-        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), merged.begin(), less);
-        for (size_t i = 1; ascending && i < merged.size(); ++i)
-            ascending = less(merged[i - 1], merged[i]);
+        for (size_t i = 1; ascending && i < added.size(); ++i)
+            ascending = less(added[i - 1], added[i]);
+        // Two quads alike, one kept and one new, leave the order to the
+        // full sort as well.
+        size_t j = 0, out = 0;
+        for (size_t i = 0; ascending && i < quads_.size(); ++i)
+        {
+            const placed_quad& q = quads_[i];
+            if (!q.kept)
+                continue;
+            for (; j < added.size() && less(added[j], q); ++j)
+                merged[out++] = added[j];
+            ascending = j == added.size() || less(q, added[j]);
+            merged[out++] = q;
+        }
+        for (; ascending && j < added.size(); ++j)
+            merged[out++] = added[j];
+        if (ascending)
+        {
+            quads_ = std::move(merged);
+            return true;
+        }
     }
-    if (ascending)
-        std::copy(merged.begin(), merged.end(), quads_.begin());
-    else
-        std::sort(quads_.begin(), quads_.end(), less);
+    std::sort(quads_.begin(), quads_.end(), less);
     return true;
 }
 
@@ -713,10 +773,14 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
         {
             if (t < 0 || t >= m_->numf)
                 continue;
-            if (is(m_->faces[t], c[0], c[1], c[2]))
-                std::copy_n(m_->face_edges[t], 3, &hints[6 * i]);
-            else if (is(m_->faces[t], c[0], c[2], c[3]))
-                std::copy_n(m_->face_edges[t], 3, &hints[6 * i + 3]);
+            // Three entries apiece: copied one by one, as a call per copy
+            // costs more than the copy.
+            int32_t* to = is(m_->faces[t], c[0], c[1], c[2])   ? &hints[6 * i]
+                          : is(m_->faces[t], c[0], c[2], c[3]) ? &hints[6 * i + 3]
+                                                               : nullptr;
+            if (to)
+                for (int k = 0; k < 3; ++k)
+                    to[k] = m_->face_edges[t][k];
         }
     }
     return true;
@@ -734,6 +798,7 @@ bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_arra
     const carried_quad_source source{reinterpret_cast<const int32_t(*)[2]>(input_edges.data()), input_nume,
                                      reinterpret_cast<const int32_t(*)[3]>(hints.data())};
     const int32_t carried = ordered == 1 && !hints.empty() ? tri_mesh_carry_quad_tables(m_, source, sorted) : 0;
+    carried_ = carried == 1;
     return carried == 1 || (carried == 0 && tri_mesh_remove_unused_vertices(m_) >= 0 &&
                             tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
 }
@@ -842,13 +907,19 @@ bool layer_builder::write_mesh(int32_t** face_map)
 // The normals the guides at crease ends read and the layer vertices copy:
 // those of the crease vertices and their neighbours, each as the whole
 // mesh's normals would give it.  A mesh with a position that is not finite
-// is refused as that build refuses it.
-bool layer_builder::guide_normals(const lib_array<int32_t>& crease_vertices)
+// is refused as that build refuses it; the faces are sound already, so
+// the positions alone are read unless one is not finite and the check must
+// speak.
+bool layer_builder::guide_normals()
 {
-    if (!tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
+    bool finite = true;
+    for (int32_t v = 0; v < m_->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            finite &= std::isfinite(m_->verts[v][k]);
+    if (!finite && !tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return false;
     lib_array<int32_t> at;
-    for (const int32_t v : crease_vertices)
+    for (const int32_t v : crease_vertices_)
     {
         if (!at.push_back(v))
             return false;
@@ -867,7 +938,7 @@ int32_t layer_builder::run(int32_t** face_map)
     // Only the crease vertices' fans are walked below (their neighbours in
     // fan order); the normals are sums in face order.  The guides at crease
     // ends follow the vertex normals, made fresh here.
-    lib_array<int32_t> crease_vertices;
+    lib_array<int32_t>& crease_vertices = crease_vertices_;
     for (uint64_t i = 0; i < shvec_size(m_->creases); ++i)
         for (const int32_t v : m_->edges[m_->creases[i].edge])
             if (!crease_vertices.push_back(v))
@@ -876,7 +947,7 @@ int32_t layer_builder::run(int32_t** face_map)
     crease_vertices.truncate(
         size_t(std::unique(crease_vertices.begin(), crease_vertices.end()) - crease_vertices.begin()));
     if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size()) != 0 ||
-        tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals(crease_vertices) || !count())
+        tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals() || !count())
         return -1;
     if (!check_vertices())
         return -1;
@@ -905,11 +976,14 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
     return insert_layers_around_semisharp_creases_of_checked_mesh(mesh, face_map);
 }
 
-int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
+                                                               bool* tables_carried)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller));
     if (face_map)
         *face_map = nullptr;
+    if (tables_carried)
+        *tables_carried = false;
     if (shvec_size(mesh->creases) == 0)
     {
         if (face_map)
@@ -921,7 +995,10 @@ int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, i
         return 0;
     }
     layer_builder builder(mesh);
-    return builder.run(face_map);
+    const int32_t result = builder.run(face_map);
+    if (tables_carried)
+        *tables_carried = result == 0 && builder.carried();
+    return result;
 }
 
 double crease_layer_weight(double sharpness)

@@ -19,7 +19,12 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
 // The same for a mesh the caller has made or checked itself (tri_mesh_check
 // with CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES)
 // and kept sound since: the walk over the whole mesh is left out.
-int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map);
+// *tables_carried (optional) is set when the result's order and tables were
+// read off its quads as written: then no two of its faces are alike, no
+// side lies on a quad's diagonal, and faces, quads and tables are exactly
+// what the sort and the builds would leave.
+int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
+                                                               bool* tables_carried = nullptr);
 
 // The weight of the layer vertex on an edge, by the sharpness of its crease:
 // 1 / (s + 1)^1.5.

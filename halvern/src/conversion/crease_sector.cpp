@@ -210,7 +210,7 @@ private:
                           int32_t (**adjacency)[4] = nullptr) const;
     bool refine(int32_t keep);
     bool forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split);
-    bool ring_holes();
+    bool ring_holes(bool built_tables = false);
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
@@ -341,12 +341,15 @@ bool sector_job::refine_to_quads()
     return refine(keep) && merge() && (!close() || refine(keep));
 }
 
-// The rings round the holes, their faces valued -1.
-bool sector_job::ring_holes()
+// The rings round the holes, their faces valued -1.  built_tables: the
+// current mesh's order and tables are the builds' own, as the crease
+// layers leave them when they carry them.
+bool sector_job::ring_holes(bool built_tables)
 {
     int32_t* step = nullptr;
     errno = 0;
-    const int32_t added = tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr);
+    const int32_t added =
+        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built_tables);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
     return ok;
@@ -583,7 +586,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     const auto old_at = [&](int32_t v) { return &old_positions[3 * slot_of(v)]; };
 
     int32_t* step = nullptr;
-    const int32_t layered = insert_layers_around_semisharp_creases_of_checked_mesh(m, tracking() ? &step : nullptr);
+    bool carried = false;
+    const int32_t layered =
+        insert_layers_around_semisharp_creases_of_checked_mesh(m, tracking() ? &step : nullptr, &carried);
     list_ptr step_map(step);
     if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad_sound(m) != 0)
         return nullptr;
@@ -678,7 +683,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 
     // The rings, and the faces to refine: round the crease vertices and the rings.
     const int32_t numv_before_rings = m->numv;
-    if (!ring_holes())
+    if (!ring_holes(carried))
         return nullptr;
     m = mesh();
     lib_array<int32_t> ring_faces;

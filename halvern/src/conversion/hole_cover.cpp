@@ -162,9 +162,14 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
     lib_array<uint8_t> taken;
     if (!taken.resize(size_t(m->nume), 0) || !holes.starts.push_back(0))
         return false;
+    // Without deleted faces an edge borders a hole exactly when it lacks a
+    // face, which spares reading the flags of every edge's faces.
+    const bool any_deleted = m->numf > 0 && std::memchr(m->face_flags, FACE_DELETED, size_t(m->numf));
+    const auto on_hole = [&](const int32_t* faces)
+    { return any_deleted ? deleted(m, faces[0]) || deleted(m, faces[1]) : faces[0] < 0 || faces[1] < 0; };
     for (int32_t e = 0; e < m->nume; ++e)
     {
-        if (taken[size_t(e)] || !(deleted(m, m->edge_faces[e][0]) || deleted(m, m->edge_faces[e][1])))
+        if (taken[size_t(e)] || !on_hole(m->edge_faces[e]))
             continue;
         if (int32_t(holes.count()) == max_mesh_holes)
         {
@@ -222,7 +227,7 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     return tri_mesh_hole_boundaries_of_checked_mesh(mesh, face_map);
 }
 
-int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map)
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "tri_mesh_hole_boundaries_of_checked_mesh"));
@@ -317,7 +322,7 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
 
     // Canonical order and the derived tables: patched round the rings where
     // the mesh allows, else rebuilt.
-    const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data());
+    const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data(), built_tables);
     if (patched < 0)
         return -1;
     lib_free(mesh->face_quads);

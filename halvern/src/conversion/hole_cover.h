@@ -22,5 +22,9 @@ constexpr int32_t max_mesh_holes = 10000;
 int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map);
 // The same for a mesh the caller has made or checked itself (tri_mesh_check
 // with CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES)
-// and kept sound since: the walk over the whole mesh is left out.
-int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map);
+// and kept sound since: the walk over the whole mesh is left out.  With
+// built_tables the caller also vouches that faces and quads are in
+// canonical order, no two faces alike, no side on a quad's diagonal and
+// every table exactly what the builds leave (as the crease layers leave
+// them when they carry them), which spares checking and rebuilding them.
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables = false);

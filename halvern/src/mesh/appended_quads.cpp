@@ -57,13 +57,17 @@ bool starts_smallest(const int32_t* v, int n)
 // The old tables as the patch reads them: faces strictly ascending (no
 // repeats, so each appended face takes one place), quads in order with
 // both triangles, edges strictly ascending with the lower end first.
-bool old_tables_usable(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32_t old_nv)
+// With built, the caller vouches for the order and the tables: only what
+// the mesh record shows at once is checked.
+bool old_tables_usable(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32_t old_nv, bool built)
 {
     if (m->kind > 3 || old_nf < 1 || old_nv < 1 || !m->edges || !m->edge_faces || !m->face_edges ||
         !m->vert_verts || !m->vert_faces || !m->quad_tris || m->edge_hash || hvec_size(m->edge_curves) > 0 ||
         shvec_size(m->ngons) > 0 || sfc_is_per_face(m->sfcdata) ||
         shvec_size(m->vert_verts) != uint64_t(old_nv) || shvec_size(m->vert_faces) != uint64_t(old_nv))
         return false;
+    if (built)
+        return (m->flags & TM_EDGES) && !(m->flags & TM_STALE_NBRS);
     for (int32_t f = 0; f < old_nf; ++f)
         if (m->face_flags[f] == FACE_DELETED || !starts_smallest(m->faces[f], 3) ||
             (f > 0 && !before<3>(m->faces[f - 1], m->faces[f])))
@@ -404,16 +408,16 @@ int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], c
 
 // vert_faces: the old lists renumbered (the faces' order is kept, so each
 // stays ascending), each appended triangle merged in at its corners.  The
-// old lists are taken to be the vertex-face build's; 0 where their sizes or
-// entries show otherwise (the caller then builds the lists), -1 when memory
-// runs out.
+// old lists are taken to be the vertex-face build's; unless the caller
+// vouches for them (built), 0 where their sizes or entries show otherwise
+// (the caller then builds the lists), -1 when memory runs out.
 int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const lib_array<added_face>& added,
-                           const int32_t* face_map)
+                           const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
     lib_array<key> corners; // (vertex, face) of every appended corner
     lib_array<int32_t> count;
-    if (!corners.reserve(3 * added.size()) || !count.resize(size_t(m->numv), 0))
+    if (!corners.reserve(3 * added.size() + 1) || !count.resize(size_t(m->numv), 0))
         return -1;
     for (const added_face& t : added)
         for (int k = 0; k < 3; ++k)
@@ -422,61 +426,124 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     uint64_t total = 0;
     for (int32_t v = 0; v < old_nv; ++v)
         total += uint64_t(count[size_t(v)] = int32_t(shvec_size(old[v])));
-    if (total != 3 * uint64_t(old_nf))
+    if (!built && total != 3 * uint64_t(old_nf))
         return 0;
     for (const key& c : corners)
         ++count[size_t(c[0])];
     int32_t** const lists = vertex_lists_new(m->numv, count.data());
     if (!lists)
         return -1;
+    // A vertex past every corner stands for none: the sentinel ends the runs.
+    corners.push_back({m->numv, 0}); // within the reserved room
+    bool in_range = true;
     size_t j = 0;
-    for (int32_t v = 0; v < m->numv; ++v)
+    for (int32_t v = 0; v < old_nv; ++v)
     {
+        // An old entry's new index; out of range (unless vouched for) it
+        // marks the lists as not the build's.  The mark is kept per vertex,
+        // where it can stay in a register.
+        bool ok = true;
+        const auto renamed = [&](int32_t f)
+        {
+            if (built)
+                return face_map[f];
+            ok &= uint32_t(f) < uint32_t(old_nf);
+            return face_map[ok ? f : 0];
+        };
         int32_t* out = lists[v];
-        const int32_t* in = v < old_nv ? old[v] : nullptr;
-        // The corners at v follow j; the rest of its count is its old list.
-        size_t run = 0;
-        while (j + run < corners.size() && corners[j + run][0] == v)
-            ++run;
-        const size_t n = v < old_nv ? size_t(count[size_t(v)]) - run : 0;
-        bool in_range = true;
-        if (run == 0)
+        const int32_t* in = old[v];
+        const auto n = size_t(shvec_size(in));
+        if (corners[j][0] != v)
             for (size_t i = 0; i < n; ++i)
-            {
-                in_range &= uint32_t(in[i]) < uint32_t(old_nf);
-                out[i] = face_map[in_range ? in[i] : 0];
-            }
+                out[i] = renamed(in[i]);
         else
         {
             for (size_t i = 0; i < n; ++i)
             {
-                in_range &= uint32_t(in[i]) < uint32_t(old_nf);
-                const int32_t g = face_map[in_range ? in[i] : 0];
-                for (; j < corners.size() && corners[j][0] == v && corners[j][1] < g; ++j)
+                const int32_t g = renamed(in[i]);
+                for (; corners[j][0] == v && corners[j][1] < g; ++j)
                     *out++ = corners[j][1];
                 *out++ = g;
             }
-            for (; j < corners.size() && corners[j][0] == v; ++j)
+            for (; corners[j][0] == v; ++j)
                 *out++ = corners[j][1];
         }
-        if (!in_range)
-        {
-            vertex_lists_free(lists);
-            return 0;
-        }
+        in_range &= ok;
     }
+    if (!in_range)
+    {
+        vertex_lists_free(lists);
+        return 0;
+    }
+    for (int32_t v = old_nv; v < m->numv; ++v)
+        for (int32_t* out = lists[v]; corners[j][0] == v; ++j)
+            *out++ = corners[j][1];
     vertex_lists_free(old);
     m->vert_faces = lists;
     m->flags |= TM_VERT_FACES;
     return 1;
 }
 
+// vert_verts from the build's old lists: the build lists a vertex's larger
+// neighbours ascending, then its smaller ones ascending.  Every new side
+// ends at a new vertex, so an old vertex's new neighbours are larger than
+// all its old ones and go between its two runs; a new vertex's list is
+// read off the sorted new sides.  False when memory runs out.
+bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
+{
+    int32_t** const old = m->vert_verts;
+    lib_array<int32_t> count;
+    if (!count.resize(size_t(m->numv), 0))
+        return false;
+    for (int32_t v = 0; v < old_nv; ++v)
+        count[size_t(v)] = int32_t(shvec_size(old[v]));
+    for (const key& s : sides)
+    {
+        ++count[size_t(s[0])];
+        ++count[size_t(s[1])];
+    }
+    int32_t** const lists = vertex_lists_new(m->numv, count.data());
+    if (!lists)
+        return false;
+    size_t j = 0; // the sides ascend by their lower end
+    for (int32_t v = 0; v < old_nv; ++v)
+    {
+        const int32_t* in = old[v];
+        const auto n = int32_t(shvec_size(in));
+        int32_t* out = lists[v];
+        int32_t larger = n;
+        if (j < sides.size() && sides[j][0] == v)
+        {
+            larger = 0;
+            while (larger < n && in[larger] > v)
+                ++larger;
+        }
+        for (int32_t i = 0; i < larger; ++i)
+            *out++ = in[i];
+        for (; j < sides.size() && sides[j][0] == v; ++j)
+            *out++ = sides[j][1];
+        for (int32_t i = larger; i < n; ++i)
+            *out++ = in[i];
+    }
+    // New vertices: first the larger ends of their own sides, then the
+    // lower ends of the sides that end at them, both ascending.
+    for (int32_t w = old_nv; w < m->numv; ++w)
+        count[size_t(w)] = 0;
+    for (size_t i = j; i < sides.size(); ++i)
+        lists[sides[i][0]][count[size_t(sides[i][0])]++] = sides[i][1];
+    for (const key& s : sides)
+        lists[s[1]][count[size_t(s[1])]++] = s[0];
+    vertex_lists_free(old);
+    m->vert_verts = lists;
+    return true;
+}
+
 } // namespace
 
 int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t old_nq, int32_t old_nv,
-                                      int32_t* face_map)
+                                      int32_t* face_map, bool built_tables)
 {
-    if (!old_tables_usable(mesh, old_nf, old_nq, old_nv))
+    if (!old_tables_usable(mesh, old_nf, old_nq, old_nv, built_tables))
         return 0;
     appended_part part(mesh, old_nf, old_nq, old_nv);
     const int32_t ready = part.prepare();
@@ -500,10 +567,10 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
         return -1;
     lib_free(mesh->face_quads);
     mesh->face_quads = nullptr;
-    const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map);
+    const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map, built_tables);
     if (faces_patched < 0 || (faces_patched == 0 && tri_mesh_build_vertex_faces_sound(mesh) != 0))
         return -1;
-    if (tri_mesh_build_neighbours(mesh) != 0)
+    if (built_tables ? !carry_neighbours(mesh, old_nv, part.sides()) : tri_mesh_build_neighbours(mesh) != 0)
         return -1;
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
     return 1;

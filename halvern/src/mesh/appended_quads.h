@@ -22,5 +22,10 @@
 // or whose diagonal is a side, a vertex near the neighbour limit, an old
 // quad without its triangles or with its diagonal in the table), which the
 // rebuild then takes; -1 when memory runs out.
+// With built_tables the caller vouches that the old faces, quads and every
+// table are exactly those the sort and the builds left (no two faces
+// alike, no side on a quad's diagonal, neighbour lists in the build's
+// order): the walk that checks the old tables is left out and the
+// neighbour lists are carried over instead of built again.
 int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t old_nq, int32_t old_nv,
-                                      int32_t* face_map);
+                                      int32_t* face_map, bool built_tables = false);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numeric>
 
 namespace
@@ -41,6 +42,20 @@ std::vector<std::array<int32_t, 2>> crease_ends(const tri_mesh* m)
         ends.push_back({m->edges[m->creases[i].edge][0], m->edges[m->creases[i].edge][1]});
     std::sort(ends.begin(), ends.end());
     return ends;
+}
+
+// The mesh's order and tables made again as the sort and the builds make
+// them; false where a step fails or leaves them otherwise.
+bool built_again(tri_mesh* m)
+{
+    std::vector<int32_t> order(size_t(m->numf) + 1);
+    lib_free(m->face_quads);
+    m->face_quads = nullptr;
+    if (tri_mesh_sort_faces(m, order.data()) != 0 || tri_mesh_build_vertex_faces(m) != 0 ||
+        tri_mesh_build_edges(m, 1) == TOPO_FAILED || tri_mesh_tri_to_quad(m) != 0)
+        return false;
+    tri_mesh_prune_neighbours(m);
+    return tables_unlike_rebuild(m).empty();
 }
 
 int32_t quads_at(const tri_mesh* m, int32_t v)
@@ -131,6 +146,8 @@ TEST(HoleCover, SingleQuadCornersGetFullRings)
 // The ring's quads go between the old faces with the tables patched round
 // them, or, for a mesh the patch does not cover, through the rebuild: either
 // way every table is the rebuild's, bit for bit, and creases keep their ends.
+// So too where the caller vouches for tables that are the builds' own and
+// the neighbour lists are carried over.
 TEST(HoleCover, TablesAfterTheRingAreThoseOfARebuild)
 {
     const auto flat = [](int, int) { return 0.0; };
@@ -151,25 +168,30 @@ TEST(HoleCover, TablesAfterTheRingAreThoseOfARebuild)
         {"edge table with diagonals (rebuilt)", 3, grid_quads(3), {}, true},
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        auto m = make_creased_mesh(grid_vertices(c.n, flat), c.polys, c.creases);
-        ASSERT_TRUE(m);
-        if (c.diagonals_kept)
+        for (const bool vouched : {false, true})
         {
-            ASSERT_GE(tri_mesh_build_edges(m.get(), 0), 0);
+            SCOPED_TRACE(std::string(c.name) + (vouched ? ", tables vouched for" : ""));
+            auto m = make_creased_mesh(grid_vertices(c.n, flat), c.polys, c.creases);
+            ASSERT_TRUE(m);
+            if (c.diagonals_kept)
+            {
+                ASSERT_GE(tri_mesh_build_edges(m.get(), 0), 0);
+            }
+            if (vouched && (c.diagonals_kept || !built_again(m.get())))
+                continue; // only the builds' own tables may be vouched for
+            const auto ends = crease_ends(m.get());
+            const int32_t nf = m->numf;
+            int32_t* map = nullptr;
+            ASSERT_GT(vouched ? tri_mesh_hole_boundaries_of_checked_mesh(m.get(), &map, true)
+                              : tri_mesh_hole_boundaries(m.get(), &map),
+                      0);
+            int_list owner(map);
+            EXPECT_EQ(tables_unlike_rebuild(m.get()), "");
+            EXPECT_EQ(crease_ends(m.get()), ends);
+            // Old faces keep their order among themselves.
+            std::vector<int32_t> old(map, map + m->numf);
+            old.erase(std::remove(old.begin(), old.end(), -1), old.end());
+            EXPECT_TRUE(std::is_sorted(old.begin(), old.end()));
+            EXPECT_EQ(int32_t(old.size()), nf);
         }
-        const auto ends = crease_ends(m.get());
-        const int32_t nf = m->numf;
-        int32_t* map = nullptr;
-        ASSERT_GT(tri_mesh_hole_boundaries(m.get(), &map), 0);
-        int_list owner(map);
-        EXPECT_EQ(tables_unlike_rebuild(m.get()), "");
-        EXPECT_EQ(crease_ends(m.get()), ends);
-        // Old faces keep their order among themselves.
-        std::vector<int32_t> old(map, map + m->numf);
-        old.erase(std::remove(old.begin(), old.end(), -1), old.end());
-        EXPECT_TRUE(std::is_sorted(old.begin(), old.end()));
-        EXPECT_EQ(int32_t(old.size()), nf);
-    }
 }
