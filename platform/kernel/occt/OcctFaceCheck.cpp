@@ -14,6 +14,8 @@
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TVertex.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -73,14 +75,25 @@ bool HasError(const BRepCheck_ListOfStatus& statuses)
     return false;
 }
 
+bool HasPointOnSurface(const TopoDS_Vertex& vertex)
+{
+    for (const Handle(BRep_PointRepresentation)& point :
+         static_cast<const BRep_TVertex*>(vertex.TShape().get())->Points())
+        if (point->IsPointOnSurface())
+            return true;
+    return false;
+}
+
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
 // (occt/OcctWireOrientation) pass that step without it.
 void CheckInFace(const TopoDS_Face& face, const Results& results)
 {
+    // A vertex's check in a face compares only its points given on the face's surface: one with no points
+    // given on surfaces passes it there whatever the face.
     TopTools_MapOfShape done;
     for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
-        if (done.Add(v.Current()))
+        if (HasPointOnSurface(TopoDS::Vertex(v.Current())) && done.Add(v.Current()))
             results.FindFromKey(v.Current())->InContext(face);
     bool curvesOnFace = true;
     done.Clear();
