@@ -1,5 +1,7 @@
 // A face's check takes its vertices in the face only where they carry points on a surface, the only thing
-// that step compares: a vertex whose point on the face's surface lies off it still refuses the face.
+// that step compares, and checks a vertex with no points given on its edges without the checker's record of
+// it: a vertex whose point on the face's surface lies off it, or that lies off its edges' ends, still refuses
+// the face, placed or not.
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
 
@@ -9,7 +11,9 @@
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
+#include <gp_Trsf.hxx>
 
 #include <gtest/gtest.h>
 
@@ -18,7 +22,7 @@
 #include <string>
 #include <vector>
 
-TEST(VertexInFace, PointsOnTheSurfaceAreStillChecked)
+TEST(VertexChecks, PointsOnTheSurfaceAreStillChecked)
 {
     struct Case
     {
@@ -48,6 +52,42 @@ TEST(VertexInFace, PointsOnTheSurfaceAreStillChecked)
         {
             const gp_Pnt2d uv = BRep_Tool::Parameters(vertex, face);
             builder.UpdateVertex(vertex, uv.X() + c.offU, uv.Y(), face, BRep_Tool::Tolerance(vertex));
+        }
+        EXPECT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
+        EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
+    }
+}
+
+TEST(VertexChecks, AVertexOffItsEdgesEndsRefusesTheFace)
+{
+    struct Case
+    {
+        std::string name;
+        double off; // how far the vertex is moved, against its tolerance of 1e-7
+        bool placed;
+        bool valid;
+    };
+    const std::vector<Case> cases{
+        {"as made", 0, false, true},
+        {"moved within its tolerance", 5e-8, false, true},
+        {"moved off", 1e-3, false, false},
+        {"placed", 0, true, true},
+        {"placed, moved off", 1e-3, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+        TopoDS_Face face = TopoDS::Face(TopExp_Explorer(box, TopAbs_FACE).Current());
+        const TopoDS_Vertex vertex =
+            TopExp::FirstVertex(TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current()));
+        BRep_Builder().UpdateVertex(vertex, BRep_Tool::Pnt(vertex).Translated(gp_Vec(0, 0, c.off)),
+                                    BRep_Tool::Tolerance(vertex));
+        if (c.placed)
+        {
+            gp_Trsf turn;
+            turn.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+            face.Move(TopLoc_Location(turn));
         }
         EXPECT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
         EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
