@@ -4,6 +4,7 @@
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
+#include "platform/kernel/occt/OcctVertexOnEdge.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
@@ -14,6 +15,8 @@
 #include <BRepCheck_IndexedDataMapOfShapeResult.hxx>
 #include <BRepCheck_Vertex.hxx>
 #include <BRepCheck_Wire.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TVertex.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -37,6 +40,9 @@ void Put(const TopoDS_Shape& shape, Results& results)
     switch (shape.ShapeType())
     {
     case TopAbs_VERTEX:
+        // A vertex with no points given is checked without a record (occt/OcctVertexOnEdge).
+        if (HasNoPointsGiven(TopoDS::Vertex(shape)))
+            return;
         result = new BRepCheck_Vertex(TopoDS::Vertex(shape));
         break;
     case TopAbs_EDGE:
@@ -73,14 +79,25 @@ bool HasError(const BRepCheck_ListOfStatus& statuses)
     return false;
 }
 
+bool HasPointOnSurface(const TopoDS_Vertex& vertex)
+{
+    for (const Handle(BRep_PointRepresentation)& point :
+         static_cast<const BRep_TVertex*>(vertex.TShape().get())->Points())
+        if (point->IsPointOnSurface())
+            return true;
+    return false;
+}
+
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
 // (occt/OcctWireOrientation) pass that step without it.
 void CheckInFace(const TopoDS_Face& face, const Results& results)
 {
+    // A vertex's check in a face compares only its points given on the face's surface: one with no points
+    // given on surfaces passes it there whatever the face.
     TopTools_MapOfShape done;
     for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
-        if (done.Add(v.Current()))
+        if (HasPointOnSurface(TopoDS::Vertex(v.Current())) && done.Add(v.Current()))
             results.FindFromKey(v.Current())->InContext(face);
     bool curvesOnFace = true;
     done.Clear();
@@ -119,8 +136,9 @@ void CheckInFace(const TopoDS_Face& face, const Results& results)
         faceResult->SetUnorientable();
 }
 
-// The analyzer's steps for an edge: its polygons on triangulations, its vertices checked on it.
-void CheckEdge(const TopoDS_Edge& edge, const Results& results)
+// The analyzer's steps for an edge: its polygons on triangulations, its vertices checked on it. False where a
+// vertex without a record fails its check on the edge.
+bool CheckEdge(const TopoDS_Edge& edge, const Results& results)
 {
     const Handle(BRepCheck_Edge) result = Handle(BRepCheck_Edge)::DownCast(results.FindFromKey(edge));
     const BRepCheck_Status polygons = result->CheckPolygonOnTriangulation(edge);
@@ -130,8 +148,15 @@ void CheckEdge(const TopoDS_Edge& edge, const Results& results)
     // explorer's stack, made anew for each edge.
     TopTools_MapOfShape done;
     for (TopoDS_Iterator v(edge); v.More(); v.Next())
-        if (v.Value().ShapeType() == TopAbs_VERTEX && done.Add(v.Value()))
-            results.FindFromKey(v.Value())->InContext(edge);
+    {
+        if (v.Value().ShapeType() != TopAbs_VERTEX || !done.Add(v.Value()))
+            continue;
+        if (const Handle(BRepCheck_Result)* record = results.Seek(v.Value()))
+            (*record)->InContext(edge);
+        else if (!VertexLiesOnEdgeEnds(TopoDS::Vertex(v.Value()), edge))
+            return false;
+    }
+    return true;
 }
 
 // Every status every result holds, its shape's own and in each context: the analyzer's verdict reads some of
@@ -189,11 +214,12 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
             });
         }
         CheckInFace(face, results);
-        for (int i = 1; i <= results.Extent(); ++i)
+        bool verticesPass = true;
+        for (int i = 1; verticesPass && i <= results.Extent(); ++i)
             if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&
                 !(checkedElsewhere && checkedElsewhere->Contains(results.FindKey(i))))
-                CheckEdge(TopoDS::Edge(results.FindKey(i)), results);
-        if (NoneInError(results))
+                verticesPass = CheckEdge(TopoDS::Edge(results.FindKey(i)), results);
+        if (verticesPass && NoneInError(results))
             return true;
     }
     catch (const Standard_Failure&)

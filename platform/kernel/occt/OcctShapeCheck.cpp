@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include "platform/kernel/occt/OcctFacesToCheck.h"
+#include "platform/kernel/occt/OcctPlainShell.h"
 #include "platform/kernel/occt/OcctPlainSolid.h"
 
 #include <BRepCheck_Analyzer.hxx>
@@ -41,7 +42,7 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
             return false;
         for (TopoDS_Iterator it(solid); it.More(); it.Next())
         {
-            if (it.Value().ShapeType() != TopAbs_SHELL)
+            if (it.Value().ShapeType() != TopAbs_SHELL || IsPlainClosedShell(TopoDS::Shell(it.Value())))
                 continue;
             const Handle(BRepCheck_Shell) shell = new BRepCheck_Shell(TopoDS::Shell(it.Value()));
             if (!Passes(shell))
@@ -52,8 +53,11 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
         }
     }
     for (TopExp_Explorer s(shape, TopAbs_SHELL, TopAbs_SOLID); s.More(); s.Next())
-        if (!Passes(new BRepCheck_Shell(TopoDS::Shell(s.Current()))))
+    {
+        const TopoDS_Shell& shell = TopoDS::Shell(s.Current());
+        if (!IsPlainClosedShell(shell) && !Passes(new BRepCheck_Shell(shell)))
             return false;
+    }
     return true;
 }
 
