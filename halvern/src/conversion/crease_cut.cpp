@@ -233,7 +233,7 @@ bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& verti
 }
 
 // Cuts w, made from mesh without vertex lists.
-bool cut(tri_mesh* w, const tri_mesh* mesh)
+bool cut(tri_mesh* w, const tri_mesh* mesh, bool neighbour_lists)
 {
     const uint64_t ncrease = shvec_size(w->creases);
     // Without a hard crease the copy is the cut, its face lists made afresh.
@@ -275,7 +275,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh)
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv))
+                               uncut_numv, neighbour_lists))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);
@@ -284,12 +284,12 @@ bool cut(tri_mesh* w, const tri_mesh* mesh)
 }
 } // namespace
 
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh)
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool neighbour_lists)
 {
     tri_mesh* w = tri_mesh_clone_without_vertex_lists(mesh);
     if (!w)
         return nullptr;
-    if (!cut(w, mesh))
+    if (!cut(w, mesh, neighbour_lists))
     {
         tri_mesh_destroy(w, TM_FREE_ALL);
         return nullptr;

@@ -65,7 +65,8 @@ private:
 // The crease sectors, each with its vertex lists, edge table and quad table.
 tri_mesh** crease_sectors(const tri_mesh* mesh)
 {
-    tri_mesh* cut = cut_along_hard_creases(mesh);
+    // The split reads no neighbour list of the cut: it makes each part's.
+    tri_mesh* cut = cut_along_hard_creases(mesh, false);
     if (!cut)
         return nullptr;
     // The cut leaves its face lists current.

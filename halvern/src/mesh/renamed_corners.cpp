@@ -161,7 +161,7 @@ private:
 } // namespace
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv)
+                           size_t nvertices, int32_t old_numv, bool neighbour_lists)
 {
     renamed_table table(mesh);
     const bool carried = table.carry(faces, nfaces, vertices, nvertices, old_numv);
@@ -175,5 +175,5 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
     // The sort checked the faces it has just reordered.
     if (tri_mesh_build_vertex_faces_sound(mesh) != 0)
         return false;
-    return carried ? tri_mesh_build_carried_edges_pruned(mesh) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
+    return carried ? tri_mesh_build_carried_edges_pruned(mesh, neighbour_lists) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
 }
