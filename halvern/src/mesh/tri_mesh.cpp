@@ -353,10 +353,9 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
 
 namespace
 {
-int copy_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists)
+// Copies src, which has passed tri_mesh_check with CHECK_TRIANGLES.
+int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists)
 {
-    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_copy"))
-        return 1;
     // The destination's arrays are sized by its counts.
     if (!dst || dst->numv != src->numv || dst->numf != src->numf)
     {
@@ -432,7 +431,7 @@ tri_mesh* clone_mesh(const tri_mesh* src, bool vertex_lists)
     tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
     if (!copy)
         return nullptr;
-    if (copy_mesh(copy, src, 0, vertex_lists) != 0)
+    if (copy_checked_mesh(copy, src, 0, vertex_lists) != 0)
     {
         tri_mesh_destroy(copy, TM_FREE_ALL);
         return nullptr;
@@ -458,7 +457,9 @@ tri_mesh* tri_mesh_clone_without_vertex_lists(const tri_mesh* src)
 
 int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
 {
-    return copy_mesh(dst, src, curve_option, true);
+    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_copy"))
+        return 1;
+    return copy_checked_mesh(dst, src, curve_option, true);
 }
 
 int tri_mesh_copy_sfcdata_subset(tri_mesh* dst, tri_mesh* src, const int32_t* faces)
