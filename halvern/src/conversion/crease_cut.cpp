@@ -233,13 +233,19 @@ bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& verti
 }
 
 // Cuts w, made from mesh without vertex lists.
-bool cut(tri_mesh* w, const tri_mesh* mesh, bool neighbour_lists)
+bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists)
 {
     const uint64_t ncrease = shvec_size(w->creases);
-    // Without a hard crease the copy is the cut, its face lists made afresh.
+    // Without a hard crease the copy is the cut: its neighbour lists are the
+    // mesh's, its face lists made afresh.
     if (std::none_of(w->creases, w->creases + ncrease, is_hard))
-        return (!mesh->edges || !mesh->vert_verts || (w->vert_verts = vertex_lists_copy(mesh->vert_verts))) &&
-               tri_mesh_build_vertex_faces(w) == 0;
+    {
+        if (!vertex_lists)
+            return true;
+        if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_copy(mesh->vert_verts)))
+            return false;
+        return tri_mesh_build_vertex_faces(w) == 0;
+    }
     // The caller's face lists are used when it has them: they are checked
     // before any fan is walked (the rest of the mesh has been checked).
     if ((mesh->flags & TM_VERT_FACES) && mesh->vert_faces && !tri_mesh_check_vertex_faces(mesh, caller))
@@ -275,7 +281,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool neighbour_lists)
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv, neighbour_lists))
+                               uncut_numv, vertex_lists))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);
@@ -284,12 +290,12 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool neighbour_lists)
 }
 } // namespace
 
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool neighbour_lists)
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists)
 {
     tri_mesh* w = tri_mesh_clone_without_vertex_lists(mesh);
     if (!w)
         return nullptr;
-    if (!cut(w, mesh, neighbour_lists))
+    if (!cut(w, mesh, vertex_lists))
     {
         tri_mesh_destroy(w, TM_FREE_ALL);
         return nullptr;

@@ -17,7 +17,7 @@
 // normals before making its own).  A mesh without hard creases comes back
 // as it was, its face lists (vert_faces) made afresh all the same.
 // A vertex whose creases or boundary edges do not match is reported and
-// left whole.  Without neighbour_lists, for a caller that reads none (the
-// split into sectors), a mesh that was cut may come without vert_verts.
-// Null when memory runs out.
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool neighbour_lists = true);
+// left whole.  Without vertex_lists, for a caller that reads none (the
+// split into sectors), the result has no vert_faces and, unless the full
+// edge build had to run, no vert_verts.  Null when memory runs out.
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists = true);

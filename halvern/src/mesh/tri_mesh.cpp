@@ -436,6 +436,8 @@ tri_mesh* clone_mesh(const tri_mesh* src, bool vertex_lists)
         tri_mesh_destroy(copy, TM_FREE_ALL);
         return nullptr;
     }
+    if (!vertex_lists)
+        copy->flags &= ~uint32_t(TM_VERT_FACES);
     if (!src->colors)
     {
         lib_free(copy->colors);

@@ -47,7 +47,7 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf);
 // A deep copy, or null.
 tri_mesh* tri_mesh_clone(const tri_mesh* src);
 // The same without the per-vertex lists (vert_faces and vert_verts null,
-// the flags as src's), for a caller that makes its own: copying every
+// TM_VERT_FACES cleared), for a caller that makes its own: copying every
 // list costs about as much as the rest of the mesh.
 tri_mesh* tri_mesh_clone_without_vertex_lists(const tri_mesh* src);
 // Copies src into dst (made by tri_mesh_new with src's counts).  Curve
