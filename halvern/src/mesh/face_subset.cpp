@@ -555,8 +555,8 @@ public:
     {
         const int32_t numv = source->numv, numf = source->numf;
         if (n > uint64_t(INT32_MAX) || !part_of_vertex_.resize(size_t(numv), -1) ||
-            !slot_of_vertex_.resize(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
-            !slot_of_face_.resize(size_t(numf)) || !first_vertex_.resize(n + 1, 0))
+            !slot_of_vertex_.resize_for_overwrite(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
+            !slot_of_face_.resize_for_overwrite(size_t(numf)) || !first_vertex_.resize(n + 1, 0))
             return false;
         for (uint64_t i = 0; i < n; ++i)
         {
@@ -644,7 +644,7 @@ private:
         edges_numbered_ = false;
         if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || nume <= 0)
             return true;
-        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize(size_t(nume)) ||
+        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize_for_overwrite(size_t(nume)) ||
             !edge_count_.resize(n, 0))
             return false;
         for (uint64_t i = 0; i < n; ++i)
@@ -665,6 +665,7 @@ private:
         return true;
     }
 
+    // A slot is read only where its part_of entry names a part.
     lib_array<int32_t> part_of_vertex_, slot_of_vertex_, part_of_face_, slot_of_face_;
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
     lib_array<int32_t> quad_record_;
