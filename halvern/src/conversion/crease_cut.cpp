@@ -240,8 +240,6 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists)
     // mesh's, its face lists made afresh.
     if (std::none_of(w->creases, w->creases + ncrease, is_hard))
     {
-        if (!vertex_lists)
-            return true;
         if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_copy(mesh->vert_verts)))
             return false;
         return tri_mesh_build_vertex_faces(w) == 0;

@@ -82,7 +82,7 @@ void expect_same_mesh(const tri_mesh* got, const tri_mesh* want)
 }
 } // namespace
 
-// The sector split reads no vertex list of the cut, so the cut leaves them
+// The sector split reads no vertex list of the cut, so a cut leaves them
 // out and the split finds the parts through shared corners, each part
 // building its own lists: the sectors must be those of the cut with its
 // lists, split over them.  The cut itself, taking the caller's face lists
@@ -117,11 +117,14 @@ TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
         ASSERT_TRUE(with && built && without);
         EXPECT_EQ(with->numv > m->numv, r.cut);
         expect_same_mesh(with.get(), built.get());
-        EXPECT_EQ(without->vert_faces, nullptr);
+        // A mesh that was cut comes without face lists, one that was not
+        // with its own.
+        EXPECT_EQ(without->vert_faces == nullptr, r.cut);
 
         const uint32_t pruned = SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED;
         meshes_ptr want(tri_mesh_split_components(with.get(), SPLIT_FACE_LISTS_CURRENT | pruned));
-        meshes_ptr got(tri_mesh_split_components(without.get(), SPLIT_WITHOUT_FACE_LISTS | pruned));
+        meshes_ptr got(tri_mesh_split_components(without.get(),
+                                                 SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | pruned));
         ASSERT_TRUE(want && got);
         ASSERT_EQ(hvec_size(got.get()), hvec_size(want.get()));
         for (uint64_t k = 0; k < hvec_size(want.get()); ++k)
