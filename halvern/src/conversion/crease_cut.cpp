@@ -9,6 +9,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/renamed_corners.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -205,20 +206,47 @@ bool keep_semisharp(tri_mesh* m, lib_array<double>& ends)
     return true;
 }
 
-bool cut(tri_mesh* w)
+// The working copy's vertex lists for the cut, the copy made without any:
+// only the fans and neighbour lists of the vertices on hard creases are
+// walked, and the tables are built afresh once the cut is made, so only
+// those vertices get their face lists (the caller's), and every neighbour
+// list starts empty for the fan order to make.  Without the caller's face
+// lists (or neighbour lists) the copy's are as a full copy's would be: the
+// face lists built, the neighbour lists missing.  False when memory runs out.
+bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& vertices)
+{
+    lib_array<int32_t> count;
+    if (!count.resize(size_t(w->numv), -1))
+        return false;
+    if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_new(w->numv, count.data())))
+        return false;
+    if (!((mesh->flags & TM_VERT_FACES) && mesh->vert_faces))
+        return tri_mesh_build_vertex_faces(w) == 0;
+    for (const int32_t v : vertices)
+        if (const int32_t* list = mesh->vert_faces[v])
+            count[size_t(v)] = int32_t(shvec_size(list));
+    if (!(w->vert_faces = vertex_lists_new(w->numv, count.data())))
+        return false;
+    for (const int32_t v : vertices)
+        std::copy_n(mesh->vert_faces[v], std::max(count[size_t(v)], 0), w->vert_faces[v]);
+    return true;
+}
+
+// Cuts w, made from mesh without vertex lists.
+bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists)
 {
     const uint64_t ncrease = shvec_size(w->creases);
-    // Without a hard crease the copy is the cut, its face lists made afresh.
+    // Without a hard crease the copy is the cut: its neighbour lists are the
+    // mesh's, its face lists made afresh.
     if (std::none_of(w->creases, w->creases + ncrease, is_hard))
+    {
+        if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_copy(mesh->vert_verts)))
+            return false;
         return tri_mesh_build_vertex_faces(w) == 0;
+    }
     // The caller's face lists are used when it has them: they are checked
     // before any fan is walked (the rest of the mesh has been checked).
-    if ((w->flags & TM_VERT_FACES) && w->vert_faces)
-    {
-        if (!tri_mesh_check_vertex_faces(w, caller))
-            return false;
-    }
-    else if (tri_mesh_build_vertex_faces(w) != 0)
+    if ((mesh->flags & TM_VERT_FACES) && mesh->vert_faces && !tri_mesh_check_vertex_faces(mesh, caller))
         return false;
     lib_array<int32_t> nce, ends_of_hard;
     if (!nce.resize(size_t(w->numv), 0))
@@ -227,12 +255,11 @@ bool cut(tri_mesh* w)
         if (is_hard(w->creases[i]))
             for (int k = 0; k < 2; ++k)
                 ++nce[size_t(w->edges[w->creases[i].edge][k])];
-    // Only the fans and neighbour lists of the vertices on hard creases are
-    // walked; the tables are built afresh once the cut is made, so the
-    // other lists are left as they came.
     for (int32_t v = 0; v < w->numv; ++v)
         if (nce[size_t(v)] > 0 && !ends_of_hard.push_back(v))
             return false;
+    if (!lists_at(w, mesh, ends_of_hard))
+        return false;
     if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad_sound(w) != 0)
         return false;
     cut_plan plan;
@@ -252,7 +279,7 @@ bool cut(tri_mesh* w)
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv))
+                               uncut_numv, vertex_lists))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);
@@ -261,12 +288,12 @@ bool cut(tri_mesh* w)
 }
 } // namespace
 
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh)
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists)
 {
-    tri_mesh* w = tri_mesh_clone(mesh);
+    tri_mesh* w = tri_mesh_clone_without_vertex_lists(mesh);
     if (!w)
         return nullptr;
-    if (!cut(w))
+    if (!cut(w, mesh, vertex_lists))
     {
         tri_mesh_destroy(w, TM_FREE_ALL);
         return nullptr;

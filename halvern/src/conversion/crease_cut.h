@@ -17,5 +17,8 @@
 // normals before making its own).  A mesh without hard creases comes back
 // as it was, its face lists (vert_faces) made afresh all the same.
 // A vertex whose creases or boundary edges do not match is reported and
-// left whole.  Null when memory runs out.
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh);
+// left whole.  Without vertex_lists, for a caller that reads none (the
+// split into sectors), a mesh that was cut has no vert_faces and, unless
+// the full edge build had to run, no vert_verts.  Null when memory runs
+// out.
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists = true);

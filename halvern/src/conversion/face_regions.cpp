@@ -133,6 +133,29 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
     return true;
 }
 
+// Each part's faces (assigned holds part + 1, sizes the count of each)
+// into parts, ascending; false when memory runs out.
+bool store_parts(int32_t nf, const lib_array<int32_t>& assigned, lib_array<int32_t>& sizes,
+                 lib_array<int32_t*>& parts)
+{
+    for (const int32_t n : sizes)
+    {
+        auto list = static_cast<int32_t*>(shvec_new(uint64_t(n), sizeof(int32_t)));
+        if (!list || !parts.push_back(list))
+        {
+            shvec_free(list);
+            return false;
+        }
+    }
+    std::fill(sizes.begin(), sizes.end(), 0);
+    for (int32_t f = 0; f < nf; ++f)
+    {
+        const int32_t p = assigned[size_t(f)] - 1;
+        parts[size_t(p)][sizes[size_t(p)]++] = f;
+    }
+    return true;
+}
+
 bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts,
                      bool lists_current)
 {
@@ -178,22 +201,37 @@ bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_arr
         if (!sizes.push_back(int32_t(queue.size())))
             return false;
     }
-    for (const int32_t n : sizes)
+    return store_parts(nf, assigned, sizes, parts);
+}
+
+// The parts as an shvec of their face lists; the lists are released when
+// it cannot be made (null).
+int32_t** parts_vector(const lib_array<int32_t*>& parts)
+{
+    auto out = static_cast<int32_t**>(shvec_new(parts.size(), sizeof(int32_t*)));
+    if (out)
+        std::copy(parts.begin(), parts.end(), out);
+    else
+        for (int32_t* part : parts)
+            shvec_free(part);
+    return out;
+}
+
+// The connected parts through shared corners of a mesh whose faces are all
+// live, labelled as the walk over current lists would find them; null when
+// memory runs out.
+int32_t** corner_components(const tri_mesh* mesh)
+{
+    lib_array<int32_t> assigned, sizes;
+    lib_array<int32_t*> parts;
+    if (!assigned.resize(size_t(std::max(mesh->numf, 0)), 0) || !label_by_vertices(mesh, assigned, sizes) ||
+        !store_parts(mesh->numf, assigned, sizes, parts))
     {
-        auto list = static_cast<int32_t*>(shvec_new(uint64_t(n), sizeof(int32_t)));
-        if (!list || !parts.push_back(list))
-        {
-            shvec_free(list);
-            return false;
-        }
+        for (int32_t* part : parts)
+            shvec_free(part);
+        return nullptr;
     }
-    std::fill(sizes.begin(), sizes.end(), 0);
-    for (int32_t f = 0; f < nf; ++f)
-    {
-        const int32_t p = assigned[size_t(f)] - 1;
-        parts[size_t(p)][sizes[size_t(p)]++] = f;
-    }
-    return true;
+    return parts_vector(parts);
 }
 } // namespace
 
@@ -318,16 +356,7 @@ int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components_of_checked_mesh"));
     const int32_t nf = mesh->numf;
     lib_array<int32_t*> parts;
-    const auto result = [&]() -> int32_t**
-    {
-        auto out = static_cast<int32_t**>(shvec_new(parts.size(), sizeof(int32_t*)));
-        if (out)
-            std::copy(parts.begin(), parts.end(), out);
-        else
-            for (int32_t* part : parts)
-                shvec_free(part);
-        return out;
-    };
+    const auto result = [&] { return parts_vector(parts); };
     if (nf <= 0)
         return result();
     if (limit >= nf || nf == 1)
@@ -400,12 +429,18 @@ int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t
 
 tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
 {
-    if (!(options & SPLIT_FACE_LISTS_CURRENT) && tri_mesh_build_vertex_faces(mesh) != 0)
-        return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
     const bool checked = (options & SPLIT_MESH_CHECKED) != 0;
-    // The face lists are current here: given so, or just built.
-    int32_t** parts = checked ? tri_mesh_face_components_of_checked_mesh(mesh, mesh->numf - 1, true)
-                              : tri_mesh_face_components(mesh, mesh->numf - 1);
+    const bool by_corners =
+        checked && (options & SPLIT_WITHOUT_FACE_LISTS) && !mesh->vert_faces &&
+        std::find(mesh->face_flags, mesh->face_flags + mesh->numf, uint8_t(FACE_DELETED)) ==
+            mesh->face_flags + mesh->numf;
+    if (!by_corners && !(options & SPLIT_FACE_LISTS_CURRENT) && tri_mesh_build_vertex_faces(mesh) != 0)
+        return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
+    // The face lists are current here: given so, or just built; or there
+    // are none, and the parts make their own.
+    int32_t** parts = by_corners ? corner_components(mesh)
+                      : checked  ? tri_mesh_face_components_of_checked_mesh(mesh, mesh->numf - 1, true)
+                                 : tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
     auto meshes = static_cast<tri_mesh**>(hvec_new(n, sizeof(tri_mesh*)));
     if (!meshes)

@@ -45,5 +45,11 @@ enum split_option : uint32_t
     // The mesh is the caller's own, sound (tri_mesh_check with CHECK_TRIANGLES
     // | CHECK_VERT_FACES | CHECK_QUAD_TABLES) since it was made: not walked again.
     SPLIT_MESH_CHECKED = 0x4,
+    // With SPLIT_MESH_CHECKED, for a mesh without vert_faces whose faces are
+    // all live: the parts are the faces joined through shared corners, as
+    // current lists would join them, and each part builds its own lists
+    // (the mesh's are not built first).  A mesh with lists or a deleted
+    // face is split as without the option.
+    SPLIT_WITHOUT_FACE_LISTS = 0x8,
 };
 tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options = 0);

@@ -254,15 +254,19 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
     return true;
 }
 
-bool copy_creases(tri_mesh* out, const tri_mesh* src)
+template <class Positions> bool copy_creases(tri_mesh* out, const tri_mesh* src, const Positions& vnum)
 {
     const uint64_t n = shvec_size(src->creases);
     auto creases = static_cast<tri_mesh_crease*>(shvec_new(n, sizeof(tri_mesh_crease)));
     out->creases = creases;
     if (!creases)
         return false;
-    // A crease survives when both of its ends occur at exactly their
-    // positions and the edge between them exists in the new mesh.
+    // A crease keeps its own edge where the part has it.  Otherwise it
+    // survives when both of its ends occur at exactly their positions and
+    // the edge between them exists in the new mesh.  Its own edge comes
+    // first because two vertices of the part may lie at one position (a
+    // vertex cut in two along a crease that does not separate the part),
+    // and the position names only one of them.
     nearest_vertex_finder finder(out);
     const auto find_vertex = [&](const double* p) -> int32_t
     {
@@ -276,11 +280,16 @@ bool copy_creases(tri_mesh* out, const tri_mesh* src)
         if (e < 0 || e >= src->nume || src->edges[e][0] < 0 || src->edges[e][0] >= src->numv ||
             src->edges[e][1] < 0 || src->edges[e][1] >= src->numv)
             continue;
-        const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
-        const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
-        if (finder.out_of_memory())
-            return false;
-        const int32_t ne = a >= 0 && b >= 0 ? tri_mesh_find_edge(out, a, b) : -1;
+        const int32_t own_a = vnum(src->edges[e][0]), own_b = vnum(src->edges[e][1]);
+        int32_t ne = own_a >= 0 && own_b >= 0 ? tri_mesh_find_edge(out, own_a, own_b) : -1;
+        if (ne < 0)
+        {
+            const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
+            const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
+            if (finder.out_of_memory())
+                return false;
+            ne = a >= 0 && b >= 0 ? tri_mesh_find_edge(out, a, b) : -1;
+        }
         if (ne >= 0)
             creases[kept++] = {ne, src->creases[i].sharpness};
     }
@@ -497,7 +506,7 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         tri_mesh_build_part_edges_pruned(out, source, list, edge_slots);
     else if (source->edges || source->edge_curves || source->creases)
         tri_mesh_build_edges(out, 1);
-    if (source->creases && !copy_creases(out, source))
+    if (source->creases && !copy_creases(out, source, vnum))
         return false;
     if (source->edge_curves && !copy_edge_curves(out, source, verts))
         return false;
@@ -546,8 +555,8 @@ public:
     {
         const int32_t numv = source->numv, numf = source->numf;
         if (n > uint64_t(INT32_MAX) || !part_of_vertex_.resize(size_t(numv), -1) ||
-            !slot_of_vertex_.resize(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
-            !slot_of_face_.resize(size_t(numf)) || !first_vertex_.resize(n + 1, 0))
+            !slot_of_vertex_.resize_for_overwrite(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
+            !slot_of_face_.resize_for_overwrite(size_t(numf)) || !first_vertex_.resize(n + 1, 0))
             return false;
         for (uint64_t i = 0; i < n; ++i)
         {
@@ -635,7 +644,7 @@ private:
         edges_numbered_ = false;
         if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || nume <= 0)
             return true;
-        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize(size_t(nume)) ||
+        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize_for_overwrite(size_t(nume)) ||
             !edge_count_.resize(n, 0))
             return false;
         for (uint64_t i = 0; i < n; ++i)
@@ -656,6 +665,7 @@ private:
         return true;
     }
 
+    // A slot is read only where its part_of entry names a part.
     lib_array<int32_t> part_of_vertex_, slot_of_vertex_, part_of_face_, slot_of_face_;
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
     lib_array<int32_t> quad_record_;

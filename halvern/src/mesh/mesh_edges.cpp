@@ -922,22 +922,16 @@ private:
 // are known to be the mesh's sides less its quads' diagonals: the keys must
 // ascend, no edge may join a diagonal's ends, and no vertex come near the
 // neighbour limit (the full build counts the diagonals, and says so);
-// otherwise not_served.
-part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads)
+// otherwise not_served.  The caller has filled edge_faces while checking
+// the sides.  Without neighbour_lists vert_verts stay null, the limit
+// checked all the same.
+part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists)
 {
     const int32_t nume = mesh->nume;
     for (int32_t e = 1; e < nume; ++e)
         if (!(mesh->edges[e - 1][0] < mesh->edges[e][0] ||
               (mesh->edges[e - 1][0] == mesh->edges[e][0] && mesh->edges[e - 1][1] < mesh->edges[e][1])))
             return part_tables::not_served;
-    // A caller that checked every side has filled edge_faces on the way.
-    if (!mesh->edge_faces)
-    {
-        mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
-        if (!mesh->edge_faces)
-            return part_tables::failed;
-        tri_mesh_fill_edge_faces(mesh);
-    }
     edge_rows rows;
     lib_array<int32_t> smaller;
     if (!rows.build(mesh) || !smaller.resize(size_t(mesh->numv), 0))
@@ -951,7 +945,7 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads)
         ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
     if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
         return part_tables::not_served;
-    if (build_vert_verts(mesh, rows) != 0)
+    if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
         return part_tables::failed;
     set_polygon_flags(mesh);
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
@@ -1038,11 +1032,14 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             e = nume++;
     const int32_t* slot_of = slots ? slots->slot : index.data();
     part->edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
-    if (!part->edges)
+    part->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(nume, 1)) * sizeof(edge_key)));
+    if (!part->edges || !part->edge_faces)
         return part_tables::failed;
     part->nume = nume;
     for (int32_t e = 0; e < nume; ++e)
-        part->edges[e][0] = part->edges[e][1] = -1;
+        part->edges[e][0] = part->edges[e][1] = part->edge_faces[e][0] = part->edge_faces[e][1] = -1;
+    // edge_faces filled as tri_mesh_fill_edge_faces fills them, side by
+    // side as each is keyed.
     for (int32_t i = 0; i < nf; ++i)
         for (int k = 0; k < 3; ++k)
         {
@@ -1058,8 +1055,13 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
                 return part_tables::not_served;
             key[0] = std::min(a, b), key[1] = std::max(a, b);
             part->face_edges[i][k] = e;
+            int32_t* ef = part->edge_faces[e];
+            if (ef[0] == -1)
+                ef[0] = i;
+            else if (i != ef[0] && ef[1] == -1)
+                ef[1] = i;
         }
-    return complete_read_tables(part, quads);
+    return complete_read_tables(part, quads, true);
 }
 
 // The pruned build's tables of a mesh whose edges, nume and face_edges were
@@ -1069,7 +1071,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
 // side's, then the rest is read as for a part.  not_served, the tables left
 // for the full build, where a check fails or the build would say more than
 // its tables (the orientation line it logs).
-part_tables carried_tables_checked(tri_mesh* mesh)
+part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
 {
     const int32_t nf = mesh->numf, nume = mesh->nume;
     if (log_level != 0 || !mesh->edges || !mesh->face_edges || nume <= 0 || nf == 0 || mesh->numv == 0 ||
@@ -1118,7 +1120,7 @@ part_tables carried_tables_checked(tri_mesh* mesh)
     for (int32_t e = 0; e < nume; ++e)
         if (mesh->edge_faces[e][0] == -1)
             return part_tables::not_served;
-    return complete_read_tables(mesh, quads);
+    return complete_read_tables(mesh, quads, neighbour_lists);
 }
 } // namespace
 
@@ -1162,11 +1164,11 @@ bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, co
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }
 
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh)
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists)
 {
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    const part_tables read = carried_tables_checked(mesh);
+    const part_tables read = carried_tables_checked(mesh, neighbour_lists);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(mesh, 1, true, true) != TOPO_FAILED);
 }

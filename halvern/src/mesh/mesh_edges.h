@@ -63,8 +63,10 @@ struct part_edge_slots
 // tri_mesh_build_edges_pruned (its verdict unread).  Its quad_tris, when
 // it has them, are hints: a quad's entry is taken where its faces are
 // shown to be the ones the lookup would find.
+// Without neighbour_lists, for a caller that reads none, the tables read
+// off leave vert_verts null (the full build still makes them).
 // False when the tables could not be built.
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh);
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.

@@ -4,6 +4,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/renamed_order.h"
 #include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
 
@@ -161,7 +162,7 @@ private:
 } // namespace
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv)
+                           size_t nvertices, int32_t old_numv, bool vertex_lists)
 {
     renamed_table table(mesh);
     const bool carried = table.carry(faces, nfaces, vertices, nvertices, old_numv);
@@ -173,7 +174,13 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data()) != 0)
         return false;
     // The sort checked the faces it has just reordered.
-    if (tri_mesh_build_vertex_faces_sound(mesh) != 0)
+    if (vertex_lists && tri_mesh_build_vertex_faces_sound(mesh) != 0)
         return false;
-    return carried ? tri_mesh_build_carried_edges_pruned(mesh) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
+    if (!vertex_lists)
+    {
+        vertex_lists_free(mesh->vert_faces);
+        mesh->vert_faces = nullptr;
+        mesh->flags &= ~uint32_t(TM_VERT_FACES);
+    }
+    return carried ? tri_mesh_build_carried_edges_pruned(mesh, vertex_lists) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
 }

@@ -18,7 +18,10 @@
 // tri_mesh_build_vertex_faces and tri_mesh_build_edges_pruned would: the
 // edges no renamed vertex ends are kept, the sides at renamed vertices
 // keyed again and merged in, and the result is checked side by side, the
-// full build taken wherever a check fails.  False when memory runs out or
-// a build fails.
+// full build taken wherever a check fails.  Without vertex_lists, for a
+// caller that reads none, vert_faces are left out (released, the flag
+// cleared) and so are the carried tables' vert_verts (see
+// tri_mesh_build_carried_edges_pruned).  False when memory runs out or a
+// build fails.
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv);
+                           size_t nvertices, int32_t old_numv, bool vertex_lists = true);

@@ -351,30 +351,11 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
     return m;
 }
 
-tri_mesh* tri_mesh_clone(const tri_mesh* src)
+namespace
 {
-    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone"))
-        return nullptr;
-    tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
-    if (!copy)
-        return nullptr;
-    if (tri_mesh_copy(copy, src, 0) != 0)
-    {
-        tri_mesh_destroy(copy, TM_FREE_ALL);
-        return nullptr;
-    }
-    if (!src->colors)
-    {
-        lib_free(copy->colors);
-        copy->colors = nullptr;
-    }
-    return copy;
-}
-
-int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
+// Copies src, which has passed tri_mesh_check with CHECK_TRIANGLES.
+int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists)
 {
-    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_copy"))
-        return 1;
     // The destination's arrays are sized by its counts.
     if (!dst || dst->numv != src->numv || dst->numf != src->numf)
     {
@@ -407,10 +388,10 @@ int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
             !dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
             !dup_into(&dst->face_edges, src->face_edges, nf))
             return 1;
-        if (src->vert_verts && !(dst->vert_verts = vertex_lists_copy(src->vert_verts)))
+        if (vertex_lists && src->vert_verts && !(dst->vert_verts = vertex_lists_copy(src->vert_verts)))
             return 1;
     }
-    if (src->vert_faces && !(dst->vert_faces = vertex_lists_copy(src->vert_faces)))
+    if (vertex_lists && src->vert_faces && !(dst->vert_faces = vertex_lists_copy(src->vert_faces)))
         return 1;
     if (src->sfcdata && tri_mesh_copy_sfcdata_subset(dst, const_cast<tri_mesh*>(src), nullptr) != 0)
         return 1;
@@ -440,6 +421,47 @@ int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
     if (src->ref_mesh && !(dst->ref_mesh = tri_mesh_clone(src->ref_mesh)))
         return 1;
     return 0;
+}
+
+
+tri_mesh* clone_mesh(const tri_mesh* src, bool vertex_lists)
+{
+    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone"))
+        return nullptr;
+    tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
+    if (!copy)
+        return nullptr;
+    if (copy_checked_mesh(copy, src, 0, vertex_lists) != 0)
+    {
+        tri_mesh_destroy(copy, TM_FREE_ALL);
+        return nullptr;
+    }
+    if (!vertex_lists)
+        copy->flags &= ~uint32_t(TM_VERT_FACES);
+    if (!src->colors)
+    {
+        lib_free(copy->colors);
+        copy->colors = nullptr;
+    }
+    return copy;
+}
+} // namespace
+
+tri_mesh* tri_mesh_clone(const tri_mesh* src)
+{
+    return clone_mesh(src, true);
+}
+
+tri_mesh* tri_mesh_clone_without_vertex_lists(const tri_mesh* src)
+{
+    return clone_mesh(src, false);
+}
+
+int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)
+{
+    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_copy"))
+        return 1;
+    return copy_checked_mesh(dst, src, curve_option, true);
 }
 
 int tri_mesh_copy_sfcdata_subset(tri_mesh* dst, tri_mesh* src, const int32_t* faces)

@@ -1,0 +1,163 @@
+#include "conversion/crease_cut.h"
+#include "conversion/face_regions.h"
+#include "mesh/tri_mesh.h"
+#include "mesh/vertex_lists.h"
+#include "runtime/hvec.h"
+#include "support/creased_shapes.h"
+#include "support/mesh_fingerprint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+namespace
+{
+constexpr float hard = std::numeric_limits<float>::infinity();
+
+// The box with a semi-sharp loop round its sides at z = 1, which crosses
+// the four upright hard edges.
+shape looped_box(int n)
+{
+    shape s = box_shape(n, hard);
+    for (size_t i = 0; i < s.verts.size(); ++i)
+        for (size_t j = i + 1; j < s.verts.size(); ++j)
+        {
+            const auto& p = s.verts[i];
+            const auto& q = s.verts[j];
+            const bool side = (p[0] == 0 || p[0] == n || p[1] == 0 || p[1] == n) &&
+                              (q[0] == 0 || q[0] == n || q[1] == 0 || q[1] == n);
+            if (p[2] == 1 && q[2] == 1 && side && std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) == 1 &&
+                (p[0] == q[0] ? p[0] == 0 || p[0] == n : p[1] == 0 || p[1] == n))
+                s.creases.push_back({int32_t(i), int32_t(j), 1.0f});
+        }
+    return s;
+}
+
+// An open tube of quads slit from rim to rim by a hard crease, with a
+// semi-sharp ring through the slit: the slit's vertices get two copies at
+// one position within the one sector.
+shape slit_tube()
+{
+    const int around = 8, rows = 4;
+    shape s;
+    for (int r = 0; r <= rows; ++r)
+        for (int k = 0; k < around; ++k)
+        {
+            const double a = 2 * M_PI * k / around;
+            s.verts.push_back({std::cos(a), std::sin(a), double(r)});
+        }
+    const auto at = [&](int r, int k) { return int32_t(r * around + (k % around)); };
+    for (int r = 0; r < rows; ++r)
+        for (int k = 0; k < around; ++k)
+            s.polys.push_back({at(r, k), at(r, k + 1), at(r + 1, k + 1), at(r + 1, k)});
+    for (int r = 0; r < rows; ++r)
+        s.creases.push_back({at(r, 0), at(r + 1, 0), hard});
+    for (int k = 0; k < around; ++k)
+        s.creases.push_back({at(2, k), at(2, k + 1), 1.0f});
+    return s;
+}
+
+struct meshes_deleter
+{
+    void operator()(tri_mesh** m) const { tri_meshv_free(m); }
+};
+using meshes_ptr = std::unique_ptr<tri_mesh*, meshes_deleter>;
+
+void expect_same_mesh(const tri_mesh* got, const tri_mesh* want)
+{
+    ASSERT_TRUE(got && want);
+    ASSERT_EQ(got->numv, want->numv);
+    ASSERT_EQ(got->numf, want->numf);
+    EXPECT_EQ(std::memcmp(got->verts, want->verts, sizeof(double[3]) * size_t(want->numv)), 0);
+    EXPECT_EQ(std::memcmp(got->faces, want->faces, sizeof(int32_t[3]) * size_t(want->numf)), 0);
+    ASSERT_EQ(hvec_size(got->quads), hvec_size(want->quads));
+    EXPECT_EQ(std::memcmp(got->quads, want->quads, sizeof(int32_t[4]) * hvec_size(want->quads)), 0);
+    EXPECT_EQ(edge_tables_of(got, 0), edge_tables_of(want, 0));
+    EXPECT_EQ(per_vertex_lists(got->vert_faces, got->numv), per_vertex_lists(want->vert_faces, want->numv));
+    ASSERT_EQ(shvec_size(got->creases), shvec_size(want->creases));
+    EXPECT_EQ(std::memcmp(got->creases, want->creases, sizeof(tri_mesh_crease) * shvec_size(want->creases)), 0);
+}
+} // namespace
+
+// The sector split reads no vertex list of the cut, so a cut leaves them
+// out and the split finds the parts through shared corners, each part
+// building its own lists: the sectors must be those of the cut with its
+// lists, split over them.  The cut itself, taking the caller's face lists
+// at the crease vertices only, must be the cut of the mesh whose lists it
+// builds in full.
+TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
+{
+    struct row
+    {
+        const char* name;
+        shape s;
+        bool cut;
+    };
+    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true},
+                        {"tube slit along its length", slit_tube(), true},
+                        {"plate without a hard crease", plate_shape(3, [](int, int) { return false; }), false}};
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_shape(r.s);
+        ASSERT_TRUE(m);
+        // The same mesh without face lists: the cut builds them all.
+        mesh_ptr bare(tri_mesh_clone(m.get()));
+        ASSERT_TRUE(bare);
+        vertex_lists_free(bare->vert_faces);
+        bare->vert_faces = nullptr;
+        bare->flags &= ~uint32_t(TM_VERT_FACES);
+
+        mesh_ptr with(cut_along_hard_creases(m.get()));
+        mesh_ptr built(cut_along_hard_creases(bare.get()));
+        mesh_ptr without(cut_along_hard_creases(m.get(), false));
+        ASSERT_TRUE(with && built && without);
+        EXPECT_EQ(with->numv > m->numv, r.cut);
+        expect_same_mesh(with.get(), built.get());
+        // A mesh that was cut comes without face lists, one that was not
+        // with its own.
+        EXPECT_EQ(without->vert_faces == nullptr, r.cut);
+
+        const uint32_t pruned = SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED;
+        meshes_ptr want(tri_mesh_split_components(with.get(), SPLIT_FACE_LISTS_CURRENT | pruned));
+        meshes_ptr got(tri_mesh_split_components(without.get(),
+                                                 SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | pruned));
+        ASSERT_TRUE(want && got);
+        ASSERT_EQ(hvec_size(got.get()), hvec_size(want.get()));
+        for (uint64_t k = 0; k < hvec_size(want.get()); ++k)
+        {
+            SCOPED_TRACE(k);
+            expect_same_mesh(got.get()[k], want.get()[k]);
+            EXPECT_EQ(got.get()[k]->flags, want.get()[k]->flags);
+        }
+    }
+}
+// The slit's vertices lie twice at one position within the tube's one
+// sector, each copy on one side of the slit: every edge of the semi-sharp
+// ring keeps its record, the two at the slit on the copies they end at.
+TEST(CreaseCut, ACreaseAtAVertexCutInTwoWithinASectorKeepsItsEdge)
+{
+    mesh_ptr m = make_shape(slit_tube());
+    ASSERT_TRUE(m);
+    mesh_ptr cut(cut_along_hard_creases(m.get()));
+    ASSERT_TRUE(cut);
+    ASSERT_EQ(shvec_size(cut->creases), 8u);
+    meshes_ptr sectors(tri_mesh_split_components(cut.get(), SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
+                                                                 SPLIT_MESH_CHECKED));
+    ASSERT_TRUE(sectors);
+    ASSERT_EQ(hvec_size(sectors.get()), 1u);
+    const tri_mesh* sector = sectors.get()[0];
+    ASSERT_EQ(shvec_size(sector->creases), 8u);
+    // The records name eight distinct edges of the ring, at z = 2.
+    for (uint64_t i = 0; i < 8; ++i)
+    {
+        const tri_mesh_crease& c = sector->creases[i];
+        EXPECT_EQ(c.sharpness, 1.0f);
+        EXPECT_TRUE(i == 0 || c.edge > sector->creases[i - 1].edge);
+        for (const int32_t v : sector->edges[c.edge])
+            EXPECT_EQ(sector->verts[v][2], 2.0);
+    }
+}
