@@ -415,17 +415,25 @@ int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* gr
 
 const int32_t* find_quad_of_directed_edge(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* position)
 {
-    const int64_t pair = edge_quads(mesh, edge_key(a, b), nquads(mesh));
+    const int32_t q = quad_of_directed_edge_beside(mesh, -1, a, b, position);
+    return q < 0 ? nullptr : mesh->quads[q];
+}
+
+int32_t quad_of_directed_edge_beside(const tri_mesh* mesh, int32_t beside, int32_t a, int32_t b,
+                                     int32_t* position)
+{
+    const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, beside, a, b), nquads(mesh));
     if (pair < 0)
-        return nullptr;
+        return -1;
+    // An edge with a quad on one side only has -1 in the high half.
     for (int32_t q : {int32_t(pair), int32_t(uint64_t(pair) >> 32)})
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; q >= 0 && k < 4; ++k)
             if (corner(mesh, q, k) == a && corner(mesh, q, k + 1) == b)
             {
                 *position = k;
-                return mesh->quads[q];
+                return q;
             }
-    return nullptr;
+    return -1;
 }
 
 int32_t vertex_limit_point(double out[3], const tri_mesh* mesh, int32_t v, int32_t n, const int32_t* quads)

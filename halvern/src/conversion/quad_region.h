@@ -53,6 +53,11 @@ int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* gr
 // the corner of a; null when the edge does not have a quad on both sides or
 // neither runs that way.
 const int32_t* find_quad_of_directed_edge(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* position);
+// The index of that quad (or -1), for an edge that is a side of quad beside
+// (any quad index or -1): its edge is read off that quad's triangles where
+// they name it.
+int32_t quad_of_directed_edge_beside(const tri_mesh* mesh, int32_t beside, int32_t a, int32_t b,
+                                     int32_t* position);
 
 // Writes the Catmull-Clark limit position of v from the n quads around it
 // (an shvec, as quads_at_vertex gives them); valence 3 uses its own weights.
