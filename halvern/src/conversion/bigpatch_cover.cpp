@@ -681,8 +681,10 @@ bool whole_connected_grid(const int32_t (*adjacency)[4], const working_patch& p)
 // Whether a quad set (ascending) is a rectangle that may become one
 // bigpatch: an open grid whose sides run through regular vertices between
 // its corners and that holds no material edge inside.  On success its grid
-// replaces b's.  1 merged, 0 not, -1 when memory runs out.
-int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b)
+// replaces b's and loop holds its boundary loop.  1 merged, 0 not, -1 when
+// memory runs out.
+int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b,
+                  lib_array<int32_t>& loop)
 {
     int32_t rows = 0, cols = 0, closure = 0;
     bool failed = false;
@@ -693,17 +695,15 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
     bool ok = closure == CLOSURE_OPEN;
     if (ok)
     {
-        int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, grid, rows, cols);
-        if (!loop)
+        if (!bigpatch_boundary_of_sound_grid_into(mesh, grid, rows, cols, loop))
         {
             lib_free(grid);
             return -1;
         }
         const int32_t corner_at[4] = {0, cols, cols + rows, 2 * cols + rows};
-        for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+        for (size_t i = 0; i < loop.size() && ok; ++i)
             ok = std::find(corner_at, corner_at + 4, int32_t(i)) != corner_at + 4 ||
                  in.quad_class[loop[i]] == 4;
-        shvec_free(loop);
     }
     const uint64_t nm = shvec_size(in.material_edges);
     for (int32_t r = 0; ok && nm > 0 && r < rows; ++r)
@@ -747,30 +747,52 @@ struct vertex_lists
     }
 };
 
-bool list_boundary(const tri_mesh* mesh, const cover_inputs& in, const bigpatch& b, int32_t index,
-                   vertex_lists& lists)
+// The boundary loop of every open bigpatch, kept while its grid stands: one
+// array, a merged bigpatch's new loop appended behind.
+struct boundary_loops
 {
-    int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, b.grid, b.rows, b.cols);
-    if (!loop)
-        return false;
+    lib_array<int32_t> data;
+    lib_array<size_t> start, length;
+
+    // Room for the loops of the open bigpatches of list.
+    bool init(const bigpatch_list& list)
+    {
+        size_t total = 0;
+        for (size_t b = 0; b < list.size(); ++b)
+            if (list[b].closure == CLOSURE_OPEN)
+                total += 2 * (size_t(list[b].rows) + size_t(list[b].cols));
+        return start.resize(list.size(), 0) && length.resize(list.size(), 0) && data.reserve(total);
+    }
+    bool set(size_t b, const lib_array<int32_t>& loop)
+    {
+        start[b] = data.size();
+        length[b] = loop.size();
+        for (const int32_t v : loop)
+            if (!data.push_back(v))
+                return false;
+        return true;
+    }
+    // A copy: the array may move while the loop is read.
+    bool get(size_t b, lib_array<int32_t>& loop) const { return loop.assign(data.data() + start[b], length[b]); }
+};
+
+bool list_boundary(const cover_inputs& in, const lib_array<int32_t>& loop, int32_t index, vertex_lists& lists)
+{
     bool ok = true;
-    for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+    for (size_t i = 0; i < loop.size() && ok; ++i)
         if (in.quad_class[loop[i]] == 4)
             ok = lists.add(loop[i], index);
-    shvec_free(loop);
     return ok;
 }
 
 // Marks b and the bigpatches listed at its boundary for the next pass.
-void mark_neighbours(const tri_mesh* mesh, const bigpatch& b, int32_t index, const vertex_lists& lists,
+void mark_neighbours(const lib_array<int32_t>& loop, int32_t index, const vertex_lists& lists,
                      lib_array<uint8_t>& marks)
 {
     marks[size_t(index)] = 1;
-    int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, b.grid, b.rows, b.cols);
-    for (uint64_t i = 0; i < shvec_size(loop); ++i)
-        for (int32_t e = lists.head[size_t(loop[i])]; e >= 0; e = lists.next[size_t(e)])
+    for (const int32_t v : loop)
+        for (int32_t e = lists.head[size_t(v)]; e >= 0; e = lists.next[size_t(e)])
             marks[size_t(lists.patch[size_t(e)])] = 1;
-    shvec_free(loop);
 }
 
 // Merges neighbours whose union is a rectangle; false on failure or cancel.
@@ -781,11 +803,14 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
         return true;
     lib_array<uint8_t> deleted;
     vertex_lists lists;
-    if (!deleted.resize(n, 0) || !lists.init(mesh->numv))
+    boundary_loops loops;
+    lib_array<int32_t> loop, merged_loop;
+    if (!deleted.resize(n, 0) || !lists.init(mesh->numv) || !loops.init(list))
         return false;
     for (size_t b = 0; b < n; ++b)
         if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
-            !list_boundary(mesh, in, list[b], int32_t(b), lists))
+            (!bigpatch_boundary_of_sound_grid_into(mesh, list[b].grid, list[b].rows, list[b].cols, loop) ||
+             !loops.set(b, loop) || !list_boundary(in, loop, int32_t(b), lists)))
             return false;
     const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
     int32_t ndeleted = 0;
@@ -806,12 +831,11 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
                 return false;
-            int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, p.grid, p.rows, p.cols);
-            if (!loop)
+            if (!loops.get(b, loop))
                 return false;
             const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
                                           2 * (p.cols + p.rows)};
-            const int32_t nloop = int32_t(shvec_size(loop));
+            const int32_t nloop = int32_t(loop.size());
             bool merged = false;
             for (int side = 0; side < 4 && !merged; ++side)
             {
@@ -824,10 +848,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     {
                         const int32_t other = lists.patch[size_t(e)];
                         if (other != int32_t(b) && !deleted[size_t(other)] && !candidates.push_back(other))
-                        {
-                            shvec_free(loop);
                             return false;
-                        }
                     }
                 std::sort(candidates.begin(), candidates.end());
                 candidates.truncate(
@@ -855,38 +876,27 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     for (int32_t i = 0; ok && i < list[size_t(c)].rows * list[size_t(c)].cols; ++i)
                         ok = quads.push_back(list[size_t(c)].grid[i]);
                 if (!ok)
-                {
-                    shvec_free(loop);
                     return false;
-                }
                 std::sort(quads.begin(), quads.end());
                 if (quads.size() < 1 || std::adjacent_find(quads.begin(), quads.end()) != quads.end())
                 {
                     print_warning("merge_adjacent_sets_of_quad_arrays(): error in quad array\n");
-                    shvec_free(loop);
                     return false;
                 }
-                const int32_t r = try_merge(mesh, in, quads, p);
+                const int32_t r = try_merge(mesh, in, quads, p, merged_loop);
                 if (r < 0)
-                {
-                    shvec_free(loop);
                     return false;
-                }
                 if (r == 1)
                 {
                     merged = changed = true;
                     for (int32_t c : candidates)
                         deleted[size_t(c)] = 1;
                     ndeleted += int32_t(candidates.size());
-                    if (!list_boundary(mesh, in, p, int32_t(b), lists))
-                    {
-                        shvec_free(loop);
+                    if (!loops.set(b, merged_loop) || !list_boundary(in, merged_loop, int32_t(b), lists))
                         return false;
-                    }
-                    mark_neighbours(mesh, p, int32_t(b), lists, next_dirty);
+                    mark_neighbours(merged_loop, int32_t(b), lists, next_dirty);
                 }
             }
-            shvec_free(loop);
         }
         std::swap(dirty, next_dirty);
         std::fill(next_dirty.begin(), next_dirty.end(), uint8_t(0));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "runtime/lib_array.h"
 
 #include <cstdint>
 
@@ -48,6 +49,9 @@ int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, i
 // The open boundary loop of a grid whose row neighbours all share a side (as
 // quad_set_grid makes them): only the quads along its sides are read.
 int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols);
+// The same loop into loop (resized to it); false for an unfit grid or no memory.
+bool bigpatch_boundary_of_sound_grid_into(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
+                                          lib_array<int32_t>& loop);
 
 // The corners of the quad that has the directed side a -> b, with *position
 // the corner of a; null when the edge does not have a quad on both sides or
