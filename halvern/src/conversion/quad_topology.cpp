@@ -192,13 +192,13 @@ int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b)
         for (int k = 0; k < 2; ++k)
         {
             const int32_t t = mesh->quad_tris[q][k];
-            if (t < 0 || t >= mesh->numf)
+            if (uint32_t(t) >= uint32_t(mesh->numf))
                 continue;
             const int32_t* c = mesh->faces[t];
             for (int s = 0; s < 3; ++s)
             {
                 const int32_t u = c[s], w = c[s == 2 ? 0 : s + 1];
-                if (std::min(u, w) != lo || std::max(u, w) != hi)
+                if (!((u == a && w == b) || (u == b && w == a)))
                     continue;
                 const int32_t e = mesh->face_edges[t][s];
                 if (e >= 0 && e < mesh->nume && mesh->edges[e][0] == lo && mesh->edges[e][1] == hi &&
