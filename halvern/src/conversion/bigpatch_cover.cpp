@@ -77,13 +77,16 @@ struct working_patch
     int32_t* grid = nullptr; // rows x cols, from the allocator hooks
     int32_t rows = 0, cols = 0;
     lib_array<int32_t> set; // its quads still held, ascending
+    // Per row and column, 0 while no overlap touched it; left empty (all 0)
+    // until an overlap touches the bigpatch.
     lib_array<uint8_t> row_mask, col_mask;
     int32_t irregular_corners = 0, diagonal = 0;
     bool deleted = false;
 };
 
-// working_patch holds lib_arrays, so the patches live in separately
-// allocated blocks listed by pointer.
+// working_patch holds lib_arrays, so the patches stay where they are made:
+// in blocks of chunk patches (a cover makes one per seed, by the hundred
+// thousand), listed by pointer.
 class working_list
 {
 public:
@@ -93,19 +96,25 @@ public:
         {
             lib_free(p->grid);
             p->~working_patch();
-            lib_free(p);
         }
+        for (working_patch* block : blocks_)
+            lib_free(block);
     }
     working_patch* add()
     {
-        void* block = lib_malloc(sizeof(working_patch));
-        if (!block)
-            return nullptr;
-        auto p = new (block) working_patch;
+        if (items_.size() % chunk == 0)
+        {
+            auto block = static_cast<working_patch*>(lib_malloc(sizeof(working_patch) * chunk));
+            if (!block || !blocks_.push_back(block))
+            {
+                lib_free(block);
+                return nullptr;
+            }
+        }
+        auto p = new (blocks_[blocks_.size() - 1] + items_.size() % chunk) working_patch;
         if (!items_.push_back(p))
         {
             p->~working_patch();
-            lib_free(p);
             return nullptr;
         }
         return p;
@@ -114,7 +123,9 @@ public:
     working_patch& operator[](size_t i) { return *items_[i]; }
 
 private:
+    static constexpr size_t chunk = 256;
     lib_array<working_patch*> items_;
+    lib_array<working_patch*> blocks_;
 };
 
 bool contains(const lib_array<int32_t>& set, int32_t q)
@@ -452,6 +463,13 @@ bool sort_quads(lib_array<int32_t>& set, int32_t nquad, lib_array<uint32_t>& cou
     return true;
 }
 
+// The line masks of a bigpatch an overlap touches; false when memory runs out.
+bool line_masks(working_patch& p)
+{
+    return (p.row_mask.size() == size_t(p.rows) || p.row_mask.resize(size_t(p.rows), 0)) &&
+           (p.col_mask.size() == size_t(p.cols) || p.col_mask.resize(size_t(p.cols), 0));
+}
+
 bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& patches,
                    const lib_array<uint64_t>& pairs)
 {
@@ -459,8 +477,7 @@ bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& p
     for (size_t b = 0; b < patches.size(); ++b)
     {
         working_patch& p = patches[b];
-        if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !p.row_mask.resize(size_t(p.rows), 0) ||
-            !p.col_mask.resize(size_t(p.cols), 0) || !sort_quads(p.set, quad_count(mesh), counts))
+        if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !sort_quads(p.set, quad_count(mesh), counts))
             return false;
         if (in.bigpatch_type == 1 && p.rows > 0)
             p.irregular_corners =
@@ -480,6 +497,8 @@ bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& p
                 return false;
         if (common.empty())
             continue;
+        if (!line_masks(a) || !line_masks(b))
+            return false;
         working_patch* l = loser(a, b, common, in.bigpatch_type, mask);
         if (!l)
             return false;
