@@ -79,6 +79,13 @@ struct control_net
     double* p(int32_t i, int32_t j) { return &point[3 * (size_t(j) * size_t(nu) + size_t(i))]; }
 };
 
+// Three coordinates: written out, as a call to memmove per point costs
+// more than the copy.
+inline void copy_point(const double* from, double* to)
+{
+    to[0] = from[0], to[1] = from[1], to[2] = from[2];
+}
+
 // Whether a -> b, a side of quad q, is on the mesh's boundary.
 bool boundary_edge(const tri_mesh* m, int32_t q, int32_t a, int32_t b)
 {
@@ -276,7 +283,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     for (int32_t j = 0; j < net.nv; ++j)
         for (int32_t i = 0; i < net.nu; ++i)
             if (net.at(i, j) >= 0)
-                std::copy(mesh->verts[net.at(i, j)], mesh->verts[net.at(i, j)] + 3, net.p(i, j));
+                copy_point(mesh->verts[net.at(i, j)], net.p(i, j));
             else
                 std::fill_n(net.p(i, j), 3, 0.0);
     for (int s = 0; s < 4; ++s)
@@ -305,7 +312,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
                 if (d < 0)
                     return fail(corner_lines[k], true);
                 net.at(i, j) = d;
-                std::copy(mesh->verts[d], mesh->verts[d] + 3, out);
+                copy_point(mesh->verts[d], out);
                 continue;
             }
             // Continue the ring of the inner side across the boundary.
@@ -330,7 +337,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
         for (int32_t i = 0; i <= K1; ++i)
         {
             double* c = s->ctrl[size_t(i) + size_t(K1 + 1) * size_t(j)];
-            std::copy(net.p(i % net.nu, j % net.nv), net.p(i % net.nu, j % net.nv) + 3, c);
+            copy_point(net.p(i % net.nu, j % net.nv), c);
             c[3] = 1;
         }
     return s;
