@@ -445,7 +445,7 @@ const int32_t* find_quad_of_directed_edge(const tri_mesh* mesh, int32_t a, int32
 int32_t quad_of_directed_edge_beside(const tri_mesh* mesh, int32_t beside, int32_t a, int32_t b,
                                      int32_t* position)
 {
-    const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, beside, a, b), nquads(mesh));
+    const int64_t pair = quad_side_edge_quads(mesh, beside, a, b, nquads(mesh));
     if (pair < 0)
         return -1;
     // An edge with a quad on one side only has -1 in the high half.

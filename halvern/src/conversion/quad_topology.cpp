@@ -209,6 +209,11 @@ int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b)
     return tri_mesh_find_edge(mesh, a, b);
 }
 
+int64_t quad_side_edge_quads(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b, int32_t nquad)
+{
+    return edge_index_quads(mesh, quad_side_edge(mesh, q, a, b), nquad);
+}
+
 int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side)
 {
     if (!mesh)
