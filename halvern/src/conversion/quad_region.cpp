@@ -448,9 +448,8 @@ int32_t quad_of_directed_edge_beside(const tri_mesh* mesh, int32_t beside, int32
     const int64_t pair = quad_side_edge_quads(mesh, beside, a, b, nquads(mesh));
     if (pair < 0)
         return -1;
-    // An edge with a quad on one side only has -1 in the high half.
     for (int32_t q : {int32_t(pair), int32_t(uint64_t(pair) >> 32)})
-        for (int k = 0; q >= 0 && k < 4; ++k)
+        for (int k = 0; k < 4; ++k)
             if (corner(mesh, q, k) == a && corner(mesh, q, k + 1) == b)
             {
                 *position = k;
