@@ -77,13 +77,16 @@ struct working_patch
     int32_t* grid = nullptr; // rows x cols, from the allocator hooks
     int32_t rows = 0, cols = 0;
     lib_array<int32_t> set; // its quads still held, ascending
+    // Per row and column, 0 while no overlap touched it; left empty (all 0)
+    // until an overlap touches the bigpatch.
     lib_array<uint8_t> row_mask, col_mask;
     int32_t irregular_corners = 0, diagonal = 0;
     bool deleted = false;
 };
 
-// working_patch holds lib_arrays, so the patches live in separately
-// allocated blocks listed by pointer.
+// working_patch holds lib_arrays, so the patches stay where they are made:
+// in blocks of chunk patches (a cover makes one per seed, by the hundred
+// thousand), listed by pointer.
 class working_list
 {
 public:
@@ -93,19 +96,25 @@ public:
         {
             lib_free(p->grid);
             p->~working_patch();
-            lib_free(p);
         }
+        for (working_patch* block : blocks_)
+            lib_free(block);
     }
     working_patch* add()
     {
-        void* block = lib_malloc(sizeof(working_patch));
-        if (!block)
-            return nullptr;
-        auto p = new (block) working_patch;
+        if (items_.size() % chunk == 0)
+        {
+            auto block = static_cast<working_patch*>(lib_malloc(sizeof(working_patch) * chunk));
+            if (!block || !blocks_.push_back(block))
+            {
+                lib_free(block);
+                return nullptr;
+            }
+        }
+        auto p = new (blocks_[blocks_.size() - 1] + items_.size() % chunk) working_patch;
         if (!items_.push_back(p))
         {
             p->~working_patch();
-            lib_free(p);
             return nullptr;
         }
         return p;
@@ -114,7 +123,9 @@ public:
     working_patch& operator[](size_t i) { return *items_[i]; }
 
 private:
+    static constexpr size_t chunk = 256;
     lib_array<working_patch*> items_;
+    lib_array<working_patch*> blocks_;
 };
 
 bool contains(const lib_array<int32_t>& set, int32_t q)
@@ -452,6 +463,13 @@ bool sort_quads(lib_array<int32_t>& set, int32_t nquad, lib_array<uint32_t>& cou
     return true;
 }
 
+// The line masks of a bigpatch an overlap touches; false when memory runs out.
+bool line_masks(working_patch& p)
+{
+    return (p.row_mask.size() == size_t(p.rows) || p.row_mask.resize(size_t(p.rows), 0)) &&
+           (p.col_mask.size() == size_t(p.cols) || p.col_mask.resize(size_t(p.cols), 0));
+}
+
 bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& patches,
                    const lib_array<uint64_t>& pairs)
 {
@@ -459,8 +477,7 @@ bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& p
     for (size_t b = 0; b < patches.size(); ++b)
     {
         working_patch& p = patches[b];
-        if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !p.row_mask.resize(size_t(p.rows), 0) ||
-            !p.col_mask.resize(size_t(p.cols), 0) || !sort_quads(p.set, quad_count(mesh), counts))
+        if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !sort_quads(p.set, quad_count(mesh), counts))
             return false;
         if (in.bigpatch_type == 1 && p.rows > 0)
             p.irregular_corners =
@@ -480,6 +497,8 @@ bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& p
                 return false;
         if (common.empty())
             continue;
+        if (!line_masks(a) || !line_masks(b))
+            return false;
         working_patch* l = loser(a, b, common, in.bigpatch_type, mask);
         if (!l)
             return false;
@@ -681,8 +700,10 @@ bool whole_connected_grid(const int32_t (*adjacency)[4], const working_patch& p)
 // Whether a quad set (ascending) is a rectangle that may become one
 // bigpatch: an open grid whose sides run through regular vertices between
 // its corners and that holds no material edge inside.  On success its grid
-// replaces b's.  1 merged, 0 not, -1 when memory runs out.
-int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b)
+// replaces b's and loop holds its boundary loop.  1 merged, 0 not, -1 when
+// memory runs out.
+int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b,
+                  lib_array<int32_t>& loop)
 {
     int32_t rows = 0, cols = 0, closure = 0;
     bool failed = false;
@@ -693,17 +714,15 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
     bool ok = closure == CLOSURE_OPEN;
     if (ok)
     {
-        int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, grid, rows, cols);
-        if (!loop)
+        if (!bigpatch_boundary_of_sound_grid_into(mesh, grid, rows, cols, loop))
         {
             lib_free(grid);
             return -1;
         }
         const int32_t corner_at[4] = {0, cols, cols + rows, 2 * cols + rows};
-        for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+        for (size_t i = 0; i < loop.size() && ok; ++i)
             ok = std::find(corner_at, corner_at + 4, int32_t(i)) != corner_at + 4 ||
                  in.quad_class[loop[i]] == 4;
-        shvec_free(loop);
     }
     const uint64_t nm = shvec_size(in.material_edges);
     for (int32_t r = 0; ok && nm > 0 && r < rows; ++r)
@@ -747,30 +766,52 @@ struct vertex_lists
     }
 };
 
-bool list_boundary(const tri_mesh* mesh, const cover_inputs& in, const bigpatch& b, int32_t index,
-                   vertex_lists& lists)
+// The boundary loop of every open bigpatch, kept while its grid stands: one
+// array, a merged bigpatch's new loop appended behind.
+struct boundary_loops
 {
-    int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, b.grid, b.rows, b.cols);
-    if (!loop)
-        return false;
+    lib_array<int32_t> data;
+    lib_array<size_t> start, length;
+
+    // Room for the loops of the open bigpatches of list.
+    bool init(const bigpatch_list& list)
+    {
+        size_t total = 0;
+        for (size_t b = 0; b < list.size(); ++b)
+            if (list[b].closure == CLOSURE_OPEN)
+                total += 2 * (size_t(list[b].rows) + size_t(list[b].cols));
+        return start.resize(list.size(), 0) && length.resize(list.size(), 0) && data.reserve(total);
+    }
+    bool set(size_t b, const lib_array<int32_t>& loop)
+    {
+        start[b] = data.size();
+        length[b] = loop.size();
+        for (const int32_t v : loop)
+            if (!data.push_back(v))
+                return false;
+        return true;
+    }
+    // A copy: the array may move while the loop is read.
+    bool get(size_t b, lib_array<int32_t>& loop) const { return loop.assign(data.data() + start[b], length[b]); }
+};
+
+bool list_boundary(const cover_inputs& in, const lib_array<int32_t>& loop, int32_t index, vertex_lists& lists)
+{
     bool ok = true;
-    for (uint64_t i = 0; i < shvec_size(loop) && ok; ++i)
+    for (size_t i = 0; i < loop.size() && ok; ++i)
         if (in.quad_class[loop[i]] == 4)
             ok = lists.add(loop[i], index);
-    shvec_free(loop);
     return ok;
 }
 
 // Marks b and the bigpatches listed at its boundary for the next pass.
-void mark_neighbours(const tri_mesh* mesh, const bigpatch& b, int32_t index, const vertex_lists& lists,
+void mark_neighbours(const lib_array<int32_t>& loop, int32_t index, const vertex_lists& lists,
                      lib_array<uint8_t>& marks)
 {
     marks[size_t(index)] = 1;
-    int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, b.grid, b.rows, b.cols);
-    for (uint64_t i = 0; i < shvec_size(loop); ++i)
-        for (int32_t e = lists.head[size_t(loop[i])]; e >= 0; e = lists.next[size_t(e)])
+    for (const int32_t v : loop)
+        for (int32_t e = lists.head[size_t(v)]; e >= 0; e = lists.next[size_t(e)])
             marks[size_t(lists.patch[size_t(e)])] = 1;
-    shvec_free(loop);
 }
 
 // Merges neighbours whose union is a rectangle; false on failure or cancel.
@@ -781,11 +822,14 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
         return true;
     lib_array<uint8_t> deleted;
     vertex_lists lists;
-    if (!deleted.resize(n, 0) || !lists.init(mesh->numv))
+    boundary_loops loops;
+    lib_array<int32_t> loop, merged_loop;
+    if (!deleted.resize(n, 0) || !lists.init(mesh->numv) || !loops.init(list))
         return false;
     for (size_t b = 0; b < n; ++b)
         if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
-            !list_boundary(mesh, in, list[b], int32_t(b), lists))
+            (!bigpatch_boundary_of_sound_grid_into(mesh, list[b].grid, list[b].rows, list[b].cols, loop) ||
+             !loops.set(b, loop) || !list_boundary(in, loop, int32_t(b), lists)))
             return false;
     const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
     int32_t ndeleted = 0;
@@ -806,12 +850,11 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
                 return false;
-            int32_t* loop = bigpatch_boundary_of_sound_grid(mesh, p.grid, p.rows, p.cols);
-            if (!loop)
+            if (!loops.get(b, loop))
                 return false;
             const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
                                           2 * (p.cols + p.rows)};
-            const int32_t nloop = int32_t(shvec_size(loop));
+            const int32_t nloop = int32_t(loop.size());
             bool merged = false;
             for (int side = 0; side < 4 && !merged; ++side)
             {
@@ -824,10 +867,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     {
                         const int32_t other = lists.patch[size_t(e)];
                         if (other != int32_t(b) && !deleted[size_t(other)] && !candidates.push_back(other))
-                        {
-                            shvec_free(loop);
                             return false;
-                        }
                     }
                 std::sort(candidates.begin(), candidates.end());
                 candidates.truncate(
@@ -855,38 +895,27 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     for (int32_t i = 0; ok && i < list[size_t(c)].rows * list[size_t(c)].cols; ++i)
                         ok = quads.push_back(list[size_t(c)].grid[i]);
                 if (!ok)
-                {
-                    shvec_free(loop);
                     return false;
-                }
                 std::sort(quads.begin(), quads.end());
                 if (quads.size() < 1 || std::adjacent_find(quads.begin(), quads.end()) != quads.end())
                 {
                     print_warning("merge_adjacent_sets_of_quad_arrays(): error in quad array\n");
-                    shvec_free(loop);
                     return false;
                 }
-                const int32_t r = try_merge(mesh, in, quads, p);
+                const int32_t r = try_merge(mesh, in, quads, p, merged_loop);
                 if (r < 0)
-                {
-                    shvec_free(loop);
                     return false;
-                }
                 if (r == 1)
                 {
                     merged = changed = true;
                     for (int32_t c : candidates)
                         deleted[size_t(c)] = 1;
                     ndeleted += int32_t(candidates.size());
-                    if (!list_boundary(mesh, in, p, int32_t(b), lists))
-                    {
-                        shvec_free(loop);
+                    if (!loops.set(b, merged_loop) || !list_boundary(in, merged_loop, int32_t(b), lists))
                         return false;
-                    }
-                    mark_neighbours(mesh, p, int32_t(b), lists, next_dirty);
+                    mark_neighbours(merged_loop, int32_t(b), lists, next_dirty);
                 }
             }
-            shvec_free(loop);
         }
         std::swap(dirty, next_dirty);
         std::fill(next_dirty.begin(), next_dirty.end(), uint8_t(0));

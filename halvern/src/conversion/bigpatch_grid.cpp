@@ -59,33 +59,13 @@ int32_t side_length(grid_side side, int32_t rows, int32_t cols)
     return views[side].along_row ? cols : rows;
 }
 
-namespace
-{
-// The edge of side s of quad q: read from the edges of the quad's own
-// triangles where they name it, else searched in the table.
-int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t s)
-{
-    const int32_t a = mesh->quads[q][s], b = mesh->quads[q][(s + 1) % 4];
-    if (mesh->face_edges && mesh->edges && mesh->quad_tris)
-        for (const int32_t f : mesh->quad_tris[q])
-            for (int k = 0; f >= 0 && f < mesh->numf && k < 3; ++k)
-            {
-                const int32_t e = mesh->face_edges[f][k];
-                if (e >= 0 && e < mesh->nume &&
-                    ((mesh->edges[e][0] == a && mesh->edges[e][1] == b) ||
-                     (mesh->edges[e][0] == b && mesh->edges[e][1] == a)))
-                    return e;
-            }
-    return tri_mesh_find_edge(mesh, a, b);
-}
-} // namespace
-
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
 {
     const int32_t known = scoped_quad_across(mesh, q, s);
     if (known != -2)
         return known;
-    const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, q, s), mesh_quad_total(mesh));
+    const int32_t* c = mesh->quads[q];
+    const int64_t pair = edge_index_quads(mesh, quad_side_edge(mesh, q, c[s], c[(s + 1) % 4]), mesh_quad_total(mesh));
     if (pair == -1)
         return -1;
     const auto low = int32_t(uint32_t(uint64_t(pair))), high = int32_t(uint32_t(uint64_t(pair) >> 32));

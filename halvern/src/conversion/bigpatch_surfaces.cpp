@@ -79,21 +79,36 @@ struct control_net
     double* p(int32_t i, int32_t j) { return &point[3 * (size_t(j) * size_t(nu) + size_t(i))]; }
 };
 
-bool boundary_edge(const tri_mesh* m, int32_t a, int32_t b)
+// Three coordinates: written out, as a call to memmove per point costs
+// more than the copy.
+inline void copy_point(const double* from, double* to)
 {
-    const int32_t e = tri_mesh_find_edge(m, a, b);
+    to[0] = from[0], to[1] = from[1], to[2] = from[2];
+}
+
+// Whether a -> b, a side of quad q, is on the mesh's boundary.
+bool boundary_edge(const tri_mesh* m, int32_t q, int32_t a, int32_t b)
+{
+    const int32_t e = quad_side_edge(m, q, a, b);
     return e >= 0 && m->edge_faces[e][1] < 0;
 }
 
 // One open side of the bigpatch in control-net terms: the side vertices at
 // (i0 + t di, j0 + t dj) for t = 0 .. len, the ring beyond them one step
 // (oi, oj) outwards; forward when the bigpatch's quads run the side in
-// increasing t.
+// increasing t.  Its t-th edge lies on the grid's quad g0 + t gstep, whose
+// triangles name the edge for the lookups.
 struct side_walk
 {
     int32_t i0, j0, di, dj, len, oi, oj;
     bool forward;
+    int32_t g0, gstep;
 };
+
+int32_t side_quad(const bigpatch& b, const side_walk& s, int32_t t)
+{
+    return b.grid[int64_t(s.g0) + int64_t(t) * s.gstep];
+}
 
 enum side_state
 {
@@ -102,11 +117,11 @@ enum side_state
     SIDE_BROKEN,
 };
 
-side_state classify(const tri_mesh* m, control_net& net, const side_walk& s)
+side_state classify(const tri_mesh* m, const bigpatch& b, control_net& net, const side_walk& s)
 {
     int32_t on = 0;
     for (int32_t t = 0; t < s.len; ++t)
-        on += boundary_edge(m, net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
+        on += boundary_edge(m, side_quad(b, s, t), net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
                             net.at(s.i0 + (t + 1) * s.di, s.j0 + (t + 1) * s.dj));
     return on == 0 ? SIDE_INSIDE : on == s.len ? SIDE_ON_BOUNDARY : SIDE_BROKEN;
 }
@@ -124,8 +139,9 @@ void reflect_side(const tri_mesh* m, control_net& net, const side_walk& s)
     }
 }
 
-// The ring vertices beyond an inner side, from the quads across its edges.
-bool ring_beyond(const tri_mesh* m, control_net& net, const side_walk& s)
+// The ring vertices beyond an inner side, from the quads across its edges;
+// ends: the quads across its first and last edge.
+bool ring_beyond(const tri_mesh* m, const bigpatch& bp, control_net& net, const side_walk& s, int32_t ends[2])
 {
     for (int32_t t = 0; t < s.len; ++t)
     {
@@ -134,9 +150,13 @@ bool ring_beyond(const tri_mesh* m, control_net& net, const side_walk& s)
         // The quad beyond runs the edge against the bigpatch's own quad.
         const int32_t x = s.forward ? b : a, y = s.forward ? a : b;
         int32_t pos = 0;
-        const int32_t* q = find_quad_of_directed_edge(m, x, y, &pos);
-        if (!q)
+        const int32_t across = quad_of_directed_edge_beside(m, side_quad(bp, s, t), x, y, &pos);
+        if (across < 0)
             return false;
+        if (t == 0)
+            ends[0] = across;
+        ends[1] = across;
+        const int32_t* q = m->quads[across];
         const int32_t beyond_y = q[(pos + 2) & 3], beyond_x = q[(pos + 3) & 3];
         net.at(i + s.oi, j + s.oj) = s.forward ? beyond_y : beyond_x;
         net.at(i + s.di + s.oi, j + s.dj + s.oj) = s.forward ? beyond_x : beyond_y;
@@ -145,16 +165,19 @@ bool ring_beyond(const tri_mesh* m, control_net& net, const side_walk& s)
 }
 
 // The vertex diagonally across vertex c from the quad that holds a and b
-// besides c; -1 when there is none.
-int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b)
+// besides c; -1 when there is none.  Quad near_a has the side c a, near_b
+// the side c b (or -1).
+int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b, int32_t near_a, int32_t near_b)
 {
     for (int32_t x : {a, b})
         for (int dir = 0; dir < 2; ++dir)
         {
             int32_t pos = 0;
-            const int32_t* q = find_quad_of_directed_edge(m, dir ? x : c, dir ? c : x, &pos);
-            if (!q)
+            const int32_t across =
+                quad_of_directed_edge_beside(m, x == a ? near_a : near_b, dir ? x : c, dir ? c : x, &pos);
+            if (across < 0)
                 continue;
+            const int32_t* q = m->quads[across];
             const int32_t other = x == a ? b : a;
             for (int k = 0; k < 4; ++k)
                 if (q[k] == c && (q[(k + 1) & 3] == other || q[(k + 3) & 3] == other))
@@ -232,26 +255,27 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     const int32_t u1 = net.ou + (open_u ? b.cols : b.cols - 1), v1 = net.ov + b.rows;
     const int32_t ulen = open_u ? b.cols : b.cols - 1;
     const side_walk sides[4] = {
-        {net.ou, net.ov, 1, 0, ulen, 0, -1, true},
-        {net.ou, v1, 1, 0, ulen, 0, 1, false},
-        {net.ou, net.ov, 0, 1, b.rows, -1, 0, false},
-        {u1, net.ov, 0, 1, b.rows, 1, 0, true},
+        {net.ou, net.ov, 1, 0, ulen, 0, -1, true, 0, 1},
+        {net.ou, v1, 1, 0, ulen, 0, 1, false, (b.rows - 1) * b.cols, 1},
+        {net.ou, net.ov, 0, 1, b.rows, -1, 0, false, 0, b.cols},
+        {u1, net.ov, 0, 1, b.rows, 1, 0, true, b.cols - 1, b.cols},
     };
     const bool open_side[4] = {open_v, open_v, open_u, open_u};
     side_state state[4] = {SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE};
     static const int scan_lines[4] = {110059, 110073, 110087, 110098};
     for (int s = 0; s < 4; ++s)
-        if (open_side[s] && (state[s] = classify(mesh, net, sides[s])) == SIDE_BROKEN)
+        if (open_side[s] && (state[s] = classify(mesh, b, net, sides[s])) == SIDE_BROKEN)
             return fail(scan_lines[s], false);
     if ((state[0] == SIDE_ON_BOUNDARY || state[1] == SIDE_ON_BOUNDARY) &&
         (state[2] == SIDE_ON_BOUNDARY || state[3] == SIDE_ON_BOUNDARY))
         return fail(110109, false);
     static const int ring_lines[4] = {110139, 110274, 110340, 110208};
+    int32_t ring_ends[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
     for (int s = 0; s < 4; ++s)
     {
         if (!open_side[s] || state[s] != SIDE_INSIDE)
             continue;
-        const bool ok = ring_beyond(mesh, net, sides[s]);
+        const bool ok = ring_beyond(mesh, b, net, sides[s], ring_ends[s]);
         if (!ok)
             return fail(ring_lines[s], true);
     }
@@ -259,7 +283,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     for (int32_t j = 0; j < net.nv; ++j)
         for (int32_t i = 0; i < net.nu; ++i)
             if (net.at(i, j) >= 0)
-                std::copy(mesh->verts[net.at(i, j)], mesh->verts[net.at(i, j)] + 3, net.p(i, j));
+                copy_point(mesh->verts[net.at(i, j)], net.p(i, j));
             else
                 std::fill_n(net.p(i, j), 3, 0.0);
     for (int s = 0; s < 4; ++s)
@@ -268,11 +292,12 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     if (open_u && open_v)
     {
         // Ring corners: (i, j) with the steps (di, dj) into the net; the row
-        // side and the column side meeting there.
-        const int32_t corners[4][6] = {{0, 0, 1, 1, 0, 2},
-                                       {net.nu - 1, 0, -1, 1, 0, 3},
-                                       {net.nu - 1, net.nv - 1, -1, -1, 1, 3},
-                                       {0, net.nv - 1, 1, -1, 1, 2}};
+        // side and the column side meeting there, and which end of each
+        // (0 first, 1 last) the corner is at.
+        const int32_t corners[4][8] = {{0, 0, 1, 1, 0, 2, 0, 0},
+                                       {net.nu - 1, 0, -1, 1, 0, 3, 1, 0},
+                                       {net.nu - 1, net.nv - 1, -1, -1, 1, 3, 1, 1},
+                                       {0, net.nv - 1, 1, -1, 1, 2, 0, 1}};
         static const int corner_lines[4] = {110409, 110458, 110507, 110556};
         for (int k = 0; k < 4; ++k)
         {
@@ -281,12 +306,13 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
             double* out = net.p(i, j);
             if (row == SIDE_INSIDE && col == SIDE_INSIDE)
             {
-                const int32_t d =
-                    diagonal_vertex(mesh, net.at(i + di, j + dj), net.at(i + di, j), net.at(i, j + dj));
+                const int32_t d = diagonal_vertex(mesh, net.at(i + di, j + dj), net.at(i + di, j), net.at(i, j + dj),
+                                                  ring_ends[corners[k][4]][corners[k][6]],
+                                                  ring_ends[corners[k][5]][corners[k][7]]);
                 if (d < 0)
                     return fail(corner_lines[k], true);
                 net.at(i, j) = d;
-                std::copy(mesh->verts[d], mesh->verts[d] + 3, out);
+                copy_point(mesh->verts[d], out);
                 continue;
             }
             // Continue the ring of the inner side across the boundary.
@@ -311,7 +337,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
         for (int32_t i = 0; i <= K1; ++i)
         {
             double* c = s->ctrl[size_t(i) + size_t(K1 + 1) * size_t(j)];
-            std::copy(net.p(i % net.nu, j % net.nv), net.p(i % net.nu, j % net.nv) + 3, c);
+            copy_point(net.p(i % net.nu, j % net.nv), c);
             c[3] = 1;
         }
     return s;

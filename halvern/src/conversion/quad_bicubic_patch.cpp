@@ -40,8 +40,9 @@ int32_t corner_index(const int32_t q[4], int32_t v)
 
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b)
 {
+    // The edge is mostly a side of q: read off its triangles.
     const int32_t nquad = int32_t(hvec_size(mesh->quads));
-    const int64_t pair = edge_quads(mesh, (uint64_t(uint32_t(b)) << 32) | uint32_t(a), nquad);
+    const int64_t pair = quad_side_edge_quads(mesh, q, a, b, nquad);
     if (pair == -1)
         return -1;
     const int32_t low = int32_t(uint32_t(uint64_t(pair))), high = int32_t(uint32_t(uint64_t(pair) >> 32));

@@ -314,18 +314,16 @@ namespace
 class boundary_list
 {
 public:
-    boundary_list(int32_t nrows, int32_t ncols, int32_t kind) : nrows_(nrows), ncols_(ncols), open_(kind == REGION_OPEN)
+    boundary_list(int32_t nrows, int32_t ncols, int32_t kind, int32_t* list)
+        : nrows_(nrows), ncols_(ncols), open_(kind == REGION_OPEN), list_(list)
     {
-        const uint64_t n = open_ ? 2 * (uint64_t(nrows) + uint64_t(ncols)) : 2 * uint64_t(ncols);
-        list_ = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
-        if (list_)
-            std::fill_n(list_, n, -1);
+        std::fill_n(list_, boundary_length(nrows, ncols, kind), -1);
     }
-    ~boundary_list() { shvec_free(list_); }
-    boundary_list(const boundary_list&) = delete;
-    boundary_list& operator=(const boundary_list&) = delete;
 
-    bool ok() const { return list_ != nullptr; }
+    static uint64_t boundary_length(int32_t nrows, int32_t ncols, int32_t kind)
+    {
+        return kind == REGION_OPEN ? 2 * (uint64_t(nrows) + uint64_t(ncols)) : 2 * uint64_t(ncols);
+    }
     void set(int32_t i, int32_t j, int32_t v)
     {
         const int64_t at = open_ ? (i == 0 ? j
@@ -337,25 +335,26 @@ public:
         if (at >= 0)
             list_[at] = v;
     }
-    int32_t* release() { return std::exchange(list_, nullptr); }
 
 private:
     int32_t nrows_, ncols_;
     bool open_;
-    int32_t* list_ = nullptr;
+    int32_t* list_;
 };
 
-// The boundary of a grid.  With every_quad, each quad must share
-// a side with its row neighbour (its column neighbour in a one-column grid);
-// without it only the quads of the first and last rows and columns are read.
-int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols, int32_t kind,
-                       bool every_quad)
+bool grid_fits(const int32_t* grid, int32_t nrows, int32_t ncols, int32_t kind)
 {
-    if (!grid || nrows < 1 || ncols < 1 || (kind != REGION_OPEN && kind != REGION_RING))
-        return nullptr;
-    boundary_list rim(nrows, ncols, kind);
-    if (!rim.ok())
-        return nullptr;
+    return grid && nrows >= 1 && ncols >= 1 && (kind == REGION_OPEN || kind == REGION_RING);
+}
+
+// The boundary of a fitting grid into list (boundary_length entries).  With
+// every_quad, each quad must share a side with its row neighbour (its
+// column neighbour in a one-column grid); without it only the quads of the
+// first and last rows and columns are read.  False for an unfit grid.
+bool grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols, int32_t kind,
+                   bool every_quad, int32_t* list)
+{
+    boundary_list rim(nrows, ncols, kind, list);
     const auto quad = [&](int32_t i, int32_t j) { return grid[int64_t(i) * ncols + j]; };
     for (int32_t i = 0; i < nrows; ++i)
     {
@@ -368,7 +367,7 @@ int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows,
             {
                 const int32_t s = i + 1 < nrows ? shared(mesh, q, quad(i + 1, 0)) : shared(mesh, q, quad(i - 1, 0));
                 if (s < 0)
-                    return nullptr;
+                    return false;
                 k = i + 1 < nrows ? s + 2 : s;
             }
             rim.set(i, 0, corner(mesh, q, k));
@@ -387,7 +386,7 @@ int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows,
             const int32_t q = quad(i, j);
             const int32_t s = j + 1 < ncols ? shared(mesh, q, quad(i, j + 1)) : shared(mesh, q, quad(i, j - 1));
             if (s < 0)
-                return nullptr;
+                return false;
             const int32_t k = j + 1 < ncols ? s + 3 : s + 1;
             rim.set(i, j, corner(mesh, q, k));
             if (i + 1 == nrows)
@@ -398,34 +397,65 @@ int32_t* grid_boundary(const tri_mesh* mesh, const int32_t* grid, int32_t nrows,
         if (i + 1 == nrows)
             rim.set(nrows, ncols, corner(mesh, quad(i, ncols - 1), k_last + 2));
     }
-    return rim.release();
+    return true;
+}
+
+// grid_boundary as a new shvec; null for an unfit grid or no memory.
+int32_t* grid_boundary_list(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols, int32_t kind,
+                            bool every_quad)
+{
+    if (!grid_fits(grid, nrows, ncols, kind))
+        return nullptr;
+    auto list = static_cast<int32_t*>(shvec_new(boundary_list::boundary_length(nrows, ncols, kind), sizeof(int32_t)));
+    if (list && !grid_boundary(mesh, grid, nrows, ncols, kind, every_quad, list))
+    {
+        shvec_free(list);
+        return nullptr;
+    }
+    return list;
 }
 } // namespace
 
 int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
                                     int32_t kind)
 {
-    return grid_boundary(mesh, grid, nrows, ncols, kind, true);
+    return grid_boundary_list(mesh, grid, nrows, ncols, kind, true);
 }
 
 int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols)
 {
-    return grid_boundary(mesh, grid, nrows, ncols, REGION_OPEN, false);
+    return grid_boundary_list(mesh, grid, nrows, ncols, REGION_OPEN, false);
+}
+
+bool bigpatch_boundary_of_sound_grid_into(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
+                                          lib_array<int32_t>& loop)
+{
+    if (!grid_fits(grid, nrows, ncols, REGION_OPEN) ||
+        !loop.resize_for_overwrite(size_t(boundary_list::boundary_length(nrows, ncols, REGION_OPEN))))
+        return false;
+    return grid_boundary(mesh, grid, nrows, ncols, REGION_OPEN, false, loop.data());
 }
 
 const int32_t* find_quad_of_directed_edge(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* position)
 {
-    const int64_t pair = edge_quads(mesh, edge_key(a, b), nquads(mesh));
+    const int32_t q = quad_of_directed_edge_beside(mesh, -1, a, b, position);
+    return q < 0 ? nullptr : mesh->quads[q];
+}
+
+int32_t quad_of_directed_edge_beside(const tri_mesh* mesh, int32_t beside, int32_t a, int32_t b,
+                                     int32_t* position)
+{
+    const int64_t pair = quad_side_edge_quads(mesh, beside, a, b, nquads(mesh));
     if (pair < 0)
-        return nullptr;
+        return -1;
     for (int32_t q : {int32_t(pair), int32_t(uint64_t(pair) >> 32)})
         for (int k = 0; k < 4; ++k)
             if (corner(mesh, q, k) == a && corner(mesh, q, k + 1) == b)
             {
                 *position = k;
-                return mesh->quads[q];
+                return q;
             }
-    return nullptr;
+    return -1;
 }
 
 int32_t vertex_limit_point(double out[3], const tri_mesh* mesh, int32_t v, int32_t n, const int32_t* quads)

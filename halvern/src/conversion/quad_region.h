@@ -4,6 +4,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "runtime/lib_array.h"
 
 #include <cstdint>
 
@@ -48,11 +49,19 @@ int32_t* bigpatch_boundary_vertices(const tri_mesh* mesh, const int32_t* grid, i
 // The open boundary loop of a grid whose row neighbours all share a side (as
 // quad_set_grid makes them): only the quads along its sides are read.
 int32_t* bigpatch_boundary_of_sound_grid(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols);
+// The same loop into loop (resized to it); false for an unfit grid or no memory.
+bool bigpatch_boundary_of_sound_grid_into(const tri_mesh* mesh, const int32_t* grid, int32_t nrows, int32_t ncols,
+                                          lib_array<int32_t>& loop);
 
 // The corners of the quad that has the directed side a -> b, with *position
 // the corner of a; null when the edge does not have a quad on both sides or
 // neither runs that way.
 const int32_t* find_quad_of_directed_edge(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* position);
+// The index of that quad (or -1), for an edge that is a side of quad beside
+// (any quad index or -1): its edge is read off that quad's triangles where
+// they name it.
+int32_t quad_of_directed_edge_beside(const tri_mesh* mesh, int32_t beside, int32_t a, int32_t b,
+                                     int32_t* position);
 
 // Writes the Catmull-Clark limit position of v from the n quads around it
 // (an shvec, as quads_at_vertex gives them); valence 3 uses its own weights.

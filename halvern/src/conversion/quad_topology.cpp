@@ -182,6 +182,38 @@ int64_t edge_index_quads(const tri_mesh* mesh, int32_t e, int32_t nquad)
     return int64_t((uint64_t(uint32_t(high)) << 32) | uint32_t(low));
 }
 
+int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b)
+{
+    // A sorted table without a hash: a key met through a triangle is the
+    // search's answer when the entry before it holds another key.
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    if (mesh && !mesh->edge_hash && mesh->face_edges && mesh->edges && mesh->quad_tris && q >= 0 &&
+        q < mesh_quad_count(mesh))
+        for (int k = 0; k < 2; ++k)
+        {
+            const int32_t t = mesh->quad_tris[q][k];
+            if (uint32_t(t) >= uint32_t(mesh->numf))
+                continue;
+            const int32_t* c = mesh->faces[t];
+            for (int s = 0; s < 3; ++s)
+            {
+                const int32_t u = c[s], w = c[s == 2 ? 0 : s + 1];
+                if (!((u == a && w == b) || (u == b && w == a)))
+                    continue;
+                const int32_t e = mesh->face_edges[t][s];
+                if (e >= 0 && e < mesh->nume && mesh->edges[e][0] == lo && mesh->edges[e][1] == hi &&
+                    (e == 0 || mesh->edges[e - 1][0] != lo || mesh->edges[e - 1][1] != hi))
+                    return e;
+            }
+        }
+    return tri_mesh_find_edge(mesh, a, b);
+}
+
+int64_t quad_side_edge_quads(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b, int32_t nquad)
+{
+    return edge_index_quads(mesh, quad_side_edge(mesh, q, a, b), nquad);
+}
+
 int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side)
 {
     if (!mesh)

@@ -36,6 +36,14 @@ int64_t edge_quads(const tri_mesh* mesh, uint64_t edge_key, int32_t nquad);
 // The same for edge e of the mesh's edge table.
 int64_t edge_index_quads(const tri_mesh* mesh, int32_t e, int32_t nquad);
 
+// tri_mesh_find_edge(mesh, a, b) for a side {a, b} of quad q: read off the
+// edge indices of q's triangles where one of them names that edge (the first
+// of its key in the sorted table, as the search finds it), searched for
+// otherwise.  q may be any quad index or -1.
+int32_t quad_side_edge(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b);
+// edge_index_quads of that edge, in one call.
+int64_t quad_side_edge_quads(const tri_mesh* mesh, int32_t q, int32_t a, int32_t b, int32_t nquad);
+
 // The quad with the directed side a -> b, with in *side the position k of a
 // (corner k + 1 mod 4 is b); -1 when neither quad on the edge has it.
 int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side);

@@ -379,45 +379,44 @@ bool convert_left_over(tri_mesh* m, const lib_array<uint8_t>& grown, const int32
 }
 
 // Each bigpatch's quads as triangles: two per quad and none twice.  A
-// triangle met twice is found by a mark per face, cleared again behind each
-// bigpatch; a bigpatch naming a triangle outside the faces is sorted.
+// triangle met twice is found by a stamp per face, the bigpatch's number;
+// a bigpatch naming a triangle outside the faces is sorted.
 bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 {
     lib_array<int32_t> tris;
-    lib_array<uint8_t> seen;
-    if (!seen.resize(size_t(std::max(m->numf, 0)), 0))
+    lib_array<uint32_t> stamp;
+    if (!stamp.resize(size_t(std::max(m->numf, 0)), 0))
         return false;
     for (size_t b = 0; b < list.size(); ++b)
     {
-        tris.clear();
-        bool inside = true;
-        for (int32_t i = 0; i < list[b].rows * list[b].cols; ++i)
+        const int32_t n = list[b].rows * list[b].cols;
+        const uint32_t mark = uint32_t(b) + 1;
+        bool inside = true, repeated = false, missing = n < 1;
+        for (int32_t i = 0; i < n; ++i)
             for (int k = 0; k < 2; ++k)
             {
                 const int32_t t = m->quad_tris[list[b].grid[i]][k];
-                inside = inside && t < m->numf;
-                if (!tris.push_back(t))
-                    return false;
-            }
-        bool repeated = false;
-        if (inside)
-        {
-            for (const int32_t t : tris)
-                if (t >= 0)
+                if (t < 0)
+                    missing = true;
+                else if (t >= m->numf)
+                    inside = false;
+                else
                 {
-                    repeated = repeated || seen[size_t(t)];
-                    seen[size_t(t)] = 1;
+                    repeated = repeated || stamp[size_t(t)] == mark;
+                    stamp[size_t(t)] = mark;
                 }
-            for (const int32_t t : tris)
-                if (t >= 0)
-                    seen[size_t(t)] = 0;
-        }
-        else
+            }
+        if (!inside)
         {
+            tris.clear();
+            for (int32_t i = 0; i < n; ++i)
+                for (int k = 0; k < 2; ++k)
+                    if (!tris.push_back(m->quad_tris[list[b].grid[i]][k]))
+                        return false;
             std::sort(tris.begin(), tris.end());
             repeated = std::adjacent_find(tris.begin(), tris.end()) != tris.end();
         }
-        if (tris.size() < 2 || repeated || std::any_of(tris.begin(), tris.end(), [](int32_t t) { return t < 0; }))
+        if (missing || repeated)
         {
             print_warning("convert_quadmesh_to_curved_surface(): error in quad array 2\n");
             return false;

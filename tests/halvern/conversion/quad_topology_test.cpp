@@ -2,12 +2,14 @@
 #include "conversion/face_vertex_subset.h"
 #include "conversion/hole_boundary.h"
 #include "conversion/quad_topology.h"
+#include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "support/quad_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <set>
@@ -83,6 +85,53 @@ TEST(QuadTopology, QuadWithDirectedSide)
         // The boundary side exists in one direction only.
         EXPECT_EQ(quad_with_side(f.mesh.get(), f.vertex(1, 0), f.vertex(0, 0), &side), -1);
     }
+}
+
+// The edge of a quad's side read off its triangles is the edge the search
+// finds, whatever quad is named and however stale the triangles' edge
+// indices are: wrong, outside the table, or the second copy of a repeated key.
+TEST(QuadTopology, SideEdgeReadOffTheQuadIsTheSearchedEdge)
+{
+    quad_fixture f = make_quad_fixture(3, 2, 1);
+    tri_mesh* m = f.mesh.get();
+    const auto all_sides_agree = [&](const char* what)
+    {
+        for (int32_t q = 0; q < f.nquad(); ++q)
+            for (int s = 0; s < 4; ++s)
+            {
+                const int32_t a = m->quads[q][s], b = m->quads[q][(s + 1) % 4];
+                for (const int32_t near : {q, (q + 1) % f.nquad(), -1, f.nquad()})
+                {
+                    EXPECT_EQ(quad_side_edge(m, near, a, b), tri_mesh_find_edge(m, a, b))
+                        << what << " quad " << q << " side " << s << " near " << near;
+                    EXPECT_EQ(quad_side_edge(m, near, b, a), tri_mesh_find_edge(m, a, b)) << what;
+                }
+            }
+    };
+    all_sides_agree("current");
+
+    // The second copy of an inner side's key, which the triangles then name.
+    const int32_t a = f.vertex(1, 0), b = f.vertex(1, 1);
+    const int32_t e = tri_mesh_find_edge(m, a, b);
+    ASSERT_GE(e, 0);
+    m->edges = static_cast<int32_t(*)[2]>(lib_realloc(m->edges, sizeof(int32_t[2]) * size_t(m->nume + 1)));
+    ASSERT_TRUE(m->edges);
+    std::memmove(m->edges + e + 1, m->edges + e, sizeof(int32_t[2]) * size_t(m->nume - e));
+    ++m->nume;
+    for (int32_t t = 0; t < m->numf; ++t)
+        for (int k = 0; k < 3; ++k)
+            if (m->face_edges[t][k] >= e && m->face_edges[t][k] < m->nume - 1)
+                ++m->face_edges[t][k];
+    ASSERT_EQ(tri_mesh_find_edge(m, a, b), e);
+    all_sides_agree("repeated key");
+    for (int32_t t = 0; t < m->numf; ++t)
+        for (int k = 0; k < 3; ++k)
+            m->face_edges[t][k] = (m->face_edges[t][k] + 1) % m->nume;
+    all_sides_agree("shifted");
+    for (int32_t t = 0; t < m->numf; ++t)
+        for (int k = 0; k < 3; ++k)
+            m->face_edges[t][k] = t % 2 ? m->nume : -1;
+    all_sides_agree("outside");
 }
 
 TEST(QuadTopology, QuadsAroundVertexInRotationalOrder)
