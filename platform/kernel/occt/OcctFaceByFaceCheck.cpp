@@ -4,6 +4,7 @@
 #include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
+#include "platform/kernel/occt/OcctSharedEdges.h"
 
 #include <BRep_Tool.hxx>
 #include <BRepCheck.hxx>
@@ -107,13 +108,20 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool cost
     TopTools_IndexedMapOfShape faces;
     TopExp::MapShapes(shape, TopAbs_FACE, faces);
     const int count = faces.Extent();
+    std::vector<TopoDS_Face> each;
+    each.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i)
+        each.push_back(TopoDS::Face(faces(i)));
+    // The faces share most of their edges: each edge's own steps are taken in the first face holding it in the
+    // shape's order, which is also the first refused where only those steps find fault.
+    const std::vector<OcctEdgeSet> earlier = EdgesOfEarlierFaces(each);
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     if (costliestFirst)
     {
         std::vector<int> spans(order.size());
         for (int i = 0; i < count; ++i)
-            spans[static_cast<std::size_t>(i)] = TrimSpans(TopoDS::Face(faces(i + 1)));
+            spans[static_cast<std::size_t>(i)] = TrimSpans(each[static_cast<std::size_t>(i)]);
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return spans[static_cast<std::size_t>(a)] > spans[static_cast<std::size_t>(b)];
         });
@@ -127,7 +135,8 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool cost
         const int i = order[static_cast<std::size_t>(k)];
         if (i > refused)
             return true;
-        if (!IsValidFaceAlone(TopoDS::Face(faces(i + 1)), threads))
+        const auto face = static_cast<std::size_t>(i);
+        if (!IsValidFaceAlone(each[face], threads, &earlier[face]))
             for (int first = refused; i < first && !refused.compare_exchange_weak(first, i);)
                 ;
         return true;

@@ -3,8 +3,9 @@
 // OCCT's checker on a whole shape with its faces spread over the calling thread's kernel parallelism
 // (IwParallel.h). The checker's costly part is each face with its wires, edges and vertices, which needs no
 // other face; so every face is checked alone, on its own analyzer, and the shells and solids as the checker
-// checks them (occt/OcctShapeCheck). A face's verdict depends on that face only, so the answer is the same
-// on any number of threads.
+// checks them (occt/OcctShapeCheck). A face's verdict depends on that face only, an edge the faces share
+// taking its own steps in the first face holding it in the shape's order (occt/OcctSharedEdges), so the
+// answer is the same on any number of threads.
 
 #include <TopoDS_Shape.hxx>
 

@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
+#include "platform/kernel/occt/OcctSharedEdges.h"
 
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
@@ -226,11 +227,14 @@ std::vector<TopoDS_Face> DistinctFaces(const TopoDS_Compound& faces)
 bool FacesToCheckPass(const TopoDS_Compound& faces)
 {
     const std::vector<TopoDS_Face> each = DistinctFaces(faces);
+    // The faces, and the parts of one face, share most of their edges: each edge's own steps are taken in the
+    // first face holding it.
+    const std::vector<OcctEdgeSet> earlier = EdgesOfEarlierFaces(each);
     std::atomic<bool> refused{false};
     OSD_Parallel::For(
         0, static_cast<int>(each.size()),
         [&](int i) {
-            if (!refused && !IsValidFaceAlone(each[i], 1))
+            if (!refused && !IsValidFaceAlone(each[i], 1, &earlier[static_cast<std::size_t>(i)]))
                 refused = true;
         },
         each.size() < 2);

@@ -1,5 +1,6 @@
 // A shape checked face by face, its faces spread over several threads, gets OCCT's checker's verdict on the
-// shape whole and its words, whatever fails: a face, a shell, or an edge outside every face.
+// shape whole and its words, whatever fails: a face, a shell, an edge outside every face, or an edge's own
+// check, which only the first face holding the edge takes.
 
 #include "RebuiltSolid.h"
 #include "RefusedShapes.h"
@@ -99,6 +100,8 @@ TEST(FaceByFaceCheck, GetsTheCheckersVerdictOnOneAndOnFourThreads)
          "BRepCheck_BadOrientationOfSubshape"},
         {"a hole outside the plate", Plate({{{3, 3}, 1}, {{20, 20}, 2}}), false,
          "BRepCheck_InvalidImbricationOfWires"},
+        {"an edge's polygon off the edge", MeshedBoxWithAPolygonOffItsEdge(), false,
+         "BRepCheck_InvalidPolygonOnTriangulation"},
         // The costliest faces begun first still give the words of the first face refused in the shape's order.
         {"two faces refused", twoRefused, false, "BRepCheck_BadOrientationOfSubshape"},
     };

@@ -66,8 +66,9 @@ TEST(ShapeCheck, ABodyWithManyHolesGetsTheCheckersVerdict)
 }
 
 // A body without such faces goes face by face too, each face on an analyzer of its own: a face refused on
-// its own, a shell left open and an edge outside every face (which only the checker on the whole shape
-// sees) are refused as the checker refuses them.
+// its own, a shell left open, an edge outside every face (which only the checker on the whole shape sees)
+// and an edge's polygon off the edge (which only the first face holding the edge checks) are refused as the
+// checker refuses them.
 TEST(ShapeCheck, ABodyCheckedFaceByFaceGetsTheCheckersVerdict)
 {
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
@@ -90,6 +91,7 @@ TEST(ShapeCheck, ABodyCheckedFaceByFaceGetsTheCheckersVerdict)
         {"a face missing", RebuiltSolid(box, [](const TopoDS_Shape& face, int i) { return i == 3 ? TopoDS_Shape() : face; }),
          false},
         {"an edge beside the box ending off its curve", withLooseEdge, false},
+        {"an edge's polygon off the edge", MeshedBoxWithAPolygonOffItsEdge(), false},
     };
     for (const Case& each : cases)
     {

@@ -2,6 +2,7 @@
 // first face holding it: the later faces skip them, a face never skips its own seam or an edge held only at
 // another place, and the faces' verdicts together stay the checker's, also where only those steps find fault.
 
+#include "RefusedShapes.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
 
@@ -10,8 +11,6 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
-#include <Poly_PolygonOnTriangulation.hxx>
-#include <Poly_Triangulation.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -89,20 +88,7 @@ TEST(SharedEdges, LeaveTheFacesVerdictsTheCheckers)
 
     // A polygon of an edge of the first face sent to a node off the edge: only the edge's own steps see it,
     // and they are the first face's to take.
-    const TopoDS_Edge edge = TopoDS::Edge(TopExp_Explorer(FacesOf(box)[0], TopAbs_EDGE).Current());
-    Handle(Poly_PolygonOnTriangulation) polygon;
-    Handle(Poly_Triangulation) triangulation;
-    TopLoc_Location place;
-    BRep_Tool::PolygonOnTriangulation(edge, polygon, triangulation, place);
-    ASSERT_FALSE(polygon.IsNull());
-    const gp_Pnt first = triangulation->Node(polygon->Node(1)),
-                 last = triangulation->Node(polygon->Node(polygon->NbNodes()));
-    for (int n = 1; n <= triangulation->NbNodes(); ++n)
-        if (triangulation->Node(n).Distance(first) > 1 && triangulation->Node(n).Distance(last) > 1)
-        {
-            polygon->SetNode(1, n);
-            break;
-        }
+    ASSERT_TRUE(SendPolygonOffItsEdge(TopoDS::Edge(TopExp_Explorer(FacesOf(box)[0], TopAbs_EDGE).Current())));
     ASSERT_FALSE(BRepCheck_Analyzer(box).IsValid());
     EXPECT_FALSE(AllPass(FacesOf(box)));
 }
