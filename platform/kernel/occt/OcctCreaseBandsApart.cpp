@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctCreaseBandsApart.h"
 
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -299,9 +300,12 @@ private:
     // faces is recorded yet, each face is divided on a context of its own, made of the records of the earlier
     // faces it shares something with, after them, on the kernel's threads. The records are then made in the
     // context face after face in the compound's order, as one division after another would make them. False,
-    // and nothing done, when a child of the compound is not a face or something of them is recorded.
+    // and nothing done, on one thread (the records would be made twice for nothing), or when a child of the
+    // compound is not a face or something of them is recorded.
     bool DivideInOrderOfNeed(const TopoDS_Shape& compound, Standard_Integer& status) const
     {
+        if (IwThreadParallelism() < 2)
+            return false;
         std::vector<TopoDS_Face> faces;
         for (TopoDS_Iterator it(compound, Standard_False); it.More(); it.Next())
         {
