@@ -1,11 +1,14 @@
 #include "platform/kernel/occt/OcctCreaseBandsApart.h"
 
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_Curve.hxx>
 #include <Geom_BezierSurface.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_OffsetSurface.hxx>
@@ -17,6 +20,7 @@
 #include <Precision.hxx>
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
+#include <Standard_ProgramError.hxx>
 #include <ShapeAnalysis.hxx>
 #include <ShapeExtend.hxx>
 #include <ShapeUpgrade_FaceDivide.hxx>
@@ -36,6 +40,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
 
 namespace
 {
@@ -91,6 +100,144 @@ private:
     GeomAbs_Shape m_Criterion;
 };
 
+// A context that also keeps, in order, each replacement and removal made in it while it is given a list.
+class RecordingReShape : public ShapeBuild_ReShape
+{
+public:
+    struct Record
+    {
+        TopoDS_Shape shape;
+        TopoDS_Shape replacement;
+        bool removed;
+    };
+    std::vector<Record>* records = nullptr;
+
+protected:
+    void replace(const TopoDS_Shape& shape, const TopoDS_Shape& replacement, const TReplacementKind kind) override
+    {
+        // Merges cannot be made again through the public calls; OCCT's division makes none.
+        if (kind != TReplacementKind_Modify && kind != TReplacementKind_Remove)
+            throw Standard_ProgramError("crease division: a merge in a recorded context");
+        if (records)
+            records->push_back({shape, replacement, kind == TReplacementKind_Remove});
+        ShapeBuild_ReShape::replace(shape, replacement, kind);
+    }
+};
+
+// Makes `records` in `context`, in their order, as they were made in the context they come from.
+void MakeRecords(const std::vector<RecordingReShape::Record>& records, ShapeBuild_ReShape& context)
+{
+    for (const RecordingReShape::Record& record : records)
+        if (record.removed)
+            context.Remove(record.shape);
+        else
+            context.Replace(record.shape, record.replacement);
+}
+
+// For each face, the earlier faces that share a vertex, an edge, a surface or a curve with it (the surfaces
+// under trimmed and offset ones included), in their order; none when something of the faces is recorded in
+// `context`.
+std::optional<std::vector<std::vector<int>>> EarlierNeighbours(const std::vector<TopoDS_Face>& faces,
+                                                                const ShapeBuild_ReShape& context)
+{
+    std::vector<std::vector<int>> earlier(faces.size());
+    std::unordered_map<const void*, std::vector<int>> owners;
+    const auto own = [&](const void* element, int face) {
+        std::vector<int>& list = owners[element];
+        if (!list.empty() && list.back() == face)
+            return;
+        for (const int other : list)
+            earlier[static_cast<std::size_t>(face)].push_back(other);
+        list.push_back(face);
+    };
+    for (int i = 0; i < static_cast<int>(faces.size()); ++i)
+    {
+        const TopoDS_Face& face = faces[static_cast<std::size_t>(i)];
+        for (Handle(Geom_Surface) surface = BRep_Tool::Surface(face); !surface.IsNull();)
+        {
+            own(surface.get(), i);
+            if (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
+                surface = trimmed->BasisSurface();
+            else if (const auto offset = Handle(Geom_OffsetSurface)::DownCast(surface))
+                surface = offset->BasisSurface();
+            else
+                surface.Nullify();
+        }
+        if (context.IsRecorded(face))
+            return std::nullopt;
+        for (TopAbs_ShapeEnum type : {TopAbs_WIRE, TopAbs_EDGE, TopAbs_VERTEX})
+            for (TopExp_Explorer e(face, type); e.More(); e.Next())
+            {
+                if (context.IsRecorded(e.Current()))
+                    return std::nullopt;
+                own(e.Current().TShape().get(), i);
+            }
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        {
+            const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+            double first = 0, last = 0;
+            if (const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last); !curve.IsNull())
+                own(curve.get(), i);
+            if (const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last); !curve.IsNull())
+                own(curve.get(), i);
+        }
+        std::vector<int>& list = earlier[static_cast<std::size_t>(i)];
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+    }
+    return earlier;
+}
+
+// Runs run(i) for i = 0, 1, ... up to the count of `earlier` on the kernel's threads, each after run(k) for
+// every k in earlier[i] has returned; an exception stops what has not started and is raised again.
+void RunInOrderOfNeed(const std::vector<std::vector<int>>& earlier, const std::function<void(int)>& run)
+{
+    const int count = static_cast<int>(earlier.size());
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> started(earlier.size(), 0), done(earlier.size(), 0);
+    int running = 0;
+    bool stopped = false;
+    // The first face not started whose earlier neighbours are all done. The first face not done is always
+    // one while nothing runs, so a helper waits only while another runs a face.
+    const auto ready = [&] {
+        for (int i = 0; i < count; ++i)
+            if (!started[static_cast<std::size_t>(i)] &&
+                std::all_of(earlier[static_cast<std::size_t>(i)].begin(), earlier[static_cast<std::size_t>(i)].end(),
+                            [&](int k) { return done[static_cast<std::size_t>(k)] != 0; }))
+                return i;
+        return -1;
+    };
+    IwParallelFor(count, [&](int) {
+        std::unique_lock lock(mutex);
+        for (;;)
+        {
+            int next = -1;
+            changed.wait(lock, [&] { return stopped || (next = ready()) >= 0 || running == 0; });
+            if (stopped || next < 0)
+                return true;
+            started[static_cast<std::size_t>(next)] = 1;
+            ++running;
+            lock.unlock();
+            try
+            {
+                run(next);
+            }
+            catch (...)
+            {
+                lock.lock();
+                stopped = true;
+                changed.notify_all();
+                throw;
+            }
+            lock.lock();
+            --running;
+            done[static_cast<std::size_t>(next)] = 1;
+            changed.notify_all();
+        }
+    });
+}
+
 // OCCT's division at creases below a criterion, of surfaces, edges and parameter-plane curves alike; its
 // surface tool as the division sets it up.
 class CreaseDivision : public ShapeUpgrade_ShapeDivideContinuity
@@ -119,17 +266,18 @@ public:
         // OCCT then moves each face to the compound's origin and back.
         if (myContext->ModeConsiderLocation())
             return ShapeUpgrade_ShapeDivideContinuity::Perform(Standard_False);
-        Standard_Integer status = ShapeExtend::EncodeStatus(ShapeExtend_OK);
         const TopoDS_Shape compound = myShape;
-        for (TopoDS_Iterator it(compound, Standard_False); it.More(); it.Next())
-        {
-            myShape = myContext->Apply(it.Value());
-            if (myShape.ShapeType() == TopAbs_FACE)
-                DivideFace(TopoDS::Face(myShape.Oriented(TopAbs_FORWARD)));
-            else
-                Perform(Standard_False);
-            status |= myStatus;
-        }
+        Standard_Integer status = ShapeExtend::EncodeStatus(ShapeExtend_OK);
+        if (!DivideInOrderOfNeed(compound, status))
+            for (TopoDS_Iterator it(compound, Standard_False); it.More(); it.Next())
+            {
+                myShape = myContext->Apply(it.Value());
+                if (myShape.ShapeType() == TopAbs_FACE)
+                    myStatus = DivideFace(TopoDS::Face(myShape.Oriented(TopAbs_FORWARD)), myContext);
+                else
+                    Perform(Standard_False);
+                status |= myStatus;
+            }
         myShape = compound;
         myResult.Nullify();
         myStatus = status;
@@ -147,11 +295,51 @@ public:
     }
 
 private:
-    // OCCT's division of one face the context has been applied to, as its own Perform does it for a face, less
-    // the face it builds at the end.
-    void DivideFace(const TopoDS_Face& face)
+    // A face's division reads and records in the context only what belongs to the face (and the pieces made
+    // of it), and changes nothing in place but the face's own elements and geometry; so, when nothing of the
+    // faces is recorded yet, each face is divided on a context of its own, made of the records of the earlier
+    // faces it shares something with, after them, on the kernel's threads. The records are then made in the
+    // context face after face in the compound's order, as one division after another would make them. False,
+    // and nothing done, on one thread (the records would be made twice for nothing), or when a child of the
+    // compound is not a face or something of them is recorded.
+    bool DivideInOrderOfNeed(const TopoDS_Shape& compound, Standard_Integer& status) const
     {
-        myStatus = ShapeExtend::EncodeStatus(ShapeExtend_OK);
+        if (IwThreadParallelism() < 2)
+            return false;
+        std::vector<TopoDS_Face> faces;
+        for (TopoDS_Iterator it(compound, Standard_False); it.More(); it.Next())
+        {
+            if (it.Value().ShapeType() != TopAbs_FACE)
+                return false;
+            faces.push_back(TopoDS::Face(it.Value()));
+        }
+        const std::optional<std::vector<std::vector<int>>> earlier = EarlierNeighbours(faces, *myContext);
+        if (!earlier)
+            return false;
+        std::vector<std::vector<RecordingReShape::Record>> records(faces.size());
+        std::vector<Standard_Integer> statuses(faces.size(), ShapeExtend::EncodeStatus(ShapeExtend_OK));
+        RunInOrderOfNeed(*earlier, [&](int i) {
+            const std::size_t face = static_cast<std::size_t>(i);
+            const Handle(RecordingReShape) context = new RecordingReShape;
+            for (const int k : (*earlier)[face])
+                MakeRecords(records[static_cast<std::size_t>(k)], *context);
+            context->records = &records[face];
+            const TopoDS_Shape applied = context->Apply(faces[face]);
+            statuses[face] = DivideFace(TopoDS::Face(applied.Oriented(TopAbs_FORWARD)), context);
+        });
+        for (std::size_t i = 0; i < faces.size(); ++i)
+        {
+            MakeRecords(records[i], *myContext);
+            status |= statuses[i];
+        }
+        return true;
+    }
+
+    // OCCT's division of one face the context has been applied to, as its own Perform does it for a face, less
+    // the face it builds at the end: its status.
+    Standard_Integer DivideFace(const TopoDS_Face& face, const Handle(ShapeBuild_ReShape)& context) const
+    {
+        Standard_Integer status = ShapeExtend::EncodeStatus(ShapeExtend_OK);
         const Handle(ShapeUpgrade_FaceDivide) split = GetSplitFaceTool();
         split->SetPrecision(myPrecision);
         split->SetMaxTolerance(myMaxTol);
@@ -166,24 +354,25 @@ private:
         {
             OCC_CATCH_SIGNALS
             split->Init(face);
-            split->SetContext(myContext);
+            split->SetContext(context);
             split->Perform();
             if (split->Status(ShapeExtend_FAIL))
-                myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
+                status |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
             if (split->Status(ShapeExtend_DONE))
             {
-                myContext->Replace(face, split->Result());
+                context->Replace(face, split->Result());
                 SendMsg(face, GetFaceMsg(), Message_Info);
                 if (split->Status(ShapeExtend_DONE1))
-                    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
+                    status |= ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
                 if (split->Status(ShapeExtend_DONE2))
-                    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE2);
+                    status |= ShapeExtend::EncodeStatus(ShapeExtend_DONE2);
             }
         }
         catch (const Standard_Failure&)
         {
-            myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
+            status |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
         }
+        return status;
     }
 
     GeomAbs_Shape m_Criterion;

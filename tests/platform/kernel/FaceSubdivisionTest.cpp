@@ -1,5 +1,6 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepCheck.h"
+#include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctConvert.h"
@@ -37,9 +38,11 @@
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <gp.hxx>
 #include <gp_Ax3.hxx>
+#include <gp_Vec.hxx>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -462,5 +465,51 @@ TEST(FaceSubdivision, APieceTakesTheEdgeTheNextFaceCuts)
             shared += edgeFaces(i).Extent() == 2;
         // Each sheet's cut, and the two halves of their common side.
         EXPECT_EQ(shared, 4);
+    }
+}
+
+// Faces divided on the kernel's threads come out as one after another in one context would make them: each
+// face after the earlier faces it shares something with, whose cuts end on the edges they share. Here creased
+// sheets in a row, each cutting the side it shares with the next where its crease meets it, beside sheets
+// apart from the others; the same B-rep on one thread and on four.
+TEST(FaceSubdivision, FacesDividedOnThreadsAsOneAfterAnother)
+{
+    const Handle(Geom_Surface) sheet = BentSheet(2);
+    BRepBuilderAPI_Sewing sewing(1e-6);
+    for (const gp_Vec offset : {gp_Vec(0, 0, 0), gp_Vec(5, 0, 0), gp_Vec(0, 1, 0), gp_Vec(0, 2, 0),
+                                gp_Vec(5, 3, 0), gp_Vec(0, 3, 0)})
+    {
+        const Handle(Geom_Surface) moved = Handle(Geom_Surface)::DownCast(sheet->Translated(offset));
+        sewing.Add(BRepBuilderAPI_MakeFace(moved, 0, 2, 0, 1, Precision::Confusion()));
+    }
+    sewing.Perform();
+    std::vector<std::uint8_t> oneThread;
+    for (const int threads : {1, 4})
+    {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), sewing.SewedShape(), 0.001));
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(FaceCount(*brep), 6u);
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        {
+            const IwScopedThreadParallelism parallelism(threads);
+            ASSERT_EQ(brep->SubdivideFacesAtDiscontinuities(faces, 2), IW_SUCCESS);
+        }
+        EXPECT_EQ(FaceCount(*brep), 12u);
+        std::string problem;
+        EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
+        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+        TopExp::MapShapesAndAncestors(ToOcctShape(*brep), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+        int shared = 0;
+        for (int i = 1; i <= edgeFaces.Extent(); ++i)
+            shared += edgeFaces(i).Extent() == 2;
+        // Each sheet's cut, and both halves of each of the three sides shared along the row.
+        EXPECT_EQ(shared, 6 + 3 * 2);
+        const std::vector<std::uint8_t> stored = IwWriteBrep(*brep);
+        if (threads == 1)
+            oneThread = stored;
+        else
+            EXPECT_EQ(stored, oneThread);
     }
 }
