@@ -104,9 +104,9 @@ int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
     uint64_t words = head_words + uint64_t(n);
     for (int32_t i = 0; i < n; ++i)
     {
-        const uint32_t k = uint32_t(counts[i]);
-        const uint64_t live = (k >> 31) ^ 1;
-        words += live * (1 + (uint64_t(k) + 1) / 2);
+        const int32_t k = counts[i];
+        const uint32_t live = ~uint32_t(k >> 31); // all bits for a list, none for null
+        words += ((uint32_t(k) + 1) / 2 + 1) & live;
     }
     if (words > max_block_bytes / 8)
         return nullptr;
