@@ -207,14 +207,14 @@ private:
     bool compose(const int32_t* step_map);
     int32_t keep_flag(const tri_mesh* m) const { return !(corners_ == 2 && has_treated_corner(m, cut_)); }
     tri_mesh* refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
-                          int32_t (**adjacency)[4] = nullptr) const;
+                          int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr) const;
     bool refine(int32_t keep);
     bool forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split);
     bool ring_holes(bool built_tables = false);
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
-                              const int32_t (*adjacency)[4] = nullptr);
+                              const int32_t (*adjacency)[4] = nullptr, const int32_t* valences = nullptr);
     bool first_part(surface_output& out, tri_mesh* part, const int32_t* excluded_vertices,
                     const int32_t* excluded_faces, const int32_t* sources);
 
@@ -253,14 +253,15 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
 // sharp all the same.  No step of a sector reads vertex normals (the crease
 // layers make their own), so the steps leave them out.
 tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
-                                  int32_t** face_map, int32_t (**adjacency)[4]) const
+                                  int32_t** face_map, int32_t (**adjacency)[4], int32_t** valences) const
 {
     if (keep)
-        return quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false, adjacency);
+        return quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false, adjacency, valences);
     bool failed = false;
     const list_ptr kept(cut_.corners_of(m, &failed));
     return failed ? nullptr
-                  : subdivide_mesh_once_of_checked_mesh(m, faces, image, kept.get(), face_map, false, adjacency);
+                  : subdivide_mesh_once_of_checked_mesh(m, faces, image, kept.get(), face_map, false, adjacency,
+                                                        valences);
 }
 
 bool sector_job::refine(int32_t keep)
@@ -394,7 +395,7 @@ bool sector_job::first_part(surface_output& out, tri_mesh* part, const int32_t* 
 // The final conversion of the current mesh, behind the first part.
 iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excluded_vertices,
                                       const int32_t* excluded_faces, int32_t** surface_values,
-                                      const int32_t (*adjacency)[4])
+                                      const int32_t (*adjacency)[4], const int32_t* valences)
 {
     list_ptr values(values_of(mesh(), nullptr));
     if (tracking() && !values)
@@ -403,7 +404,7 @@ iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excl
     errno = 0;
     iges_bspline_sfc** rest = convert_quadmesh_of_checked_mesh(
         mesh(), excluded_vertices, excluded_faces, type_, progress_.callback, progress_.done, range_,
-        progress_.total, values.get(), tracking() ? &rest_values : nullptr, adjacency);
+        progress_.total, values.get(), tracking() ? &rest_values : nullptr, adjacency, valences);
     if (!rest && errno == ENOMEM)
         return nullptr;
     if (!first.adopt(rest, rest_values) || first.size() == 0)
@@ -716,12 +717,14 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     const int32_t keep = keep_flag(m);
     int32_t *sub_image = nullptr, *refine_map = nullptr;
     int32_t(*quad_nbrs)[4] = nullptr;
+    int32_t* quad_valence = nullptr;
     // The refined mesh goes to the final conversion as it is: the quad
-    // adjacency the refinement writes from its sub-quads spares that
-    // conversion looking every side up.
-    mesh_ptr refined(refine_step(m, subset_set.get(), &sub_image, keep, &refine_map, &quad_nbrs));
+    // adjacency and valences the refinement writes from its sub-quads spare
+    // that conversion looking every side up and counting every corner.
+    mesh_ptr refined(refine_step(m, subset_set.get(), &sub_image, keep, &refine_map, &quad_nbrs, &quad_valence));
     list_ptr sub_image_ptr(sub_image), origin(refine_map);
     const std::unique_ptr<int32_t[4], block_deleter> adjacency(quad_nbrs);
+    const std::unique_ptr<int32_t, block_deleter> valences(quad_valence);
     if (!refined || !origin)
         return nullptr;
     // The children of the faces round the crease, and of the ring faces.
@@ -807,7 +810,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             if (!used_elsewhere[size_t(r->faces[f][k])] && !excluded.push_back(r->faces[f][k]))
                 return nullptr;
     list_ptr excluded_set(to_set(excluded));
-    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get()) : nullptr;
+    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(), valences.get()) : nullptr;
 }
 } // namespace
 

@@ -516,7 +516,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
                                                     const int32_t* face_values, int32_t** surface_values,
-                                                    const int32_t (*adjacency)[4])
+                                                    const int32_t (*adjacency)[4], const int32_t* valences)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
     if (surface_values)
@@ -559,8 +559,11 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     int32_t* barriers = face_values ? material_edges(mesh, face_values, &failed) : nullptr;
     if (failed)
         return nullptr;
+    // The caller's tables hold while the quads and their edges stand as they came.
+    const bool given = adjacency && !moved && !rebuild;
     lib_array<int32_t> quad_class;
-    const block_ptr<int32_t> valence(quad_valences(mesh));
+    const block_ptr<int32_t> own_valence(given && valences ? nullptr : quad_valences(mesh));
+    const int32_t* const valence = given && valences ? valences : own_valence.get();
     if (!valence || !quad_class.resize_for_overwrite(size_t(mesh->numv)))
     {
         shvec_free(barriers);
@@ -587,8 +590,6 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
     }
 
-    // The caller's table holds while the quads and their edges stand as they came.
-    const bool given = adjacency && !moved && !rebuild;
     const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh));
     const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
     if (!quad_nbrs)
@@ -596,7 +597,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         shvec_free(barriers);
         return nullptr;
     }
-    cover_inputs cover_in{quad_class.data(), valence.get(), excluded_vertices, barriers, type, &progress,
+    cover_inputs cover_in{quad_class.data(), valence, excluded_vertices, barriers, type, &progress,
                           quad_nbrs};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
@@ -626,7 +627,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         bi6_basis_table_free(table);
         return nullptr;
     }
-    const ex_inputs ex_in{mesh,           quad_class.data(), valence.get(), excluded_vertices,
+    const ex_inputs ex_in{mesh,           quad_class.data(), valence, excluded_vertices,
                           excluded_faces, face_values,       table,         bezier_table,
                           quad_nbrs};
     surface_output out;
@@ -639,7 +640,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         ok = ok && append_ex_vertex_records(ex_in, out, covered);
         for (size_t b = 0; ok && b < patches.size(); ++b)
         {
-            if (patches[b].invalid || one_quad_extraordinary(mesh, patches[b], valence.get()))
+            if (patches[b].invalid || one_quad_extraordinary(mesh, patches[b], valence))
                 continue;
             bool invalid = false;
             iges_bspline_sfc* record = bigpatch_bicubic_record(mesh, patches[b], int32_t(b), &invalid);

@@ -572,6 +572,23 @@ public:
         return true;
     }
 
+    // The result's quad_valences, from the same structure: an old corner
+    // lies on the sub-quads of its run, a face point on its face's k, an
+    // edge point on two for each use.  Null when memory runs out.
+    int32_t* quad_valences(const corner_runs& runs) const
+    {
+        auto valence = static_cast<int32_t*>(lib_malloc(size_t(std::max(out_->numv, 1)) * sizeof(int32_t)));
+        if (!valence)
+            return nullptr;
+        for (int32_t v = 0; v < old_->numv; ++v)
+            valence[v] = runs.start[size_t(v) + 1] - runs.start[size_t(v)];
+        for (int32_t f = 0; f < fs_.count(); ++f)
+            valence[face_base_ + f] = quad_start_[size_t(f) + 1] - quad_start_[size_t(f)];
+        for (int32_t e = 0; e < old_->nume; ++e)
+            valence[edge_base_ + e] = 2 * uses_[size_t(e)];
+        return valence;
+    }
+
     // final_index: each new face's place by creation index; quad_place:
     // each sub-quad's place among the sorted quads (sorted_triangles).
     // adjacency: when given, a row per sorted quad, filled with the quad
@@ -967,10 +984,12 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
                                               const int32_t* corners, int32_t** face_map, bool normals,
-                                              int32_t (**adjacency)[4])
+                                              int32_t (**adjacency)[4], int32_t** valences)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "subdivide_mesh_once_of_checked_mesh"));
+    if (valences)
+        *valences = nullptr;
     if (out_faces)
         *out_faces = nullptr;
     if (face_map)
@@ -1122,8 +1141,14 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
         return fail();
+    // The valences go with the adjacency, under the same guarantee.
+    int32_t* valence = valences && quad_nbrs ? direct.quad_valences(runs) : nullptr;
+    if (valences && quad_nbrs && !valence)
+        return fail();
     if (adjacency)
         *adjacency = quad_nbrs;
+    if (valences)
+        *valences = valence;
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
     return out;
 }

@@ -32,10 +32,12 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 // adjacency: when given, the result's quad_adjacency table (lib_free), which
 // the step writes from its sub-quads; null where it cannot vouch for the
 // structure (a face naming a corner twice, a vertex past the neighbour
-// limit) or on failure.
+// limit) or on failure.  valences: when given along with adjacency, the
+// result's quad_valences (lib_free), handed out with the adjacency, else
+// null.
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
                                               const int32_t* corners, int32_t** face_map, bool normals = true,
-                                              int32_t (**adjacency)[4] = nullptr);
+                                              int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr);
 
 // The sharpness that the creases around end v of the creased edge (a, b)
 // contribute to the halves of that edge: the average of the other finite

@@ -33,21 +33,11 @@ bool pooled(int32_t* const* lists, const int32_t* list)
     return count_at >= start && count_at - start < block_of(lists)[0];
 }
 
-// A set of n lists whose sizes count(i) gives (negative: null), each filled
-// by fill(i, list); null when memory runs out or the sizes are too large.
-template <class count_fn, class fill_fn> int32_t** build(int64_t n, count_fn count, fill_fn fill)
+// Lays out a block of `bytes` bytes (as sized for these lists) holding n
+// lists whose sizes count(i) gives (negative: null), each filled by
+// fill(i, list); null when memory runs out.
+template <class count_fn, class fill_fn> int32_t** place(int64_t n, uint64_t bytes, count_fn count, fill_fn fill)
 {
-    if (n < 0 || uint64_t(n) >= max_array_elements)
-        return nullptr;
-    uint64_t bytes = 8 * (head_words + uint64_t(n));
-    for (int64_t i = 0; i < n; ++i)
-    {
-        const int64_t k = count(i);
-        if (k >= 0)
-            bytes += list_bytes(uint64_t(k));
-        if (bytes > max_block_bytes)
-            return nullptr;
-    }
     auto block = static_cast<uint64_t*>(lib_malloc(size_t(bytes)));
     if (!block)
         return nullptr;
@@ -73,6 +63,24 @@ template <class count_fn, class fill_fn> int32_t** build(int64_t n, count_fn cou
     return lists;
 }
 
+// A set of n lists whose sizes count(i) gives (negative: null), each filled
+// by fill(i, list); null when memory runs out or the sizes are too large.
+template <class count_fn, class fill_fn> int32_t** build(int64_t n, count_fn count, fill_fn fill)
+{
+    if (n < 0 || uint64_t(n) >= max_array_elements)
+        return nullptr;
+    uint64_t bytes = 8 * (head_words + uint64_t(n));
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const int64_t k = count(i);
+        if (k >= 0)
+            bytes += list_bytes(uint64_t(k));
+        if (bytes > max_block_bytes)
+            return nullptr;
+    }
+    return place(n, bytes, count, fill);
+}
+
 int64_t size_or_null(const int32_t* list)
 {
     return list ? int64_t(shvec_size(list)) : -1;
@@ -87,8 +95,23 @@ void copy_list(int32_t* dst, const int32_t* src)
 
 int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
 {
-    return build(
-        n, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+    if (n < 0)
+        return nullptr;
+    // Every stage sizes its lists here, so the sizing is one branchless sum
+    // of 8-byte words: at most 2^31 lists of at most 2^30 + 1 words each
+    // cannot overflow it, and as the sum only grows, the block is too large
+    // exactly when the whole sum is.
+    uint64_t words = head_words + uint64_t(n);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t k = counts[i];
+        const uint32_t live = ~uint32_t(k >> 31); // all bits for a list, none for null
+        words += ((uint32_t(k) + 1) / 2 + 1) & live;
+    }
+    if (words > max_block_bytes / 8)
+        return nullptr;
+    return place(
+        n, 8 * words, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
 }
 
 void vertex_lists_free(int32_t** lists)

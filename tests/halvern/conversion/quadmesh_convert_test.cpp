@@ -764,17 +764,18 @@ TEST(QuadmeshConvert, StaleVertexListsAreRebuilt)
     }
 }
 
-// A refinement hands its quad adjacency on: the conversion reads it while
-// the quads stand as the refinement left them, and looks the sides up
-// itself once it had to rotate or sort them.
+// A refinement hands its quad adjacency and valences on: the conversion
+// reads them while the quads stand as the refinement left them, and looks
+// the sides up and counts the corners itself once it had to rotate or sort
+// them.
 TEST(QuadmeshConvert, AHandedAdjacencyIsReadWhileTheQuadsStand)
 {
     quadmesh_basis_setting basis;
-    const auto records_of = [](tri_mesh* m, const int32_t(*adjacency)[4])
+    const auto records_of = [](tri_mesh* m, const int32_t(*adjacency)[4], const int32_t* valences = nullptr)
     {
         conversion c;
         c.list = convert_quadmesh_of_checked_mesh(m, nullptr, nullptr, 0, nullptr, 0, 0, 0, nullptr, nullptr,
-                                                  adjacency);
+                                                  adjacency, valences);
         std::vector<double> out;
         for (size_t k = 0; k < c.size(); ++k)
         {
@@ -784,18 +785,29 @@ TEST(QuadmeshConvert, AHandedAdjacencyIsReadWhileTheQuadsStand)
         }
         return out;
     };
-    const auto refined = [](int32_t(**adjacency)[4])
+    const auto refined = [](int32_t(**adjacency)[4], int32_t** valences = nullptr)
     {
         mesh_ptr cube = refined_cube(1);
-        return mesh_ptr(
-            subdivide_mesh_once_of_checked_mesh(cube.get(), nullptr, nullptr, nullptr, nullptr, false, adjacency));
+        return mesh_ptr(subdivide_mesh_once_of_checked_mesh(cube.get(), nullptr, nullptr, nullptr, nullptr, false,
+                                                            adjacency, valences));
     };
     int32_t(*handed)[4] = nullptr;
-    mesh_ptr plain = refined(nullptr), with = refined(&handed);
-    ASSERT_TRUE(plain && with && handed);
+    int32_t* valences = nullptr;
+    mesh_ptr plain = refined(nullptr), with = refined(&handed, &valences);
+    ASSERT_TRUE(plain && with && handed && valences);
     const std::vector<double> want = records_of(plain.get(), nullptr);
     ASSERT_FALSE(want.empty());
-    EXPECT_EQ(records_of(with.get(), handed), want);
+    EXPECT_EQ(records_of(with.get(), handed, valences), want);
+
+    // Valences of 1 everywhere, which no conversion passes: read with the
+    // adjacency while the quads stand, never without it or once a quad
+    // was rotated back.
+    std::vector<int32_t> ones(size_t(with->numv), 1);
+    mesh_ptr without = refined(nullptr), turned = refined(nullptr);
+    EXPECT_TRUE(records_of(with.get(), handed, ones.data()).empty());
+    EXPECT_EQ(records_of(without.get(), nullptr, ones.data()), want);
+    std::rotate(turned->quads[5], turned->quads[5] + 1, turned->quads[5] + 4);
+    EXPECT_EQ(records_of(turned.get(), handed, ones.data()), want);
 
     // A table that names no neighbour: read while the quads stand, so the
     // records change; ignored once a quad had to be rotated back.
@@ -806,6 +818,7 @@ TEST(QuadmeshConvert, AHandedAdjacencyIsReadWhileTheQuadsStand)
     std::rotate(rotated->quads[5], rotated->quads[5] + 1, rotated->quads[5] + 4);
     EXPECT_EQ(records_of(rotated.get(), reinterpret_cast<const int32_t(*)[4]>(none.data())), want);
     lib_free(handed);
+    lib_free(valences);
 }
 
 namespace

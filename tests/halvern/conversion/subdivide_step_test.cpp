@@ -1,6 +1,7 @@
 #include "conversion/subdivide_step.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_set_grid.h"
+#include "conversion/quad_topology.h"
 
 #include "support/creased_mesh.h"
 #include "support/mesh_fingerprint.h"
@@ -408,9 +409,9 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
     }
 }
 
-// The quad adjacency the step hands out is the one the conversion would
-// look up side by side in the result; a step that cannot vouch for its
-// structure hands out none.
+// The quad adjacency and valences the step hands out are the ones the
+// conversion would look up side by side and count in the result; a step
+// that cannot vouch for its structure hands out neither.
 TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
 {
     const auto with_deleted = []
@@ -444,26 +445,35 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
         mesh_ptr m = c.make();
         ASSERT_TRUE(m) << c.name;
         int32_t(*handed)[4] = nullptr;
-        mesh_ptr r(subdivide_mesh_once_of_checked_mesh(m.get(), nullptr, nullptr, nullptr, nullptr, true, &handed));
+        int32_t* valences = nullptr;
+        mesh_ptr r(subdivide_mesh_once_of_checked_mesh(m.get(), nullptr, nullptr, nullptr, nullptr, true, &handed,
+                                                       &valences));
         ASSERT_TRUE(r) << c.name;
-        ASSERT_TRUE(handed) << c.name;
+        ASSERT_TRUE(handed && valences) << c.name;
         int32_t(*looked_up)[4] = quad_adjacency(r.get());
-        ASSERT_TRUE(looked_up) << c.name;
+        int32_t* counted = quad_valences(r.get());
+        ASSERT_TRUE(looked_up && counted) << c.name;
         const auto nquad = int32_t(hvec_size(r->quads));
         for (int32_t q = 0; q < nquad; ++q)
             for (int s = 0; s < 4; ++s)
                 EXPECT_EQ(handed[q][s], looked_up[q][s]) << c.name << ": quad " << q << " side " << s;
-        lib_free(handed);
-        lib_free(looked_up);
+        for (int32_t v = 0; v < r->numv; ++v)
+            EXPECT_EQ(valences[v], counted[v]) << c.name << ": vertex " << v;
+        for (void* block : {static_cast<void*>(handed), static_cast<void*>(looked_up), static_cast<void*>(valences),
+                            static_cast<void*>(counted)})
+            lib_free(block);
     }
 
     // Triangles naming a corner twice go through the general builds.
     auto repeated = make_creased_mesh({{1.5, 2.5, 0}, {1, 3.5, 3.5}, {1, 3.5, 3.5}}, {{0, 0, 1}, {0, 0, 2}});
     ASSERT_TRUE(repeated);
     int32_t(*handed)[4] = nullptr;
-    mesh_ptr r(subdivide_mesh_once_of_checked_mesh(repeated.get(), nullptr, nullptr, nullptr, nullptr, true, &handed));
+    int32_t* valences = nullptr;
+    mesh_ptr r(subdivide_mesh_once_of_checked_mesh(repeated.get(), nullptr, nullptr, nullptr, nullptr, true, &handed,
+                                                   &valences));
     ASSERT_TRUE(r);
     EXPECT_EQ(handed, nullptr);
+    EXPECT_EQ(valences, nullptr);
 }
 
 TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -93,6 +94,30 @@ TEST(VertexLists, ChangedListsLeaveTheBlockAndAreReleasedWithIt)
     EXPECT_EQ(entries(lists[0]), (std::vector<int32_t>{4, 7, 9}));
     vertex_lists_free(lists);
     EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
+// The largest block a set may take is 2^46 bytes: lists of the largest
+// count are sized without overflow, a null list takes no room, a set just
+// under the limit is asked of the allocator and one just over it is
+// refused before any allocation.
+TEST(VertexLists, SetsPastTheBlockLimitAreRefusedUnasked)
+{
+    CountingAllocator counting;
+    counting.fail_after(0);
+    // 3 + n head words and 1 + 2^30 words per list of 2^31 - 1 entries.
+    std::vector<int32_t> counts(8192, std::numeric_limits<int32_t>::max());
+    const auto asked = [&](int32_t n)
+    {
+        const int before = CountingAllocator::counts().malloc_calls;
+        EXPECT_EQ(vertex_lists_new(n, counts.data()), nullptr);
+        return CountingAllocator::counts().malloc_calls - before;
+    };
+    EXPECT_EQ(asked(8192), 0);
+    EXPECT_EQ(asked(8191), 1);
+    counts[17] = std::numeric_limits<int32_t>::min();
+    EXPECT_EQ(asked(8192), 1);
+    EXPECT_EQ(asked(-1), 0);
+    counting.fail_after(-1);
 }
 
 // Building, copying and releasing a mesh's vertex lists costs the same
