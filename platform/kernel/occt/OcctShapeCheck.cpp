@@ -3,7 +3,6 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctPlainShell.h"
 #include "platform/kernel/occt/OcctPlainSolid.h"
-#include "platform/kernel/occt/OcctShellOrientation.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
@@ -48,9 +47,6 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
             const Handle(BRepCheck_Shell) shell = new BRepCheck_Shell(TopoDS::Shell(it.Value()));
             if (!Passes(shell))
                 return false;
-            // In its solid a closed shell is asked only for its orientation.
-            if (shell->Closed() == BRepCheck_NoError && IsPlainlyOriented(TopoDS::Shell(it.Value())))
-                continue;
             shell->InContext(solid);
             if (!AllPass(shell->StatusOnShape(solid)))
                 return false;
