@@ -22,6 +22,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -420,12 +421,15 @@ private:
         }
     };
     template <class Value>
-    using ByParameter = std::unordered_map<double, Value, ParameterHash>;
-    ByParameter<gp_Pnt> m_edge;
-    ByParameter<std::pair<gp_Pnt2d, gp_Pnt>> m_trace;
-    ByParameter<std::pair<gp_Pnt, gp_Vec>> m_tangents;
+    using ByParameter = std::pmr::unordered_map<double, Value, ParameterHash>;
+    // The tables grow by a node for every point evaluated and are dropped together once the trace is paced:
+    // their nodes are taken from one growing buffer instead of each from the heap and back.
+    std::pmr::monotonic_buffer_resource m_memory;
+    ByParameter<gp_Pnt> m_edge{&m_memory};
+    ByParameter<std::pair<gp_Pnt2d, gp_Pnt>> m_trace{&m_memory};
+    ByParameter<std::pair<gp_Pnt, gp_Vec>> m_tangents{&m_memory};
     // For each parameter of the trace, the edge's nearest parameter and the bound it was found above.
-    ByParameter<std::pair<std::optional<double>, double>> m_nearest;
+    ByParameter<std::pair<std::optional<double>, double>> m_nearest{&m_memory};
 };
 
 // The distance in space from the point to the trace's path, near the trace's point at `near`: the part of
