@@ -17,6 +17,7 @@
 #include "support/counting_allocator.h"
 #include "support/mesh_fingerprint.h"
 #include "support/mesh_fixtures.h"
+#include "support/same_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -241,18 +242,10 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
 
     const auto expect_same = [&](const tri_mesh* got, const tri_mesh* want)
     {
-        ASSERT_TRUE(got && want);
-        ASSERT_EQ(got->numv, want->numv);
-        ASSERT_EQ(got->numf, want->numf);
-        EXPECT_EQ(std::memcmp(got->verts, want->verts, sizeof(double[3]) * size_t(want->numv)), 0);
-        EXPECT_EQ(std::memcmp(got->faces, want->faces, sizeof(int32_t[3]) * size_t(want->numf)), 0);
-        ASSERT_EQ(hvec_size(got->quads), hvec_size(want->quads));
-        EXPECT_EQ(std::memcmp(got->quads, want->quads, sizeof(int32_t[4]) * hvec_size(want->quads)), 0);
-        EXPECT_EQ(edge_tables_of(got, 0), edge_tables_of(want, 0));
-        EXPECT_EQ(per_vertex_lists(got->vert_faces, got->numv), per_vertex_lists(want->vert_faces, want->numv));
+        expect_same_mesh(got, want);
+        if (::testing::Test::HasFatalFailure())
+            return;
         EXPECT_EQ(got->flags, want->flags);
-        ASSERT_EQ(shvec_size(got->creases), shvec_size(want->creases));
-        EXPECT_EQ(std::memcmp(got->creases, want->creases, sizeof(tri_mesh_crease) * shvec_size(want->creases)), 0);
         // Both are the part's own pruned build.
         mesh_ptr own(tri_mesh_clone(got));
         ASSERT_TRUE(own);

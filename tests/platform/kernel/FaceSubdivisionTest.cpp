@@ -142,6 +142,17 @@ size_t FaceCount(const IwBrep& brep)
     brep.GetFaces(faces);
     return faces.GetSize();
 }
+
+// How many of a B-rep's edges lie between two of its faces.
+int EdgesBetweenTwoFaces(const IwBrep& brep)
+{
+    TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
+    TopExp::MapShapesAndAncestors(ToOcctShape(brep), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
+    int shared = 0;
+    for (int i = 1; i <= edgeFaces.Extent(); ++i)
+        shared += edgeFaces(i).Extent() == 2;
+    return shared;
+}
 } // namespace
 
 // A sheet like BentSheet(2) whose double knot u = 1 joins its two halves smoothly: the control points on
@@ -458,13 +469,8 @@ TEST(FaceSubdivision, APieceTakesTheEdgeTheNextFaceCuts)
         EXPECT_EQ(FaceCount(*brep), 4u);
         std::string problem;
         EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
-        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-        TopExp::MapShapesAndAncestors(ToOcctShape(*brep), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-        int shared = 0;
-        for (int i = 1; i <= edgeFaces.Extent(); ++i)
-            shared += edgeFaces(i).Extent() == 2;
         // Each sheet's cut, and the two halves of their common side.
-        EXPECT_EQ(shared, 4);
+        EXPECT_EQ(EdgesBetweenTwoFaces(*brep), 4);
     }
 }
 
@@ -499,13 +505,8 @@ TEST(FaceSubdivision, FacesDividedOnThreadsAsOneAfterAnother)
         EXPECT_EQ(FaceCount(*brep), 12u);
         std::string problem;
         EXPECT_EQ(CheckTopology(*brep, problem), IW_SUCCESS) << problem;
-        TopTools_IndexedDataMapOfShapeListOfShape edgeFaces;
-        TopExp::MapShapesAndAncestors(ToOcctShape(*brep), TopAbs_EDGE, TopAbs_FACE, edgeFaces);
-        int shared = 0;
-        for (int i = 1; i <= edgeFaces.Extent(); ++i)
-            shared += edgeFaces(i).Extent() == 2;
         // Each sheet's cut, and both halves of each of the three sides shared along the row.
-        EXPECT_EQ(shared, 6 + 3 * 2);
+        EXPECT_EQ(EdgesBetweenTwoFaces(*brep), 6 + 3 * 2);
         const std::vector<std::uint8_t> stored = IwWriteBrep(*brep);
         if (threads == 1)
             oneThread = stored;

@@ -99,6 +99,16 @@ Fixture EdgeWithTrim(const Handle(Geom2d_Curve) & trim, double first = 0, double
     return f;
 }
 
+// A second face, on the plane z = 0, on which the fixture's edge also runs, along the given trim.
+TopoDS_Face SecondFaceAlong(const Fixture& f, const Handle(Geom2d_Curve) & trim)
+{
+    TopoDS_Face other;
+    BRep_Builder builder;
+    builder.MakeFace(other, new Geom_Plane(gp::XOY()), c_Stored);
+    builder.UpdateEdge(f.edge, trim, other, c_Stored);
+    return other;
+}
+
 // The largest distance between the edge and its trim at equal parameters, sampled finely.
 double TrueDeviation(const Fixture& f)
 {
@@ -321,10 +331,7 @@ TEST(SameParameter, OnlyTheTrimAtAnotherPaceIsPacedOfAnEdgesTwo)
     {
         SCOPED_TRACE(rushingFirst ? "the trim at another pace first" : "the agreeing trim first");
         const Fixture f = EdgeWithTrim(rushingFirst ? rushing : agreeing);
-        TopoDS_Face other;
-        BRep_Builder builder;
-        builder.MakeFace(other, new Geom_Plane(gp::XOY()), c_Stored);
-        builder.UpdateEdge(f.edge, rushingFirst ? agreeing : rushing, other, c_Stored);
+        const TopoDS_Face other = SecondFaceAlong(f, rushingFirst ? agreeing : rushing);
         double vertexTolerance = -1;
         bool paced = false;
         ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
@@ -564,10 +571,7 @@ TEST(SameParameter, AWidenedEdgeHasTheToleranceAFreshMeasureOfItsPacedTrimsGives
     {
         SCOPED_TRACE(bothPaced ? "both trims paced" : "one trim paced");
         const Fixture f = EdgeWithTrim(slanting);
-        TopoDS_Face other;
-        BRep_Builder builder;
-        builder.MakeFace(other, new Geom_Plane(gp::XOY()), c_Stored);
-        builder.UpdateEdge(f.edge, bothPaced ? lagging : agreeing, other, c_Stored);
+        const TopoDS_Face other = SecondFaceAlong(f, bothPaced ? lagging : agreeing);
         double vertexTolerance = -1;
         bool paced = false;
         ASSERT_TRUE(MakeSameParameter(f.edge, c_Allowed, vertexTolerance, true, &paced));
