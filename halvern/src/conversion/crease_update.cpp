@@ -66,6 +66,55 @@ double spread_key(const double* p)
     return p[0] + 0.7548776662466927 * p[1] + 0.5698402909980532 * p[2];
 }
 
+// Which stretches of the key line hold an end's key: most vertices lie
+// near no end, and a look at one or two bits tells them so before the
+// search among the sorted keys.  Every step from a key to its stretch
+// keeps the order of keys, so a key within [lo, hi] lies in a stretch
+// between those of lo and hi (each held to the keys' range).
+class key_stretches
+{
+public:
+    bool init(const lib_array<double>& key)
+    {
+        if (key.size() == 0)
+            return true;
+        low_ = *std::min_element(key.begin(), key.end());
+        high_ = *std::max_element(key.begin(), key.end());
+        const size_t count = 4 * key.size();
+        scale_ = double(count) / (high_ - low_);
+        // Keys all alike or out of range leave every vertex to the search.
+        if (!std::isfinite(low_) || !std::isfinite(high_) || !std::isfinite(scale_) || !(scale_ > 0))
+            return true;
+        if (!occupied_.resize(count, 0))
+            return false;
+        for (const double k : key)
+            occupied_[stretch(k)] = 1;
+        return true;
+    }
+    // False only where no end's key can lie within [lo, hi].
+    bool maybe(double lo, double hi) const
+    {
+        if (occupied_.size() == 0 || !std::isfinite(lo) || !std::isfinite(hi))
+            return true;
+        if (hi < low_ || lo > high_)
+            return false;
+        const size_t first = stretch(std::max(lo, low_)), last = stretch(std::min(hi, high_));
+        if (last - first > 8)
+            return true;
+        for (size_t i = first; i <= last; ++i)
+            if (occupied_[i])
+                return true;
+        return false;
+    }
+
+private:
+    // k within [low_, high_]: its offset is not negative, so the cut to a
+    // whole number rounds down.
+    size_t stretch(double k) const { return std::min(size_t((k - low_) * scale_), occupied_.size() - 1); }
+    double low_ = 0, high_ = 0, scale_ = 0;
+    lib_array<uint8_t> occupied_;
+};
+
 // The same hits from one pass over the vertices, each compared with the
 // ends whose key lies near its own (the ends sorted by key), distances
 // computed as the tree search computes them.  False when memory runs out.
@@ -81,6 +130,9 @@ bool hits_by_scan(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, 
         key[size_t(i)] = spread_key(ends[i]);
     }
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key[size_t(a)] < key[size_t(b)]; });
+    key_stretches stretches;
+    if (!stretches.init(key))
+        return false;
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         const double* pt = mesh->verts[v];
@@ -89,6 +141,8 @@ bool hits_by_scan(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, 
         // per coordinate, so by less than 2.4e-13 in the key; the rest
         // covers the rounding of both keys.
         const double reach = 1e-12 + (std::fabs(pt[0]) + std::fabs(pt[1]) + std::fabs(pt[2])) * 1e-14;
+        if (!stretches.maybe(k - reach, k + reach))
+            continue;
         const int32_t* it = std::lower_bound(order.begin(), order.end(), k - reach,
                                              [&](int32_t i, double x) { return key[size_t(i)] < x; });
         for (; it != order.end() && key[size_t(*it)] <= k + reach; ++it)

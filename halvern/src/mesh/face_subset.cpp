@@ -5,6 +5,7 @@
 #include "mesh/face_order.h"
 #include "runtime/hvec.h"
 #include "runtime/diag.h"
+#include "runtime/exact_positions.h"
 #include "runtime/lib_array.h"
 #include "runtime/sorted_positions.h"
 #include "mesh/mesh_check.h"
@@ -80,6 +81,7 @@ struct own_numbering
         return quad_record.init(source->face_quads, 2 * int64_t(hvec_size(source->quads)), source->numf, list, nlist);
     }
     bool source_lists_current = false;
+    const uint8_t* crease_by_position = nullptr; // every crease may be found by position
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -123,6 +125,7 @@ public:
     bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
     bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
     bool source_lists_current = false;
+    const uint8_t* crease_by_position = nullptr;
 };
 
 // A quad of the new mesh with its sort key: the four corners as two
@@ -254,7 +257,13 @@ bool copy_ngons(tri_mesh* out, const tri_mesh* src, const int32_t* list, int32_t
     return true;
 }
 
-template <class Positions> bool copy_creases(tri_mesh* out, const tri_mesh* src, const Positions& vnum)
+// by_position, when given, tells per source crease which of its ends have
+// a twin (bit 0 the first, bit 1 the second; see creases_with_twinned_ends),
+// for a part that shares no vertex with another: an end without one is
+// found by position only as the part's own vertex.  Null: every crease is
+// looked for by position.
+template <class Positions>
+bool copy_creases(tri_mesh* out, const tri_mesh* src, const Positions& vnum, const uint8_t* by_position)
 {
     const uint64_t n = shvec_size(src->creases);
     auto creases = static_cast<tri_mesh_crease*>(shvec_new(n, sizeof(tri_mesh_crease)));
@@ -267,7 +276,7 @@ template <class Positions> bool copy_creases(tri_mesh* out, const tri_mesh* src,
     // first because two vertices of the part may lie at one position (a
     // vertex cut in two along a crease that does not separate the part),
     // and the position names only one of them.
-    nearest_vertex_finder finder(out);
+    nearest_vertex_finder finder(out); // indexes the part only when first asked
     const auto find_vertex = [&](const double* p) -> int32_t
     {
         const int32_t v = finder.at(p);
@@ -282,7 +291,8 @@ template <class Positions> bool copy_creases(tri_mesh* out, const tri_mesh* src,
             continue;
         const int32_t own_a = vnum(src->edges[e][0]), own_b = vnum(src->edges[e][1]);
         int32_t ne = own_a >= 0 && own_b >= 0 ? tri_mesh_find_edge(out, own_a, own_b) : -1;
-        if (ne < 0)
+        const uint8_t twins = by_position ? by_position[i] : 3;
+        if (ne < 0 && twins != 0 && ((twins & 1) || own_a >= 0) && ((twins & 2) || own_b >= 0))
         {
             const int32_t a = find_vertex(src->verts[src->edges[e][0]]);
             const int32_t b = find_vertex(src->verts[src->edges[e][1]]);
@@ -506,7 +516,7 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         tri_mesh_build_part_edges_pruned(out, source, list, edge_slots);
     else if (source->edges || source->edge_curves || source->creases)
         tri_mesh_build_edges(out, 1);
-    if (source->creases && !copy_creases(out, source, vnum))
+    if (source->creases && !copy_creases(out, source, vnum, numbering.crease_by_position))
         return false;
     if (source->edge_curves && !copy_edge_curves(out, source, verts))
         return false;
@@ -538,6 +548,90 @@ tri_mesh* new_part(tri_mesh* source, const int32_t* faces, int32_t nlist, const 
         return nullptr;
     }
     return out;
+}
+
+// The slot of a position in a filter of 2^bits slots: equal positions
+// (-0 and +0 alike) share their slot.
+uint32_t filter_slot(const double* p, int bits)
+{
+    uint64_t h = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        const double c = p[k] + 0.0;
+        uint64_t b;
+        std::memcpy(&b, &c, sizeof b);
+        h = (h ^ b) * 0x9e3779b97f4a7c15ull;
+    }
+    return uint32_t(h >> (64 - bits));
+}
+
+// Per source crease, which of its ends have a twin: another source vertex
+// lying exactly at its position (bit 0 for the first end, bit 1 for the
+// second).  A part of a split numbered in one pass shares no vertex with
+// another, so where it lacks a crease's own edge, its vertex at an end's
+// position can only be that end itself or a twin: a crease without a
+// twinned end, or with an untwinned end outside the part, is not found by
+// position either.  The ends are looked for among all the source's
+// vertices in one pass.  False when memory runs out.
+bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_position)
+{
+    const uint64_t n = shvec_size(source->creases);
+    if (!by_position.resize(size_t(n), 3))
+        return false;
+    const auto valid = [&](int32_t e)
+    {
+        return e >= 0 && e < source->nume && uint32_t(source->edges[e][0]) < uint32_t(source->numv) &&
+               uint32_t(source->edges[e][1]) < uint32_t(source->numv);
+    };
+    lib_array<int32_t> ends;
+    if (n == 0 || !source->edges || !ends.reserve(2 * size_t(n)))
+        return n == 0 || !source->edges;
+    for (uint64_t i = 0; i < n; ++i)
+        if (const int32_t e = source->creases[i].edge; valid(e))
+        {
+            ends.push_back(source->edges[e][0]); // within the reserved room
+            ends.push_back(source->edges[e][1]);
+        }
+    std::sort(ends.begin(), ends.end());
+    ends.resize(size_t(std::unique(ends.begin(), ends.end()) - ends.begin()));
+    lib_array<double> points;
+    lib_array<uint8_t> twinned;
+    if (!points.resize(3 * ends.size()) || !twinned.resize(ends.size(), 0))
+        return false;
+    for (size_t j = 0; j < ends.size(); ++j)
+        std::memcpy(&points[3 * j], source->verts[ends[j]], sizeof(double[3]));
+    // Ends sharing a position are each other's twins (all are, where the
+    // index could not be built); any other twin is met in the pass, where
+    // a bit per filter slot of the ends' positions spares most vertices the
+    // full lookup (about one in sixteen passes a slot it does not share).
+    exact_positions at;
+    at.build(reinterpret_cast<const double(*)[3]>(points.data()), int32_t(ends.size()));
+    int bits = 10;
+    while (bits < 24 && (uint64_t(1) << bits) < 16 * uint64_t(ends.size()))
+        ++bits;
+    lib_array<uint64_t> filter;
+    if (!filter.resize(size_t(1) << (bits - 6), 0))
+        return false;
+    for (size_t j = 0; j < ends.size(); ++j)
+    {
+        twinned[j] = at.find(&points[3 * j]) == exact_positions::several;
+        const uint32_t slot = filter_slot(&points[3 * j], bits);
+        filter[slot >> 6] |= uint64_t(1) << (slot & 63);
+    }
+    for (int32_t v = 0; v < source->numv; ++v)
+    {
+        const uint32_t slot = filter_slot(source->verts[v], bits);
+        if (!(filter[slot >> 6] >> (slot & 63) & 1))
+            continue;
+        if (const int32_t j = at.find(source->verts[v]); j >= 0 && ends[size_t(j)] != v)
+            twinned[size_t(j)] = 1;
+    }
+    const auto twin = [&](int32_t v)
+    { return twinned[size_t(std::lower_bound(ends.begin(), ends.end(), v) - ends.begin())] != 0; };
+    for (uint64_t i = 0; i < n; ++i)
+        if (const int32_t e = source->creases[i].edge; valid(e))
+            by_position[i] = uint8_t(twin(source->edges[e][0]) | (twin(source->edges[e][1]) << 1));
+    return true;
 }
 
 // Every part of a split numbered in one pass over the source, so that
@@ -594,13 +688,16 @@ public:
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = part_of_vertex_[size_t(v)]; p >= 0)
                 vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
-        return number_quad_records(source) && number_edges(source, parts, n);
+        return number_quad_records(source) && number_edges(source, parts, n) &&
+               (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
     }
 
     shared_numbering of(const tri_mesh* source, int32_t part) const
     {
-        return shared_numbering(source, part_of_vertex_.data(), part_of_face_.data(), slot_of_vertex_.data(),
-                                slot_of_face_.data(), quad_record_.data(), part);
+        shared_numbering own(source, part_of_vertex_.data(), part_of_face_.data(), slot_of_vertex_.data(),
+                             slot_of_face_.data(), quad_record_.data(), part);
+        own.crease_by_position = crease_by_position_.data();
+        return own;
     }
     // The part's vertices, ascending, into verts; false when memory runs out.
     bool vertices(int32_t part, lib_array<int32_t>& verts) const
@@ -670,6 +767,7 @@ private:
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
     lib_array<int32_t> quad_record_;
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
+    lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's

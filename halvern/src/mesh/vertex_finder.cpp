@@ -4,25 +4,30 @@
 #include "runtime/bbox_tree.h"
 #include "runtime/hvec.h"
 
-nearest_vertex_finder::nearest_vertex_finder(const tri_mesh* m) : m_(m)
-{
-    positions_.build(m->verts, m->numv);
-}
+nearest_vertex_finder::nearest_vertex_finder(const tri_mesh* m) : m_(m) {}
 
 nearest_vertex_finder::~nearest_vertex_finder()
 {
     bbox_tree_destroy(tree_);
 }
 
+const exact_positions& nearest_vertex_finder::positions()
+{
+    if (!indexed_)
+        positions_.build(m_->verts, m_->numv);
+    indexed_ = true;
+    return positions_;
+}
+
 int32_t nearest_vertex_finder::operator()(const double* p)
 {
-    const int32_t only = positions_.find(p);
+    const int32_t only = positions().find(p);
     return only >= 0 ? only : tree_nearest(p);
 }
 
 int32_t nearest_vertex_finder::at(const double* p)
 {
-    const int32_t only = positions_.find(p);
+    const int32_t only = positions().find(p);
     return only != exact_positions::several ? only : tree_nearest(p);
 }
 

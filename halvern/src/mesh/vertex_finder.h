@@ -1,6 +1,7 @@
 // The vertex of a mesh nearest to a point, for callers that look up many
 // points lying exactly on vertices: such a point is found by its position,
-// and only the others ask a tree over the vertices, built when first needed.
+// and only the others ask a tree over the vertices.  Both indexes are built
+// when first needed, so a finder that is never asked costs nothing.
 #pragma once
 
 #include "halvern.h"
@@ -28,9 +29,11 @@ public:
 
 private:
     int32_t tree_nearest(const double* p);
+    const exact_positions& positions();
 
     const tri_mesh* m_;
     exact_positions positions_;
+    bool indexed_ = false;
     bbox_tree* tree_ = nullptr;
     bool tree_failed_ = false;
 };

@@ -347,6 +347,40 @@ TEST(QuadTopology, CreasesFoundAgainAfterRenumbering)
     EXPECT_EQ(m->creases[0].sharpness, 3.0f);
 }
 
+// An end is found from a vertex within the bound whichever side of the end
+// the vertex lies on along the scan's key: here the ends' keys (their x,
+// the strip lying along the x axis) are whole numbers, 0 to 16, and the
+// vertex matching the end at 5 lies just below it, nearer no other end.
+TEST(QuadTopology, CreaseEndFoundFromAVertexJustBelowIt)
+{
+    const double xs[] = {0, 5, 10, 16};
+    std::vector<std::array<double, 3>> verts;
+    for (const double y : {0.0, 1.0})
+        for (const double x : xs)
+            verts.push_back({x, y, 0});
+    verts[1][0] -= 5e-14;
+    std::vector<std::array<int32_t, 3>> faces;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        faces.push_back({i, i + 1, i + 5});
+        faces.push_back({i + 5, i + 4, i});
+    }
+    mesh_ptr mesh = make_mesh(verts, faces);
+    tri_mesh* m = mesh.get();
+    ASSERT_GE(tri_mesh_build_edges(m, 0), 0);
+    const double ends[2][2][3] = {{{0, 0, 0}, {5, 0, 0}}, {{10, 0, 0}, {16, 0, 0}}};
+    m->creases = static_cast<tri_mesh_crease*>(shvec_new(2, sizeof(tri_mesh_crease)));
+    m->creases[0] = {0, 1.0f};
+    m->creases[1] = {0, 2.0f};
+    EXPECT_EQ(update_creased_edge_array_ei(m, ends, 2), 0);
+    ASSERT_EQ(shvec_size(m->creases), 2u);
+    std::map<int32_t, float> found;
+    for (int i = 0; i < 2; ++i)
+        found[m->creases[i].edge] = m->creases[i].sharpness;
+    EXPECT_EQ(found[tri_mesh_find_edge(m, 0, 1)], 1.0f);
+    EXPECT_EQ(found[tri_mesh_find_edge(m, 2, 3)], 2.0f);
+}
+
 // An end counts as found within 1e-13 of a vertex (squared distance 1e-26)
 // and not beyond, whether the vertices are scanned or, with a position that
 // is not finite among them, searched through a tree.

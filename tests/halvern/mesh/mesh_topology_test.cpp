@@ -311,6 +311,71 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
     tri_meshv_free(split);
 }
 
+// A part holds the creases of another whose ends it has twins of (its own
+// vertices at the ends' exact positions, here two grids meeting along a
+// seam of doubled vertices), as when the parts are cut out one by one:
+// where both ends have twins in it (the seam edge of either grid, whose
+// ends also lie at one position) and not where an end without a twin lies
+// outside it (a crease leaving the seam, one away from it).
+TEST(MeshTopology, PartsHoldTheCreasesOfOthersAtTwinsOfTheirEnds)
+{
+    constexpr int32_t n = 2, per_grid = (n + 1) * (n + 1);
+    std::vector<std::array<double, 3>> verts;
+    faces_t faces;
+    std::vector<std::array<int32_t, 4>> quads;
+    // Grid 1 starts where grid 0 ends: its column i = 0 doubles grid 0's i = n.
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        mesh_ptr grid = make_grid(n, double(n * g));
+        set_grid_quads(grid.get(), n);
+        const int32_t base = g * per_grid;
+        for (int32_t k = 0; k < per_grid; ++k)
+            verts.push_back({grid->verts[k][0], grid->verts[k][1], grid->verts[k][2]});
+        for (int32_t f = 0; f < grid->numf; ++f)
+            faces.push_back({base + grid->faces[f][0], base + grid->faces[f][1], base + grid->faces[f][2]});
+        for (uint64_t q = 0; q < hvec_size(grid->quads); ++q)
+            quads.push_back({base + grid->quads[q][0], base + grid->quads[q][1], base + grid->quads[q][2],
+                             base + grid->quads[q][3]});
+    }
+    mesh_ptr m = make_mesh(verts, faces);
+    set_quads(m.get(), quads);
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+    ASSERT_NE(tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    // Vertex (i, j) of grid g is g * per_grid + j * (n + 1) + i.
+    const auto at = [&](int32_t g, int32_t i, int32_t j) { return g * per_grid + j * (n + 1) + i; };
+    const int32_t ends[][2] = {{at(0, n, 0), at(0, n, 1)},     {at(1, 0, 1), at(1, 0, 2)},
+                               {at(0, n, 1), at(0, n - 1, 1)}, {at(0, 0, 0), at(0, 1, 0)},
+                               {at(1, n, 0), at(1, n, 1)}};
+    std::vector<tri_mesh_crease> creases;
+    for (const auto& e : ends)
+    {
+        creases.push_back({tri_mesh_find_edge(m.get(), e[0], e[1]), 0.5f});
+        ASSERT_GE(creases.back().edge, 0);
+    }
+    m->creases = static_cast<tri_mesh_crease*>(shvec_new(creases.size(), sizeof(tri_mesh_crease)));
+    std::copy(creases.begin(), creases.end(), m->creases);
+
+    int32_t** components = tri_mesh_face_components(m.get(), m->numf - 1);
+    ASSERT_EQ(shvec_size(components), 2u);
+    tri_mesh* got[2] = {nullptr, nullptr};
+    tri_mesh_extract_parts_of_checked_mesh(m.get(), components, 2, got, true, true);
+    // Per grid: its own three or two creases and the other's seam edge.
+    const uint64_t held[2] = {4, 3};
+    for (int32_t g = 0; g < 2; ++g)
+    {
+        SCOPED_TRACE(g);
+        mesh_ptr one(got[g]);
+        mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(m.get(), components[g], nullptr, true));
+        ASSERT_TRUE(one && own);
+        EXPECT_EQ(shvec_size(own->creases), held[g]);
+        ASSERT_EQ(shvec_size(one->creases), shvec_size(own->creases));
+        EXPECT_EQ(std::memcmp(one->creases, own->creases, sizeof(tri_mesh_crease) * shvec_size(own->creases)), 0);
+    }
+    shvecv_free(components);
+}
+
 // A mesh whose table went through a renaming of some corners (a slit cut
 // along a grid line, its upper side given new vertices) ends with the bits
 // the sort, the face lists and the pruned build give it afresh: by the
