@@ -196,7 +196,8 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
         Results results;
         Put(face, results);
         const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
-        const bool noEdgeMetTwice = HasNoEdgeMetTwice(face);
+        // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice.
+        const bool noEdgeMetTwice = wires.size() == 1 || HasNoEdgeMetTwice(face);
         for (const TopoDS_Shape& wire : wires)
             Handle(OcctWireRecord)::DownCast(results.FindFromKey(wire))
                 ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);

@@ -8,6 +8,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pnt2d.hxx>
@@ -35,8 +36,17 @@ bool IsPlainlyClosedInFace(const TopoDS_Wire& wire, const TopoDS_Face& face)
         gp_Pnt2d start;
         gp_Pnt2d end;
     };
+    struct Run
+    {
+        TopoDS_Edge edge;
+        int from = 0;
+        int to = 0;
+    };
+    // The wire's shape first, as it refuses most wires it refuses (a seam's trims, a degenerated edge)
+    // without reading any trim.
     TopTools_IndexedMapOfShape vertices;
     std::vector<Meeting> meetings;
+    std::vector<Run> runs;
     TopTools_MapOfShape edges;
     for (TopoDS_Iterator it(wire); it.More(); it.Next())
     {
@@ -47,31 +57,33 @@ bool IsPlainlyClosedInFace(const TopoDS_Wire& wire, const TopoDS_Face& face)
         if ((orientation != TopAbs_FORWARD && orientation != TopAbs_REVERSED) || !edges.Add(edge) ||
             BRep_Tool::Degenerated(edge))
             return false;
-        double first = 0.0;
-        double last = 0.0;
-        BRep_Tool::Range(edge, first, last);
-        if (Precision::IsInfinite(first) || Precision::IsInfinite(last))
-            return false;
         TopoDS_Vertex from;
         TopoDS_Vertex to;
         TopExp::Vertices(edge, from, to, Standard_True);
-        if (from.IsNull() || to.IsNull() || !(BRep_Tool::Tolerance(from) > 0.0))
+        if (from.IsNull() || to.IsNull())
+            return false;
+        runs.push_back({edge, vertices.Add(from), vertices.Add(to)});
+        meetings.resize(static_cast<std::size_t>(vertices.Extent()));
+        if (++meetings[static_cast<std::size_t>(runs.back().from - 1)].starts > 1 ||
+            ++meetings[static_cast<std::size_t>(runs.back().to - 1)].ends > 1)
+            return false;
+    }
+    for (const Run& run : runs)
+    {
+        double first = 0.0;
+        double last = 0.0;
+        BRep_Tool::Range(run.edge, first, last);
+        if (Precision::IsInfinite(first) || Precision::IsInfinite(last) ||
+            !(BRep_Tool::Tolerance(TopoDS::Vertex(vertices(run.from))) > 0.0))
             return false;
         // The check's own reading of a trim's ends, as the edge runs in the wire.
         gp_Pnt2d p0;
         gp_Pnt2d p1;
-        BRep_Tool::UVPoints(edge, face, p0, p1);
-        if (orientation == TopAbs_REVERSED)
+        BRep_Tool::UVPoints(run.edge, face, p0, p1);
+        if (run.edge.Orientation() == TopAbs_REVERSED)
             std::swap(p0, p1);
-        const int fromIndex = vertices.Add(from);
-        const int toIndex = vertices.Add(to);
-        meetings.resize(static_cast<std::size_t>(vertices.Extent()));
-        Meeting& start = meetings[static_cast<std::size_t>(fromIndex - 1)];
-        Meeting& end = meetings[static_cast<std::size_t>(toIndex - 1)];
-        ++start.starts;
-        start.start = p0;
-        ++end.ends;
-        end.end = p1;
+        meetings[static_cast<std::size_t>(run.from - 1)].start = p0;
+        meetings[static_cast<std::size_t>(run.to - 1)].end = p1;
     }
     if (edges.IsEmpty())
         return false;

@@ -6,6 +6,7 @@
 #include <Standard_Mutex.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
 
 OcctWireRecord::OcctWireRecord(const TopoDS_Wire& wire) : BRepCheck_Wire(wire) {}
 
