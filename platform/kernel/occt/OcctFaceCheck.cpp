@@ -3,10 +3,12 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
+#include "platform/kernel/occt/OcctWireRecord.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include <BRepCheck_Analyzer.hxx>
@@ -49,7 +51,7 @@ void Put(const TopoDS_Shape& shape, Results& results)
         result = new BRepCheck_Edge(TopoDS::Edge(shape));
         break;
     case TopAbs_WIRE:
-        result = new BRepCheck_Wire(TopoDS::Wire(shape));
+        result = new OcctWireRecord(TopoDS::Wire(shape));
         break;
     case TopAbs_FACE:
         result = new BRepCheck_Face(TopoDS::Face(shape));
@@ -194,6 +196,11 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
         Results results;
         Put(face, results);
         const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
+        // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice.
+        const bool noEdgeMetTwice = wires.size() == 1 || HasNoEdgeMetTwice(face);
+        for (const TopoDS_Shape& wire : wires)
+            Handle(OcctWireRecord)::DownCast(results.FindFromKey(wire))
+                ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);
         {
             // The analyzer's later calls find these done. Without an update the crossing adds no status of its
             // own: only the orientation the analyzer asks for later records it. A wire whose edges are shown

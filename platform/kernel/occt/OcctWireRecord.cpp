@@ -1,0 +1,59 @@
+#include "platform/kernel/occt/OcctWireRecord.h"
+
+#include "platform/kernel/occt/OcctPlainClosure.h"
+
+#include <BRepCheck.hxx>
+#include <Standard_Mutex.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+
+OcctWireRecord::OcctWireRecord(const TopoDS_Wire& wire) : BRepCheck_Wire(wire) {}
+
+void OcctWireRecord::SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice)
+{
+    faceHasNoEdgeMetTwice_ = noEdgeMetTwice;
+}
+
+void OcctWireRecord::InContext(const TopoDS_Shape& context)
+{
+    if (context.ShapeType() != TopAbs_FACE || !faceHasNoEdgeMetTwice_)
+    {
+        BRepCheck_Wire::InContext(context);
+        return;
+    }
+    Handle(BRepCheck_HListOfStatus) statuses;
+    {
+        Standard_Mutex::Sentry lock(myMutex.get());
+        if (myMap.IsBound(context))
+            return;
+        statuses = *myMap.Bound(context, new BRepCheck_HListOfStatus());
+    }
+    const TopoDS_Face& face = TopoDS::Face(context);
+    TopExp_Explorer w(face, TopAbs_WIRE);
+    while (w.More() && !w.Current().IsSame(myShape))
+        w.Next();
+    if (!w.More())
+    {
+        BRepCheck::Add(*statuses, BRepCheck_SubshapeNotInShape);
+        return;
+    }
+    // The checker's steps in a face, each asked only where the one before passed: the crossing of the wire's
+    // edges (where geometric controls are on), the closure of its edges, their orientation, then the closure
+    // in the plane, told here where it is shown to pass.
+    TopoDS_Edge crossing1;
+    TopoDS_Edge crossing2;
+    BRepCheck_Status status = BRepCheck_NoError;
+    if (GeometricControls())
+        status = SelfIntersect(face, crossing1, crossing2, Standard_True);
+    if (status == BRepCheck_NoError)
+        status = Closed();
+    if (status == BRepCheck_NoError)
+        status = Orientation(face);
+    if (status == BRepCheck_NoError && !IsPlainlyClosedInFace(TopoDS::Wire(myShape), face))
+        status = Closed2d(face);
+    if (status != BRepCheck_NoError)
+        BRepCheck::Add(*statuses, status);
+    if (statuses->IsEmpty())
+        statuses->Append(BRepCheck_NoError);
+}
