@@ -34,6 +34,14 @@ namespace
 {
 using faces_t = std::vector<std::array<int32_t, 3>>;
 
+// Sorts a mesh's faces and builds its pruned edges, vertex-face lists and face-to-quad table, as a
+// conversion's stage finds them.
+bool sort_and_build_quad_tables(tri_mesh* m)
+{
+    return tri_mesh_sort_faces(m, nullptr) == 0 && tri_mesh_build_edges_pruned(m) != TOPO_FAILED &&
+           tri_mesh_build_vertex_faces(m) == 0 && tri_mesh_tri_to_quad(m) == 0;
+}
+
 TEST(MeshTopology, DoEdgesClassifiesMeshes)
 {
     struct row
@@ -226,10 +234,7 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
     }
     mesh_ptr m = make_mesh(verts, faces);
     set_quads(m.get(), quads);
-    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
-    ASSERT_NE(tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
-    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
-    ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    ASSERT_TRUE(sort_and_build_quad_tables(m.get()));
     // One quad's table entry names another quad's triangles: a stale hint.
     std::copy_n(m->quad_tris[1], 2, m->quad_tris[0]);
     // A crease along the lowest grid line of each grid.
@@ -339,10 +344,7 @@ TEST(MeshTopology, PartsHoldTheCreasesOfOthersAtTwinsOfTheirEnds)
     }
     mesh_ptr m = make_mesh(verts, faces);
     set_quads(m.get(), quads);
-    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
-    ASSERT_NE(tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
-    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
-    ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+    ASSERT_TRUE(sort_and_build_quad_tables(m.get()));
     // Vertex (i, j) of grid g is g * per_grid + j * (n + 1) + i.
     const auto at = [&](int32_t g, int32_t i, int32_t j) { return g * per_grid + j * (n + 1) + i; };
     const int32_t ends[][2] = {{at(0, n, 0), at(0, n, 1)},     {at(1, 0, 1), at(1, 0, 2)},
