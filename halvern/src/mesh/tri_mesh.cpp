@@ -423,7 +423,6 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     return 0;
 }
 
-
 tri_mesh* clone_mesh(const tri_mesh* src, bool vertex_lists)
 {
     if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone"))
