@@ -24,6 +24,8 @@ struct Loop
     const std::function<void(int)>& task;
     const int count;
     const int helpers;
+    // The loop whose task started this one, if any: it cannot end before this one has.
+    Loop* const within;
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<int> next{0};
     // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it.
@@ -31,6 +33,9 @@ struct Loop
     int working = 0;
     std::condition_variable left;
 };
+
+// The loop whose task the thread is running, if any.
+thread_local Loop* t_loop = nullptr;
 
 // A loop running this long takes threads that come free while it runs; a shorter one, only those free when it
 // started. Threads joining short loops late cost more in handing tasks over than they save: the caller waits
@@ -41,7 +46,9 @@ constexpr std::chrono::milliseconds c_JoinedLate{1};
 // threads that are free when it starts, as OCCT's own pool would, and a long one also those that come free
 // while it runs, the latest loop first (a loop started inside a task holds up the loop that task belongs to):
 // a large B-rep's meshing started while every thread was at work on another's face checks would otherwise
-// run on its caller alone to its end. A caller runs only its own loop's tasks, with its own thread's settings.
+// run on its caller alone to its end. A caller runs its own loop's tasks with its own thread's settings; once
+// none is left to take, it takes tasks of loops started inside its loop's tasks, as a pool thread would, until
+// its helpers are done: those loops are what it waits for.
 class Pool
 {
 public:
@@ -60,6 +67,8 @@ public:
             m_loops.push_back(&loop);
             wake = loop.invited = std::max(0, std::min(loop.helpers, m_sleeping - m_woken));
             m_woken += wake;
+            for (Loop* outer = loop.within; outer; outer = outer->within)
+                outer->left.notify_one();
         }
         for (int i = 0; i < wake; ++i)
             m_wake.notify_one();
@@ -68,14 +77,50 @@ public:
         m_loops.erase(std::find(m_loops.begin(), m_loops.end(), &loop));
         // Threads woken for the loop that come after it ended find nothing to do.
         m_woken -= loop.invited;
-        loop.left.wait(guard, [&] { return loop.working == 0; });
+        while (loop.working > 0)
+        {
+            Loop* inner = OpenWithin(loop);
+            if (!inner)
+            {
+                loop.left.wait(guard);
+                continue;
+            }
+            ++inner->working;
+            guard.unlock();
+            {
+                // As a pool thread runs them.
+                const IwScopedThreadParallelism one(1);
+                Take(*inner);
+            }
+            guard.lock();
+            if (--inner->working == 0)
+                inner->left.notify_one();
+        }
     }
 
 private:
     static void Take(Loop& loop)
     {
+        Loop* const outer = t_loop;
+        t_loop = &loop;
         for (int i = loop.next++; i < loop.count; i = loop.next++)
             loop.task(i);
+        t_loop = outer;
+    }
+
+    // The latest loop started inside `loop`'s tasks with a task left to take and room for one more thread.
+    Loop* OpenWithin(const Loop& loop) const
+    {
+        for (auto it = m_loops.rbegin(); it != m_loops.rend(); ++it)
+        {
+            Loop* inner = *it;
+            if (inner->working >= inner->helpers || inner->next.load() >= inner->count)
+                continue;
+            for (const Loop* outer = inner->within; outer; outer = outer->within)
+                if (outer == &loop)
+                    return inner;
+        }
+        return nullptr;
     }
 
     // The loop a thread takes tasks of: one it was woken for, or a long one; else null, with `later` the time
@@ -218,7 +263,7 @@ int IwParallelFor(int count, const std::function<bool(int)>& task)
             stop(i, std::current_exception());
         }
     };
-    Loop loop{guarded, count, std::min(t_parallelism, count) - 1};
+    Loop loop{guarded, count, std::min(t_parallelism, count) - 1, t_loop};
     SharedPool().Run(loop);
     if (failure)
         std::rethrow_exception(failure);

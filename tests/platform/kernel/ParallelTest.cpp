@@ -104,6 +104,53 @@ TEST(KernelParallelism, ALoopStartedWhileEveryThreadIsTakenIsJoinedAsThreadsCome
     EXPECT_TRUE(met[1]);
 }
 
+// A caller whose own tasks are done while a helper's task runs a loop that gets no thread (every other one is
+// taken) takes that loop's tasks instead of waiting idle: the inner loop's two tasks, each waiting for the
+// other to run, meet. A caller that only waits would leave the inner loop to the helper alone.
+TEST(KernelParallelism, ACallerWaitingForItsHelpersTakesTheTasksOfLoopsTheyStarted)
+{
+    std::atomic<int> arrived{0};
+    std::atomic<bool> blocked{false}, release{false};
+    std::atomic<int> inner{0};
+    std::atomic<bool> met[2] = {false, false};
+    std::thread caller([&] {
+        const std::thread::id self = std::this_thread::get_id();
+        IwSetThreadParallelism(2);
+        IwParallelRun(2, [&](int) {
+            ++arrived;
+            if (std::this_thread::get_id() == self)
+            {
+                WaitFor([&] { return arrived == 2; }, 10s);
+                return;
+            }
+            WaitFor([&] { return blocked.load(); }, 10s);
+            const IwScopedThreadParallelism two(2);
+            IwParallelRun(2, [&](int i) {
+                ++inner;
+                met[i] = WaitFor([&] { return inner == 2; }, 5s);
+            });
+        });
+    });
+    ASSERT_TRUE(WaitFor([&] { return arrived == 2; }, 10s));
+    std::atomic<int> running{0};
+    std::thread blocker([&] {
+        IwSetThreadParallelism(1024);
+        IwParallelRun(1024, [&](int) {
+            ++running;
+            WaitFor([&] { return release.load(); }, 20s);
+        });
+    });
+    ASSERT_TRUE(WaitFor([&] { return running > 1; }, 10s));
+    // Give the pool's other threads time to be taken by the blocking loop.
+    std::this_thread::sleep_for(50ms);
+    blocked = true;
+    caller.join();
+    release = true;
+    blocker.join();
+    EXPECT_TRUE(met[0]);
+    EXPECT_TRUE(met[1]);
+}
+
 // Loops nested three deep, started at once from several threads that each may spread wide, all end with every
 // task run once: no thread waits for a loop that no thread will finish.
 TEST(KernelParallelism, NestedLoopsFromManyThreadsRunEveryTaskOnce)
