@@ -302,7 +302,9 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const GeomAdaptor_Cur
     std::optional<double> t = NewtonOnEdge(edge, curve, point, guess, low);
     if (!t)
         t = SearchedOnEdge(edge, curve, point, low);
-    else if (edge.Value(*t).Distance(point) > far)
+    // Told through the adaptor whose span the steps just set up: only a distance within a rounding of `far`
+    // could come out otherwise than from the curve itself, which costs as much as setting up a span.
+    else if (curve.Value(*t).Transformed(edge.placement).Distance(point) > far)
         if (const std::optional<double> searched = SearchedOnEdge(edge, curve, point, low);
             searched && edge.Value(*searched).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
             t = searched;
