@@ -155,11 +155,11 @@ struct MeasuredAt
 };
 
 // The edge and its traces are evaluated through OCCT's adaptors, which keep the polynomial of the last
-// B-spline span they met (the surfaces', of each span met, kept in `adaptors` for the edge's other measures and
-// pacing), at the points in order along the edge: each span is set up once, not at every point. With
-// `offAtCheckerPoints`, each trace's own largest distance at the checker's points. What a trace carries from an
-// earlier measure or its pacing (HeldTrace), found by the same evaluations, is taken as found, not evaluated
-// again.
+// B-spline span they met (the surfaces', of each span met, kept in `adaptors` for the edge's other measures
+// and pacing), at the points in order along the edge: each span is set up once, not at every point. With
+// `offAtCheckerPoints`, each trace's own largest distance at the checker's points. What a trace carries from
+// an earlier measure or its pacing (HeldTrace), found by the same evaluations, is taken as found, not
+// evaluated again.
 SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans,
                                SpanAdaptorPool& adaptors, std::vector<double>* offAtCheckerPoints = nullptr)
 {
@@ -251,7 +251,8 @@ SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throug
 {
     const std::optional<EdgeCurves> curves = Gather(edge);
     SpanAdaptorPool adaptors;
-    return curves ? Measure(curves->edge, curves->traces, throughSpans, adaptors) : SameParameterDeviation{-1, -1};
+    return curves ? Measure(curves->edge, curves->traces, throughSpans, adaptors)
+                  : SameParameterDeviation{-1, -1};
 }
 
 namespace
@@ -368,8 +369,9 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
     const auto same = [](const HeldTrace& a, const HeldTrace& b) {
         return a.curve == b.curve && a.representation == b.representation && a.second == b.second;
     };
-    if (!restored || !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
-                                 curves.traces.end(), same) ||
+    if (!restored ||
+        !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
+                    curves.traces.end(), same) ||
         !Pace(edge, curves, allowed, vertexTolerance, true, adaptors))
         return false;
     if (paced)
@@ -405,9 +407,10 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
             Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
             curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
-        const bool kept = checked <= tolerance ||
-                          (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
-                           Widen(edge, Measure(curves->edge, curves->traces, true, adaptors), allowed, vertexTolerance));
+        const bool kept =
+            checked <= tolerance ||
+            (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
+             Widen(edge, Measure(curves->edge, curves->traces, true, adaptors), allowed, vertexTolerance));
         if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false, adaptors)))
         {
             if (paced)

@@ -28,7 +28,8 @@ std::vector<double> Knots(const GeomAdaptor_Surface& adaptor, int along)
     {
     case GeomAbs_BSplineSurface:
     {
-        const TColStd_Array1OfReal& knots = along == 1 ? adaptor.BSpline()->UKnots() : adaptor.BSpline()->VKnots();
+        const TColStd_Array1OfReal& knots =
+            along == 1 ? adaptor.BSpline()->UKnots() : adaptor.BSpline()->VKnots();
         return {knots.begin(), knots.end()};
     }
     case GeomAbs_SurfaceOfRevolution:
@@ -90,8 +91,8 @@ const GeomAdaptor_Surface& SpanSurfaceAdaptors::Find(double u, double v)
 
 SpanSurfaceAdaptors& SpanAdaptorPool::Of(const Handle(Geom_Surface) & surface)
 {
-    const auto it =
-        std::find_if(m_surfaces.begin(), m_surfaces.end(), [&](const auto& held) { return held.first == surface; });
+    const auto it = std::find_if(m_surfaces.begin(), m_surfaces.end(),
+                                 [&](const auto& held) { return held.first == surface; });
     if (it != m_surfaces.end())
         return *it->second;
     m_surfaces.emplace_back(surface, std::make_unique<SpanSurfaceAdaptors>(surface));

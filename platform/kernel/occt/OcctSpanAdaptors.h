@@ -1,11 +1,11 @@
 #pragma once
 
-// OCCT's surface adaptor keeps the polynomial of the last B-spline span it met, and setting one up costs as much
-// as a few dozen evaluations through it. An edge's measures and the pacing of its trims sweep along the same
-// surfaces again and again, every round of pacing over the whole edge: these keep one adaptor for each span
-// met, so that each is set up once for all the sweeps. Every value is still an adaptor's own: a span's
-// polynomial does not depend on the parameters it was set up from (only within a rounding below a knot does an
-// adaptor's value depend on which of the two spans it set up last, as with one adaptor for all). A curve's
+// OCCT's surface adaptor keeps the polynomial of the last B-spline span it met, and setting one up costs as
+// much as a few dozen evaluations through it. An edge's measures and the pacing of its trims sweep along the
+// same surfaces again and again, every round of pacing over the whole edge: these keep one adaptor for each
+// span met, so that each is set up once for all the sweeps. Every value is still an adaptor's own: a span's
+// polynomial does not depend on the parameters it was set up from (only within a rounding below a knot does
+// an adaptor's value depend on which of the two spans it set up last, as with one adaptor for all). A curve's
 // spans cost less to set up again than an adaptor of their own costs to make and drop. Only kernel sources
 // include this.
 

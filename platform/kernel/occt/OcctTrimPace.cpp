@@ -2,9 +2,9 @@
 
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
-#include <GeomAdaptor_Curve.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
@@ -361,8 +361,8 @@ public:
     // The trace's point in space at s, as SurfaceTrace::Value gives it.
     gp_Pnt TraceValue(double s) { return OnTrace(s).second; }
     // The trace's point in space at s and its derivative there, both placed, for comparisons: evaluated
-    // through the trace's and the surface's adaptors, which keep the polynomial of the last span they met (the
-    // surface's, of each span met), as a cubic's points compared along the edge come in order.
+    // through the trace's and the surface's adaptors, which keep the polynomial of the last span they met
+    // (the surface's, of each span met), as a cubic's points compared along the edge come in order.
     std::pair<gp_Pnt, gp_Vec> TraceValueAndTangent(double s)
     {
         const auto [at, added] = m_tangents.try_emplace(s);
@@ -770,9 +770,9 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double toleranc
 }
 
 // PacedTrace, with `compared` as PaceWithin gives it for the curve returned.
-Handle(Geom2d_Curve) Paced(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                           double loosest, SpanAdaptorPool& adaptors, bool betweenEdgeKnots,
-                           std::vector<PacedPoint>* compared)
+Handle(Geom2d_Curve)
+    Paced(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed, double loosest,
+          SpanAdaptorPool& adaptors, bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
 {
     try
     {
@@ -816,13 +816,14 @@ Handle(Geom2d_Curve) Paced(const EdgeCurve& edge, const SurfaceTrace& trace, dou
 }
 } // namespace
 
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest, SpanAdaptorPool& adaptors, bool betweenEdgeKnots,
-                                std::vector<PacedPoint>* compared)
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
+                                double allowed, double loosest, SpanAdaptorPool& adaptors,
+                                bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
 {
     if (compared)
         compared->clear();
-    const Handle(Geom2d_Curve) paced = Paced(edge, trace, tolerance, allowed, loosest, adaptors, betweenEdgeKnots, compared);
+    const Handle(Geom2d_Curve) paced =
+        Paced(edge, trace, tolerance, allowed, loosest, adaptors, betweenEdgeKnots, compared);
     if (paced.IsNull() && compared)
         compared->clear();
     return paced;

@@ -71,9 +71,9 @@ struct PacedPoint
 // evaluates them): at a quarter, half and three quarters of the stretches between its knots; empty where the
 // cubic returned is not the one compared (some of its knots were removed) or nothing is returned. The trace's
 // surface is evaluated through `adaptors`.
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest, SpanAdaptorPool& adaptors, bool betweenEdgeKnots = false,
-                                std::vector<PacedPoint>* compared = nullptr);
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
+                                double allowed, double loosest, SpanAdaptorPool& adaptors,
+                                bool betweenEdgeKnots = false, std::vector<PacedPoint>* compared = nullptr);
 
 // How far the trace's path lies off the edge's, whatever their paces: the largest distance from its points
 // (evenly spread, and inside each of its knot spans) to the nearest points of the edge; infinite where one
