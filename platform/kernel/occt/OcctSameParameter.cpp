@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
 #include "platform/kernel/occt/OcctParallel.h"
+#include "platform/kernel/occt/OcctSpanAdaptors.h"
 #include "platform/kernel/occt/OcctTrimPace.h"
 
 #include <BRepLib.hxx>
@@ -154,12 +155,13 @@ struct MeasuredAt
 };
 
 // The edge and its traces are evaluated through OCCT's adaptors, which keep the polynomial of the last
-// B-spline span they met, at the points in order along the edge: each span is set up once, not at every
-// point. With `offAtCheckerPoints`, each trace's own largest distance at the checker's points. What a trace
-// carries from an earlier measure or its pacing (HeldTrace), found by the same evaluations, is taken as
-// found, not evaluated again.
+// B-spline span they met (the surfaces', of each span met, kept in `adaptors` for the edge's other measures
+// and pacing), at the points in order along the edge: each span is set up once, not at every point. With
+// `offAtCheckerPoints`, each trace's own largest distance at the checker's points. What a trace carries from
+// an earlier measure or its pacing (HeldTrace), found by the same evaluations, is taken as found, not
+// evaluated again.
 SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans,
-                               std::vector<double>* offAtCheckerPoints = nullptr)
+                               SpanAdaptorPool& adaptors, std::vector<double>* offAtCheckerPoints = nullptr)
 {
     std::vector<MeasuredAt> at;
     const auto addSpans = [&](const auto& bspline, int of) {
@@ -179,7 +181,7 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
     std::sort(at.begin(), at.end());
     GeomAdaptor_Curve curve(edge.curve);
     std::vector<Geom2dAdaptor_Curve> pcurves;
-    std::vector<GeomAdaptor_Surface> surfaces;
+    std::vector<SpanSurfaceAdaptors*> surfaces;
     pcurves.reserve(traces.size());
     surfaces.reserve(traces.size());
     SameParameterDeviation deviation{0, 0};
@@ -188,7 +190,7 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
     for (std::size_t k = 0; k < traces.size(); ++k)
     {
         pcurves.emplace_back(traces[k].curve);
-        surfaces.emplace_back(traces[k].surface);
+        surfaces.push_back(&adaptors.Of(traces[k].surface));
         if (const double off = traces[k].offAtCheckerPoints; off >= 0)
         {
             deviation.overSpans = std::max(deviation.overSpans, off);
@@ -228,7 +230,8 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
                 point = curve.Value(t).Transformed(edge.placement);
             const auto distance = [&] {
                 const gp_Pnt2d uv = pcurves[k].Value(t);
-                return point->Distance(surfaces[k].Value(uv.X(), uv.Y()).Transformed(traces[k].placement));
+                return point->Distance(
+                    surfaces[k]->At(uv.X(), uv.Y()).Value(uv.X(), uv.Y()).Transformed(traces[k].placement));
             };
             const double d = found[k] ? found[k]->distance : distance();
             deviation.overSpans = std::max(deviation.overSpans, d);
@@ -247,7 +250,9 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
 SameParameterDeviation MeasureSameParameter(const TopoDS_Edge& edge, bool throughSpans)
 {
     const std::optional<EdgeCurves> curves = Gather(edge);
-    return curves ? Measure(curves->edge, curves->traces, throughSpans) : SameParameterDeviation{-1, -1};
+    SpanAdaptorPool adaptors;
+    return curves ? Measure(curves->edge, curves->traces, throughSpans, adaptors)
+                  : SameParameterDeviation{-1, -1};
 }
 
 namespace
@@ -288,7 +293,7 @@ double EndGap(const EdgeCurves& curves)
 // tolerance grown to what they need (up to the file's looseness beyond what is allowed, where their paths lie
 // that far off); false with the edge as it was.
 bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance,
-          bool betweenEdgeKnots)
+          bool betweenEdgeKnots, SpanAdaptorPool& adaptors)
 {
     const double tolerance = BRep_Tool::Tolerance(edge);
     const double loosest = c_StoredLooseness * allowed;
@@ -299,11 +304,12 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
         const bool offAtChecker = trace.offAtCheckerPoints > tolerance * (1 + c_RoundOff);
         if (!offAtChecker)
         {
-            trace.offOverOwnSpans = Measure(curves.edge, {trace}, true).overSpans;
+            trace.offOverOwnSpans = Measure(curves.edge, {trace}, true, adaptors).overSpans;
             if (trace.offOverOwnSpans <= tolerance)
                 continue;
         }
-        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest, betweenEdgeKnots, &trace.compared);
+        trace.curve = PacedTrace(curves.edge, trace, tolerance, allowed, loosest, adaptors, betweenEdgeKnots,
+                                 &trace.compared);
         if (trace.curve.IsNull())
             return false;
         trace.offAtCheckerPoints = trace.offOverOwnSpans = -1;
@@ -311,7 +317,7 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
     // Beyond what is allowed only as far as the traces' paths themselves lie off the edge, with a margin for
     // the cubic's fit, up to the loosest; the margin for the stretches between the points compared goes no
     // farther.
-    const double found = Measure(curves.edge, paced, true).overSpans;
+    const double found = Measure(curves.edge, paced, true, adaptors).overSpans;
     const auto pathsOff = [&] {
         double off = 0;
         for (const HeldTrace& trace : paced)
@@ -358,12 +364,15 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
     Handle(BRep_TEdge)::DownCast(edge.TShape())->Tolerance(tolerance);
     vertexTolerance = 0;
     const std::optional<EdgeCurves> restored = Gather(edge);
+    // Taken after OCCT's reparametrisation, rarely: the surfaces' spans are set up again.
+    SpanAdaptorPool adaptors;
     const auto same = [](const HeldTrace& a, const HeldTrace& b) {
         return a.curve == b.curve && a.representation == b.representation && a.second == b.second;
     };
-    if (!restored || !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
-                                 curves.traces.end(), same) ||
-        !Pace(edge, curves, allowed, vertexTolerance, true))
+    if (!restored ||
+        !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
+                    curves.traces.end(), same) ||
+        !Pace(edge, curves, allowed, vertexTolerance, true, adaptors))
         return false;
     if (paced)
         *paced = true;
@@ -393,13 +402,16 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
         // The comparison through every knot span takes the checker's points too: where they already lie farther
         // off than a widening reaches, it would find no less.
         std::vector<double> offAtCheckerPoints;
-        const double checked = Measure(curves->edge, curves->traces, false, &offAtCheckerPoints).atCheckerPoints;
+        SpanAdaptorPool adaptors;
+        const double checked =
+            Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
             curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
-        const bool kept = checked <= tolerance ||
-                          (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
-                           Widen(edge, Measure(curves->edge, curves->traces, true), allowed, vertexTolerance));
-        if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false)))
+        const bool kept =
+            checked <= tolerance ||
+            (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
+             Widen(edge, Measure(curves->edge, curves->traces, true, adaptors), allowed, vertexTolerance));
+        if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false, adaptors)))
         {
             if (paced)
                 *paced = !kept;

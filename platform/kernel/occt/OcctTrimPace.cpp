@@ -2,10 +2,9 @@
 
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
-#include <GeomAdaptor_Curve.hxx>
-#include <GeomAdaptor_Surface.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <GeomAdaptor_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
@@ -303,7 +302,9 @@ std::optional<double> NearestOnEdge(const EdgeCurve& edge, const GeomAdaptor_Cur
     std::optional<double> t = NewtonOnEdge(edge, curve, point, guess, low);
     if (!t)
         t = SearchedOnEdge(edge, curve, point, low);
-    else if (edge.Value(*t).Distance(point) > far)
+    // Told through the adaptor whose span the steps just set up: only a distance within a rounding of `far`
+    // could come out otherwise than from the curve itself, which costs as much as setting up a span.
+    else if (curve.Value(*t).Transformed(edge.placement).Distance(point) > far)
         if (const std::optional<double> searched = SearchedOnEdge(edge, curve, point, low);
             searched && edge.Value(*searched).SquareDistance(point) < edge.Value(*t).SquareDistance(point))
             t = searched;
@@ -321,9 +322,9 @@ class Samples
 {
 public:
     // `far`: how far off the edge a trace point may lie for it still to be paced (NearestOnEdge's `far`).
-    Samples(const EdgeCurve& edge, const SurfaceTrace& trace, double far)
+    Samples(const EdgeCurve& edge, const SurfaceTrace& trace, double far, SpanAdaptorPool& adaptors)
         : edge(edge), trace(trace), m_far(far), m_edgeCurve(edge.curve), m_traceCurve(trace.curve),
-          m_surface(trace.surface)
+          m_surface(adaptors.Of(trace.surface))
     {
     }
 
@@ -360,8 +361,8 @@ public:
     // The trace's point in space at s, as SurfaceTrace::Value gives it.
     gp_Pnt TraceValue(double s) { return OnTrace(s).second; }
     // The trace's point in space at s and its derivative there, both placed, for comparisons: evaluated
-    // through the trace's and the surface's adaptors, which keep the polynomial of the last span they met, as
-    // a cubic's points compared along the edge come in order.
+    // through the trace's and the surface's adaptors, which keep the polynomial of the last span they met
+    // (the surface's, of each span met), as a cubic's points compared along the edge come in order.
     std::pair<gp_Pnt, gp_Vec> TraceValueAndTangent(double s)
     {
         const auto [at, added] = m_tangents.try_emplace(s);
@@ -372,24 +373,24 @@ public:
             m_traceCurve.D1(s, uv, duv);
             gp_Pnt q;
             gp_Vec du, dv;
-            m_surface.D1(uv.X(), uv.Y(), q, du, dv);
+            m_surface.At(uv.X(), uv.Y()).D1(uv.X(), uv.Y(), q, du, dv);
             at->second = {q.Transformed(trace.placement), (du * duv.X() + dv * duv.Y()).Transformed(trace.placement)};
         }
         return at->second;
     }
     // The surface's point at uv, placed, for comparisons.
-    gp_Pnt SurfaceValue(const gp_Pnt2d& uv) const
+    gp_Pnt SurfaceValue(const gp_Pnt2d& uv)
     {
-        return m_surface.Value(uv.X(), uv.Y()).Transformed(trace.placement);
+        return m_surface.At(uv.X(), uv.Y()).Value(uv.X(), uv.Y()).Transformed(trace.placement);
     }
     // How far in space the surface moves at most for a step of one in its parameter plane at the trace's
-    // point at s, through the surface's adaptor as the placed points come in order.
+    // point at s, through the surface's adaptors.
     double Stretch(double s)
     {
         const gp_Pnt2d uv = TraceUV(s);
         gp_Pnt p;
         gp_Vec du, dv;
-        m_surface.D1(uv.X(), uv.Y(), p, du, dv);
+        m_surface.At(uv.X(), uv.Y()).D1(uv.X(), uv.Y(), p, du, dv);
         return du.Magnitude() + dv.Magnitude();
     }
 
@@ -408,7 +409,7 @@ private:
     const double m_far;
     GeomAdaptor_Curve m_edgeCurve;
     Geom2dAdaptor_Curve m_traceCurve;
-    GeomAdaptor_Surface m_surface;
+    SpanSurfaceAdaptors& m_surface;
     // Parameters are looked up for every point evaluated or compared: std::hash<double> goes through a
     // general routine for bytes, this multiplies the value's bits.
     struct ParameterHash
@@ -769,15 +770,16 @@ std::optional<Handle(Geom2d_Curve)> PaceWithin(Samples& samples, double toleranc
 }
 
 // PacedTrace, with `compared` as PaceWithin gives it for the curve returned.
-Handle(Geom2d_Curve) Paced(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                           double loosest, bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
+Handle(Geom2d_Curve)
+    Paced(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed, double loosest,
+          SpanAdaptorPool& adaptors, bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
 {
     try
     {
         // An edge far tighter than the model needs (a file's edge at a millionth of it) may take a wider
         // tolerance, still within what is allowed, where the cubic does not settle at its own: OCCT's
         // reparametrisation would widen it further, or fail. Each try evaluates where the ones before did.
-        Samples samples(edge, trace, loosest);
+        Samples samples(edge, trace, loosest, adaptors);
         const auto paceWith = [&](const std::vector<Joint>& joints) -> std::optional<Handle(Geom2d_Curve)> {
             double within = tolerance;
             for (int loosening = 0; loosening <= c_Loosenings; ++loosening)
@@ -814,12 +816,14 @@ Handle(Geom2d_Curve) Paced(const EdgeCurve& edge, const SurfaceTrace& trace, dou
 }
 } // namespace
 
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest, bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
+                                double allowed, double loosest, SpanAdaptorPool& adaptors,
+                                bool betweenEdgeKnots, std::vector<PacedPoint>* compared)
 {
     if (compared)
         compared->clear();
-    const Handle(Geom2d_Curve) paced = Paced(edge, trace, tolerance, allowed, loosest, betweenEdgeKnots, compared);
+    const Handle(Geom2d_Curve) paced =
+        Paced(edge, trace, tolerance, allowed, loosest, adaptors, betweenEdgeKnots, compared);
     if (paced.IsNull() && compared)
         compared->clear();
     return paced;

@@ -3,6 +3,8 @@
 // Bringing an edge's parameter-plane curve onto the pace of the edge's curve in space, along the
 // curve's own path. Only kernel sources include this.
 
+#include "platform/kernel/occt/OcctSpanAdaptors.h"
+
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
@@ -67,10 +69,11 @@ struct PacedPoint
 // or the cubic does not settle. With `compared`, the distances the last comparison found, in order along the
 // edge, for an edge's measure to take instead of evaluating again (they are evaluated as MeasureSameParameter
 // evaluates them): at a quarter, half and three quarters of the stretches between its knots; empty where the
-// cubic returned is not the one compared (some of its knots were removed) or nothing is returned.
-Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance, double allowed,
-                                double loosest, bool betweenEdgeKnots = false,
-                                std::vector<PacedPoint>* compared = nullptr);
+// cubic returned is not the one compared (some of its knots were removed) or nothing is returned. The trace's
+// surface is evaluated through `adaptors`.
+Handle(Geom2d_Curve) PacedTrace(const EdgeCurve& edge, const SurfaceTrace& trace, double tolerance,
+                                double allowed, double loosest, SpanAdaptorPool& adaptors,
+                                bool betweenEdgeKnots = false, std::vector<PacedPoint>* compared = nullptr);
 
 // How far the trace's path lies off the edge's, whatever their paces: the largest distance from its points
 // (evenly spread, and inside each of its knot spans) to the nearest points of the edge; infinite where one
