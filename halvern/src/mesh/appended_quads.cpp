@@ -329,13 +329,24 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& 
 
 // Quads and their triangles: the old ones keep their order and triangles
 // (renumbered, which keeps them ascending), the appended ones go between.
+// face_quads as tri_mesh_tri_to_quad_sound builds it where every face lies
+// in exactly one quad (triangle t's record then at t), written as the
+// triangles are flagged; else released, for that build.
 bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& added, const int32_t* face_map)
 {
     const uint64_t nq = hvec_size(m->quads);
     int32_t(*const old)[2] = m->quad_tris;
     int32_t(*const quad_tris)[2] = fresh<int32_t[2]>(size_t(nq));
-    if (!quad_tris)
+    lib_free(m->face_quads);
+    m->face_quads = nullptr;
+    const bool all_in_quads = 2 * nq == uint64_t(m->numf);
+    int32_t(*const by_face)[2] = all_in_quads ? fresh<int32_t[2]>(2 * size_t(nq)) : nullptr;
+    if (!quad_tris || (all_in_quads && !by_face))
+    {
+        lib_free(quad_tris);
+        lib_free(by_face);
         return false;
+    }
     int64_t i = int64_t(old_nq) - 1, out = int64_t(nq) - 1;
     for (size_t j = added.size(); j > 0; --out)
     {
@@ -362,8 +373,20 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
     lib_free(old);
     m->quad_tris = quad_tris;
     std::fill(m->face_flags, m->face_flags + m->numf, FACE_LIVE);
+    // As many triangles as faces, none flagged twice: each face in one quad.
+    bool once = true;
     for (uint64_t q = 0; q < nq; ++q)
-        m->face_flags[m->quad_tris[q][0]] = m->face_flags[m->quad_tris[q][1]] = FACE_IN_POLYGON;
+        for (const int32_t t : m->quad_tris[q])
+        {
+            once &= m->face_flags[t] != FACE_IN_POLYGON;
+            m->face_flags[t] = FACE_IN_POLYGON;
+            if (by_face)
+                by_face[t][0] = t, by_face[t][1] = int32_t(q);
+        }
+    if (by_face && once)
+        m->face_quads = by_face;
+    else
+        lib_free(by_face);
     return true;
 }
 
@@ -565,8 +588,6 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
         tri_mesh_fill_edge_faces(mesh);
     if (!merge_quads(mesh, old_nq, part.quads(), face_map))
         return -1;
-    lib_free(mesh->face_quads);
-    mesh->face_quads = nullptr;
     const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map, built_tables);
     if (faces_patched < 0 || (faces_patched == 0 && tri_mesh_build_vertex_faces_sound(mesh) != 0))
         return -1;

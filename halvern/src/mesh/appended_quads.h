@@ -15,7 +15,8 @@
 // (the tests compare its tables with a rebuild's).  Leaves the mesh as
 // tri_mesh_sort_faces, the vertex-face build, the edge build of option 1,
 // the prune and their face flags would: face_map[f] = the new index of face
-// f (as appended); face_quads is released.
+// f (as appended); face_quads as tri_mesh_tri_to_quad_sound builds it
+// where every face lies in exactly one quad, else released.
 // 1 when done; 0, with nothing changed, for a mesh the patch does not
 // cover (n-gons, curved edges, per-face surface data, deleted or repeated
 // faces, tables out of order, an appended quad that names a vertex twice
