@@ -172,6 +172,10 @@ public:
 private:
     int32_t old_face(const int32_t* t) const
     {
+        // Old faces name old vertices only: one with a new vertex is none
+        // of them, and is not looked for among them all.
+        if (t[0] >= old_nv_ || t[1] >= old_nv_ || t[2] >= old_nv_)
+            return -1;
         const int32_t(*first)[3] = m_->faces;
         const auto it = std::lower_bound(first, first + old_nf_, t,
                                          [](const int32_t* f, const int32_t* x) { return before<3>(f, x); });
