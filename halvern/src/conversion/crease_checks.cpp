@@ -171,12 +171,14 @@ tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image
 
 tri_mesh* quad_mesh_refine_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep,
                                            int32_t** face_map, bool normals, int32_t (**adjacency)[4],
-                                           int32_t** valences)
+                                           int32_t** valences, bool* tables_built)
 {
+    if (tables_built)
+        *tables_built = false;
     return refine_with(
         [&](const int32_t* corners) {
             return subdivide_mesh_once_of_checked_mesh(mesh, faces, image, corners, face_map, normals, adjacency,
-                                                       valences);
+                                                       valences, tables_built);
         },
         mesh, keep);
 }

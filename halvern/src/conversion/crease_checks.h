@@ -26,11 +26,12 @@ int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* me
 tri_mesh* quad_mesh_refine(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
                            bool normals = true);
 // The same for a mesh the caller has made or checked itself, with the
-// result's quad adjacency and valences when asked for, as for
-// subdivide_mesh_once_of_checked_mesh.
+// result's quad adjacency, valences and the word on its tables when asked
+// for, as for subdivide_mesh_once_of_checked_mesh.
 tri_mesh* quad_mesh_refine_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** image, int32_t keep,
                                            int32_t** face_map, bool normals = true,
-                                           int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr);
+                                           int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr,
+                                           bool* tables_built = nullptr);
 
 // One subdivision step with the face map of the new mesh (new face -> face
 // it lies in); keep non-zero passes every vertex as a corner that stays in

@@ -203,14 +203,15 @@ public:
 private:
     tri_mesh* mesh() const { return *slot_; }
     bool tracking() const { return values_ != nullptr; }
-    bool replace(tri_mesh* next, int32_t* step_map);
+    bool replace(tri_mesh* next, int32_t* step_map, bool tables_built = false);
     bool compose(const int32_t* step_map);
     int32_t keep_flag(const tri_mesh* m) const { return !(corners_ == 2 && has_treated_corner(m, cut_)); }
     tri_mesh* refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep, int32_t** face_map,
-                          int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr) const;
+                          int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr,
+                          bool* tables_built = nullptr) const;
     bool refine(int32_t keep);
     bool forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split);
-    bool ring_holes(bool built_tables = false);
+    bool ring_holes();
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
@@ -226,6 +227,10 @@ private:
     const int32_t* values_;
     int32_t range_;
     int32_t* map_ = nullptr; // per face of the current mesh, its face of the sector as it came
+    // The current mesh's order and tables are the ones the sort and the
+    // builds would leave, as the step that made it vouches: the ring then
+    // carries them instead of checking and rebuilding them.
+    bool tables_built_ = false;
 };
 
 bool sector_job::compose(const int32_t* step_map)
@@ -236,7 +241,7 @@ bool sector_job::compose(const int32_t* step_map)
     return map_ != nullptr;
 }
 
-bool sector_job::replace(tri_mesh* next, int32_t* step_map)
+bool sector_job::replace(tri_mesh* next, int32_t* step_map, bool tables_built)
 {
     if (!next)
     {
@@ -244,6 +249,7 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
         return false;
     }
     tri_mesh_replace(slot_, next);
+    tables_built_ = tables_built;
     const bool ok = compose(step_map);
     shvec_free(step_map);
     return ok && tri_mesh_tri_to_quad_sound(next) == 0;
@@ -253,24 +259,30 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map)
 // sharp all the same.  No step of a sector reads vertex normals (the crease
 // layers make their own), so the steps leave them out.
 tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
-                                  int32_t** face_map, int32_t (**adjacency)[4], int32_t** valences) const
+                                  int32_t** face_map, int32_t (**adjacency)[4], int32_t** valences,
+                                  bool* tables_built) const
 {
     if (keep)
-        return quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false, adjacency, valences);
+        return quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false, adjacency, valences,
+                                                tables_built);
+    if (tables_built)
+        *tables_built = false;
     bool failed = false;
     const list_ptr kept(cut_.corners_of(m, &failed));
     return failed ? nullptr
                   : subdivide_mesh_once_of_checked_mesh(m, faces, image, kept.get(), face_map, false, adjacency,
-                                                        valences);
+                                                        valences, tables_built);
 }
 
 bool sector_job::refine(int32_t keep)
 {
     int32_t* step = nullptr;
-    tri_mesh* next = refine_step(mesh(), nullptr, nullptr, keep, tracking() ? &step : nullptr);
+    bool built = false;
+    tri_mesh* next =
+        refine_step(mesh(), nullptr, nullptr, keep, tracking() ? &step : nullptr, nullptr, nullptr, &built);
     if (next)
         tri_mesh_prune_neighbours(next);
-    return replace(next, step);
+    return replace(next, step, built);
 }
 
 // A corner step in place with its forward map (old face -> new or
@@ -287,6 +299,7 @@ bool sector_job::forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t
     if (failed)
         return false;
     const int32_t old_nf = m->numf;
+    tables_built_ = false;
     const int32_t r = step(m, kept.get(), tracking() ? forward.data() : nullptr);
     if (split ? r < 0 : r != 0)
         return false;
@@ -342,15 +355,15 @@ bool sector_job::refine_to_quads()
     return refine(keep) && merge() && (!close() || refine(keep));
 }
 
-// The rings round the holes, their faces valued -1.  built_tables: the
-// current mesh's order and tables are the builds' own, as the crease
-// layers leave them when they carry them.
-bool sector_job::ring_holes(bool built_tables)
+// The rings round the holes, their faces valued -1, on tables the step
+// before vouched for where it did.
+bool sector_job::ring_holes()
 {
     int32_t* step = nullptr;
     errno = 0;
-    const int32_t added =
-        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built_tables);
+    const bool built = tables_built_;
+    tables_built_ = false;
+    const int32_t added = tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
     return ok;
@@ -591,6 +604,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     const int32_t layered =
         insert_layers_around_semisharp_creases_of_checked_mesh(m, tracking() ? &step : nullptr, &carried);
     list_ptr step_map(step);
+    tables_built_ = carried;
     if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad_sound(m) != 0)
         return nullptr;
     tri_mesh_prune_neighbours(m);
@@ -684,7 +698,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 
     // The rings, and the faces to refine: round the crease vertices and the rings.
     const int32_t numv_before_rings = m->numv;
-    if (!ring_holes(carried))
+    if (!ring_holes())
         return nullptr;
     m = mesh();
     lib_array<int32_t> ring_faces;

@@ -325,10 +325,13 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data(), built_tables);
     if (patched < 0)
         return -1;
-    lib_free(mesh->face_quads);
-    mesh->face_quads = nullptr;
-    if (patched == 0 && tri_mesh_sort_faces(mesh, sort_map.data()) != 0)
-        return -1;
+    if (patched == 0)
+    {
+        lib_free(mesh->face_quads);
+        mesh->face_quads = nullptr;
+        if (tri_mesh_sort_faces(mesh, sort_map.data()) != 0)
+            return -1;
+    }
     if (face_map)
     {
         *face_map = static_cast<int32_t*>(shvec_new(uint64_t(new_nf), sizeof(int32_t)));

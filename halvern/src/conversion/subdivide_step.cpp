@@ -984,12 +984,14 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
                                               const int32_t* corners, int32_t** face_map, bool normals,
-                                              int32_t (**adjacency)[4], int32_t** valences)
+                                              int32_t (**adjacency)[4], int32_t** valences, bool* tables_built)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "subdivide_mesh_once_of_checked_mesh"));
     if (valences)
         *valences = nullptr;
+    if (tables_built)
+        *tables_built = false;
     if (out_faces)
         *out_faces = nullptr;
     if (face_map)
@@ -1149,6 +1151,8 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         *adjacency = quad_nbrs;
     if (valences)
         *valences = valence;
+    if (tables_built)
+        *tables_built = structured && built == 0;
     out->flags = (out->flags & ~uint32_t(TM_PLAIN | TM_REFINED)) | TM_REFINED;
     return out;
 }

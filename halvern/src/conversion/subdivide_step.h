@@ -34,10 +34,15 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 // structure (a face naming a corner twice, a vertex past the neighbour
 // limit) or on failure.  valences: when given along with adjacency, the
 // result's quad_valences (lib_free), handed out with the adjacency, else
-// null.
+// null.  *tables_built (optional) is set when the step wrote the result's
+// tables from its sub-quads, under the adjacency's guarantee: then faces
+// and quads are in canonical order, no two faces alike, no side on a
+// quad's diagonal, and every table exactly what the sort and the pruned
+// builds would leave.
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
                                               const int32_t* corners, int32_t** face_map, bool normals = true,
-                                              int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr);
+                                              int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr,
+                                              bool* tables_built = nullptr);
 
 // The sharpness that the creases around end v of the creased edge (a, b)
 // contribute to the halves of that edge: the average of the other finite

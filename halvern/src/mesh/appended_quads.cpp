@@ -172,6 +172,10 @@ public:
 private:
     int32_t old_face(const int32_t* t) const
     {
+        // Old faces name old vertices only: one with a new vertex is none
+        // of them, and is not looked for among them all.
+        if (t[0] >= old_nv_ || t[1] >= old_nv_ || t[2] >= old_nv_)
+            return -1;
         const int32_t(*first)[3] = m_->faces;
         const auto it = std::lower_bound(first, first + old_nf_, t,
                                          [](const int32_t* f, const int32_t* x) { return before<3>(f, x); });
@@ -232,61 +236,86 @@ template <class T> T* fresh(size_t n)
     return static_cast<T*>(lib_malloc(std::max<size_t>(n, 1) * sizeof(T)));
 }
 
+// Sorted additions among n sorted old rows: addition j goes before the
+// first old row it sorts before (goes_before(j, row)), so the old rows
+// from there to the next addition move by j + 1, as one block: a few
+// hundred additions among a million rows leave long runs, found by
+// bisection instead of by comparing every row.  From the back, for each
+// addition: move(at, end, by) for the old rows [at, end) that follow it,
+// then place(j, at + j).  Returns how many old rows stay where they are.
+template <class GoesBefore, class Move, class Place>
+int32_t merge_sorted(int32_t n, size_t count, GoesBefore goes_before, Move move, Place place)
+{
+    int32_t end = n;
+    for (size_t j = count; j > 0; --j)
+    {
+        int32_t lo = 0, hi = end;
+        while (lo < hi)
+        {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (goes_before(j - 1, mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        move(lo, end, int32_t(j));
+        place(j - 1, lo + int32_t(j) - 1);
+        end = lo;
+    }
+    return end;
+}
+
 // Faces: the old ones keep their order, the appended ones go between them.
 void merge_faces(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, int32_t* face_map)
 {
-    int32_t i = old_nf - 1, out = m->numf - 1;
-    for (size_t j = added.size(); j > 0; --out)
-    {
-        const added_face& t = added[j - 1];
-        if (i >= 0 && before<3>(t.v, m->faces[i]))
+    int32_t(*const faces)[3] = m->faces;
+    const int32_t unmoved = merge_sorted(
+        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, faces[i]); },
+        [&](int32_t at, int32_t end, int32_t by)
         {
-            std::memcpy(m->faces[out], m->faces[i], sizeof(int32_t[3]));
-            face_map[i--] = out;
-        }
-        else
+            std::memmove(faces[at + by], faces[at], sizeof(int32_t[3]) * size_t(end - at));
+            for (int32_t i = at; i < end; ++i)
+                face_map[i] = i + by;
+        },
+        [&](size_t j, int32_t to)
         {
-            std::memcpy(m->faces[out], t.v, sizeof(int32_t[3]));
-            face_map[t.place] = out;
-            --j;
-        }
-    }
-    for (; i >= 0; --i)
+            std::memcpy(faces[to], added[j].v, sizeof(int32_t[3]));
+            face_map[added[j].place] = to;
+        });
+    for (int32_t i = 0; i < unmoved; ++i)
         face_map[i] = i;
 }
 
 // Edges: the new keys all end at a new vertex, so each goes after the old
 // edges of its lower end.  edge_map[e] = the new index of old edge e, and
-// edge_map[old nume] the new nume (the mark of a diagonal side).
-bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& edge_map)
+// edge_map[old nume] the new nume (the mark of a diagonal side);
+// side_at[j] = the index of new key sides[j].
+bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& edge_map, lib_array<int32_t>& side_at)
 {
     const int32_t old_ne = m->nume, ne = old_ne + int32_t(sides.size());
     int32_t(*const old)[2] = m->edges;
     int32_t(*const edges)[2] = fresh<int32_t[2]>(size_t(ne));
-    if (!edges || !edge_map.resize(size_t(old_ne) + 1))
+    if (!edges || !edge_map.resize(size_t(old_ne) + 1) || !side_at.resize(sides.size()))
     {
         lib_free(edges);
         return false;
     }
-    int32_t i = old_ne - 1, out = ne - 1;
-    for (size_t j = sides.size(); j > 0; --out)
-    {
-        const key& s = sides[j - 1];
-        if (i >= 0 && before<2>(s.data(), old[i]))
+    const int32_t unmoved = merge_sorted(
+        old_ne, sides.size(), [&](size_t j, int32_t i) { return before<2>(sides[j].data(), old[i]); },
+        [&](int32_t at, int32_t end, int32_t by)
         {
-            edges[out][0] = old[i][0];
-            edges[out][1] = old[i][1];
-            edge_map[size_t(i--)] = out;
-        }
-        else
+            std::memcpy(edges[at + by], old[at], sizeof(int32_t[2]) * size_t(end - at));
+            for (int32_t i = at; i < end; ++i)
+                edge_map[size_t(i)] = i + by;
+        },
+        [&](size_t j, int32_t to)
         {
-            edges[out][0] = s[0];
-            edges[out][1] = s[1];
-            --j;
-        }
-    }
-    std::memcpy(edges, old, sizeof(int32_t[2]) * size_t(i + 1));
-    for (; i >= 0; --i)
+            edges[to][0] = sides[j][0];
+            edges[to][1] = sides[j][1];
+            side_at[j] = to;
+        });
+    std::memcpy(edges, old, sizeof(int32_t[2]) * size_t(unmoved));
+    for (int32_t i = 0; i < unmoved; ++i)
         edge_map[size_t(i)] = i;
     lib_free(old);
     m->edges = edges;
@@ -296,9 +325,12 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
 }
 
 // face_edges moved with the faces and renumbered; the appended faces'
-// sides looked up, a diagonal getting nume.
-bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, const int32_t* face_map,
-                      const lib_array<int32_t>& edge_map)
+// sides looked up, a diagonal getting nume.  A side with a new vertex is
+// one of the few new keys if it is an edge at all, found among them
+// instead of in the whole table.
+bool patch_face_edges(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
+                      const int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
+                      const lib_array<int32_t>& side_at)
 {
     int32_t(*const old)[3] = m->face_edges;
     int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(m->numf));
@@ -318,10 +350,16 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& 
     }
     lib_free(old);
     m->face_edges = face_edges;
+    const auto new_key = [&](const key& s)
+    {
+        const key* it = std::lower_bound(sides.begin(), sides.end(), s);
+        return it != sides.end() && *it == s ? side_at[size_t(it - sides.begin())] : -1;
+    };
     for (const added_face& t : added)
         for (int k = 0; k < 3; ++k)
         {
-            const int32_t e = tri_mesh_find_edge(m, t.v[k], t.v[(k + 1) % 3]);
+            const key s = side_key(t.v[k], t.v[(k + 1) % 3]);
+            const int32_t e = s[1] >= old_nv ? new_key(s) : tri_mesh_find_edge(m, s[0], s[1]);
             m->face_edges[face_map[t.place]][k] = e >= 0 ? e : m->nume;
         }
     return true;
@@ -329,57 +367,83 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& 
 
 // Quads and their triangles: the old ones keep their order and triangles
 // (renumbered, which keeps them ascending), the appended ones go between.
+// face_quads as tri_mesh_tri_to_quad_sound builds it where every face lies
+// in exactly one quad (triangle t's record then at t), written as the
+// triangles are flagged; else released, for that build.
 bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& added, const int32_t* face_map)
 {
     const uint64_t nq = hvec_size(m->quads);
     int32_t(*const old)[2] = m->quad_tris;
     int32_t(*const quad_tris)[2] = fresh<int32_t[2]>(size_t(nq));
-    if (!quad_tris)
-        return false;
-    int64_t i = int64_t(old_nq) - 1, out = int64_t(nq) - 1;
-    for (size_t j = added.size(); j > 0; --out)
+    lib_free(m->face_quads);
+    m->face_quads = nullptr;
+    const bool all_in_quads = 2 * nq == uint64_t(m->numf);
+    int32_t(*const by_face)[2] = all_in_quads ? fresh<int32_t[2]>(2 * size_t(nq)) : nullptr;
+    if (!quad_tris || (all_in_quads && !by_face))
     {
-        const added_quad& r = added[j - 1];
-        if (i >= 0 && before<4>(r.v, m->quads[i]))
-        {
-            std::memcpy(m->quads[out], m->quads[i], sizeof(int32_t[4]));
-            quad_tris[out][0] = face_map[old[i][0]];
-            quad_tris[out][1] = face_map[old[i][1]];
-            --i;
-        }
-        else
-        {
-            std::memcpy(m->quads[out], r.v, sizeof(int32_t[4]));
-            const int32_t a = face_map[r.tris[0]], b = face_map[r.tris[1]];
-            quad_tris[out][0] = std::min(a, b);
-            quad_tris[out][1] = std::max(a, b);
-            --j;
-        }
+        lib_free(quad_tris);
+        lib_free(by_face);
+        return false;
     }
-    for (; i >= 0; --i)
-        for (int k = 0; k < 2; ++k)
-            quad_tris[i][k] = face_map[old[i][k]];
+    int32_t(*const quads)[4] = m->quads;
+    const auto renamed = [&](int32_t to, int32_t i)
+    {
+        quad_tris[to][0] = face_map[old[i][0]];
+        quad_tris[to][1] = face_map[old[i][1]];
+    };
+    // Faces fit int32_t, so their quads do.
+    const int32_t unmoved = merge_sorted(
+        int32_t(old_nq), added.size(), [&](size_t j, int32_t i) { return before<4>(added[j].v, quads[i]); },
+        [&](int32_t at, int32_t end, int32_t by)
+        {
+            std::memmove(quads[at + by], quads[at], sizeof(int32_t[4]) * size_t(end - at));
+            for (int32_t i = at; i < end; ++i)
+                renamed(i + by, i);
+        },
+        [&](size_t j, int32_t to)
+        {
+            std::memcpy(quads[to], added[j].v, sizeof(int32_t[4]));
+            const int32_t a = face_map[added[j].tris[0]], b = face_map[added[j].tris[1]];
+            quad_tris[to][0] = std::min(a, b);
+            quad_tris[to][1] = std::max(a, b);
+        });
+    for (int32_t i = 0; i < unmoved; ++i)
+        renamed(i, i);
     lib_free(old);
     m->quad_tris = quad_tris;
     std::fill(m->face_flags, m->face_flags + m->numf, FACE_LIVE);
+    // As many triangles as faces, none flagged twice: each face in one quad.
+    bool once = true;
     for (uint64_t q = 0; q < nq; ++q)
-        m->face_flags[m->quad_tris[q][0]] = m->face_flags[m->quad_tris[q][1]] = FACE_IN_POLYGON;
+        for (const int32_t t : m->quad_tris[q])
+        {
+            once &= m->face_flags[t] != FACE_IN_POLYGON;
+            m->face_flags[t] = FACE_IN_POLYGON;
+            if (by_face)
+                by_face[t][0] = t, by_face[t][1] = int32_t(q);
+        }
+    if (by_face && once)
+        m->face_quads = by_face;
+    else
+        lib_free(by_face);
     return true;
 }
 
 // edge_faces: per edge the first two faces that name it (the fill's
 // pairs): the old pairs renumbered, each appended triangle put in at its
 // sides.  The faces' order is kept, so the pairs stay ascending.  0 where
-// an old pair names no old face (the caller then fills the table).
+// an old pair names no old face (the caller then fills the table); with
+// built the caller vouches that none does.
 int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], const lib_array<int32_t>& edge_map,
-                         const lib_array<added_face>& added, const int32_t* face_map, int32_t (*edge_faces)[2])
+                         const lib_array<added_face>& added, const int32_t* face_map, int32_t (*edge_faces)[2],
+                         bool built)
 {
     std::fill(&edge_faces[0][0], &edge_faces[0][0] + 2 * size_t(m->nume), -1);
     const auto through = [&](int32_t f) { return f < 0 ? -1 : face_map[f]; };
     for (size_t e = 0; e + 1 < edge_map.size(); ++e)
     {
         const int32_t a = old[e][0], b = old[e][1];
-        if (a < -1 || a >= old_nf || b < -1 || b >= old_nf)
+        if (!built && (a < -1 || a >= old_nf || b < -1 || b >= old_nf))
             return 0;
         int32_t* to = edge_faces[edge_map[e]];
         to[0] = through(a);
@@ -450,14 +514,18 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
             ok &= uint32_t(f) < uint32_t(old_nf);
             return face_map[ok ? f : 0];
         };
+        // A list's new size less v's appended corners is its old size.
         int32_t* out = lists[v];
         const int32_t* in = old[v];
-        const auto n = size_t(shvec_size(in));
         if (corners[j][0] != v)
-            for (size_t i = 0; i < n; ++i)
+            for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
                 out[i] = renamed(in[i]);
         else
         {
+            size_t end = j;
+            while (corners[end][0] == v)
+                ++end;
+            const size_t n = size_t(count[size_t(v)]) - (end - j);
             for (size_t i = 0; i < n; ++i)
             {
                 const int32_t g = renamed(in[i]);
@@ -508,11 +576,16 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
     size_t j = 0; // the sides ascend by their lower end
     for (int32_t v = 0; v < old_nv; ++v)
     {
+        // v's own new sides are sides[j, end): its list's new size less
+        // them is its old size.
+        size_t end = j;
+        while (end < sides.size() && sides[end][0] == v)
+            ++end;
         const int32_t* in = old[v];
-        const auto n = int32_t(shvec_size(in));
+        const int32_t n = count[size_t(v)] - int32_t(end - j);
         int32_t* out = lists[v];
         int32_t larger = n;
-        if (j < sides.size() && sides[j][0] == v)
+        if (end > j)
         {
             larger = 0;
             while (larger < n && in[larger] > v)
@@ -520,7 +593,7 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
         }
         for (int32_t i = 0; i < larger; ++i)
             *out++ = in[i];
-        for (; j < sides.size() && sides[j][0] == v; ++j)
+        for (; j < end; ++j)
             *out++ = sides[j][1];
         for (int32_t i = larger; i < n; ++i)
             *out++ = in[i];
@@ -549,24 +622,22 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     const int32_t ready = part.prepare();
     if (ready <= 0)
         return ready;
-    lib_array<int32_t> edge_map;
+    lib_array<int32_t> edge_map, side_at;
     merge_faces(mesh, old_nf, part.faces(), face_map);
-    if (!merge_edges(mesh, part.sides(), edge_map) ||
-        !patch_face_edges(mesh, old_nf, part.faces(), face_map, edge_map))
+    if (!merge_edges(mesh, part.sides(), edge_map, side_at) ||
+        !patch_face_edges(mesh, old_nf, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at))
         return -1;
     int32_t(*const edge_faces)[2] = fresh<int32_t[2]>(size_t(mesh->nume));
     if (!edge_faces)
         return -1;
     const int32_t edge_faces_patched =
-        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, part.faces(), face_map, edge_faces);
+        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, part.faces(), face_map, edge_faces, built_tables);
     lib_free(mesh->edge_faces);
     mesh->edge_faces = edge_faces;
     if (edge_faces_patched == 0)
         tri_mesh_fill_edge_faces(mesh);
     if (!merge_quads(mesh, old_nq, part.quads(), face_map))
         return -1;
-    lib_free(mesh->face_quads);
-    mesh->face_quads = nullptr;
     const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map, built_tables);
     if (faces_patched < 0 || (faces_patched == 0 && tri_mesh_build_vertex_faces_sound(mesh) != 0))
         return -1;

@@ -9,13 +9,15 @@
 
 // Quads old_nq .. of mesh->quads were appended, each with its triangles
 // (q0, q1, q2) and (q0, q2, q3) as faces old_nf + 2 i and old_nf + 2 i + 1,
-// and the vertices from old_nv on are new.  The old faces and quads are in
-// canonical order, and the edge table, face_edges and quad_tris are those
-// the edge build of option 1 left for them: the patch keeps their entries
-// (the tests compare its tables with a rebuild's).  Leaves the mesh as
+// and the vertices from old_nv on are new (no old face names them).  The
+// old faces and quads are in canonical order, and the edge table,
+// face_edges and quad_tris are those the edge build of option 1 left for
+// them: the patch keeps their entries (the tests compare its tables with a
+// rebuild's).  Leaves the mesh as
 // tri_mesh_sort_faces, the vertex-face build, the edge build of option 1,
 // the prune and their face flags would: face_map[f] = the new index of face
-// f (as appended); face_quads is released.
+// f (as appended); face_quads as tri_mesh_tri_to_quad_sound builds it
+// where every face lies in exactly one quad, else released.
 // 1 when done; 0, with nothing changed, for a mesh the patch does not
 // cover (n-gons, curved edges, per-face surface data, deleted or repeated
 // faces, tables out of order, an appended quad that names a vertex twice

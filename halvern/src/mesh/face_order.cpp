@@ -185,6 +185,25 @@ struct quad_record
     int32_t corners[4];
     int32_t tris[2];
 };
+
+// The face-to-quad table where every face lies in exactly one quad, as the
+// counting pass would leave it: face t's record at t, written straight.
+// False (records unspecified) where a triangle is missing, out of range or
+// in two quads.
+bool records_in_place(const tri_mesh* mesh, int32_t (*records)[2])
+{
+    const uint64_t nq = hvec_size(mesh->quads);
+    std::fill_n(&records[0][0], 4 * nq, -1);
+    for (uint64_t q = 0; q < nq; ++q)
+        for (const int32_t f : mesh->quad_tris[q])
+        {
+            if (uint32_t(f) >= uint32_t(mesh->numf) || records[f][0] >= 0)
+                return false;
+            records[f][0] = f;
+            records[f][1] = int32_t(q);
+        }
+    return true;
+}
 } // namespace
 
 void tri_mesh_renumber_ngon_faces(tri_mesh* mesh, const int32_t* map, int32_t old_count)
@@ -497,11 +516,20 @@ int tri_mesh_tri_to_quad_sound(tri_mesh* mesh)
         if (!mesh->quad_tris)
             return -1;
     }
+    auto records = static_cast<int32_t(*)[2]>(lib_malloc(2 * nq * sizeof(int32_t[2])));
+    if (!records)
+        return -1;
+    // As many triangles as faces: mostly each face in one quad, the table
+    // then written without counting.
+    if (2 * nq == uint64_t(mesh->numf) && records_in_place(mesh, records))
+    {
+        mesh->face_quads = records;
+        return 0;
+    }
     // One counting pass by face (a missing triangle, -1, last): the quads
     // come in ascending order, so each face's records are ordered by quad.
-    auto records = static_cast<int32_t(*)[2]>(lib_malloc(2 * nq * sizeof(int32_t[2])));
     lib_array<int32_t> start;
-    if (!records || !start.resize(size_t(mesh->numf) + 2, 0))
+    if (!start.resize(size_t(mesh->numf) + 2, 0))
     {
         lib_free(records);
         return -1;

@@ -4,6 +4,7 @@
 #include "support/rebuilt_tables.h"
 
 #include "conversion/quad_topology.h"
+#include "conversion/subdivide_step.h"
 #include "mesh/mesh_edges.h"
 #include "runtime/hvec.h"
 
@@ -194,4 +195,41 @@ TEST(HoleCover, TablesAfterTheRingAreThoseOfARebuild)
             EXPECT_TRUE(std::is_sorted(old.begin(), old.end()));
             EXPECT_EQ(int32_t(old.size()), nf);
         }
+}
+
+// A refinement step that vouches for its result's tables hands them to the
+// ring as they are: the tables after the ring must still be a rebuild's.
+TEST(HoleCover, RingOnTheTablesARefinementVouchesFor)
+{
+    const auto flat = [](int, int) { return 0.0; };
+    const struct
+    {
+        const char* name;
+        int n;
+        std::vector<std::vector<int32_t>> polys;
+        std::vector<crease_input> creases;
+    } cases[] = {
+        {"single quad", 1, grid_quads(1), {}},
+        {"L of three quads and a triangle", 2, grid_without(2, {3}, {{4, 5, 8}}), {}},
+        {"grid with a hole inside (two loops)", 4, grid_without(4, {5, 6, 9, 10}), {}},
+        {"grid with a hard and semi-sharp creases", 3, grid_quads(3), {{1, 5, INFINITY}, {5, 9, 1.5f}, {4, 5, 2.5f}}},
+        {"an n-gon inside", 4, grid_without(4, {5, 6}, {{6, 7, 8, 13, 12, 11}}), {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto m = make_creased_mesh(grid_vertices(c.n, flat), c.polys, c.creases);
+        ASSERT_TRUE(m);
+        bool built = false;
+        mesh_ptr r(subdivide_mesh_once_of_checked_mesh(m.get(), nullptr, nullptr, nullptr, nullptr, false, nullptr,
+                                                       nullptr, &built));
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(built);
+        const auto ends = crease_ends(r.get());
+        int32_t* map = nullptr;
+        ASSERT_GT(tri_mesh_hole_boundaries_of_checked_mesh(r.get(), &map, true), 0);
+        int_list owner(map);
+        EXPECT_EQ(tables_unlike_rebuild(r.get()), "");
+        EXPECT_EQ(crease_ends(r.get()), ends);
+    }
 }

@@ -6,6 +6,7 @@
 #include "support/creased_mesh.h"
 #include "support/mesh_fingerprint.h"
 #include "support/osd_step.h"
+#include "support/rebuilt_tables.h"
 
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
@@ -410,8 +411,9 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
 }
 
 // The quad adjacency and valences the step hands out are the ones the
-// conversion would look up side by side and count in the result; a step
-// that cannot vouch for its structure hands out neither.
+// conversion would look up side by side and count in the result, and the
+// tables it vouches for are the ones the sort and the builds would leave; a
+// step that cannot vouch for its structure hands out neither.
 TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
 {
     const auto with_deleted = []
@@ -446,10 +448,13 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
         ASSERT_TRUE(m) << c.name;
         int32_t(*handed)[4] = nullptr;
         int32_t* valences = nullptr;
+        bool built = false;
         mesh_ptr r(subdivide_mesh_once_of_checked_mesh(m.get(), nullptr, nullptr, nullptr, nullptr, true, &handed,
-                                                       &valences));
+                                                       &valences, &built));
         ASSERT_TRUE(r) << c.name;
         ASSERT_TRUE(handed && valences) << c.name;
+        EXPECT_TRUE(built) << c.name;
+        EXPECT_EQ(tables_unlike_rebuild(r.get()), "") << c.name;
         int32_t(*looked_up)[4] = quad_adjacency(r.get());
         int32_t* counted = quad_valences(r.get());
         ASSERT_TRUE(looked_up && counted) << c.name;
@@ -469,11 +474,13 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
     ASSERT_TRUE(repeated);
     int32_t(*handed)[4] = nullptr;
     int32_t* valences = nullptr;
+    bool built = true;
     mesh_ptr r(subdivide_mesh_once_of_checked_mesh(repeated.get(), nullptr, nullptr, nullptr, nullptr, true, &handed,
-                                                   &valences));
+                                                   &valences, &built));
     ASSERT_TRUE(r);
     EXPECT_EQ(handed, nullptr);
     EXPECT_EQ(valences, nullptr);
+    EXPECT_FALSE(built);
 }
 
 TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)

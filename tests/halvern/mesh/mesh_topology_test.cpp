@@ -695,6 +695,42 @@ TEST(MeshTopology, QuadDiagonalsLeaveTheEdgeTable)
     EXPECT_EQ(m->face_quads, table);
 }
 
+// Where each face lies in one quad the table is written at once; a face in
+// two quads or a quad without a triangle gives the counting pass's table:
+// per face its quads in quad order, missing triangles last.
+TEST(MeshTopology, FaceToQuadTableWithAndWithoutOneQuadPerFace)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::array<int32_t, 2>> quad_tris;
+    } rows[] = {
+        {"each face in one quad", {{0, 3}, {1, 2}}},
+        {"a face in two quads", {{0, 1}, {1, 2}}},
+        {"a quad without its second triangle", {{0, 1}, {3, -1}}},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        mesh_ptr m = make_topology(6, {{0, 1, 2}, {0, 2, 3}, {2, 4, 5}, {2, 5, 3}});
+        ASSERT_TRUE(m);
+        set_quads(m.get(), {{0, 1, 2, 3}, {2, 4, 5, 3}});
+        m->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * r.quad_tris.size()));
+        std::memcpy(m->quad_tris, r.quad_tris.data(), sizeof(int32_t[2]) * r.quad_tris.size());
+        ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0);
+        std::vector<std::array<int32_t, 2>> expected;
+        for (const int32_t f : {0, 1, 2, 3, -1})
+            for (size_t q = 0; q < r.quad_tris.size(); ++q)
+                for (const int32_t t : r.quad_tris[q])
+                    if (t == f)
+                        expected.push_back({f, int32_t(q)});
+        std::vector<std::array<int32_t, 2>> table;
+        for (size_t i = 0; i < expected.size(); ++i)
+            table.push_back({m->face_quads[i][0], m->face_quads[i][1]});
+        EXPECT_EQ(table, expected);
+    }
+}
+
 TEST(MeshTopology, BadPolygonsFailTheBuild)
 {
     mesh_ptr missing = make_topology(5, {{0, 1, 2}});
