@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctWireRecord.h"
 
 #include "platform/kernel/occt/OcctPlainClosure.h"
+#include "platform/kernel/occt/OcctPlainOrientation.h"
 
 #include <BRepCheck.hxx>
 #include <Standard_Mutex.hxx>
@@ -17,7 +18,7 @@ void OcctWireRecord::SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice)
 
 void OcctWireRecord::InContext(const TopoDS_Shape& context)
 {
-    if (context.ShapeType() != TopAbs_FACE || !faceHasNoEdgeMetTwice_)
+    if (context.ShapeType() != TopAbs_FACE)
     {
         BRepCheck_Wire::InContext(context);
         return;
@@ -40,7 +41,7 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
     }
     // The checker's steps in a face, each asked only where the one before passed: the crossing of the wire's
     // edges (where geometric controls are on), the closure of its edges, their orientation, then the closure
-    // in the plane, told here where it is shown to pass.
+    // in the plane, the last two told here where they are shown to pass.
     TopoDS_Edge crossing1;
     TopoDS_Edge crossing2;
     BRepCheck_Status status = BRepCheck_NoError;
@@ -48,9 +49,10 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
         status = SelfIntersect(face, crossing1, crossing2, Standard_True);
     if (status == BRepCheck_NoError)
         status = Closed();
-    if (status == BRepCheck_NoError)
+    const TopoDS_Wire& wire = TopoDS::Wire(myShape);
+    if (status == BRepCheck_NoError && !IsPlainlyOrientedInFace(wire, face))
         status = Orientation(face);
-    if (status == BRepCheck_NoError && !IsPlainlyClosedInFace(TopoDS::Wire(myShape), face))
+    if (status == BRepCheck_NoError && !(faceHasNoEdgeMetTwice_ && IsPlainlyClosedInFace(wire, face)))
         status = Closed2d(face);
     if (status != BRepCheck_NoError)
         BRepCheck::Add(*statuses, status);

@@ -1,9 +1,10 @@
 #pragma once
 
-// OCCT's record of a wire's check (BRepCheck_Wire) whose check in a face leaves out the closure in the face's
-// parameter plane where occt/OcctPlainClosure shows that it passes: that step walks the wire with an explorer
-// and searches the whole face for seams for each wire, the costliest part of a wire's check. Every other step
-// and every status are the checker's own. Only kernel sources include this.
+// OCCT's record of a wire's check (BRepCheck_Wire) whose check in a face leaves out the orientation of the
+// edges where occt/OcctPlainOrientation shows that it passes, and the closure in the face's parameter plane
+// where occt/OcctPlainClosure does: the one makes new adaptors of the surface and two trims at every vertex,
+// the other walks the wire with an explorer and searches the whole face for seams, the costliest parts of a
+// wire's check. Every other step and every status are the checker's own. Only kernel sources include this.
 
 #include <BRepCheck_Wire.hxx>
 
