@@ -196,6 +196,13 @@ bool Told(const TopoDS_Wire& wire, const TopoDS_Face& face)
     std::sort(ends.begin(), ends.end());
     if (std::adjacent_find(ends.begin(), ends.end()) != ends.end())
         return false;
+    // The edges one cycle, so that the wire is connected: with every vertex met twice, once at an end and
+    // once at a start, the checker's closure of the edges finds nothing then.
+    std::size_t steps = 1;
+    for (std::size_t at = next[0]; at != 0; at = next[at])
+        ++steps;
+    if (steps != n)
+        return false;
     // One edge closing on itself: the walk has no vertex to step to.
     if (n == 1)
         return true;
@@ -232,7 +239,7 @@ bool Told(const TopoDS_Wire& wire, const TopoDS_Face& face)
 }
 } // namespace
 
-bool IsPlainlyOrientedInFace(const TopoDS_Wire& wire, const TopoDS_Face& face)
+bool IsPlainlyClosedAndOrientedInFace(const TopoDS_Wire& wire, const TopoDS_Face& face)
 {
     try
     {

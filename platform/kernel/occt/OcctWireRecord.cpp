@@ -16,6 +16,13 @@ void OcctWireRecord::SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice)
     faceHasNoEdgeMetTwice_ = noEdgeMetTwice;
 }
 
+bool OcctWireRecord::PassedOnItsOwn()
+{
+    Standard_Mutex::Sentry lock(myMutex.get());
+    const BRepCheck_ListOfStatus& statuses = *myMap(myShape);
+    return !statuses.IsEmpty() && statuses.First() == BRepCheck_NoError;
+}
+
 void OcctWireRecord::InContext(const TopoDS_Shape& context)
 {
     if (context.ShapeType() != TopAbs_FACE)
@@ -40,18 +47,21 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
         return;
     }
     // The checker's steps in a face, each asked only where the one before passed: the crossing of the wire's
-    // edges (where geometric controls are on), the closure of its edges, their orientation, then the closure
-    // in the plane, the last two told here where they are shown to pass.
+    // edges (where geometric controls are on), the closure of its edges and their orientation, both asked
+    // only where the record's own check found nothing (the closure reads that first) and they are not shown
+    // to pass, then the closure in the plane, told where it is shown to pass.
     TopoDS_Edge crossing1;
     TopoDS_Edge crossing2;
     BRepCheck_Status status = BRepCheck_NoError;
     if (GeometricControls())
         status = SelfIntersect(face, crossing1, crossing2, Standard_True);
-    if (status == BRepCheck_NoError)
-        status = Closed();
     const TopoDS_Wire& wire = TopoDS::Wire(myShape);
-    if (status == BRepCheck_NoError && !IsPlainlyOrientedInFace(wire, face))
-        status = Orientation(face);
+    if (status == BRepCheck_NoError && !(PassedOnItsOwn() && IsPlainlyClosedAndOrientedInFace(wire, face)))
+    {
+        status = Closed();
+        if (status == BRepCheck_NoError)
+            status = Orientation(face);
+    }
     if (status == BRepCheck_NoError && !(faceHasNoEdgeMetTwice_ && IsPlainlyClosedInFace(wire, face)))
         status = Closed2d(face);
     if (status != BRepCheck_NoError)

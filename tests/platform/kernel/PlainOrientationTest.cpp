@@ -1,12 +1,14 @@
-// A wire's edges are told oriented in their face without the checker only where the checker's own step
-// (BRepCheck_Wire::Orientation) passes them: never where a trim's ends stand off its neighbours' in the plane
-// past the step's bound, nor where two edges leave one vertex.
+// A wire's edges are told closed and oriented in their face without the checker only where the checker's own
+// steps (BRepCheck_Wire::Closed and Orientation) pass them: never where a trim's ends stand off its
+// neighbours' in the plane past the step's bound, where two edges leave one vertex, nor where the edges make
+// two loops.
 
 #include "platform/kernel/occt/OcctPlainOrientation.h"
 
 #include "WireTrimFaces.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -47,13 +49,32 @@ TopoDS_Face TwoEdgesTheSameWay()
     return face;
 }
 
-// The checker's verdict on the face's first wire, once it found the wire's edges closed.
+// One wire of two squares apart on a plane: each vertex starts one edge and ends one, but the wire is not
+// connected.
+TopoDS_Face TwoLoops()
+{
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    for (const double x : {0.0, 3.0})
+        for (TopExp_Explorer e(BRepBuilderAPI_MakePolygon(gp_Pnt(x, 0, 0), gp_Pnt(x + 1, 0, 0),
+                                                          gp_Pnt(x + 1, 1, 0), gp_Pnt(x, 1, 0), true)
+                                   .Wire(),
+                               TopAbs_EDGE);
+             e.More(); e.Next())
+            builder.Add(wire, e.Current());
+    TopoDS_Face face;
+    builder.MakeFace(face, new Geom_Plane(gp::XOY()), 1e-7);
+    builder.Add(face, wire);
+    return face;
+}
+
+// The checker's verdict on the face's first wire: its edges closed, then oriented in the face.
 bool CheckerPasses(const TopoDS_Face& face)
 {
     const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(face, TopAbs_WIRE).Current());
     const Handle(BRepCheck_Wire) record = new BRepCheck_Wire(wire);
-    EXPECT_EQ(record->Closed(), BRepCheck_NoError);
-    return record->Orientation(face) == BRepCheck_NoError;
+    return record->Closed() == BRepCheck_NoError && record->Orientation(face) == BRepCheck_NoError;
 }
 } // namespace
 
@@ -78,11 +99,12 @@ TEST(PlainOrientation, IsToldOnlyWhereTheCheckersStepPasses)
                      false, true});
     cases.push_back({"a trim off its neighbours past the bound", SquareWithLiftedTrim(0.2), false, false});
     cases.push_back({"two edges leaving one vertex", TwoEdgesTheSameWay(), false, false});
+    cases.push_back({"two loops in one wire", TwoLoops(), false, false});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(c.face, TopAbs_WIRE).Current());
-        EXPECT_EQ(IsPlainlyOrientedInFace(wire, c.face), c.told);
+        EXPECT_EQ(IsPlainlyClosedAndOrientedInFace(wire, c.face), c.told);
         EXPECT_EQ(CheckerPasses(c.face), c.checkerPasses);
     }
 }
