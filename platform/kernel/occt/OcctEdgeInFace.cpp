@@ -11,6 +11,10 @@
 #include <Geom_Surface.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Precision.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Lin2d.hxx>
+#include <gp_Pln.hxx>
+#include <gp_Vec.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +50,23 @@ bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Cu
 {
     const Geom2dAdaptor_Curve onSurface(trim, first, last);
     const double from = edge.FirstParameter(), to = edge.LastParameter();
-    for (int i = 0; i <= c_CheckerIntervals; ++i)
+    // A line in space against a line trim on a plane: their gap runs along an affine function of the
+    // parameter, so its length, convex, is greatest at an end of the interval, where the checker's first and
+    // last parameters lie; the others stay between them. The ends alone tell then, the margin widened by the
+    // most a parameter's rounding moves the gap.
+    double margin = 0.0;
+    int step = 1;
+    if (edge.GetType() == GeomAbs_Line && onSurface.GetType() == GeomAbs_Line &&
+        surface.GetType() == GeomAbs_Plane)
+    {
+        const gp_Dir2d along = onSurface.Line().Direction();
+        const gp_Vec slope =
+            gp_Vec(edge.Line().Direction()) - (gp_Vec(surface.Plane().XAxis().Direction()) * along.X() +
+                                               gp_Vec(surface.Plane().YAxis().Direction()) * along.Y());
+        margin = slope.Magnitude() * 1e-15 * std::max({std::abs(from), std::abs(to), 1.0});
+        step = c_CheckerIntervals;
+    }
+    for (int i = 0; i <= c_CheckerIntervals; i += step)
     {
         // The checker's own arithmetic for its parameters: a parameter one unit apart in the last place can
         // move the point as far as the curve's speed takes it.
@@ -55,7 +75,7 @@ bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Cu
         const gp_Pnt2d uv = onSurface.Value(t);
         const gp_Pnt other = surface.Value(uv.X(), uv.Y());
         const double size = std::max({std::abs(point.X()), std::abs(point.Y()), std::abs(point.Z()), 1.0});
-        if (!(point.Distance(other) + c_EvaluationRounding * size < tolerance))
+        if (!(point.Distance(other) + c_EvaluationRounding * size + margin < tolerance))
             return false;
     }
     return true;

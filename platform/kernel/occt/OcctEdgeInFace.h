@@ -14,7 +14,8 @@
 // nothing: the edge same-parameter and same-range, its curve in space its reference, each trim on the face
 // (both of a seam) held over the edge's interval, and at each of the checker's points, at the checker's very
 // parameters, the trim's point on the surface nearer to the edge's than its tolerance by more than the
-// rounding of the two evaluations. False where that cannot be told so (no trim on the face, placed geometry,
-// a trim held over another interval, a distance near the tolerance): the checker's comparison tells then.
-// OCCT's exceptions pass to the caller.
+// rounding of the two evaluations (a line trim of a line edge on a plane at the first and last of them,
+// between which the gap runs straight). False where that cannot be told so (no trim on the face, placed
+// geometry, a trim held over another interval, a distance near the tolerance): the checker's comparison tells
+// then. OCCT's exceptions pass to the caller.
 bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face);

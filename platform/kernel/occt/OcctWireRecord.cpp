@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctWireRecord.h"
 
 #include "platform/kernel/occt/OcctPlainClosure.h"
+#include "platform/kernel/occt/OcctPlainOrientation.h"
 
 #include <BRepCheck.hxx>
 #include <Standard_Mutex.hxx>
@@ -15,9 +16,16 @@ void OcctWireRecord::SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice)
     faceHasNoEdgeMetTwice_ = noEdgeMetTwice;
 }
 
+bool OcctWireRecord::PassedOnItsOwn()
+{
+    Standard_Mutex::Sentry lock(myMutex.get());
+    const BRepCheck_ListOfStatus& statuses = *myMap(myShape);
+    return !statuses.IsEmpty() && statuses.First() == BRepCheck_NoError;
+}
+
 void OcctWireRecord::InContext(const TopoDS_Shape& context)
 {
-    if (context.ShapeType() != TopAbs_FACE || !faceHasNoEdgeMetTwice_)
+    if (context.ShapeType() != TopAbs_FACE)
     {
         BRepCheck_Wire::InContext(context);
         return;
@@ -39,18 +47,22 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
         return;
     }
     // The checker's steps in a face, each asked only where the one before passed: the crossing of the wire's
-    // edges (where geometric controls are on), the closure of its edges, their orientation, then the closure
-    // in the plane, told here where it is shown to pass.
+    // edges (where geometric controls are on), the closure of its edges and their orientation, both asked
+    // only where the record's own check found nothing (the closure reads that first) and they are not shown
+    // to pass, then the closure in the plane, told where it is shown to pass.
     TopoDS_Edge crossing1;
     TopoDS_Edge crossing2;
     BRepCheck_Status status = BRepCheck_NoError;
     if (GeometricControls())
         status = SelfIntersect(face, crossing1, crossing2, Standard_True);
-    if (status == BRepCheck_NoError)
+    const TopoDS_Wire& wire = TopoDS::Wire(myShape);
+    if (status == BRepCheck_NoError && !(PassedOnItsOwn() && IsPlainlyClosedAndOrientedInFace(wire, face)))
+    {
         status = Closed();
-    if (status == BRepCheck_NoError)
-        status = Orientation(face);
-    if (status == BRepCheck_NoError && !IsPlainlyClosedInFace(TopoDS::Wire(myShape), face))
+        if (status == BRepCheck_NoError)
+            status = Orientation(face);
+    }
+    if (status == BRepCheck_NoError && !(faceHasNoEdgeMetTwice_ && IsPlainlyClosedInFace(wire, face)))
         status = Closed2d(face);
     if (status != BRepCheck_NoError)
         BRepCheck::Add(*statuses, status);

@@ -1,9 +1,11 @@
 #pragma once
 
-// OCCT's record of a wire's check (BRepCheck_Wire) whose check in a face leaves out the closure in the face's
-// parameter plane where occt/OcctPlainClosure shows that it passes: that step walks the wire with an explorer
-// and searches the whole face for seams for each wire, the costliest part of a wire's check. Every other step
-// and every status are the checker's own. Only kernel sources include this.
+// OCCT's record of a wire's check (BRepCheck_Wire) whose check in a face leaves out the closure of the edges
+// and their orientation where occt/OcctPlainOrientation shows that they pass, and the closure in the face's
+// parameter plane where occt/OcctPlainClosure does: the first maps every vertex to its edges, the second
+// makes new adaptors of the surface and two trims at every vertex, the last walks the wire with an explorer
+// and searches the whole face for seams, the costliest parts of a wire's check. Every other step and every
+// status are the checker's own. Only kernel sources include this.
 
 #include <BRepCheck_Wire.hxx>
 
@@ -19,5 +21,8 @@ public:
     void InContext(const TopoDS_Shape& context) override;
 
 private:
+    // Whether the record's own check of the wire, made with it, found nothing.
+    bool PassedOnItsOwn();
+
     bool faceHasNoEdgeMetTwice_ = false;
 };

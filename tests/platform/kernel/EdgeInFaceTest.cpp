@@ -8,6 +8,7 @@
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_Edge.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -152,5 +153,30 @@ TEST(EdgeInFace, TrimsAreToldOnTheirEdgeOnlyWhereTheCheckersComparisonFindsNothi
                 EXPECT_EQ(RecordInFace(edge, face, true), RecordInFace(edge, face, false));
         }
         EXPECT_EQ(IsValidFaceAlone(face, 1), BRepCheck_Analyzer(face).IsValid() == Standard_True);
+    }
+}
+
+// A line trim of a line edge on a plane is told by its ends alone, its gap to the edge growing along it: a
+// trim turned about its start is told only while its far end stays within the tolerance.
+TEST(EdgeInFace, LineTrimsOnAPlaneAreToldByTheirEnds)
+{
+    const double tolerance = 1e-7;
+    for (const double offAtEnd : {0.0, 0.5 * tolerance, 2 * tolerance})
+    {
+        SCOPED_TRACE(offAtEnd);
+        const TopoDS_Face face =
+            TopoDS::Face(TopExp_Explorer(BRepPrimAPI_MakeBox(2, 3, 4).Shape(), TopAbs_FACE).Current());
+        const TopoDS_Edge edge = TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current());
+        double first = 0, last = 0;
+        const Handle(Geom2d_Curve) trim =
+            Handle(Geom2d_Curve)::DownCast(BRep_Tool::CurveOnSurface(edge, face, first, last)->Copy());
+        trim->Rotate(trim->Value(first), offAtEnd / (last - first));
+        BRep_Builder().UpdateEdge(edge, trim, face, tolerance);
+        const bool told = TrimsLieOnEdge(edge, face);
+        EXPECT_EQ(told, offAtEnd < tolerance);
+        const std::vector<BRepCheck_Status> checked = RecordInFace(edge, face, true);
+        EXPECT_EQ(checked == std::vector<BRepCheck_Status>{BRepCheck_NoError}, offAtEnd < tolerance);
+        if (told)
+            EXPECT_EQ(checked, RecordInFace(edge, face, false));
     }
 }

@@ -4,23 +4,15 @@
 
 #include "platform/kernel/occt/OcctPlainClosure.h"
 
-#include <BRepBuilderAPI_MakeEdge.hxx>
-#include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_MakeWire.hxx>
+#include "WireTrimFaces.h"
+
 #include <BRepCheck_Wire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <Geom2d_Line.hxx>
-#include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
-#include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
-#include <gp_Circ.hxx>
-#include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
@@ -29,33 +21,6 @@
 
 namespace
 {
-// A square on a plane bounded to [0, 10] in both directions, its first side's trim lifted by `lift` in the
-// plane off its neighbours' ends: the step's first bound there is a tenth.
-TopoDS_Face SquareWithLiftedTrim(double lift)
-{
-    const Handle(Geom_Surface) surface =
-        new Geom_RectangularTrimmedSurface(new Geom_Plane(gp::XOY()), 0.0, 10.0, 0.0, 10.0);
-    BRepBuilderAPI_MakePolygon polygon(gp_Pnt(1, 1, 0), gp_Pnt(5, 1, 0), gp_Pnt(5, 5, 0), gp_Pnt(1, 5, 0),
-                                       true);
-    const TopoDS_Face face = BRepBuilderAPI_MakeFace(surface, polygon.Wire(), true).Face();
-    const TopoDS_Edge side = TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current());
-    double first = 0.0;
-    double last = 0.0;
-    const Handle(Geom_Line) line = Handle(Geom_Line)::DownCast(BRep_Tool::Curve(side, first, last));
-    const gp_Ax1 axis = line->Position();
-    const Handle(Geom2d_Line) trim =
-        new Geom2d_Line(gp_Pnt2d(axis.Location().X(), axis.Location().Y() + lift),
-                        gp_Dir2d(axis.Direction().X(), axis.Direction().Y()));
-    BRep_Builder().UpdateEdge(side, trim, face, BRep_Tool::Tolerance(side));
-    return face;
-}
-
-TopoDS_Face Disc()
-{
-    const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 2.0)).Edge();
-    return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakeWire(circle).Wire()).Face();
-}
-
 // The checker's verdict on the face's first wire, once it found the wire's edges closed.
 bool CheckerPasses(const TopoDS_Face& face)
 {
