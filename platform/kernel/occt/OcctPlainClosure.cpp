@@ -53,6 +53,8 @@ struct WireRuns
 // first vertex with a tolerance (the closing distance in space is measured against it); false otherwise.
 bool ReadRuns(const TopoDS_Wire& wire, const TopoDS_Face& face, WireRuns& read)
 {
+    read.runs.reserve(static_cast<std::size_t>(wire.NbChildren()));
+    read.vertices.reserve(static_cast<std::size_t>(wire.NbChildren()) + 1);
     for (TopoDS_Iterator it(wire); it.More(); it.Next())
     {
         if (it.Value().ShapeType() != TopAbs_EDGE)
@@ -140,7 +142,7 @@ struct ExplorerBox
     double u = 0.0;
     double v = 0.0;
 
-    bool Read(const TopoDS_Wire& wire, const Handle(Geom_Surface) & surface)
+    bool Read(const WireRuns& wire, const Handle(Geom_Surface) & surface)
     {
         const GeomAdaptor_Surface adaptor(surface);
         switch (adaptor.GetType())
@@ -154,9 +156,12 @@ struct ExplorerBox
         default:
             return false;
         }
+        // Every vertex the wire's edges hold, as the explorer takes them.
         double tolerance = 0.0;
-        for (TopExp_Explorer vertex(wire, TopAbs_VERTEX); vertex.More(); vertex.Next())
-            tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Current())));
+        for (const Run& run : wire.runs)
+            for (TopoDS_Iterator vertex(run.edge); vertex.More(); vertex.Next())
+                if (vertex.Value().ShapeType() == TopAbs_VERTEX)
+                    tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Value())));
         // Below the confusion distance some releases take the edges' tolerances instead.
         if (tolerance < Precision::Confusion())
             return false;
@@ -194,44 +199,43 @@ gp_Pnt2d SeamPointAt(const TopoDS_Vertex& vertex, const TopoDS_Edge& seam, const
 // vanish. The walk then runs the whole wire and closes at the first edge's first vertex (3D distance nought);
 // the gap in the plane there lies within half the first bound and within half of every seam's own bound at
 // that vertex (a hundredth of the distance between the seam's two trims there).
-bool ClosesAroundItsSeams(const WireRuns& wire, const TopoDS_Wire& shape, const TopoDS_Face& face,
-                          const Handle(Geom_Surface) & surface)
+bool ClosesAroundItsSeams(const WireRuns& wire, const TopoDS_Face& face, const Handle(Geom_Surface) & surface)
 {
     ExplorerBox box;
-    if (!box.Read(shape, surface))
+    if (!box.Read(wire, surface))
         return false;
     const std::size_t count = wire.runs.size();
-    // The explorer's lists: the runs starting at each vertex, in the wire's order.
-    std::vector<std::vector<int>> starting(wire.vertices.size());
-    std::vector<int> ends(wire.vertices.size(), 0);
-    for (std::size_t i = 0; i < count; ++i)
+    // How many more runs start at each vertex than end there.
+    std::vector<int> balance(wire.vertices.size(), 0);
+    for (const Run& run : wire.runs)
     {
-        const Run& run = wire.runs[i];
         if (!box.SurelyOut(run.start, run.end))
             return false;
         double first = 0.0;
         double last = 0.0;
         if (BRep_Tool::CurveOnSurface(run.edge, face, first, last).IsNull())
             return false;
-        starting[static_cast<std::size_t>(run.from)].push_back(static_cast<int>(i));
-        ++ends[static_cast<std::size_t>(run.to)];
+        ++balance[static_cast<std::size_t>(run.from)];
+        --balance[static_cast<std::size_t>(run.to)];
     }
     // A vertex started as often as ended leaves the explorer no open end to begin at: it begins at the first
     // run.
-    for (std::size_t v = 0; v < wire.vertices.size(); ++v)
-        if (static_cast<int>(starting[v].size()) != ends[v])
-            return false;
+    if (std::any_of(balance.begin(), balance.end(), [](int b) { return b != 0; }))
+        return false;
     std::vector<bool> taken(count, false);
     taken[0] = true;
     std::size_t current = 0;
     std::size_t walked = 1;
+    // The explorer's list at a vertex: the runs starting there not taken yet, in the wire's order.
+    std::vector<int> ways;
+    ways.reserve(count);
     for (;;)
     {
         const Run& at = wire.runs[current];
-        std::vector<int> ways;
-        for (const int i : starting[static_cast<std::size_t>(at.to)])
-            if (!taken[static_cast<std::size_t>(i)])
-                ways.push_back(i);
+        ways.clear();
+        for (std::size_t i = 0; i < count; ++i)
+            if (!taken[i] && wire.runs[i].from == at.to)
+                ways.push_back(static_cast<int>(i));
         if (ways.empty())
             break;
         int next = -1;
@@ -332,5 +336,5 @@ bool IsPlainlyClosedInFace(const TopoDS_Wire& wire, const TopoDS_Face& face)
         return false;
     if (ClosesWithOneWayOnAtEachVertex(runs, *surface))
         return true;
-    return IsOnlyWire(wire, face) && ClosesAroundItsSeams(runs, wire, face, surface);
+    return IsOnlyWire(wire, face) && ClosesAroundItsSeams(runs, face, surface);
 }
