@@ -768,8 +768,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     lib_array<int32_t> xmap;
     if (!f_set || !h_set || !xmap.resize(size_t(r->numv), -1))
         return nullptr;
-    // The part's edges are read off r's, which the refinement made; its
-    // conversion prunes the neighbour lists in any case.
+    // The part's tables as the pruned build leaves them: its conversion
+    // prunes the neighbour lists in any case and reads no topology verdict.
     mesh_ptr x(tri_mesh_extract_faces_of_checked_mesh(r, f_set.get(), xmap.data(), true));
     lib_array<int32_t> to_x;
     if (!x || !to_x.resize(size_t(r->numv), -1))
