@@ -107,27 +107,28 @@ int32_t lone_faces(const tri_mesh* m)
     return m->numf - 2 * int32_t(hvec_size(m->quads));
 }
 
-// The ends of every edge without a second face, ascending, in one pass
-// over the edge table.
-bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out)
+// The ends of every edge without a second face, ascending, appended to
+// out: gathered in one pass over the edge table, then sorted, since a
+// boundary holds few of a mesh's vertices.
+// below: only edges whose lower end lies below it can lack a second face
+// (the edge table's keys ascend, so they come first).
+bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out, int32_t below = INT32_MAX)
 {
-    lib_array<uint8_t> on_boundary;
-    if (!on_boundary.resize_for_overwrite(size_t(m->numv)))
-        return false;
-    std::fill_n(on_boundary.data(), on_boundary.size(), uint8_t(0));
-    // The tables read through locals: the byte stores below could alias them.
-    const int32_t(*const edges)[2] = m->edges;
-    const int32_t(*const edge_faces)[2] = m->edge_faces;
-    const int32_t nume = edges && edge_faces ? m->nume : 0, numv = m->numv;
+    lib_array<int32_t> ends;
+    const int32_t numv = m->numv;
+    int32_t nume = m->edges && m->edge_faces ? m->nume : 0;
+    if (below < numv)
+        nume = int32_t(std::lower_bound(m->edges, m->edges + nume, below,
+                                        [](const int32_t* k, int32_t v) { return k[0] < v; }) -
+                       m->edges);
     for (int32_t e = 0; e < nume; ++e)
-        if (edge_faces[e][1] < 0)
-            for (const int32_t v : edges[e])
-                if (v >= 0 && v < numv)
-                    on_boundary[size_t(v)] = 1;
-    for (int32_t v = 0; v < m->numv; ++v)
-        if (on_boundary[size_t(v)] && !out.push_back(v))
-            return false;
-    return true;
+        if (m->edge_faces[e][1] < 0)
+            for (const int32_t v : m->edges[e])
+                if (v >= 0 && v < numv && !ends.push_back(v))
+                    return false;
+    std::sort(ends.begin(), ends.end());
+    const size_t n = size_t(std::unique(ends.begin(), ends.end()) - ends.begin());
+    return append(out, ends.data(), n);
 }
 
 bool is_semisharp(const tri_mesh_crease& c)
@@ -726,6 +727,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     std::sort(k_list.begin(), k_list.end());
 
     const int32_t keep = keep_flag(m);
+    const int32_t old_numv = m->numv; // the refined mesh's first vertices are m's
     int32_t *sub_image = nullptr, *refine_map = nullptr;
     int32_t(*quad_nbrs)[4] = nullptr;
     int32_t* quad_valence = nullptr;
@@ -817,8 +819,13 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     // The whole sector, without the crease neighbourhood's and the rings'
     // own vertices: those whose faces (their vertex-face lists, which the
     // refinement made) are all ring faces.
+    // Where the refinement vouches for its structure (it handed out the
+    // adjacency), the sides it added inside the old faces lie on two faces
+    // each: only the halves of the old edges, which join an old vertex, can
+    // lie on the boundary.
     lib_array<int32_t> excluded;
-    if (!append(excluded, k_list.data(), k_list.size()) || !boundary_vertices(r, excluded))
+    if (!append(excluded, k_list.data(), k_list.size()) ||
+        !boundary_vertices(r, excluded, adjacency ? old_numv : INT32_MAX))
         return nullptr;
     lib_array<uint8_t> in_ring;
     if (!in_ring.resize(size_t(r->numf), 0))
