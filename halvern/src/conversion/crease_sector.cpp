@@ -107,28 +107,32 @@ int32_t lone_faces(const tri_mesh* m)
     return m->numf - 2 * int32_t(hvec_size(m->quads));
 }
 
-// The ends of every edge without a second face, ascending, appended to
-// out: gathered in one pass over the edge table, then sorted, since a
-// boundary holds few of a mesh's vertices.
-// below: only edges whose lower end lies below it can lack a second face
-// (the edge table's keys ascend, so they come first).
+// The ends of every edge without a second face, ascending, in one pass
+// over the edge table.  below: only edges whose lower end lies below it
+// can lack a second face (the table's keys ascend, so they come first).
 bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out, int32_t below = INT32_MAX)
 {
-    lib_array<int32_t> ends;
+    lib_array<uint8_t> on_boundary;
+    if (!on_boundary.resize(size_t(m->numv), 0))
+        return false;
+    // The tables read through locals: the byte stores below could alias them.
+    const int32_t(*const edges)[2] = m->edges;
+    const int32_t(*const edge_faces)[2] = m->edge_faces;
     const int32_t numv = m->numv;
-    int32_t nume = m->edges && m->edge_faces ? m->nume : 0;
+    int32_t nume = edges && edge_faces ? m->nume : 0;
     if (below < numv)
-        nume = int32_t(std::lower_bound(m->edges, m->edges + nume, below,
+        nume = int32_t(std::lower_bound(edges, edges + nume, below,
                                         [](const int32_t* k, int32_t v) { return k[0] < v; }) -
-                       m->edges);
+                       edges);
     for (int32_t e = 0; e < nume; ++e)
-        if (m->edge_faces[e][1] < 0)
-            for (const int32_t v : m->edges[e])
-                if (v >= 0 && v < numv && !ends.push_back(v))
-                    return false;
-    std::sort(ends.begin(), ends.end());
-    const size_t n = size_t(std::unique(ends.begin(), ends.end()) - ends.begin());
-    return append(out, ends.data(), n);
+        if (edge_faces[e][1] < 0)
+            for (const int32_t v : edges[e])
+                if (v >= 0 && v < numv)
+                    on_boundary[size_t(v)] = 1;
+    for (int32_t v = 0; v < numv; ++v)
+        if (on_boundary[size_t(v)] && !out.push_back(v))
+            return false;
+    return true;
 }
 
 bool is_semisharp(const tri_mesh_crease& c)
