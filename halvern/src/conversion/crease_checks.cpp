@@ -5,6 +5,7 @@
 #include "conversion/vertex_edge_index.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
+#include "mesh/tri_mesh.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -59,6 +60,33 @@ bool keys_ascend_once(const tri_mesh* mesh)
     }
     return true;
 }
+
+// Per vertex, the quads with it as a corner, counted in one pass over the
+// quads: where every face is live and no quad names a corner twice, these
+// are exactly the distinct quads its triangles lie in.  False where that
+// does not hold or memory runs out (the triangles are then asked).
+bool quad_corner_counts(const tri_mesh* mesh, int32_t nquad, lib_array<int32_t>& count)
+{
+    if (nquad > 0 && !mesh->face_quads)
+        return false;
+    for (int32_t f = 0; f < mesh->numf; ++f)
+        if (mesh->face_flags[f] == FACE_DELETED)
+            return false;
+    const auto corner_ok = [&](int32_t v) { return uint32_t(v) < uint32_t(mesh->numv); };
+    for (int32_t q = 0; q < nquad; ++q)
+    {
+        const int32_t* c = mesh->quads[q];
+        if (!corner_ok(c[0]) || !corner_ok(c[1]) || !corner_ok(c[2]) || !corner_ok(c[3]) || c[0] == c[1] ||
+            c[0] == c[2] || c[0] == c[3] || c[1] == c[2] || c[1] == c[3] || c[2] == c[3])
+            return false;
+    }
+    if (!count.resize(size_t(mesh->numv), 0))
+        return false;
+    for (int32_t q = 0; q < nquad; ++q)
+        for (int k = 0; k < 4; ++k)
+            ++count[size_t(mesh->quads[q][k])];
+    return true;
+}
 } // namespace
 
 int32_t quad_mesh_irregular_vertices_adjacent(const tri_mesh* mesh)
@@ -92,20 +120,26 @@ int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* me
     if (!searched && !index.build(mesh))
         return -1;
     const auto edge_of = [&](int32_t v, int32_t w) { return searched ? tri_mesh_find_edge(mesh, v, w) : index.find(v, w); };
+    lib_array<int32_t> corner_count;
+    const bool counted = quad_corner_counts(mesh, nquad, corner_count);
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         // The distinct quads of v's triangles, and whether an edge to one of
         // its listed neighbours lacks a second face.
-        quads.clear();
-        const int32_t* faces = mesh->vert_faces[v];
-        const uint64_t nf = nquad > 0 ? shvec_size(faces) : 0;
-        for (uint64_t i = 0; i < nf; ++i)
+        int32_t valence = counted ? corner_count[size_t(v)] : 0;
+        if (!counted)
         {
-            const int32_t q = quad_of_face(mesh, nquad, faces[i]);
-            if (q >= 0 && !quads.push_back(q))
-                return -1;
+            quads.clear();
+            const int32_t* faces = mesh->vert_faces[v];
+            const uint64_t nf = nquad > 0 ? shvec_size(faces) : 0;
+            for (uint64_t i = 0; i < nf; ++i)
+            {
+                const int32_t q = quad_of_face(mesh, nquad, faces[i]);
+                if (q >= 0 && !quads.push_back(q))
+                    return -1;
+            }
+            valence = distinct_count(quads);
         }
-        const int32_t valence = distinct_count(quads);
         bool boundary = false;
         if (at_open_edge[size_t(v)])
         {

@@ -108,18 +108,28 @@ int32_t lone_faces(const tri_mesh* m)
 }
 
 // The ends of every edge without a second face, ascending, in one pass
-// over the edge table.
-bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out)
+// over the edge table.  below: only edges whose lower end lies below it
+// can lack a second face (the table's keys ascend, so they come first).
+bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out, int32_t below = INT32_MAX)
 {
     lib_array<uint8_t> on_boundary;
     if (!on_boundary.resize(size_t(m->numv), 0))
         return false;
-    for (int32_t e = 0; m->edges && m->edge_faces && e < m->nume; ++e)
-        if (m->edge_faces[e][1] < 0)
-            for (const int32_t v : m->edges[e])
-                if (v >= 0 && v < m->numv)
+    // The tables read through locals: the byte stores below could alias them.
+    const int32_t(*const edges)[2] = m->edges;
+    const int32_t(*const edge_faces)[2] = m->edge_faces;
+    const int32_t numv = m->numv;
+    int32_t nume = edges && edge_faces ? m->nume : 0;
+    if (below < numv)
+        nume = int32_t(std::lower_bound(edges, edges + nume, below,
+                                        [](const int32_t* k, int32_t v) { return k[0] < v; }) -
+                       edges);
+    for (int32_t e = 0; e < nume; ++e)
+        if (edge_faces[e][1] < 0)
+            for (const int32_t v : edges[e])
+                if (v >= 0 && v < numv)
                     on_boundary[size_t(v)] = 1;
-    for (int32_t v = 0; v < m->numv; ++v)
+    for (int32_t v = 0; v < numv; ++v)
         if (on_boundary[size_t(v)] && !out.push_back(v))
             return false;
     return true;
@@ -128,6 +138,14 @@ bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out)
 bool is_semisharp(const tri_mesh_crease& c)
 {
     return !std::isinf(c.sharpness);
+}
+
+// Face f of m has the corners key (canonical) and no other face has them:
+// the faces are in canonical order, so equal ones lie side by side.
+bool unique_face(const tri_mesh* m, int32_t f, const int32_t* key)
+{
+    const auto same = [&](int32_t g) { return g >= 0 && g < m->numf && std::equal(key, key + 3, m->faces[g]); };
+    return same(f) && !same(f - 1) && !same(f + 1);
 }
 
 // Per face of an extracted part, the face of its source it was cut from
@@ -140,8 +158,6 @@ int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, cons
     auto out = static_cast<int32_t*>(shvec_new(uint64_t(part->numf), sizeof(int32_t)));
     if (!out)
         return nullptr;
-    const auto same = [&](int32_t f, const int32_t* key)
-    { return f >= 0 && f < source->numf && std::equal(key, key + 3, source->faces[f]); };
     for (int32_t f = 0; f < part->numf; ++f)
     {
         const int32_t* c = part->faces[f];
@@ -150,7 +166,7 @@ int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, cons
         {
             const int32_t s = listed[f];
             rotate_canonical(key, 3);
-            if (same(s, key) && !same(s - 1, key) && !same(s + 1, key))
+            if (unique_face(source, s, key))
             {
                 out[f] = s;
                 continue;
@@ -729,6 +745,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     std::sort(k_list.begin(), k_list.end());
 
     const int32_t keep = keep_flag(m);
+    const int32_t old_numv = m->numv; // the refined mesh's first vertices are m's
     int32_t *sub_image = nullptr, *refine_map = nullptr;
     int32_t(*quad_nbrs)[4] = nullptr;
     int32_t* quad_valence = nullptr;
@@ -741,7 +758,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     const std::unique_ptr<int32_t, block_deleter> valences(quad_valence);
     if (!refined || !origin)
         return nullptr;
-    // The children of the faces round the crease, and of the ring faces.
+    // The children of the faces round the crease, and of the ring faces:
+    // both sets lie in the refinement's image of the subset, their union.
     lib_array<uint8_t> kind_of; // per face of m: 1 round the crease, 2 in a ring, 3 both
     if (!kind_of.resize(size_t(m->numf), 0))
         return nullptr;
@@ -750,9 +768,10 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     for (int32_t f : ring_faces)
         kind_of[size_t(f)] |= 2;
     lib_array<int32_t> image_f, image_h;
-    for (int32_t f = 0; f < refined->numf; ++f)
+    for (uint64_t i = 0; i < shvec_size(sub_image); ++i)
     {
-        const int32_t o = origin.get()[f];
+        const int32_t f = sub_image[i];
+        const int32_t o = f >= 0 && f < refined->numf ? origin.get()[f] : -1;
         const uint8_t kind = o >= 0 && o < m->numf ? kind_of[size_t(o)] : 0;
         if ((kind & 1) && !image_f.push_back(f))
             return nullptr;
@@ -760,12 +779,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             return nullptr;
     }
     // The sector's map follows the refinement; the slot now holds it.
-    list_ptr own_map(refine_map ? static_cast<int32_t*>(shvec_new(shvec_size(origin.get()), sizeof(int32_t))) : nullptr);
-    if (!own_map)
-        return nullptr;
-    std::copy_n(origin.get(), shvec_size(origin.get()), own_map.get());
     tri_mesh* r = refined.release();
-    if (!replace(r, own_map.release()))
+    if (!replace(r, origin.release()))
         return nullptr;
     tri_mesh_prune_neighbours(r);
 
@@ -773,17 +788,31 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     lib_array<int32_t> xmap;
     if (!f_set || !h_set || !xmap.resize(size_t(r->numv), -1))
         return nullptr;
-    mesh_ptr x(tri_mesh_extract_faces_of_checked_mesh(r, f_set.get(), xmap.data()));
+    // The part's tables as the pruned build leaves them: its conversion
+    // prunes the neighbour lists in any case and reads no topology verdict.
+    mesh_ptr x(tri_mesh_extract_faces_of_checked_mesh(r, f_set.get(), xmap.data(), true));
     lib_array<int32_t> to_x;
     if (!x || !to_x.resize(size_t(r->numv), -1))
         return nullptr;
     for (int32_t v = 0; v < x->numv; ++v)
         to_x[size_t(xmap[size_t(v)])] = v;
     lib_array<int32_t> h_x, k_x;
+    // Part face i is f_set[i], so a ring face that no other face of r
+    // repeats is the part's face at its place in f_set, or none.
+    const int32_t* listed = f_set.get();
+    const int32_t* const listed_end = listed + shvec_size(f_set.get());
     for (uint64_t i = 0; i < shvec_size(h_set.get()); ++i)
     {
-        const int32_t* c = r->faces[h_set.get()[i]];
-        const int32_t f = tri_mesh_find_face(x.get(), to_x[size_t(c[0])], to_x[size_t(c[1])], to_x[size_t(c[2])]);
+        const int32_t s = h_set.get()[i];
+        const int32_t* c = r->faces[s];
+        int32_t key[3] = {c[0], c[1], c[2]};
+        rotate_canonical(key, 3);
+        listed = std::lower_bound(listed, listed_end, s);
+        int32_t f = -1;
+        if (!unique_face(r, s, key))
+            f = tri_mesh_find_face(x.get(), to_x[size_t(c[0])], to_x[size_t(c[1])], to_x[size_t(c[2])]);
+        else if (listed != listed_end && *listed == s)
+            f = int32_t(listed - f_set.get());
         if (f >= 0 && !h_x.push_back(f))
             return nullptr;
     }
@@ -805,23 +834,31 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
         return nullptr;
     x.reset();
 
-    // The whole sector, without the crease neighbourhood's and the rings' own vertices.
-    lib_array<int32_t> excluded, used_elsewhere;
-    if (!append(excluded, k_list.data(), k_list.size()) || !boundary_vertices(r, excluded) ||
-        !used_elsewhere.resize(size_t(r->numv), 0))
+    // The whole sector, without the crease neighbourhood's and the rings'
+    // own vertices: those whose faces (their vertex-face lists, which the
+    // refinement made) are all ring faces.
+    // Where the refinement vouches for its structure (it handed out the
+    // adjacency), the sides it added inside the old faces lie on two faces
+    // each: only the halves of the old edges, which join an old vertex, can
+    // lie on the boundary.
+    lib_array<int32_t> excluded;
+    if (!append(excluded, k_list.data(), k_list.size()) ||
+        !boundary_vertices(r, excluded, adjacency ? old_numv : INT32_MAX))
         return nullptr;
     lib_array<uint8_t> in_ring;
     if (!in_ring.resize(size_t(r->numf), 0))
         return nullptr;
     for (int32_t f : image_h)
         in_ring[size_t(f)] = 1;
-    for (int32_t f = 0; f < r->numf; ++f)
-        if (!in_ring[size_t(f)])
-            for (int k = 0; k < 3; ++k)
-                used_elsewhere[size_t(r->faces[f][k])] = 1;
+    const auto ring_only = [&](int32_t v)
+    {
+        const int32_t* faces = r->vert_faces[v];
+        return std::all_of(faces, faces + shvec_size(faces), [&](int32_t f) { return in_ring[size_t(f)] != 0; });
+    };
+    // Each such vertex once: from the first face of its list.
     for (int32_t f : image_h)
-        for (int k = 0; k < 3; ++k)
-            if (!used_elsewhere[size_t(r->faces[f][k])] && !excluded.push_back(r->faces[f][k]))
+        for (const int32_t v : r->faces[f])
+            if (r->vert_faces[v][0] == f && ring_only(v) && !excluded.push_back(v))
                 return nullptr;
     list_ptr excluded_set(to_set(excluded));
     return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(), valences.get()) : nullptr;

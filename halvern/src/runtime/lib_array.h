@@ -57,8 +57,13 @@ public:
     {
         if (!reserve(n))
             return false;
+        // Filled from copies: a store through data_ could otherwise change
+        // fill or data_ itself (a byte array aliases everything), which
+        // keeps the compiler from turning the loop into a memset.
+        const T value = fill;
+        T* const data = data_;
         for (size_t i = size_; i < n; ++i)
-            data_[i] = fill;
+            data[i] = value;
         size_ = n;
         return true;
     }

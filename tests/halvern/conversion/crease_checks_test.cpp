@@ -174,6 +174,9 @@ TEST(CreaseChecks, FanOrderAtSomeVertices)
 
 // Irregular vertices on one edge or at opposite corners of a quad, and
 // one-quad corners on one edge, are too close; farther apart they are not.
+// A face flagged deleted (its tables left as they were) sends the check
+// from counting quad corners to walking each vertex's triangles, which
+// answer the same.
 TEST(CreaseChecks, IrregularVerticesAdjacent)
 {
     struct row
@@ -190,10 +193,14 @@ TEST(CreaseChecks, IrregularVerticesAdjacent)
         {4, 4, {}, 0},
     };
     for (const row& r : rows)
-    {
-        quad_fixture f = make_quad_fixture(r.w, r.h, 0, band::block, r.missing);
-        EXPECT_EQ(quad_mesh_irregular_vertices_adjacent(f.mesh.get()), r.expected) << r.w << "x" << r.h;
-    }
+        for (const bool deleted : {false, true})
+        {
+            quad_fixture f = make_quad_fixture(r.w, r.h, 0, band::block, r.missing);
+            if (deleted)
+                f.mesh->face_flags[f.mesh->numf - 1] = FACE_DELETED;
+            EXPECT_EQ(quad_mesh_irregular_vertices_adjacent(f.mesh.get()), r.expected)
+                << r.w << "x" << r.h << (deleted ? ", a face deleted" : "");
+        }
 }
 
 TEST(CreaseChecks, FaceMapCompose)
