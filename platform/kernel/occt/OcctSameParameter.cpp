@@ -378,6 +378,7 @@ void Keep(const CheckerPointsMeasure& measure, OcctTraceMeasures& kept)
             kept.Add(edge.curve, edge.first, edge.last, trace.curve, trace.surface, trace.offAtCheckerPoints,
                      measure.size);
 }
+
 // Where neither the smooth cubic nor OCCT brings a file's traces onto the edge, and the edge's pace turns at
 // its knots (a rational circle's arcs, where a smooth cubic settles off the edge between the points it is
 // compared at): the traces as they were, put back with the edge's tolerance, are paced in pieces between
