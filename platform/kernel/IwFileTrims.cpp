@@ -3,27 +3,41 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctOperation.h"
+#include "platform/kernel/occt/OcctTraceMeasures.h"
 
 #include <memory>
 
 namespace
 {
 thread_local bool t_trimsAsFileStored = false;
-}
+thread_local OcctTraceMeasures* t_measures = nullptr;
+} // namespace
 
 IwFileTrimsScope::IwFileTrimsScope() : m_outer(t_trimsAsFileStored)
 {
     t_trimsAsFileStored = true;
+    if (!m_outer)
+    {
+        m_measures = std::make_unique<OcctTraceMeasures>();
+        t_measures = m_measures.get();
+    }
 }
 
 IwFileTrimsScope::~IwFileTrimsScope()
 {
     t_trimsAsFileStored = m_outer;
+    if (m_measures)
+        t_measures = nullptr;
 }
 
 bool IwTrimsAsFileStored()
 {
     return t_trimsAsFileStored;
+}
+
+OcctTraceMeasures* KeptTraceMeasures()
+{
+    return t_measures;
 }
 
 IwStatus IwKeepPacedTrims(IwBrep& brep)

@@ -2,7 +2,10 @@
 
 #include "platform/kernel/IwBase.h"
 
+#include <memory>
+
 class IwBrep;
+class OcctTraceMeasures;
 
 // Whether the B-reps the calling thread converts to OCCT shapes hold their trims as a file stored them.
 // A trim that OCCT's checker finds off its edge's pace is then brought onto it along its own path,
@@ -19,6 +22,7 @@ public:
 
 private:
     bool m_outer;
+    std::unique_ptr<OcctTraceMeasures> m_measures;
 };
 
 bool IwTrimsAsFileStored();

@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 
+#include "platform/kernel/occt/OcctTraceMeasures.h"
+
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -68,9 +71,7 @@ bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Cu
     }
     for (int i = 0; i <= c_CheckerIntervals; i += step)
     {
-        // The checker's own arithmetic for its parameters: a parameter one unit apart in the last place can
-        // move the point as far as the curve's speed takes it.
-        const double t = ((c_CheckerIntervals - i) * from + i * to) / c_CheckerIntervals;
+        const double t = CheckerParameter(from, to, i, c_CheckerIntervals + 1);
         const gp_Pnt point = edge.Value(t);
         const gp_Pnt2d uv = onSurface.Value(t);
         const gp_Pnt other = surface.Value(uv.X(), uv.Y());
@@ -82,7 +83,7 @@ bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Cu
 }
 } // namespace
 
-bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face)
+bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, const OcctTraceMeasures* measured)
 {
     const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
     const Handle(BRep_TFace) tface = Handle(BRep_TFace)::DownCast(face.TShape());
@@ -105,10 +106,21 @@ bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face)
     reference->Range(first, last);
     if (!(first < last) || !HeldWithinCurve<Geom_TrimmedCurve>(reference->Curve3D(), first, last))
         return false;
-    const GeomAdaptor_Curve curve(reference->Curve3D(), first, last);
     const Handle(Geom_Surface)& surface = tface->Surface();
-    const GeomAdaptor_Surface onSurface(surface);
     const double tolerance = tedge->Tolerance();
+    // The adaptors are set up only for a trim not measured already.
+    std::optional<GeomAdaptor_Curve> curve;
+    std::optional<GeomAdaptor_Surface> onSurface;
+    const auto within = [&](const Handle(Geom2d_Curve)& trim, double from, double to) {
+        if (measured && measured->LiesWithin(reference->Curve3D(), first, last, trim, surface, tolerance))
+            return true;
+        if (!curve)
+        {
+            curve.emplace(reference->Curve3D(), first, last);
+            onSurface.emplace(surface);
+        }
+        return WithinAtCheckerPoints(*curve, trim, from, to, *onSurface, tolerance);
+    };
     const double eps = Precision::PConfusion();
     bool trimFound = false;
     for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
@@ -122,9 +134,8 @@ bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face)
         if (std::abs(from - first) > eps || std::abs(to - last) > eps ||
             !HeldWithinCurve<Geom2d_TrimmedCurve>(representation->PCurve(), from, to))
             return false;
-        if (!WithinAtCheckerPoints(curve, representation->PCurve(), from, to, onSurface, tolerance) ||
-            (representation->IsCurveOnClosedSurface() &&
-             !WithinAtCheckerPoints(curve, representation->PCurve2(), from, to, onSurface, tolerance)))
+        if (!within(representation->PCurve(), from, to) ||
+            (representation->IsCurveOnClosedSurface() && !within(representation->PCurve2(), from, to)))
             return false;
     }
     // Without a trim on the face the checker projects the edge onto a plane.

@@ -10,6 +10,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
+class OcctTraceMeasures;
+
 // True only where the checker's geometric comparison of the edge with its trims on the face would find
 // nothing: the edge same-parameter and same-range, its curve in space its reference, each trim on the face
 // (both of a seam) held over the edge's interval, and at each of the checker's points, at the checker's very
@@ -17,5 +19,6 @@
 // rounding of the two evaluations (a line trim of a line edge on a plane at the first and last of them,
 // between which the gap runs straight). False where that cannot be told so (no trim on the face, placed
 // geometry, a trim held over another interval, a distance near the tolerance): the checker's comparison tells
-// then. OCCT's exceptions pass to the caller.
-bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face);
+// then. A trim `measured` already (making its edge same-parameter measured it at the checker's points) is not
+// evaluated again. OCCT's exceptions pass to the caller.
+bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, const OcctTraceMeasures* measured = nullptr);

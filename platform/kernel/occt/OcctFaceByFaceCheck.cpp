@@ -5,6 +5,7 @@
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
+#include "platform/kernel/occt/OcctTraceMeasures.h"
 
 #include <BRep_Tool.hxx>
 #include <BRepCheck.hxx>
@@ -131,12 +132,14 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool cost
     std::atomic<int> refused{count};
     // A face's own check may spread too: its share of the threads is taken where it runs.
     const int threads = IwThreadParallelism();
+    // Trims measured when their edges were made same-parameter are not compared again.
+    const OcctTraceMeasures* const measured = KeptTraceMeasures();
     IwParallelFor(count, [&](int k) {
         const int i = order[static_cast<std::size_t>(k)];
         if (i > refused)
             return true;
         const auto face = static_cast<std::size_t>(i);
-        if (!IsValidFaceAlone(each[face], threads, &earlier[face]))
+        if (!IsValidFaceAlone(each[face], threads, &earlier[face], measured))
             for (int first = refused; i < first && !refused.compare_exchange_weak(first, i);)
                 ;
         return true;

@@ -93,7 +93,7 @@ bool HasPointOnSurface(const TopoDS_Vertex& vertex)
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
 // (occt/OcctWireOrientation) pass that step without it.
-void CheckInFace(const TopoDS_Face& face, const Results& results)
+void CheckInFace(const TopoDS_Face& face, const Results& results, const OcctTraceMeasures* measured)
 {
     // A vertex's check in a face compares only its points given on the face's surface: one with no points
     // given on surfaces passes it there whatever the face.
@@ -109,7 +109,7 @@ void CheckInFace(const TopoDS_Face& face, const Results& results)
             continue;
         const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(results.FindFromKey(e.Current()));
         // Trims shown to lie on their edge spare the checker's comparison of them, its other steps its own.
-        const bool onEdge = TrimsLieOnEdge(TopoDS::Edge(e.Current()), face);
+        const bool onEdge = TrimsLieOnEdge(TopoDS::Edge(e.Current()), face, measured);
         if (onEdge)
             edge->GeometricControls(Standard_False);
         edge->InContext(face);
@@ -181,7 +181,8 @@ bool NoneInError(const Results& results)
 
 } // namespace
 
-bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere)
+bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere,
+                      const OcctTraceMeasures* measured)
 {
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
@@ -220,7 +221,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                 return true;
             });
         }
-        CheckInFace(face, results);
+        CheckInFace(face, results, measured);
         bool verticesPass = true;
         for (int i = 1; verticesPass && i <= results.Extent(); ++i)
             if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&

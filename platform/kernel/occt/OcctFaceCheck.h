@@ -6,6 +6,7 @@
 #include <TopoDS_Face.hxx>
 
 class OcctEdgeSet;
+class OcctTraceMeasures;
 
 // Whether BRepCheck_Analyzer accepts the face alone. The analyzer's costliest steps, each wire's check in the
 // face (its edges crossing each other: occt/OcctWireSelfCrossing shows most wires free of that with far fewer
@@ -15,5 +16,6 @@ class OcctEdgeSet;
 // after them on the same results, which are asked again only where one of them found fault. The answer does
 // not depend on `threads`. The edges in `checkedElsewhere` (occt/OcctSharedEdges) skip their own steps, their
 // polygons and their vertices checked on them: those depend on the edge alone, so another face's check gives
-// the same statuses.
-bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr);
+// the same statuses. Trims `measured` already at the checker's points are not compared again (OcctEdgeInFace).
+bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr,
+                      const OcctTraceMeasures* measured = nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSpanAdaptors.h"
+#include "platform/kernel/occt/OcctTraceMeasures.h"
 #include "platform/kernel/occt/OcctTrimPace.h"
 
 #include <BRepLib.hxx>
@@ -22,6 +23,7 @@
 #include <TopoDS_Vertex.hxx>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <numeric>
 #include <optional>
@@ -157,11 +159,12 @@ struct MeasuredAt
 // The edge and its traces are evaluated through OCCT's adaptors, which keep the polynomial of the last
 // B-spline span they met (the surfaces', of each span met, kept in `adaptors` for the edge's other measures
 // and pacing), at the points in order along the edge: each span is set up once, not at every point. With
-// `offAtCheckerPoints`, each trace's own largest distance at the checker's points. What a trace carries from
-// an earlier measure or its pacing (HeldTrace), found by the same evaluations, is taken as found, not
-// evaluated again.
+// `offAtCheckerPoints`, each trace's own largest distance at the checker's points; with `size`, the largest
+// coordinate, or 1, of the edge's points there that were evaluated. What a trace carries from an earlier
+// measure or its pacing (HeldTrace), found by the same evaluations, is taken as found, not evaluated again.
 SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrace>& traces, bool throughSpans,
-                               SpanAdaptorPool& adaptors, std::vector<double>* offAtCheckerPoints = nullptr)
+                               SpanAdaptorPool& adaptors, std::vector<double>* offAtCheckerPoints = nullptr,
+                               double* size = nullptr)
 {
     std::vector<MeasuredAt> at;
     const auto addSpans = [&](const auto& bspline, int of) {
@@ -177,7 +180,7 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
             addSpans(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(traces[k].curve), static_cast<int>(k));
     }
     for (int i = 0; i < c_CheckerPoints; ++i)
-        at.push_back({edge.first + (edge.last - edge.first) * i / (c_CheckerPoints - 1), true, MeasuredAt::c_Checker});
+        at.push_back({CheckerParameter(edge.first, edge.last, i, c_CheckerPoints), true, MeasuredAt::c_Checker});
     std::sort(at.begin(), at.end());
     GeomAdaptor_Curve curve(edge.curve);
     std::vector<Geom2dAdaptor_Curve> pcurves;
@@ -185,6 +188,8 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
     pcurves.reserve(traces.size());
     surfaces.reserve(traces.size());
     SameParameterDeviation deviation{0, 0};
+    if (size)
+        *size = 1;
     if (offAtCheckerPoints)
         offAtCheckerPoints->assign(traces.size(), 0.0);
     for (std::size_t k = 0; k < traces.size(); ++k)
@@ -227,7 +232,11 @@ SameParameterDeviation Measure(const EdgeCurve& edge, const std::vector<HeldTrac
             if (known(k, a))
                 continue;
             if (!found[k] && !point)
+            {
                 point = curve.Value(t).Transformed(edge.placement);
+                if (size && a.checked)
+                    *size = std::max({*size, std::abs(point->X()), std::abs(point->Y()), std::abs(point->Z())});
+            }
             const auto distance = [&] {
                 const gp_Pnt2d uv = pcurves[k].Value(t);
                 return point->Distance(
@@ -291,9 +300,10 @@ double EndGap(const EdgeCurves& curves)
 // Brings the traces that lie off the edge onto its pace (PacedTrace, in pieces between the edge's knots with
 // `betweenEdgeKnots`): true when all of them then run with it, their curves replaced and the edge's
 // tolerance grown to what they need (up to the file's looseness beyond what is allowed, where their paths lie
-// that far off); false with the edge as it was.
+// that far off); false with the edge as it was. With `onEdge`, the traces the edge then holds, each with its
+// distance at the checker's points.
 bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, double& vertexTolerance,
-          bool betweenEdgeKnots, SpanAdaptorPool& adaptors)
+          bool betweenEdgeKnots, SpanAdaptorPool& adaptors, std::vector<HeldTrace>* onEdge = nullptr)
 {
     const double tolerance = BRep_Tool::Tolerance(edge);
     const double loosest = c_StoredLooseness * allowed;
@@ -317,7 +327,9 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
     // Beyond what is allowed only as far as the traces' paths themselves lie off the edge, with a margin for
     // the cubic's fit, up to the loosest; the margin for the stretches between the points compared goes no
     // farther.
-    const double found = Measure(curves.edge, paced, true, adaptors).overSpans;
+    std::vector<double> offAtCheckerPoints;
+    const double found =
+        Measure(curves.edge, paced, true, adaptors, onEdge ? &offAtCheckerPoints : nullptr).overSpans;
     const auto pathsOff = [&] {
         double off = 0;
         for (const HeldTrace& trace : paced)
@@ -344,8 +356,36 @@ bool Pace(const TopoDS_Edge& edge, const EdgeCurves& curves, double allowed, dou
         BRep_Builder().UpdateEdge(edge, needed);
         vertexTolerance = std::max(vertexTolerance, needed);
     }
+    if (onEdge)
+    {
+        for (std::size_t k = 0; k < paced.size(); ++k)
+            paced[k].offAtCheckerPoints = offAtCheckerPoints[k];
+        *onEdge = std::move(paced);
+    }
     return true;
 }
+
+// What an edge's measure found at the checker's points, its traces each with its distance there (HeldTrace),
+// and the largest coordinate, or 1, of the edge's points there.
+struct CheckerPointsMeasure
+{
+    EdgeCurves curves;
+    double size = 1;
+};
+
+// Keeps what the measure found for the check that follows, where the checker compares the same points: unplaced
+// (the checker moves placed curves before it evaluates them).
+void Keep(const CheckerPointsMeasure& measure, OcctTraceMeasures& kept)
+{
+    const EdgeCurve& edge = measure.curves.edge;
+    if (edge.placement.Form() != gp_Identity)
+        return;
+    for (const HeldTrace& trace : measure.curves.traces)
+        if (trace.placement.Form() == gp_Identity && trace.offAtCheckerPoints >= 0)
+            kept.Add(edge.curve, edge.first, edge.last, trace.curve, trace.surface, trace.offAtCheckerPoints,
+                     measure.size);
+}
+
 // Where neither the smooth cubic nor OCCT brings a file's traces onto the edge, and the edge's pace turns at
 // its knots (a rational circle's arcs, where a smooth cubic settles off the edge between the points it is
 // compared at): the traces as they were, put back with the edge's tolerance, are paced in pieces between
@@ -381,7 +421,12 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
 }
 } // namespace
 
-bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
+namespace
+{
+// MakeSameParameter; with `measured`, what the measure of the edge as it is left found at the checker's points,
+// where its curves are ones it measured.
+bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced,
+                   std::optional<CheckerPointsMeasure>* measured)
 {
     vertexTolerance = 0;
     if (paced)
@@ -403,19 +448,28 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
         // off than a widening reaches, it would find no less.
         std::vector<double> offAtCheckerPoints;
         SpanAdaptorPool adaptors;
+        double size = 1;
         const double checked =
-            Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints).atCheckerPoints;
+            Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
             curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
         const bool kept =
             checked <= tolerance ||
             (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
              Widen(edge, Measure(curves->edge, curves->traces, true, adaptors), allowed, vertexTolerance));
-        if (kept || (pace && Pace(edge, *curves, allowed, vertexTolerance, false, adaptors)))
+        std::vector<HeldTrace> pacedTraces;
+        if (kept ||
+            (pace && Pace(edge, *curves, allowed, vertexTolerance, false, adaptors, measured ? &pacedTraces : nullptr)))
         {
             if (paced)
                 *paced = !kept;
             builder.SameParameter(edge, true);
+            if (measured)
+            {
+                measured->emplace(CheckerPointsMeasure{*curves, size});
+                if (!kept)
+                    (*measured)->curves.traces = std::move(pacedTraces);
+            }
             return true;
         }
         // A file's trim whose ends lie apart from the edge's is refused without OCCT's long search.
@@ -432,12 +486,21 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
     Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance);
     return true;
 }
+} // namespace
+
+bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
+{
+    return SameParameter(edge, allowed, vertexTolerance, pace, paced, nullptr);
+}
 
 bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced)
 {
     // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
     std::vector<double> vertexTolerance(edges.size(), 0.0);
     std::vector<char> pacedEdges(edges.size(), 0);
+    // What each edge's measure found at the checker's points, where the check that follows is to take it.
+    OcctTraceMeasures* const kept = KeptTraceMeasures();
+    std::vector<std::optional<CheckerPointsMeasure>> measured(kept ? edges.size() : 0);
     // The walk stops at the first refused edge. A file's trims are refused mostly where their ends lie
     // apart from their edge's, so the edges whose trims end farthest off go first: pacing the others'
     // trims before a refusal would be work for nothing, and as much as came before it in the given order.
@@ -458,7 +521,8 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
         const TopoDS_Edge& e = edges[i];
         const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
         bool edgePaced = false;
-        const bool made = MakeSameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced);
+        const bool made =
+            SameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced, kept ? &measured[i] : nullptr);
         pacedEdges[i] = edgePaced;
         return made;
     });
@@ -466,6 +530,9 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
         return false;
     if (paced)
         *paced = std::find(pacedEdges.begin(), pacedEdges.end(), 1) != pacedEdges.end();
+    for (const std::optional<CheckerPointsMeasure>& measure : measured)
+        if (measure)
+            Keep(*measure, *kept);
     BRep_Builder builder;
     for (std::size_t i = 0; i < edges.size(); ++i)
     {
