@@ -190,12 +190,19 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
     const walker w{mesh, set, adjacency, position};
     // Start at a corner quad (top and left sides free), else at a quad with
     // a free top side, else anywhere.
+    // Two free sides next to each other are an even and an odd one: a quad
+    // with neighbours across sides 0 and 2 is no corner, which two look-ups
+    // show for each inner quad instead of four.
     cell start{-1, 0};
     for (int pass = 0; pass < 2 && start.pos < 0; ++pass)
         for (int32_t i = 0; i < n && start.pos < 0; ++i)
+        {
+            if (pass == 0 && w.neighbour(i, 0) >= 0 && w.neighbour(i, 2) >= 0)
+                continue;
             for (int k = 0; k < 4 && start.pos < 0; ++k)
                 if (w.neighbour(i, k) < 0 && (pass == 1 || w.neighbour(i, (k + 3) & 3) < 0))
                     start = {i, k};
+        }
     if (start.pos < 0)
         start = {0, 0};
 
