@@ -29,7 +29,7 @@ growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*a
     void* block = lib_malloc(sizeof(tables));
     if (!block)
         return;
-    own_ = current = new (block) tables{mesh, adjacency, excluded, int32_t(hvec_size(mesh->quads)), {}};
+    own_ = current = new (block) tables{mesh, adjacency, excluded, int32_t(hvec_size(mesh->quads)), {}, {}, 0};
     const uint64_t n = shvec_size(excluded);
     if (own_->nquad > 0 && !own_->stamps.resize(size_t(own_->nquad), 0))
         own_->stamps.clear();

@@ -569,25 +569,32 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         shvec_free(barriers);
         return nullptr;
     }
-    // The vertices ascend, as the excluded list does: one cursor walks it.
+    // The vertices ascend, as the excluded list does: one cursor walks it,
+    // and the runs of vertices between excluded ones are classed in a loop
+    // without branches.  A vertex in a single quad fails the conversion.
     const int32_t* excluded = excluded_vertices;
     const int32_t* const excluded_end = excluded + shvec_size(excluded_vertices);
-    for (int32_t v = 0; v < mesh->numv; ++v)
+    int32_t* const classes = quad_class.data();
+    bool lone = false;
+    for (int32_t v = 0; v < mesh->numv;)
     {
         while (excluded != excluded_end && *excluded < v)
             ++excluded;
-        if (excluded != excluded_end && *excluded == v)
+        const int32_t stop = excluded != excluded_end ? std::min(*excluded, mesh->numv) : mesh->numv;
+        for (; v < stop; ++v)
         {
-            quad_class[size_t(v)] = -1;
-            continue;
+            const int32_t k = valence[v];
+            lone |= k == 1;
+            classes[v] = k == 2 ? 4 : k;
         }
-        if (valence[v] == 1)
-        {
-            print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
-            shvec_free(barriers);
-            return nullptr;
-        }
-        quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
+        if (v < mesh->numv)
+            classes[v++] = -1;
+    }
+    if (lone)
+    {
+        print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
+        shvec_free(barriers);
+        return nullptr;
     }
 
     const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh));
