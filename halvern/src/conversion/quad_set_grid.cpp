@@ -125,10 +125,9 @@ int32_t* walk_set(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int
 {
     const walker<positions> w{mesh, set, adjacency, position};
     // Start at a corner quad (top and left sides free), else at a quad with
-    // a free top side, else anywhere.
-    // Two free sides next to each other are an even and an odd one: a quad
-    // with neighbours across sides 0 and 2 is no corner, which two look-ups
-    // show for each inner quad instead of four.
+    // a free top side, else anywhere.  Two free sides next to each other are
+    // an even and an odd one: a quad with neighbours across sides 0 and 2 is
+    // no corner, which two look-ups show for each inner quad instead of four.
     cell start{-1, 0};
     for (int pass = 0; pass < 2 && start.pos < 0; ++pass)
         for (int32_t i = 0; i < n && start.pos < 0; ++i)
