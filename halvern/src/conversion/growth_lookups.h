@@ -46,7 +46,8 @@ scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded
 // Whether no corner of quad q (within the mesh's quads) is excluded: 1 or
 // 0, or -1 when the thread's scope does not hold this mesh and list.
 int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);
-// A stamp no quad carries yet in the scope's table, for one set of the
-// growth; no table (the set hashes) when the thread's scope does not hold
-// this mesh or had no memory for it.
+// A stamp table of the scope lent to one set of the growth, which gives it
+// back when it goes (before the scope does); no table (the set hashes) when
+// the thread's scope does not hold this mesh, lends all it has or has no
+// memory for another.
 quad_stamps scoped_quad_stamps(const tri_mesh* mesh);

@@ -8,14 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// A stamp per quad of a mesh, shared by the sets one thread makes one after
-// another: a set given a stamp of its own marks its quads there instead of
-// hashing them, and needs no table of its own.  stamps null: none.
+// A table of one stamp per quad of a mesh, lent to one set at a time: the
+// set marks its quads there with a stamp no quad carries yet instead of
+// hashing them, and gives the table back (clears *in_use) when it goes.
+// stamps null: none.
 struct quad_stamps
 {
     uint32_t* stamps = nullptr;
     int32_t nquad = 0;
-    uint32_t stamp = 0; // this set's; no quad carries it yet
+    uint32_t stamp = 0;
+    bool* in_use = nullptr;
 };
 
 class quad_hash_set
@@ -24,6 +26,13 @@ public:
     quad_hash_set() = default;
     // Quads 0 to marks.nquad - 1 go to the stamps; any other to the hash.
     explicit quad_hash_set(quad_stamps marks) : marks_(marks) {}
+    ~quad_hash_set()
+    {
+        if (marks_.in_use)
+            *marks_.in_use = false;
+    }
+    quad_hash_set(const quad_hash_set&) = delete;
+    quad_hash_set& operator=(const quad_hash_set&) = delete;
     // Adds the n quads (indices 0 or more); false when memory runs out.
     bool insert(const int32_t* quads, size_t n);
     bool contains(int32_t q) const;
