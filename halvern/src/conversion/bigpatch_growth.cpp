@@ -1,6 +1,7 @@
 #include "conversion/bigpatch_growth.h"
 
 #include "conversion/bigpatch_square.h"
+#include "conversion/growth_lookups.h"
 #include "conversion/quad_hash_set.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
@@ -395,7 +396,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
         return nullptr;
     // Every quad the square has held: the steps back leave theirs in, which
     // only costs a few exact comparisons.
-    quad_hash_set square_members;
+    quad_hash_set square_members(scoped_quad_stamps(mesh));
     if (!square_members.insert(&seed, 1))
         return nullptr;
     int32_t n = 1;
@@ -487,7 +488,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     const grid_side second = axis == growth_axis::rows ? SIDE_ABOVE : SIDE_LEFT;
     lib_array<int32_t> line;
     lib_array<uint8_t> added;
-    quad_hash_set members;
+    quad_hash_set members(scoped_quad_stamps(mesh));
     if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
     // The rectangle moves into a block with room once a line is added:

@@ -13,6 +13,14 @@ struct growth_lookup_scope::tables
     const int32_t* excluded;
     int32_t nquad;
     lib_array<uint8_t> marked; // per vertex: 1 when excluded; empty without memory
+    // Stamp tables for the sets of a growth, made when first lent: two,
+    // as a growth holds two sets at once.
+    struct stamp_table
+    {
+        lib_array<uint32_t> stamps; // per quad: the last stamp it took, 0 none
+        uint32_t last = 0;
+        bool in_use = false;
+    } stamp_tables[2];
 };
 
 namespace
@@ -27,7 +35,7 @@ growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*a
     void* block = lib_malloc(sizeof(tables));
     if (!block)
         return;
-    own_ = current = new (block) tables{mesh, adjacency, excluded, int32_t(hvec_size(mesh->quads)), {}};
+    own_ = current = new (block) tables{mesh, adjacency, excluded, int32_t(hvec_size(mesh->quads)), {}, {}};
     const uint64_t n = shvec_size(excluded);
     if (!own_->marked.resize(size_t(mesh->numv), 0))
         return;
@@ -87,4 +95,20 @@ int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* exclu
             usable = 0;
     }
     return usable;
+}
+
+quad_stamps scoped_quad_stamps(const tri_mesh* mesh)
+{
+    if (!current || current->mesh != mesh || current->nquad <= 0)
+        return {};
+    for (auto& t : current->stamp_tables)
+    {
+        if (t.in_use || t.last == UINT32_MAX)
+            continue;
+        if (t.stamps.empty() && !t.stamps.resize(size_t(current->nquad), 0))
+            return {};
+        t.in_use = true;
+        return {t.stamps.data(), current->nquad, ++t.last, &t.in_use};
+    }
+    return {};
 }

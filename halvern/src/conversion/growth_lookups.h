@@ -1,11 +1,13 @@
-// The look-ups of bigpatch growth: the quad across a side and whether a
-// quad meets an excluded vertex, asked hundreds of thousands of times per
-// cover.  While a scope lives, the growth on its thread over its mesh reads
-// the quad across a side from the cover's adjacency table and the excluded
-// vertices from a mark per vertex, in place of searching the edge table and
-// the excluded list; the answers are the same.
+// The look-ups of bigpatch growth: the quad across a side, whether a quad
+// meets an excluded vertex and whether a quad is in the growing grid, asked
+// hundreds of thousands of times per cover.  While a scope lives, the
+// growth on its thread over its mesh reads the quad across a side from the
+// cover's adjacency table, the excluded vertices from a mark per vertex and
+// its grids' quads from a stamp per quad, in place of searching the edge
+// table and the excluded list and hashing; the answers are the same.
 #pragma once
 
+#include "conversion/quad_hash_set.h"
 #include "halvern.h"
 
 #include <cstdint>
@@ -44,3 +46,8 @@ scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded
 // Whether no corner of quad q (within the mesh's quads) is excluded: 1 or
 // 0, or -1 when the thread's scope does not hold this mesh and list.
 int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);
+// A stamp table of the scope lent to one set of the growth, which gives it
+// back when it goes (before the scope does); no table (the set hashes) when
+// the thread's scope does not hold this mesh, lends all it has or has no
+// memory for another.
+quad_stamps scoped_quad_stamps(const tri_mesh* mesh);

@@ -4,6 +4,19 @@
 
 bool quad_hash_set::insert(const int32_t* quads, size_t n)
 {
+    if (!marks_.stamps)
+        return insert_hashed(quads, n);
+    // Only a quad outside the stamps' range is hashed.
+    for (size_t i = 0; i < n; ++i)
+        if (stamped(quads[i]))
+            marks_.stamps[quads[i]] = marks_.stamp;
+        else if (!insert_hashed(quads + i, 1))
+            return false;
+    return true;
+}
+
+bool quad_hash_set::insert_hashed(const int32_t* quads, size_t n)
+{
     if (2 * (count_ + n) > slots_.size())
     {
         size_t size = 64;
@@ -23,6 +36,13 @@ bool quad_hash_set::insert(const int32_t* quads, size_t n)
 }
 
 bool quad_hash_set::contains(int32_t q) const
+{
+    if (stamped(q))
+        return marks_.stamps[q] == marks_.stamp;
+    return hashed_contains(q);
+}
+
+bool quad_hash_set::hashed_contains(int32_t q) const
 {
     if (slots_.empty() || q < 0)
         return false;

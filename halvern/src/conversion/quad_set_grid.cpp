@@ -7,6 +7,7 @@
 #include "runtime/sorted_positions.h"
 
 #include <algorithm>
+#include <iterator>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -46,12 +47,49 @@ inline int32_t matching_side(const tri_mesh* m, int32_t a, int32_t s, int32_t b)
     return match ? int32_t(__builtin_ctz(match)) : -1;
 }
 
-struct walker
+// Positions in a short list (at most `most` entries), hashed on the stack;
+// as a bisection of the list finds them: a repeated value gives its first
+// position, any other value -1.
+class short_positions
+{
+public:
+    static constexpr int32_t most = 64;
+    void init(const int32_t* list, int32_t n)
+    {
+        std::fill(std::begin(at_), std::end(at_), -1);
+        for (int32_t i = 0; i < n; ++i)
+        {
+            uint32_t h = slot(list[i]);
+            while (at_[h] >= 0 && key_[h] != list[i])
+                h = (h + 1) & (size - 1);
+            if (at_[h] < 0)
+            {
+                key_[h] = list[i];
+                at_[h] = i;
+            }
+        }
+    }
+    int32_t operator()(int32_t value) const
+    {
+        for (uint32_t h = slot(value);; h = (h + 1) & (size - 1))
+            if (at_[h] < 0 || key_[h] == value)
+                return at_[h];
+    }
+
+private:
+    static constexpr uint32_t size = 2 * most; // never more than half full
+    static_assert(size == 1u << 7, "slots are the hash's top seven bits");
+    static uint32_t slot(int32_t value) { return (uint32_t(value) * 2654435761u) >> 25; }
+    int32_t key_[size];
+    int32_t at_[size]; // -1 where empty
+};
+
+template <class positions> struct walker
 {
     const tri_mesh* m;
     const int32_t* set;
     const int32_t (*adjacency)[4];
-    const sorted_positions& position;
+    const positions& position;
 
     // The position of the quad across side s of the quad at pos, or -1
     // where it is not in the set (or is the quad itself).  Asked only for
@@ -78,6 +116,107 @@ struct walker
         return {next, turn == 1 ? (e + 1) & 3 : e};
     }
 };
+
+// The walk of quad_set_grid over a set of two or more quads, whose
+// positions position gives.
+template <class positions>
+int32_t* walk_set(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* set, int32_t n,
+                  const positions& position, int32_t* rows, int32_t* cols, int32_t* closure, bool* failed)
+{
+    const walker<positions> w{mesh, set, adjacency, position};
+    // Start at a corner quad (top and left sides free), else at a quad with
+    // a free top side, else anywhere.  Two free sides next to each other are
+    // an even and an odd one: a quad with neighbours across sides 0 and 2 is
+    // no corner, which two look-ups show for each inner quad instead of four.
+    cell start{-1, 0};
+    for (int pass = 0; pass < 2 && start.pos < 0; ++pass)
+        for (int32_t i = 0; i < n && start.pos < 0; ++i)
+        {
+            if (pass == 0 && w.neighbour(i, 0) >= 0 && w.neighbour(i, 2) >= 0)
+                continue;
+            for (int k = 0; k < 4 && start.pos < 0; ++k)
+                if (w.neighbour(i, k) < 0 && (pass == 1 || w.neighbour(i, (k + 3) & 3) < 0))
+                    start = {i, k};
+        }
+    if (start.pos < 0)
+        start = {0, 0};
+
+    // A grid holds each quad of the set once: room for all of them at once,
+    // on the stack for the small sets the merges try by the hundred thousand.
+    constexpr int32_t on_stack = 64;
+    cell stack_grid[on_stack];
+    uint8_t stack_seen[on_stack] = {};
+    lib_array<cell> heap_grid;
+    lib_array<uint8_t> heap_seen;
+    if (n > on_stack && (!heap_grid.resize_for_overwrite(size_t(n)) || !heap_seen.resize(size_t(n), 0)))
+    {
+        *failed = true;
+        return nullptr;
+    }
+    cell* const grid = n > on_stack ? heap_grid.data() : stack_grid;
+    uint8_t* const seen = n > on_stack ? heap_seen.data() : stack_seen;
+    int32_t placed = 0; // cells in grid; the seen marks keep it within n
+    int32_t width = -1;
+    bool wrap_rows = false, wrap_cols = false;
+    for (cell row = start; row.pos >= 0;)
+    {
+        int32_t length = 0;
+        bool wrapped = false;
+        for (cell c = row; c.pos >= 0;)
+        {
+            if (seen[size_t(c.pos)])
+                return nullptr;
+            seen[size_t(c.pos)] = 1;
+            grid[placed++] = c;
+            ++length;
+            c = w.step(c, 1);
+            if (c.pos == row.pos)
+            {
+                wrapped = true;
+                break;
+            }
+        }
+        if (width < 0)
+        {
+            width = length;
+            wrap_rows = wrapped;
+        }
+        else if (length != width || wrapped != wrap_rows)
+            return nullptr;
+        row = w.step(row, 2);
+        if (row.pos == start.pos)
+        {
+            wrap_cols = true;
+            break;
+        }
+    }
+    const int32_t height = placed / width;
+    if (placed != n || (wrap_cols && !wrap_rows))
+        return nullptr;
+    // Every cell's lower neighbour must be the cell below it.
+    for (int32_t r = 0; r < height; ++r)
+        for (int32_t c = 0; c < width; ++c)
+        {
+            const cell below = w.step(grid[size_t(r) * size_t(width) + size_t(c)], 2);
+            const int32_t want = r + 1 < height ? grid[size_t(r + 1) * size_t(width) + size_t(c)].pos
+                                 : wrap_cols    ? grid[size_t(c)].pos
+                                                : -1;
+            if (below.pos != want)
+                return nullptr;
+        }
+    auto out = static_cast<int32_t*>(array4_new(n));
+    if (!out)
+    {
+        *failed = true;
+        return nullptr;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        out[i] = set[grid[size_t(i)].pos];
+    *rows = height;
+    *cols = width;
+    *closure = wrap_cols ? 2 : wrap_rows ? 1 : 0;
+    return out;
+}
 } // namespace
 
 int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
@@ -181,97 +320,20 @@ int32_t* quad_set_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], cons
         *rows = *cols = 1;
         return out;
     }
+    // A short set is hashed on the stack where its positions would be
+    // sought by bisection: the merges try such sets by the hundred thousand.
+    const int32_t range = mesh_quad_total(mesh);
+    if (n <= short_positions::most && (range <= 0 || int64_t(n) * 16 < int64_t(range)))
+    {
+        short_positions position;
+        position.init(set, n);
+        return walk_set(mesh, adjacency, set, n, position, rows, cols, closure, failed);
+    }
     sorted_positions position;
-    if (!position.init(set, n, mesh_quad_total(mesh)))
+    if (!position.init(set, n, range))
     {
         *failed = true;
         return nullptr;
     }
-    const walker w{mesh, set, adjacency, position};
-    // Start at a corner quad (top and left sides free), else at a quad with
-    // a free top side, else anywhere.
-    cell start{-1, 0};
-    for (int pass = 0; pass < 2 && start.pos < 0; ++pass)
-        for (int32_t i = 0; i < n && start.pos < 0; ++i)
-            for (int k = 0; k < 4 && start.pos < 0; ++k)
-                if (w.neighbour(i, k) < 0 && (pass == 1 || w.neighbour(i, (k + 3) & 3) < 0))
-                    start = {i, k};
-    if (start.pos < 0)
-        start = {0, 0};
-
-    // A grid holds each quad of the set once: room for all of them at once,
-    // on the stack for the small sets the merges try by the hundred thousand.
-    constexpr int32_t on_stack = 64;
-    cell stack_grid[on_stack];
-    uint8_t stack_seen[on_stack] = {};
-    lib_array<cell> heap_grid;
-    lib_array<uint8_t> heap_seen;
-    if (n > on_stack && (!heap_grid.resize_for_overwrite(size_t(n)) || !heap_seen.resize(size_t(n), 0)))
-    {
-        *failed = true;
-        return nullptr;
-    }
-    cell* const grid = n > on_stack ? heap_grid.data() : stack_grid;
-    uint8_t* const seen = n > on_stack ? heap_seen.data() : stack_seen;
-    int32_t placed = 0; // cells in grid; the seen marks keep it within n
-    int32_t width = -1;
-    bool wrap_rows = false, wrap_cols = false;
-    for (cell row = start; row.pos >= 0;)
-    {
-        int32_t length = 0;
-        bool wrapped = false;
-        for (cell c = row; c.pos >= 0;)
-        {
-            if (seen[size_t(c.pos)])
-                return nullptr;
-            seen[size_t(c.pos)] = 1;
-            grid[placed++] = c;
-            ++length;
-            c = w.step(c, 1);
-            if (c.pos == row.pos)
-            {
-                wrapped = true;
-                break;
-            }
-        }
-        if (width < 0)
-        {
-            width = length;
-            wrap_rows = wrapped;
-        }
-        else if (length != width || wrapped != wrap_rows)
-            return nullptr;
-        row = w.step(row, 2);
-        if (row.pos == start.pos)
-        {
-            wrap_cols = true;
-            break;
-        }
-    }
-    const int32_t height = placed / width;
-    if (placed != n || (wrap_cols && !wrap_rows))
-        return nullptr;
-    // Every cell's lower neighbour must be the cell below it.
-    for (int32_t r = 0; r < height; ++r)
-        for (int32_t c = 0; c < width; ++c)
-        {
-            const cell below = w.step(grid[size_t(r) * size_t(width) + size_t(c)], 2);
-            const int32_t want = r + 1 < height ? grid[size_t(r + 1) * size_t(width) + size_t(c)].pos
-                                 : wrap_cols    ? grid[size_t(c)].pos
-                                                : -1;
-            if (below.pos != want)
-                return nullptr;
-        }
-    auto out = static_cast<int32_t*>(array4_new(n));
-    if (!out)
-    {
-        *failed = true;
-        return nullptr;
-    }
-    for (int32_t i = 0; i < n; ++i)
-        out[i] = set[grid[size_t(i)].pos];
-    *rows = height;
-    *cols = width;
-    *closure = wrap_cols ? 2 : wrap_rows ? 1 : 0;
-    return out;
+    return walk_set(mesh, adjacency, set, n, position, rows, cols, closure, failed);
 }

@@ -4,6 +4,7 @@
 // a bisection in the mesh's sorted tables.
 #pragma once
 
+#include "conversion/quad_shared_side.h"
 #include "halvern.h"
 
 #include <cstdint>
@@ -54,10 +55,6 @@ int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side
 // triangles, a fan broken by a face that is not a quad, more than two
 // boundary edges, or no memory.
 int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v);
-
-// Position k of the first side (a[k], a[k + 1 mod 4]) of quad a that is also
-// a side of quad b in either direction; -1 when none.
-int32_t quad_shared_side(const int32_t a[4], const int32_t b[4]);
 
 // 1 when no corner of quad q is in the ascending shvec of vertices (null:
 // none), else 0; -1 for a quad outside the mesh.

@@ -60,6 +60,27 @@ bool in_set(const int32_t* set, int32_t x)
     return set && std::binary_search(set, set + n, x);
 }
 
+// Whether every quad starts at its smallest corner and the quads ascend by
+// their corners, as order_quads sorts them.
+bool quads_in_order(const tri_mesh* m)
+{
+    const int32_t n = quad_count(m);
+    uint64_t last[2] = {0, 0};
+    for (int32_t q = 0; q < n; ++q)
+    {
+        const int32_t* c = m->quads[q];
+        const uint32_t c0 = uint32_t(c[0]);
+        if (uint32_t(c[1]) < c0 || uint32_t(c[2]) < c0 || uint32_t(c[3]) < c0)
+            return false;
+        const uint64_t key[2] = {int_pair_order_key(c[0], c[1]), int_pair_order_key(c[2], c[3])};
+        if (q > 0 && (key[0] != last[0] ? key[0] < last[0] : key[1] < last[1]))
+            return false;
+        last[0] = key[0];
+        last[1] = key[1];
+    }
+    return true;
+}
+
 // Quads rotated to start at their smallest corner and sorted, with their
 // triangles carried along; face_quads rebuilt.  The mesh is changed only
 // once everything is allocated.  *moved: whether a quad was rotated or
@@ -67,6 +88,10 @@ bool in_set(const int32_t* set, int32_t x)
 // caller vouches for.
 bool order_quads(tri_mesh* m, bool keep_standing, bool* moved)
 {
+    // The quads the caller vouches for mostly stand in order already: one
+    // read shows it, without the copies the sort works on.
+    if (keep_standing && quads_in_order(m))
+        return tri_mesh_tri_to_quad_sound(m) == 0;
     const int32_t n = quad_count(m);
     // Each quad's rotated corners as two order keys and its index: the sort
     // compares words, not corner by corner through a comparison function.
@@ -569,25 +594,32 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         shvec_free(barriers);
         return nullptr;
     }
-    // The vertices ascend, as the excluded list does: one cursor walks it.
+    // The vertices ascend, as the excluded list does: one cursor walks it,
+    // and the runs of vertices between excluded ones are classed in a loop
+    // without branches.  A vertex in a single quad fails the conversion.
     const int32_t* excluded = excluded_vertices;
     const int32_t* const excluded_end = excluded + shvec_size(excluded_vertices);
-    for (int32_t v = 0; v < mesh->numv; ++v)
+    int32_t* const classes = quad_class.data();
+    bool lone = false;
+    for (int32_t v = 0; v < mesh->numv;)
     {
         while (excluded != excluded_end && *excluded < v)
             ++excluded;
-        if (excluded != excluded_end && *excluded == v)
+        const int32_t stop = excluded != excluded_end ? std::min(*excluded, mesh->numv) : mesh->numv;
+        for (; v < stop; ++v)
         {
-            quad_class[size_t(v)] = -1;
-            continue;
+            const int32_t k = valence[v];
+            lone |= k == 1;
+            classes[v] = k == 2 ? 4 : k;
         }
-        if (valence[v] == 1)
-        {
-            print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
-            shvec_free(barriers);
-            return nullptr;
-        }
-        quad_class[size_t(v)] = valence[v] == 2 ? 4 : valence[v];
+        if (v < mesh->numv)
+            classes[v++] = -1;
+    }
+    if (lone)
+    {
+        print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
+        shvec_free(barriers);
+        return nullptr;
     }
 
     const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh));

@@ -545,10 +545,31 @@ TEST(QuadmeshConvert, BicubicRecordFields)
         EXPECT_FALSE(has(r.err, "without a surface"));
     }
     {
+        // A corner in one quad is refused unless excluded, wherever it lies
+        // among the excluded vertices: first, last, between them, past
+        // repeats and past an index beyond the mesh.
         quad_fixture f = make_quad_fixture(10, 10, 0);
-        captured r = convert_quads(f.mesh.get(), {}, 0);
-        EXPECT_EQ(r.c.list, nullptr);
-        EXPECT_TRUE(has(r.err, "convert_quadmesh_to_bigpatches(): Invalid boundary topology")) << r.err;
+        const std::vector<int32_t> c = block_corners(f);
+        const int32_t past = f.mesh->numv;
+        const struct
+        {
+            std::vector<int32_t> excluded;
+            bool refused;
+        } cases[] = {
+            {{}, true},
+            {{c[1], c[2], c[3]}, true},
+            {{c[0], c[2], c[3]}, true},
+            {{c[0], c[1], c[2]}, true},
+            {{c[0], c[0], c[1], c[2], past}, true},
+            {{c[0], c[0], c[1], c[1] + 1, c[2], c[3], c[3], past}, false},
+        };
+        for (const auto& k : cases)
+        {
+            captured r = convert_quads(f.mesh.get(), k.excluded, 0);
+            EXPECT_EQ(r.c.list == nullptr, k.refused) << ::testing::PrintToString(k.excluded);
+            EXPECT_EQ(has(r.err, "convert_quadmesh_to_bigpatches(): Invalid boundary topology"), k.refused)
+                << r.err;
+        }
     }
 }
 
