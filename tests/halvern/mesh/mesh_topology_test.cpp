@@ -931,7 +931,9 @@ TEST(MeshTopology, AFailedNgonCleanUpLeavesEachListHeldOnce)
             std::set<int32_t*> held;
             for (uint64_t g = 0; g < shvec_size(m->ngons); ++g)
                 if (m->ngons[g])
+                {
                     EXPECT_TRUE(held.insert(m->ngons[g]).second) << "a list held twice after failure " << n;
+                }
         }
     }
     EXPECT_TRUE(succeeded);
