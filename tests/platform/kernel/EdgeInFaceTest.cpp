@@ -6,8 +6,9 @@
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
 
+#include "EdgeRecordInFace.h"
+
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepCheck_Edge.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
@@ -73,15 +74,6 @@ struct EdgeInFaceCase
     bool circleOnEdge, seamOnEdge;
 };
 
-// The checker's record of the edge in the face, with or without its comparison of the curves.
-std::vector<BRepCheck_Status> RecordInFace(const TopoDS_Edge& edge, const TopoDS_Face& face, bool controls)
-{
-    Handle(BRepCheck_Edge) record = new BRepCheck_Edge(edge);
-    record->GeometricControls(controls);
-    record->InContext(face);
-    const BRepCheck_ListOfStatus& statuses = record->StatusOnShape(face);
-    return {statuses.begin(), statuses.end()};
-}
 } // namespace
 
 TEST(EdgeInFace, TrimsAreToldOnTheirEdgeOnlyWhereTheCheckersComparisonFindsNothing)
@@ -150,7 +142,9 @@ TEST(EdgeInFace, TrimsAreToldOnTheirEdgeOnlyWhereTheCheckersComparisonFindsNothi
             EXPECT_EQ(onEdge, seam ? c.seamOnEdge : c.circleOnEdge);
             // Where told, the checker's record without its comparison is the one with it.
             if (onEdge)
+            {
                 EXPECT_EQ(RecordInFace(edge, face, true), RecordInFace(edge, face, false));
+            }
         }
         EXPECT_EQ(IsValidFaceAlone(face, 1), BRepCheck_Analyzer(face).IsValid() == Standard_True);
     }
@@ -177,6 +171,8 @@ TEST(EdgeInFace, LineTrimsOnAPlaneAreToldByTheirEnds)
         const std::vector<BRepCheck_Status> checked = RecordInFace(edge, face, true);
         EXPECT_EQ(checked == std::vector<BRepCheck_Status>{BRepCheck_NoError}, offAtEnd < tolerance);
         if (told)
+        {
             EXPECT_EQ(checked, RecordInFace(edge, face, false));
+        }
     }
 }

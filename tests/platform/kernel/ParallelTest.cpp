@@ -25,6 +25,44 @@ template <typename Done> bool WaitFor(const Done& done, std::chrono::millisecond
     }
     return true;
 }
+
+// Another thread's loop as wide as can be, its tasks holding every thread of the kernel's they get until
+// released.
+class EveryThreadTaken
+{
+public:
+    EveryThreadTaken()
+        : thread_([this] {
+              IwSetThreadParallelism(1024);
+              IwParallelRun(1024, [this](int) {
+                  ++running_;
+                  WaitFor([this] { return release_.load(); }, 20s);
+              });
+          })
+    {
+    }
+    ~EveryThreadTaken() { Release(); }
+
+    // Whether the loop got threads of the kernel's; then gives the pool's other threads time to be taken.
+    bool Started()
+    {
+        const bool started = WaitFor([this] { return running_ > 1; }, 10s);
+        std::this_thread::sleep_for(50ms);
+        return started;
+    }
+
+    void Release()
+    {
+        release_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> release_{false};
+    std::atomic<int> running_{0};
+    std::thread thread_;  // last: its loop reads the members above
+};
 } // namespace
 
 // A loop stops as a plain loop would: at the first task that returns false or throws, whichever thread ran it
@@ -74,18 +112,8 @@ TEST(KernelParallelism, LoopsStopAtTheFirstTaskThatStops)
 // a loop starts would leave the second to its caller alone, one task after the other.
 TEST(KernelParallelism, ALoopStartedWhileEveryThreadIsTakenIsJoinedAsThreadsComeFree)
 {
-    std::atomic<bool> release{false};
-    std::atomic<int> running{0};
-    std::thread first([&] {
-        IwSetThreadParallelism(1024);
-        IwParallelRun(1024, [&](int) {
-            ++running;
-            WaitFor([&] { return release.load(); }, 20s);
-        });
-    });
-    ASSERT_TRUE(WaitFor([&] { return running > 1; }, 10s));
-    // Give the pool's threads time to be taken by the first loop.
-    std::this_thread::sleep_for(50ms);
+    EveryThreadTaken first;
+    ASSERT_TRUE(first.Started());
 
     std::atomic<int> arrived{0};
     std::atomic<bool> met[2] = {false, false};
@@ -97,8 +125,7 @@ TEST(KernelParallelism, ALoopStartedWhileEveryThreadIsTakenIsJoinedAsThreadsCome
         });
     });
     std::this_thread::sleep_for(50ms);
-    release = true;
-    first.join();
+    first.Release();
     second.join();
     EXPECT_TRUE(met[0]);
     EXPECT_TRUE(met[1]);
@@ -110,7 +137,7 @@ TEST(KernelParallelism, ALoopStartedWhileEveryThreadIsTakenIsJoinedAsThreadsCome
 TEST(KernelParallelism, ACallerWaitingForItsHelpersTakesTheTasksOfLoopsTheyStarted)
 {
     std::atomic<int> arrived{0};
-    std::atomic<bool> blocked{false}, release{false};
+    std::atomic<bool> blocked{false};
     std::atomic<int> inner{0};
     std::atomic<bool> met[2] = {false, false};
     std::thread caller([&] {
@@ -132,21 +159,11 @@ TEST(KernelParallelism, ACallerWaitingForItsHelpersTakesTheTasksOfLoopsTheyStart
         });
     });
     ASSERT_TRUE(WaitFor([&] { return arrived == 2; }, 10s));
-    std::atomic<int> running{0};
-    std::thread blocker([&] {
-        IwSetThreadParallelism(1024);
-        IwParallelRun(1024, [&](int) {
-            ++running;
-            WaitFor([&] { return release.load(); }, 20s);
-        });
-    });
-    ASSERT_TRUE(WaitFor([&] { return running > 1; }, 10s));
-    // Give the pool's other threads time to be taken by the blocking loop.
-    std::this_thread::sleep_for(50ms);
+    EveryThreadTaken blocker;
+    ASSERT_TRUE(blocker.Started());
     blocked = true;
     caller.join();
-    release = true;
-    blocker.join();
+    blocker.Release();
     EXPECT_TRUE(met[0]);
     EXPECT_TRUE(met[1]);
 }

@@ -8,9 +8,10 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
 
+#include "EdgeRecordInFace.h"
+
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepCheck_Edge.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
@@ -85,16 +86,6 @@ struct Side
     }
 };
 
-// The checker's record of the edge in the face, with or without its comparison of the curves.
-std::vector<BRepCheck_Status> RecordInFace(const TopoDS_Edge& edge, const TopoDS_Face& face, bool controls)
-{
-    Handle(BRepCheck_Edge) record = new BRepCheck_Edge(edge);
-    record->GeometricControls(controls);
-    record->InContext(face);
-    const BRepCheck_ListOfStatus& statuses = record->StatusOnShape(face);
-    return {statuses.begin(), statuses.end()};
-}
-
 struct MeasuredCase
 {
     std::string name;
@@ -140,7 +131,10 @@ TEST(TraceMeasures, ATrimIsTakenAsMeasuredOnlyWhileItLiesWithinAsMeasured)
         EXPECT_EQ(onEdge, c.within);
         // Where told, the checker's record without its comparison is the one with it.
         if (onEdge)
-            EXPECT_EQ(RecordInFace(side.bottom, side.face, true), RecordInFace(side.bottom, side.face, false));
+        {
+            EXPECT_EQ(RecordInFace(side.bottom, side.face, true),
+                      RecordInFace(side.bottom, side.face, false));
+        }
         EXPECT_EQ(IsValidFaceAlone(side.face, 1, nullptr, measured),
                   BRepCheck_Analyzer(side.face).IsValid() == Standard_True);
     }
