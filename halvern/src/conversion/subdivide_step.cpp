@@ -979,7 +979,10 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
     if (!tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                         "subdivide_mesh_once"))
         return nullptr;
-    return subdivide_mesh_once_of_checked_mesh(mesh, faces, out_faces, corners, face_map, normals);
+    tri_mesh* out = subdivide_mesh_once_of_checked_mesh(mesh, faces, out_faces, corners, face_map, normals);
+    if (out && !normals)
+        std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
+    return out;
 }
 
 tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* faces, int32_t** out_faces,
@@ -1139,8 +1142,6 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
         return fail();
-    if (!normals && out->normals)
-        std::memset(out->normals, 0, sizeof(double[3]) * size_t(out->numv));
     if (!halve_creases(mesh, out, int64_t(mesh->numv) + fs.count()))
         return fail();
     // The valences go with the adjacency, under the same guarantee.

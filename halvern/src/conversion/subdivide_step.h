@@ -28,7 +28,9 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
                               int32_t** face_map, bool normals = true);
 // The same for a mesh the caller has made or checked itself (tri_mesh_check
 // with CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES)
-// and kept sound since: the walk over the whole mesh is left out.
+// and kept sound since: the walk over the whole mesh is left out.  Without
+// normals the result's normals are left unwritten, not 0: for a step in a
+// chain whose later steps write every normal they read before reading it.
 // adjacency: when given, the result's quad_adjacency table (lib_free), which
 // the step writes from its sub-quads; null where it cannot vouch for the
 // structure (a face naming a corner twice, a vertex past the neighbour

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -606,4 +608,31 @@ TEST(SubdivideStep, SemiSharpCreasesAgreeWithOpenSubdivButPinBoundaryEnds)
                 osd_moves_an_end = osd_moves_an_end || std::fabs(expected[size_t(v)].p[j] - m->verts[v][j]) > 1e-6;
         EXPECT_TRUE(osd_moves_an_end);
     }
+}
+
+namespace
+{
+void* malloc_filled(size_t bytes)
+{
+    void* p = std::malloc(bytes);
+    if (p)
+        std::memset(p, 0x5a, bytes);
+    return p;
+}
+} // namespace
+
+// The step inside the checked chain leaves the normals it is not asked for
+// unwritten; the plain step still hands them out as 0, whatever the
+// allocator's blocks held.
+TEST(SubdivideStep, NormalsLeftOutAreZero)
+{
+    mesh_ptr m = make_creased_mesh(cube_vertices(), cube_faces);
+    ASSERT_TRUE(m);
+    set_malloc_hook(malloc_filled);
+    mesh_ptr r(subdivide_mesh_once(m.get(), nullptr, nullptr, nullptr, nullptr, false));
+    set_malloc_hook(std::malloc);
+    ASSERT_TRUE(r);
+    for (int32_t v = 0; v < r->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(r->normals[v][k], 0.0) << v;
 }
