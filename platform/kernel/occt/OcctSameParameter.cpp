@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSpanAdaptors.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
@@ -286,16 +287,19 @@ bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, dou
     return true;
 }
 
-// How many knot spans of a B-spline overlap [first, last]; 1 for another curve.
+// How many knot spans of a B-spline overlap [first, last] (within its knots); 1 for another curve.
 template <class BSpline>
 int SpansWithin(const Handle(BSpline) & curve, double first, double last)
 {
     if (curve.IsNull())
         return 1;
-    int spans = 0;
-    for (int i = curve->FirstUKnotIndex(); i < curve->LastUKnotIndex(); ++i)
-        spans += curve->Knot(i + 1) > first && curve->Knot(i) < last;
-    return std::max(spans, 1);
+    // The knots searched, not walked: long edges have many.
+    const TColStd_Array1OfReal& knots = curve->Knots();
+    const double* begin = &knots(curve->FirstUKnotIndex());
+    const double* end = &knots(curve->LastUKnotIndex()) + 1;
+    const double* after = std::upper_bound(begin, end, first);
+    const double* before = std::lower_bound(after, end, last);
+    return static_cast<int>(before - after) + 1;
 }
 
 // What the edge's measure and pacing cost, roughly: each trace is compared with the edge at points through
@@ -531,12 +535,15 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     // rather than with one thread's long edge. Each edge's result is its own, whatever the order.
     std::vector<std::size_t> order(edges.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
+    // On one thread the walk ends with its last edge whatever the order: the costs are not sought.
+    const bool spread = IwThreadParallelism() > 1;
     std::vector<double> gap(edges.size(), 0.0), cost(edges.size(), 0.0);
     IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
         const auto i = static_cast<std::size_t>(k);
         if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
         {
-            cost[i] = MeasureCost(*curves);
+            if (spread)
+                cost[i] = MeasureCost(*curves);
             if (const double off = pace ? EndGap(*curves) : 0;
                 off > std::max(BRep_Tool::Tolerance(edges[i]), tolerance))
                 gap[i] = off;
