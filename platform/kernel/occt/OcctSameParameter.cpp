@@ -538,7 +538,7 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     // On one thread the walk ends with its last edge whatever the order: the costs are not sought.
     const bool spread = IwThreadParallelism() > 1;
     std::vector<double> gap(edges.size(), 0.0), cost(edges.size(), 0.0);
-    IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
+    IwParallelFor(pace || spread ? static_cast<int>(edges.size()) : 0, [&](int k) {
         const auto i = static_cast<std::size_t>(k);
         if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
         {
