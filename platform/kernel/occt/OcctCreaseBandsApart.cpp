@@ -300,8 +300,8 @@ private:
     // faces is recorded yet, each face is divided on a context of its own, made of the records of the earlier
     // faces it shares something with, after them, on the kernel's threads. The records are then made in the
     // context face after face in the compound's order, as one division after another would make them. False,
-    // and nothing done, on one thread (the records would be made twice for nothing), or when a child of the
-    // compound is not a face or something of them is recorded.
+    // and nothing done, on one thread or where the faces form one chain (the records would be made twice for
+    // nothing), or when a child of the compound is not a face or something of them is recorded.
     bool DivideInOrderOfNeed(const TopoDS_Shape& compound, Standard_Integer& status) const
     {
         if (IwThreadParallelism() < 2)
@@ -314,7 +314,7 @@ private:
             faces.push_back(TopoDS::Face(it.Value()));
         }
         const std::optional<std::vector<std::vector<int>>> earlier = EarlierNeighbours(faces, *myContext);
-        if (!earlier)
+        if (!earlier || IsOneChain(*earlier))
             return false;
         std::vector<std::vector<RecordingReShape::Record>> records(faces.size());
         std::vector<Standard_Integer> statuses(faces.size(), ShapeExtend::EncodeStatus(ShapeExtend_OK));
@@ -332,6 +332,16 @@ private:
             MakeRecords(records[i], *myContext);
             status |= statuses[i];
         }
+        return true;
+    }
+
+    // Whether every face waits for the one before it: then no two run at once, and the faces are divided one
+    // after another in the one context, the same records made once.
+    static bool IsOneChain(const std::vector<std::vector<int>>& earlier)
+    {
+        for (std::size_t i = 1; i < earlier.size(); ++i)
+            if (!std::binary_search(earlier[i].begin(), earlier[i].end(), static_cast<int>(i) - 1))
+                return false;
         return true;
     }
 

@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSpanAdaptors.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
@@ -286,6 +287,32 @@ bool Widen(const TopoDS_Edge& edge, const SameParameterDeviation& deviation, dou
     return true;
 }
 
+// How many knot spans of a B-spline overlap [first, last] (within its knots); 1 for another curve.
+template <class BSpline>
+int SpansWithin(const Handle(BSpline) & curve, double first, double last)
+{
+    if (curve.IsNull())
+        return 1;
+    // The knots searched, not walked: long edges have many.
+    const TColStd_Array1OfReal& knots = curve->Knots();
+    const double* begin = &knots(curve->FirstUKnotIndex());
+    const double* end = &knots(curve->LastUKnotIndex()) + 1;
+    const double* after = std::upper_bound(begin, end, first);
+    const double* before = std::lower_bound(after, end, last);
+    return static_cast<int>(before - after) + 1;
+}
+
+// What the edge's measure and pacing cost, roughly: each trace is compared with the edge at points through
+// every knot span of every curve.
+double MeasureCost(const EdgeCurves& curves)
+{
+    const double first = curves.edge.first, last = curves.edge.last;
+    int spans = SpansWithin(BSplineBasis<Geom_BSplineCurve, Geom_TrimmedCurve>(curves.edge.curve), first, last);
+    for (const HeldTrace& trace : curves.traces)
+        spans += SpansWithin(BSplineBasis<Geom2d_BSplineCurve, Geom2d_TrimmedCurve>(trace.curve), first, last);
+    return static_cast<double>(curves.traces.size()) * spans;
+}
+
 // How far the traces start or end from the edge's ends: no reparametrisation moves their ends, so none
 // brings an edge within less.
 double EndGap(const EdgeCurves& curves)
@@ -502,20 +529,30 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     OcctTraceMeasures* const kept = KeptTraceMeasures();
     std::vector<std::optional<CheckerPointsMeasure>> measured(kept ? edges.size() : 0);
     // The walk stops at the first refused edge. A file's trims are refused mostly where their ends lie
-    // apart from their edge's, so the edges whose trims end farthest off go first: pacing the others'
-    // trims before a refusal would be work for nothing, and as much as came before it in the given order.
+    // apart from their edge's by more than allowed, so those edges go first, the farthest off first: pacing
+    // the others' trims before a refusal would be work for nothing, and as much as came before it in the
+    // given order. The others go costliest first, so that the walk ends with short edges on every thread
+    // rather than with one thread's long edge. Each edge's result is its own, whatever the order.
     std::vector<std::size_t> order(edges.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (pace)
-    {
-        std::vector<double> gap(edges.size(), 0.0);
-        IwParallelFor(static_cast<int>(edges.size()), [&](int i) {
-            if (const std::optional<EdgeCurves> curves = Gather(edges[static_cast<std::size_t>(i)]))
-                gap[static_cast<std::size_t>(i)] = EndGap(*curves);
-            return true;
-        });
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return gap[a] > gap[b]; });
-    }
+    // On one thread the walk ends with its last edge whatever the order: the costs are not sought.
+    const bool spread = IwThreadParallelism() > 1;
+    std::vector<double> gap(edges.size(), 0.0), cost(edges.size(), 0.0);
+    IwParallelFor(pace || spread ? static_cast<int>(edges.size()) : 0, [&](int k) {
+        const auto i = static_cast<std::size_t>(k);
+        if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
+        {
+            if (spread)
+                cost[i] = MeasureCost(*curves);
+            if (const double off = pace ? EndGap(*curves) : 0;
+                off > std::max(BRep_Tool::Tolerance(edges[i]), tolerance))
+                gap[i] = off;
+        }
+        return true;
+    });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::tie(gap[a], cost[a]) > std::tie(gap[b], cost[b]);
+    });
     const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
         const std::size_t i = order[static_cast<std::size_t>(k)];
         const TopoDS_Edge& e = edges[i];
