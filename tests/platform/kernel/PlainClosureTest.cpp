@@ -67,21 +67,14 @@ bool CheckerPasses(const TopoDS_Face& face)
 
 TEST(PlainClosure, IsToldOnlyWhereTheCheckersStepPasses)
 {
-    struct Case
-    {
-        std::string name;
-        TopoDS_Face face;
-        bool told;
-        bool checkerPasses;
-    };
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(2, 3, 4).Shape();
-    const std::vector<Case> cases{
+    const std::vector<ToldFaceCase> cases{
         {"a box's face", TopoDS::Face(TopExp_Explorer(box, TopAbs_FACE).Current()), true, true},
         {"a disc bounded by one closed edge", Disc(), true, true},
         {"a trim off its neighbours well within the bound", SquareWithLiftedTrim(0.03), true, true},
         {"a trim off its neighbours past the bound", SquareWithLiftedTrim(0.2), false, false},
     };
-    for (const Case& c : cases)
+    for (const ToldFaceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(c.face, TopAbs_WIRE).Current());
@@ -95,14 +88,7 @@ TEST(PlainClosure, IsToldOnlyWhereTheCheckersStepPasses)
 // pi), 0.063; the surface is unbounded across the circles, so only that bound limits a gap across them.
 TEST(PlainClosure, AWireAroundASeamIsToldOnlyWhereTheCheckersStepPasses)
 {
-    struct Case
-    {
-        std::string name;
-        TopoDS_Face face;
-        bool told;
-        bool checkerPasses;
-    };
-    const std::vector<Case> cases{
+    const std::vector<ToldFaceCase> cases{
         {"a cylinder's side", TurnedCylinderSide(), true, true},
         {"a closing gap well within the seam's bound", TurnedCylinderSide(0, 0.0, 0.01), true, true},
         {"a closing gap within the seam's bound but past half of it", TurnedCylinderSide(0, 0.0, 0.05), false,
@@ -111,7 +97,7 @@ TEST(PlainClosure, AWireAroundASeamIsToldOnlyWhereTheCheckersStepPasses)
         {"a circle starting off the seam, where the walk stops", TurnedCylinderSide(2, 0.2, 0.0), false,
          false},
     };
-    for (const Case& c : cases)
+    for (const ToldFaceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(c.face, TopAbs_WIRE).Current());

@@ -80,15 +80,8 @@ bool CheckerPasses(const TopoDS_Face& face)
 
 TEST(PlainOrientation, IsToldOnlyWhereTheCheckersStepPasses)
 {
-    struct Case
-    {
-        std::string name;
-        TopoDS_Face face;
-        bool told;
-        bool checkerPasses;
-    };
     const TopoDS_Shape box = BRepPrimAPI_MakeBox(2, 3, 4).Shape();
-    std::vector<Case> cases;
+    std::vector<ToldFaceCase> cases;
     for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
         cases.push_back({"a box's face", TopoDS::Face(f.Current()), true, true});
     cases.push_back({"a box's face turned", TopoDS::Face(cases.front().face.Reversed()), true, true});
@@ -100,7 +93,7 @@ TEST(PlainOrientation, IsToldOnlyWhereTheCheckersStepPasses)
     cases.push_back({"a trim off its neighbours past the bound", SquareWithLiftedTrim(0.2), false, false});
     cases.push_back({"two edges leaving one vertex", TwoEdgesTheSameWay(), false, false});
     cases.push_back({"two loops in one wire", TwoLoops(), false, false});
-    for (const Case& c : cases)
+    for (const ToldFaceCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(c.face, TopAbs_WIRE).Current());

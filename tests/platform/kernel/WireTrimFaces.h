@@ -18,6 +18,8 @@
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
+#include <string>
+
 // A square on a plane bounded to [0, 10] in both directions, its first side's trim lifted by `lift` in the
 // plane off its neighbours' ends: the checker's first bound there is a tenth.
 inline TopoDS_Face SquareWithLiftedTrim(double lift)
@@ -44,3 +46,12 @@ inline TopoDS_Face Disc()
     const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 2.0)).Edge();
     return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakeWire(circle).Wire()).Face();
 }
+
+// A row of a table setting a shortcut's word on a face's first wire beside the checker's own step there.
+struct ToldFaceCase
+{
+    std::string name;
+    TopoDS_Face face;
+    bool told;
+    bool checkerPasses;
+};
