@@ -24,8 +24,8 @@
 
 namespace
 {
-// The checker compares at this many evenly spread parameters, the interval's ends included.
-constexpr int c_CheckerIntervals = 22;
+// The intervals between the checker's parameters.
+constexpr int c_CheckerIntervals = c_CheckerPoints - 1;
 // Where the checker evaluates the trim as a line or circle in space instead of the surface at the trim's
 // point, the two distances differ by the rounding of coordinates this large, a few units in the last place:
 // a billionth of them (and of a unit, for small ones) keeps every distance counted here at least as far from
@@ -71,7 +71,7 @@ bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Cu
     }
     for (int i = 0; i <= c_CheckerIntervals; i += step)
     {
-        const double t = CheckerParameter(from, to, i, c_CheckerIntervals + 1);
+        const double t = CheckerParameter(from, to, i, c_CheckerPoints);
         const gp_Pnt point = edge.Value(t);
         const gp_Pnt2d uv = onSurface.Value(t);
         const gp_Pnt other = surface.Value(uv.X(), uv.Y());

@@ -32,8 +32,6 @@
 
 namespace
 {
-// OCCT's checker compares an edge with its parameter-plane curves at this many evenly spread points.
-constexpr int c_CheckerPoints = 23;
 // Points compared inside each knot span: evenly spread points miss where spans are uneven.
 constexpr int c_PointsPerSpan = 3;
 // The tolerance found at the points compared is widened by this much for the stretches between them.

@@ -10,6 +10,9 @@
 
 #include <unordered_map>
 
+// OCCT's checker compares an edge with its trims at this many evenly spread parameters, the ends included.
+constexpr int c_CheckerPoints = 23;
+
 // The checker's parameters for a curve held over [first, last]: `count` evenly spread, the ends included, in
 // the checker's own arithmetic (a parameter one unit apart in the last place can move a point as far as the
 // curve's speed takes it).
