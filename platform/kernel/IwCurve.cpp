@@ -13,9 +13,11 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Ellipse.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Geom2dConvert.hxx>
 #include <GeomConvert.hxx>
@@ -107,6 +109,40 @@ bool IwCurve::IsCircleOrEllipse() const
     }
     const Handle(Geom2d_Curve) basis = UntrimmedBasis<Geom2d_TrimmedCurve>(m_geometry->curve2d);
     return basis->IsKind(STANDARD_TYPE(Geom2d_Circle)) || basis->IsKind(STANDARD_TYPE(Geom2d_Ellipse));
+}
+
+bool IwCurve::IsLine() const
+{
+    if (IsEmpty())
+        return false;
+    if (!m_geometry->curve3d.IsNull())
+        return UntrimmedBasis<Geom_TrimmedCurve>(m_geometry->curve3d)->IsKind(STANDARD_TYPE(Geom_Line));
+    return UntrimmedBasis<Geom2d_TrimmedCurve>(m_geometry->curve2d)->IsKind(STANDARD_TYPE(Geom2d_Line));
+}
+
+bool IwCurve::IsCircle(double* radius) const
+{
+    if (IsEmpty())
+        return false;
+    double r = 0;
+    if (!m_geometry->curve3d.IsNull())
+    {
+        const auto circle = Handle(Geom_Circle)::DownCast(UntrimmedBasis<Geom_TrimmedCurve>(m_geometry->curve3d));
+        if (circle.IsNull())
+            return false;
+        r = circle->Radius();
+    }
+    else
+    {
+        const auto circle =
+            Handle(Geom2d_Circle)::DownCast(UntrimmedBasis<Geom2d_TrimmedCurve>(m_geometry->curve2d));
+        if (circle.IsNull())
+            return false;
+        r = circle->Radius();
+    }
+    if (radius)
+        *radius = r;
+    return true;
 }
 
 IwStatus IwCurve::EvaluatePoint(double t, IwPoint3d& point) const

@@ -31,6 +31,11 @@ public:
     // Whether the curve keeps the exact form of a circle or an ellipse (an arc of one included): its
     // B-spline form is rational and runs along it at other parameters than its own.
     bool IsCircleOrEllipse() const;
+    // Whether the curve keeps the exact form of a line (a segment of one included): its B-spline form is
+    // one straight span.
+    bool IsLine() const;
+    // Whether the curve keeps the exact form of a circle (an arc of one included), and its radius.
+    bool IsCircle(double* radius = nullptr) const;
 
     IwStatus EvaluatePoint(double t, IwPoint3d& point) const;
     // The points at `count` parameters, as EvaluatePoint gives them, for less per point than

@@ -85,12 +85,33 @@ struct TrimInsertion
         const IwExtent1d range = uv->GetNaturalInterval();
         auto* spline = static_cast<IwBSplineCurve*>(uv);
         if (std::abs(range.min - shift - a) > slack || std::abs(range.max - shift - b) > slack ||
-            IsSimilarImage(curve, spline, shift))
+            AreArcsOverOneRange(curve, spline, shift) || IsSimilarImage(curve, spline, shift))
         {
             return nullptr;
         }
         return spline;
     }
+
+    // Two circles over one range of parameters (a shift apart) are a similarity image of each other,
+    // parameter for parameter, and so are their spline forms, made alike from the same angles: the test of
+    // the spline forms, which would make the UV curve's only for it, is passed by. Ranges of lengths not
+    // the same to the last bit are left to it, since the number of spans follows the angle.
+    static bool AreArcsOverOneRange(const IwBSplineCurve* curve, const IwBSplineCurve* image, double shift)
+    {
+        double radius = 0, imageRadius = 0;
+        if (!curve->IsCircle(&radius) || !image->IsCircle(&imageRadius) || !(radius > c_ArcRadius) ||
+            !(imageRadius > c_ArcRadius))
+        {
+            return false;
+        }
+        const IwExtent1d range = curve->GetNaturalInterval();
+        const IwExtent1d imageRange = image->GetNaturalInterval();
+        const double tolerance = 0.5e-12 * std::max({1.0, std::abs(range.min), std::abs(range.max)});
+        return imageRange.max - imageRange.min == range.max - range.min &&
+               std::abs(imageRange.min - shift - range.min) <= tolerance;
+    }
+    // Far above the radius at which the spline test finds the points too close together to compare.
+    static constexpr double c_ArcRadius = 1e-9;
 
     // The export polyline of the edge of one use over the edge's parameters
     // [a, b]: its curve's, its own and its partner's UV curve's high-density
@@ -287,6 +308,13 @@ struct TrimInsertion
         // by address is neither across runs).
         for (IwEdgeuse* visited : faceUses)
         {
+            // A straight UV curve is one span, linearised to its two ends: it adds no parameters, and its
+            // spline form (made only for this test) need not be made.
+            const IwCurve* own = visited->GetParameterSpaceCurve();
+            if (own != nullptr && own->IsLine())
+            {
+                continue;
+            }
             IwBSplineCurve* uv = BendingUVCurve(visited, curve, a, b);
             if (uv == nullptr)
             {

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -582,4 +583,35 @@ TEST(IsSimilarImage, SimilarityImagesWithTheSameParametrisationOnly)
         EXPECT_EQ(IsSimilarImage(curve.get(), image.get(), c.shiftGiven), c.similar);
     }
 }
+// An arc of a circle and any arc of another circle over the same parameters are a similarity image of
+// each other, and so are their spline forms: a face's trim that is a circle about an edge's circle over the
+// edge's range adds no parameters to the edge's polyline, which the meshing takes without comparing the
+// spline forms. The spans follow the angle, so arcs just past a span's end are among the cases.
+TEST(IsSimilarImage, AnyTwoCirclesOverOneRangeAreSimilarImages)
+{
+    const double s = std::sqrt(0.5);
+    const IwAxis2Placement tilted({1, 2, 3}, IwVector3d(s, 0, s), IwVector3d(0, 1, 0));
+    const IwAxis2Placement flat({-4, 0.5, 0}, IwVector3d(1, 0, 0), IwVector3d(0, 1, 0));
+    const IwAxis2Placement mirrored({0, 7, 0}, IwVector3d(0, 1, 0), IwVector3d(1, 0, 0));
+    const double ranges[][2] = {{0, 0.001}, {10, 100}, {0, 90}, {0, 90.0000001}, {30, 150}, {-90, 90},
+                                {0, 270.5}, {0, 359.9999999}, {0, 360}};
+    for (const auto& range : ranges)
+    {
+        for (const IwAxis2Placement* frame : {&flat, &mirrored})
+        {
+            SCOPED_TRACE(std::to_string(range[0]) + " to " + std::to_string(range[1]) +
+                         (frame == &flat ? ", turned the same way" : ", mirrored"));
+            IwBSplineCurve* arc = nullptr;
+            IwBSplineCurve* trim = nullptr;
+            ASSERT_EQ(IwBSplineCurve::CreateArc(*GetIwContext(), 3, tilted, 2, range[0], range[1], arc), IW_SUCCESS);
+            std::unique_ptr<IwBSplineCurve> curve(arc);
+            ASSERT_EQ(IwBSplineCurve::CreateArc(*GetIwContext(), 2, *frame, 0.25, range[0], range[1], trim),
+                      IW_SUCCESS);
+            std::unique_ptr<IwBSplineCurve> image(trim);
+            ASSERT_TRUE(curve->IsCircle() && image->IsCircle());
+            EXPECT_TRUE(IsSimilarImage(curve.get(), image.get(), 0));
+        }
+    }
+}
+
 } // namespace

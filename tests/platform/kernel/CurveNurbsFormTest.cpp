@@ -9,6 +9,10 @@
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <gp.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
@@ -121,4 +125,53 @@ TEST(CurveNurbsForm, ACurveWithAnEndMovedIsItsDataWithThatControlPointMoved)
     EXPECT_NE(static_cast<const IwBSplineCurve&>(*closed).CreateWithEndMoved(Context(), true, {0, 0}, none),
               IW_SUCCESS);
     EXPECT_EQ(none, nullptr);
+}
+
+// A curve tells a line or a circle by the exact form it keeps, however often trimmed, in space and in a
+// parameter plane; an ellipse is no circle, and a free B-spline is neither, even where it is straight.
+TEST(CurveNurbsForm, LinesAndCirclesAreToldByTheirExactForm)
+{
+    const gp_Ax2 frame(gp_Pnt(1, 2, 0), gp_Dir(0, 0, 1));
+    const gp_Ax2d frame2d(gp_Pnt2d(1, 2), gp_Dir2d(1, 0));
+    TColgp_Array1OfPnt2d poles(1, 2);
+    poles(1) = gp_Pnt2d(0, 0);
+    poles(2) = gp_Pnt2d(1, 1);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(2);
+    struct Case
+    {
+        const char* name;
+        IwCurve* curve;
+        bool line, circle;
+        double radius;
+    };
+    const Case cases[] = {
+        {"line", MakeIwCurve(Context(), new Geom_Line(gp_Pnt(0, 0, 0), gp::DX()), 0, 3), true, false, 0},
+        {"line in a parameter plane", MakeIwCurve2d(Context(), new Geom2d_Line(gp_Pnt2d(0, 1), gp::DX2d()), -1, 1),
+         true, false, 0},
+        {"arc of a circle", MakeIwCurve(Context(), new Geom_Circle(frame, 2), 0.5, 2), false, true, 2},
+        {"arc of an arc", MakeIwCurve(Context(), new Geom_TrimmedCurve(new Geom_Circle(frame, 3), 0, 3), 1, 2),
+         false, true, 3},
+        {"circle in a parameter plane", MakeIwCurve2d(Context(), new Geom2d_Circle(frame2d, 0.5), 0, 2 * M_PI),
+         false, true, 0.5},
+        {"ellipse", MakeIwCurve(Context(), new Geom_Ellipse(frame, 2, 1), 0, 1), false, false, 0},
+        {"straight B-spline",
+         MakeIwCurve2d(Context(), new Geom2d_BSplineCurve(poles, knots, mults, 1), 0, 1), false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<IwCurve> curve(c.curve);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(curve->IsLine(), c.line);
+        double radius = -1;
+        EXPECT_EQ(curve->IsCircle(&radius), c.circle);
+        if (c.circle)
+        {
+            EXPECT_EQ(radius, c.radius);
+        }
+    }
 }
