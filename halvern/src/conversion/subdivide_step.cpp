@@ -370,16 +370,21 @@ private:
             }
             const tri_mesh_crease* c = crease(e);
             const double s = c ? double(c->sharpness) : 0;
+            // The rule chosen once per edge, most edges being smooth.
             double* p = out_[edge_base_ + e];
-            for (int j = 0; j < 3; ++j)
-            {
-                const double mid = 0.5 * (a[j] + b[j]);
-                const double smooth = 0.25 * (a[j] + b[j] + fsum[j]);
-                if (nfaces < 2 || s >= 1)
-                    p[j] = mid;
-                else
-                    p[j] = s > 0 ? s * mid + (1 - s) * smooth : smooth;
-            }
+            if (nfaces < 2 || s >= 1)
+                for (int j = 0; j < 3; ++j)
+                    p[j] = 0.5 * (a[j] + b[j]);
+            else if (s > 0)
+                for (int j = 0; j < 3; ++j)
+                {
+                    const double mid = 0.5 * (a[j] + b[j]);
+                    const double smooth = 0.25 * (a[j] + b[j] + fsum[j]);
+                    p[j] = s * mid + (1 - s) * smooth;
+                }
+            else
+                for (int j = 0; j < 3; ++j)
+                    p[j] = 0.25 * (a[j] + b[j] + fsum[j]);
         }
     }
 
@@ -859,9 +864,10 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // triangles, as which out_quads gets them.  vert_faces:
 // when given, the lists sized for the result, filled as the triangles are
 // placed, in ascending order (an old corner holds its run of triangles).
+// distinct: no face names a corner twice (corners_distinct).
 bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
                       int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4], lib_array<int32_t>& final_index,
-                      lib_array<int32_t>& quad_place, int32_t** vert_faces)
+                      lib_array<int32_t>& quad_place, int32_t** vert_faces, bool distinct)
 {
     const lib_array<int32_t>& start = runs.start;
     const lib_array<int32_t>& by_corner = runs.sub_quad_of;
@@ -875,12 +881,15 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     // before edge points.  The first half is in order already, faces being
     // ascending, unless a face names c twice.
     lib_array<std::array<int32_t, 3>> run;
-    const auto sort = [](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
+    // The order of std::array, the first corner deciding almost always.
+    const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y)
+    { return x[0] != y[0] ? x[0] < y[0] : x[1] != y[1] ? x[1] < y[1] : x[2] < y[2]; };
+    const auto sort = [&](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
     {
         if (end - begin > 16)
-            return std::sort(begin, end);
+            return std::sort(begin, end, less);
         for (auto* i = begin + 1; i < end; ++i)
-            for (auto* k = i; k > begin && *k < *(k - 1); --k)
+            for (auto* k = i; k > begin && less(*k, *(k - 1)); --k)
                 std::swap(*(k - 1), *k);
     };
     for (int32_t c = 0; c < nv_old; ++c)
@@ -895,7 +904,8 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             run[size_t(i)] = {q[2], q[3], 2 * j + 1};
             run[size_t(m + i)] = {q[1], q[2], 2 * j};
         }
-        sort(run.begin(), run.begin() + m);
+        if (!distinct)
+            sort(run.begin(), run.begin() + m);
         sort(run.begin() + m, run.end());
         int32_t* own = vert_faces ? vert_faces[c] : nullptr;
         const auto place = [&](int32_t i)
@@ -1066,7 +1076,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
         (structured && !direct.count_uses()) || (lists_placed && !direct.vertex_face_lists(runs)) ||
         !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
-                          lists_placed ? out->vert_faces : nullptr))
+                          lists_placed ? out->vert_faces : nullptr, structured))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
