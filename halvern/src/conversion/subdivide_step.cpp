@@ -165,13 +165,17 @@ bool face_list_complete(const tri_mesh* m, const face_set& fs, const int32_t* fa
     return true;
 }
 
-// The edge of side i of face f (corner i to corner i + 1).
+// The edge of side i of face f (corner i to corner i + 1), for the k that
+// face_set::each hands: plain triangles, the only faces whose corner count
+// is the constant 3, name their edges themselves.
+template <class Count>
 int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index& edges, int32_t f,
-                  const int32_t* c, int32_t k, int32_t i)
+                  const int32_t* c, Count k, int32_t i)
 {
-    if (f >= fs.nquad + fs.nngon)
+    if constexpr (std::is_same_v<Count, std::integral_constant<int32_t, 3>>)
         return m->face_edges[fs.plain[size_t(f - fs.nquad - fs.nngon)]][i];
-    return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
+    else
+        return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
 }
 
 // Whether every face's corners are distinct: the sub-quads are then each
@@ -879,7 +883,8 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     // (second corner, third corner, creation index) of one run: first the
     // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
     // before edge points.  The first half is in order already, faces being
-    // ascending, unless a face names c twice.
+    // ascending, unless a face names c twice: then it is sorted too, else
+    // placed as the run gives it and only the second half is kept here.
     lib_array<std::array<int32_t, 3>> run;
     // The order of std::array, the first corner deciding almost always.
     const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y)
@@ -892,50 +897,61 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             for (auto* k = i; k > begin && less(*k, *(k - 1)); --k)
                 std::swap(*(k - 1), *k);
     };
+    // in_order: a constant, so that each case has a loop of its own.
+    const auto place_runs = [&](auto in_order)
+    {
     for (int32_t c = 0; c < nv_old; ++c)
     {
         const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
-        if (!run.resize_for_overwrite(2 * size_t(m)))
+        int32_t* own = vert_faces ? vert_faces[c] : nullptr;
+        const auto place = [&](int32_t i, int32_t x, int32_t y, int32_t index)
+        {
+            const int32_t at = 2 * first + i;
+            faces[at][0] = c, faces[at][1] = x, faces[at][2] = y;
+            final_index[size_t(index)] = at;
+            if (own)
+            {
+                own[i] = at;
+                *next_entry[size_t(x)]++ = at;
+                *next_entry[size_t(y)]++ = at;
+            }
+        };
+        if (!run.resize_for_overwrite(in_order ? size_t(m) : 2 * size_t(m)))
             return false;
+        std::array<int32_t, 3>* const second = in_order ? run.begin() : run.begin() + m;
         for (int32_t i = 0; i < m; ++i)
         {
             const int32_t j = by_corner[size_t(first + i)];
             const auto& q = quads[size_t(j)];
-            run[size_t(i)] = {q[2], q[3], 2 * j + 1};
-            run[size_t(m + i)] = {q[1], q[2], 2 * j};
+            if (in_order)
+                place(i, q[2], q[3], 2 * j + 1);
+            else
+                run[size_t(i)] = {q[2], q[3], 2 * j + 1};
+            second[i] = {q[1], q[2], 2 * j};
         }
-        if (!distinct)
-            sort(run.begin(), run.begin() + m);
-        sort(run.begin() + m, run.end());
-        int32_t* own = vert_faces ? vert_faces[c] : nullptr;
-        const auto place = [&](int32_t i)
+        if (!in_order)
         {
-            const int32_t at = 2 * first + i;
-            const auto& t = run[size_t(i)];
-            faces[at][0] = c, faces[at][1] = t[0], faces[at][2] = t[1];
-            final_index[size_t(t[2])] = at;
-            if (own)
-            {
-                own[i] = at;
-                *next_entry[size_t(t[0])]++ = at;
-                *next_entry[size_t(t[1])]++ = at;
-            }
-        };
-        for (int32_t i = 0; i < m; ++i)
-            place(i);
+            sort(run.begin(), run.begin() + m);
+            for (int32_t i = 0; i < m; ++i)
+                place(i, run[size_t(i)][0], run[size_t(i)][1], run[size_t(i)][2]);
+        }
+        sort(second, second + m);
         // Sorted, the quads follow their first triangles, the second half
         // of the run: the quads of the earlier corners, first of them, come
         // before.
         for (int32_t i = 0; i < m; ++i)
         {
-            place(m + i);
-            const size_t j = size_t(run[size_t(m + i)][2] / 2);
+            const std::array<int32_t, 3>& t = second[i];
+            place(m + i, t[0], t[1], t[2]);
+            const size_t j = size_t(t[2] / 2);
             quad_place[j] = first + i;
             int32_t* to = out_quads[first + i];
             to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
         }
     }
     return true;
+    };
+    return distinct ? place_runs(std::true_type()) : place_runs(std::false_type());
 }
 
 bool positions_finite(const tri_mesh* m)
