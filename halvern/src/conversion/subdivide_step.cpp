@@ -233,14 +233,17 @@ struct corner_runs
     lib_array<int32_t> start; // one more entry than there are old vertices
     lib_array<int32_t> sub_quad_of;
 
+    // Before the sub-quads are made, which count their corners as they go.
+    bool prepare(int32_t nv_old) { return start.resize(size_t(nv_old) + 1, 0); }
+    void count(int32_t corner) { ++start[size_t(corner) + 1]; }
+
+    // Once every sub-quad is made and counted.
     bool build(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old)
     {
         const size_t nsub = quads.size();
         // Every sub-quad takes one place of sub_quad_of.
-        if (!start.resize(size_t(nv_old) + 1, 0) || !sub_quad_of.resize_for_overwrite(nsub))
+        if (!sub_quad_of.resize_for_overwrite(nsub))
             return false;
-        for (size_t j = 0; j < nsub; ++j)
-            ++start[size_t(quads[j][0]) + 1];
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         lib_array<int32_t> fill;
@@ -280,8 +283,8 @@ public:
     // Sub-quads of every face in face order, each starting at its smallest
     // vertex, the old corner (old vertices come before face and edge
     // points): (c, E_i, F, E_i-1).  quad_start has one more entry than
-    // there are faces.
-    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
+    // there are faces.  runs counts the sub-quads at each corner.
+    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start, corner_runs& runs)
     {
         // One sub-quad per corner: reserved at once, the large table is
         // neither grown by copies nor spread over fresh pages twice.
@@ -307,6 +310,7 @@ public:
                                                return false;
                                            }
                                            q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
+                                           runs.count(c[i]);
                                        }
                                        for (int32_t i = 0; i < k; ++i)
                                            q[i][3] = q[i == 0 ? k - 1 : i - 1][1];
@@ -1074,7 +1078,8 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!edges.build(mesh))
             return nullptr;
         step_builder builder(mesh, fs, edges, corners);
-        if (!builder.sub_quads(quads, quad_start) || !runs.build(quads, mesh->numv))
+        if (!runs.prepare(mesh->numv) || !builder.sub_quads(quads, quad_start, runs) ||
+            !runs.build(quads, mesh->numv))
             return nullptr;
         const int64_t new_nf = 2 * int64_t(quads.size());
         if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
@@ -1098,19 +1103,24 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
 
     if (faces && out_faces)
     {
-        lib_array<int32_t> list;
-        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+        // The faces the list names by the triangle standing for them, each
+        // giving two triangles per sub-quad: counted first, then written.
+        const auto listed_face = [&](uint64_t i)
         {
             const int32_t f = fs.face_of[size_t(faces[i])];
-            if (f < 0 || fs.first_tri[size_t(f)] != faces[i])
-                continue;
-            for (int32_t t = 2 * quad_start[size_t(f)]; t < 2 * quad_start[size_t(f) + 1]; ++t)
-                if (!list.push_back(final_index[size_t(t)]))
-                    return fail();
-        }
-        if (!(*out_faces = static_cast<int32_t*>(shvec_new(list.size(), sizeof(int32_t)))))
+            return f >= 0 && fs.first_tri[size_t(f)] == faces[i] ? f : -1;
+        };
+        uint64_t count = 0;
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+            if (const int32_t f = listed_face(i); f >= 0)
+                count += 2 * uint64_t(quad_start[size_t(f) + 1] - quad_start[size_t(f)]);
+        if (!(*out_faces = static_cast<int32_t*>(shvec_new(count, sizeof(int32_t)))))
             return fail();
-        std::copy(list.begin(), list.end(), *out_faces);
+        int32_t* to = *out_faces;
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+            if (const int32_t f = listed_face(i); f >= 0)
+                for (int32_t t = 2 * quad_start[size_t(f)]; t < 2 * quad_start[size_t(f) + 1]; ++t)
+                    *to++ = final_index[size_t(t)];
     }
     if (face_map && out->numf > 1)
     {
