@@ -165,13 +165,17 @@ bool face_list_complete(const tri_mesh* m, const face_set& fs, const int32_t* fa
     return true;
 }
 
-// The edge of side i of face f (corner i to corner i + 1).
+// The edge of side i of face f (corner i to corner i + 1), for the k that
+// face_set::each hands: plain triangles, the only faces whose corner count
+// is the constant 3, name their edges themselves.
+template <class Count>
 int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index& edges, int32_t f,
-                  const int32_t* c, int32_t k, int32_t i)
+                  const int32_t* c, Count k, int32_t i)
 {
-    if (f >= fs.nquad + fs.nngon)
+    if constexpr (std::is_same_v<Count, std::integral_constant<int32_t, 3>>)
         return m->face_edges[fs.plain[size_t(f - fs.nquad - fs.nngon)]][i];
-    return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
+    else
+        return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
 }
 
 // Whether every face's corners are distinct: the sub-quads are then each
@@ -229,14 +233,17 @@ struct corner_runs
     lib_array<int32_t> start; // one more entry than there are old vertices
     lib_array<int32_t> sub_quad_of;
 
+    // Before the sub-quads are made, which count their corners as they go.
+    bool prepare(int32_t nv_old) { return start.resize(size_t(nv_old) + 1, 0); }
+    void count(int32_t corner) { ++start[size_t(corner) + 1]; }
+
+    // Once every sub-quad is made and counted.
     bool build(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old)
     {
         const size_t nsub = quads.size();
         // Every sub-quad takes one place of sub_quad_of.
-        if (!start.resize(size_t(nv_old) + 1, 0) || !sub_quad_of.resize_for_overwrite(nsub))
+        if (!sub_quad_of.resize_for_overwrite(nsub))
             return false;
-        for (size_t j = 0; j < nsub; ++j)
-            ++start[size_t(quads[j][0]) + 1];
         for (size_t v = 1; v < start.size(); ++v)
             start[v] += start[v - 1];
         lib_array<int32_t> fill;
@@ -276,8 +283,8 @@ public:
     // Sub-quads of every face in face order, each starting at its smallest
     // vertex, the old corner (old vertices come before face and edge
     // points): (c, E_i, F, E_i-1).  quad_start has one more entry than
-    // there are faces.
-    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start)
+    // there are faces.  runs counts the sub-quads at each corner.
+    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start, corner_runs& runs)
     {
         // One sub-quad per corner: reserved at once, the large table is
         // neither grown by copies nor spread over fresh pages twice.
@@ -303,6 +310,7 @@ public:
                                                return false;
                                            }
                                            q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
+                                           runs.count(c[i]);
                                        }
                                        for (int32_t i = 0; i < k; ++i)
                                            q[i][3] = q[i == 0 ? k - 1 : i - 1][1];
@@ -370,16 +378,21 @@ private:
             }
             const tri_mesh_crease* c = crease(e);
             const double s = c ? double(c->sharpness) : 0;
+            // The rule chosen once per edge, most edges being smooth.
             double* p = out_[edge_base_ + e];
-            for (int j = 0; j < 3; ++j)
-            {
-                const double mid = 0.5 * (a[j] + b[j]);
-                const double smooth = 0.25 * (a[j] + b[j] + fsum[j]);
-                if (nfaces < 2 || s >= 1)
-                    p[j] = mid;
-                else
-                    p[j] = s > 0 ? s * mid + (1 - s) * smooth : smooth;
-            }
+            if (nfaces < 2 || s >= 1)
+                for (int j = 0; j < 3; ++j)
+                    p[j] = 0.5 * (a[j] + b[j]);
+            else if (s > 0)
+                for (int j = 0; j < 3; ++j)
+                {
+                    const double mid = 0.5 * (a[j] + b[j]);
+                    const double smooth = 0.25 * (a[j] + b[j] + fsum[j]);
+                    p[j] = s * mid + (1 - s) * smooth;
+                }
+            else
+                for (int j = 0; j < 3; ++j)
+                    p[j] = 0.25 * (a[j] + b[j] + fsum[j]);
         }
     }
 
@@ -859,9 +872,10 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // triangles, as which out_quads gets them.  vert_faces:
 // when given, the lists sized for the result, filled as the triangles are
 // placed, in ascending order (an old corner holds its run of triangles).
+// distinct: no face names a corner twice (corners_distinct).
 bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
                       int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4], lib_array<int32_t>& final_index,
-                      lib_array<int32_t>& quad_place, int32_t** vert_faces)
+                      lib_array<int32_t>& quad_place, int32_t** vert_faces, bool distinct)
 {
     const lib_array<int32_t>& start = runs.start;
     const lib_array<int32_t>& by_corner = runs.sub_quad_of;
@@ -873,59 +887,75 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     // (second corner, third corner, creation index) of one run: first the
     // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
     // before edge points.  The first half is in order already, faces being
-    // ascending, unless a face names c twice.
+    // ascending, unless a face names c twice: then it is sorted too, else
+    // placed as the run gives it and only the second half is kept here.
     lib_array<std::array<int32_t, 3>> run;
-    const auto sort = [](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
+    // The order of std::array, the first corner deciding almost always.
+    const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y)
+    { return x[0] != y[0] ? x[0] < y[0] : x[1] != y[1] ? x[1] < y[1] : x[2] < y[2]; };
+    const auto sort = [&](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
     {
         if (end - begin > 16)
-            return std::sort(begin, end);
+            return std::sort(begin, end, less);
         for (auto* i = begin + 1; i < end; ++i)
-            for (auto* k = i; k > begin && *k < *(k - 1); --k)
+            for (auto* k = i; k > begin && less(*k, *(k - 1)); --k)
                 std::swap(*(k - 1), *k);
     };
+    // in_order: a constant, so that each case has a loop of its own.
+    const auto place_runs = [&](auto in_order)
+    {
     for (int32_t c = 0; c < nv_old; ++c)
     {
         const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
-        if (!run.resize_for_overwrite(2 * size_t(m)))
+        int32_t* own = vert_faces ? vert_faces[c] : nullptr;
+        const auto place = [&](int32_t i, int32_t x, int32_t y, int32_t index)
+        {
+            const int32_t at = 2 * first + i;
+            faces[at][0] = c, faces[at][1] = x, faces[at][2] = y;
+            final_index[size_t(index)] = at;
+            if (own)
+            {
+                own[i] = at;
+                *next_entry[size_t(x)]++ = at;
+                *next_entry[size_t(y)]++ = at;
+            }
+        };
+        if (!run.resize_for_overwrite(in_order ? size_t(m) : 2 * size_t(m)))
             return false;
+        std::array<int32_t, 3>* const second = in_order ? run.begin() : run.begin() + m;
         for (int32_t i = 0; i < m; ++i)
         {
             const int32_t j = by_corner[size_t(first + i)];
             const auto& q = quads[size_t(j)];
-            run[size_t(i)] = {q[2], q[3], 2 * j + 1};
-            run[size_t(m + i)] = {q[1], q[2], 2 * j};
+            if (in_order)
+                place(i, q[2], q[3], 2 * j + 1);
+            else
+                run[size_t(i)] = {q[2], q[3], 2 * j + 1};
+            second[i] = {q[1], q[2], 2 * j};
         }
-        sort(run.begin(), run.begin() + m);
-        sort(run.begin() + m, run.end());
-        int32_t* own = vert_faces ? vert_faces[c] : nullptr;
-        const auto place = [&](int32_t i)
+        if (!in_order)
         {
-            const int32_t at = 2 * first + i;
-            const auto& t = run[size_t(i)];
-            faces[at][0] = c, faces[at][1] = t[0], faces[at][2] = t[1];
-            final_index[size_t(t[2])] = at;
-            if (own)
-            {
-                own[i] = at;
-                *next_entry[size_t(t[0])]++ = at;
-                *next_entry[size_t(t[1])]++ = at;
-            }
-        };
-        for (int32_t i = 0; i < m; ++i)
-            place(i);
+            sort(run.begin(), run.begin() + m);
+            for (int32_t i = 0; i < m; ++i)
+                place(i, run[size_t(i)][0], run[size_t(i)][1], run[size_t(i)][2]);
+        }
+        sort(second, second + m);
         // Sorted, the quads follow their first triangles, the second half
         // of the run: the quads of the earlier corners, first of them, come
         // before.
         for (int32_t i = 0; i < m; ++i)
         {
-            place(m + i);
-            const size_t j = size_t(run[size_t(m + i)][2] / 2);
+            const std::array<int32_t, 3>& t = second[i];
+            place(m + i, t[0], t[1], t[2]);
+            const size_t j = size_t(t[2] / 2);
             quad_place[j] = first + i;
             int32_t* to = out_quads[first + i];
             to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
         }
     }
     return true;
+    };
+    return distinct ? place_runs(std::true_type()) : place_runs(std::false_type());
 }
 
 bool positions_finite(const tri_mesh* m)
@@ -1048,7 +1078,8 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!edges.build(mesh))
             return nullptr;
         step_builder builder(mesh, fs, edges, corners);
-        if (!builder.sub_quads(quads, quad_start) || !runs.build(quads, mesh->numv))
+        if (!runs.prepare(mesh->numv) || !builder.sub_quads(quads, quad_start, runs) ||
+            !runs.build(quads, mesh->numv))
             return nullptr;
         const int64_t new_nf = 2 * int64_t(quads.size());
         if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
@@ -1066,25 +1097,30 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
         (structured && !direct.count_uses()) || (lists_placed && !direct.vertex_face_lists(runs)) ||
         !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
-                          lists_placed ? out->vert_faces : nullptr))
+                          lists_placed ? out->vert_faces : nullptr, structured))
         return fail();
     std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
 
     if (faces && out_faces)
     {
-        lib_array<int32_t> list;
-        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+        // The faces the list names by the triangle standing for them, each
+        // giving two triangles per sub-quad: counted first, then written.
+        const auto listed_face = [&](uint64_t i)
         {
             const int32_t f = fs.face_of[size_t(faces[i])];
-            if (f < 0 || fs.first_tri[size_t(f)] != faces[i])
-                continue;
-            for (int32_t t = 2 * quad_start[size_t(f)]; t < 2 * quad_start[size_t(f) + 1]; ++t)
-                if (!list.push_back(final_index[size_t(t)]))
-                    return fail();
-        }
-        if (!(*out_faces = static_cast<int32_t*>(shvec_new(list.size(), sizeof(int32_t)))))
+            return f >= 0 && fs.first_tri[size_t(f)] == faces[i] ? f : -1;
+        };
+        uint64_t count = 0;
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+            if (const int32_t f = listed_face(i); f >= 0)
+                count += 2 * uint64_t(quad_start[size_t(f) + 1] - quad_start[size_t(f)]);
+        if (!(*out_faces = static_cast<int32_t*>(shvec_new(count, sizeof(int32_t)))))
             return fail();
-        std::copy(list.begin(), list.end(), *out_faces);
+        int32_t* to = *out_faces;
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+            if (const int32_t f = listed_face(i); f >= 0)
+                for (int32_t t = 2 * quad_start[size_t(f)]; t < 2 * quad_start[size_t(f) + 1]; ++t)
+                    *to++ = final_index[size_t(t)];
     }
     if (face_map && out->numf > 1)
     {
