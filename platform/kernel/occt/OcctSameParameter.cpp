@@ -414,9 +414,9 @@ void Keep(const CheckerPointsMeasure& measure, OcctTraceMeasures& kept)
 // Where neither the smooth cubic nor OCCT brings a file's traces onto the edge, and the edge's pace turns at
 // its knots (a rational circle's arcs, where a smooth cubic settles off the edge between the points it is
 // compared at): the traces as they were, put back with the edge's tolerance, are paced in pieces between
-// those knots. False where OCCT left other curves on the edge than those it was given.
+// those knots. False where OCCT left other curves on the edge than those it was given. With `onEdge`, as Pace.
 bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, double tolerance, double allowed,
-                          double& vertexTolerance, bool* paced)
+                          double& vertexTolerance, bool* paced, std::vector<HeldTrace>* onEdge)
 {
     for (const HeldTrace& trace : curves.traces)
     {
@@ -437,7 +437,7 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
     if (!restored ||
         !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
                     curves.traces.end(), same) ||
-        !Pace(edge, curves, allowed, vertexTolerance, true, adaptors))
+        !Pace(edge, curves, allowed, vertexTolerance, true, adaptors, onEdge))
         return false;
     if (paced)
         *paced = true;
@@ -467,13 +467,14 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     // off, by more than allowed). Trims as a file stored them that lie off the edge's pace are brought
     // onto it along their own paths, cheaper and closer to them than OCCT's approximation.
     std::optional<EdgeCurves> curves = Gather(edge);
+    // The largest coordinate of the edge's points at the checker's, found by the first measure.
+    double size = 1;
     if (curves)
     {
         // The comparison through every knot span takes the checker's points too: where they already lie farther
         // off than a widening reaches, it would find no less.
         std::vector<double> offAtCheckerPoints;
         SpanAdaptorPool adaptors;
-        double size = 1;
         const double checked =
             Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
@@ -506,9 +507,32 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     BRepLib::SameParameter(edge, tolerance, needed, true);
     vertexTolerance = std::max(needed, 0.0);
     if (!BRep_Tool::SameParameter(edge) || BRep_Tool::Tolerance(edge) > allowed)
-        return pace && curves && PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced);
-    // OCCT's reparametrised curves are compared at the same points as the given ones.
-    Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance);
+    {
+        std::vector<HeldTrace> pacedTraces;
+        if (!pace || !curves ||
+            !PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced,
+                                  measured ? &pacedTraces : nullptr))
+            return false;
+        if (measured)
+            measured->emplace(CheckerPointsMeasure{EdgeCurves{curves->edge, std::move(pacedTraces)}, size});
+        return true;
+    }
+    // OCCT's reparametrised curves are compared at the same points as the given ones, and what that found at
+    // the checker's points is kept as for the edges left with the curves given.
+    if (std::optional<EdgeCurves> reparametrised = Gather(edge))
+    {
+        SpanAdaptorPool adaptors;
+        std::vector<double> offAtCheckerPoints;
+        Widen(edge,
+              Measure(reparametrised->edge, reparametrised->traces, true, adaptors, &offAtCheckerPoints, &size),
+              allowed, vertexTolerance);
+        if (measured)
+        {
+            for (std::size_t k = 0; k < reparametrised->traces.size(); ++k)
+                reparametrised->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
+            measured->emplace(CheckerPointsMeasure{std::move(*reparametrised), size});
+        }
+    }
     return true;
 }
 } // namespace
