@@ -416,7 +416,8 @@ void Keep(const CheckerPointsMeasure& measure, OcctTraceMeasures& kept)
 // compared at): the traces as they were, put back with the edge's tolerance, are paced in pieces between
 // those knots. False where OCCT left other curves on the edge than those it was given. With `onEdge`, as Pace.
 bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, double tolerance, double allowed,
-                          double& vertexTolerance, bool* paced, std::vector<HeldTrace>* onEdge)
+                          double& vertexTolerance, bool* paced, SpanAdaptorPool& adaptors,
+                          std::vector<HeldTrace>* onEdge)
 {
     for (const HeldTrace& trace : curves.traces)
     {
@@ -429,8 +430,6 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
     Handle(BRep_TEdge)::DownCast(edge.TShape())->Tolerance(tolerance);
     vertexTolerance = 0;
     const std::optional<EdgeCurves> restored = Gather(edge);
-    // Taken after OCCT's reparametrisation, rarely: the surfaces' spans are set up again.
-    SpanAdaptorPool adaptors;
     const auto same = [](const HeldTrace& a, const HeldTrace& b) {
         return a.curve == b.curve && a.representation == b.representation && a.second == b.second;
     };
@@ -448,10 +447,10 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
 
 namespace
 {
-// MakeSameParameter; with `measured`, what the measure of the edge as it is left found at the checker's points,
-// where its curves are ones it measured.
+// MakeSameParameter, evaluating the surfaces through `adaptors`; with `measured`, what the measure of the edge as
+// it is left found at the checker's points, where its curves are ones it measured.
 bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced,
-                   std::optional<CheckerPointsMeasure>* measured)
+                   SpanAdaptorPool& adaptors, std::optional<CheckerPointsMeasure>* measured)
 {
     vertexTolerance = 0;
     if (paced)
@@ -474,7 +473,6 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
         // The comparison through every knot span takes the checker's points too: where they already lie farther
         // off than a widening reaches, it would find no less.
         std::vector<double> offAtCheckerPoints;
-        SpanAdaptorPool adaptors;
         const double checked =
             Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
@@ -510,7 +508,7 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     {
         std::vector<HeldTrace> pacedTraces;
         if (!pace || !curves ||
-            !PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced,
+            !PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced, adaptors,
                                   measured ? &pacedTraces : nullptr))
             return false;
         if (measured)
@@ -521,7 +519,6 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     // the checker's points is kept as for the edges left with the curves given.
     if (std::optional<EdgeCurves> reparametrised = Gather(edge))
     {
-        SpanAdaptorPool adaptors;
         std::vector<double> offAtCheckerPoints;
         Widen(edge,
               Measure(reparametrised->edge, reparametrised->traces, true, adaptors, &offAtCheckerPoints, &size),
@@ -539,7 +536,8 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
 
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
 {
-    return SameParameter(edge, allowed, vertexTolerance, pace, paced, nullptr);
+    SpanAdaptorPool adaptors;
+    return SameParameter(edge, allowed, vertexTolerance, pace, paced, adaptors, nullptr);
 }
 
 bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced)
@@ -575,13 +573,16 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::tie(gap[a], cost[a]) > std::tie(gap[b], cost[b]);
     });
+    // The edges on a thread evaluate the surfaces they share through the same adaptors.
+    SpanAdaptorPools adaptors;
     const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
         const std::size_t i = order[static_cast<std::size_t>(k)];
         const TopoDS_Edge& e = edges[i];
         const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
         bool edgePaced = false;
-        const bool made =
-            SameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced, kept ? &measured[i] : nullptr);
+        const SpanAdaptorPools::Lent lent(adaptors);
+        const bool made = SameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced, *lent,
+                                        kept ? &measured[i] : nullptr);
         pacedEdges[i] = edgePaced;
         return made;
     });
