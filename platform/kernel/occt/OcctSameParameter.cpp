@@ -414,9 +414,10 @@ void Keep(const CheckerPointsMeasure& measure, OcctTraceMeasures& kept)
 // Where neither the smooth cubic nor OCCT brings a file's traces onto the edge, and the edge's pace turns at
 // its knots (a rational circle's arcs, where a smooth cubic settles off the edge between the points it is
 // compared at): the traces as they were, put back with the edge's tolerance, are paced in pieces between
-// those knots. False where OCCT left other curves on the edge than those it was given.
+// those knots. False where OCCT left other curves on the edge than those it was given. With `onEdge`, as Pace.
 bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, double tolerance, double allowed,
-                          double& vertexTolerance, bool* paced)
+                          double& vertexTolerance, bool* paced, SpanAdaptorPool& adaptors,
+                          std::vector<HeldTrace>* onEdge)
 {
     for (const HeldTrace& trace : curves.traces)
     {
@@ -429,15 +430,13 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
     Handle(BRep_TEdge)::DownCast(edge.TShape())->Tolerance(tolerance);
     vertexTolerance = 0;
     const std::optional<EdgeCurves> restored = Gather(edge);
-    // Taken after OCCT's reparametrisation, rarely: the surfaces' spans are set up again.
-    SpanAdaptorPool adaptors;
     const auto same = [](const HeldTrace& a, const HeldTrace& b) {
         return a.curve == b.curve && a.representation == b.representation && a.second == b.second;
     };
     if (!restored ||
         !std::equal(restored->traces.begin(), restored->traces.end(), curves.traces.begin(),
                     curves.traces.end(), same) ||
-        !Pace(edge, curves, allowed, vertexTolerance, true, adaptors))
+        !Pace(edge, curves, allowed, vertexTolerance, true, adaptors, onEdge))
         return false;
     if (paced)
         *paced = true;
@@ -448,10 +447,10 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
 
 namespace
 {
-// MakeSameParameter; with `measured`, what the measure of the edge as it is left found at the checker's points,
-// where its curves are ones it measured.
+// MakeSameParameter, evaluating the surfaces through `adaptors`; with `measured`, what the measure of the edge as
+// it is left found at the checker's points, where its curves are ones it measured.
 bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced,
-                   std::optional<CheckerPointsMeasure>* measured)
+                   SpanAdaptorPool& adaptors, std::optional<CheckerPointsMeasure>* measured)
 {
     vertexTolerance = 0;
     if (paced)
@@ -467,13 +466,13 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     // off, by more than allowed). Trims as a file stored them that lie off the edge's pace are brought
     // onto it along their own paths, cheaper and closer to them than OCCT's approximation.
     std::optional<EdgeCurves> curves = Gather(edge);
+    // The largest coordinate of the edge's points at the checker's, found by the first measure.
+    double size = 1;
     if (curves)
     {
         // The comparison through every knot span takes the checker's points too: where they already lie farther
         // off than a widening reaches, it would find no less.
         std::vector<double> offAtCheckerPoints;
-        SpanAdaptorPool adaptors;
-        double size = 1;
         const double checked =
             Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
@@ -506,16 +505,39 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     BRepLib::SameParameter(edge, tolerance, needed, true);
     vertexTolerance = std::max(needed, 0.0);
     if (!BRep_Tool::SameParameter(edge) || BRep_Tool::Tolerance(edge) > allowed)
-        return pace && curves && PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced);
-    // OCCT's reparametrised curves are compared at the same points as the given ones.
-    Widen(edge, MeasureSameParameter(edge), allowed, vertexTolerance);
+    {
+        std::vector<HeldTrace> pacedTraces;
+        if (!pace || !curves ||
+            !PaceBetweenEdgeKnots(edge, *curves, tolerance, allowed, vertexTolerance, paced, adaptors,
+                                  measured ? &pacedTraces : nullptr))
+            return false;
+        if (measured)
+            measured->emplace(CheckerPointsMeasure{EdgeCurves{curves->edge, std::move(pacedTraces)}, size});
+        return true;
+    }
+    // OCCT's reparametrised curves are compared at the same points as the given ones, and what that found at
+    // the checker's points is kept as for the edges left with the curves given.
+    if (std::optional<EdgeCurves> reparametrised = Gather(edge))
+    {
+        std::vector<double> offAtCheckerPoints;
+        Widen(edge,
+              Measure(reparametrised->edge, reparametrised->traces, true, adaptors, &offAtCheckerPoints, &size),
+              allowed, vertexTolerance);
+        if (measured)
+        {
+            for (std::size_t k = 0; k < reparametrised->traces.size(); ++k)
+                reparametrised->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
+            measured->emplace(CheckerPointsMeasure{std::move(*reparametrised), size});
+        }
+    }
     return true;
 }
 } // namespace
 
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
 {
-    return SameParameter(edge, allowed, vertexTolerance, pace, paced, nullptr);
+    SpanAdaptorPool adaptors;
+    return SameParameter(edge, allowed, vertexTolerance, pace, paced, adaptors, nullptr);
 }
 
 bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced)
@@ -551,13 +573,16 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::tie(gap[a], cost[a]) > std::tie(gap[b], cost[b]);
     });
+    // The edges on a thread evaluate the surfaces they share through the same adaptors.
+    SpanAdaptorPools adaptors;
     const int stopped = IwParallelFor(static_cast<int>(edges.size()), [&](int k) {
         const std::size_t i = order[static_cast<std::size_t>(k)];
         const TopoDS_Edge& e = edges[i];
         const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
         bool edgePaced = false;
-        const bool made =
-            SameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced, kept ? &measured[i] : nullptr);
+        const SpanAdaptorPools::Lent lent(adaptors);
+        const bool made = SameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced, *lent,
+                                        kept ? &measured[i] : nullptr);
         pacedEdges[i] = edgePaced;
         return made;
     });

@@ -2,6 +2,8 @@
 
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_SweptSurface.hxx>
 
 namespace
@@ -16,17 +18,21 @@ constexpr double c_Rounding = 2e-9;
 // The profile of the swept surface that `surface` is or lies under (through trimmed and offset ones), null for
 // another. OCCT's division of faces at creases gives a linear extrusion a new profile in place, without the
 // knots its surface tool can remove (OcctCreaseBandsApart): the trims on it then lie elsewhere in space. The
-// division's other changes to curves and surfaces are made on copies.
-Handle(Geom_Curve) Profile(Handle(Geom_Surface) surface)
+// division's other changes to curves and surfaces are made on copies. Asked of every trim kept and looked up,
+// mostly B-spline surfaces and planes: their exact types are compared, not cast to (OCCT's casts search the
+// class hierarchy; the swept surfaces are the extrusion and the revolution).
+Handle(Geom_Curve) Profile(const Handle(Geom_Surface) & of)
 {
+    const Geom_Surface* surface = of.get();
     for (;;)
     {
-        if (const auto trimmed = Handle(Geom_RectangularTrimmedSurface)::DownCast(surface))
-            surface = trimmed->BasisSurface();
-        else if (const auto offset = Handle(Geom_OffsetSurface)::DownCast(surface))
-            surface = offset->BasisSurface();
-        else if (const auto swept = Handle(Geom_SweptSurface)::DownCast(surface))
-            return swept->BasisCurve();
+        const Handle(Standard_Type)& type = surface->DynamicType();
+        if (type == STANDARD_TYPE(Geom_RectangularTrimmedSurface))
+            surface = static_cast<const Geom_RectangularTrimmedSurface*>(surface)->BasisSurface().get();
+        else if (type == STANDARD_TYPE(Geom_OffsetSurface))
+            surface = static_cast<const Geom_OffsetSurface*>(surface)->BasisSurface().get();
+        else if (type == STANDARD_TYPE(Geom_SurfaceOfLinearExtrusion) || type == STANDARD_TYPE(Geom_SurfaceOfRevolution))
+            return static_cast<const Geom_SweptSurface*>(surface)->BasisCurve();
         else
             return {};
     }

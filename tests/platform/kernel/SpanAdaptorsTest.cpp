@@ -1,7 +1,8 @@
 // Surfaces evaluated through an adaptor for each span met give, to the bit, what a fresh OCCT adaptor gives
-// at each point: edges' measures and the pacing of their trims depend on it to find the same distances
-// however the points were reached. (Within a rounding below a knot, an OCCT adaptor's value depends on which
-// of the two spans it set up last, whichever adaptor it is: those points are left out.)
+// at each point, whatever was evaluated before: edges' measures and the pacing of their trims depend on it to
+// find the same distances however the points were reached, and whichever edges came before on their thread.
+// Within a rounding below a knot OCCT takes a point in the span above, but one adaptor that has the span below
+// set up evaluates it there.
 
 #include "platform/kernel/occt/OcctSpanAdaptors.h"
 
@@ -69,13 +70,15 @@ struct SurfaceCase
     std::vector<double> u, v;
 };
 
-// The knots themselves, points inside the spans and outside the range.
+// The knots themselves and the doubles next to them, points inside the spans and outside the range.
 std::vector<double> AroundKnots(const std::vector<double>& knots)
 {
     std::vector<double> at;
     for (std::size_t i = 0; i < knots.size(); ++i)
     {
         at.push_back(knots[i]);
+        const double below = std::nextafter(knots[i], -HUGE_VAL);
+        at.insert(at.end(), {below, std::nextafter(below, -HUGE_VAL), std::nextafter(knots[i], HUGE_VAL)});
         if (i + 1 < knots.size())
             for (const double f : {0.25, 0.5, 0.999})
                 at.push_back(knots[i] + f * (knots[i + 1] - knots[i]));
