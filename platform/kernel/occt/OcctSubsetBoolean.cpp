@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctSubsetBoolean.h"
 
+#include "platform/kernel/occt/OcctBooleanRun.h"
 #include "platform/kernel/occt/OcctShells.h"
 
 #include <BOPTools_AlgoTools3D.hxx>
@@ -78,7 +79,7 @@ IwOcctRun OcctSubsetBoolean(const OcctSubsetOperand& first, const OcctSubsetOper
     fuse.SetArguments(arguments);
     fuse.SetNonDestructive(true);
     fuse.SetFuzzyValue(fuzzy);
-    fuse.Build(progress);
+    OcctBuildNonDestructively(fuse, arguments, progress);
     if (!fuse.IsDone() || fuse.HasErrors())
         return {};
 
