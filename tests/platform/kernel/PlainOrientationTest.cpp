@@ -21,6 +21,7 @@
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 
@@ -84,6 +85,28 @@ TopoDS_Face SeamTrimsSwapped()
     return face;
 }
 
+// A cylinder's side whose wire starts on its seam: where the seam ends, the walk meets its other way starting
+// there beside the edge on, and drops it as the edge it comes from.
+TopoDS_Face StartingOnTheSeam()
+{
+    const TopoDS_Face face = RoundFace(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+    const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(face, TopAbs_WIRE).Current());
+    std::vector<TopoDS_Shape> edges;
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
+        edges.push_back(e.Value());
+    std::size_t first = 0;
+    while (!BRep_Tool::IsClosed(TopoDS::Edge(edges[first]), face))
+        ++first;
+    BRep_Builder builder;
+    TopoDS_Wire turned;
+    builder.MakeWire(turned);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        builder.Add(turned, edges[(first + i) % edges.size()]);
+    TopoDS_Face started = TopoDS::Face(face.EmptyCopied());
+    builder.Add(started, turned);
+    return started;
+}
+
 // The checker's verdict on the face's first wire: its edges closed, then oriented in the face.
 bool CheckerPasses(const TopoDS_Face& face)
 {
@@ -111,6 +134,7 @@ TEST(PlainOrientation, IsToldOnlyWhereTheCheckersStepPasses)
     // Round a seam, met once each way: at each of its vertices the walk has two candidates, the seam's other
     // way and the edge on, and the choice drops the first as the edge it comes from.
     cases.push_back({"a cylinder's side", RoundFace(BRepPrimAPI_MakeCylinder(5, 10).Shape()), true, true});
+    cases.push_back({"a cylinder's side, its wire starting on its seam", StartingOnTheSeam(), true, true});
     cases.push_back(
         {"a sphere, its poles' edges degenerated", RoundFace(BRepPrimAPI_MakeSphere(3).Shape()), true, true});
     cases.push_back(
