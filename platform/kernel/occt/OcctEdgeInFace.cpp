@@ -40,13 +40,19 @@ constexpr double c_EvaluationRounding = 1e-9;
 // kept above it, a gap told so lies within the tolerance at each of the checker's points by the margin above.
 constexpr double c_GapRounding = 1e-13;
 
+// The shape of exactly this type, or null: a type compared spares the cast's search of the hierarchy.
+template <class T, class Base> const T* Exactly(const Base* shape)
+{
+    return shape && shape->DynamicType() == STANDARD_TYPE(T) ? static_cast<const T*>(shape) : nullptr;
+}
+
 // Whether [first, last] lies within the curve's own interval as the checker asks it (of a trimmed curve, its
 // basis'), which otherwise takes no reference or stops at the trim.
 template <class Trimmed, class Curve>
 bool HeldWithinCurve(const Handle(Curve) & curve, double first, double last)
 {
     Handle(Curve) basis = curve;
-    if (const auto trimmed = Handle(Trimmed)::DownCast(curve))
+    if (const Trimmed* trimmed = Exactly<Trimmed>(curve.get()))
         basis = trimmed->BasisCurve();
     const double eps = Precision::PConfusion();
     if (basis->IsPeriodic())
@@ -63,12 +69,6 @@ struct Conic
     gp_XYZ along;
     gp_XYZ across;
 };
-
-// The shape of exactly this type, or null: a type compared spares the cast's search of the hierarchy.
-template <class T, class Base> const T* Exactly(const Base* shape)
-{
-    return shape && shape->DynamicType() == STANDARD_TYPE(T) ? static_cast<const T*>(shape) : nullptr;
-}
 
 // A curve, or a trimmed one's basis, of exactly this type.
 template <class T, class Trimmed, class Curve> const T* BasisOf(const Handle(Curve) & curve)
@@ -221,21 +221,22 @@ bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Cu
 
 bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, const OcctTraceMeasures* measured)
 {
-    const Handle(BRep_TEdge) tedge = Handle(BRep_TEdge)::DownCast(edge.TShape());
-    const Handle(BRep_TFace) tface = Handle(BRep_TFace)::DownCast(face.TShape());
-    if (tedge.IsNull() || tface.IsNull() || tface->Surface().IsNull() || !tedge->SameParameter() ||
-        !tedge->SameRange() || tedge->Degenerated())
+    const BRep_TEdge* tedge = Exactly<BRep_TEdge>(edge.TShape().get());
+    const BRep_TFace* tface = Exactly<BRep_TFace>(face.TShape().get());
+    if (!tedge || !tface || tface->Surface().IsNull() || !tedge->SameParameter() || !tedge->SameRange() ||
+        tedge->Degenerated())
         return false;
-    // The checker's reference: the first curve in space the edge holds.
-    Handle(BRep_GCurve) reference;
+    // The checker's reference: the first curve in space the edge holds (a curve in space, and a trim below,
+    // each a geometric representation).
+    const BRep_GCurve* reference = nullptr;
     for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
         if (representation->IsCurve3D() && !representation->Curve3D().IsNull())
         {
-            reference = Handle(BRep_GCurve)::DownCast(representation);
+            reference = static_cast<const BRep_GCurve*>(representation.get());
             break;
         }
     // Placed geometry the checker transforms, the points here would have to follow.
-    if (reference.IsNull() || !edge.Location().IsIdentity() || !reference->Location().IsIdentity() ||
+    if (!reference || !edge.Location().IsIdentity() || !reference->Location().IsIdentity() ||
         !face.Location().IsIdentity() || !tface->Location().IsIdentity())
         return false;
     double first = 0, last = 0;
@@ -264,11 +265,12 @@ bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, const Occt
     bool trimFound = false;
     for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
     {
-        if (representation == reference || !representation->IsCurveOnSurface(surface, TopLoc_Location()))
+        if (representation.get() == reference ||
+            !representation->IsCurveOnSurface(surface, TopLoc_Location()))
             continue;
         trimFound = true;
         double from = 0, to = 0;
-        Handle(BRep_GCurve)::DownCast(representation)->Range(from, to);
+        static_cast<const BRep_GCurve*>(representation.get())->Range(from, to);
         // A trim held over another interval the checker compares by projecting points, or refuses.
         if (std::abs(from - first) > eps || std::abs(to - last) > eps ||
             !HeldWithinCurve<Geom2d_TrimmedCurve>(representation->PCurve(), from, to))
