@@ -26,18 +26,25 @@
 namespace
 {
 // An edge as the wire runs it: its vertices where it starts and ends in the wire's direction.
-struct Run
-{
-    TopoDS_Edge edge;
-    TopoDS_Vertex start;
-    TopoDS_Vertex end;
-};
-
 // Where a trim leaves or reaches a vertex, with its derivative there as the curve runs.
 struct TrimEnd
 {
     gp_Pnt2d point;
     gp_Vec2d derivative;
+};
+
+// An edge as the wire runs it: its vertices where it starts and ends in the wire's direction, the numbers of
+// its edge and of those vertices among the wire's (both uses of a seam sharing one), and its trim's ends.
+struct Run
+{
+    TopoDS_Edge edge;
+    TopoDS_Vertex start;
+    TopoDS_Vertex end;
+    std::size_t edgeId = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    TrimEnd leaving;
+    TrimEnd arriving;
 };
 
 // The edge's two vertices as the wire runs it, false unless it has exactly those two children, one forward
@@ -145,9 +152,50 @@ bool ReadTrimEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, const Handle
     return true;
 }
 
+// A shape's key among the wire's shapes and where it is met: for an edge the run's index, for a vertex twice
+// the run's index and one more for its end.
+using Keyed = std::pair<const void*, std::size_t>;
+
+// Sorts the keys so that each shape's meetings lie side by side, and gives where each shape's begin and,
+// last, where they end; false where one shape is met under two placements, which the checker's maps tell
+// apart and these keys do not.
+template <class ShapeAt>
+bool Group(std::vector<Keyed>& keys, std::vector<std::size_t>& groups, const ShapeAt& shapeAt)
+{
+    std::sort(keys.begin(), keys.end());
+    groups.clear();
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (k == 0 || keys[k].first != keys[k - 1].first)
+            groups.push_back(k);
+        else if (!shapeAt(keys[k].second).Location().IsEqual(shapeAt(keys[k - 1].second).Location()))
+            return false;
+    groups.push_back(keys.size());
+    return true;
+}
+
+// Whether the edges are connected through their vertices, as the checker's closure propagates from one edge
+// to every edge sharing a vertex with it.
+bool Connected(const std::vector<Run>& runs, std::size_t vertices)
+{
+    std::vector<std::size_t> root(vertices);
+    for (std::size_t v = 0; v < vertices; ++v)
+        root[v] = v;
+    const auto find = [&root](std::size_t v)
+    {
+        while (root[v] != v)
+            v = root[v] = root[root[v]];
+        return v;
+    };
+    for (const Run& run : runs)
+        root[find(run.from)] = find(run.to);
+    const std::size_t first = find(runs.front().from);
+    return std::all_of(runs.begin(), runs.end(), [&](const Run& run) { return find(run.from) == first; });
+}
+
 bool Told(const TopoDS_Wire& wire, const TopoDS_Face& face)
 {
     std::vector<Run> runs;
+    runs.reserve(static_cast<std::size_t>(wire.NbChildren()));
     for (TopoDS_Iterator it(wire); it.More(); it.Next())
     {
         const TopAbs_Orientation orientation = it.Value().Orientation();
@@ -161,50 +209,48 @@ bool Told(const TopoDS_Wire& wire, const TopoDS_Face& face)
     if (runs.empty())
         return false;
     const std::size_t n = runs.size();
-    // Edges met once, and vertices each starting one edge and ending one: an end is matched to the start of
-    // the same vertex. Two edges, or two starts or two ends, on one shape even under other placements are
-    // left to the check.
-    std::vector<const void*> edges(n);
-    std::vector<std::size_t> byStart(n);
+    // The closure of the edges: each edge met once, or twice, once each way (a seam); every vertex met an
+    // even number of times; the edges connected.
+    std::vector<Keyed> edgeKeys(n);
+    for (std::size_t i = 0; i < n; ++i)
+        edgeKeys[i] = {Key(runs[i].edge), i};
+    std::vector<std::size_t> groups;
+    groups.reserve(2 * n + 1);
+    if (!Group(edgeKeys, groups, [&runs](std::size_t i) -> const TopoDS_Shape& { return runs[i].edge; }))
+        return false;
+    const std::size_t edges = groups.size() - 1;
+    for (std::size_t e = 0; e < edges; ++e)
+    {
+        const std::size_t size = groups[e + 1] - groups[e];
+        if (size > 2 || (size == 2 && runs[edgeKeys[groups[e]].second].edge.Orientation() ==
+                                          runs[edgeKeys[groups[e] + 1].second].edge.Orientation()))
+            return false;
+        for (std::size_t k = groups[e]; k < groups[e + 1]; ++k)
+            runs[edgeKeys[k].second].edgeId = e;
+    }
+    std::vector<Keyed> ends(2 * n);
     for (std::size_t i = 0; i < n; ++i)
     {
-        edges[i] = Key(runs[i].edge);
-        byStart[i] = i;
+        ends[2 * i] = {Key(runs[i].start), 2 * i};
+        ends[2 * i + 1] = {Key(runs[i].end), 2 * i + 1};
     }
-    std::sort(edges.begin(), edges.end());
-    if (std::adjacent_find(edges.begin(), edges.end()) != edges.end())
+    const auto vertexAt = [&runs](std::size_t j) -> const TopoDS_Shape&
+    { return j % 2 == 0 ? runs[j / 2].start : runs[j / 2].end; };
+    if (!Group(ends, groups, vertexAt))
         return false;
-    const auto startKeyLess = [&runs](std::size_t a, std::size_t b)
-    { return Key(runs[a].start) < Key(runs[b].start); };
-    std::sort(byStart.begin(), byStart.end(), startKeyLess);
-    for (std::size_t i = 1; i < n; ++i)
-        if (Key(runs[byStart[i - 1]].start) == Key(runs[byStart[i]].start))
-            return false;
-    std::vector<std::size_t> next(n);
-    std::vector<const void*> ends(n);
-    for (std::size_t i = 0; i < n; ++i)
+    const std::size_t vertices = groups.size() - 1;
+    for (std::size_t v = 0; v < vertices; ++v)
     {
-        const void* key = Key(runs[i].end);
-        ends[i] = key;
-        const auto found =
-            std::lower_bound(byStart.begin(), byStart.end(), key,
-                             [&runs](std::size_t a, const void* k) { return Key(runs[a].start) < k; });
-        if (found == byStart.end() || !runs[*found].start.IsSame(runs[i].end))
+        if ((groups[v + 1] - groups[v]) % 2 != 0)
             return false;
-        next[i] = *found;
+        for (std::size_t k = groups[v]; k < groups[v + 1]; ++k)
+            (ends[k].second % 2 == 0 ? runs[ends[k].second / 2].from : runs[ends[k].second / 2].to) = v;
     }
-    std::sort(ends.begin(), ends.end());
-    if (std::adjacent_find(ends.begin(), ends.end()) != ends.end())
+    if (!Connected(runs, vertices))
         return false;
-    // The edges one cycle, so that the wire is connected: with every vertex met twice, once at an end and
-    // once at a start, the checker's closure of the edges finds nothing then.
-    std::size_t steps = 1;
-    for (std::size_t at = next[0]; at != 0; at = next[at])
-        ++steps;
-    if (steps != n)
-        return false;
-    // One edge closing on itself: the walk has no vertex to step to.
-    if (n == 1)
+    // The orientation's walk takes one step fewer than the wire has vertices: a wire of one vertex, as one
+    // edge closing on itself, has none to step to.
+    if (vertices == 1)
         return true;
     // The choice's bound: a hundredth of the surface's range, its bounds untrimmed and unplaced, as its
     // adaptor of the face without restriction reads them; half of it kept.
@@ -221,19 +267,65 @@ bool Told(const TopoDS_Wire& wire, const TopoDS_Face& face)
     const double vReach = 0.5 * 0.01 * (v2 - v1);
     // Each trim where it leaves its start and reaches its end, read as the choice reads it: the trim of the
     // edge as the wire runs it, at the end of its range the wire's direction gives.
-    std::vector<TrimEnd> starts(n);
-    std::vector<TrimEnd> arrivals(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (!ReadTrimEnds(runs[i].edge, face, surface, location, starts[i], arrivals[i]))
+    for (Run& run : runs)
+        if (!ReadTrimEnds(run.edge, face, surface, location, run.leaving, run.arriving))
             return false;
-    for (std::size_t i = 0; i < n; ++i)
+    // The choice keeps its one candidate where the trims meet within the bound, neither derivative vanishing.
+    const auto joins = [&](const Run& arriving, const Run& leaving)
     {
-        const TrimEnd& in = arrivals[i];
-        const TrimEnd& out = starts[next[i]];
-        if (!(std::abs(in.point.X() - out.point.X()) < uReach) ||
-            !(std::abs(in.point.Y() - out.point.Y()) < vReach) || !ClearDerivative(in) ||
-            !ClearDerivative(out))
+        const TrimEnd& in = arriving.arriving;
+        const TrimEnd& out = leaving.leaving;
+        return std::abs(in.point.X() - out.point.X()) < uReach &&
+               std::abs(in.point.Y() - out.point.Y()) < vReach && ClearDerivative(in) && ClearDerivative(out);
+    };
+    // The one run, met once or more, among the meetings of vertex v that start a run (or end one) and that
+    // `counts`; none where there is none or more than one.
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    const auto onlyRun = [&](std::size_t v, std::size_t endOfRun, const auto& counts)
+    {
+        std::size_t found = none;
+        for (std::size_t k = groups[v]; k < groups[v + 1]; ++k)
+        {
+            const std::size_t r = ends[k].second / 2;
+            if (ends[k].second % 2 != endOfRun || !counts(r) || r == found)
+                continue;
+            if (found != none)
+                return none;
+            found = r;
+        }
+        return found;
+    };
+    // The walk from the first edge's end: at each vertex its candidates are the edges starting there that it
+    // has not taken the same way (a seam taken one way is a candidate the other), less the edge it comes from
+    // (both ways), and the choice among them must be plain: one edge, met once or twice. The way it took
+    // first is what it remembers of each edge.
+    std::vector<std::size_t> takenAs(edges, none);
+    takenAs[runs[0].edgeId] = 0;
+    std::size_t at = 0;
+    for (std::size_t step = 1; step < vertices; ++step)
+    {
+        const std::size_t next = onlyRun(runs[at].to, 0,
+                                         [&](std::size_t r)
+                                         {
+                                             const std::size_t taken = takenAs[runs[r].edgeId];
+                                             return runs[r].edgeId != runs[at].edgeId &&
+                                                    (taken == none || runs[taken].edge.Orientation() !=
+                                                                          runs[r].edge.Orientation());
+                                         });
+        if (next == none || !joins(runs[at], runs[next]))
             return false;
+        if (takenAs[runs[next].edgeId] == none)
+            takenAs[runs[next].edgeId] = next;
+        // After its first step the walk looks back at the first edge's start for an edge arriving there, any
+        // but the first edge itself.
+        if (step == 1)
+        {
+            const std::size_t closing =
+                onlyRun(runs[0].from, 1, [&](std::size_t r) { return runs[r].edgeId != runs[0].edgeId; });
+            if (closing == none || !joins(runs[closing], runs[0]))
+                return false;
+        }
+        at = next;
     }
     return true;
 }

@@ -6,10 +6,89 @@
 #include <BRepCheck.hxx>
 #include <Standard_Mutex.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 
-OcctWireRecord::OcctWireRecord(const TopoDS_Wire& wire) : BRepCheck_Wire(wire) {}
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace
+{
+// Whether the checker's own check of the wire finds nothing: it has edges, each reached from the first
+// through the vertices they share. True only where every child is an edge bounded by vertices and those, each
+// the same shape under the same placement wherever met, join every edge to the first.
+bool EdgesPlainlyConnected(const TopoDS_Wire& wire)
+{
+    struct End
+    {
+        const void* vertex;
+        std::size_t edge;
+        TopLoc_Location placement;
+    };
+    std::vector<End> ends;
+    std::size_t edges = 0;
+    for (TopoDS_Iterator it(wire); it.More(); it.Next(), ++edges)
+    {
+        if (it.Value().ShapeType() != TopAbs_EDGE)
+            return false;
+        const std::size_t before = ends.size();
+        for (TopoDS_Iterator v(it.Value()); v.More(); v.Next())
+        {
+            if (v.Value().ShapeType() != TopAbs_VERTEX)
+                return false;
+            ends.push_back({v.Value().TShape().get(), edges, v.Value().Location()});
+        }
+        if (ends.size() == before)
+            return false;
+    }
+    if (edges == 0)
+        return false;
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.vertex < b.vertex; });
+    std::vector<std::size_t> root(edges);
+    for (std::size_t e = 0; e < edges; ++e)
+        root[e] = e;
+    const auto find = [&root](std::size_t e)
+    {
+        while (root[e] != e)
+            e = root[e] = root[root[e]];
+        return e;
+    };
+    for (std::size_t k = 1; k < ends.size(); ++k)
+    {
+        if (ends[k].vertex != ends[k - 1].vertex)
+            continue;
+        if (!ends[k].placement.IsEqual(ends[k - 1].placement))
+            return false;
+        root[find(ends[k].edge)] = find(ends[k - 1].edge);
+    }
+    for (std::size_t e = 1; e < edges; ++e)
+        if (find(e) != find(0))
+            return false;
+    return true;
+}
+} // namespace
+
+// The checker's record is made on no wire, which its own check finds empty at once, and then set on the wire,
+// whose own check is then this record's.
+OcctWireRecord::OcctWireRecord(const TopoDS_Wire& wire) : BRepCheck_Wire(TopoDS_Wire())
+{
+    Init(wire);
+}
+
+void OcctWireRecord::Minimum()
+{
+    if (myMin || !EdgesPlainlyConnected(TopoDS::Wire(myShape)))
+    {
+        BRepCheck_Wire::Minimum();
+        return;
+    }
+    const Handle(BRepCheck_HListOfStatus) statuses = new BRepCheck_HListOfStatus();
+    (*myMap.Bound(myShape, statuses))->Append(BRepCheck_NoError);
+    myMin = Standard_True;
+}
 
 void OcctWireRecord::SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice)
 {

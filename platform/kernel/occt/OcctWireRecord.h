@@ -1,11 +1,12 @@
 #pragma once
 
-// OCCT's record of a wire's check (BRepCheck_Wire) whose check in a face leaves out the closure of the edges
-// and their orientation where occt/OcctPlainOrientation shows that they pass, and the closure in the face's
-// parameter plane where occt/OcctPlainClosure does: the first maps every vertex to its edges, the second
-// makes new adaptors of the surface and two trims at every vertex, the last walks the wire with an explorer
-// and searches the whole face for seams, the costliest parts of a wire's check. Every other step and every
-// status are the checker's own. Only kernel sources include this.
+// OCCT's record of a wire's check (BRepCheck_Wire) that takes the costliest parts of it without the checker
+// where they plainly pass: its own check of the edges being connected, which maps every vertex to its edges and
+// propagates through them; in a face, the closure of the edges and their orientation (shown to pass by
+// occt/OcctPlainOrientation), which map every vertex to its edges and make new adaptors of the surface and two
+// trims at every vertex; and the closure in the face's parameter plane (by occt/OcctPlainClosure), which walks
+// the wire with an explorer and searches the whole face for seams. Every other step and every status are the
+// checker's own. Only kernel sources include this.
 
 #include <BRepCheck_Wire.hxx>
 
@@ -19,6 +20,11 @@ public:
     void SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice);
 
     void InContext(const TopoDS_Shape& context) override;
+
+    // The record's own check: the wire's edges connected through their vertices, told without the checker's
+    // maps of vertices to edges and its propagation through them where every child is an edge and the edges'
+    // vertices join them all; the checker's own otherwise.
+    void Minimum() override;
 
 private:
     // Whether the record's own check of the wire, made with it, found nothing.

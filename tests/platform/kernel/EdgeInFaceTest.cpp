@@ -11,9 +11,13 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Circle.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <gp_Trsf.hxx>
@@ -174,5 +178,83 @@ TEST(EdgeInFace, LineTrimsOnAPlaneAreToldByTheirEnds)
         {
             EXPECT_EQ(checked, RecordInFace(edge, face, false));
         }
+    }
+}
+
+namespace
+{
+// The cylinder's top: a plane bounded by one circle, its trim a circle in the plane.
+TopoDS_Face CylinderTop()
+{
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(c_SideRadius, c_SideHeight).Shape();
+    for (TopExp_Explorer f(cylinder, TopAbs_FACE); f.More(); f.Next())
+    {
+        const TopoDS_Face face = TopoDS::Face(f.Current());
+        const Handle(Geom_Plane) plane = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(face));
+        if (plane && plane->Location().Z() == c_SideHeight)
+            return face;
+    }
+    return {};
+}
+
+// The circle of the edge's trim on the face, as a copy.
+Handle(Geom2d_Circle) CopiedCircleTrim(const TopoDS_Edge& edge, const TopoDS_Face& face)
+{
+    double first = 0, last = 0;
+    Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (const Handle(Geom2d_TrimmedCurve) trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(trim))
+        trim = trimmed->BasisCurve();
+    return Handle(Geom2d_Circle)::DownCast(trim->Copy());
+}
+} // namespace
+
+// A circle's trim on a plane, and a torus' circles, their trims lines of constant u or v, are told in closed
+// form: the gap between two circles run by the same angle is no longer than the gap between their centres
+// and between their radii turned. A trim turned about its centre or grown stands off the edge all along it
+// and is told only while that stays within the tolerance, as the checker finds.
+TEST(EdgeInFace, CircleTrimsAreToldInClosedForm)
+{
+    const double tolerance = 1e-7;
+    struct TurnedCase
+    {
+        std::string name;
+        double turn, grow;
+        bool reversed, told;
+    };
+    const std::vector<TurnedCase> cases = {
+        {"as made", 0, 0, false, true},
+        {"turned half the tolerance along it", 0.5 * tolerance / c_SideRadius, 0, false, true},
+        {"turned twice the tolerance along it", 2 * tolerance / c_SideRadius, 0, false, false},
+        {"grown by half the tolerance", 0, 0.5 * tolerance, false, true},
+        {"grown by twice the tolerance", 0, 2 * tolerance, false, false},
+        // Its points where the edge's are at the start and halfway, its mirror image between: the gap is
+        // nought at the two but not along the cosine and sine between.
+        {"run the other way round", 0, 0, true, false},
+    };
+    for (const TurnedCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Face face = CylinderTop();
+        ASSERT_FALSE(face.IsNull());
+        const TopoDS_Edge edge = TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current());
+        const Handle(Geom2d_Circle) trim = CopiedCircleTrim(edge, face);
+        ASSERT_FALSE(trim.IsNull());
+        trim->Rotate(trim->Location(), c.turn);
+        trim->SetRadius(trim->Radius() + c.grow);
+        if (c.reversed)
+            trim->Reverse();
+        BRep_Builder().UpdateEdge(edge, trim, face, tolerance);
+        EXPECT_EQ(TrimsLieOnEdge(edge, face), c.told);
+        const std::vector<BRepCheck_Status> checked = RecordInFace(edge, face, true);
+        EXPECT_EQ(checked == std::vector<BRepCheck_Status>{BRepCheck_NoError}, c.told);
+    }
+    const TopoDS_Face torus =
+        TopoDS::Face(TopExp_Explorer(BRepPrimAPI_MakeTorus(5, 1).Shape(), TopAbs_FACE).Current());
+    for (TopExp_Explorer e(torus, TopAbs_EDGE); e.More(); e.Next())
+    {
+        SCOPED_TRACE("a torus' circle");
+        const TopoDS_Edge edge = TopoDS::Edge(e.Current());
+        EXPECT_TRUE(TrimsLieOnEdge(edge, torus));
+        EXPECT_EQ(RecordInFace(edge, torus, true), RecordInFace(edge, torus, false));
     }
 }

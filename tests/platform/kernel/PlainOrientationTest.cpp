@@ -1,7 +1,7 @@
 // A wire's edges are told closed and oriented in their face without the checker only where the checker's own
 // steps (BRepCheck_Wire::Closed and Orientation) pass them: never where a trim's ends stand off its
-// neighbours' in the plane past the step's bound, where two edges leave one vertex, nor where the edges make
-// two loops.
+// neighbours' in the plane past the step's bound, where two edges leave one vertex, where the edges make
+// two loops, nor where a seam's trims stand a turn apart; round seams as round other edges.
 
 #include "platform/kernel/occt/OcctPlainOrientation.h"
 
@@ -12,11 +12,16 @@
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Wire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 
@@ -49,24 +54,57 @@ TopoDS_Face TwoEdgesTheSameWay()
     return face;
 }
 
-// One wire of two squares apart on a plane: each vertex starts one edge and ends one, but the wire is not
-// connected.
-TopoDS_Face TwoLoops()
+// The face of the shape that closes on itself round u: a cylinder's side, a sphere, a torus.
+TopoDS_Face RoundFace(const TopoDS_Shape& shape)
 {
-    BRep_Builder builder;
-    TopoDS_Wire wire;
-    builder.MakeWire(wire);
-    for (const double x : {0.0, 3.0})
-        for (TopExp_Explorer e(BRepBuilderAPI_MakePolygon(gp_Pnt(x, 0, 0), gp_Pnt(x + 1, 0, 0),
-                                                          gp_Pnt(x + 1, 1, 0), gp_Pnt(x, 1, 0), true)
-                                   .Wire(),
-                               TopAbs_EDGE);
-             e.More(); e.Next())
-            builder.Add(wire, e.Current());
-    TopoDS_Face face;
-    builder.MakeFace(face, new Geom_Plane(gp::XOY()), 1e-7);
-    builder.Add(face, wire);
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        if (BRep_Tool::Surface(TopoDS::Face(f.Current()))->IsUClosed())
+            return TopoDS::Face(f.Current());
+    return {};
+}
+
+// A cylinder's side whose seam has its two trims swapped, each use's trim on the other side of the parameter
+// plane: the walk arrives at the seam a whole turn away from where it leaves.
+TopoDS_Face SeamTrimsSwapped()
+{
+    const TopoDS_Face face = RoundFace(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge seam = TopoDS::Edge(e.Current());
+        if (!BRep_Tool::IsClosed(seam, face))
+            continue;
+        double first = 0.0;
+        double last = 0.0;
+        const TopoDS_Edge forward = TopoDS::Edge(seam.Oriented(TopAbs_FORWARD));
+        const Handle(Geom2d_Curve) one = BRep_Tool::CurveOnSurface(forward, face, first, last);
+        const Handle(Geom2d_Curve) other =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(seam.Oriented(TopAbs_REVERSED)), face, first, last);
+        BRep_Builder().UpdateEdge(forward, other, one, face, BRep_Tool::Tolerance(seam));
+        break;
+    }
     return face;
+}
+
+// A cylinder's side whose wire starts on its seam: where the seam ends, the walk meets its other way starting
+// there beside the edge on, and drops it as the edge it comes from.
+TopoDS_Face StartingOnTheSeam()
+{
+    const TopoDS_Face face = RoundFace(BRepPrimAPI_MakeCylinder(5, 10).Shape());
+    const TopoDS_Wire wire = TopoDS::Wire(TopExp_Explorer(face, TopAbs_WIRE).Current());
+    std::vector<TopoDS_Shape> edges;
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
+        edges.push_back(e.Value());
+    std::size_t first = 0;
+    while (!BRep_Tool::IsClosed(TopoDS::Edge(edges[first]), face))
+        ++first;
+    BRep_Builder builder;
+    TopoDS_Wire turned;
+    builder.MakeWire(turned);
+    for (std::size_t i = 0; i < edges.size(); ++i)
+        builder.Add(turned, edges[(first + i) % edges.size()]);
+    TopoDS_Face started = TopoDS::Face(face.EmptyCopied());
+    builder.Add(started, turned);
+    return started;
 }
 
 // The checker's verdict on the face's first wire: its edges closed, then oriented in the face.
@@ -93,6 +131,15 @@ TEST(PlainOrientation, IsToldOnlyWhereTheCheckersStepPasses)
     cases.push_back({"a trim off its neighbours past the bound", SquareWithLiftedTrim(0.2), false, false});
     cases.push_back({"two edges leaving one vertex", TwoEdgesTheSameWay(), false, false});
     cases.push_back({"two loops in one wire", TwoLoops(), false, false});
+    // Round a seam, met once each way: at each of its vertices the walk has two candidates, the seam's other
+    // way and the edge on, and the choice drops the first as the edge it comes from.
+    cases.push_back({"a cylinder's side", RoundFace(BRepPrimAPI_MakeCylinder(5, 10).Shape()), true, true});
+    cases.push_back({"a cylinder's side, its wire starting on its seam", StartingOnTheSeam(), true, true});
+    cases.push_back(
+        {"a sphere, its poles' edges degenerated", RoundFace(BRepPrimAPI_MakeSphere(3).Shape()), true, true});
+    cases.push_back(
+        {"a torus, its wire at one vertex", RoundFace(BRepPrimAPI_MakeTorus(5, 1).Shape()), true, true});
+    cases.push_back({"a cylinder's side, its seam's trims swapped", SeamTrimsSwapped(), false, false});
     for (const ToldFaceCase& c : cases)
     {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
@@ -45,6 +46,26 @@ inline TopoDS_Face Disc()
 {
     const TopoDS_Edge circle = BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 2.0)).Edge();
     return BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakeWire(circle).Wire()).Face();
+}
+
+// One wire of two squares apart on a plane: each vertex starts one edge and ends one, but the wire is not
+// connected.
+inline TopoDS_Face TwoLoops()
+{
+    BRep_Builder builder;
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    for (const double x : {0.0, 3.0})
+        for (TopExp_Explorer e(BRepBuilderAPI_MakePolygon(gp_Pnt(x, 0, 0), gp_Pnt(x + 1, 0, 0),
+                                                          gp_Pnt(x + 1, 1, 0), gp_Pnt(x, 1, 0), true)
+                                   .Wire(),
+                               TopAbs_EDGE);
+             e.More(); e.Next())
+            builder.Add(wire, e.Current());
+    TopoDS_Face face;
+    builder.MakeFace(face, new Geom_Plane(gp::XOY()), 1e-7);
+    builder.Add(face, wire);
+    return face;
 }
 
 // A row of a table setting a shortcut's word on a face's first wire beside the checker's own step there.
