@@ -67,13 +67,15 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
 {
     // The split reads no vertex list of the cut: it makes each part's.  A
     // mesh without hard creases comes with its face lists, current.
-    tri_mesh* cut = cut_along_hard_creases(mesh, false);
+    bool tables_read = false;
+    tri_mesh* cut = cut_along_hard_creases(mesh, false, &tables_read);
     if (!cut)
         return nullptr;
-    // The cut is the library's own, made sound from the checked input.
+    // The cut is the library's own, made sound from the checked input; its
+    // tables, where the cut checked them, are not checked again.
     tri_mesh** sectors =
         tri_mesh_split_components(cut, SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
-                                           SPLIT_MESH_CHECKED);
+                                           SPLIT_MESH_CHECKED | (tables_read ? SPLIT_TABLES_READ : 0u));
     tri_mesh_destroy(cut, TM_FREE_ALL);
     bool ok = sectors != nullptr && (mesh->numf == 0 || hvec_size(sectors) > 0);
     // The split gives each part its face lists: they are not built twice.

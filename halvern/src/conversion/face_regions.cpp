@@ -453,7 +453,7 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
         n == 0 || checked || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
     if (sound)
         tri_mesh_extract_parts_of_checked_mesh(mesh, parts, n, meshes, (options & SPLIT_PRUNED_NEIGHBOURS) != 0,
-                                               true);
+                                               true, (options & SPLIT_TABLES_READ) != 0);
     else
         std::fill(meshes, meshes + n, nullptr);
     shvecv_free(parts);

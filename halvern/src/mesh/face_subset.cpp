@@ -645,8 +645,9 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
 class part_numbering
 {
 public:
-    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n)
+    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n, bool source_read)
     {
+        source_read_ = source_read;
         const int32_t numv = source->numv, numf = source->numf;
         if (n > uint64_t(INT32_MAX) || !part_of_vertex_.resize(size_t(numv), -1) ||
             !slot_of_vertex_.resize_for_overwrite(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
@@ -716,8 +717,8 @@ public:
     part_edge_slots edge_slots(int32_t part) const
     {
         if (!edges_numbered_)
-            return {nullptr, nullptr, part, 0};
-        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)]};
+            return {nullptr, nullptr, part, 0, false};
+        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_};
     }
 
 private:
@@ -769,6 +770,7 @@ private:
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
     lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;
+    bool source_read_ = false; // see part_edge_slots
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
 // vert_faces are current and the part's are read off them where they can be.
@@ -807,12 +809,12 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 }
 
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
-                                            bool pruned_neighbours, bool face_lists_current)
+                                            bool pruned_neighbours, bool face_lists_current, bool source_tables_read)
 {
     const bool lists_current = face_lists_current && (source->flags & TM_VERT_FACES) && source->vert_faces;
     // One part numbers itself as cheaply.
     part_numbering numbering;
-    if (n == 1 || !numbering.init(source, parts, n))
+    if (n == 1 || !numbering.init(source, parts, n, source_tables_read))
     {
         for (uint64_t i = 0; i < n; ++i)
             out[i] = extract_faces(source, parts[i], nullptr, pruned_neighbours, lists_current && n == 1);

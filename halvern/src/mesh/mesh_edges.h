@@ -48,12 +48,17 @@ bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, co
 // Per source edge, the part whose sides name it and its position among that
 // part's edges, in the source's order: part_of[e] (-1 for an edge no side
 // names) and slot[e], for the part numbered part, which names count edges.
+// source_read: the source's tables are ones
+// tri_mesh_build_carried_edges_pruned read off and checked (its *carried),
+// unchanged since, so that a part whose faces are strictly canonical need
+// not check its sides against them again.
 struct part_edge_slots
 {
     const int32_t* part_of;
     const int32_t* slot;
     int32_t part;
     int32_t count;
+    bool source_read;
 };
 // The same tables for a mesh in canonical face order whose edges, nume and
 // face_edges were carried over from an earlier table of it (face_edges
@@ -65,8 +70,13 @@ struct part_edge_slots
 // shown to be the ones the lookup would find.
 // Without neighbour_lists, for a caller that reads none, the tables read
 // off leave vert_verts null (the full build still makes them).
-// False when the tables could not be built.
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true);
+// False when the tables could not be built.  *carried (optional) is set
+// when they were read off the carried ones, every check passed: each side
+// names the edge of its ends, or nume exactly at its quad's diagonal, whose
+// triangles quad_tris name as the lookups find them; the keys ascend
+// strictly, no edge joins a diagonal's ends, no face repeats a corner and
+// no vertex comes near the neighbour limit.
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.
