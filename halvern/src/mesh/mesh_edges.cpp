@@ -1359,21 +1359,26 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
     lib_array<int32_t> count;
     if (!count.resize(size_t(mesh->numv), 0))
         return -1;
-    const auto live = [&](int32_t f) { return mesh->face_flags[f] != FACE_DELETED; };
+    const uint32_t numv = uint32_t(mesh->numv);
     for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; live(f) && k < 3; ++k)
-            if (mesh->faces[f][k] >= 0 && mesh->faces[f][k] < mesh->numv)
-                ++count[size_t(mesh->faces[f][k])];
+    {
+        if (mesh->face_flags[f] == FACE_DELETED)
+            continue;
+        for (const int32_t v : mesh->faces[f])
+            if (uint32_t(v) < numv)
+                ++count[size_t(v)];
+    }
     if (!(mesh->vert_faces = vertex_lists_new(mesh->numv, count.data())))
         return -1;
     std::fill(count.begin(), count.end(), 0);
     for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; live(f) && k < 3; ++k)
-        {
-            const int32_t v = mesh->faces[f][k];
-            if (v >= 0 && v < mesh->numv)
+    {
+        if (mesh->face_flags[f] == FACE_DELETED)
+            continue;
+        for (const int32_t v : mesh->faces[f])
+            if (uint32_t(v) < numv)
                 mesh->vert_faces[v][count[size_t(v)]++] = f;
-        }
+    }
     mesh->flags |= TM_VERT_FACES;
     return 0;
 }
