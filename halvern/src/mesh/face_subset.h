@@ -30,7 +30,8 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 // With source_tables_read the source's edge tables are ones
 // tri_mesh_build_carried_edges_pruned read off (its *carried), unchanged
 // since: parts numbered in one pass take them without checking them again
-// (see part_edge_slots).
+// (see part_edge_slots); tables_known (n entries, optional) then receives
+// per part tri_mesh_build_part_edges_pruned's *tables_known (0 elsewhere).
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
                                             bool pruned_neighbours = false, bool face_lists_current = false,
-                                            bool source_tables_read = false);
+                                            bool source_tables_read = false, uint8_t* tables_known = nullptr);

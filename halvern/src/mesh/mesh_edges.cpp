@@ -1028,7 +1028,7 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
 // diagonal's ends, and its vertices have all the edges and diagonals they
 // have in the source.  They are not made again.
 part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
-                                    const part_edge_slots* slots)
+                                    const part_edge_slots* slots, bool* known_tables)
 {
     const int32_t nf = part->numf;
     if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || source->nume <= 0 || nf == 0 ||
@@ -1130,7 +1130,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             else if (i != ef[0] && ef[1] == -1)
                 ef[1] = i;
         }
-    return complete_read_tables(part, quads, true, known);
+    const part_tables read = complete_read_tables(part, quads, true, known);
+    if (known_tables)
+        *known_tables = read == part_tables::read && known;
+    return read;
 }
 
 // The pruned build's tables of a mesh whose edges, nume and face_edges were
@@ -1224,11 +1227,13 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh)
 }
 
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
-                                      const part_edge_slots* slots)
+                                      const part_edge_slots* slots, bool* tables_known)
 {
+    if (tables_known)
+        *tables_known = false;
     if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    const part_tables read = part_tables_from_source(part, source, faces, slots);
+    const part_tables read = part_tables_from_source(part, source, faces, slots, tables_known);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }

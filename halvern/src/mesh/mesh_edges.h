@@ -42,9 +42,16 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 // every part's in one pass over the source (see part_edge_slots).  The
 // part's quad_tris, where it has them, may be stale: they only spare
 // lookups, with its vert_faces, which when flagged must be current.
+// *tables_known (optional) is set where they were taken from a source the
+// split vouches for (part_edge_slots::source_read) with faces strictly
+// canonical: the part's faces and quads are then in canonical order (the
+// source's quads are, in the order the carried tables need, and no quad of
+// a checked carried table repeats a corner), no two alike, no side lies on
+// a quad's diagonal and the tables are exactly the pruned build's, as a
+// caller may vouch to the steps after.
 struct part_edge_slots;
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
-                                      const part_edge_slots* slots = nullptr);
+                                      const part_edge_slots* slots = nullptr, bool* tables_known = nullptr);
 // Per source edge, the part whose sides name it and its position among that
 // part's edges, in the source's order: part_of[e] (-1 for an edge no side
 // names) and slot[e], for the part numbered part, which names count edges.

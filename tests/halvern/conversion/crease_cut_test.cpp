@@ -1,10 +1,13 @@
 #include "conversion/crease_cut.h"
 #include "conversion/face_regions.h"
+#include "conversion/hole_cover.h"
+#include "mesh/face_order.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/hvec.h"
 #include "support/creased_shapes.h"
 #include "support/mesh_fingerprint.h"
+#include "support/rebuilt_tables.h"
 #include "support/same_mesh.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +138,54 @@ TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
         }
     }
 }
+// The split vouches for the sectors it read off the cut's checked tables
+// with faces strictly canonical: each must be its own sort and rebuild,
+// and so must the ring taken on that word.  A single part (the tube) or a
+// mesh the cut left as it was (the plate) gets no word.
+TEST(CreaseCut, SectorsTheSplitVouchesForAreTheirOwnRebuild)
+{
+    struct row
+    {
+        const char* name;
+        shape s;
+        bool vouched;
+    };
+    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true},
+                        {"tube slit along its length", slit_tube(), false},
+                        {"plate without a hard crease", plate_shape(3, [](int, int) { return false; }), false}};
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_shape(r.s);
+        ASSERT_TRUE(m);
+        bool read = false;
+        mesh_ptr cut(cut_along_hard_creases(m.get(), false, &read));
+        ASSERT_TRUE(cut);
+        uint8_t* known = nullptr;
+        meshes_ptr sectors(tri_mesh_split_components(
+            cut.get(), SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
+                           SPLIT_MESH_CHECKED | (read ? SPLIT_TABLES_READ : 0u),
+            &known));
+        const std::unique_ptr<uint8_t, void (*)(uint8_t*)> owner(known, [](uint8_t* p) { shvec_free(p); });
+        ASSERT_TRUE(sectors && known);
+        ASSERT_EQ(shvec_size(known), hvec_size(sectors.get()));
+        for (uint64_t k = 0; k < hvec_size(sectors.get()); ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(known[k] != 0, r.vouched);
+            tri_mesh* sector = sectors.get()[k];
+            if (!known[k])
+                continue;
+            ASSERT_EQ(tri_mesh_tri_to_quad_sound(sector), 0);
+            EXPECT_EQ(tables_unlike_rebuild(sector), "");
+            int32_t* map = nullptr;
+            EXPECT_GT(tri_mesh_hole_boundaries_of_checked_mesh(sector, &map, true), 0);
+            shvec_free(map);
+            EXPECT_EQ(tables_unlike_rebuild(sector), "");
+        }
+    }
+}
+
 // The slit's vertices lie twice at one position within the tube's one
 // sector, each copy on one side of the slit: every edge of the semi-sharp
 // ring keeps its record, the two at the slit on the copies they end at.
