@@ -233,7 +233,7 @@ bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& verti
 }
 
 // Cuts w, made from mesh without vertex lists.
-bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists)
+bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read)
 {
     const uint64_t ncrease = shvec_size(w->creases);
     // Without a hard crease the copy is the cut: its neighbour lists are the
@@ -279,7 +279,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists)
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv, vertex_lists))
+                               uncut_numv, vertex_lists, tables_read))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);
@@ -288,12 +288,14 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists)
 }
 } // namespace
 
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists)
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists, bool* tables_read)
 {
+    if (tables_read)
+        *tables_read = false;
     tri_mesh* w = tri_mesh_clone_without_vertex_lists(mesh);
     if (!w)
         return nullptr;
-    if (!cut(w, mesh, vertex_lists))
+    if (!cut(w, mesh, vertex_lists, tables_read))
     {
         tri_mesh_destroy(w, TM_FREE_ALL);
         return nullptr;

@@ -202,9 +202,9 @@ class sector_job
 {
 public:
     sector_job(tri_mesh** slot, int32_t bigpatch_type, int32_t valence1_behavior, const cut_positions& cut,
-               const sector_progress& progress, const int32_t* values)
+               const sector_progress& progress, const int32_t* values, bool tables_built)
         : slot_(slot), type_(bigpatch_type), corners_(valence1_behavior), cut_(cut), progress_(progress),
-          values_(values), range_((*slot)->numf)
+          values_(values), range_((*slot)->numf), tables_built_(tables_built)
     {
     }
     sector_job(const sector_job&) = delete;
@@ -244,9 +244,9 @@ private:
     int32_t range_;
     int32_t* map_ = nullptr; // per face of the current mesh, its face of the sector as it came
     // The current mesh's order and tables are the ones the sort and the
-    // builds would leave, as the step that made it vouches: the ring then
-    // carries them instead of checking and rebuilding them.
-    bool tables_built_ = false;
+    // builds would leave, as the step that made it (or the split) vouches:
+    // the ring then carries them instead of checking and rebuilding them.
+    bool tables_built_;
 };
 
 bool sector_job::compose(const int32_t* step_map)
@@ -868,11 +868,11 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 iges_bspline_sfc** convert_crease_sector(tri_mesh** slot, int32_t use_crease_layers, int32_t bigpatch_type,
                                          int32_t valence1_behavior, const cut_positions& cut,
                                          const sector_progress& progress, const int32_t* values,
-                                         int32_t** surface_values)
+                                         int32_t** surface_values, bool tables_built)
 {
     if (!slot || !*slot || (*slot)->numf == 0)
         return nullptr;
-    sector_job job(slot, bigpatch_type, valence1_behavior, cut, progress, values);
+    sector_job job(slot, bigpatch_type, valence1_behavior, cut, progress, values, tables_built);
     if (!job.refine_to_quads())
         return nullptr;
     // Each refinement lowers semi-sharp creases by one: those it brought to

@@ -24,9 +24,12 @@ struct sector_progress
 // (0), each giving a first part of surfaces before those of the whole
 // sector.  values: one per face of the sector as it came (or null); they
 // follow every step, so *surface_values (with values) gets one per surface:
-// the value of the faces it covers, -1 where it covers none.  Null on
-// failure, when nothing converts, or on a cancel.
+// the value of the faces it covers, -1 where it covers none.  With
+// tables_built the caller vouches that the sector's faces and quads are in
+// canonical order, no two faces alike, no side on a quad's diagonal and its
+// tables exactly what the builds leave (as the split says of its parts).
+// Null on failure, when nothing converts, or on a cancel.
 iges_bspline_sfc** convert_crease_sector(tri_mesh** slot, int32_t use_crease_layers, int32_t bigpatch_type,
                                          int32_t valence1_behavior, const cut_positions& cut,
                                          const sector_progress& progress, const int32_t* values,
-                                         int32_t** surface_values);
+                                         int32_t** surface_values, bool tables_built = false);

@@ -133,9 +133,32 @@ bool hits_by_scan(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, 
     key_stretches stretches;
     if (!stretches.init(key))
         return false;
+    // The ends' box: a vertex more than 1e-12 outside it in one coordinate
+    // differs from every end by more than that there (the rounded
+    // difference cannot fall below a bound the exact one exceeds), so its
+    // squared distance exceeds the bound.  Most vertices of a large mesh
+    // are dismissed by it before their key is made.
+    double lo[3], hi[3];
+    for (int c = 0; c < 3; ++c)
+        lo[c] = hi[c] = ends[0][c];
+    for (int32_t i = 1; i < nends; ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            lo[c] = std::min(lo[c], ends[i][c]);
+            hi[c] = std::max(hi[c], ends[i][c]);
+        }
+    const auto outside = [&](const double* pt)
+    {
+        bool out = false;
+        for (int c = 0; c < 3; ++c)
+            out |= (pt[c] - hi[c] > 1e-12) | (lo[c] - pt[c] > 1e-12);
+        return out;
+    };
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         const double* pt = mesh->verts[v];
+        if (outside(pt))
+            continue;
         const double k = spread_key(pt);
         // An end within the bound differs from the vertex by at most 1e-13
         // per coordinate, so by less than 2.4e-13 in the key; the rest

@@ -62,18 +62,24 @@ private:
     cancel_state* outer_;
 };
 
-// The crease sectors, each with its vertex lists, edge table and quad table.
-tri_mesh** crease_sectors(const tri_mesh* mesh)
+// The crease sectors, each with its vertex lists, edge table and quad table;
+// *built receives per sector whether its order and tables are the ones the
+// sort and the builds would leave, as the split vouches (or null).
+tri_mesh** crease_sectors(const tri_mesh* mesh, uint8_t** built)
 {
+    *built = nullptr;
     // The split reads no vertex list of the cut: it makes each part's.  A
     // mesh without hard creases comes with its face lists, current.
-    tri_mesh* cut = cut_along_hard_creases(mesh, false);
+    bool tables_read = false;
+    tri_mesh* cut = cut_along_hard_creases(mesh, false, &tables_read);
     if (!cut)
         return nullptr;
-    // The cut is the library's own, made sound from the checked input.
+    // The cut is the library's own, made sound from the checked input; its
+    // tables, where the cut checked them, are not checked again.
     tri_mesh** sectors =
         tri_mesh_split_components(cut, SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
-                                           SPLIT_MESH_CHECKED);
+                                           SPLIT_MESH_CHECKED | (tables_read ? SPLIT_TABLES_READ : 0u),
+                                  built);
     tri_mesh_destroy(cut, TM_FREE_ALL);
     bool ok = sectors != nullptr && (mesh->numf == 0 || hvec_size(sectors) > 0);
     // The split gives each part its face lists: they are not built twice.
@@ -91,6 +97,8 @@ tri_mesh** crease_sectors(const tri_mesh* mesh)
     if (ok)
         return sectors;
     tri_meshv_free(sectors);
+    shvec_free(*built);
+    *built = nullptr;
     return nullptr;
 }
 
@@ -119,7 +127,8 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
     if (!tmesh)
         return nullptr;
     errno = 0;
-    tri_mesh** sectors = crease_sectors(tmesh);
+    uint8_t* built = nullptr;
+    tri_mesh** sectors = crease_sectors(tmesh, &built);
     if (!sectors)
         return nullptr;
     const uint64_t nsector = hvec_size(sectors);
@@ -155,7 +164,8 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
                 ? convert_sector_multilevel(sectors[k], bigpatch_type, valence1_behavior, cut, progress,
                                             values, face_values ? &surface_part : nullptr)
                 : convert_crease_sector(&sectors[k], use_crease_layers, bigpatch_type, valence1_behavior, cut,
-                                        progress, values, face_values ? &surface_part : nullptr);
+                                        progress, values, face_values ? &surface_part : nullptr,
+                                        k < shvec_size(built) && built[k]);
         shvec_free(values);
         if (ok && errno != ENOMEM && !cancel.cancelled())
         {
@@ -176,6 +186,7 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
         done += sector_faces;
     }
     tri_meshv_free(sectors);
+    shvec_free(built);
     shvecv_free(maps);
     iges_bspline_sfc** result = nullptr;
     int32_t* values = nullptr;

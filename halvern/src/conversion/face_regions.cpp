@@ -427,8 +427,10 @@ int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t
     return result();
 }
 
-tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options, uint8_t** tables_known)
 {
+    if (tables_known)
+        *tables_known = nullptr;
     const bool checked = (options & SPLIT_MESH_CHECKED) != 0;
     const bool by_corners =
         checked && (options & SPLIT_WITHOUT_FACE_LISTS) && !mesh->vert_faces &&
@@ -451,11 +453,18 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options)
     // One check for all the parts; an unsound mesh gives none.
     const bool sound =
         n == 0 || checked || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
+    uint8_t* known = tables_known ? static_cast<uint8_t*>(shvec_new(n, sizeof(uint8_t))) : nullptr;
     if (sound)
         tri_mesh_extract_parts_of_checked_mesh(mesh, parts, n, meshes, (options & SPLIT_PRUNED_NEIGHBOURS) != 0,
-                                               true);
+                                               true, (options & SPLIT_TABLES_READ) != 0, known);
     else
+    {
         std::fill(meshes, meshes + n, nullptr);
+        if (known)
+            std::fill(known, known + n, uint8_t(0));
+    }
+    if (tables_known)
+        *tables_known = known;
     shvecv_free(parts);
     return meshes;
 }

@@ -51,5 +51,13 @@ enum split_option : uint32_t
     // (the mesh's are not built first).  A mesh with lists or a deleted
     // face is split as without the option.
     SPLIT_WITHOUT_FACE_LISTS = 0x8,
+    // The mesh's edge tables are ones tri_mesh_build_carried_edges_pruned
+    // read off (its *carried), unchanged since (see
+    // tri_mesh_extract_parts_of_checked_mesh).
+    SPLIT_TABLES_READ = 0x10,
 };
-tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options = 0);
+// *tables_known (optional) receives an shvec with a byte per part: 1 where
+// its tables came from ones SPLIT_TABLES_READ vouches for, its faces and
+// quads in canonical order (tri_mesh_build_part_edges_pruned's
+// *tables_known); null where it cannot be made.
+tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options = 0, uint8_t** tables_known = nullptr);

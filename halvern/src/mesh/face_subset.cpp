@@ -456,7 +456,8 @@ int carry_vertex_faces(tri_mesh* out, const tri_mesh* source, const lib_array<in
 // Fills the new mesh block by block; false when memory runs out.
 template <class Numbering>
 bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, const lib_array<int32_t>& verts,
-          int32_t* vertex_map, bool pruned_neighbours, Numbering& numbering, const part_edge_slots* edge_slots)
+          int32_t* vertex_map, bool pruned_neighbours, Numbering& numbering, const part_edge_slots* edge_slots,
+          bool* tables_known)
 {
     const int32_t nv = int32_t(verts.size());
     out->kind = source->kind;
@@ -513,7 +514,7 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         return false;
     // The part's topology verdict is not wanted here.
     if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
-        tri_mesh_build_part_edges_pruned(out, source, list, edge_slots);
+        tri_mesh_build_part_edges_pruned(out, source, list, edge_slots, tables_known);
     else if (source->edges || source->edge_curves || source->creases)
         tri_mesh_build_edges(out, 1);
     if (source->creases && !copy_creases(out, source, vnum, numbering.crease_by_position))
@@ -539,10 +540,11 @@ bool ascending_faces_of(const tri_mesh* source, const int32_t* faces, uint64_t c
 
 template <class Numbering>
 tri_mesh* new_part(tri_mesh* source, const int32_t* faces, int32_t nlist, const lib_array<int32_t>& verts,
-                   int32_t* vertex_map, bool pruned_neighbours, Numbering& numbering, const part_edge_slots* slots)
+                   int32_t* vertex_map, bool pruned_neighbours, Numbering& numbering, const part_edge_slots* slots,
+                   bool* tables_known = nullptr)
 {
     tri_mesh* out = tri_mesh_new(int32_t(verts.size()), nlist);
-    if (out && !fill(out, source, faces, nlist, verts, vertex_map, pruned_neighbours, numbering, slots))
+    if (out && !fill(out, source, faces, nlist, verts, vertex_map, pruned_neighbours, numbering, slots, tables_known))
     {
         tri_mesh_destroy(out, TM_FREE_ALL);
         return nullptr;
@@ -645,8 +647,9 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
 class part_numbering
 {
 public:
-    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n)
+    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n, bool source_read)
     {
+        source_read_ = source_read;
         const int32_t numv = source->numv, numf = source->numf;
         if (n > uint64_t(INT32_MAX) || !part_of_vertex_.resize(size_t(numv), -1) ||
             !slot_of_vertex_.resize_for_overwrite(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
@@ -716,8 +719,8 @@ public:
     part_edge_slots edge_slots(int32_t part) const
     {
         if (!edges_numbered_)
-            return {nullptr, nullptr, part, 0};
-        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)]};
+            return {nullptr, nullptr, part, 0, false};
+        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_};
     }
 
 private:
@@ -769,6 +772,7 @@ private:
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
     lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;
+    bool source_read_ = false; // see part_edge_slots
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
 // vert_faces are current and the part's are read off them where they can be.
@@ -807,12 +811,15 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 }
 
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
-                                            bool pruned_neighbours, bool face_lists_current)
+                                            bool pruned_neighbours, bool face_lists_current, bool source_tables_read,
+                                            uint8_t* tables_known)
 {
+    if (tables_known)
+        std::fill(tables_known, tables_known + n, uint8_t(0));
     const bool lists_current = face_lists_current && (source->flags & TM_VERT_FACES) && source->vert_faces;
     // One part numbers itself as cheaply.
     part_numbering numbering;
-    if (n == 1 || !numbering.init(source, parts, n))
+    if (n == 1 || !numbering.init(source, parts, n, source_tables_read))
     {
         for (uint64_t i = 0; i < n; ++i)
             out[i] = extract_faces(source, parts[i], nullptr, pruned_neighbours, lists_current && n == 1);
@@ -826,9 +833,13 @@ void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* pa
         shared_numbering own = numbering.of(source, part);
         own.source_lists_current = lists_current;
         const part_edge_slots slots = numbering.edge_slots(part);
+        bool known = false;
         out[i] = nlist == 0                        ? tri_mesh_new(0, 0)
                  : !numbering.vertices(part, verts) ? nullptr
                                                     : new_part(source, parts[i], nlist, verts, nullptr,
-                                                               pruned_neighbours, own, slots.slot ? &slots : nullptr);
+                                                               pruned_neighbours, own, slots.slot ? &slots : nullptr,
+                                                               &known);
+        if (tables_known)
+            tables_known[i] = out[i] && known;
     }
 }

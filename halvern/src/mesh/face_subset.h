@@ -27,5 +27,11 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 // others are cut out one by one.  With
 // face_lists_current the source's vert_faces are current (as
 // tri_mesh_build_vertex_faces leaves them) and the parts' are read off them.
+// With source_tables_read the source's edge tables are ones
+// tri_mesh_build_carried_edges_pruned read off (its *carried), unchanged
+// since: parts numbered in one pass take them without checking them again
+// (see part_edge_slots); tables_known (n entries, optional) then receives
+// per part tri_mesh_build_part_edges_pruned's *tables_known (0 elsewhere).
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
-                                            bool pruned_neighbours = false, bool face_lists_current = false);
+                                            bool pruned_neighbours = false, bool face_lists_current = false,
+                                            bool source_tables_read = false, uint8_t* tables_known = nullptr);

@@ -818,6 +818,9 @@ struct quad_diagonals
 {
     lib_array<int8_t> side;
     lib_array<std::array<int32_t, 2>> ends;
+    // The part's faces were strictly canonical (part hints only): each
+    // lookup had one answer.
+    bool strict = false;
 
     // not_served for a quad whose triangles are missing or a triangle of
     // two quads' diagonals.  hints (optional) are per quad the two faces
@@ -835,6 +838,7 @@ struct quad_diagonals
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
         const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
+        strict = part_hints;
         const bool table_hints = hints && !lists_current;
         // There a face is found among the faces of its first corner.
         const auto at_vertex = [mesh](int32_t a, int32_t b, int32_t c)
@@ -873,6 +877,52 @@ struct quad_diagonals
                 side[size_t(t)] = int8_t(k);
             }
         }
+        return part_tables::read;
+    }
+
+    // The same answers for a part whose split vouches for its source's
+    // table (see part_tables_from_source), part face i being source face
+    // faces[i]: where the part's faces are strictly canonical the hints are
+    // the triangles the lookups find, and each one's diagonal is the side
+    // its source row names no edge for.  not_served, nothing kept, where
+    // the faces or a hint or row show otherwise.
+    part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces)
+    {
+        const uint64_t nq = hvec_size(mesh->quads);
+        if (!faces_strictly_canonical(mesh))
+            return part_tables::not_served;
+        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
+            (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
+            return part_tables::failed;
+        const int32_t pruned = source->nume;
+        for (uint64_t q = 0; q < nq; ++q)
+        {
+            const int32_t a = hints[q][0], b = hints[q][1];
+            bool ok = 0 <= a && a < b && b < mesh->numf;
+            for (const int32_t t : {a, b})
+            {
+                if (!ok)
+                    break;
+                const int32_t* row = source->face_edges[faces[t]];
+                const int k = row[0] == pruned ? 0 : row[1] == pruned ? 1 : row[2] == pruned ? 2 : -1;
+                ok = k >= 0 && side[size_t(t)] < 0;
+                if (ok)
+                    side[size_t(t)] = int8_t(k);
+            }
+            if (!ok)
+            {
+                side.clear();
+                ends.clear();
+                lib_free(mesh->quad_tris);
+                mesh->quad_tris = nullptr;
+                return part_tables::not_served;
+            }
+            mesh->quad_tris[q][0] = a;
+            mesh->quad_tris[q][1] = b;
+            const int k = side[size_t(a)];
+            ends[q] = {mesh->faces[a][k], mesh->faces[a][(k + 1) % 3]};
+        }
+        strict = true;
         return part_tables::read;
     }
 
@@ -924,27 +974,33 @@ private:
 // neighbour limit (the full build counts the diagonals, and says so);
 // otherwise not_served.  The caller has filled edge_faces while checking
 // the sides.  Without neighbour_lists vert_verts stay null, the limit
-// checked all the same.
-part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists)
+// checked all the same.  With known, the caller knows all three already.
+part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists,
+                                 bool known = false)
 {
     const int32_t nume = mesh->nume;
-    for (int32_t e = 1; e < nume; ++e)
+    for (int32_t e = 1; !known && e < nume; ++e)
         if (!(mesh->edges[e - 1][0] < mesh->edges[e][0] ||
               (mesh->edges[e - 1][0] == mesh->edges[e][0] && mesh->edges[e - 1][1] < mesh->edges[e][1])))
             return part_tables::not_served;
     edge_rows rows;
-    lib_array<int32_t> smaller;
-    if (!rows.build(mesh) || !smaller.resize(size_t(mesh->numv), 0))
+    if (!rows.build(mesh))
         return part_tables::failed;
-    for (const auto& d : quads.ends)
-        if (rows.find_side(d[0], d[1]) >= 0)
+    if (!known)
+    {
+        lib_array<int32_t> smaller;
+        if (!smaller.resize(size_t(mesh->numv), 0))
+            return part_tables::failed;
+        for (const auto& d : quads.ends)
+            if (rows.find_side(d[0], d[1]) >= 0)
+                return part_tables::not_served;
+        for (int32_t e = 0; e < nume; ++e)
+            ++smaller[size_t(mesh->edges[e][0])], ++smaller[size_t(mesh->edges[e][1])];
+        for (const auto& d : quads.ends)
+            ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
+        if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
             return part_tables::not_served;
-    for (int32_t e = 0; e < nume; ++e)
-        ++smaller[size_t(mesh->edges[e][0])], ++smaller[size_t(mesh->edges[e][1])];
-    for (const auto& d : quads.ends)
-        ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
-    if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
-        return part_tables::not_served;
+    }
     if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
         return part_tables::failed;
     set_polygon_flags(mesh);
@@ -963,9 +1019,16 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
 // diagonal ends.  Where any of that fails, or the part is small beside the
 // source (reading a table of the whole source would cost more than the
 // part's own build), not_served: the tables are left for the full build,
-// which releases them.
+// which releases them.  Where the split vouches for the source's table
+// (part_edge_slots::source_read) and the part's faces are strictly
+// canonical, so that its quads' triangles and diagonals are the source's,
+// every one of those checks holds already: the part's sides name the
+// source edges of their ends and its diagonals none, its keys ascend as
+// the source's do, its edges are among the source's, which join no
+// diagonal's ends, and its vertices have all the edges and diagonals they
+// have in the source.  They are not made again.
 part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
-                                    const part_edge_slots* slots)
+                                    const part_edge_slots* slots, bool* known_tables)
 {
     const int32_t nf = part->numf;
     if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || source->nume <= 0 || nf == 0 ||
@@ -993,16 +1056,22 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     quad_diagonals quads;
     if (!part->face_edges)
         return part_tables::failed;
-    if (const part_tables found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true); found != part_tables::read)
+    const bool vouched = slots && slots->source_read && lists_current && old_quad_tris.hints;
+    part_tables found =
+        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces) : part_tables::not_served;
+    if (found == part_tables::not_served)
+        found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true);
+    if (found != part_tables::read)
         return found;
     const lib_array<int8_t>& diagonal_side = quads.side;
+    const bool known = slots && slots->source_read && quads.strict;
     // The source edges the sides name, marked, then numbered in order,
     // unless the split numbered them already.
     const int32_t pruned = source->nume;
     lib_array<int32_t> index;
     if (!slots && !index.resize(size_t(pruned), -1))
         return part_tables::failed;
-    for (int32_t i = 0; i < nf; ++i)
+    for (int32_t i = 0; !known && i < nf; ++i)
     {
         const int32_t* c = part->faces[i];
         const int32_t* s = source->faces[faces[i]];
@@ -1051,7 +1120,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             const int32_t e = slot_of[size_t(source->face_edges[faces[i]][k])];
             const int32_t a = part->faces[i][k], b = part->faces[i][(k + 1) % 3];
             int32_t* key = part->edges[e];
-            if (key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
+            if (!known && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
                 return part_tables::not_served;
             key[0] = std::min(a, b), key[1] = std::max(a, b);
             part->face_edges[i][k] = e;
@@ -1061,7 +1130,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
             else if (i != ef[0] && ef[1] == -1)
                 ef[1] = i;
         }
-    return complete_read_tables(part, quads, true);
+    const part_tables read = complete_read_tables(part, quads, true, known);
+    if (known_tables)
+        *known_tables = read == part_tables::read && known;
+    return read;
 }
 
 // The pruned build's tables of a mesh whose edges, nume and face_edges were
@@ -1155,20 +1227,26 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh)
 }
 
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
-                                      const part_edge_slots* slots)
+                                      const part_edge_slots* slots, bool* tables_known)
 {
+    if (tables_known)
+        *tables_known = false;
     if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    const part_tables read = part_tables_from_source(part, source, faces, slots);
+    const part_tables read = part_tables_from_source(part, source, faces, slots, tables_known);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }
 
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists)
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists, bool* carried)
 {
+    if (carried)
+        *carried = false;
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
     const part_tables read = carried_tables_checked(mesh, neighbour_lists);
+    if (carried)
+        *carried = read == part_tables::read;
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(mesh, 1, true, true) != TOPO_FAILED);
 }
@@ -1286,21 +1364,26 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
     lib_array<int32_t> count;
     if (!count.resize(size_t(mesh->numv), 0))
         return -1;
-    const auto live = [&](int32_t f) { return mesh->face_flags[f] != FACE_DELETED; };
+    const uint32_t numv = uint32_t(mesh->numv);
     for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; live(f) && k < 3; ++k)
-            if (mesh->faces[f][k] >= 0 && mesh->faces[f][k] < mesh->numv)
-                ++count[size_t(mesh->faces[f][k])];
+    {
+        if (mesh->face_flags[f] == FACE_DELETED)
+            continue;
+        for (const int32_t v : mesh->faces[f])
+            if (uint32_t(v) < numv)
+                ++count[size_t(v)];
+    }
     if (!(mesh->vert_faces = vertex_lists_new(mesh->numv, count.data())))
         return -1;
     std::fill(count.begin(), count.end(), 0);
     for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; live(f) && k < 3; ++k)
-        {
-            const int32_t v = mesh->faces[f][k];
-            if (v >= 0 && v < mesh->numv)
+    {
+        if (mesh->face_flags[f] == FACE_DELETED)
+            continue;
+        for (const int32_t v : mesh->faces[f])
+            if (uint32_t(v) < numv)
                 mesh->vert_faces[v][count[size_t(v)]++] = f;
-        }
+    }
     mesh->flags |= TM_VERT_FACES;
     return 0;
 }

@@ -42,18 +42,30 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 // every part's in one pass over the source (see part_edge_slots).  The
 // part's quad_tris, where it has them, may be stale: they only spare
 // lookups, with its vert_faces, which when flagged must be current.
+// *tables_known (optional) is set where they were taken from a source the
+// split vouches for (part_edge_slots::source_read) with faces strictly
+// canonical: the part's faces and quads are then in canonical order (the
+// source's quads are, in the order the carried tables need, and no quad of
+// a checked carried table repeats a corner), no two alike, no side lies on
+// a quad's diagonal and the tables are exactly the pruned build's, as a
+// caller may vouch to the steps after.
 struct part_edge_slots;
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
-                                      const part_edge_slots* slots = nullptr);
+                                      const part_edge_slots* slots = nullptr, bool* tables_known = nullptr);
 // Per source edge, the part whose sides name it and its position among that
 // part's edges, in the source's order: part_of[e] (-1 for an edge no side
 // names) and slot[e], for the part numbered part, which names count edges.
+// source_read: the source's tables are ones
+// tri_mesh_build_carried_edges_pruned read off and checked (its *carried),
+// unchanged since, so that a part whose faces are strictly canonical need
+// not check its sides against them again.
 struct part_edge_slots
 {
     const int32_t* part_of;
     const int32_t* slot;
     int32_t part;
     int32_t count;
+    bool source_read;
 };
 // The same tables for a mesh in canonical face order whose edges, nume and
 // face_edges were carried over from an earlier table of it (face_edges
@@ -65,8 +77,13 @@ struct part_edge_slots
 // shown to be the ones the lookup would find.
 // Without neighbour_lists, for a caller that reads none, the tables read
 // off leave vert_verts null (the full build still makes them).
-// False when the tables could not be built.
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true);
+// False when the tables could not be built.  *carried (optional) is set
+// when they were read off the carried ones, every check passed: each side
+// names the edge of its ends, or nume exactly at its quad's diagonal, whose
+// triangles quad_tris name as the lookups find them; the keys ascend
+// strictly, no edge joins a diagonal's ends, no face repeats a corner and
+// no vertex comes near the neighbour limit.
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.

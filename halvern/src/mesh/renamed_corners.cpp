@@ -162,10 +162,12 @@ private:
 } // namespace
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv, bool vertex_lists)
+                           size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried)
 {
+    if (carried)
+        *carried = false;
     renamed_table table(mesh);
-    const bool carried = table.carry(faces, nfaces, vertices, nvertices, old_numv);
+    const bool kept = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;
     // The sort moves and turns the rows with their faces.
@@ -182,5 +184,6 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         mesh->vert_faces = nullptr;
         mesh->flags &= ~uint32_t(TM_VERT_FACES);
     }
-    return carried ? tri_mesh_build_carried_edges_pruned(mesh, vertex_lists) : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
+    return kept ? tri_mesh_build_carried_edges_pruned(mesh, vertex_lists, carried)
+                : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
 }

@@ -23,5 +23,7 @@
 // cleared) and so are the carried tables' vert_verts (see
 // tri_mesh_build_carried_edges_pruned).  False when memory runs out or a
 // build fails.
+// *carried (optional) is set where the tables were carried and passed
+// every check (tri_mesh_build_carried_edges_pruned's *carried).
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv, bool vertex_lists = true);
+                           size_t nvertices, int32_t old_numv, bool vertex_lists = true, bool* carried = nullptr);

@@ -62,9 +62,11 @@ template <int N> bool signed_less(const int32_t* a, const int32_t* b)
 
 // The renamed ones of n corner lists (N corners each, canonically ordered
 // wherever none is renamed, checked), turned to start at their smallest
-// corner, each with its index, and sorted.
+// corner, each with its index, and sorted; their indices, ascending, into
+// at.
 template <int N>
-placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32_t old_numv, lib_array<record>& out)
+placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32_t old_numv, lib_array<record>& out,
+                       lib_array<int32_t>& at)
 {
     const int32_t* last = nullptr;
     for (int32_t i = 0; i < n; ++i)
@@ -81,7 +83,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
             // The turn never decides the order: the index comes first.
             if (N == 3)
                 r[4] = turn;
-            if (!out.push_back(r))
+            if (!out.push_back(r) || !at.push_back(i))
                 return placed::failed;
             continue;
         }
@@ -93,23 +95,54 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
     return placed::done;
 }
 
-// The kept lists (in order) and the moved ones merged: place(corners, old
-// index, turn) for each in its new order (a kept list's turn is 0).
-template <int N, class Place>
-void merge(const int32_t (*lists)[N], int32_t n, int32_t old_numv, const lib_array<record>& moved, const Place& place)
+// The kept lists (in order) and the moved ones merged: kept(first, count)
+// for each run of kept lists that no moved one falls between, in their
+// new order with moved(corners, old index, turn) for each moved one.  The
+// kept lists between two renamed ones ascend with their indices, so the
+// place of a moved one among them is found by bisection, and a run that
+// no moved one enters goes as one block.
+template <int N, class Kept, class Moved>
+void merge(const int32_t (*lists)[N], int32_t n, const lib_array<int32_t>& renamed_at,
+           const lib_array<record>& moved, const Kept& kept, const Moved& place)
 {
-    size_t j = 0;
-    for (int32_t i = 0; i < n; ++i)
+    const auto before = [&](const record& m, int32_t i)
     {
-        const int32_t* v = lists[i];
-        if (renamed<N>(v, old_numv))
-            continue;
         record r{};
-        std::copy(v, v + N, r.begin());
+        std::copy(lists[i], lists[i] + N, r.begin());
         r[N] = i;
-        for (; j < moved.size() && signed_less<N + 1>(moved[j].data(), r.data()); ++j)
-            place(moved[j].data(), moved[j][N], N == 3 ? moved[j][4] : 0);
-        place(v, i, 0);
+        return signed_less<N + 1>(m.data(), r.data());
+    };
+    size_t j = 0;
+    int32_t start = 0;
+    for (size_t r = 0; r <= renamed_at.size(); ++r)
+    {
+        const int32_t end = r < renamed_at.size() ? renamed_at[r] : n;
+        for (int32_t i = start; i < end;)
+        {
+            int32_t stop = end;
+            if (j < moved.size() && before(moved[j], end - 1))
+            {
+                int32_t lo = i, hi = end - 1; // the first kept list moved[j] precedes lies in [lo, hi]
+                while (lo < hi)
+                {
+                    const int32_t mid = lo + (hi - lo) / 2;
+                    if (before(moved[j], mid))
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                stop = lo;
+            }
+            if (stop > i)
+                kept(i, stop - i);
+            i = stop;
+            if (i < end)
+            {
+                place(moved[j].data(), moved[j][N], N == 3 ? moved[j][4] : 0);
+                ++j;
+            }
+        }
+        start = end + 1;
     }
     for (; j < moved.size(); ++j)
         place(moved[j].data(), moved[j][N], N == 3 ? moved[j][4] : 0);
@@ -164,25 +197,36 @@ struct scratch
 // The faces and quads merged into canonical order, with the faces' flags,
 // rows and map; quad_tris move with their quads, renumbered through the
 // map (lower first, a face not in the mesh -1).
-void place(tri_mesh* m, int32_t old_numv, const lib_array<record>& faces, const lib_array<record>& quads,
-           scratch& old, int32_t* face_map)
+void place(tri_mesh* m, const lib_array<record>& faces, const lib_array<int32_t>& faces_at,
+           const lib_array<record>& quads, const lib_array<int32_t>& quads_at, scratch& old, int32_t* face_map)
 {
     const int32_t nf = m->numf;
     int32_t g = 0;
-    merge<3>(reinterpret_cast<const int32_t(*)[3]>(old.faces.data()), nf, old_numv, faces,
-             [&](const int32_t* v, int32_t f, int turn)
-             {
-                 std::memcpy(m->faces[g], v, 3 * sizeof(int32_t));
-                 m->face_flags[g] = old.flags[size_t(f)];
-                 if (old.rows)
-                 {
-                     const int32_t* row = m->face_edges[f];
-                     old.rows[g][0] = row[turn];
-                     old.rows[g][1] = row[turn == 2 ? 0 : turn + 1];
-                     old.rows[g][2] = row[turn == 0 ? 2 : turn - 1];
-                 }
-                 face_map[f] = g++;
-             });
+    merge<3>(
+        reinterpret_cast<const int32_t(*)[3]>(old.faces.data()), nf, faces_at, faces,
+        [&](int32_t first, int32_t count)
+        {
+            std::memcpy(m->faces[g], old.faces[size_t(first)].data(), size_t(count) * sizeof(int32_t[3]));
+            std::memcpy(m->face_flags + g, old.flags.data() + first, size_t(count));
+            if (old.rows)
+                std::memcpy(old.rows[g], m->face_edges[first], size_t(count) * sizeof(int32_t[3]));
+            for (int32_t k = 0; k < count; ++k)
+                face_map[first + k] = g + k;
+            g += count;
+        },
+        [&](const int32_t* v, int32_t f, int turn)
+        {
+            std::memcpy(m->faces[g], v, 3 * sizeof(int32_t));
+            m->face_flags[g] = old.flags[size_t(f)];
+            if (old.rows)
+            {
+                const int32_t* row = m->face_edges[f];
+                old.rows[g][0] = row[turn];
+                old.rows[g][1] = row[turn == 2 ? 0 : turn + 1];
+                old.rows[g][2] = row[turn == 0 ? 2 : turn - 1];
+            }
+            face_map[f] = g++;
+        });
     if (old.rows)
     {
         lib_free(m->face_edges);
@@ -191,19 +235,29 @@ void place(tri_mesh* m, int32_t old_numv, const lib_array<record>& faces, const 
     }
     const auto through = [&](int32_t f) { return f >= 0 && f < nf ? face_map[f] : -1; };
     int32_t q = 0;
-    merge<4>(reinterpret_cast<const int32_t(*)[4]>(old.quads.data()), int32_t(old.quads.size()), old_numv, quads,
-             [&](const int32_t* v, int32_t from, int)
-             {
-                 std::memcpy(m->quads[q], v, 4 * sizeof(int32_t));
-                 if (m->quad_tris)
-                 {
-                     const int32_t a = through(old.quad_tris[size_t(from)][0]);
-                     const int32_t b = through(old.quad_tris[size_t(from)][1]);
-                     m->quad_tris[q][0] = a >= 0 && b >= 0 ? std::min(a, b) : -1;
-                     m->quad_tris[q][1] = a >= 0 && b >= 0 ? std::max(a, b) : -1;
-                 }
-                 ++q;
-             });
+    const auto tris = [&](int32_t from)
+    {
+        if (!m->quad_tris)
+            return;
+        const int32_t a = through(old.quad_tris[size_t(from)][0]);
+        const int32_t b = through(old.quad_tris[size_t(from)][1]);
+        m->quad_tris[q][0] = a >= 0 && b >= 0 ? std::min(a, b) : -1;
+        m->quad_tris[q][1] = a >= 0 && b >= 0 ? std::max(a, b) : -1;
+    };
+    merge<4>(
+        reinterpret_cast<const int32_t(*)[4]>(old.quads.data()), int32_t(old.quads.size()), quads_at, quads,
+        [&](int32_t first, int32_t count)
+        {
+            std::memcpy(m->quads[q], old.quads[size_t(first)].data(), size_t(count) * sizeof(int32_t[4]));
+            for (int32_t k = 0; k < count; ++k, ++q)
+                tris(first + k);
+        },
+        [&](const int32_t* v, int32_t from, int)
+        {
+            std::memcpy(m->quads[q], v, 4 * sizeof(int32_t));
+            tris(from);
+            ++q;
+        });
 }
 
 placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
@@ -211,15 +265,16 @@ placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
     if ((m->ngons && shvec_size(m->ngons) > 0) || sfc_is_per_face(m->sfcdata) || m->kind > 3)
         return placed::declined;
     lib_array<record> faces, quads;
+    lib_array<int32_t> faces_at, quads_at;
     const int32_t nq = int32_t(hvec_size(m->quads));
-    if (const placed p = renamed_records<3>(m->faces, m->numf, m->numv, old_numv, faces); p != placed::done)
+    if (const placed p = renamed_records<3>(m->faces, m->numf, m->numv, old_numv, faces, faces_at); p != placed::done)
         return p;
-    if (const placed p = renamed_records<4>(m->quads, nq, m->numv, old_numv, quads); p != placed::done)
+    if (const placed p = renamed_records<4>(m->quads, nq, m->numv, old_numv, quads, quads_at); p != placed::done)
         return p;
     scratch old;
     if (!old.take(m))
         return placed::failed;
-    place(m, old_numv, faces, quads, old, face_map);
+    place(m, faces, faces_at, quads, quads_at, old, face_map);
     return placed::done;
 }
 } // namespace

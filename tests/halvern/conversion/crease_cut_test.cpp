@@ -1,14 +1,18 @@
 #include "conversion/crease_cut.h"
 #include "conversion/face_regions.h"
+#include "conversion/hole_cover.h"
+#include "mesh/face_order.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/hvec.h"
 #include "support/creased_shapes.h"
 #include "support/mesh_fingerprint.h"
+#include "support/rebuilt_tables.h"
 #include "support/same_mesh.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,23 +77,34 @@ using meshes_ptr = std::unique_ptr<tri_mesh*, meshes_deleter>;
 // building its own lists: the sectors must be those of the cut with its
 // lists, split over them.  The cut itself, taking the caller's face lists
 // at the crease vertices only, must be the cut of the mesh whose lists it
-// builds in full.
+// builds in full.  Where the cut says it checked the tables it carried,
+// the split takes them unchecked and must still give those sectors; a
+// stale row of the input's table sends the cut to the full build, which
+// it must not take for checked tables.
 TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
 {
     struct row
     {
         const char* name;
         shape s;
-        bool cut;
+        bool cut, stale_row, read;
     };
-    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true},
-                        {"tube slit along its length", slit_tube(), true},
-                        {"plate without a hard crease", plate_shape(3, [](int, int) { return false; }), false}};
+    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true, false, true},
+                        {"the box with a stale row", looped_box(3), true, true, false},
+                        {"tube slit along its length", slit_tube(), true, false, true},
+                        {"plate without a hard crease", plate_shape(3, [](int, int) { return false; }), false,
+                         false, false}};
     for (const row& r : rows)
     {
         SCOPED_TRACE(r.name);
         mesh_ptr m = make_shape(r.s);
         ASSERT_TRUE(m);
+        // Far from every crease, the last face's row turned.
+        if (r.stale_row)
+        {
+            int32_t* row = m->face_edges[m->numf - 1];
+            std::rotate(row, row + 1, row + 3);
+        }
         // The same mesh without face lists: the cut builds them all.
         mesh_ptr bare(tri_mesh_clone(m.get()));
         ASSERT_TRUE(bare);
@@ -99,8 +114,10 @@ TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
 
         mesh_ptr with(cut_along_hard_creases(m.get()));
         mesh_ptr built(cut_along_hard_creases(bare.get()));
-        mesh_ptr without(cut_along_hard_creases(m.get(), false));
+        bool read = !r.read;
+        mesh_ptr without(cut_along_hard_creases(m.get(), false, &read));
         ASSERT_TRUE(with && built && without);
+        EXPECT_EQ(read, r.read);
         EXPECT_EQ(with->numv > m->numv, r.cut);
         expect_same_mesh(with.get(), built.get());
         // A mesh that was cut comes without face lists, one that was not
@@ -109,8 +126,8 @@ TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
 
         const uint32_t pruned = SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED;
         meshes_ptr want(tri_mesh_split_components(with.get(), SPLIT_FACE_LISTS_CURRENT | pruned));
-        meshes_ptr got(tri_mesh_split_components(without.get(),
-                                                 SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | pruned));
+        meshes_ptr got(tri_mesh_split_components(without.get(), SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT |
+                                                                     pruned | (read ? SPLIT_TABLES_READ : 0u)));
         ASSERT_TRUE(want && got);
         ASSERT_EQ(hvec_size(got.get()), hvec_size(want.get()));
         for (uint64_t k = 0; k < hvec_size(want.get()); ++k)
@@ -121,6 +138,54 @@ TEST(CreaseCut, SectorsOfTheCutWithoutItsListsAreTheSectorsWithThem)
         }
     }
 }
+// The split vouches for the sectors it read off the cut's checked tables
+// with faces strictly canonical: each must be its own sort and rebuild,
+// and so must the ring taken on that word.  A single part (the tube) or a
+// mesh the cut left as it was (the plate) gets no word.
+TEST(CreaseCut, SectorsTheSplitVouchesForAreTheirOwnRebuild)
+{
+    struct row
+    {
+        const char* name;
+        shape s;
+        bool vouched;
+    };
+    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true},
+                        {"tube slit along its length", slit_tube(), false},
+                        {"plate without a hard crease", plate_shape(3, [](int, int) { return false; }), false}};
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_shape(r.s);
+        ASSERT_TRUE(m);
+        bool read = false;
+        mesh_ptr cut(cut_along_hard_creases(m.get(), false, &read));
+        ASSERT_TRUE(cut);
+        uint8_t* known = nullptr;
+        meshes_ptr sectors(tri_mesh_split_components(
+            cut.get(), SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
+                           SPLIT_MESH_CHECKED | (read ? SPLIT_TABLES_READ : 0u),
+            &known));
+        const std::unique_ptr<uint8_t, void (*)(uint8_t*)> owner(known, [](uint8_t* p) { shvec_free(p); });
+        ASSERT_TRUE(sectors && known);
+        ASSERT_EQ(shvec_size(known), hvec_size(sectors.get()));
+        for (uint64_t k = 0; k < hvec_size(sectors.get()); ++k)
+        {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(known[k] != 0, r.vouched);
+            tri_mesh* sector = sectors.get()[k];
+            if (!known[k])
+                continue;
+            ASSERT_EQ(tri_mesh_tri_to_quad_sound(sector), 0);
+            EXPECT_EQ(tables_unlike_rebuild(sector), "");
+            int32_t* map = nullptr;
+            EXPECT_GT(tri_mesh_hole_boundaries_of_checked_mesh(sector, &map, true), 0);
+            shvec_free(map);
+            EXPECT_EQ(tables_unlike_rebuild(sector), "");
+        }
+    }
+}
+
 // The slit's vertices lie twice at one position within the tube's one
 // sector, each copy on one side of the slit: every edge of the semi-sharp
 // ring keeps its record, the two at the slit on the copies they end at.

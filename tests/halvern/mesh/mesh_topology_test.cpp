@@ -10,6 +10,7 @@
 #include "mesh/mesh_rebuild.h"
 #include "mesh/quad_face_order.h"
 #include "mesh/renamed_corners.h"
+#include "mesh/renamed_order.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
@@ -468,6 +469,83 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
         EXPECT_EQ(std::memcmp(m->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
         EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
         EXPECT_EQ(per_vertex_lists(m->vert_faces, m->numv), per_vertex_lists(own->vert_faces, own->numv));
+    }
+}
+
+// The merge of renamed faces into the kept ones gives the sort's order and
+// map: renamed faces landing before the first kept face, after the last,
+// several inside one run of kept faces and none at all; every face and
+// every quad renamed.  The rows move and turn with their faces, and the
+// quad tables name each quad's own triangles.
+TEST(MeshTopology, RenamedFacesMergeAsTheSort)
+{
+    constexpr int32_t n = 10;
+    struct row
+    {
+        const char* name;
+        std::function<bool(int32_t)> renamed; // by the vertex to rename
+    };
+    const int32_t top = (n + 1) * (n + 1) - 1;
+    for (const row& r : {row{"a line of vertices", [](int32_t v) { return v >= 45 && v <= 50; }},
+                         row{"the first and last vertex", [&](int32_t v) { return v == 0 || v == top; }},
+                         row{"scattered vertices", [](int32_t v) { return v % 7 == 3; }},
+                         row{"every vertex", [](int32_t) { return true; }},
+                         row{"no vertex", [](int32_t) { return false; }}})
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_grid(n);
+        set_grid_quads(m.get(), n);
+        ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+        ASSERT_EQ(tri_mesh_build_edges_pruned(m.get()), TOPO_CLEAN);
+        const int32_t old_numv = m->numv;
+        ASSERT_TRUE(grow_vertex_arrays(m.get(), 2 * old_numv));
+        m->numv = 2 * old_numv;
+        // A renamed vertex goes to its copy in the faces above its row
+        // (their largest corner above it) and in their quads.
+        const auto renamed = [&](const int32_t* c, int k, int corners)
+        {
+            const int32_t top_corner = *std::max_element(c, c + corners);
+            return r.renamed(c[k]) && top_corner > c[k] + 1 ? c[k] + old_numv : c[k];
+        };
+        for (int32_t f = 0; f < m->numf; ++f)
+        {
+            int32_t c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = renamed(m->faces[f], k, 3);
+            std::copy(c, c + 3, m->faces[f]);
+            for (int k = 0; k < 3; ++k)
+                m->face_edges[f][k] = c[k] * 1000 + c[(k + 1) % 3];
+        }
+        for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+        {
+            int32_t c[4];
+            for (int k = 0; k < 4; ++k)
+                c[k] = renamed(m->quads[q], k, 4);
+            std::copy(c, c + 4, m->quads[q]);
+        }
+        mesh_ptr own(tri_mesh_clone(m.get()));
+        ASSERT_TRUE(own);
+        std::vector<int32_t> map(size_t(m->numf), -2), own_map(size_t(m->numf), -2);
+        ASSERT_EQ(tri_mesh_sort_faces(own.get(), own_map.data()), 0);
+        ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), old_numv, map.data()), 0);
+        EXPECT_EQ(map, own_map);
+        ASSERT_EQ(m->numf, own->numf);
+        EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
+        EXPECT_EQ(std::memcmp(m->face_flags, own->face_flags, size_t(own->numf)), 0);
+        ASSERT_EQ(hvec_size(m->quads), hvec_size(own->quads));
+        EXPECT_EQ(std::memcmp(m->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
+        for (int32_t f = 0; f < m->numf; ++f)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(m->face_edges[f][k], m->faces[f][k] * 1000 + m->faces[f][(k + 1) % 3]) << f;
+        for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+        {
+            const int32_t* c = m->quads[q];
+            const int32_t* t = m->quad_tris[q];
+            ASSERT_LT(t[0], t[1]) << q;
+            for (const int32_t f : {t[0], t[1]})
+                for (const int32_t v : m->faces[f])
+                    ASSERT_NE(std::find(c, c + 4, v), c + 4) << q;
+        }
     }
 }
 
