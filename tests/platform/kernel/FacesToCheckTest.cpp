@@ -96,7 +96,9 @@ TEST(FacesToCheck, PartsOfAFaceWithManyHolesPassExactlyWhenTheFaceDoes)
             AddFaceToCheck(face, builder, parts);
             EXPECT_EQ(FacesToCheckPass(parts), each.valid);
             if (each.valid)
+            {
                 EXPECT_GT(FaceCount(parts), 1) << "the face went whole";
+            }
         }
     }
 }

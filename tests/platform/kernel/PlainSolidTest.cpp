@@ -87,7 +87,9 @@ TEST(PlainSolid, IsToldOnlyWhereTheSolidCheckFindsNothing)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(IsPlainSolid(c.solid), c.plain);
         if (c.plain)
+        {
             EXPECT_TRUE(CheckPasses(c.solid));
+        }
     }
     // The rows that must not be told plain because the check refuses them.
     EXPECT_FALSE(CheckPasses(cases[2].solid));

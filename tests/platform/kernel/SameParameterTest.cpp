@@ -434,7 +434,9 @@ TEST(SameParameter, TrimsPacedPieceByPieceAreSmoothWhereTheirPathsAre)
     EXPECT_NEAR(turn(2.0 / 3), M_PI / 2, 1e-3);
     for (int i = after->FirstUKnotIndex() + 1; i < after->LastUKnotIndex(); ++i)
         if (after->Multiplicity(i) >= after->Degree())
+        {
             EXPECT_NEAR(after->Knot(i), 2.0 / 3, 1e-9) << "only continuous away from the corner";
+        }
 }
 
 // A file's trim may lie off its edge by nearly all that is allowed, its ends too: it is paced within
@@ -522,7 +524,9 @@ TEST(SameParameter, TrimsOnEdgesOfRationalArcsArePacedInPiecesBetweenTheArcs)
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) after = BRep_Tool::CurveOnSurface(f.edge, f.face, first, last);
         if (!c.unevenSpans)
+        {
             EXPECT_GE(after->Continuity(), GeomAbs_C1);
+        }
         double offPath = 0;
         for (int i = 0; i <= 1000; ++i)
             offPath = std::max(offPath, std::abs(after->Value(first + (last - first) * i / 1000).Y()));

@@ -97,7 +97,9 @@ TEST(Sweeps, StraightSweepsOfLoopsChainsAndFaces)
         EXPECT_TRUE(m.valid);
         EXPECT_NEAR(c.area, m.area, 1e-9);
         if (c.solid)
+        {
             EXPECT_NEAR(12, m.volume, 1e-9);
+        }
     }
 
     // A face of a B-rep becomes the start of a solid in its place.
