@@ -498,8 +498,9 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
         return IW_EMPTY_RESULT;
     // Split faces whose trims no longer run with their edges, or that OCCT's checker refuses, are no
     // result: the B-rep stays as it was.
+    // A division seldom gives faces the checker refuses: they are checked as expected to pass, costliest first.
     std::string problem;
-    if (::CheckTopology(*result, problem) != IW_SUCCESS)
+    if (::CheckTopology(*result, problem, true) != IW_SUCCESS)
         return IW_ERR_GENERAL;
     ReplaceContents(*result);
     return IW_SUCCESS;

@@ -16,7 +16,9 @@ bool ValidIndex(int index, size_t size)
     return index >= 0 && static_cast<size_t>(index) < size;
 }
 
-double Length(const std::function<ON_3dPoint(double)>& at)
+// Whether the points along a side or a curve, this many spans apart, measure it no longer than `most`. The
+// measure stops once past it: most sides and edges are far longer, and each point costs an evaluation.
+bool IsNoLongerThan(const std::function<ON_3dPoint(double)>& at, double most)
 {
     double length = 0;
     ON_3dPoint last = at(0);
@@ -24,25 +26,28 @@ double Length(const std::function<ON_3dPoint(double)>& at)
     {
         const ON_3dPoint p = at(static_cast<double>(i) / c_LengthSpans);
         length += p.DistanceTo(last);
+        if (length > most)
+            return false;
         last = p;
     }
-    return length;
+    // Not past it yet: a point that is not a number measures nothing short.
+    return length <= most;
 }
 
-// The length in space of the side of the surface's domain the iso flag names.
-double SideLength(const ON_Surface& s, int iso)
+// Whether the side of the surface's domain the iso flag names is no longer in space than `most`.
+bool IsShortSide(const ON_Surface& s, int iso, double most)
 {
     const ON_Interval u = s.Domain(0), v = s.Domain(1);
     switch (iso)
     {
     case ON_Surface::W_iso:
-        return Length([&](double f) { return s.PointAt(u[0], v.ParameterAt(f)); });
+        return IsNoLongerThan([&](double f) { return s.PointAt(u[0], v.ParameterAt(f)); }, most);
     case ON_Surface::E_iso:
-        return Length([&](double f) { return s.PointAt(u[1], v.ParameterAt(f)); });
+        return IsNoLongerThan([&](double f) { return s.PointAt(u[1], v.ParameterAt(f)); }, most);
     case ON_Surface::S_iso:
-        return Length([&](double f) { return s.PointAt(u.ParameterAt(f), v[0]); });
+        return IsNoLongerThan([&](double f) { return s.PointAt(u.ParameterAt(f), v[0]); }, most);
     default:
-        return Length([&](double f) { return s.PointAt(u.ParameterAt(f), v[1]); });
+        return IsNoLongerThan([&](double f) { return s.PointAt(u.ParameterAt(f), v[1]); }, most);
     }
 }
 
@@ -53,7 +58,7 @@ bool IsShortEdge(const ON_Brep& b, const ON_BrepEdge& e, double tolerance)
     if (!c)
         return false;
     const ON_Interval d = c->Domain();
-    return Length([&](double f) { return c->PointAt(d.ParameterAt(f)); }) <= tolerance;
+    return IsNoLongerThan([&](double f) { return c->PointAt(d.ParameterAt(f)); }, tolerance);
 }
 
 // The surface of the face the trim belongs to.
@@ -81,7 +86,7 @@ ONNearPoles::ONNearPoles(const ON_Brep& b, double tolerance) : m_vertex(b.m_V.si
         // between two faces, its ends within its vertex's tolerance).
         const ON_BrepEdge& e = b.m_E[static_cast<size_t>(t.m_ei)];
         const ON_Surface* s = TrimSurface(b, t);
-        if (!s || e.m_vi[0] == e.m_vi[1] || !IsShortEdge(b, e, tolerance) || !(SideLength(*s, t.m_iso) <= tolerance))
+        if (!s || e.m_vi[0] == e.m_vi[1] || !IsShortEdge(b, e, tolerance) || !IsShortSide(*s, t.m_iso, tolerance))
             continue;
         m_poles.insert(static_cast<int>(ti));
         m_vertex[static_cast<size_t>(Find(t.m_vi[1]))] = Find(t.m_vi[0]);

@@ -13,7 +13,9 @@
 #include "fileio/ONBrepConversion.h"
 #include "fileio/ONNearPoles.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/opennurbs/opennurbs.h"
 #include "tests/platform/opennurbs/BilinearPatch.h"
 #include "tests/platform/opennurbs/CorpusFiles.h"
@@ -246,4 +248,68 @@ TEST(ThreeDmBrepConversion, EdgesOnPartOfTheirCurvesRunOverThatPart) {
     EXPECT_TRUE(c.valid) << c.reason;
     EXPECT_EQ(c.faces, 1);
   }
+}
+
+// Spread over four threads, a B-rep's edges are made same-parameter and its faces checked in an order of their
+// own costs: the conversion is the same as on one thread, B-reps refused (v2_Camera) and a face left out (one of
+// a box's faces on a surface of a degree the kernel does not take) with them, reason and all.
+TEST(ThreeDmBrepConversion, BRepsConvertTheSameOnOneThreadAndOnFour) {
+  struct Case {
+    std::string name;
+    std::unique_ptr<ON_Brep> brep;
+    double tolerance;
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"/V5/v5_teapot.3dm", "/V5/v5_teacup.3dm", "/V2/v2_Camera.3dm", "/V5/v5_my_brep.3dm"}) {
+    const std::string path = kCorpus + name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
+    ONX_Model model;
+    ASSERT_TRUE(model.Read(path.c_str()));
+    int index = 0;
+    for (const auto& mo : model.m_object_table)
+      if (const ON_Brep* b = ON_Brep::Cast(mo.m_object.get()))
+        cases.push_back({name + std::string(" B-rep ") + std::to_string(index++), std::make_unique<ON_Brep>(*b),
+                         tolerance(model)});
+  }
+  // The box's first face on a flat surface of degree 29 over the same domain.
+  Case box{"box with a face of degree 29", std::make_unique<ON_Brep>(*cases.back().brep), cases.back().tolerance};
+  ON_Surface*& first = box.brep->m_S[static_cast<size_t>(box.brep->m_F[0].m_si)];
+  const ON_Interval u = first->Domain(0), v = first->Domain(1);
+  auto* high = new ON_NurbsSurface;
+  high->Create(3, false, 30, 2, 30, 2);
+  high->m_knot[0].assign(29, u[0]);
+  high->m_knot[0].insert(high->m_knot[0].end(), 29, u[1]);
+  high->m_knot[1] = {v[0], v[1]};
+  for (int i = 0; i < 30; ++i)
+    for (int j = 0; j < 2; ++j) {
+      const ON_3dPoint p = first->PointAt(u.ParameterAt(i / 29.0), v[j]);
+      double* cv = high->CV(i, j);
+      cv[0] = p.x, cv[1] = p.y, cv[2] = p.z;
+    }
+  delete first;
+  first = high;
+  ASSERT_TRUE(box.brep->IsValid());
+  cases.push_back(std::move(box));
+
+  int refused = 0, leftOut = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ON_Brep once(*c.brep), spread(*c.brep);
+    const ONBrepConversion one = ConvertONBrep({&once}, Context(), c.tolerance);
+    const IwScopedThreadParallelism four(4);
+    const ONBrepConversion all = ConvertONBrep({&spread}, Context(), c.tolerance);
+    EXPECT_EQ(all.faces, one.faces);
+    EXPECT_EQ(all.facesLeftOut, one.facesLeftOut);
+    EXPECT_EQ(all.valid, one.valid);
+    EXPECT_EQ(all.reason, one.reason);
+    ASSERT_EQ(all.brep != nullptr, one.brep != nullptr);
+    if (one.brep) {
+      EXPECT_TRUE(IwWriteBrep(*all.brep) == IwWriteBrep(*one.brep)) << "the stored bytes differ";
+    }
+    refused += !one.valid;
+    leftOut += one.facesLeftOut;
+  }
+  // The cases take the paths they are here for.
+  EXPECT_EQ(refused, 3);
+  EXPECT_EQ(leftOut, 1);
 }

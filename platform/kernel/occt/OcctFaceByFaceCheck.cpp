@@ -118,7 +118,8 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool cost
     const std::vector<OcctEdgeSet> earlier = EdgesOfEarlierFaces(each);
     std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
-    if (costliestFirst)
+    // On one thread the check ends with its last face whatever the order: the spans are not counted.
+    if (costliestFirst && IwThreadParallelism() > 1)
     {
         std::vector<int> spans(order.size());
         for (int i = 0; i < count; ++i)

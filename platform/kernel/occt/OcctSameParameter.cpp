@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -311,6 +312,24 @@ double MeasureCost(const EdgeCurves& curves)
     return static_cast<double>(curves.traces.size()) * spans;
 }
 
+// How many times the work of an edge only measured an edge whose traces lie off it takes: it is measured
+// through the knot spans again, and mostly paced, which measures it over and over.
+constexpr double c_OffCost = 8;
+
+// Whether a trace lies off the edge by more than its tolerance at a quarter, half or three quarters of the
+// edge's interval: a few points that tell most edges to be widened or paced from those that are not.
+bool LiesOffInside(const EdgeCurves& curves, double tolerance)
+{
+    for (const HeldTrace& trace : curves.traces)
+        for (const double f : {0.25, 0.5, 0.75})
+        {
+            const double t = curves.edge.first + f * (curves.edge.last - curves.edge.first);
+            if (curves.edge.Value(t).Distance(trace.Value(t)) > tolerance)
+                return true;
+        }
+    return false;
+}
+
 // How far the traces start or end from the edge's ends: no reparametrisation moves their ends, so none
 // brings an edge within less.
 double EndGap(const EdgeCurves& curves)
@@ -552,7 +571,8 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     // apart from their edge's by more than allowed, so those edges go first, the farthest off first: pacing
     // the others' trims before a refusal would be work for nothing, and as much as came before it in the
     // given order. The others go costliest first, so that the walk ends with short edges on every thread
-    // rather than with one thread's long edge. Each edge's result is its own, whatever the order.
+    // rather than with one thread's long edge: edges whose curves OCCT first brings onto one range, which it
+    // then reparametrises mostly, before the rest. Each edge's result is its own, whatever the order.
     std::vector<std::size_t> order(edges.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     // On one thread the walk ends with its last edge whatever the order: the costs are not sought.
@@ -560,10 +580,16 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
     std::vector<double> gap(edges.size(), 0.0), cost(edges.size(), 0.0);
     IwParallelFor(pace || spread ? static_cast<int>(edges.size()) : 0, [&](int k) {
         const auto i = static_cast<std::size_t>(k);
-        if (const std::optional<EdgeCurves> curves = Gather(edges[i]))
+        const std::optional<EdgeCurves> curves = Gather(edges[i]);
+        if (spread && !curves && !BRep_Tool::SameRange(edges[i]) && !BRep_Tool::Degenerated(edges[i]))
+            cost[i] = std::numeric_limits<double>::infinity();
+        if (curves)
         {
             if (spread)
-                cost[i] = MeasureCost(*curves);
+            {
+                const bool off = LiesOffInside(*curves, BRep_Tool::Tolerance(edges[i]));
+                cost[i] = MeasureCost(*curves) * (off ? c_OffCost : 1);
+            }
             if (const double off = pace ? EndGap(*curves) : 0;
                 off > std::max(BRep_Tool::Tolerance(edges[i]), tolerance))
                 gap[i] = off;
