@@ -32,6 +32,11 @@ struct Loop
     int invited = 0;
     int working = 0;
     std::condition_variable left;
+
+    Loop(const std::function<void(int)>& task, int count, int helpers, Loop* within)
+        : task(task), count(count), helpers(helpers), within(within)
+    {
+    }
 };
 
 // The loop whose task the thread is running, if any.
