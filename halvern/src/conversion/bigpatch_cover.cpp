@@ -6,7 +6,6 @@
 #include "conversion/grown_grid_walk.h"
 #include "conversion/growth_lookups.h"
 #include "conversion/neighbour_prune.h"
-#include "conversion/quad_hash_set.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
@@ -687,13 +686,15 @@ int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], wo
                          bigpatch_list& out)
 {
     const size_t n = size_t(p.rows) * size_t(p.cols);
-    if (n < 2 || p.set.size() != n || std::adjacent_find(p.set.begin(), p.set.end()) != p.set.end())
+    if (n < 1 || p.set.size() != n)
         return 0;
-    quad_hash_set members(scoped_quad_stamps(mesh));
-    if (!members.insert(p.grid, n))
-        return -1;
+    // The walk of a lone quad is that quad, one open cell.
+    if (n == 1)
+        return out.add(std::exchange(p.grid, nullptr), 1, 1, CLOSURE_OPEN, false) ? 1 : -1;
+    if (std::adjacent_find(p.set.begin(), p.set.end()) != p.set.end())
+        return 0;
     bool failed = false;
-    const int32_t turn = grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, members, &failed);
+    const int32_t turn = grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, p.set.data(), &failed);
     if (turn < 0)
         return failed ? -1 : 0;
     int32_t rows = p.rows, cols = p.cols;

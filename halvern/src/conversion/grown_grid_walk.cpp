@@ -3,6 +3,9 @@
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
 
+#include <algorithm>
+#include <climits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -61,47 +64,104 @@ template <int K> bool inner_sides_fit(const int32_t a[4], int32_t up, int32_t do
 // Directions in the grid: 0 up, 1 right, 2 down, 3 left.  A cell whose
 // top-left is corner k of its quad turns side (k + d) mod 4 of the quad
 // towards direction d.
-struct grid_cells
+constexpr int32_t no_quad = INT32_MIN; // past the grid; never in an adjacency row
+
+// The quads next to cell i (row r, column c) of a rows x cols grid in each
+// direction.
+struct neighbours
 {
-    const int32_t* grid;
-    int32_t rows, cols;
+    int32_t at[4];
+};
 
-    // The cell next to cell i (row r, column c) in direction d, -1 past the grid.
-    int64_t next(int64_t i, int32_t r, int32_t c, int d) const
-    {
-        switch (d)
-        {
-        case 0:
-            return r > 0 ? i - cols : -1;
-        case 1:
-            return c + 1 < cols ? i + 1 : -1;
-        case 2:
-            return r + 1 < rows ? i + cols : -1;
-        default:
-            return c > 0 ? i - 1 : -1;
-        }
-    }
+inline neighbours neighbours_of(const int32_t* grid, int32_t rows, int32_t cols, int64_t i, int32_t r,
+                                int32_t c)
+{
+    return {{r > 0 ? grid[i - cols] : no_quad, c + 1 < cols ? grid[i + 1] : no_quad,
+             r + 1 < rows ? grid[i + cols] : no_quad, c > 0 ? grid[i - 1] : no_quad}};
+}
 
-    // The corner of cell i's quad that is the cell's top-left, read off the
-    // side that leads to one neighbour (the rest are checked against it);
-    // -1 when no side does.
-    int32_t corner(const int32_t (*adjacency)[4], int64_t i, int32_t r, int32_t c) const
+// The corner of a cell's quad (adjacency row a) at the cell's top-left,
+// read off the side that leads to one neighbour (the rest are checked
+// against it); -1 when no side does.
+inline int32_t top_left_corner(const int32_t a[4], const neighbours& next, int32_t rows, int32_t cols,
+                               int32_t r, int32_t c)
+{
+    const int d = cols > 1 ? (c + 1 < cols ? 1 : 3) : (r + 1 < rows ? 2 : 0);
+    const int32_t s = first_side_to(a, next.at[d]);
+    return s < 0 ? -1 : (s - d) & 3;
+}
+
+// The corners a row's cells share with the next: along the row above, its
+// cells' lower corners (left, then right), and the right corners of the
+// cell to the left.
+struct corner_rows
+{
+    int32_t* above; // two per column
+    int32_t left_top = -1, left_bottom = -1;
+
+    // Whether a cell at column c whose quad has the corners quad (v from its
+    // top-left) meets the cells to the left and above (where there are
+    // such) at their corners; it then takes their place.
+    bool fit(const int32_t quad[4], const cell_corners& v, int32_t c, bool left, bool up)
     {
-        const int d = cols > 1 ? (c + 1 < cols ? 1 : 3) : (r + 1 < rows ? 2 : 0);
-        const int32_t s = first_side_to(adjacency[grid[i]], grid[next(i, r, c, d)]);
-        return s < 0 ? -1 : (s - d) & 3;
+        if (!corners_distinct(quad) || (left && (v.tl != left_top || v.bl != left_bottom)) ||
+            (up && (v.tl != above[2 * c] || v.tr != above[2 * c + 1])))
+            return false;
+        left_top = v.tr;
+        left_bottom = v.br;
+        above[2 * c] = v.bl;
+        above[2 * c + 1] = v.br;
+        return true;
     }
 };
+
+// Whether the cells of a row inside the grid (row: its first cell, of cols)
+// between its first and last fit their neighbours.  Inside the grid every
+// side leads to a neighbour: the side to the right's gives the corner that
+// is the top-left, and the cases of each such corner read the quad at fixed
+// places.  Kept apart from the border cells' check, whose state would
+// otherwise crowd the row's out of registers.
+[[gnu::noinline]] bool inner_run_fits(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* row,
+                                      int32_t cols, corner_rows& lattice)
+{
+    corner_rows at = lattice; // kept in registers along the row
+    for (int32_t c = 1; c + 1 < cols; ++c)
+    {
+        const int32_t* cell = row + c;
+        const int32_t* a = adjacency[*cell];
+        const int32_t* v = mesh->quads[*cell];
+        const int32_t up = cell[-cols], down = cell[cols], left = cell[-1];
+        bool fits = false;
+        switch (first_side_to(a, cell[1]))
+        {
+        case 1:
+            fits = inner_sides_fit<0>(a, up, down, left) && at.fit(v, turned<0>(v), c, true, true);
+            break;
+        case 2:
+            fits = inner_sides_fit<1>(a, up, down, left) && at.fit(v, turned<1>(v), c, true, true);
+            break;
+        case 3:
+            fits = inner_sides_fit<2>(a, up, down, left) && at.fit(v, turned<2>(v), c, true, true);
+            break;
+        case 0:
+            fits = inner_sides_fit<3>(a, up, down, left) && at.fit(v, turned<3>(v), c, true, true);
+            break;
+        }
+        if (!fits)
+            return false;
+    }
+    lattice = at;
+    return true;
+}
 } // namespace
 
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const quad_hash_set& members, bool* failed)
+                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed)
 {
     *failed = false;
     const int64_t n = int64_t(rows) * cols;
     if (!mesh || !adjacency || !grid || rows < 1 || cols < 1 || n < 2)
         return -1;
-    const grid_cells g{grid, rows, cols};
 
     // Once every side is known to lead to the cell's neighbour there or out
     // of the grid, only corner cells have two sides next to each other that
@@ -114,7 +174,8 @@ int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], con
         if (grid[i] < grid[start])
             start = i;
     const int32_t sr = int32_t(start / cols), sc = int32_t(start % cols);
-    const int32_t ks = g.corner(adjacency, start, sr, sc);
+    const int32_t ks = top_left_corner(adjacency[grid[start]], neighbours_of(grid, rows, cols, start, sr, sc),
+                                       rows, cols, sr, sc);
     if (ks < 0)
         return -1;
     const unsigned out = unsigned(sr == 0) | unsigned(sc + 1 == cols) << 1 | unsigned(sr + 1 == rows) << 2 |
@@ -133,66 +194,39 @@ int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], con
     // corner it arrives at off the first side of the quad beyond holding the
     // two corners of the side crossed.  Where every quad has four distinct
     // corners and neighbours share the corners they meet at, that side is
-    // the one towards the cell it comes from.  Along the row above, its
-    // cells' lower corners: left, then right.
-    lib_array<int32_t> above;
-    if (!above.resize_for_overwrite(2 * size_t(cols)))
+    // the one towards the cell it comes from.  The corners of the row above
+    // lie on the stack for the narrow grids the covers store by the hundred
+    // thousand.
+    constexpr int32_t on_stack = 64;
+    int32_t stack_above[2 * on_stack];
+    lib_array<int32_t> heap_above;
+    if (cols > on_stack && !heap_above.resize_for_overwrite(2 * size_t(cols)))
     {
         *failed = true;
         return -1;
     }
-    int32_t left_top = -1, left_bottom = -1; // the cell to the left's right corners
-    const auto corners_fit = [&](const int32_t quad[4], const cell_corners& v, int32_t c, bool left, bool up)
-    {
-        if (!corners_distinct(quad) || (left && (v.tl != left_top || v.bl != left_bottom)) ||
-            (up && (v.tl != above[2 * size_t(c)] || v.tr != above[2 * size_t(c) + 1])))
-            return false;
-        left_top = v.tr;
-        left_bottom = v.br;
-        above[2 * size_t(c)] = v.bl;
-        above[2 * size_t(c) + 1] = v.br;
-        return true;
-    };
-    // Inside the grid every side leads to a neighbour: the side to the
-    // right's gives the corner that is the top-left, and the cases of each
-    // such corner read the quad at fixed places.
-    const auto inner_cell_fits = [&](int64_t i, int32_t c)
-    {
-        const int32_t* a = adjacency[grid[i]];
-        const int32_t* v = mesh->quads[grid[i]];
-        const int32_t up = grid[i - cols], down = grid[i + cols], left = grid[i - 1];
-        switch (first_side_to(a, grid[i + 1]))
-        {
-        case 1:
-            return inner_sides_fit<0>(a, up, down, left) && corners_fit(v, turned<0>(v), c, true, true);
-        case 2:
-            return inner_sides_fit<1>(a, up, down, left) && corners_fit(v, turned<1>(v), c, true, true);
-        case 3:
-            return inner_sides_fit<2>(a, up, down, left) && corners_fit(v, turned<2>(v), c, true, true);
-        case 0:
-            return inner_sides_fit<3>(a, up, down, left) && corners_fit(v, turned<3>(v), c, true, true);
-        }
-        return false;
-    };
+    int32_t* const above = cols > on_stack ? heap_above.data() : stack_above;
+    corner_rows lattice{above};
     const auto border_cell_fits = [&](int32_t r, int32_t c)
     {
         const int64_t i = int64_t(r) * cols + c;
         const int32_t q = grid[i];
-        const int32_t k = g.corner(adjacency, i, r, c);
+        const neighbours next = neighbours_of(grid, rows, cols, i, r, c);
+        const int32_t* a = adjacency[q];
+        const int32_t k = top_left_corner(a, next, rows, cols, r, c);
         if (k < 0)
             return false;
         // A side out of the grid may lead nowhere, back to the quad or to a
         // quad outside the grid, as the walk's look-up sees it.
-        const int32_t* a = adjacency[q];
         for (int d = 0; d < 4; ++d)
         {
             const int32_t o = a[(k + d) & 3];
-            const int64_t j = g.next(i, r, c, d);
-            if (j >= 0 ? o != grid[j] : o >= 0 && o != q && members.contains(o))
+            if (next.at[d] != no_quad ? o != next.at[d]
+                                      : o >= 0 && o != q && std::binary_search(ascending, ascending + n, o))
                 return false;
         }
         const int32_t* v = mesh->quads[q];
-        return corners_fit(v, {v[k], v[(k + 1) & 3], v[(k + 2) & 3], v[(k + 3) & 3]}, c, c > 0, r > 0);
+        return lattice.fit(v, {v[k], v[(k + 1) & 3], v[(k + 2) & 3], v[(k + 3) & 3]}, c, c > 0, r > 0);
     };
     for (int32_t r = 0; r < rows; ++r)
     {
@@ -205,10 +239,8 @@ int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], con
         }
         if (!border_cell_fits(r, 0))
             return -1;
-        const int64_t row = int64_t(r) * cols;
-        for (int32_t c = 1; c + 1 < cols; ++c)
-            if (!inner_cell_fits(row + c, c))
-                return -1;
+        if (!inner_run_fits(mesh, adjacency, grid + int64_t(r) * cols, cols, lattice))
+            return -1;
         if (!border_cell_fits(r, cols - 1))
             return -1;
     }

@@ -4,20 +4,19 @@
 // the set and turns twice per cell.
 #pragma once
 
-#include "conversion/quad_hash_set.h"
 #include "halvern.h"
 
 #include <cstdint>
 
 // The quarter turns (0 to 3) that take the rows x cols grid (two or more
 // distinct quads, row-major) to the grid quad_set_grid walks from its
-// quads, which is then open; -1 where the walk must decide: a cell's sides
-// lead to quads of the grid other than its neighbours there, or the walk
-// would cross a side onto another corner of the quad beyond.  members holds
-// exactly the grid's quads; adjacency is the mesh's quad_adjacency.
-// *failed is set when memory runs out.
+// quads, which is then open; -1 where the walk must decide: a cell's side
+// leads to a quad of the grid other than its neighbour there, neighbours
+// name different vertices where they meet, or a quad names a corner twice.
+// ascending: the grid's quads in ascending order; adjacency: the mesh's
+// quad_adjacency.  *failed is set when memory runs out.
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const quad_hash_set& members, bool* failed);
+                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed);
 
 // The grid turned by quarter turns as grown_grid_turn counts them: a new
 // grid (from the allocator hooks, null when memory runs out) of *out_rows x

@@ -1,5 +1,4 @@
 #include "conversion/grown_grid_walk.h"
-#include "conversion/quad_hash_set.h"
 #include "conversion/quad_set_grid.h"
 #include "runtime/alloc.h"
 #include "support/quad_fixtures.h"
@@ -42,10 +41,11 @@ read_grid walk_of(const tri_mesh* mesh, const int32_t (*adjacency)[4], const rea
 // The walk's grid read off the grid itself; empty where it is left to the walk.
 read_grid handed_over(const tri_mesh* mesh, const int32_t (*adjacency)[4], const read_grid& g)
 {
-    quad_hash_set members;
-    EXPECT_TRUE(members.insert(g.cells.data(), g.cells.size()));
+    std::vector<int32_t> ascending = g.cells;
+    std::sort(ascending.begin(), ascending.end());
     bool failed = true;
-    const int32_t turn = grown_grid_turn(mesh, adjacency, g.cells.data(), g.rows, g.cols, members, &failed);
+    const int32_t turn =
+        grown_grid_turn(mesh, adjacency, g.cells.data(), g.rows, g.cols, ascending.data(), &failed);
     EXPECT_FALSE(failed);
     if (turn < 0)
         return {};
