@@ -3,6 +3,7 @@
 #include "conversion/bigpatch_corners.h"
 #include "conversion/bigpatch_growth.h"
 #include "conversion/bigpatch_lines.h"
+#include "conversion/grown_grid_walk.h"
 #include "conversion/growth_lookups.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_region.h"
@@ -678,6 +679,30 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
     return true;
 }
 
+// A bigpatch that kept every quad of its grid, stored as the grid turned
+// the way the walk of its quads would give it, where the grid shows every
+// step of that walk: 1 stored, 0 left to the walk, -1 when memory runs out.
+int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], working_patch& p,
+                         bigpatch_list& out)
+{
+    const size_t n = size_t(p.rows) * size_t(p.cols);
+    if (n < 1 || p.set.size() != n)
+        return 0;
+    // The walk of a lone quad is that quad, one open cell.
+    if (n == 1)
+        return out.add(std::exchange(p.grid, nullptr), 1, 1, CLOSURE_OPEN, false) ? 1 : -1;
+    if (std::adjacent_find(p.set.begin(), p.set.end()) != p.set.end())
+        return 0;
+    bool failed = false;
+    const int32_t turn = grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, p.set.data(), &failed);
+    if (turn < 0)
+        return failed ? -1 : 0;
+    int32_t rows = p.rows, cols = p.cols;
+    int32_t* grid =
+        turn == 0 ? std::exchange(p.grid, nullptr) : grid_turned(p.grid, p.rows, p.cols, turn, &rows, &cols);
+    return grid && out.add(grid, rows, cols, CLOSURE_OPEN, false) ? 1 : -1;
+}
+
 // Whether p still holds every quad of its grid and each cell is a neighbour
 // of the cells right of and below it: then its set is one connected piece.
 bool whole_connected_grid(const int32_t (*adjacency)[4], const working_patch& p)
@@ -959,11 +984,17 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
     for (size_t b = 0; b < patches.size(); ++b)
         if (!cut_strips(patches[b], strip_quads, strips))
             return COVER_FAILED;
-    // A bigpatch that gave up no quad is one piece: its connected pieces need
-    // not be sought.
+    // A bigpatch that gave up no quad is one piece: its grid stands for the
+    // walk where it shows every step, and its connected pieces need not be
+    // sought.
     for (size_t b = 0; b < patches.size(); ++b)
     {
-        const working_patch& p = patches[b];
+        working_patch& p = patches[b];
+        const int32_t handed = store_grown_grid(mesh, in.adjacency, p, out);
+        if (handed < 0)
+            return COVER_FAILED;
+        if (handed == 1)
+            continue;
         const int32_t n = int32_t(p.set.size());
         const bool whole = n > 0 && whole_connected_grid(in.adjacency, p);
         if (!(whole ? store_piece : store_quad_set)(mesh, in.adjacency, p.set.data(), n, out))
