@@ -13,6 +13,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Circ2d.hxx>
 #include <math.hxx>
@@ -70,6 +71,8 @@ void AddCircleExtremes(const gp_Circ2d& circle, double first, double last, int c
 // there (its ends and, on a circle, its extremes between them); nothing for other curves.
 std::optional<double> ClosedArea(const Geom2dAdaptor_Curve& trim, double first, double last, Bnd_Box2d& box)
 {
+    if (trim.GetType() != GeomAbs_Line && trim.GetType() != GeomAbs_Circle)
+        return std::nullopt;
     const gp_Pnt2d start = trim.Value(first), end = trim.Value(last);
     switch (trim.GetType())
     {
@@ -142,9 +145,13 @@ std::optional<double> ClearTurn(const TopoDS_Wire& wire, const TopoDS_Face& forw
         return std::nullopt;
     double area = 0;
     Bnd_Box2d box;
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    // The edges are the wire's children, met in the order an explorer meets them; an iterator spares the
+    // explorer's stack. A wire holding anything else is left to the checker.
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
     {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        if (e.Value().ShapeType() != TopAbs_EDGE)
+            return std::nullopt;
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
         if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
             return std::nullopt;
         // A seam's trim for this use: the checker's sampling takes it by the edge's orientation too.
@@ -167,12 +174,12 @@ std::optional<double> ClearTurn(const TopoDS_Wire& wire, const TopoDS_Face& forw
 // The point of the wire the checker classifies when it asks whether the wire lies in another: the middle of
 // the trim of its first edge that is neither too short a range nor a point in space (whose start the checker
 // takes on the edge's curve at the trim's first parameter); nothing where no edge is such, or a trim is
-// unbounded.
+// unbounded. The wire's children are edges only (its turn was told).
 std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 {
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
     {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, forward, first, last);
         if (trim.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last))
@@ -189,14 +196,14 @@ std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face&
     return std::nullopt;
 }
 
-// The box of the wire's trims in the parameter plane, each over its edge's range.
+// The box of the wire's trims in the parameter plane, each over its edge's range; its children are edges only.
 Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 {
     Bnd_Box2d box;
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
     {
         double first = 0, last = 0;
-        const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), forward, first, last);
+        const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Value()), forward, first, last);
         const Geom2dAdaptor_Curve adaptor(trim);
         BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
                                std::min(last, adaptor.LastParameter()), Precision::PConfusion(), box);
@@ -257,3 +264,4 @@ bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart)
             return false;
     return true;
 }
+
