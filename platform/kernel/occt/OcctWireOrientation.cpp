@@ -5,6 +5,7 @@
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
+#include <ElCLib.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
@@ -12,7 +13,9 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Wire.hxx>
+#include <gp_Circ2d.hxx>
 #include <math.hxx>
 #include <math_Vector.hxx>
 
@@ -46,24 +49,67 @@ const Gauss& Rule()
     return rule;
 }
 
-// Pieces of each interval of smoothness a trim is integrated in: a line's area is exact at one point, a
-// polynomial span's at eight, and another curve's (a circle's whole turn among them) comes close on quarters.
+// Pieces of each interval of smoothness a trim is integrated in: a polynomial span's area is exact at eight
+// points, and another curve's comes close on quarters.
 int PiecesOf(const Geom2dAdaptor_Curve& trim)
 {
+    return trim.GetType() == GeomAbs_BSplineCurve || trim.GetType() == GeomAbs_BezierCurve ? 1 : 4;
+}
+
+// Where the trim's coordinate c (0 for u, 1 for v) is furthest along a circle, p(t) = centre + r (cos t x + sin t y):
+// the parameters t0 + k pi, t0 the angle of (x's c, y's c).
+void AddCircleExtremes(const gp_Circ2d& circle, double first, double last, int c, Bnd_Box2d& box)
+{
+    const gp_Dir2d& x = circle.XAxis().Direction();
+    const gp_Dir2d& y = circle.YAxis().Direction();
+    const double t0 = std::atan2(c == 0 ? y.X() : y.Y(), c == 0 ? x.X() : x.Y());
+    for (double k = std::ceil((first - t0) / M_PI), t = t0 + k * M_PI; t <= last; k += 1, t = t0 + k * M_PI)
+        box.Add(ElCLib::Value(t, circle));
+}
+
+// The integral of u dv along a line or a circle over [first, last] in closed form, with the box of the trim
+// there (its ends and, on a circle, its extremes between them); nothing for other curves.
+std::optional<double> ClosedArea(const Geom2dAdaptor_Curve& trim, double first, double last, Bnd_Box2d& box)
+{
+    if (trim.GetType() != GeomAbs_Line && trim.GetType() != GeomAbs_Circle)
+        return std::nullopt;
+    const gp_Pnt2d start = trim.Value(first), end = trim.Value(last);
     switch (trim.GetType())
     {
     case GeomAbs_Line:
-    case GeomAbs_BSplineCurve:
-    case GeomAbs_BezierCurve:
-        return 1;
+        box.Add(start);
+        box.Add(end);
+        return 0.5 * (start.X() + end.X()) * (end.Y() - start.Y());
+    case GeomAbs_Circle:
+    {
+        const gp_Circ2d circle = trim.Circle();
+        const gp_Dir2d& x = circle.XAxis().Direction();
+        const gp_Dir2d& y = circle.YAxis().Direction();
+        const double r = circle.Radius();
+        // u v' = (cu + r (xu cos + yu sin)) r (yv cos - xv sin): the centre's part integrates to cu times the
+        // rise in v, the rest to r^2 times integrals of cos^2, sin^2 and sin cos.
+        auto cc = [](double t) { return 0.5 * t + 0.25 * std::sin(2 * t); };
+        auto ss = [](double t) { return 0.5 * t - 0.25 * std::sin(2 * t); };
+        auto sc = [](double t) { return 0.5 * std::sin(t) * std::sin(t); };
+        const double own = x.X() * y.Y() * (cc(last) - cc(first)) - y.X() * x.Y() * (ss(last) - ss(first)) +
+                           (y.X() * y.Y() - x.X() * x.Y()) * (sc(last) - sc(first));
+        box.Add(start);
+        box.Add(end);
+        AddCircleExtremes(circle, first, last, 0, box);
+        AddCircleExtremes(circle, first, last, 1, box);
+        return circle.Location().X() * (end.Y() - start.Y()) + r * r * own;
+    }
     default:
-        return 4;
+        return std::nullopt;
     }
 }
 
-// The integral of u dv along the trim over [first, last], with the box of the points it was taken at.
+// The integral of u dv along the trim over [first, last], with the box of the points it was taken at (on a
+// line or a circle, the trim's own box there).
 double AreaAlong(const Geom2dAdaptor_Curve& trim, double first, double last, Bnd_Box2d& box)
 {
+    if (const std::optional<double> closed = ClosedArea(trim, first, last, box))
+        return *closed;
     const int count = trim.NbIntervals(GeomAbs_CN);
     TColStd_Array1OfReal intervals(1, count + 1);
     trim.Intervals(intervals, GeomAbs_CN);
@@ -99,9 +145,13 @@ std::optional<double> ClearTurn(const TopoDS_Wire& wire, const TopoDS_Face& forw
         return std::nullopt;
     double area = 0;
     Bnd_Box2d box;
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    // The edges are the wire's children, met in the order an explorer meets them; an iterator spares the
+    // explorer's stack. A wire holding anything else is left to the checker.
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
     {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        if (e.Value().ShapeType() != TopAbs_EDGE)
+            return std::nullopt;
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
         if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
             return std::nullopt;
         // A seam's trim for this use: the checker's sampling takes it by the edge's orientation too.
@@ -124,12 +174,12 @@ std::optional<double> ClearTurn(const TopoDS_Wire& wire, const TopoDS_Face& forw
 // The point of the wire the checker classifies when it asks whether the wire lies in another: the middle of
 // the trim of its first edge that is neither too short a range nor a point in space (whose start the checker
 // takes on the edge's curve at the trim's first parameter); nothing where no edge is such, or a trim is
-// unbounded.
+// unbounded. The wire's children are edges only (its turn was told).
 std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 {
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
     {
-        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, forward, first, last);
         if (trim.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last))
@@ -146,14 +196,14 @@ std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face&
     return std::nullopt;
 }
 
-// The box of the wire's trims in the parameter plane, each over its edge's range.
+// The box of the wire's trims in the parameter plane, each over its edge's range; its children are edges only.
 Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 {
     Bnd_Box2d box;
-    for (TopExp_Explorer e(wire, TopAbs_EDGE); e.More(); e.Next())
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
     {
         double first = 0, last = 0;
-        const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), forward, first, last);
+        const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Value()), forward, first, last);
         const Geom2dAdaptor_Curve adaptor(trim);
         BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
                                std::min(last, adaptor.LastParameter()), Precision::PConfusion(), box);
@@ -197,8 +247,10 @@ bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart)
         if (!point)
             return false;
         points.push_back(*point);
-        boxes.push_back(TrimBox(wire, forward));
     }
+    // The outer wire's box is not asked.
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        boxes.push_back(i == outer ? Bnd_Box2d() : TrimBox(wires[i], forward));
     for (std::size_t i = 0; i < wires.size(); ++i)
         for (std::size_t j = 0; j < wires.size(); ++j)
             if (j != outer && j != i && !boxes[j].IsOut(points[i]))
@@ -212,3 +264,4 @@ bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart)
             return false;
     return true;
 }
+

@@ -17,11 +17,13 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
 #include <gp_Pln.hxx>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,35 @@ TopoDS_Face Turned(const TopoDS_Face& face)
     return turned;
 }
 
+
+// A wire of edges given in the order they join, each turned as the wire needs.
+TopoDS_Wire Joined(const std::vector<TopoDS_Edge>& edges)
+{
+    BRepBuilderAPI_MakeWire wire;
+    for (const TopoDS_Edge& edge : edges)
+        wire.Add(edge);
+    return wire.Wire();
+}
+
+// Arcs about (100, 50) far from the origin, from angle -a to a (degrees) at radii r and then s, joined by lines:
+// a half disc where s is 0, a crescent otherwise.
+TopoDS_Face FarArcs(double a, double r, double s)
+{
+    const gp_Pnt centre(100, 50, 0);
+    const gp_Circ outer(gp_Ax2(centre, gp::DZ()), r);
+    const double t = a * M_PI / 180;
+    auto at = [&](double radius, double angle) {
+        return gp_Pnt(centre.X() + radius * std::cos(angle), centre.Y() + radius * std::sin(angle), 0);
+    };
+    if (s == 0)
+        return PlanarFace({Joined({BRepBuilderAPI_MakeEdge(outer, -t, t).Edge(),
+                                   BRepBuilderAPI_MakeEdge(at(r, t), at(r, -t)).Edge()})});
+    const gp_Circ inner(gp_Ax2(centre, gp::DZ()), s);
+    return PlanarFace({Joined({BRepBuilderAPI_MakeEdge(outer, -t, t).Edge(),
+                               BRepBuilderAPI_MakeEdge(at(r, t), at(s, t)).Edge(),
+                               BRepBuilderAPI_MakeEdge(inner, -t, t).Edge(),
+                               BRepBuilderAPI_MakeEdge(at(s, -t), at(r, -t)).Edge()})});
+}
 
 TopoDS_Face CylinderSide()
 {
@@ -88,6 +119,9 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
         Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {9.9, 10, 0}, {9.9, 0.1, 0}, {0.1, 0.1, 0}, {0.1, 10, 0}, {0, 10, 0}});
     const TopoDS_Face plane = PlanarFace({square});
     const TopoDS_Face disc = PlanarFace({BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp::XOY(), 3)).Edge()).Wire()});
+    // A circle made about the plane's normal turned: its trim's frame is the other hand's.
+    const TopoDS_Face clockwise = PlanarFace({BRepBuilderAPI_MakeWire(
+        BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp::Origin(), -gp::DZ()), 3)).Edge()).Wire()});
     const TopoDS_Face cylinder = CylinderSide();
     const TopoDS_Face sphere = TopoDS::Face(TopExp_Explorer(BRepPrimAPI_MakeSphere(2).Shape(), TopAbs_FACE).Current());
     struct Case
@@ -110,6 +144,12 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
         {"hollow U", PlanarFace({hollow}), false},
         {"disc", disc, true},
         {"disc with its wire turned", Turned(disc), false},
+        {"disc of a circle made about the normal turned", clockwise, true},
+        // Arcs far from the origin: the area is told from the trims' own terms, the box holds the arcs' extremes
+        // (the crescent's ends alone span a box its area is far above).
+        {"half disc far away", FarArcs(90, 3, 0), true},
+        {"crescent far away", FarArcs(80, 10, 9.9), false},
+        {"half disc far away turned", Turned(FarArcs(90, 3, 0)), false},
         {"cylinder side", cylinder, true},
         {"cylinder side turned", Turned(cylinder), true},
         {"sphere", sphere, true},
