@@ -73,6 +73,8 @@ public:
     IwSurface* Copy(IwContext& context) const override;
 
     IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale) override;
+    // Refused unless the plane's parameters are lengths (a size of 1 each way); the frame follows.
+    IwStatus MoveParameterOrigin(double du, double dv) override;
 
     void GetCanonical(IwAxis2Placement& frame) const { frame = m_frame; }
     const IwPoint2d& GetSize() const { return m_size; }

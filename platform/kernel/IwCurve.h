@@ -59,6 +59,9 @@ public:
     // after a uniform scale about the origin by scale->x when a scale is given. The curve keeps
     // its exact form. An error for 2D curves and non-positive scales.
     IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale);
+    // Moves a curve of a surface's parameter plane by (du, dv), its exact form and parameters kept.
+    // An error for 3D curves.
+    IwStatus Translate2d(double du, double dv);
 
     // The object that owns the curve (an edge that it bounds, or none).
     IwObject* GetOwner() const { return m_owner; }

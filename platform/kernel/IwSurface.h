@@ -48,6 +48,11 @@ public:
     // after a uniform scale about the origin by scale->x when a scale is given. The surface keeps
     // its exact form. An error for an empty surface and non-positive scales.
     virtual IwStatus Transform(const IwAxis2Placement& placement, const IwVector3d* scale);
+    // Moves where the parameters start: the point at (u, v) is found at (u - du, v - dv) and the
+    // natural domain moves alike, the exact form kept. Only where the parameters stay lengths under the
+    // move: an OCCT plane's both, a cylinder's or cone's along its axis (du 0). An error, the surface
+    // unchanged, for any other surface or move.
+    virtual IwStatus MoveParameterOrigin(double du, double dv);
 
     IwSurfaceGeometry& Geometry() { return *m_geometry; }
     const IwSurfaceGeometry& Geometry() const { return *m_geometry; }

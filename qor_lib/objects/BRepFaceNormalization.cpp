@@ -24,6 +24,8 @@ namespace
 {
 constexpr double c_HugeSize = 5000;
 constexpr double c_HugeStart = 1000;
+// A gap between trim ends far below any tolerance a B-rep is given: rounding.
+constexpr double c_Rounding = 1e-10;
 
 // Every edge use of the face's loops that holds a trim curve (the same-side
 // uses: the other side shares theirs).
@@ -121,6 +123,30 @@ bool ReplacePlane(IwFace* face, const IwPlane* plane, const IwExtent2d& d)
     return true;
 }
 
+// An exact surface whose parameters are lengths (a plane's, a cylinder's or cone's along its axis) and
+// the face's trims, moved so that those parameters start at 0: the surface and its trims keep their exact
+// forms, where the unit square would take a cylinder or cone to an approximation and a plane to a
+// bilinear patch, which OCCT then intersects as free B-splines. Lengths are on the scale of the model's
+// own coordinates, which the kernel's tolerances are made for, so a face wider than the limit keeps its
+// width. False, nothing changed, for any other surface.
+bool MoveOriginToDomain(IwFace* face, IwSurface* surface, const IwExtent2d& d)
+{
+    const double du = surface->IsKindOf(IW_TYPE_PLANE) ? d.u.min : 0;
+    if (surface->MoveParameterOrigin(du, d.v.min) != IW_SUCCESS)
+        return false;
+    // A trim the two sides share is moved once.
+    std::vector<IwCurve*> moved;
+    for (IwEdgeuse* edgeuse : TrimmedEdgeuses(face))
+    {
+        IwCurve* trim = edgeuse->GetParameterSpaceCurve();
+        if (std::find(moved.begin(), moved.end(), trim) != moved.end())
+            continue;
+        trim->Translate2d(-du, -d.v.min);
+        moved.push_back(trim);
+    }
+    return true;
+}
+
 // The ends of a trim curve in the direction of its edge use.
 bool UseEnds(const IwEdgeuse* edgeuse, IwPoint2d& start, IwPoint2d& end)
 {
@@ -182,6 +208,15 @@ bool MeetAtVertex(const IwSurface& surface, const IwEdgeuse& use, const IwPoint2
         return false;
     const double tolerance = vertex->GetTolerance();
     return (a - vertex->GetPoint()).Length() <= tolerance && (b - vertex->GetPoint()).Length() <= tolerance;
+}
+
+// How far apart the surface's points at the two parameters lie (infinite where either cannot be evaluated).
+double ApartOnSurface(const IwSurface& surface, const IwPoint2d& p, const IwPoint2d& q)
+{
+    IwPoint3d a, b;
+    if (surface.EvaluatePoint(p, a) != IW_SUCCESS || surface.EvaluatePoint(q, b) != IW_SUCCESS)
+        return HUGE_VAL;
+    return (a - b).Length();
 }
 
 // Whether the end of the use's trim at `from` moves, on the surface, no farther than the tolerance of its
@@ -248,6 +283,8 @@ bool ReparameterizeHugeDomain(IwFace* face)
     // The walk over the other faces comes last: few domains are huge.
     if (!(d.u.GetLength() >= 1e-12 && d.v.GetLength() >= 1e-12) || !IsHuge(d) || UsedByOtherFaces(face))
         return false;
+    if (surface->IsAnalytic() && MoveOriginToDomain(face, surface, d))
+        return true;
     const bool done =
         surface->IsKindOf(IW_TYPE_PLANE)
             ? ReplacePlane(face, static_cast<const IwPlane*>(surface), d)
@@ -330,6 +367,11 @@ int SnapTrimEnds(IwFace* face)
         // trims rebuilt in a union of cylinders were arcs thrown away).
         if (meet && (e->GetParameterSpaceCurve()->IsCircleOrEllipse() ||
                      n->GetParameterSpaceCurve()->IsCircleOrEllipse()))
+            continue;
+        // Nor is an exact trim (a line, a hyperbola) rebuilt as a B-spline to close a gap of rounding: OCCT
+        // takes the trims of the faces it intersects as they come, and a B-spline costs it far more there.
+        if (meet && (e->GetParameterSpaceCurve()->IsAnalytic() || n->GetParameterSpaceCurve()->IsAnalytic()) &&
+            ApartOnSurface(*surface, p, q) <= c_Rounding)
             continue;
         const double moved = std::hypot(p.x - q.x, p.y - q.y) +
                              1e-12 * std::max({1.0, domain.u.GetLength(), domain.v.GetLength()});

@@ -17,7 +17,10 @@ int SplitFacesAtDiscontinuities(IwBrep* brep);
 // domain is at least 1e-12 wide each way) and the domain is wider or taller
 // than 5000 or starts more than 1000 from 0 in u or v, the surface is
 // re-parameterised onto the unit square (a plane is replaced by an equal one
-// over it) and the face's trim curves are mapped alike. True when it was.
+// over it) and the face's trim curves are mapped alike. An exact plane,
+// cylinder or cone instead keeps its form: its parameters that are lengths
+// (a plane's both, the others' along the axis) are moved to start at 0, and
+// the trims alike. True when the face changed.
 bool ReparameterizeHugeDomain(IwFace* face);
 
 // Where a trim curve's start and the end of the trim before it in the loop lie
@@ -27,6 +30,7 @@ bool ReparameterizeHugeDomain(IwFace* face);
 // points both lie within the tolerance of the vertex there already meet: they
 // are joined only where neither moves on the surface farther than its edge's
 // tolerance and the trims rebuilt still run at their parameters (not the
-// B-spline forms of arcs, which are not rebuilt to tell). The number of joins
-// made.
+// B-spline forms of arcs, which are not rebuilt to tell), and never where an
+// exact trim would become a B-spline to close a gap of rounding (1e-10 on the
+// surface). The number of joins made.
 int SnapTrimEnds(IwFace* face);

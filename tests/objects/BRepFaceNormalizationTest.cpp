@@ -11,11 +11,21 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctConvert.h"
 
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -343,6 +353,75 @@ TEST(BRepFaceNormalization, OcctsBottleGoesBackToOcctOnceMade)
     CRefPtr<BRep> brep(BRep::Create(kernel, options));
     ASSERT_TRUE(brep);
     EXPECT_FALSE(ToOcctShape(*kernel).IsNull());
+}
+
+// Exact planes, cylinders and cones whose parameters start far from 0 (their frames far from the face) keep
+// their form in the document B-rep, their lengths moved to start at 0: the unit square took planes to
+// bilinear patches and cylinders and cones to approximations, which OCCT then intersects as free B-splines.
+TEST(BRepFaceNormalization, ExactSurfacesWithHugeDomainsKeepTheirForm)
+{
+    struct Case
+    {
+        TopoDS_Face face;
+        GeomAbs_SurfaceType type;
+        bool uMoves;
+    };
+    const Case cases[] = {
+        {BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 2000, 2010, -3000, -2990).Face(), GeomAbs_Plane, true},
+        {BRepBuilderAPI_MakeFace(gp_Cylinder(gp_Ax3(), 2), 0, M_PI, 2000, 2003).Face(), GeomAbs_Cylinder, false},
+        {BRepBuilderAPI_MakeFace(gp_Cone(gp_Ax3(), M_PI / 6, 1), 0, 2 * M_PI, 1500, 1503).Face(), GeomAbs_Cone,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        GProp_GProps before;
+        BRepGProp::SurfaceProperties(c.face, before);
+        IwBrep* kernel = FromOcctShape(*GetIwContext(), c.face, 0.001);
+        ASSERT_NE(kernel, nullptr);
+        IwTArray<IwFace*> faces;
+        kernel->GetFaces(faces);
+        ASSERT_EQ(faces.GetSize(), 1u);
+        const IwExtent2d was = faces[0]->GetSurface()->GetNaturalUVDomain();
+        IwExtent3d boxBefore, boxAfter;
+        ASSERT_EQ(faces[0]->CalcBoundingBox(boxBefore), IW_SUCCESS);
+        BRep::CreateOptions options;
+        options.noMeshes = true;
+        CRefPtr<BRep> brep(BRep::Create(kernel, options));
+        ASSERT_TRUE(brep);
+        const IwSurface* surface = brep->GetFaces().front()->GetIwFace()->GetSurface();
+        EXPECT_TRUE(surface->IsAnalytic()) << c.type;
+        const IwExtent2d now = surface->GetNaturalUVDomain();
+        EXPECT_NEAR(now.u.min, c.uMoves ? 0 : was.u.min, 1e-9) << c.type;
+        EXPECT_NEAR(now.v.min, 0, 1e-9) << c.type;
+        EXPECT_NEAR(now.u.GetLength(), was.u.GetLength(), 1e-9) << c.type;
+        EXPECT_NEAR(now.v.GetLength(), was.v.GetLength(), 1e-9) << c.type;
+        ASSERT_EQ(brep->GetFaces().front()->GetIwFace()->CalcBoundingBox(boxAfter), IW_SUCCESS);
+        EXPECT_LT((boxAfter.min - boxBefore.min).Length(), 1e-9) << c.type;
+        EXPECT_LT((boxAfter.max - boxBefore.max).Length(), 1e-9) << c.type;
+        const TopoDS_Shape back = ToOcctShape(*kernel);
+        ASSERT_FALSE(back.IsNull());
+        EXPECT_TRUE(BRepCheck_Analyzer(back).IsValid()) << c.type;
+        TopExp_Explorer face(back, TopAbs_FACE);
+        ASSERT_TRUE(face.More());
+        EXPECT_EQ(BRepAdaptor_Surface(TopoDS::Face(face.Current())).GetType(), c.type);
+        GProp_GProps after;
+        BRepGProp::SurfaceProperties(back, after);
+        EXPECT_NEAR(after.Mass(), before.Mass(), 1e-9 * before.Mass()) << c.type;
+    }
+}
+
+// Trims of a face that already meet at their vertex, apart by rounding only, are left as they were: a join
+// would rebuild the exact lines as B-splines for nothing.
+TEST(BRepFaceNormalization, ExactTrimsApartByRoundingAreLeftExact)
+{
+    GappedSquare square({{-1, 2}, {-1, 2}}, 1e-13, 1e-6, true, 1e-6);
+    const IwCurve* first = square.first->GetParameterSpaceCurve();
+    const IwCurve* last = square.last->GetParameterSpaceCurve();
+    ASSERT_TRUE(first->IsAnalytic() && last->IsAnalytic());
+    EXPECT_EQ(SnapTrimEnds(square.face), 0);
+    EXPECT_EQ(square.first->GetParameterSpaceCurve(), first);
+    EXPECT_EQ(square.last->GetParameterSpaceCurve(), last);
+    EXPECT_EQ(square.brep->CheckTopology(), IW_SUCCESS);
 }
 
 } // namespace
