@@ -1283,24 +1283,32 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
         return 0;
     vertex_lists_free(mesh->vert_faces);
     mesh->vert_faces = nullptr;
+    // The tables through locals: an entry stored could otherwise be the
+    // mesh's own counts or pointers, read again after every store.
+    const int32_t nf = mesh->numf, nv = mesh->numv;
+    const int32_t(*const faces)[3] = mesh->faces;
+    const uint8_t* const flags = mesh->face_flags;
     lib_array<int32_t> count;
-    if (!count.resize(size_t(mesh->numv), 0))
+    if (!count.resize(size_t(nv), 0))
         return -1;
-    const auto live = [&](int32_t f) { return mesh->face_flags[f] != FACE_DELETED; };
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; live(f) && k < 3; ++k)
-            if (mesh->faces[f][k] >= 0 && mesh->faces[f][k] < mesh->numv)
-                ++count[size_t(mesh->faces[f][k])];
-    if (!(mesh->vert_faces = vertex_lists_new(mesh->numv, count.data())))
+    int32_t* const n = count.data();
+    for (int32_t f = 0; f < nf; ++f)
+        if (flags[f] != FACE_DELETED)
+            for (int k = 0; k < 3; ++k)
+                if (faces[f][k] >= 0 && faces[f][k] < nv)
+                    ++n[faces[f][k]];
+    int32_t** const lists = vertex_lists_new(nv, n);
+    if (!(mesh->vert_faces = lists))
         return -1;
     std::fill(count.begin(), count.end(), 0);
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        for (int k = 0; live(f) && k < 3; ++k)
-        {
-            const int32_t v = mesh->faces[f][k];
-            if (v >= 0 && v < mesh->numv)
-                mesh->vert_faces[v][count[size_t(v)]++] = f;
-        }
+    for (int32_t f = 0; f < nf; ++f)
+        if (flags[f] != FACE_DELETED)
+            for (int k = 0; k < 3; ++k)
+            {
+                const int32_t v = faces[f][k];
+                if (v >= 0 && v < nv)
+                    lists[v][n[v]++] = f;
+            }
     mesh->flags |= TM_VERT_FACES;
     return 0;
 }
