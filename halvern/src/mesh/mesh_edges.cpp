@@ -1188,16 +1188,21 @@ int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows)
 
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh)
 {
+    // Through locals: a pair stored could otherwise be the mesh's own
+    // counts, read again after every store.
+    const int32_t nume = mesh->nume, nf = mesh->numf;
+    const int32_t(*const face_edges)[3] = mesh->face_edges;
+    int32_t(*const edge_faces)[2] = mesh->edge_faces;
     bool third = false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
-    for (int32_t f = 0; f < mesh->numf; ++f)
+    for (int32_t e = 0; e < nume; ++e)
+        edge_faces[e][0] = edge_faces[e][1] = -1;
+    for (int32_t f = 0; f < nf; ++f)
         for (int k = 0; k < 3; ++k)
         {
-            const int32_t e = mesh->face_edges[f][k];
-            if (e < 0 || e >= mesh->nume)
+            const int32_t e = face_edges[f][k];
+            if (e < 0 || e >= nume)
                 continue;
-            int32_t* ef = mesh->edge_faces[e];
+            int32_t* ef = edge_faces[e];
             if (ef[0] == -1)
                 ef[0] = f;
             else if (f != ef[0] && ef[1] == -1)
