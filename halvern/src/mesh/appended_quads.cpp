@@ -7,6 +7,7 @@
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "runtime/shvec_size_inline.h"
 #include "runtime/lib_array.h"
 
 #include <algorithm>
@@ -210,7 +211,7 @@ private:
             const int32_t v = corners_[i];
             uint64_t bound = 3 * uint64_t(j - i);
             if (v < old_nv_)
-                bound += shvec_size(m_->vert_verts[v]) + shvec_size(m_->vert_faces[v]);
+                bound += shvec_size_inline(m_->vert_verts[v]) + shvec_size_inline(m_->vert_faces[v]);
             if (bound > uint64_t(max_vertex_neighbours))
                 return false;
             i = j;
@@ -489,7 +490,7 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     std::sort(corners.begin(), corners.end());
     uint64_t total = 0;
     for (int32_t v = 0; v < old_nv; ++v)
-        total += uint64_t(count[size_t(v)] = int32_t(shvec_size(old[v])));
+        total += uint64_t(count[size_t(v)] = int32_t(shvec_size_inline(old[v])));
     if (!built && total != 3 * uint64_t(old_nf))
         return 0;
     for (const key& c : corners)
@@ -564,7 +565,7 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
     if (!count.resize(size_t(m->numv), 0))
         return false;
     for (int32_t v = 0; v < old_nv; ++v)
-        count[size_t(v)] = int32_t(shvec_size(old[v]));
+        count[size_t(v)] = int32_t(shvec_size_inline(old[v]));
     for (const key& s : sides)
     {
         ++count[size_t(s[0])];

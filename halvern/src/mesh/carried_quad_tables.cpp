@@ -6,6 +6,7 @@
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
+#include "runtime/shvec_size_inline.h"
 #include "runtime/lib_array.h"
 
 #include <algorithm>
@@ -219,7 +220,7 @@ int32_t tri_mesh_carry_quad_tables(tri_mesh* mesh, const carried_quad_source& so
         return -1;
     for (int32_t v = 0; v < nv; ++v)
     {
-        const uint64_t n = shvec_size(mesh->vert_faces[v]);
+        const uint64_t n = shvec_size_inline(mesh->vert_faces[v]);
         if (n == 0 || 2 * n > uint64_t(max_vertex_neighbours))
         {
             release_vertex_faces(mesh);

@@ -1266,16 +1266,21 @@ int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows)
 
 bool tri_mesh_fill_edge_faces(tri_mesh* mesh)
 {
+    // Through locals: a pair stored could otherwise be the mesh's own
+    // counts, read again after every store.
+    const int32_t nume = mesh->nume, nf = mesh->numf;
+    const int32_t(*const face_edges)[3] = mesh->face_edges;
+    int32_t(*const edge_faces)[2] = mesh->edge_faces;
     bool third = false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
-    for (int32_t f = 0; f < mesh->numf; ++f)
+    for (int32_t e = 0; e < nume; ++e)
+        edge_faces[e][0] = edge_faces[e][1] = -1;
+    for (int32_t f = 0; f < nf; ++f)
         for (int k = 0; k < 3; ++k)
         {
-            const int32_t e = mesh->face_edges[f][k];
-            if (e < 0 || e >= mesh->nume)
+            const int32_t e = face_edges[f][k];
+            if (e < 0 || e >= nume)
                 continue;
-            int32_t* ef = mesh->edge_faces[e];
+            int32_t* ef = edge_faces[e];
             if (ef[0] == -1)
                 ef[0] = f;
             else if (f != ef[0] && ef[1] == -1)
@@ -1361,28 +1366,35 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
         return 0;
     vertex_lists_free(mesh->vert_faces);
     mesh->vert_faces = nullptr;
+    // The tables through locals: an entry stored could otherwise be the
+    // mesh's own counts or pointers, read again after every store.
+    const int32_t nf = mesh->numf, nv = mesh->numv;
+    const int32_t(*const faces)[3] = mesh->faces;
+    const uint8_t* const flags = mesh->face_flags;
     lib_array<int32_t> count;
-    if (!count.resize(size_t(mesh->numv), 0))
+    if (!count.resize(size_t(nv), 0))
         return -1;
-    const uint32_t numv = uint32_t(mesh->numv);
-    for (int32_t f = 0; f < mesh->numf; ++f)
+    int32_t* const n = count.data();
+    const uint32_t unv = uint32_t(nv);
+    for (int32_t f = 0; f < nf; ++f)
     {
-        if (mesh->face_flags[f] == FACE_DELETED)
+        if (flags[f] == FACE_DELETED)
             continue;
-        for (const int32_t v : mesh->faces[f])
-            if (uint32_t(v) < numv)
-                ++count[size_t(v)];
+        for (const int32_t v : faces[f])
+            if (uint32_t(v) < unv)
+                ++n[v];
     }
-    if (!(mesh->vert_faces = vertex_lists_new(mesh->numv, count.data())))
+    int32_t** const lists = vertex_lists_new(nv, n);
+    if (!(mesh->vert_faces = lists))
         return -1;
     std::fill(count.begin(), count.end(), 0);
-    for (int32_t f = 0; f < mesh->numf; ++f)
+    for (int32_t f = 0; f < nf; ++f)
     {
-        if (mesh->face_flags[f] == FACE_DELETED)
+        if (flags[f] == FACE_DELETED)
             continue;
-        for (const int32_t v : mesh->faces[f])
-            if (uint32_t(v) < numv)
-                mesh->vert_faces[v][count[size_t(v)]++] = f;
+        for (const int32_t v : faces[f])
+            if (uint32_t(v) < unv)
+                lists[v][n[v]++] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;

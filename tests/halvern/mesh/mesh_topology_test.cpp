@@ -1202,4 +1202,26 @@ TEST(MeshTopology, OrientationWalkMakesFacesConsistent)
     ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
     ASSERT_EQ(tri_mesh_do_edges(m.get()), 0);
 }
+
+TEST(MeshTopology, VertexFacesListLiveFacesAscending)
+{
+    // A grid with two faces deleted and a vertex no face names: every
+    // vertex lists exactly its live faces, ascending, against a direct walk.
+    mesh_ptr m = make_grid(4);
+    ASSERT_TRUE(grow_vertex_arrays(m.get(), m->numv + 1));
+    m->verts[m->numv][0] = m->verts[m->numv][1] = m->verts[m->numv][2] = 9;
+    ++m->numv;
+    m->face_flags[3] = m->face_flags[m->numf - 1] = FACE_DELETED;
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    ASSERT_NE(m->vert_faces, nullptr);
+    for (int32_t v = 0; v < m->numv; ++v)
+    {
+        std::vector<int32_t> expected;
+        for (int32_t f = 0; f < m->numf; ++f)
+            if (m->face_flags[f] != FACE_DELETED && std::count(m->faces[f], m->faces[f] + 3, v) > 0)
+                expected.push_back(f);
+        const std::vector<int32_t> listed(m->vert_faces[v], m->vert_faces[v] + shvec_size(m->vert_faces[v]));
+        EXPECT_EQ(listed, expected) << "vertex " << v;
+    }
+}
 } // namespace
