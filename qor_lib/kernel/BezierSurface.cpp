@@ -32,6 +32,9 @@ void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, doub
 {
     switch (order)
     {
+    case 1:
+        left[0] = right[0] = first[0];
+        return;
     case 2:
     {
         left[0] = first[0];
@@ -47,12 +50,28 @@ void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, doub
         return;
     default:
     {
+        // The first level reads the curve's own points (every one of them before left, which may be
+        // the same array, is written past its first point); the later levels work in place.
+        const double s = 1 - t;
+        const uint32_t last = order - 1;
         Point4 scratch[c_MaxBezierOrder];
-        for (uint32_t i = 0; i < order; ++i)
+        for (uint32_t i = 0; i < last; ++i)
         {
-            scratch[i] = first[size_t(i) * stride];
+            scratch[i] = Lerp(first[size_t(i) * stride], first[size_t(i + 1) * stride], s, t);
         }
-        SubdivideBezier(scratch, order, t, left, right, stride);
+        left[0] = first[0];
+        right[size_t(last) * stride] = first[size_t(last) * stride];
+        left[stride] = scratch[0];
+        right[size_t(last - 1) * stride] = scratch[last - 1];
+        for (uint32_t level = 2; level < order; ++level)
+        {
+            for (uint32_t i = 0; i < order - level; ++i)
+            {
+                scratch[i] = Lerp(scratch[i], scratch[i + 1], s, t);
+            }
+            left[size_t(level) * stride] = scratch[0];
+            right[size_t(last - level) * stride] = scratch[order - 1 - level];
+        }
     }
     }
 }
@@ -90,10 +109,8 @@ void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, do
                                                 BasePoint3D<double>* vDirection) const
 {
     const size_t stride = orderU;
-    for (size_t i = 0; i < size_t(orderU) * orderV; ++i)
-    {
-        scratch[i] = points[i];
-    }
+    // The first pass reads the patch's own points into the scratch; the later ones work in place.
+    const Point4* from = points;
     const double su = 1 - u, sv = 1 - v;
     uint32_t rows = orderV, columns = orderU;
     while (rows > 2 || columns > 2)
@@ -105,10 +122,10 @@ void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, do
             {
                 for (uint32_t i = 0; i < columns; ++i)
                 {
-                    scratch[j * stride + i] =
-                        Lerp(scratch[j * stride + i], scratch[(j + 1) * stride + i], sv, v);
+                    scratch[j * stride + i] = Lerp(from[j * stride + i], from[(j + 1) * stride + i], sv, v);
                 }
             }
+            from = scratch;
         }
         if (columns > 2)
         {
@@ -117,17 +134,17 @@ void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, do
             {
                 for (uint32_t i = 0; i < columns; ++i)
                 {
-                    scratch[j * stride + i] =
-                        Lerp(scratch[j * stride + i], scratch[j * stride + i + 1], su, u);
+                    scratch[j * stride + i] = Lerp(from[j * stride + i], from[j * stride + i + 1], su, u);
                 }
             }
+            from = scratch;
         }
     }
     // Orders of 1 in a direction leave a single row or column: it stands for both.
-    const Point4 p00 = scratch[0];
-    const Point4 p10 = scratch[columns > 1 ? 1 : 0];
-    const Point4 p01 = scratch[rows > 1 ? stride : 0];
-    const Point4 p11 = scratch[(rows > 1 ? stride : 0) + (columns > 1 ? 1 : 0)];
+    const Point4 p00 = from[0];
+    const Point4 p10 = from[columns > 1 ? 1 : 0];
+    const Point4 p01 = from[rows > 1 ? stride : 0];
+    const Point4 p11 = from[(rows > 1 ? stride : 0) + (columns > 1 ? 1 : 0)];
     const Point4 a = Lerp(p00, p10, su, u);
     const Point4 b = Lerp(p01, p11, su, u);
     point = Lerp(a, b, sv, v).Dehomogenize();
