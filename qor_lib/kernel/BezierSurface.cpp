@@ -25,6 +25,40 @@ double NudgeInward(double parameter)
     return parameter < 0.5 ? parameter + c_NormalNudge : parameter - c_NormalNudge;
 }
 
+// The split of a curve of five or more points (see SubdivideStrided): the first level reads the
+// curve's own points (every one of them before left, which may be the same array, is written past
+// its first point); the later levels work in place. Known is the order when the compiler is to
+// unroll the levels for it, 0 for any order.
+template <uint32_t Known>
+void SubdivideLongStrided(const Point4* first, uint32_t order, uint32_t stride, double t, Point4* left,
+                          Point4* right)
+{
+    if constexpr (Known != 0)
+    {
+        order = Known;
+    }
+    const double s = 1 - t;
+    const uint32_t last = order - 1;
+    Point4 scratch[Known != 0 ? Known : c_MaxBezierOrder];
+    for (uint32_t i = 0; i < last; ++i)
+    {
+        scratch[i] = Lerp(first[size_t(i) * stride], first[size_t(i + 1) * stride], s, t);
+    }
+    left[0] = first[0];
+    right[size_t(last) * stride] = first[size_t(last) * stride];
+    left[stride] = scratch[0];
+    right[size_t(last - 1) * stride] = scratch[last - 1];
+    for (uint32_t level = 2; level < order; ++level)
+    {
+        for (uint32_t i = 0; i < order - level; ++i)
+        {
+            scratch[i] = Lerp(scratch[i], scratch[i + 1], s, t);
+        }
+        left[size_t(level) * stride] = scratch[0];
+        right[size_t(last - level) * stride] = scratch[order - 1 - level];
+    }
+}
+
 // Splits the curve of order points that starts at first and whose points lie
 // stride apart, writing the halves with the same stride.
 void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, double t, Point4* left,
@@ -48,31 +82,20 @@ void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, doub
     case 4:
         SubdivideCubicBezier(first, t, left, right, stride);
         return;
+    case 5:
+        SubdivideLongStrided<5>(first, order, stride, t, left, right);
+        return;
+    case 6:
+        SubdivideLongStrided<6>(first, order, stride, t, left, right);
+        return;
+    case 7:
+        SubdivideLongStrided<7>(first, order, stride, t, left, right);
+        return;
+    case 8:
+        SubdivideLongStrided<8>(first, order, stride, t, left, right);
+        return;
     default:
-    {
-        // The first level reads the curve's own points (every one of them before left, which may be
-        // the same array, is written past its first point); the later levels work in place.
-        const double s = 1 - t;
-        const uint32_t last = order - 1;
-        Point4 scratch[c_MaxBezierOrder];
-        for (uint32_t i = 0; i < last; ++i)
-        {
-            scratch[i] = Lerp(first[size_t(i) * stride], first[size_t(i + 1) * stride], s, t);
-        }
-        left[0] = first[0];
-        right[size_t(last) * stride] = first[size_t(last) * stride];
-        left[stride] = scratch[0];
-        right[size_t(last - 1) * stride] = scratch[last - 1];
-        for (uint32_t level = 2; level < order; ++level)
-        {
-            for (uint32_t i = 0; i < order - level; ++i)
-            {
-                scratch[i] = Lerp(scratch[i], scratch[i + 1], s, t);
-            }
-            left[size_t(level) * stride] = scratch[0];
-            right[size_t(last - level) * stride] = scratch[order - 1 - level];
-        }
-    }
+        SubdivideLongStrided<0>(first, order, stride, t, left, right);
     }
 }
 } // namespace
@@ -104,10 +127,18 @@ void RationalBezierSurface::Allocate(uint32_t pointsU, uint32_t pointsV)
     orderV = pointsV;
 }
 
-void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, double u, double v,
-                                                BasePoint3D<double>& point, BasePoint3D<double>* uDirection,
-                                                BasePoint3D<double>* vDirection) const
+namespace
 {
+// The evaluator of DeCasteljauEvaluate. KnownU is the u order when the compiler is to unroll the
+// rows for it, 0 for any order.
+template <uint32_t KnownU>
+void DeCasteljauNet(const Point4* points, uint32_t orderU, uint32_t orderV, Point4* scratch, double u, double v,
+                    Point3& point, Point3* uDirection, Point3* vDirection)
+{
+    if constexpr (KnownU != 0)
+    {
+        orderU = KnownU;
+    }
     const size_t stride = orderU;
     // The first pass reads the patch's own points into the scratch; the later ones work in place.
     const Point4* from = points;
@@ -155,6 +186,29 @@ void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, do
     if (uDirection)
     {
         *uDirection = Lerp(p10, p11, sv, v).Dehomogenize() - Lerp(p00, p01, sv, v).Dehomogenize();
+    }
+}
+
+} // namespace
+
+void RationalBezierSurface::DeCasteljauEvaluate(BasePoint4D<double>* scratch, double u, double v,
+                                                BasePoint3D<double>& point, BasePoint3D<double>* uDirection,
+                                                BasePoint3D<double>* vDirection) const
+{
+    switch (orderU)
+    {
+    case 2:
+        return DeCasteljauNet<2>(points, orderU, orderV, scratch, u, v, point, uDirection, vDirection);
+    case 3:
+        return DeCasteljauNet<3>(points, orderU, orderV, scratch, u, v, point, uDirection, vDirection);
+    case 4:
+        return DeCasteljauNet<4>(points, orderU, orderV, scratch, u, v, point, uDirection, vDirection);
+    case 5:
+        return DeCasteljauNet<5>(points, orderU, orderV, scratch, u, v, point, uDirection, vDirection);
+    case 6:
+        return DeCasteljauNet<6>(points, orderU, orderV, scratch, u, v, point, uDirection, vDirection);
+    default:
+        return DeCasteljauNet<0>(points, orderU, orderV, scratch, u, v, point, uDirection, vDirection);
     }
 }
 
