@@ -25,13 +25,13 @@ double NudgeInward(double parameter)
     return parameter < 0.5 ? parameter + c_NormalNudge : parameter - c_NormalNudge;
 }
 
-// The split of a curve of five or more points (see SubdivideStrided): the first level reads the
-// curve's own points (every one of them before left, which may be the same array, is written past
-// its first point); the later levels work in place. Known is the order when the compiler is to
-// unroll the levels for it, 0 for any order.
+// Splits the curve of order points (at least two) that starts at first and whose points lie stride
+// apart, writing the halves with the same stride. The first level reads the curve's own points (every
+// one of them before left, which may be the same array, is written past its first point); the later
+// levels work in place. Known is the order when the compiler is to unroll the levels for it, 0 for
+// any order.
 template <uint32_t Known>
-void SubdivideLongStrided(const Point4* first, uint32_t order, uint32_t stride, double t, Point4* left,
-                          Point4* right)
+void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, double t, Point4* left, Point4* right)
 {
     if constexpr (Known != 0)
     {
@@ -59,43 +59,46 @@ void SubdivideLongStrided(const Point4* first, uint32_t order, uint32_t stride, 
     }
 }
 
-// Splits the curve of order points that starts at first and whose points lie
-// stride apart, writing the halves with the same stride.
-void SubdivideStrided(const Point4* first, uint32_t order, uint32_t stride, double t, Point4* left,
-                      Point4* right)
+// Splits count curves of order points each, the k-th starting at k · lineStep.
+template <uint32_t Known>
+void SubdivideLines(const Point4* points, uint32_t order, uint32_t count, size_t lineStep, uint32_t stride,
+                    double t, Point4* left, Point4* right)
+{
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const size_t line = k * lineStep;
+        SubdivideStrided<Known>(points + line, order, stride, t, left + line, right + line);
+    }
+}
+
+// The curves split with the order known to the compiler where it is small.
+void SubdivideLinesOfOrder(const Point4* points, uint32_t order, uint32_t count, size_t lineStep,
+                           uint32_t stride, double t, Point4* left, Point4* right)
 {
     switch (order)
     {
     case 1:
-        left[0] = right[0] = first[0];
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            left[k * lineStep] = right[k * lineStep] = points[k * lineStep];
+        }
         return;
     case 2:
-    {
-        left[0] = first[0];
-        right[stride] = first[stride];
-        left[stride] = right[0] = Lerp(first[0], first[stride], 1 - t, t);
-        return;
-    }
+        return SubdivideLines<2>(points, order, count, lineStep, stride, t, left, right);
     case 3:
-        SubdivideQuadraticBezier(first, t, left, right, stride);
-        return;
+        return SubdivideLines<3>(points, order, count, lineStep, stride, t, left, right);
     case 4:
-        SubdivideCubicBezier(first, t, left, right, stride);
-        return;
+        return SubdivideLines<4>(points, order, count, lineStep, stride, t, left, right);
     case 5:
-        SubdivideLongStrided<5>(first, order, stride, t, left, right);
-        return;
+        return SubdivideLines<5>(points, order, count, lineStep, stride, t, left, right);
     case 6:
-        SubdivideLongStrided<6>(first, order, stride, t, left, right);
-        return;
+        return SubdivideLines<6>(points, order, count, lineStep, stride, t, left, right);
     case 7:
-        SubdivideLongStrided<7>(first, order, stride, t, left, right);
-        return;
+        return SubdivideLines<7>(points, order, count, lineStep, stride, t, left, right);
     case 8:
-        SubdivideLongStrided<8>(first, order, stride, t, left, right);
-        return;
+        return SubdivideLines<8>(points, order, count, lineStep, stride, t, left, right);
     default:
-        SubdivideLongStrided<0>(first, order, stride, t, left, right);
+        return SubdivideLines<0>(points, order, count, lineStep, stride, t, left, right);
     }
 }
 } // namespace
@@ -276,18 +279,11 @@ bool RationalBezierSurface::Evaluate(double u, double v, BasePoint3D<double>& po
 void RationalBezierSurface::SubdivideU(double u, RationalBezierSurface& left,
                                        RationalBezierSurface& right) const
 {
-    for (uint32_t j = 0; j < orderV; ++j)
-    {
-        const size_t row = size_t(j) * orderU;
-        SubdivideStrided(points + row, orderU, 1, u, left.points + row, right.points + row);
-    }
+    SubdivideLinesOfOrder(points, orderU, orderV, orderU, 1, u, left.points, right.points);
 }
 
 void RationalBezierSurface::SubdivideV(double v, RationalBezierSurface& left,
                                        RationalBezierSurface& right) const
 {
-    for (uint32_t i = 0; i < orderU; ++i)
-    {
-        SubdivideStrided(points + i, orderV, orderU, v, left.points + i, right.points + i);
-    }
+    SubdivideLinesOfOrder(points, orderV, orderU, 1, orderU, v, left.points, right.points);
 }
