@@ -39,12 +39,6 @@ bool GetPolygonWindingDirection(const BasePoint2D<double>* points, uint64_t coun
     return !(sum < 0);
 }
 
-double GetTriangleArea(const BasePoint2D<double>& a, const BasePoint2D<double>& b,
-                       const BasePoint2D<double>& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
-
 void SortUnorderedPointsIntoPolyline(const std::vector<BasePoint3D<double>>& points,
                                      std::vector<size_t>& indices)
 {

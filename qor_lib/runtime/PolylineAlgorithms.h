@@ -19,8 +19,12 @@ double GetPolylineLength(const Buffer<BasePoint3D<double>>& points);
 // clockwise (counter-clockwise and zero area give true).
 bool GetPolygonWindingDirection(const BasePoint2D<double>* points, uint64_t count);
 // Twice the signed area of the triangle, positive counter-clockwise.
-double GetTriangleArea(const BasePoint2D<double>& a, const BasePoint2D<double>& b,
-                       const BasePoint2D<double>& c);
+// Inline: ear clipping asks it for nearly every point it meets.
+inline double GetTriangleArea(const BasePoint2D<double>& a, const BasePoint2D<double>& b,
+                              const BasePoint2D<double>& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 // Chains the points into one polyline by repeatedly joining the two chains whose
 // ends are nearest, and appends the point indices in chain order to indices. Time is

@@ -372,8 +372,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                {meshBuffer->triangles, meshBuffer->triangleCapacity, &numTrianglesWritten});
 }
 
-void UVKdTree::ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
-                          std::vector<QueuedEar>& queue, const TriangleOutput& output)
+// The ear tests are inlined into the clipping, which calls them for nearly every point.
+[[gnu::flatten]] void UVKdTree::ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
+                                           std::vector<QueuedEar>& queue, const TriangleOutput& output)
 {
     if (incomplete != nullptr)
     {

@@ -346,3 +346,74 @@ TEST(BezierSurface, SubdivisionIntoThePatchItselfGivesTheHalvesItGivesElsewhere)
                 }
             }
 }
+
+TEST(BezierSurface, SplitsAndEvaluationsOfEveryOrderAreThoseOfThePlainConstruction)
+{
+    // Small orders take paths unrolled for them: each must give, bit for bit, the points of the
+    // construction done level by level (the display meshes must not move by a rounding).
+    auto lerp = [](const Point4& a, const Point4& b, double s, double t)
+    { return Point4{s * a.x + t * b.x, s * a.y + t * b.y, s * a.z + t * b.z, s * a.w + t * b.w}; };
+    const double t = 0.37, s = 1 - t;
+    for (uint32_t orderU : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u})
+        for (uint32_t orderV : {1u, 2u, 4u, 7u, 10u})
+        {
+            RationalBezierSurface patch;
+            patch.Allocate(orderU, orderV);
+            for (uint32_t k = 0; k < orderU * orderV; ++k)
+                patch.points[k] = Weighted({std::sin(k * 1.3), std::cos(k * 0.7), 0.2 * k}, 1 + 0.3 * (k % 4));
+            for (bool inU : {true, false})
+            {
+                const uint32_t order = inU ? orderU : orderV, lines = inU ? orderV : orderU;
+                auto at = [&](uint32_t line, uint32_t k) { return inU ? line * orderU + k : k * orderU + line; };
+                RationalBezierSurface left, right;
+                left.Allocate(orderU, orderV);
+                right.Allocate(orderU, orderV);
+                (inU ? patch.SubdivideU(t, left, right) : patch.SubdivideV(t, left, right));
+                for (uint32_t line = 0; line < lines; ++line)
+                {
+                    std::vector<Point4> level(order);
+                    for (uint32_t k = 0; k < order; ++k)
+                        level[k] = patch.points[at(line, k)];
+                    for (uint32_t step = 0; step < order; ++step)
+                    {
+                        EXPECT_EQ(left.points[at(line, step)], level[0]) << orderU << "x" << orderV << " " << inU;
+                        EXPECT_EQ(right.points[at(line, order - 1 - step)], level[order - 1 - step])
+                            << orderU << "x" << orderV << " " << inU;
+                        for (uint32_t k = 0; k + step + 1 < order; ++k)
+                            level[k] = lerp(level[k], level[k + 1], s, t);
+                    }
+                }
+            }
+
+            // The evaluation: v and u levels taken in turn down to a 2 x 2 net, then its bilinear point.
+            const double u = 0.29, v = 0.61;
+            std::vector<Point4> net(patch.points, patch.points + orderU * orderV);
+            uint32_t rows = orderV, columns = orderU;
+            while (rows > 2 || columns > 2)
+            {
+                if (rows > 2)
+                {
+                    --rows;
+                    for (uint32_t j = 0; j < rows; ++j)
+                        for (uint32_t i = 0; i < columns; ++i)
+                            net[j * orderU + i] = lerp(net[j * orderU + i], net[(j + 1) * orderU + i], 1 - v, v);
+                }
+                if (columns > 2)
+                {
+                    --columns;
+                    for (uint32_t j = 0; j < rows; ++j)
+                        for (uint32_t i = 0; i < columns; ++i)
+                            net[j * orderU + i] = lerp(net[j * orderU + i], net[j * orderU + i + 1], 1 - u, u);
+                }
+            }
+            const Point4 p00 = net[0], p10 = net[columns > 1 ? 1 : 0], p01 = net[rows > 1 ? orderU : 0],
+                         p11 = net[(rows > 1 ? orderU : 0) + (columns > 1 ? 1 : 0)];
+            const Point4 a = lerp(p00, p10, 1 - u, u), b = lerp(p01, p11, 1 - u, u);
+            Point3 point, du, dv;
+            patch.DeCasteljauEvaluateHighOrder(u, v, point, &du, &dv);
+            EXPECT_EQ(point, lerp(a, b, 1 - v, v).Dehomogenize()) << orderU << "x" << orderV;
+            EXPECT_EQ(dv, b.Dehomogenize() - a.Dehomogenize()) << orderU << "x" << orderV;
+            EXPECT_EQ(du, lerp(p10, p11, 1 - v, v).Dehomogenize() - lerp(p00, p01, 1 - v, v).Dehomogenize())
+                << orderU << "x" << orderV;
+        }
+}
