@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctPlainOrientation.h"
 
+#include "platform/kernel/occt/OcctUnionFind.h"
+
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
@@ -177,19 +179,12 @@ bool Group(std::vector<Keyed>& keys, std::vector<std::size_t>& groups, const Sha
 // to every edge sharing a vertex with it.
 bool Connected(const std::vector<Run>& runs, std::size_t vertices)
 {
-    std::vector<std::size_t> root(vertices);
-    for (std::size_t v = 0; v < vertices; ++v)
-        root[v] = v;
-    const auto find = [&root](std::size_t v)
-    {
-        while (root[v] != v)
-            v = root[v] = root[root[v]];
-        return v;
-    };
+    OcctUnionFind sets(vertices);
     for (const Run& run : runs)
-        root[find(run.from)] = find(run.to);
-    const std::size_t first = find(runs.front().from);
-    return std::all_of(runs.begin(), runs.end(), [&](const Run& run) { return find(run.from) == first; });
+        sets.Join(run.from, run.to);
+    const std::size_t first = sets.Find(runs.front().from);
+    return std::all_of(runs.begin(), runs.end(),
+                       [&](const Run& run) { return sets.Find(run.from) == first; });
 }
 
 bool Told(const TopoDS_Wire& wire, const TopoDS_Face& face)

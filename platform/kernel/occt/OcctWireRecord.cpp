@@ -2,6 +2,7 @@
 
 #include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctPlainOrientation.h"
+#include "platform/kernel/occt/OcctUnionFind.h"
 
 #include <BRepCheck.hxx>
 #include <Standard_Mutex.hxx>
@@ -47,25 +48,17 @@ bool EdgesPlainlyConnected(const TopoDS_Wire& wire)
     if (edges == 0)
         return false;
     std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) { return a.vertex < b.vertex; });
-    std::vector<std::size_t> root(edges);
-    for (std::size_t e = 0; e < edges; ++e)
-        root[e] = e;
-    const auto find = [&root](std::size_t e)
-    {
-        while (root[e] != e)
-            e = root[e] = root[root[e]];
-        return e;
-    };
+    OcctUnionFind sets(edges);
     for (std::size_t k = 1; k < ends.size(); ++k)
     {
         if (ends[k].vertex != ends[k - 1].vertex)
             continue;
         if (!ends[k].placement.IsEqual(ends[k - 1].placement))
             return false;
-        root[find(ends[k].edge)] = find(ends[k - 1].edge);
+        sets.Join(ends[k].edge, ends[k - 1].edge);
     }
     for (std::size_t e = 1; e < edges; ++e)
-        if (find(e) != find(0))
+        if (sets.Find(e) != sets.Find(0))
             return false;
     return true;
 }
