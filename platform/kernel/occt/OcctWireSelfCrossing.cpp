@@ -195,11 +195,11 @@ std::optional<Cone> ConeFrom(const Trim& trim, const gp_Pnt2d& end)
 // checker's intersection tolerance of each other away from there: seen from that end, each direction in which
 // one leaves turns from each in which the other leaves, all the same way, by a sine of at least c_LeastSine, so
 // that a point of either keeps from the other trim by that sine of its distance from the end. A line and a
-// curve leaving its end at an angle are such a pair, and so are two curves meeting at a corner. The checker's
-// intersection of the two can then find only the point where they meet there, within its tolerance of an end
-// of both trims. Neighbours running on in line with each other (a turn of nearly a half turn) are left to it,
-// and so are arcs: the closed-form intersection of two conics may give their meeting at a corner as a short
-// overlap, which the checker judges.
+// curve leaving its end at an angle are such a pair, and so are two curves meeting at a corner; or, for
+// neighbours running on in line with each other, a line through the end keeps them on either side by that sine.
+// The checker's intersection of the two can then find only the point where they meet there, within its
+// tolerance of an end of both trims. Arcs are left to the checker, and so are two lines in line: the
+// closed-form intersection of two conics may give their meeting as a short overlap, which the checker judges.
 bool MeetOnlyAtTheirSharedEnd(const Trim& first, const Trim& second)
 {
     if (!first.domain.HasFirstPoint() || !first.domain.HasLastPoint() || !second.domain.HasFirstPoint() ||
@@ -216,6 +216,18 @@ bool MeetOnlyAtTheirSharedEnd(const Trim& first, const Trim& second)
         const double high = low + one->span + other->span;
         if ((low >= c_LeastTurn && high <= M_PI - c_LeastTurn) ||
             (low >= M_PI + c_LeastTurn && high <= 2 * M_PI - c_LeastTurn))
+            return true;
+        // Running on in line: the second's directions and the first's reversed within one arc short of a half
+        // turn by twice c_LeastTurn. A line through the end across the arc's middle then has the trims on
+        // either side, each direction at least c_LeastTurn from it, so that two points are further apart than
+        // c_LeastSine of the farther one's distance from the end. Measured from the start of the first's
+        // reversed directions, the second's start where the arc can be that short. Two lines in line are
+        // left to the checker: their closed-form intersection gives where they touch as an overlap.
+        if (first.type == GeomAbs_Line && second.type == GeomAbs_Line)
+            continue;
+        double start = low - M_PI + one->span;
+        start -= 2 * M_PI * std::floor((start + M_PI) / (2 * M_PI));
+        if (std::max(one->span, start + other->span) - std::min(0., start) <= M_PI - 2 * c_LeastTurn)
             return true;
     }
     return false;

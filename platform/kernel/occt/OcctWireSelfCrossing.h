@@ -6,9 +6,9 @@
 // from it, and each such pair is a costly curve intersection that finds nothing. Here a pair is intersected only
 // where boxes of the trims' spans meet too, and a trim with itself only where it is no line or conic (whose
 // intersection with itself seeks nothing) and its spans cannot show that it never comes back to itself
-// (occt/OcctTrimSpans). Neighbours whose span boxes meet at their shared vertex mostly leave it at an angle, a
-// straight trim and a curve or two curves: where their poles show them clear of each other but at that point,
-// they are not intersected either. Only kernel sources include this.
+// (occt/OcctTrimSpans). Neighbours whose span boxes meet at their shared vertex mostly leave it at an angle or
+// run on in line, a straight trim and a curve or two curves: where their poles show them clear of each other but
+// at that point, they are not intersected either. Only kernel sources include this.
 
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>

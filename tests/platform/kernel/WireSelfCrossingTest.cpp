@@ -1,7 +1,8 @@
 // A wire shown free of crossings with fewer trim intersections than OCCT's checker makes must be one the
 // checker finds free too, and a wire whose edges cross, or whose one trim crosses itself, is never shown free:
 // crossings inside the first, last and a middle span of a trim of many spans, whose whole box holds the wire's
-// other edges, and a curve crossing back over the straight or curved neighbour it leaves at their shared vertex.
+// other edges, and a curve crossing back over the straight or curved neighbour it leaves at their shared vertex,
+// at an angle or running on in line with it.
 // A trim told apart from itself without its intersection must be one whose intersection with itself
 // finds nothing, and one that loops or meets itself is never told apart.
 
@@ -33,6 +34,7 @@
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -69,6 +71,20 @@ TopoDS_Edge EdgeOf(const Handle(Geom2d_Curve)& curve)
 TopoDS_Edge SplineEdge(const std::vector<gp_Pnt2d>& points)
 {
     return EdgeOf(Spline(points));
+}
+
+// The Bezier curve of the poles as a B-spline edge: it leaves its ends along its first and last legs.
+TopoDS_Edge PolesEdge(const std::vector<gp_Pnt2d>& points)
+{
+    TColgp_Array1OfPnt2d poles(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        poles(static_cast<int>(i) + 1) = points[i];
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0;
+    knots(2) = 1;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(poles.Length());
+    return EdgeOf(new Geom2d_BSplineCurve(poles, knots, multiplicities, poles.Length() - 1));
 }
 
 // An exact arc of a circle of radius 10 about the origin from (10, 0) turning `angle` anticlockwise, in eight
@@ -175,6 +191,32 @@ TEST(WireSelfCrossing, IsShownFreeOnlyWhereTheCheckerFindsNoCrossing)
                      FaceOf({SplineEdge(rising), SplineEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 3), gp_Pnt2d(5, 1),
                                                              gp_Pnt2d(2, 2), gp_Pnt2d(0, 4)})},
                             {gp_Pnt(0, 4, 0), gp_Pnt(-3, 4, 0), gp_Pnt(-3, -2, 0), gp_Pnt(0, -2, 0),
+                             gp_Pnt(0, 0, 0)}),
+                     false});
+    // Neighbours running on in line, tangent at their shared vertex, where their intersection meets them all
+    // along a stretch about it within a tolerance: a curve after a straight edge and one after a curve, each
+    // clear of its neighbour, and each leaving the same way but bending back across it.
+    cases.push_back({"a curve running on from its straight neighbour",
+                     FaceOf({PolesEdge({gp_Pnt2d(0, 0), gp_Pnt2d(-3, 0), gp_Pnt2d(-6, 1), gp_Pnt2d(-8, 3)})},
+                            {gp_Pnt(-8, 3, 0), gp_Pnt(-8, 8, 0), gp_Pnt(10, 8, 0), gp_Pnt(10, 0, 0),
+                             gp_Pnt(0, 0, 0)}),
+                     true});
+    cases.push_back({"a curve running on from its straight neighbour and bending back across it",
+                     FaceOf({PolesEdge({gp_Pnt2d(0, 0), gp_Pnt2d(-3, 0), gp_Pnt2d(-4, 2), gp_Pnt2d(-1, 2),
+                                        gp_Pnt2d(3, -1)})},
+                            {gp_Pnt(3, -1, 0), gp_Pnt(3, -4, 0), gp_Pnt(10, -4, 0), gp_Pnt(10, 0, 0),
+                             gp_Pnt(0, 0, 0)}),
+                     false});
+    const std::vector<gp_Pnt2d> straightOn = {gp_Pnt2d(0, 0), gp_Pnt2d(2, 1), gp_Pnt2d(4, 4), gp_Pnt2d(5, 5)};
+    cases.push_back({"a curve running on from the curve before it",
+                     FaceOf({PolesEdge(straightOn),
+                             PolesEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 6), gp_Pnt2d(8, 7), gp_Pnt2d(10, 7)})},
+                            {gp_Pnt(10, 7, 0), gp_Pnt(10, 0, 0), gp_Pnt(0, 0, 0)}),
+                     true});
+    cases.push_back({"a curve running on from the curve before it and bending back across it",
+                     FaceOf({PolesEdge(straightOn), PolesEdge({gp_Pnt2d(5, 5), gp_Pnt2d(6, 6), gp_Pnt2d(7, 4),
+                                                               gp_Pnt2d(4, 1), gp_Pnt2d(1, 3)})},
+                            {gp_Pnt(1, 3, 0), gp_Pnt(-2, 3, 0), gp_Pnt(-2, -2, 0), gp_Pnt(0, -2, 0),
                              gp_Pnt(0, 0, 0)}),
                      false});
     for (const Case& each : cases)
