@@ -85,6 +85,15 @@ bool lists_match_faces(const tri_mesh* mesh)
     return listed == corners;
 }
 
+// The numbering of the connected parts found by label_by_vertices, handed
+// to the extract (part_labels) so that it need not walk the parts again;
+// vertex_part empty where it was not asked for or memory ran out.
+struct component_labels
+{
+    lib_array<int32_t> face_part, face_slot, vertex_part;
+    bool complete() const { return !vertex_part.empty() && !face_part.empty(); }
+};
+
 int32_t root_of(lib_array<int32_t>& parent, int32_t v)
 {
     while (parent[size_t(v)] != v)
@@ -95,8 +104,10 @@ int32_t root_of(lib_array<int32_t>& parent, int32_t v)
 // The labels the walk below gives, for a mesh whose lists match its faces:
 // a face's part is its corners' part of the vertices joined by faces, and
 // the parts are numbered in order of their lowest face, as the walk seeds
-// them.  False, with nothing labelled, when memory runs out.
-bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t>& sizes)
+// them.  False, with nothing labelled, when memory runs out.  With
+// labels, each used vertex's part (from 0) also goes to its vertex_part.
+bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t>& sizes,
+                       component_labels* labels = nullptr)
 {
     lib_array<int32_t> parent, label;
     if (!parent.resize_for_overwrite(size_t(mesh->numv)) || !label.resize(size_t(mesh->numv), 0))
@@ -130,13 +141,18 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
         assigned[size_t(f)] = l;
         ++sizes[size_t(l - 1)];
     }
+    // A vertex no face uses is its own root, which no face labelled.
+    if (labels && labels->vertex_part.resize_for_overwrite(size_t(mesh->numv)))
+        for (int32_t v = 0; v < mesh->numv; ++v)
+            labels->vertex_part[size_t(v)] = label[size_t(root_of(parent, v))] - 1;
     return true;
 }
 
 // Each part's faces (assigned holds part + 1, sizes the count of each)
-// into parts, ascending; false when memory runs out.
+// into parts, ascending; false when memory runs out.  Where labels holds
+// the vertices' parts, each face's part and place go to it too.
 bool store_parts(int32_t nf, const lib_array<int32_t>& assigned, lib_array<int32_t>& sizes,
-                 lib_array<int32_t*>& parts)
+                 lib_array<int32_t*>& parts, component_labels* labels = nullptr)
 {
     for (const int32_t n : sizes)
     {
@@ -148,16 +164,28 @@ bool store_parts(int32_t nf, const lib_array<int32_t>& assigned, lib_array<int32
         }
     }
     std::fill(sizes.begin(), sizes.end(), 0);
-    for (int32_t f = 0; f < nf; ++f)
-    {
-        const int32_t p = assigned[size_t(f)] - 1;
-        parts[size_t(p)][sizes[size_t(p)]++] = f;
-    }
+    if (labels && !labels->vertex_part.empty() && labels->face_part.resize_for_overwrite(size_t(nf)) &&
+        labels->face_slot.resize_for_overwrite(size_t(nf)))
+        for (int32_t f = 0; f < nf; ++f)
+        {
+            const int32_t p = assigned[size_t(f)] - 1;
+            labels->face_part[size_t(f)] = p;
+            labels->face_slot[size_t(f)] = sizes[size_t(p)];
+            parts[size_t(p)][sizes[size_t(p)]++] = f;
+        }
+    else
+        for (int32_t f = 0; f < nf; ++f)
+        {
+            const int32_t p = assigned[size_t(f)] - 1;
+            parts[size_t(p)][sizes[size_t(p)]++] = f;
+        }
     return true;
 }
 
+// With labels, the parts' numbering where the union over vertices found
+// them (labels->complete()).
 bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t*>& parts,
-                     bool lists_current)
+                     bool lists_current, component_labels* labels)
 {
     const int32_t nf = mesh->numf;
     lib_array<int32_t> queue, sizes;
@@ -169,7 +197,7 @@ bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_arr
                    mesh->face_flags + mesh->numf;
     };
     const bool labelled =
-        (lists_current ? all_live() : lists_match_faces(mesh)) && label_by_vertices(mesh, assigned, sizes);
+        (lists_current ? all_live() : lists_match_faces(mesh)) && label_by_vertices(mesh, assigned, sizes, labels);
     if (!labelled && !queue.reserve(size_t(nf)))
         return false;
     for (int32_t seed = 0; !labelled && seed < nf; ++seed)
@@ -201,7 +229,7 @@ bool connected_parts(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_arr
         if (!sizes.push_back(int32_t(queue.size())))
             return false;
     }
-    return store_parts(nf, assigned, sizes, parts);
+    return store_parts(nf, assigned, sizes, parts, labelled ? labels : nullptr);
 }
 
 // The parts as an shvec of their face lists; the lists are released when
@@ -219,13 +247,13 @@ int32_t** parts_vector(const lib_array<int32_t*>& parts)
 
 // The connected parts through shared corners of a mesh whose faces are all
 // live, labelled as the walk over current lists would find them; null when
-// memory runs out.
-int32_t** corner_components(const tri_mesh* mesh)
+// memory runs out.  With labels, their numbering too (see connected_parts).
+int32_t** corner_components(const tri_mesh* mesh, component_labels* labels)
 {
     lib_array<int32_t> assigned, sizes;
     lib_array<int32_t*> parts;
-    if (!assigned.resize(size_t(std::max(mesh->numf, 0)), 0) || !label_by_vertices(mesh, assigned, sizes) ||
-        !store_parts(mesh->numf, assigned, sizes, parts))
+    if (!assigned.resize(size_t(std::max(mesh->numf, 0)), 0) || !label_by_vertices(mesh, assigned, sizes, labels) ||
+        !store_parts(mesh->numf, assigned, sizes, parts, labels))
     {
         for (int32_t* part : parts)
             shvec_free(part);
@@ -351,9 +379,12 @@ int32_t** tri_mesh_face_components(const tri_mesh* mesh, int32_t limit)
     return tri_mesh_face_components_of_checked_mesh(mesh, limit);
 }
 
-int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit, bool lists_current)
+namespace
 {
-    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components_of_checked_mesh"));
+// tri_mesh_face_components_of_checked_mesh; with labels (see
+// connected_parts) for the split.
+int32_t** face_components(const tri_mesh* mesh, int32_t limit, bool lists_current, component_labels* labels)
+{
     const int32_t nf = mesh->numf;
     lib_array<int32_t*> parts;
     const auto result = [&] { return parts_vector(parts); };
@@ -381,7 +412,7 @@ int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t
         return nullptr;
     if (nf == limit + 1)
     {
-        if (connected_parts(mesh, assigned, parts, lists_current))
+        if (connected_parts(mesh, assigned, parts, lists_current, labels))
             return result();
         for (int32_t* part : parts)
             shvec_free(part);
@@ -427,6 +458,14 @@ int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t
     return result();
 }
 
+} // namespace
+
+int32_t** tri_mesh_face_components_of_checked_mesh(const tri_mesh* mesh, int32_t limit, bool lists_current)
+{
+    assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES, "tri_mesh_face_components_of_checked_mesh"));
+    return face_components(mesh, limit, lists_current, nullptr);
+}
+
 tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options, uint8_t** tables_known)
 {
     if (tables_known)
@@ -440,8 +479,9 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options, uint8_t**
         return static_cast<tri_mesh**>(hvec_new(0, sizeof(tri_mesh*)));
     // The face lists are current here: given so, or just built; or there
     // are none, and the parts make their own.
-    int32_t** parts = by_corners ? corner_components(mesh)
-                      : checked  ? tri_mesh_face_components_of_checked_mesh(mesh, mesh->numf - 1, true)
+    component_labels labels;
+    int32_t** parts = by_corners ? corner_components(mesh, &labels)
+                      : checked  ? face_components(mesh, mesh->numf - 1, true, &labels)
                                  : tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);
     auto meshes = static_cast<tri_mesh**>(hvec_new(n, sizeof(tri_mesh*)));
@@ -454,9 +494,11 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options, uint8_t**
     const bool sound =
         n == 0 || checked || tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, "tri_mesh_extract_faces");
     uint8_t* known = tables_known ? static_cast<uint8_t*>(shvec_new(n, sizeof(uint8_t))) : nullptr;
+    const part_labels found{labels.face_part.data(), labels.face_slot.data(), labels.vertex_part.data()};
     if (sound)
         tri_mesh_extract_parts_of_checked_mesh(mesh, parts, n, meshes, (options & SPLIT_PRUNED_NEIGHBOURS) != 0,
-                                               true, (options & SPLIT_TABLES_READ) != 0, known);
+                                               true, (options & SPLIT_TABLES_READ) != 0, known,
+                                               labels.complete() ? &found : nullptr);
     else
     {
         std::fill(meshes, meshes + n, nullptr);

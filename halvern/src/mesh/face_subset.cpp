@@ -647,13 +647,73 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
 class part_numbering
 {
 public:
-    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n, bool source_read)
+    bool init(tri_mesh* source, int32_t* const* parts, uint64_t n, bool source_read, const part_labels* labels)
     {
         source_read_ = source_read;
+        const int32_t numv = source->numv;
+        if (n > uint64_t(INT32_MAX) || !slot_of_vertex_.resize_for_overwrite(size_t(numv)) ||
+            !first_vertex_.resize(n + 1, 0))
+            return false;
+        if (labels)
+        {
+            vertex_part_ = labels->part_of_vertex;
+            face_part_ = labels->part_of_face;
+            face_slot_ = labels->slot_of_face;
+        }
+        else if (!label_parts(source, parts, n))
+            return false;
+        // Each part's vertices ascending, one run per part.
+        for (int32_t v = 0; v < numv; ++v)
+            if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
+                slot_of_vertex_[size_t(v)] = first_vertex_[size_t(p) + 1]++;
+        for (uint64_t i = 0; i < n; ++i)
+            first_vertex_[i + 1] += first_vertex_[i];
+        if (!vertices_.resize(size_t(first_vertex_[n])))
+            return false;
+        for (int32_t v = 0; v < numv; ++v)
+            if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
+                vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
+        return number_quad_records(source) && number_edges(source, parts, n) &&
+               (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
+    }
+
+    shared_numbering of(const tri_mesh* source, int32_t part) const
+    {
+        shared_numbering own(source, vertex_part_, face_part_, slot_of_vertex_.data(), face_slot_,
+                             quad_record_.data(), part);
+        own.crease_by_position = crease_by_position_.data();
+        return own;
+    }
+    // The part's vertices, ascending, into verts; false when memory runs out.
+    bool vertices(int32_t part, lib_array<int32_t>& verts) const
+    {
+        const int32_t* first = vertices_.data() + first_vertex_[size_t(part)];
+        const size_t count = size_t(first_vertex_[size_t(part) + 1] - first_vertex_[size_t(part)]);
+        verts.clear();
+        if (!verts.reserve(count))
+            return false;
+        for (size_t j = 0; j < count; ++j)
+            verts.push_back(first[j]); // within the reserved room
+        return true;
+    }
+    // The part's edge numbers; no slots where the source has no edge table
+    // or two parts name one edge (the part then numbers its own).
+    part_edge_slots edge_slots(int32_t part) const
+    {
+        if (!edges_numbered_)
+            return {nullptr, nullptr, part, 0, false};
+        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_};
+    }
+
+private:
+    // Each face's part and place in its list and each used vertex's part,
+    // read off the lists; false where they are not parts of the mesh
+    // (a face listed twice, a vertex two parts use) or memory runs out.
+    bool label_parts(const tri_mesh* source, int32_t* const* parts, uint64_t n)
+    {
         const int32_t numv = source->numv, numf = source->numf;
-        if (n > uint64_t(INT32_MAX) || !part_of_vertex_.resize(size_t(numv), -1) ||
-            !slot_of_vertex_.resize_for_overwrite(size_t(numv)) || !part_of_face_.resize(size_t(numf), -1) ||
-            !slot_of_face_.resize_for_overwrite(size_t(numf)) || !first_vertex_.resize(n + 1, 0))
+        if (!part_of_vertex_.resize(size_t(numv), -1) || !part_of_face_.resize(size_t(numf), -1) ||
+            !slot_of_face_.resize_for_overwrite(size_t(numf)))
             return false;
         for (uint64_t i = 0; i < n; ++i)
         {
@@ -680,50 +740,12 @@ public:
                 }
             }
         }
-        // Each part's vertices ascending, one run per part.
-        for (int32_t v = 0; v < numv; ++v)
-            if (const int32_t p = part_of_vertex_[size_t(v)]; p >= 0)
-                slot_of_vertex_[size_t(v)] = first_vertex_[size_t(p) + 1]++;
-        for (uint64_t i = 0; i < n; ++i)
-            first_vertex_[i + 1] += first_vertex_[i];
-        if (!vertices_.resize(size_t(first_vertex_[n])))
-            return false;
-        for (int32_t v = 0; v < numv; ++v)
-            if (const int32_t p = part_of_vertex_[size_t(v)]; p >= 0)
-                vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
-        return number_quad_records(source) && number_edges(source, parts, n) &&
-               (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
-    }
-
-    shared_numbering of(const tri_mesh* source, int32_t part) const
-    {
-        shared_numbering own(source, part_of_vertex_.data(), part_of_face_.data(), slot_of_vertex_.data(),
-                             slot_of_face_.data(), quad_record_.data(), part);
-        own.crease_by_position = crease_by_position_.data();
-        return own;
-    }
-    // The part's vertices, ascending, into verts; false when memory runs out.
-    bool vertices(int32_t part, lib_array<int32_t>& verts) const
-    {
-        const int32_t* first = vertices_.data() + first_vertex_[size_t(part)];
-        const size_t count = size_t(first_vertex_[size_t(part) + 1] - first_vertex_[size_t(part)]);
-        verts.clear();
-        if (!verts.reserve(count))
-            return false;
-        for (size_t j = 0; j < count; ++j)
-            verts.push_back(first[j]); // within the reserved room
+        vertex_part_ = part_of_vertex_.data();
+        face_part_ = part_of_face_.data();
+        face_slot_ = slot_of_face_.data();
         return true;
     }
-    // The part's edge numbers; no slots where the source has no edge table
-    // or two parts name one edge (the part then numbers its own).
-    part_edge_slots edge_slots(int32_t part) const
-    {
-        if (!edges_numbered_)
-            return {nullptr, nullptr, part, 0, false};
-        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_};
-    }
 
-private:
     // Per source face, its first face-to-quad record (-1 for none).
     bool number_quad_records(tri_mesh* source)
     {
@@ -767,6 +789,8 @@ private:
 
     // A slot is read only where its part_of entry names a part.
     lib_array<int32_t> part_of_vertex_, slot_of_vertex_, part_of_face_, slot_of_face_;
+    // The labels in use: the arrays above, or the caller's (part_labels).
+    const int32_t *vertex_part_ = nullptr, *face_part_ = nullptr, *face_slot_ = nullptr;
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
     lib_array<int32_t> quad_record_;
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
@@ -812,14 +836,14 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
                                             bool pruned_neighbours, bool face_lists_current, bool source_tables_read,
-                                            uint8_t* tables_known)
+                                            uint8_t* tables_known, const part_labels* labels)
 {
     if (tables_known)
         std::fill(tables_known, tables_known + n, uint8_t(0));
     const bool lists_current = face_lists_current && (source->flags & TM_VERT_FACES) && source->vert_faces;
     // One part numbers itself as cheaply.
     part_numbering numbering;
-    if (n == 1 || !numbering.init(source, parts, n, source_tables_read))
+    if (n == 1 || !numbering.init(source, parts, n, source_tables_read, labels))
     {
         for (uint64_t i = 0; i < n; ++i)
             out[i] = extract_faces(source, parts[i], nullptr, pruned_neighbours, lists_current && n == 1);

@@ -32,6 +32,16 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 // since: parts numbered in one pass take them without checking them again
 // (see part_edge_slots); tables_known (n entries, optional) then receives
 // per part tri_mesh_build_part_edges_pruned's *tables_known (0 elsewhere).
+// labels (optional) is for parts known to be the connected parts through
+// shared corners of a mesh whose faces are all live: their numbering is
+// then read off it instead of a walk over the lists.
+struct part_labels
+{
+    const int32_t* part_of_face; // per face its part
+    const int32_t* slot_of_face; // per face its place in its part's list
+    const int32_t* part_of_vertex; // per vertex its part, -1 where no face uses it
+};
 void tri_mesh_extract_parts_of_checked_mesh(tri_mesh* source, int32_t* const* parts, uint64_t n, tri_mesh** out,
                                             bool pruned_neighbours = false, bool face_lists_current = false,
-                                            bool source_tables_read = false, uint8_t* tables_known = nullptr);
+                                            bool source_tables_read = false, uint8_t* tables_known = nullptr,
+                                            const part_labels* labels = nullptr);

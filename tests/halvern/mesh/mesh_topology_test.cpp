@@ -11,6 +11,7 @@
 #include "mesh/quad_face_order.h"
 #include "mesh/renamed_corners.h"
 #include "mesh/renamed_order.h"
+#include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
@@ -209,11 +210,12 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
 // with semi-sharp creases, one grid's quads on their other diagonal and one
 // quad's triangles named wrong by the source.  The one pass must decline where two lists share
 // a vertex, and leave the vertex faces to the part's own build where faces
-// at a part's vertex are in no list.
+// at a part's vertex are in no list.  A last vertex no face uses belongs to
+// no part.
 TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
 {
     constexpr int32_t n = 3, grids = 3, per_grid = (n + 1) * (n + 1);
-    std::vector<std::array<double, 3>> verts(size_t(grids * per_grid));
+    std::vector<std::array<double, 3>> verts(size_t(grids * per_grid + 1));
     faces_t faces;
     std::vector<std::array<int32_t, 4>> quads;
     // Vertex k of grid g is grids * k + g.
@@ -302,19 +304,30 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
             shvec_free(parts[i]);
         }
     }
-    // The split itself gives the connected parts so.
-    tri_mesh** split = tri_mesh_split_components(m.get(), SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS |
-                                                              SPLIT_MESH_CHECKED);
-    ASSERT_EQ(hvec_size(split), uint64_t(grids));
-    for (int32_t g = 0; g < grids; ++g)
+    // The split itself gives the connected parts so, over current lists and
+    // joining faces by their corners on a copy without lists.
+    mesh_ptr bare(tri_mesh_clone(m.get()));
+    ASSERT_TRUE(bare);
+    vertex_lists_free(bare->vert_faces);
+    bare->vert_faces = nullptr;
+    bare->flags &= ~uint32_t(TM_VERT_FACES);
+    const uint32_t checked = SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED;
+    for (const auto& [source, options] : {std::pair{m.get(), checked},
+                                          std::pair{bare.get(), checked | SPLIT_WITHOUT_FACE_LISTS}})
     {
-        int32_t* list = face_list(whole[size_t(g)]);
-        mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(m.get(), list, nullptr, true));
-        shvec_free(list);
-        expect_same(split[g], own.get());
-        EXPECT_EQ(shvec_size(split[g]->creases), uint64_t(n));
+        SCOPED_TRACE(options);
+        tri_mesh** split = tri_mesh_split_components(source, options);
+        ASSERT_EQ(hvec_size(split), uint64_t(grids));
+        for (int32_t g = 0; g < grids; ++g)
+        {
+            int32_t* list = face_list(whole[size_t(g)]);
+            mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(m.get(), list, nullptr, true));
+            shvec_free(list);
+            expect_same(split[g], own.get());
+            EXPECT_EQ(shvec_size(split[g]->creases), uint64_t(n));
+        }
+        tri_meshv_free(split);
     }
-    tri_meshv_free(split);
 }
 
 // A part holds the creases of another whose ends it has twins of (its own
