@@ -178,6 +178,34 @@ int32_t side_edge(const tri_mesh* m, const face_set& fs, const vertex_edge_index
         return edges.find(c[i], c[i + 1 == k ? 0 : i + 1]);
 }
 
+// The edges of a quad's four sides, read off its triangles' face_edges
+// where they are (c0 c1 c2) and (c0 c2 c3), as the quad tables build them
+// (the sides are then the sides 0 and 1 of the first, 1 and 2 of the
+// second); false elsewhere, and for every other face, whose sides are
+// looked up.
+template <class Count>
+bool quad_sides_of_triangles(const tri_mesh* m, int32_t f, const int32_t* c, Count, int32_t* sides)
+{
+    if constexpr (!std::is_same_v<Count, std::integral_constant<int32_t, 4>>)
+        return false;
+    else
+    {
+        if (!m->quad_tris || !m->face_edges)
+            return false;
+        const int32_t t0 = m->quad_tris[f][0], t1 = m->quad_tris[f][1];
+        if (uint32_t(t0) >= uint32_t(m->numf) || uint32_t(t1) >= uint32_t(m->numf))
+            return false;
+        const int32_t *a = m->faces[t0], *b = m->faces[t1];
+        if (a[0] != c[0] || a[1] != c[1] || a[2] != c[2] || b[0] != c[0] || b[1] != c[2] || b[2] != c[3])
+            return false;
+        sides[0] = m->face_edges[t0][0];
+        sides[1] = m->face_edges[t0][1];
+        sides[2] = m->face_edges[t1][1];
+        sides[3] = m->face_edges[t1][2];
+        return true;
+    }
+}
+
 // Whether every face's corners are distinct: the sub-quads are then each
 // their own and each face's sides distinct edges.
 bool corners_distinct(const tri_mesh* m, const face_set& fs)
@@ -299,9 +327,11 @@ public:
                                    {
                                        quad_start[size_t(f)] = int32_t(at);
                                        std::array<int32_t, 4>* q = &quads[at];
+                                       int32_t sides[4];
+                                       const bool read = quad_sides_of_triangles(m_, f, c, k, sides);
                                        for (int32_t i = 0; i < k; ++i)
                                        {
-                                           const int32_t e = side_edge(m_, fs_, edges_, f, c, k, i);
+                                           const int32_t e = read ? sides[i] : side_edge(m_, fs_, edges_, f, c, k, i);
                                            if (e < 0)
                                            {
                                                print_warning("subdivide_mesh_once(): a side of face %d is not in "
