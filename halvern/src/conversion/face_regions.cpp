@@ -87,7 +87,8 @@ bool lists_match_faces(const tri_mesh* mesh)
 
 // The numbering of the connected parts found by label_by_vertices, handed
 // to the extract (part_labels) so that it need not walk the parts again;
-// vertex_part empty where it was not asked for or memory ran out.
+// vertex_part empty where it was not asked for, the mesh is one part or
+// memory ran out.
 struct component_labels
 {
     lib_array<int32_t> face_part, face_slot, vertex_part;
@@ -141,8 +142,9 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
         assigned[size_t(f)] = l;
         ++sizes[size_t(l - 1)];
     }
-    // A vertex no face uses is its own root, which no face labelled.
-    if (labels && labels->vertex_part.resize_for_overwrite(size_t(mesh->numv)))
+    // A vertex no face uses is its own root, which no face labelled.  One
+    // part the extract cuts out on its own, without labels.
+    if (labels && sizes.size() > 1 && labels->vertex_part.resize_for_overwrite(size_t(mesh->numv)))
         for (int32_t v = 0; v < mesh->numv; ++v)
             labels->vertex_part[size_t(v)] = label[size_t(root_of(parent, v))] - 1;
     return true;
