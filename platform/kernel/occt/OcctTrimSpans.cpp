@@ -247,7 +247,8 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
     return trim;
 }
 
-bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans)
+bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans,
+                      std::size_t ends)
 {
     if (curve.GetType() != GeomAbs_BSplineCurve)
         return false;
@@ -298,7 +299,7 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
         if (j + 1 == count)
             return true;
         for (std::size_t k = j + 1; k < count; ++k)
-            if (meet(i, k))
+            if (!(i < ends && k + ends >= count) && meet(i, k))
                 return false;
     }
     return true;

@@ -49,5 +49,7 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
 // apart share poles, so a stretch turning within a few spans always meets them), the boxes of their Bezier
 // poles, each span lying within the hull of its own, widened alike. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
 // numerator over their largest weight squared. False for other curves than B-splines whose spans that holds for,
-// and for periodic ones.
-bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans);
+// and for periodic ones. Pairs of one of the first `ends` spans and one of the last `ends` are taken as shown
+// apart by the caller (a closed trim's spans about its closure).
+bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans,
+                      std::size_t ends = 0);

@@ -17,6 +17,7 @@
 #include <IntRes2d_IntersectionPoint.hxx>
 #include <IntRes2d_IntersectionSegment.hxx>
 #include <Precision.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 #include <TopTools_IndexedMapOfOrientedShape.hxx>
 #include <TopoDS.hxx>
@@ -51,32 +52,6 @@ struct Trim
     bool apartFromItself = false;
     GeomAbs_CurveType type = GeomAbs_OtherCurve;
 };
-
-// The trim, or nothing where the checker would stop at it: no curve, or after the first edge an empty range.
-std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, bool first)
-{
-    double from = 0, to = 0;
-    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, from, to);
-    if (curve.IsNull() || (!first && !(to > from)))
-        return std::nullopt;
-    const Geom2dAdaptor_Curve adaptor(curve);
-    Trim trim{edge, curve, {}, {}, {}, false, adaptor.GetType()};
-    if (!adaptor.IsPeriodic())
-    {
-        from = std::max(from, adaptor.FirstParameter());
-        to = std::min(to, adaptor.LastParameter());
-    }
-    gp_Pnt2d start, end;
-    BRep_Tool::UVPoints(edge, face, start, end);
-    trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
-    BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
-    trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
-    // The intersection of a line or a conic with itself seeks nothing and finds nothing.
-    const bool conic = trim.type == GeomAbs_Line || trim.type == GeomAbs_Circle || trim.type == GeomAbs_Ellipse ||
-                       trim.type == GeomAbs_Hyperbola || trim.type == GeomAbs_Parabola;
-    trim.apartFromItself = conic || CannotMeetItself(adaptor, from, to, trim.spans);
-    return trim;
-}
 
 bool InsideATrim(const IntRes2d_IntersectionPoint& point)
 {
@@ -148,6 +123,45 @@ struct Cone
     double from = 0, span = 0;
 };
 
+// The directions from `end` to points added one by one, as a cone while they lie within less than a half turn
+// and none lies at `end`.
+class Fan
+{
+  public:
+    explicit Fan(const gp_Pnt2d& end) : m_end(end) {}
+
+    void Add(const gp_Pnt2d& point)
+    {
+        const gp_Vec2d toPoint(m_end, point);
+        if (!(toPoint.SquareMagnitude() > 0))
+            m_broken = true;
+        if (m_broken)
+            return;
+        if (m_points == 0)
+            m_reference = toPoint;
+        else
+        {
+            const double turn = std::atan2(m_reference.Crossed(toPoint), m_reference.Dot(toPoint));
+            m_low = std::min(m_low, turn);
+            m_high = std::max(m_high, turn);
+        }
+        ++m_points;
+    }
+    std::optional<Cone> Directions() const
+    {
+        if (m_broken || m_points == 0 || !(m_high - m_low < M_PI))
+            return std::nullopt;
+        return Cone{std::atan2(m_reference.Y(), m_reference.X()) + m_low, m_high - m_low};
+    }
+
+  private:
+    gp_Pnt2d m_end;
+    gp_Vec2d m_reference;
+    double m_low = 0, m_high = 0;
+    int m_points = 0;
+    bool m_broken = false;
+};
+
 // The directions from `end` to the points whose hull holds the trim, but the first (at `end`, but for the gap and
 // rounding): the trim lies within them. A line leaves in its own direction. Nothing where there are no such
 // points (an arc among them) or one of them lies at `end`.
@@ -171,35 +185,45 @@ std::optional<Cone> ConeFrom(const Trim& trim, const gp_Pnt2d& end)
         return Cone{std::atan2(direction.Y(), direction.X()), 0};
     }
     const std::vector<gp_Pnt2d> hull = HullFrom(trim, end);
-    if (hull.size() < 2)
-        return std::nullopt;
-    const gp_Vec2d reference(end, hull[1]);
-    if (!(reference.SquareMagnitude() > 0))
-        return std::nullopt;
-    double low = 0, high = 0;
-    for (std::size_t k = 2; k < hull.size(); ++k)
-    {
-        const gp_Vec2d toPoint(end, hull[k]);
-        if (!(toPoint.SquareMagnitude() > 0))
-            return std::nullopt;
-        const double turn = std::atan2(reference.Crossed(toPoint), reference.Dot(toPoint));
-        low = std::min(low, turn);
-        high = std::max(high, turn);
-    }
-    if (!(high - low < M_PI))
-        return std::nullopt;
-    return Cone{std::atan2(reference.Y(), reference.X()) + low, high - low};
+    Fan fan(end);
+    for (std::size_t k = 1; k < hull.size(); ++k)
+        fan.Add(hull[k]);
+    return fan.Directions();
+}
+
+// Whether two trims leaving one end in the directions `one` and `other` keep apart but there: seen from the
+// end, each direction of one turns from each of the other, all the same way, by a sine of at least
+// c_LeastSine, so that a point of either keeps from the other trim by that sine of its distance from the end;
+// or, running on in line with each other, a line through the end keeps them on either side by that sine. Two
+// lines in line (`lines`) are not taken: the closed-form intersection of two conics may give their meeting as
+// a short overlap, which the checker judges.
+bool KeepApart(const Cone& one, const Cone& other, bool lines)
+{
+    // The turns from the first's directions to the second's, anticlockwise, as one interval.
+    double low = other.from - (one.from + one.span);
+    low -= 2 * M_PI * std::floor(low / (2 * M_PI));
+    const double high = low + one.span + other.span;
+    if ((low >= c_LeastTurn && high <= M_PI - c_LeastTurn) ||
+        (low >= M_PI + c_LeastTurn && high <= 2 * M_PI - c_LeastTurn))
+        return true;
+    // Running on in line: the second's directions and the first's reversed within one arc short of a half
+    // turn by twice c_LeastTurn. A line through the end across the arc's middle then has the trims on
+    // either side, each direction at least c_LeastTurn from it, so that two points are further apart than
+    // c_LeastSine of the farther one's distance from the end. Measured from the start of the first's
+    // reversed directions, the second's start where the arc can be that short.
+    if (lines)
+        return false;
+    double start = low - M_PI + one.span;
+    start -= 2 * M_PI * std::floor((start + M_PI) / (2 * M_PI));
+    return std::max(one.span, start + other.span) - std::min(0., start) <= M_PI - 2 * c_LeastTurn;
 }
 
 // Whether two trims, one of which begins or ends where the other does, meet nowhere else, nor come within the
-// checker's intersection tolerance of each other away from there: seen from that end, each direction in which
-// one leaves turns from each in which the other leaves, all the same way, by a sine of at least c_LeastSine, so
-// that a point of either keeps from the other trim by that sine of its distance from the end. A line and a
-// curve leaving its end at an angle are such a pair, and so are two curves meeting at a corner; or, for
-// neighbours running on in line with each other, a line through the end keeps them on either side by that sine.
-// The checker's intersection of the two can then find only the point where they meet there, within its
-// tolerance of an end of both trims. Arcs are left to the checker, and so are two lines in line: the
-// closed-form intersection of two conics may give their meeting as a short overlap, which the checker judges.
+// checker's intersection tolerance of each other away from there: they leave that end in directions that
+// KeepApart tells apart. A line and a curve leaving its end at an angle are such a pair, and so are two curves
+// meeting at a corner or neighbours running on in line. The checker's intersection of the two can then find
+// only the point where they meet there, within its tolerance of an end of both trims. Arcs are left to the
+// checker.
 bool MeetOnlyAtTheirSharedEnd(const Trim& first, const Trim& second)
 {
     if (!first.domain.HasFirstPoint() || !first.domain.HasLastPoint() || !second.domain.HasFirstPoint() ||
@@ -208,29 +232,92 @@ bool MeetOnlyAtTheirSharedEnd(const Trim& first, const Trim& second)
     for (const gp_Pnt2d& end : {first.domain.FirstPoint(), first.domain.LastPoint()})
     {
         const std::optional<Cone> one = ConeFrom(first, end), other = ConeFrom(second, end);
-        if (!one || !other)
-            continue;
-        // The turns from the first's directions to the second's, anticlockwise, as one interval.
-        double low = other->from - (one->from + one->span);
-        low -= 2 * M_PI * std::floor(low / (2 * M_PI));
-        const double high = low + one->span + other->span;
-        if ((low >= c_LeastTurn && high <= M_PI - c_LeastTurn) ||
-            (low >= M_PI + c_LeastTurn && high <= 2 * M_PI - c_LeastTurn))
-            return true;
-        // Running on in line: the second's directions and the first's reversed within one arc short of a half
-        // turn by twice c_LeastTurn. A line through the end across the arc's middle then has the trims on
-        // either side, each direction at least c_LeastTurn from it, so that two points are further apart than
-        // c_LeastSine of the farther one's distance from the end. Measured from the start of the first's
-        // reversed directions, the second's start where the arc can be that short. Two lines in line are
-        // left to the checker: their closed-form intersection gives where they touch as an overlap.
-        if (first.type == GeomAbs_Line && second.type == GeomAbs_Line)
-            continue;
-        double start = low - M_PI + one->span;
-        start -= 2 * M_PI * std::floor((start + M_PI) / (2 * M_PI));
-        if (std::max(one->span, start + other->span) - std::min(0., start) <= M_PI - 2 * c_LeastTurn)
+        if (one && other && KeepApart(*one, *other, first.type == GeomAbs_Line && second.type == GeomAbs_Line))
             return true;
     }
     return false;
+}
+
+// How many spans at each end of a closed trim (a B-spline over its whole range, ending where it begins, each
+// end its pole there) its closure keeps apart: the most for which the poles of the first spans and those of the
+// last, seen from the closure, lie within cones that KeepApart tells apart. A point of the first and a point of
+// the last then keep c_LeastSine of the farther one's distance from the closure apart, and come within the
+// intersection's tolerance of each other only within 1e-8 of it, where the self-intersection's polygon has its
+// first and last segments meet and refines that meeting from the trim's two ends. Nothing for other trims.
+std::size_t SpansKeptApartAtClosure(const Trim& trim)
+{
+    const IntRes2d_Domain& domain = trim.domain;
+    if (trim.type != GeomAbs_BSplineCurve || !domain.HasFirstPoint() || !domain.HasLastPoint() ||
+        !(domain.FirstPoint().Distance(domain.LastPoint()) <= c_EndGap))
+        return 0;
+    const Geom2dAdaptor_Curve adaptor(trim.curve);
+    const Handle(Geom2d_BSplineCurve) spline = adaptor.BSpline();
+    if (spline->IsPeriodic() || domain.FirstParameter() != spline->FirstParameter() ||
+        domain.LastParameter() != spline->LastParameter())
+        return 0;
+    const TColgp_Array1OfPnt2d& poles = spline->Poles();
+    const gp_Pnt2d& end = domain.FirstPoint();
+    if (!(poles.First().Distance(end) <= c_EndGap) || !(poles.Last().Distance(domain.LastPoint()) <= c_EndGap))
+        return 0;
+    // Each span's last pole, counted from 0: the span starting at flat knot m has poles m - degree to m.
+    const TColStd_Array1OfReal& knots = spline->KnotSequence();
+    const int degree = spline->Degree();
+    std::vector<int> lastPoles;
+    for (int m = degree; m < spline->NbPoles(); ++m)
+        if (knots(knots.Lower() + m) < knots(knots.Lower() + m + 1))
+            lastPoles.push_back(m);
+    const std::size_t count = lastPoles.size();
+    if (count != trim.spans.spans.size())
+        return 0;
+    // The first spans leave the closure towards their poles after the first, the last towards theirs before the
+    // last; each fan grows by the poles of one more span.
+    Fan head(end), tail(end);
+    int headTo = 0, tailFrom = spline->NbPoles() - 1;
+    std::size_t kept = 0;
+    for (std::size_t spans = 1; 2 * spans <= count; ++spans)
+    {
+        for (; headTo < lastPoles[spans - 1]; ++headTo)
+            head.Add(poles(poles.Lower() + headTo + 1));
+        for (; tailFrom > lastPoles[count - spans] - degree; --tailFrom)
+            tail.Add(poles(poles.Lower() + tailFrom - 1));
+        const std::optional<Cone> leaving = tail.Directions(), entering = head.Directions();
+        if (!leaving || !entering || !KeepApart(*leaving, *entering, false))
+            break;
+        kept = spans;
+    }
+    return kept;
+}
+
+// The trim, or nothing where the checker would stop at it: no curve, or after the first edge an empty range.
+std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, bool first)
+{
+    double from = 0, to = 0;
+    const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, from, to);
+    if (curve.IsNull() || (!first && !(to > from)))
+        return std::nullopt;
+    const Geom2dAdaptor_Curve adaptor(curve);
+    Trim trim{edge, curve, {}, {}, {}, false, adaptor.GetType()};
+    if (!adaptor.IsPeriodic())
+    {
+        from = std::max(from, adaptor.FirstParameter());
+        to = std::min(to, adaptor.LastParameter());
+    }
+    gp_Pnt2d start, end;
+    BRep_Tool::UVPoints(edge, face, start, end);
+    trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
+    BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
+    trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
+    // The intersection of a line or a conic with itself seeks nothing and finds nothing.
+    const bool conic = trim.type == GeomAbs_Line || trim.type == GeomAbs_Circle || trim.type == GeomAbs_Ellipse ||
+                       trim.type == GeomAbs_Hyperbola || trim.type == GeomAbs_Parabola;
+    trim.apartFromItself = conic || CannotMeetItself(adaptor, from, to, trim.spans);
+    // A closed trim's first and last spans meet at its closure: kept apart there, the rest must show it.
+    if (!trim.apartFromItself)
+    {
+        const std::size_t ends = SpansKeptApartAtClosure(trim);
+        trim.apartFromItself = ends > 0 && CannotMeetItself(adaptor, from, to, trim.spans, ends);
+    }
+    return trim;
 }
 
 } // namespace

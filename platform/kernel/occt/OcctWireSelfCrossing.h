@@ -6,7 +6,8 @@
 // from it, and each such pair is a costly curve intersection that finds nothing. Here a pair is intersected only
 // where boxes of the trims' spans meet too, and a trim with itself only where it is no line or conic (whose
 // intersection with itself seeks nothing) and its spans cannot show that it never comes back to itself
-// (occt/OcctTrimSpans). Neighbours whose span boxes meet at their shared vertex mostly leave it at an angle or
+// (occt/OcctTrimSpans), a closed trim's first and last spans taken apart where its closure keeps them apart as
+// it keeps neighbours apart at their shared end. Neighbours whose span boxes meet at their shared vertex mostly leave it at an angle or
 // run on in line, a straight trim and a curve or two curves: where their poles show them clear of each other but
 // at that point, they are not intersected either. Only kernel sources include this.
 

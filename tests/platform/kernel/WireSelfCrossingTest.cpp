@@ -40,6 +40,7 @@
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <gtest/gtest.h>
 
@@ -359,5 +360,52 @@ TEST(WireSelfCrossing, AFindingAtASharedVertexIsAcceptedOnlyWithinTheReachTheChe
             }
         }
         EXPECT_EQ(IsValidFaceAlone(face, 2), BRepCheck_Analyzer(face).IsValid() == Standard_True);
+    }
+}
+
+TEST(WireSelfCrossing, AClosedTrimIsShownFreeOnlyWhereTheCheckerFindsItFree)
+{
+    // One-edge loops, whose first and last spans meet at the closure: closing at a corner, running on through
+    // it (a periodic curve made open at its seam), and two whose last spans cross the first ones on their way
+    // back, just before the closure and at a corner where they cross over the first span.
+    std::vector<gp_Pnt2d> corner = ArcPoints(2 * M_PI - 0.3);
+    corner.back() = corner.front();
+    std::vector<gp_Pnt2d> round = ArcPoints(2 * M_PI);
+    round.back() = round.front();
+    Handle(TColgp_HArray1OfPnt2d) roundPoints = new TColgp_HArray1OfPnt2d(1, static_cast<int>(round.size()));
+    for (std::size_t i = 0; i < round.size(); ++i)
+        roundPoints->SetValue(static_cast<int>(i) + 1, round[i]);
+    Geom2dAPI_Interpolate tangent(roundPoints, Standard_False, 1e-9);
+    tangent.Load(gp_Vec2d(0, 1), gp_Vec2d(0, 1), Standard_False);
+    tangent.Perform();
+    const Handle(Geom2d_BSplineCurve) smooth = tangent.Curve();
+    std::vector<gp_Pnt2d> crossingBack = ArcPoints(2 * M_PI - 0.3);
+    crossingBack.back() = gp_Pnt2d(10.5, 1.5);
+    crossingBack.push_back(gp_Pnt2d(11, -1));
+    crossingBack.push_back(crossingBack.front());
+    const struct
+    {
+        const char* name;
+        Handle(Geom2d_BSplineCurve) curve;
+        bool free;
+    } cases[] = {
+        {"at a corner", Spline(corner), true},
+        {"running on", smooth, true},
+        {"crossing back", Spline(crossingBack), false},
+        {"crossing at the corner", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(10, 0), gp_Pnt2d(12, 8), gp_Pnt2d(5, 8),
+                                           gp_Pnt2d(5, -3), gp_Pnt2d(0, 0)}),
+         false},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const Geom2dAdaptor_Curve adaptor(each.curve);
+        ASSERT_LT(adaptor.Value(adaptor.FirstParameter()).Distance(adaptor.Value(adaptor.LastParameter())), 1e-13);
+        const TopoDS_Face face =
+            BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), BRepBuilderAPI_MakeWire(EdgeOf(each.curve)).Wire()).Face();
+        const TopoDS_Wire wire = TopoDS::Wire(TopoDS_Iterator(face).Value());
+        ASSERT_EQ(CheckersVerdict(wire, face) == BRepCheck_NoError, each.free);
+        for (const int threads : {1, 3})
+            EXPECT_EQ(IsFreeOfSelfCrossing(wire, face, threads), each.free);
     }
 }
