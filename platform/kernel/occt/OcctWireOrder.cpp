@@ -15,7 +15,8 @@ std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire)
         if (it.Value().ShapeType() != TopAbs_EDGE)
             return {};
         const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
-        if ((edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED) || BRep_Tool::Degenerated(edge))
+        if ((edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED) ||
+            BRep_Tool::Degenerated(edge))
             return {};
         edges.push_back(edge);
     }
@@ -40,7 +41,8 @@ std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire)
             return {};
         at = std::size_t(*next);
     }
-    if (walk.size() != edges.size() || !TopExp::LastVertex(walk.back(), true).IsSame(TopExp::FirstVertex(edges.front(), true)))
+    if (walk.size() != edges.size() ||
+        !TopExp::LastVertex(walk.back(), true).IsSame(TopExp::FirstVertex(edges.front(), true)))
         return {};
     return walk;
 }

@@ -59,8 +59,9 @@ void ExpectWalkOrNothing(const TopoDS_Wire& wire, const TopoDS_Face& face, bool 
 TEST(WireOrder, IsTheExplorersWalkOrNothing)
 {
     const TopoDS_Face quad =
-        BRepBuilderAPI_MakeFace(
-            BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 1, 0), gp_Pnt(0, 1, 0), true).Wire())
+        BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(2, 0, 0), gp_Pnt(2, 1, 0),
+                                                           gp_Pnt(0, 1, 0), true)
+                                    .Wire())
             .Face();
     const TopoDS_Wire wire = BRepTools::OuterWire(quad);
     ExpectWalkOrNothing(wire, quad, true);
