@@ -7,6 +7,7 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctSameParameter.h"
+#include "platform/kernel/occt/OcctWireOrder.h"
 
 #include <BRepClass3d.hxx>
 #include <Geom_ElementarySurface.hxx>
@@ -674,10 +675,14 @@ private:
             }
         };
         // The explorer walks the boundary only; edges inside the face follow it.
-        BRepTools_WireExplorer explorer(wire, forward);
-        for (; explorer.More(); explorer.Next())
-            if (explorer.Current().Orientation() != TopAbs_INTERNAL)
-                add(explorer.Current());
+        // A wire whose walk has no choice to make is walked without the explorer's search.
+        if (const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire); !chained.empty())
+            for (const TopoDS_Edge& edge : chained)
+                add(edge);
+        else
+            for (BRepTools_WireExplorer explorer(wire, forward); explorer.More(); explorer.Next())
+                if (explorer.Current().Orientation() != TopAbs_INTERNAL)
+                    add(explorer.Current());
         const bool explored = !entries.empty();
         for (TopoDS_Iterator it(wire); it.More(); it.Next())
             if (it.Value().Orientation() == TopAbs_INTERNAL || !explored)
