@@ -277,24 +277,36 @@ bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint
     return against;
 }
 
+// Whether the ear that cutting p leaves at its previous neighbour is convex and faces against the normals
+// (p's ring has more than three points).
+bool LeavesEarAwayBefore(const TrimPoint* p, const BasePoint3D<double>* normals)
+{
+    const TrimPoint* a = p->prev;
+    return GetTriangleArea(a->prev->uv, a->uv, p->next->uv) >= c_AreaLimit &&
+           FacesAgainstNormals(a->prev, a, p->next, normals);
+}
+
+// The same for the ear left at p's next neighbour.
+bool LeavesEarAwayAfter(const TrimPoint* p, const BasePoint3D<double>* normals)
+{
+    const TrimPoint* b = p->next;
+    return GetTriangleArea(p->prev->uv, b->uv, b->next->uv) >= c_AreaLimit &&
+           FacesAgainstNormals(p->prev, b, b->next, normals);
+}
+
 // Whether cutting the ear at p faces against the normals: its own triangle,
 // or the ear it leaves at either neighbour when that is convex.
 bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
 {
-    const TrimPoint* a = p->prev;
-    const TrimPoint* b = p->next;
-    if (FacesAgainstNormals(a, p, b, normals))
+    if (FacesAgainstNormals(p->prev, p, p->next, normals))
     {
         return true;
     }
-    if (a->prev == b)
+    if (p->prev->prev == p->next)
     {
         return false;
     }
-    return (GetTriangleArea(a->prev->uv, a->uv, b->uv) >= c_AreaLimit &&
-            FacesAgainstNormals(a->prev, a, b, normals)) ||
-           (GetTriangleArea(a->uv, b->uv, b->next->uv) >= c_AreaLimit &&
-            FacesAgainstNormals(a, b, b->next, normals));
+    return LeavesEarAwayBefore(p, normals) || LeavesEarAwayAfter(p, normals);
 }
 
 // What orders an ear among the others, taken when it is queued.
@@ -575,7 +587,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             }
         }
         // The ears next to the neighbours look at the neighbours' new ears;
-        // their own triangles are unchanged.
+        // their own triangles, and the ears they leave on their far sides, are
+        // unchanged: an ear that did not face away can only come to face away
+        // by the ear it leaves at the neighbour.
         if (normals != nullptr && m > 3)
         {
             for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
@@ -584,7 +598,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                 {
                     continue;
                 }
-                const bool away = EarFacesAway(q, normals);
+                const bool away = q->facesAway               ? EarFacesAway(q, normals)
+                                  : q->next == neighbours[0] ? LeavesEarAwayAfter(q, normals)
+                                                             : LeavesEarAwayBefore(q, normals);
                 if (away != q->facesAway)
                 {
                     q->facesAway = away;
