@@ -201,9 +201,9 @@ struct EarBox
         return uv.x < min.x || uv.x > max.x || uv.y < min.y || uv.y > max.y;
     }
 };
-} // namespace
 
-bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex)
+// Whether the ear triangle at p holds no reflex vertex (see IsEar).
+bool HoldsNoReflex(const TrimPoint* p, const TrimPoint* firstReflex)
 {
     const TrimPoint* prev = p->prev;
     const TrimPoint* next = p->next;
@@ -226,6 +226,7 @@ bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex)
     return true;
 }
 
+// Sets the ear triangle's 3D perimeter and the largest absolute cosine of its angles.
 void CalculateTrianglePerimeter(TrimPoint* p)
 {
     const BasePoint3D<double>& a = p->prev->point;
@@ -248,6 +249,9 @@ void CalculateTrianglePerimeter(TrimPoint* p)
     p->flatTip = uab.Dot(ubc) > c_Cos10Degrees;
 }
 
+// Whether the triangle (a, b, c), counter-clockwise in the parameter plane,
+// faces in space against the normals at all of its vertices (zero normals
+// left out; normals are indexed by the points' vertices).
 bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint* c,
                          const BasePoint3D<double>* normals)
 {
@@ -273,29 +277,47 @@ bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint
     return against;
 }
 
-bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
+// Whether the ear that cutting p leaves at its previous neighbour is convex and faces against the normals
+// (p's ring has more than three points).
+bool LeavesEarAwayBefore(const TrimPoint* p, const BasePoint3D<double>* normals)
 {
     const TrimPoint* a = p->prev;
+    return GetTriangleArea(a->prev->uv, a->uv, p->next->uv) >= c_AreaLimit &&
+           FacesAgainstNormals(a->prev, a, p->next, normals);
+}
+
+// The same for the ear left at p's next neighbour.
+bool LeavesEarAwayAfter(const TrimPoint* p, const BasePoint3D<double>* normals)
+{
     const TrimPoint* b = p->next;
-    if (FacesAgainstNormals(a, p, b, normals))
+    return GetTriangleArea(p->prev->uv, b->uv, b->next->uv) >= c_AreaLimit &&
+           FacesAgainstNormals(p->prev, b, b->next, normals);
+}
+
+// Whether cutting the ear at p faces against the normals: its own triangle,
+// or the ear it leaves at either neighbour when that is convex.
+bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
+{
+    if (FacesAgainstNormals(p->prev, p, p->next, normals))
     {
         return true;
     }
-    if (a->prev == b)
+    if (p->prev->prev == p->next)
     {
         return false;
     }
-    return (GetTriangleArea(a->prev->uv, a->uv, b->uv) >= c_AreaLimit &&
-            FacesAgainstNormals(a->prev, a, b, normals)) ||
-           (GetTriangleArea(a->uv, b->uv, b->next->uv) >= c_AreaLimit &&
-            FacesAgainstNormals(a, b, b->next, normals));
+    return LeavesEarAwayBefore(p, normals) || LeavesEarAwayAfter(p, normals);
 }
 
+// What orders an ear among the others, taken when it is queued.
 EarKey KeyOfEar(const TrimPoint* p)
 {
     return {p->facesAway, p->maxAbsCos <= c_Cos10Degrees, p->flatTip, p->perimeter, p->ringIndex};
 }
 
+// The order of the ears: ears that do not face away first, then well-shaped
+// ears (no angle within 10° of 0° or 180°), then those whose tip is not flat,
+// then by perimeter, then by place in the ring. No two points of a ring tie.
 bool EarComesFirst(const EarKey& a, const EarKey& b)
 {
     // A region runs counter-clockwise in the parameter plane, yet in space its
@@ -323,6 +345,18 @@ bool EarComesFirst(const EarKey& a, const EarKey& b)
         return a.perimeter < b.perimeter;
     }
     return a.ringIndex < b.ringIndex;
+}
+} // namespace
+
+// The clipping calls the ear tests in this file's namespace, which it can inline; these are for callers outside.
+bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex)
+{
+    return HoldsNoReflex(p, firstReflex);
+}
+
+bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b) const
+{
+    return EarComesFirst(KeyOfEar(a), KeyOfEar(b));
 }
 
 namespace
@@ -372,7 +406,8 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                {meshBuffer->triangles, meshBuffer->triangleCapacity, &numTrianglesWritten});
 }
 
-// The ear tests are inlined into the clipping, which calls them for nearly every point.
+// The ear tests are inlined into the clipping, which calls them for nearly every point (internal linkage
+// lets them be: a call to an exported function could be interposed).
 [[gnu::flatten]] void UVKdTree::ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
                                            std::vector<QueuedEar>& queue, const TriangleOutput& output)
 {
@@ -445,7 +480,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
     {
         TrimPoint* next = q->classNext;
-        if (IsEar(q, lists.heads[Reflex]))
+        if (HoldsNoReflex(q, lists.heads[Reflex]))
         {
             lists.Move(q, Ear);
         }
@@ -532,7 +567,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             {
                 continue;
             }
-            const bool ear = IsEar(q, lists.heads[Reflex]);
+            const bool ear = HoldsNoReflex(q, lists.heads[Reflex]);
             if (q->earState == Ear)
             {
                 ears.Erase(q);
@@ -552,7 +587,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             }
         }
         // The ears next to the neighbours look at the neighbours' new ears;
-        // their own triangles are unchanged.
+        // their own triangles, and the ears they leave on their far sides, are
+        // unchanged: an ear that did not face away can only come to face away
+        // by the ear it leaves at the neighbour.
         if (normals != nullptr && m > 3)
         {
             for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
@@ -561,7 +598,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                 {
                     continue;
                 }
-                const bool away = EarFacesAway(q, normals);
+                const bool away = q->facesAway               ? EarFacesAway(q, normals)
+                                  : q->next == neighbours[0] ? LeavesEarAwayAfter(q, normals)
+                                                             : LeavesEarAwayBefore(q, normals);
                 if (away != q->facesAway)
                 {
                     q->facesAway = away;
