@@ -6,7 +6,6 @@
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
-#include "runtime/shvec_size_inline.h"
 #include "runtime/lib_array.h"
 
 #include <algorithm>

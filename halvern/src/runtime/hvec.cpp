@@ -125,7 +125,7 @@ void* shvec_new(uint64_t n, int32_t elem_size)
 
 uint64_t shvec_size(const void* v)
 {
-    return v ? static_cast<const uint64_t*>(v)[-1] : 0;
+    return shvec_size_inline(v);
 }
 
 void shvec_free(void* v)

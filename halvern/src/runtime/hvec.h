@@ -40,6 +40,13 @@ void hvec_set_size(void* v, uint64_t n);
 void hvecvv_free(void* v);
 void hvecvvv_free(void* v);
 
+// The count of an shvec (0 for null), as the exported shvec_size gives it, without the call: for loops over
+// every vertex's lists, where the call costs more than the read.
+inline uint64_t shvec_size_inline(const void* v)
+{
+    return v ? static_cast<const uint64_t*>(v)[-1] : 0;
+}
+
 // A new shvec of n elements, data uninitialised; null at 2^40 elements or
 // more or when memory runs out.
 void* shvec_new(uint64_t n, int32_t elem_size);
