@@ -45,11 +45,11 @@
 #include <IGESControl_Writer.hxx>
 #include <STEPControl_Writer.hxx>
 
-#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <set>
-#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <sys/resource.h>
@@ -78,8 +78,13 @@ TopoDS_Shape ReadWithOcct(const std::wstring& path, bool iges)
 // Whether OCCT's own writer and reader bring the solid back with its volume and area.
 bool PeerKeeps(const TopoDS_Shape& solid, const Measures& original, bool iges)
 {
+    // A folder of its own, so test binaries running side by side never read each other's file.
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return false;
     const std::string file =
-        std::string(QDir::tempPath().toStdString()) + "/x84_peer" + (iges ? ".igs" : ".step");
+        QFile::encodeName(folder.filePath(iges ? QStringLiteral("peer.igs") : QStringLiteral("peer.step")))
+            .toStdString();
     TopoDS_Shape back;
     try
     {
@@ -114,7 +119,6 @@ bool PeerKeeps(const TopoDS_Shape& solid, const Measures& original, bool iges)
     {
         return false;
     }
-    std::remove(file.c_str());
     try
     {
         return !back.IsNull() && Near(Measure(back), original);
