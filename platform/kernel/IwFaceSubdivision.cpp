@@ -7,6 +7,7 @@
 #include "platform/kernel/occt/OcctCollapsedSides.h"
 #include "platform/kernel/occt/OcctCutEnds.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
 #include "platform/kernel/occt/OcctSameParameter.h"
@@ -427,7 +428,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                     for (const TopoDS_Shape& copied : own.history->Modified(map.FindShape(face)))
                         if (!DividesNothing(*face, TopoDS::Face(copied), continuity))
                             builder.Add(chosen, copied);
-            Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+            Handle(ShapeBuild_ReShape) context = new OcctLeanReShape;
             // Faces creased many times are divided into bands first, then the bands as the other faces: each
             // band apart from the others on the kernel's threads, else all one after another in one context.
             const bool banded = DivideIntoBands(chosen, Order(continuity), context);
@@ -464,7 +465,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 run.result = applied->Apply(run.result);
                 own.history->Merge(applied->History());
             }
-            Handle(ShapeBuild_ReShape) ends = new ShapeBuild_ReShape;
+            Handle(ShapeBuild_ReShape) ends = new OcctLeanReShape;
             if (EndCutsAtNearbyVertices(shapes.front(), *own.history, run.result, ends))
             {
                 run.result = ends->Apply(run.result);
@@ -472,7 +473,7 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             }
             TopTools_IndexedMapOfShape unchanged;
             TopExp::MapShapes(own.shape, TopAbs_FACE, unchanged);
-            Handle(ShapeBuild_ReShape) jumps = new ShapeBuild_ReShape;
+            Handle(ShapeBuild_ReShape) jumps = new OcctLeanReShape;
             if (CloseJumpsAlongCollapsedSides(run.result, unchanged, GetTolerance(), jumps))
             {
                 run.result = jumps->Apply(run.result);

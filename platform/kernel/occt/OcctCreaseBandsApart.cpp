@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctCreaseBandsApart.h"
 
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctParallel.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -101,7 +102,7 @@ private:
 };
 
 // A context that also keeps, in order, each replacement and removal made in it while it is given a list.
-class RecordingReShape : public ShapeBuild_ReShape
+class RecordingReShape : public OcctLeanReShape
 {
 public:
     struct Record
@@ -262,7 +263,7 @@ public:
         if (myShape.IsNull() || myShape.ShapeType() != TopAbs_COMPOUND)
             return ShapeUpgrade_ShapeDivideContinuity::Perform(newContext);
         if (newContext || myContext.IsNull())
-            myContext = new ShapeBuild_ReShape;
+            myContext = new OcctLeanReShape;
         // OCCT then moves each face to the compound's origin and back.
         if (myContext->ModeConsiderLocation())
             return ShapeUpgrade_ShapeDivideContinuity::Perform(Standard_False);
@@ -390,7 +391,7 @@ private:
 
 struct FaceDivision
 {
-    Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+    Handle(ShapeBuild_ReShape) context = new OcctLeanReShape;
     TopoDS_Shape pieces;
     bool divided = false;
     bool failed = false;
@@ -448,7 +449,7 @@ class Join
 public:
     explicit Join(const std::vector<FaceDivision>& divisions) : m_Divisions(divisions) {}
 
-    Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+    Handle(ShapeBuild_ReShape) context = new OcctLeanReShape;
 
     bool Vertex(const TopoDS_Vertex& laterCopy, const TopoDS_Vertex& earlierCopy)
     {
@@ -570,7 +571,7 @@ OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_
     }
     // First every face gives way to its pieces and each edge and vertex to the first division's copy of it
     // (neighbours outside the faces take those); then the later divisions' copies give way to the first's.
-    Handle(ShapeBuild_ReShape) pieces = new ShapeBuild_ReShape;
+    Handle(ShapeBuild_ReShape) pieces = new OcctLeanReShape;
     Join join(divisions);
     for (std::size_t i = 0; i < faces.size(); ++i)
         if (!divisions[i].pieces.IsSame(faces[i]))
@@ -672,7 +673,7 @@ OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeB
     OcctDividedApart after = DivideEachApart(forward, criterion);
     if (after.contexts.empty())
     {
-        Handle(ShapeBuild_ReShape) context = new ShapeBuild_ReShape;
+        Handle(ShapeBuild_ReShape) context = new OcctLeanReShape;
         static_cast<OcctDivision&>(after) = DivideAtCreases(rest, criterion, context);
         after.contexts.push_back(context);
     }
