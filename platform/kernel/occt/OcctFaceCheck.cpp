@@ -20,7 +20,6 @@
 #include <BRep_PointRepresentation.hxx>
 #include <BRep_TVertex.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -90,26 +89,41 @@ bool HasPointOnSurface(const TopoDS_Vertex& vertex)
     return false;
 }
 
+// Whether the shape of the result at the index is met at an earlier index in another orientation. The analyzer's
+// steps in a face take each shape once whatever its orientation, where the results key it with its orientation.
+bool MetEarlier(const Results& results, int index)
+{
+    const TopoDS_Shape& shape = results.FindKey(index);
+    for (const TopAbs_Orientation orientation : {TopAbs_FORWARD, TopAbs_REVERSED, TopAbs_INTERNAL, TopAbs_EXTERNAL})
+        if (orientation != shape.Orientation())
+            if (const int other = results.FindIndex(shape.Oriented(orientation)); other != 0 && other < index)
+                return true;
+    return false;
+}
+
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
-// (occt/OcctWireOrientation) pass that step without it.
-void CheckInFace(const TopoDS_Face& face, const Results& results, const OcctTraceMeasures* measured)
+// (occt/OcctWireOrientation) pass that step without it. The results hold every shape of the face as first met in
+// the order an explorer meets them, and the wires are the face's own: they are walked instead of the face, with
+// no map of the shapes done.
+void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires, const Results& results,
+                 const OcctTraceMeasures* measured)
 {
     // A vertex's check in a face compares only its points given on the face's surface: one with no points
-    // given on surfaces passes it there whatever the face.
-    TopTools_MapOfShape done;
-    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
-        if (HasPointOnSurface(TopoDS::Vertex(v.Current())) && done.Add(v.Current()))
-            results.FindFromKey(v.Current())->InContext(face);
+    // given on surfaces passes it there whatever the face (and has no result).
+    for (int i = 1; i <= results.Extent(); ++i)
+        if (results.FindKey(i).ShapeType() == TopAbs_VERTEX &&
+            HasPointOnSurface(TopoDS::Vertex(results.FindKey(i))) && !MetEarlier(results, i))
+            results(i)->InContext(face);
     bool curvesOnFace = true;
-    done.Clear();
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+    for (int i = 1; i <= results.Extent(); ++i)
     {
-        if (!done.Add(e.Current()))
+        if (results.FindKey(i).ShapeType() != TopAbs_EDGE || MetEarlier(results, i))
             continue;
-        const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(results.FindFromKey(e.Current()));
+        const TopoDS_Edge& e = TopoDS::Edge(results.FindKey(i));
+        const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(results(i));
         // Trims shown to lie on their edge spare the checker's comparison of them, its other steps its own.
-        const bool onEdge = TrimsLieOnEdge(TopoDS::Edge(e.Current()), face, measured);
+        const bool onEdge = TrimsLieOnEdge(e, face, measured);
         if (onEdge)
             edge->GeometricControls(Standard_False);
         edge->InContext(face);
@@ -121,9 +135,9 @@ void CheckInFace(const TopoDS_Face& face, const Results& results, const OcctTrac
             curvesOnFace = false;
     }
     bool wiresPassed = curvesOnFace;
-    for (TopExp_Explorer w(face, TopAbs_WIRE); w.More(); w.Next())
+    for (const TopoDS_Shape& w : wires)
     {
-        const Handle(BRepCheck_Result)& wire = results.FindFromKey(w.Current());
+        const Handle(BRepCheck_Result)& wire = results.FindFromKey(w);
         wire->InContext(face);
         if (wiresPassed && wire->IsStatusOnShape(face) && HasError(wire->StatusOnShape(face)))
             wiresPassed = false;
@@ -138,6 +152,16 @@ void CheckInFace(const TopoDS_Face& face, const Results& results, const OcctTrac
         faceResult->SetUnorientable();
 }
 
+// Whether the shape is the same (whatever its orientation) as one of the parent's first children.
+bool IsSameAsOneOfFirstChildren(const TopoDS_Shape& parent, int first, const TopoDS_Shape& shape)
+{
+    TopoDS_Iterator earlier(parent);
+    for (int i = 0; i < first && earlier.More(); ++i, earlier.Next())
+        if (earlier.Value().IsSame(shape))
+            return true;
+    return false;
+}
+
 // The analyzer's steps for an edge: its polygons on triangulations, its vertices checked on it. False where a
 // vertex without a record fails its check on the edge.
 bool CheckEdge(const TopoDS_Edge& edge, const Results& results)
@@ -147,11 +171,12 @@ bool CheckEdge(const TopoDS_Edge& edge, const Results& results)
     if (polygons != BRepCheck_NoError)
         result->SetStatus(polygons);
     // An edge's vertices are its children, met in the order an explorer meets them; an iterator spares the
-    // explorer's stack, made anew for each edge.
-    TopTools_MapOfShape done;
-    for (TopoDS_Iterator v(edge); v.More(); v.Next())
+    // explorer's stack, made anew for each edge. An edge has few of them: one met before is found among the
+    // children before it, with no map made for each edge.
+    int child = 0;
+    for (TopoDS_Iterator v(edge); v.More(); v.Next(), ++child)
     {
-        if (v.Value().ShapeType() != TopAbs_VERTEX || !done.Add(v.Value()))
+        if (v.Value().ShapeType() != TopAbs_VERTEX || IsSameAsOneOfFirstChildren(edge, child, v.Value()))
             continue;
         if (const Handle(BRepCheck_Result)* record = results.Seek(v.Value()))
             (*record)->InContext(edge);
@@ -221,7 +246,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                 return true;
             });
         }
-        CheckInFace(face, results, measured);
+        CheckInFace(face, wires, results, measured);
         bool verticesPass = true;
         for (int i = 1; verticesPass && i <= results.Extent(); ++i)
             if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&

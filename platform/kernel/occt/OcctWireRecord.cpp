@@ -6,7 +6,6 @@
 
 #include <BRepCheck.hxx>
 #include <Standard_Mutex.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -110,8 +109,10 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
         statuses = *myMap.Bound(context, new BRepCheck_HListOfStatus());
     }
     const TopoDS_Face& face = TopoDS::Face(context);
-    TopExp_Explorer w(face, TopAbs_WIRE);
-    while (w.More() && !w.Current().IsSame(myShape))
+    // A face's wires are its children: an iterator finds this one as the checker's explorer does, without the
+    // explorer's stack.
+    TopoDS_Iterator w(face);
+    while (w.More() && !w.Value().IsSame(myShape))
         w.Next();
     if (!w.More())
     {
