@@ -330,6 +330,37 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
     }
 }
 
+// The split's union of corners joins every corner of a face, even where
+// the face's first corner is still alone while its other two already hang
+// under two different smaller roots: face (3, 4, 8) meets 4 under root 1
+// and 8 under root 2, and hanging 3 first under 1, then under 2 would
+// lose the join of 1's part.  Through current lists and by corners alike
+// the three faces are one part, as the growth over the lists finds them.
+TEST(MeshTopology, SplitJoinsEveryCornerOfAFace)
+{
+    mesh_ptr m = make_topology(9, {{1, 4, 6}, {2, 7, 8}, {3, 4, 8}});
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    int32_t** grown = tri_mesh_face_components(m.get(), m->numf - 1);
+    ASSERT_EQ(shvec_size(grown), 1u);
+    shvecv_free(grown);
+    mesh_ptr bare(tri_mesh_clone(m.get()));
+    ASSERT_TRUE(bare);
+    vertex_lists_free(bare->vert_faces);
+    bare->vert_faces = nullptr;
+    bare->flags &= ~uint32_t(TM_VERT_FACES);
+    const uint32_t checked = SPLIT_FACE_LISTS_CURRENT | SPLIT_MESH_CHECKED;
+    for (const auto& [source, options] :
+         {std::pair{m.get(), checked}, std::pair{bare.get(), checked | SPLIT_WITHOUT_FACE_LISTS}})
+    {
+        SCOPED_TRACE(options);
+        tri_mesh** split = tri_mesh_split_components(source, options);
+        ASSERT_EQ(hvec_size(split), 1u);
+        EXPECT_EQ(split[0]->numf, 3);
+        EXPECT_EQ(split[0]->numv, 7);
+        tri_meshv_free(split);
+    }
+}
+
 // A part holds the creases of another whose ends it has twins of (its own
 // vertices at the ends' exact positions, here two grids meeting along a
 // seam of doubled vertices), as when the parts are cut out one by one:
