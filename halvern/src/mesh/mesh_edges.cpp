@@ -1140,27 +1140,40 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         part->edges[e][0] = part->edges[e][1] = part->edge_faces[e][0] = part->edge_faces[e][1] = -1;
     // edge_faces filled as tri_mesh_fill_edge_faces fills them, side by
     // side as each is keyed.
+    // The tables in locals: the stores below could otherwise be taken to
+    // move them.
+    const int32_t(*part_faces)[3] = part->faces;
+    const int32_t(*source_rows)[3] = source->face_edges;
+    int32_t(*keys)[2] = part->edges;
+    int32_t(*rows)[3] = part->face_edges;
+    int32_t(*edge_faces)[2] = part->edge_faces;
+    const int8_t* diagonals = diagonal_side.data();
     for (int32_t i = 0; i < nf; ++i)
+    {
+        const int32_t* c = part_faces[i];
+        const int32_t* from = source_rows[faces[i]];
+        const int diagonal = diagonals[i];
         for (int k = 0; k < 3; ++k)
         {
-            if (k == diagonal_side[size_t(i)])
+            if (k == diagonal)
             {
-                part->face_edges[i][k] = nume;
+                rows[i][k] = nume;
                 continue;
             }
-            const int32_t e = slot_of[size_t(source->face_edges[faces[i]][k])];
-            const int32_t a = part->faces[i][k], b = part->faces[i][(k + 1) % 3];
-            int32_t* key = part->edges[e];
+            const int32_t e = slot_of[size_t(from[k])];
+            const int32_t a = c[k], b = c[k == 2 ? 0 : k + 1];
+            int32_t* key = keys[e];
             if (!known && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
                 return part_tables::not_served;
             key[0] = std::min(a, b), key[1] = std::max(a, b);
-            part->face_edges[i][k] = e;
-            int32_t* ef = part->edge_faces[e];
+            rows[i][k] = e;
+            int32_t* ef = edge_faces[e];
             if (ef[0] == -1)
                 ef[0] = i;
             else if (i != ef[0] && ef[1] == -1)
                 ef[1] = i;
         }
+    }
     const part_tables read = complete_read_tables(part, quads, true, known);
     if (known_tables)
         *known_tables = read == part_tables::read && known;
