@@ -118,17 +118,27 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
         const int32_t* c = mesh->faces[f];
-        const int32_t a = root_of(parent, c[0]);
+        // a stays the root of the corners joined so far: hanging a root
+        // that has just been hung under another would drop that join.
+        int32_t a = root_of(parent, c[0]);
         for (int k = 1; k < 3; ++k)
         {
             const int32_t b = root_of(parent, c[k]);
             if (b != a)
+            {
                 parent[size_t(std::max(a, b))] = std::min(a, b);
+                a = std::min(a, b);
+            }
         }
     }
+    // A parent never lies above its child (a union hangs the larger root
+    // under the smaller, a halving skips to an ancestor), so one ascending
+    // pass points every vertex straight at its root.
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        parent[size_t(v)] = parent[size_t(parent[size_t(v)])];
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
-        int32_t& l = label[size_t(root_of(parent, mesh->faces[f][0]))];
+        int32_t& l = label[size_t(parent[size_t(mesh->faces[f][0])])];
         if (l == 0)
         {
             if (!sizes.push_back(0))
@@ -146,7 +156,7 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
     // part the extract cuts out on its own, without labels.
     if (labels && sizes.size() > 1 && labels->vertex_part.resize_for_overwrite(size_t(mesh->numv)))
         for (int32_t v = 0; v < mesh->numv; ++v)
-            labels->vertex_part[size_t(v)] = label[size_t(root_of(parent, v))] - 1;
+            labels->vertex_part[size_t(v)] = label[size_t(parent[size_t(v)])] - 1;
     return true;
 }
 

@@ -673,7 +673,7 @@ public:
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
                 vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
-        return number_quad_records(source) && number_edges(source, parts, n) &&
+        return number_quad_records(source) && number_edges(source, parts, n, source_read && labels) &&
                (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
     }
 
@@ -760,7 +760,12 @@ private:
                 quad_record_[size_t(f)] = int32_t(r);
         return true;
     }
-    bool number_edges(const tri_mesh* source, int32_t* const* parts, uint64_t n)
+    // Per source edge its part, from the sides that name it.  by_vertex:
+    // the table is vouched for (every edge some side's, each side naming
+    // the edge of its ends) and the parts are the labelled ones, whose
+    // faces' corners all lie in their face's part, so an edge's part is
+    // that of its first end, read without walking the sides.
+    bool number_edges(const tri_mesh* source, int32_t* const* parts, uint64_t n, bool by_vertex)
     {
         const int32_t nume = source->nume;
         edges_numbered_ = false;
@@ -769,7 +774,9 @@ private:
         if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize_for_overwrite(size_t(nume)) ||
             !edge_count_.resize(n, 0))
             return false;
-        for (uint64_t i = 0; i < n; ++i)
+        for (int32_t e = 0; by_vertex && e < nume; ++e)
+            part_of_edge_[size_t(e)] = vertex_part_[size_t(source->edges[e][0])];
+        for (uint64_t i = 0; !by_vertex && i < n; ++i)
             for (uint64_t j = 0, count = shvec_size(parts[i]); j < count; ++j)
                 for (const int32_t e : source->face_edges[parts[i][j]])
                 {

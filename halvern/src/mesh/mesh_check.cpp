@@ -90,9 +90,19 @@ const char* lists_problem(int32_t* const* lists, int32_t count, int64_t end)
         return nullptr;
     if (shvec_size(lists) != uint64_t(count))
         return "a per-vertex list table of the wrong size";
+    // all_in(list, size, 1, 0, end) per vertex, written out: the lists are
+    // a few entries each, too short for its lanes to pay.
+    const auto span = uint32_t(std::clamp<int64_t>(end, 0, UINT32_MAX));
     for (int32_t v = 0; v < count; ++v)
-        if (!all_in(lists[v], shvec_size(lists[v]), 1, 0, end))
+    {
+        const int32_t* list = lists[v];
+        const uint64_t n = shvec_size_inline(list);
+        uint32_t bad = 0;
+        for (uint64_t i = 0; i < n; ++i)
+            bad |= uint32_t(uint32_t(list[i]) >= span);
+        if (bad)
             return "a per-vertex list names an entry outside the mesh";
+    }
     return nullptr;
 }
 

@@ -307,7 +307,8 @@ void set_polygon_flags(tri_mesh* mesh)
         if (f >= 0 && f < mesh->numf)
             mesh->face_flags[f] = FACE_IN_POLYGON;
     };
-    for (uint64_t q = 0; mesh->quad_tris && q < hvec_size(mesh->quads); ++q)
+    const uint64_t nq = mesh->quad_tris ? hvec_size(mesh->quads) : 0;
+    for (uint64_t q = 0; q < nq; ++q)
     {
         mark(mesh->quad_tris[q][0]);
         mark(mesh->quad_tris[q][1]);
@@ -751,12 +752,23 @@ enum class part_tables
 };
 
 // The face at f has exactly the corners key (canonical), and no other face
-// has them: faces in canonical order keep equal faces side by side.
-bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3])
+// has them: faces in canonical order keep equal faces side by side, so
+// where no two neighbours are alike (distinct) f itself is all there is to
+// compare.
+bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3], bool distinct)
 {
     const auto is_key = [&](int32_t g)
     { return g >= 0 && g < mesh->numf && std::equal(key, key + 3, mesh->faces[g]); };
-    return is_key(f) && !is_key(f - 1) && !is_key(f + 1);
+    return is_key(f) && (distinct || (!is_key(f - 1) && !is_key(f + 1)));
+}
+
+// No face has the corners of the one before it.
+bool neighbours_differ(const tri_mesh* mesh)
+{
+    for (int32_t f = 1; f < mesh->numf; ++f)
+        if (std::equal(mesh->faces[f], mesh->faces[f] + 3, mesh->faces[f - 1]))
+            return false;
+    return true;
 }
 
 // None of the faces starting at key[0] (in canonical order a run that
@@ -772,26 +784,38 @@ bool no_face_in_run(const tri_mesh* mesh, int32_t f, const int32_t key[3])
     return true;
 }
 
+// The side of face f that is the diagonal (a, b), run either way: the
+// later of the two runs' first positions, or -1.
+int diagonal_side(const int32_t* f, int32_t a, int32_t b)
+{
+    return std::max(side_of(f, a, b), side_of(f, b, a));
+}
+
 // What quad_find_tris_by answers for the canonical quad q on faces in
 // canonical order, read off a hint (the quad's two triangles, lower first)
 // instead of looked up: true, with tris and diagonal, where the hint's
 // faces are the triangles the lookups would find, each the only face of
-// its corners, and for the (q1, q3) diagonal no face (q0, q1, q2) exists.
-// False (nothing known) otherwise, or for a quad with repeated corners.
+// its corners, and for the (q1, q3) diagonal no face (q0, q1, q2) exists;
+// sides[j] is then diagonal_side of tris[j].  False (nothing known)
+// otherwise, or for a quad with repeated corners.  distinct: no face has
+// the corners of the one before it (neighbours_differ).
 bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2], int32_t tris[2],
-                 int32_t diagonal[2])
+                 int32_t diagonal[2], int sides[2], bool distinct)
 {
     if (!(q[0] < q[1] && q[0] < q[2] && q[0] < q[3] && q[1] != q[2] && q[1] != q[3] && q[2] != q[3]) ||
         hint[0] < 0 || hint[1] >= mesh->numf || hint[0] >= hint[1])
         return false;
     const int32_t first[3] = {q[0], q[1], q[2]}, second[3] = {q[0], q[2], q[3]};
     for (int k = 0; k < 2; ++k)
-        if (unique_face(mesh, hint[k], first))
+        if (unique_face(mesh, hint[k], first, distinct))
         {
-            if (!unique_face(mesh, hint[1 - k], second))
+            if (!unique_face(mesh, hint[1 - k], second, distinct))
                 return false;
             diagonal[0] = q[0], diagonal[1] = q[2];
             tris[0] = hint[0], tris[1] = hint[1];
+            // With four distinct corners (q0, q1, q2) has the diagonal as
+            // its third side, (q0, q2, q3) as its first.
+            sides[k] = 2, sides[1 - k] = 0;
             return true;
         }
     // The other diagonal: (q0, q1, q3) and (q1, q2, q3) turned to start at
@@ -800,12 +824,14 @@ bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2]
     int32_t high[3] = {q[1], q[2], q[3]};
     rotate_canonical(high, 3);
     for (int k = 0; k < 2; ++k)
-        if (unique_face(mesh, hint[k], low))
+        if (unique_face(mesh, hint[k], low, distinct))
         {
-            if (!unique_face(mesh, hint[1 - k], high) || !no_face_in_run(mesh, hint[k], first))
+            if (!unique_face(mesh, hint[1 - k], high, distinct) || !no_face_in_run(mesh, hint[k], first))
                 return false;
             diagonal[0] = q[1], diagonal[1] = q[3];
             tris[0] = hint[0], tris[1] = hint[1];
+            for (int j = 0; j < 2; ++j)
+                sides[j] = diagonal_side(mesh->faces[tris[j]], q[1], q[3]);
             return true;
         }
     return false;
@@ -840,6 +866,7 @@ struct quad_diagonals
         const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
         strict = part_hints;
         const bool table_hints = hints && !lists_current;
+        const bool distinct = table_hints && neighbours_differ(mesh);
         // There a face is found among the faces of its first corner.
         const auto at_vertex = [mesh](int32_t a, int32_t b, int32_t c)
         {
@@ -856,12 +883,15 @@ struct quad_diagonals
         for (uint64_t q = 0; q < nq; ++q)
         {
             int32_t* d = ends[q].data();
+            int sides[2];
+            bool hinted = false;
             if (part_hints)
             {
                 if (!first_diagonal_hinted(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
                     quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, at_vertex);
             }
-            else if (!table_hints || !hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
+            else if (!(hinted = table_hints && hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d,
+                                                            sides, distinct)))
             {
                 if (!runs_built && !(runs_built = runs.build(mesh)))
                     return part_tables::failed;
@@ -869,9 +899,10 @@ struct quad_diagonals
             }
             if (mesh->quad_tris[q][0] < 0 || mesh->quad_tris[q][1] < 0)
                 return part_tables::not_served;
-            for (const int32_t t : mesh->quad_tris[q])
+            for (int j = 0; j < 2; ++j)
             {
-                const int k = std::max(side_of(mesh->faces[t], d[0], d[1]), side_of(mesh->faces[t], d[1], d[0]));
+                const int32_t t = mesh->quad_tris[q][j];
+                const int k = hinted ? sides[j] : diagonal_side(mesh->faces[t], d[0], d[1]);
                 if (k < 0 || side[size_t(t)] >= 0)
                     return part_tables::not_served;
                 side[size_t(t)] = int8_t(k);
@@ -1109,27 +1140,40 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         part->edges[e][0] = part->edges[e][1] = part->edge_faces[e][0] = part->edge_faces[e][1] = -1;
     // edge_faces filled as tri_mesh_fill_edge_faces fills them, side by
     // side as each is keyed.
+    // The tables in locals: the stores below could otherwise be taken to
+    // move them.
+    const int32_t(*part_faces)[3] = part->faces;
+    const int32_t(*source_rows)[3] = source->face_edges;
+    int32_t(*keys)[2] = part->edges;
+    int32_t(*rows)[3] = part->face_edges;
+    int32_t(*edge_faces)[2] = part->edge_faces;
+    const int8_t* diagonals = diagonal_side.data();
     for (int32_t i = 0; i < nf; ++i)
+    {
+        const int32_t* c = part_faces[i];
+        const int32_t* from = source_rows[faces[i]];
+        const int diagonal = diagonals[i];
         for (int k = 0; k < 3; ++k)
         {
-            if (k == diagonal_side[size_t(i)])
+            if (k == diagonal)
             {
-                part->face_edges[i][k] = nume;
+                rows[i][k] = nume;
                 continue;
             }
-            const int32_t e = slot_of[size_t(source->face_edges[faces[i]][k])];
-            const int32_t a = part->faces[i][k], b = part->faces[i][(k + 1) % 3];
-            int32_t* key = part->edges[e];
+            const int32_t e = slot_of[size_t(from[k])];
+            const int32_t a = c[k], b = c[k == 2 ? 0 : k + 1];
+            int32_t* key = keys[e];
             if (!known && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
                 return part_tables::not_served;
             key[0] = std::min(a, b), key[1] = std::max(a, b);
-            part->face_edges[i][k] = e;
-            int32_t* ef = part->edge_faces[e];
+            rows[i][k] = e;
+            int32_t* ef = edge_faces[e];
             if (ef[0] == -1)
                 ef[0] = i;
             else if (i != ef[0] && ef[1] == -1)
                 ef[1] = i;
         }
+    }
     const part_tables read = complete_read_tables(part, quads, true, known);
     if (known_tables)
         *known_tables = read == part_tables::read && known;
@@ -1168,20 +1212,36 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
         return part_tables::failed;
     for (int32_t e = 0; e < nume; ++e)
         mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
+    // Each key compared as one word: its two ends as they lie in memory.
+    const auto key_word = [](int32_t lo, int32_t hi)
+    {
+        const int32_t key[2] = {lo, hi};
+        uint64_t w;
+        std::memcpy(&w, key, sizeof w);
+        return w;
+    };
     for (int32_t f = 0; f < nf; ++f)
+    {
+        const int32_t* v = mesh->faces[f];
+        const int32_t* row = mesh->face_edges[f];
+        const int diagonal = quads.side[size_t(f)];
         for (int k = 0; k < 3; ++k)
         {
-            const int32_t a = mesh->faces[f][k], b = mesh->faces[f][(k + 1) % 3];
-            const int32_t e = mesh->face_edges[f][k];
+            const int32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
+            const int32_t e = row[k];
             if (a == b)
                 return part_tables::not_served;
-            if (k == quads.side[size_t(f)])
+            if (k == diagonal)
             {
                 if (e != nume)
                     return part_tables::not_served;
                 continue;
             }
-            if (e < 0 || e >= nume || mesh->edges[e][0] != std::min(a, b) || mesh->edges[e][1] != std::max(a, b))
+            uint64_t found;
+            if (uint32_t(e) >= uint32_t(nume))
+                return part_tables::not_served;
+            std::memcpy(&found, mesh->edges[e], sizeof found);
+            if (found != key_word(std::min(a, b), std::max(a, b)))
                 return part_tables::not_served;
             int32_t* ef = mesh->edge_faces[e];
             if (ef[0] == -1)
@@ -1189,6 +1249,7 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
             else if (f != ef[0] && ef[1] == -1)
                 ef[1] = f;
         }
+    }
     for (int32_t e = 0; e < nume; ++e)
         if (mesh->edge_faces[e][0] == -1)
             return part_tables::not_served;

@@ -85,11 +85,12 @@ private:
 
     // The kept edges keep their order, the added keys go between them:
     // edge_map_[e] = the new index of old edge e (-1 when it ends at a
-    // renamed vertex), edge_map_[old nume] = the new nume.
+    // renamed vertex), edge_map_[old nume] = the new nume, and -1 after it
+    // for an entry beyond the table.
     bool merge()
     {
         const int32_t old_ne = m_->nume;
-        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 1))
+        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 2))
             return out_of_memory_ = true, false;
         // Room for every old edge and added key; the edges dropped leave a
         // little of it unused.
@@ -119,6 +120,7 @@ private:
         for (; j < added_.size(); ++j, ++out)
             edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
         edge_map_[size_t(old_ne)] = out;
+        edge_map_[size_t(old_ne) + 1] = -1;
         lib_free(m_->edges);
         m_->edges = edges;
         m_->nume = out;
@@ -134,21 +136,25 @@ private:
         return it != first + m_->nume && (*it)[0] == k[0] && (*it)[1] == k[1] ? int32_t(it - first) : -1;
     }
 
+    // One flat pass over every side: only a side whose old edge ended at a
+    // renamed vertex (or a stale entry) is looked up.
     void renumber_rows()
     {
-        const uint32_t mark = uint32_t(edge_map_.size() - 1);
-        for (int32_t f = 0; f < m_->numf; ++f)
+        const uint32_t mark = uint32_t(edge_map_.size() - 2);
+        const int32_t* map = edge_map_.data();
+        int32_t* row = &m_->face_edges[0][0];
+        const size_t n = 3 * size_t(m_->numf);
+        for (size_t i = 0; i < n; ++i)
         {
-            int32_t* row = m_->face_edges[f];
-            const int32_t* v = m_->faces[f];
-            for (int k = 0; k < 3; ++k)
+            const uint32_t e = uint32_t(row[i]);
+            int32_t to = map[std::min(e, mark + 1)];
+            if (to < 0 && e < mark)
             {
-                const uint32_t e = uint32_t(row[k]);
-                int32_t to = e <= mark ? edge_map_[e] : -1;
-                if (to < 0 && e < mark)
-                    to = find(v[k], v[(k + 1) % 3]);
-                row[k] = to;
+                const int32_t* v = m_->faces[i / 3];
+                const size_t k = i % 3;
+                to = find(v[k], v[k == 2 ? 0 : k + 1]);
             }
+            row[i] = to;
         }
     }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -25,25 +26,16 @@ enum class placed
     failed,
 };
 
-// Every corner in range, and whether one is renamed; written out for the
-// three or four corners, as every face passes here.
-template <int N> bool corners_in_range(const int32_t* v, int32_t numv)
+// The largest corner, unsigned: a negative one counts as out of range.
+template <int N> uint32_t largest_corner(const int32_t* v)
 {
-    bool ok = true;
-    for (int k = 0; k < N; ++k)
-        ok &= uint32_t(v[k]) < uint32_t(numv);
-    return ok;
+    uint32_t hi = uint32_t(v[0]);
+    for (int k = 1; k < N; ++k)
+        hi = std::max(hi, uint32_t(v[k]));
+    return hi;
 }
 
-template <int N> bool renamed(const int32_t* v, int32_t old_numv)
-{
-    bool any = false;
-    for (int k = 0; k < N; ++k)
-        any |= v[k] >= old_numv;
-    return any;
-}
-
-// rotate_canonical would leave it as it is.
+// rotate_canonical would leave it as it is (corners known not negative).
 template <int N> bool starts_smallest(const int32_t* v)
 {
     bool ok = true;
@@ -68,13 +60,19 @@ template <int N>
 placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32_t old_numv, lib_array<record>& out,
                        lib_array<int32_t>& at)
 {
-    const int32_t* last = nullptr;
+    // Before every list: no corner lies below its first.
+    static constexpr int32_t none[N] = {INT32_MIN};
+    const int32_t* last = none;
+    const uint32_t first_renamed = uint32_t(std::max(old_numv, 0));
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t* v = lists[i];
-        if (!corners_in_range<N>(v, numv))
+        // Every corner is in range, so one is renamed exactly where the
+        // largest is.
+        const uint32_t hi = largest_corner<N>(v);
+        if (hi >= uint32_t(numv))
             return placed::declined;
-        if (renamed<N>(v, old_numv))
+        if (hi >= first_renamed)
         {
             record r{};
             std::copy(v, v + N, r.begin());
@@ -87,7 +85,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
                 return placed::failed;
             continue;
         }
-        if (!starts_smallest<N>(v) || (last && signed_less<N>(v, last)))
+        if (!starts_smallest<N>(v) || signed_less<N>(v, last))
             return placed::declined;
         last = v;
     }

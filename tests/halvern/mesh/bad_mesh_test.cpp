@@ -302,16 +302,22 @@ TEST(BadMesh, SeedsAndFaceListsMustBeAscendingFacesOfTheMesh)
     }
 }
 
+// An entry past the faces, the first one past them and a negative one.
 TEST(BadMesh, StaleVertexFacesAreRefusedByTheirReaders)
 {
-    mesh_ptr m = two_triangles();
-    m->vert_faces[3][0] = 9;
-    EXPECT_EQ(tri_mesh_compute_normals(m.get(), 0), -1);
-    int32_t* seeds = face_list({0});
-    int32_t* region = nullptr;
-    EXPECT_EQ(grow_face_regions(m.get(), seeds, &region, 100, nullptr), -1);
-    shvec_free(seeds);
-    shvec_free(region);
+    for (const int32_t stale : {9, 2, -1})
+    {
+        SCOPED_TRACE(stale);
+        mesh_ptr m = two_triangles();
+        ASSERT_EQ(m->numf, 2);
+        m->vert_faces[3][0] = stale;
+        EXPECT_EQ(tri_mesh_compute_normals(m.get(), 0), -1);
+        int32_t* seeds = face_list({0});
+        int32_t* region = nullptr;
+        EXPECT_EQ(grow_face_regions(m.get(), seeds, &region, 100, nullptr), -1);
+        shvec_free(seeds);
+        shvec_free(region);
+    }
 }
 
 TEST(BadMesh, QuadTablesNamingMissingFacesAreRefused)

@@ -330,6 +330,37 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
     }
 }
 
+// The split's union of corners joins every corner of a face, even where
+// the face's first corner is still alone while its other two already hang
+// under two different smaller roots: face (3, 4, 8) meets 4 under root 1
+// and 8 under root 2, and hanging 3 first under 1, then under 2 would
+// lose the join of 1's part.  Through current lists and by corners alike
+// the three faces are one part, as the growth over the lists finds them.
+TEST(MeshTopology, SplitJoinsEveryCornerOfAFace)
+{
+    mesh_ptr m = make_topology(9, {{1, 4, 6}, {2, 7, 8}, {3, 4, 8}});
+    ASSERT_EQ(tri_mesh_build_vertex_faces(m.get()), 0);
+    int32_t** grown = tri_mesh_face_components(m.get(), m->numf - 1);
+    ASSERT_EQ(shvec_size(grown), 1u);
+    shvecv_free(grown);
+    mesh_ptr bare(tri_mesh_clone(m.get()));
+    ASSERT_TRUE(bare);
+    vertex_lists_free(bare->vert_faces);
+    bare->vert_faces = nullptr;
+    bare->flags &= ~uint32_t(TM_VERT_FACES);
+    const uint32_t checked = SPLIT_FACE_LISTS_CURRENT | SPLIT_MESH_CHECKED;
+    for (const auto& [source, options] :
+         {std::pair{m.get(), checked}, std::pair{bare.get(), checked | SPLIT_WITHOUT_FACE_LISTS}})
+    {
+        SCOPED_TRACE(options);
+        tri_mesh** split = tri_mesh_split_components(source, options);
+        ASSERT_EQ(hvec_size(split), 1u);
+        EXPECT_EQ(split[0]->numf, 3);
+        EXPECT_EQ(split[0]->numv, 7);
+        tri_meshv_free(split);
+    }
+}
+
 // A part holds the creases of another whose ends it has twins of (its own
 // vertices at the ends' exact positions, here two grids meeting along a
 // seam of doubled vertices), as when the parts are cut out one by one:
@@ -565,50 +596,62 @@ TEST(MeshTopology, RenamedFacesMergeAsTheSort)
 // A carried table's quad hints are taken only where the lookup would find
 // the same faces.  Quad (0, 1, 2, 3) is cut on its diagonal (1, 3), its
 // hint names those triangles and the carried table leaves that diagonal
-// out; a third face (0, 1, 2) makes the lookup take the other diagonal,
-// find no second triangle and fail the build, as the mesh's own build does.
-// Without the extra face the hint serves and the tables are the own build's.
+// out.  Alone, the hint serves and the tables are the own build's; a third
+// face (0, 1, 2) makes the lookup take the other diagonal, find no second
+// triangle and fail the build, as the mesh's own build does.  Where the
+// quad and its triangles come twice, each hint naming one copy of each,
+// no hinted face is the only one of its corners: the lookups answer, and
+// the mesh's own build decides (the neighbours of a hinted face may go
+// unchecked only where no two neighbouring faces are alike).
 TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
 {
-    for (const bool extra : {false, true})
+    using key_t = std::array<int32_t, 2>;
+    struct row
     {
-        SCOPED_TRACE(extra ? "a face on the other diagonal" : "the quad alone");
-        faces_t faces = {{0, 1, 3}, {1, 2, 3}};
-        if (extra)
-            faces.insert(faces.begin(), {0, 1, 2});
+        const char* name;
+        faces_t faces;
+        std::vector<key_t> hints; // per copy of the quad, its triangles as its table names them
+        std::vector<key_t> edges;
+    };
+    for (const row& r : {row{"the quad alone", {{0, 1, 3}, {1, 2, 3}}, {{0, 1}}, {{0, 1}, {0, 3}, {1, 2}, {2, 3}}},
+                         row{"a face on the other diagonal",
+                             {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}},
+                             {{1, 2}},
+                             {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}},
+                         row{"the quad twice",
+                             {{0, 1, 3}, {0, 1, 3}, {1, 2, 3}, {1, 2, 3}},
+                             {{0, 2}, {1, 3}},
+                             {{0, 1}, {0, 3}, {1, 2}, {2, 3}}}})
+    {
+        SCOPED_TRACE(r.name);
         const auto make = [&]
         {
-            mesh_ptr m = make_topology(4, faces);
-            set_quads(m.get(), {{0, 1, 2, 3}});
+            mesh_ptr m = make_topology(4, r.faces);
+            set_quads(m.get(), std::vector<std::array<int32_t, 4>>(r.hints.size(), {0, 1, 2, 3}));
             return m;
         };
         mesh_ptr own = make(), carried = make();
         const int32_t verdict = tri_mesh_build_edges_pruned(own.get());
         // The sides less the diagonal (1, 3), which the rows name as nume.
-        const int32_t first = extra ? 1 : 0;
-        const std::vector<std::array<int32_t, 2>> edges =
-            extra ? std::vector<std::array<int32_t, 2>>{{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}
-                  : std::vector<std::array<int32_t, 2>>{{0, 1}, {0, 3}, {1, 2}, {2, 3}};
-        const int32_t nume = int32_t(edges.size());
+        const int32_t nume = int32_t(r.edges.size());
         const auto edge = [&](int32_t a, int32_t b)
         {
-            const std::array<int32_t, 2> key{std::min(a, b), std::max(a, b)};
-            const auto it = std::find(edges.begin(), edges.end(), key);
-            return it == edges.end() ? nume : int32_t(it - edges.begin());
+            const key_t key{std::min(a, b), std::max(a, b)};
+            const auto it = std::find(r.edges.begin(), r.edges.end(), key);
+            return it == r.edges.end() ? nume : int32_t(it - r.edges.begin());
         };
         tri_mesh* m = carried.get();
-        m->edges = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * edges.size()));
+        m->edges = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * r.edges.size()));
         m->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(m->numf)));
-        m->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2])));
+        m->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * r.hints.size()));
         ASSERT_TRUE(m->edges && m->face_edges && m->quad_tris);
-        std::memcpy(m->edges, edges.data(), sizeof(int32_t[2]) * edges.size());
+        std::memcpy(m->edges, r.edges.data(), sizeof(int32_t[2]) * r.edges.size());
         m->nume = nume;
         m->flags |= TM_EDGES;
         for (int32_t f = 0; f < m->numf; ++f)
             for (int k = 0; k < 3; ++k)
                 m->face_edges[f][k] = edge(m->faces[f][k], m->faces[f][(k + 1) % 3]);
-        m->quad_tris[0][0] = first;
-        m->quad_tris[0][1] = first + 1;
+        std::memcpy(m->quad_tris, r.hints.data(), sizeof(int32_t[2]) * r.hints.size());
         const bool built = tri_mesh_build_carried_edges_pruned(m);
         EXPECT_EQ(built, verdict != TOPO_FAILED);
         if (built)
