@@ -247,6 +247,9 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
     *none = true;
     for (int32_t q = 0; q < nquad && *none; ++q)
         *none = !seeds(q);
+    // The growths read their look-ups through one scope, made only where
+    // some quad seeds (a scope without an adjacency table holds nothing).
+    const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class);
     for (int32_t q = 0; q < nquad; ++q)
     {
         if (!seeds(q))
@@ -978,7 +981,6 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
                                     lib_array<uint8_t>& grown)
 {
     const int32_t nquad = quad_count(mesh);
-    const growth_lookup_scope lookups(mesh, in.adjacency, in.excluded, in.quad_class);
     working_list patches;
     bool none = false;
     if (!grow_all(mesh, in, patches, &none))

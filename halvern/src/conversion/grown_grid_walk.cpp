@@ -139,10 +139,10 @@ struct corner_rows
     return true;
 }
 
-// grown_grid_turn with the grid's own quads told apart by in_grid.
-template <class InGrid>
+// grown_grid_turn with the grid's own quads told by owners or, without
+// them, by the ascending list.
 int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid, int32_t rows,
-                     int32_t cols, InGrid in_grid, bool* failed)
+                     int32_t cols, const int32_t* ascending, const grid_owners* owners, bool* failed)
 {
     *failed = false;
     const int64_t n = int64_t(rows) * cols;
@@ -207,7 +207,10 @@ int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const 
         for (int d = 0; d < 4; ++d)
         {
             const int32_t o = a[(k + d) & 3];
-            if (next.at[d] != no_quad ? o != next.at[d] : o >= 0 && o != q && in_grid(o))
+            if (next.at[d] != no_quad
+                    ? o != next.at[d]
+                    : o >= 0 && o != q &&
+                          (owners ? owners->holds(o) : std::binary_search(ascending, ascending + n, o)))
                 return false;
         }
         const int32_t* v = mesh->quads[q];
@@ -237,17 +240,13 @@ int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const 
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
                         int32_t rows, int32_t cols, const int32_t* ascending, bool* failed)
 {
-    const int64_t n = int64_t(rows) * cols;
-    return turn_of_grid(
-        mesh, adjacency, grid, rows, cols,
-        [&](int32_t q) { return n > 0 && std::binary_search(ascending, ascending + n, q); }, failed);
+    return turn_of_grid(mesh, adjacency, grid, rows, cols, ascending, nullptr, failed);
 }
 
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
                         int32_t rows, int32_t cols, const grid_owners& owners, bool* failed)
 {
-    return turn_of_grid(
-        mesh, adjacency, grid, rows, cols, [&](int32_t q) { return owners.holds(q); }, failed);
+    return turn_of_grid(mesh, adjacency, grid, rows, cols, nullptr, &owners, failed);
 }
 
 int32_t* grid_turned(const int32_t* grid, int32_t rows, int32_t cols, int32_t turn, int32_t* out_rows,
