@@ -42,9 +42,10 @@ bigpatch_list::~bigpatch_list()
         lib_free(b.grid);
 }
 
-bool bigpatch_list::add(int32_t* grid, int32_t rows, int32_t cols, int32_t closure, bool invalid)
+bool bigpatch_list::add(int32_t* grid, int32_t rows, int32_t cols, int32_t closure, bool invalid,
+                        bool sides_checked)
 {
-    if (items_.push_back({grid, rows, cols, closure, invalid}))
+    if (items_.push_back({grid, rows, cols, closure, invalid, sides_checked}))
         return true;
     lib_free(grid);
     return false;
@@ -238,13 +239,20 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
                 seed[size_t(quads[i])] = 1;
             shvec_free(quads);
         }
-    for (int32_t q = 0; q < nquad; ++q)
-        if (seed[size_t(q)] && quad_touches_excluded(mesh, q, in.quad_class))
-            seed[size_t(q)] = 0;
-    *none = std::find(seed.begin(), seed.end(), uint8_t(1)) == seed.end();
+    // A quad at an excluded vertex seeds nothing.  It is passed over where
+    // the loop reaches it: most seeds of type 0 are taken up by a grown
+    // bigpatch before then and need no test.
+    const auto seeds = [&](int32_t q)
+    { return seed[size_t(q)] && !quad_touches_excluded(mesh, q, in.quad_class); };
+    *none = true;
+    for (int32_t q = 0; q < nquad && *none; ++q)
+        *none = !seeds(q);
+    // The growths read their look-ups through one scope, made only where
+    // some quad seeds (a scope without an adjacency table holds nothing).
+    const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class);
     for (int32_t q = 0; q < nquad; ++q)
     {
-        if (!seed[size_t(q)])
+        if (!seeds(q))
             continue;
         int32_t rows = 1, cols = 1;
         int32_t* grid = nullptr;
@@ -325,29 +333,33 @@ bool sorted_uses(working_list& patches, lib_array<uint64_t>& uses)
 
 // Whether a quad fills two cells of the bigpatches' grids, or one names no
 // quad of the mesh: 1 or 0, -1 when memory runs out.  One mark per quad
-// answers it where sorting the uses costs several passes over them.
-int32_t quad_used_twice(working_list& patches, int32_t nquad)
+// answers it where sorting the uses costs several passes over them: the
+// number of its bigpatch plus one, so that with the answer 0 owner tells
+// each bigpatch's quads.
+int32_t quad_used_twice(working_list& patches, int32_t nquad, lib_array<uint32_t>& owner)
 {
-    lib_array<uint8_t> used;
-    if (!used.resize(size_t(nquad), 0))
+    if (!owner.resize(size_t(nquad), 0))
         return -1;
     for (size_t b = 0; b < patches.size(); ++b)
         for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
         {
             const int32_t q = patches[b].grid[i];
-            if (q < 0 || q >= nquad || used[size_t(q)])
+            if (q < 0 || q >= nquad || owner[size_t(q)])
                 return 1;
-            used[size_t(q)] = 1;
+            owner[size_t(q)] = uint32_t(b) + 1;
         }
     return 0;
 }
 
 // The unordered pairs of bigpatches that share a quad, ascending (smaller
 // index in the high half).  False when memory runs out or there are more
-// than 25 per bigpatch.
-bool intersecting_pairs(working_list& patches, int32_t nquad, lib_array<uint64_t>& pairs)
+// than 25 per bigpatch.  *disjoint: no quad fills two cells (and each names
+// a quad of the mesh); owner then holds each quad's bigpatch plus one.
+bool intersecting_pairs(working_list& patches, int32_t nquad, lib_array<uint64_t>& pairs,
+                        lib_array<uint32_t>& owner, bool* disjoint)
 {
-    const int32_t twice = quad_used_twice(patches, nquad);
+    const int32_t twice = quad_used_twice(patches, nquad, owner);
+    *disjoint = twice == 0;
     if (twice < 0)
         return false;
     if (twice == 0)
@@ -682,25 +694,30 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
 // A bigpatch that kept every quad of its grid, stored as the grid turned
 // the way the walk of its quads would give it, where the grid shows every
 // step of that walk: 1 stored, 0 left to the walk, -1 when memory runs out.
+// owners: where the bigpatches share no quad, the table of each quad's
+// bigpatch, which then stands for the sorted set the patch has not made.
 int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], working_patch& p,
-                         bigpatch_list& out)
+                         const grid_owners* owners, bigpatch_list& out)
 {
     const size_t n = size_t(p.rows) * size_t(p.cols);
-    if (n < 1 || p.set.size() != n)
+    if (n < 1 || (!owners && p.set.size() != n))
         return 0;
     // The walk of a lone quad is that quad, one open cell.
     if (n == 1)
         return out.add(std::exchange(p.grid, nullptr), 1, 1, CLOSURE_OPEN, false) ? 1 : -1;
-    if (std::adjacent_find(p.set.begin(), p.set.end()) != p.set.end())
+    if (!owners && std::adjacent_find(p.set.begin(), p.set.end()) != p.set.end())
         return 0;
     bool failed = false;
-    const int32_t turn = grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, p.set.data(), &failed);
+    const int32_t turn =
+        owners ? grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, *owners, &failed)
+               : grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, p.set.data(), &failed);
     if (turn < 0)
         return failed ? -1 : 0;
     int32_t rows = p.rows, cols = p.cols;
     int32_t* grid =
         turn == 0 ? std::exchange(p.grid, nullptr) : grid_turned(p.grid, p.rows, p.cols, turn, &rows, &cols);
-    return grid && out.add(grid, rows, cols, CLOSURE_OPEN, false) ? 1 : -1;
+    // A quarter turn keeps every cell's neighbours and the corners they meet at.
+    return grid && out.add(grid, rows, cols, CLOSURE_OPEN, false, true) ? 1 : -1;
 }
 
 // Whether p still holds every quad of its grid and each cell is a neighbour
@@ -964,7 +981,6 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
                                     lib_array<uint8_t>& grown)
 {
     const int32_t nquad = quad_count(mesh);
-    const growth_lookup_scope lookups(mesh, in.adjacency, in.excluded);
     working_list patches;
     bool none = false;
     if (!grow_all(mesh, in, patches, &none))
@@ -977,24 +993,39 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
         for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
             grown[size_t(patches[b].grid[i])] = 1;
     lib_array<uint64_t> pairs;
-    if (!intersecting_pairs(patches, nquad, pairs) || !resolve_pairs(mesh, in, patches, pairs))
+    lib_array<uint32_t> owner;
+    bool disjoint = false;
+    if (!intersecting_pairs(patches, nquad, pairs, owner, &disjoint))
         return COVER_FAILED;
+    // Bigpatches that share no quad give up none: they keep their grids
+    // whole, their sets are only made where the walk must decide, and no
+    // line of theirs is cut into strips.
     lib_array<int32_t> strip_quads;
     lib_array<strip> strips;
-    for (size_t b = 0; b < patches.size(); ++b)
-        if (!cut_strips(patches[b], strip_quads, strips))
+    if (!disjoint)
+    {
+        if (!resolve_pairs(mesh, in, patches, pairs))
             return COVER_FAILED;
+        for (size_t b = 0; b < patches.size(); ++b)
+            if (!cut_strips(patches[b], strip_quads, strips))
+                return COVER_FAILED;
+    }
     // A bigpatch that gave up no quad is one piece: its grid stands for the
     // walk where it shows every step, and its connected pieces need not be
     // sought.
+    lib_array<uint32_t> counts;
     for (size_t b = 0; b < patches.size(); ++b)
     {
         working_patch& p = patches[b];
-        const int32_t handed = store_grown_grid(mesh, in.adjacency, p, out);
+        const grid_owners owners{owner.data(), owner.size(), uint32_t(b) + 1};
+        const int32_t handed = store_grown_grid(mesh, in.adjacency, p, disjoint ? &owners : nullptr, out);
         if (handed < 0)
             return COVER_FAILED;
         if (handed == 1)
             continue;
+        if (disjoint &&
+            (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !sort_quads(p.set, nquad, counts)))
+            return COVER_FAILED;
         const int32_t n = int32_t(p.set.size());
         const bool whole = n > 0 && whole_connected_grid(in.adjacency, p);
         if (!(whole ? store_piece : store_quad_set)(mesh, in.adjacency, p.set.data(), n, out))

@@ -41,6 +41,11 @@ struct bigpatch
     int32_t cols;
     int32_t closure;
     bool invalid;
+    // Every cell's sides lead through the cover's quad_adjacency to its
+    // neighbours there or out of the grid, and neighbours name the same
+    // vertices where they meet (grown_grid_turn found it so): the side a
+    // cell shares with a neighbour is then the side leading to it.
+    bool sides_checked = false;
 };
 
 // The bigpatches of a conversion; releases every grid.
@@ -53,7 +58,8 @@ public:
     ~bigpatch_list();
 
     // Takes the grid; false (grid released) when memory runs out.
-    bool add(int32_t* grid, int32_t rows, int32_t cols, int32_t closure, bool invalid);
+    bool add(int32_t* grid, int32_t rows, int32_t cols, int32_t closure, bool invalid,
+             bool sides_checked = false);
     size_t size() const { return items_.size(); }
     bigpatch& operator[](size_t i) { return items_[i]; }
     const bigpatch& operator[](size_t i) const { return items_[i]; }

@@ -113,11 +113,12 @@ bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
     return quad_avoids_vertices(mesh, q, excluded) == 1;
 }
 
-
-quad_usable_test::quad_usable_test(const tri_mesh* mesh, const int32_t* excluded) : mesh_(mesh), excluded_(excluded)
+quad_fit_test::quad_fit_test(const tri_mesh* mesh, const int32_t* excluded, const int32_t* regularity)
+    : mesh_(mesh), excluded_(excluded), regularity_(regularity)
 {
     const scoped_marks marks = scoped_excluded_marks(mesh, excluded);
     marks_ = marks.marks;
+    marks_irregular_ = marks.regularity && marks.regularity == regularity;
     nquad_ = marks.nquad;
 }
 

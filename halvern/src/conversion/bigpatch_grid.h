@@ -7,6 +7,7 @@
 // what the growth tests share.
 #pragma once
 
+#include "conversion/growth_lookups.h"
 #include "conversion/quad_topology.h"
 #include "halvern.h"
 
@@ -110,28 +111,38 @@ inline bool quad_fully_regular(const tri_mesh* mesh, int32_t q, const int32_t* r
 // No corner of q is in the excluded list (ascending shvec, or null).
 bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded);
 
-// quad_usable for the many quads a growth step asks about: the marks of the
-// thread's growth scope read in place, where it holds this mesh and list.
-class quad_usable_test
+// Whether a growth may take quad q: quad_usable and, unless exempt,
+// quad_fully_regular.  For the many quads a growth step asks about, the
+// marks of the thread's growth scope are read in place where it holds this
+// mesh and list (and this regularity, which its marks then answer too).
+class quad_fit_test
 {
 public:
-    quad_usable_test(const tri_mesh* mesh, const int32_t* excluded);
-    bool operator()(int32_t q) const
+    quad_fit_test(const tri_mesh* mesh, const int32_t* excluded, const int32_t* regularity);
+    bool operator()(int32_t q, bool exempt) const
     {
         if (marks_ && q >= 0 && q < nquad_)
         {
             const int32_t* c = mesh_->quads[q];
             const uint32_t nv = uint32_t(mesh_->numv);
             if (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv && uint32_t(c[3]) < nv)
-                return !(marks_[c[0]] | marks_[c[1]] | marks_[c[2]] | marks_[c[3]]);
+            {
+                const unsigned m = marks_[c[0]] | marks_[c[1]] | marks_[c[2]] | marks_[c[3]];
+                if (m & MARK_EXCLUDED)
+                    return false;
+                return exempt ||
+                       (marks_irregular_ ? !(m & MARK_IRREGULAR) : quad_fully_regular(mesh_, q, regularity_));
+            }
         }
-        return quad_usable(mesh_, q, excluded_);
+        return quad_usable(mesh_, q, excluded_) && (exempt || quad_fully_regular(mesh_, q, regularity_));
     }
 
 private:
     const tri_mesh* mesh_;
     const int32_t* excluded_;
-    const uint8_t* marks_ = nullptr; // per vertex, 1 when excluded; null outside a scope
+    const int32_t* regularity_;
+    const uint8_t* marks_ = nullptr; // per vertex, MARK_* bits; null outside a scope
+    bool marks_irregular_ = false;   // the marks were made from this regularity
     int32_t nquad_ = 0;
 };
 

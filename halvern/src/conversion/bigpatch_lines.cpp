@@ -159,14 +159,13 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
         return -1;
     int32_t* const line = line_out ? line_out : own.data();
     bool valid = side_candidates(mesh, grid, rows, cols, side, line, pitch) == 0;
-    const quad_usable_test quad_usable(mesh, excluded);
+    const quad_fit_test quad_fits(mesh, excluded, regularity);
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t q = line[i];
         const bool exempt =
             line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
-        if (q >= 0 &&
-            (!quad_usable(q) || (!exempt && !quad_fully_regular(mesh, q, regularity))))
+        if (q >= 0 && !quad_fits(q, exempt))
             valid = false;
     }
     if (valid && line_type == LINE_REGULAR_INNER)

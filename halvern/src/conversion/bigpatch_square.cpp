@@ -78,15 +78,13 @@ bool compare_outside_members(const int32_t* grid, int32_t n, int32_t pitch, cons
 // Writes the candidates of the side into line and tests them as it goes:
 // the first missing, unusable or irregular quad ends the test, so a side
 // that runs along the mesh's boundary costs one cell, not the whole side.
-bool line_fit(const tri_mesh* mesh, const side_cursor& candidate, int32_t* line, int32_t exempt,
-              const int32_t* regularity, const quad_usable_test& quad_usable, int32_t bigpatch_type)
+bool line_fit(const side_cursor& candidate, int32_t* line, int32_t exempt, const quad_fit_test& quad_fits,
+              int32_t bigpatch_type)
 {
     for (int32_t i = 0; i < candidate.length(); ++i)
     {
         const int32_t q = line[i] = candidate(i);
-        if (q < 0 || !quad_usable(q))
-            return false;
-        if (!quad_fully_regular(mesh, q, regularity) && !(bigpatch_type == 1 && i == exempt))
+        if (q < 0 || !quad_fits(q, bigpatch_type == 1 && i == exempt))
             return false;
     }
     return true;
@@ -263,22 +261,21 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
         return -1;
     }
 
-    const quad_usable_test quad_usable(mesh, excluded);
+    const quad_fit_test quad_fits(mesh, excluded, regularity);
     const auto try_direction = [&](const square_direction& d) -> attempt
     {
         // The cells next to the anchor corner continue the square's sides.
         const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
                       row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
-        if (!line_fit(mesh, side_cursor(mesh, grid, n, n, d.column, pitch), column, n - 1 - column_end, regularity,
-                      quad_usable, bigpatch_type) ||
-            !line_fit(mesh, side_cursor(mesh, grid, n, n, d.row, pitch), row, n - 1 - row_end, regularity,
-                      quad_usable, bigpatch_type))
+        if (!line_fit(side_cursor(mesh, grid, n, n, d.column, pitch), column, n - 1 - column_end, quad_fits,
+                      bigpatch_type) ||
+            !line_fit(side_cursor(mesh, grid, n, n, d.row, pitch), row, n - 1 - row_end, quad_fits,
+                      bigpatch_type))
             return attempt::unfit;
         const int32_t* x = mesh->quads[column[column_end]];
         const int32_t c = first_shared_corner(x, mesh->quads[row[row_end]]);
         const int32_t corner = c < 0 ? -1 : quad_across(mesh, column[column_end], (c + d.corner_turn) % 4);
-        if (corner < 0 || !quad_usable(corner) ||
-            (bigpatch_type == 0 && !quad_fully_regular(mesh, corner, regularity)))
+        if (corner < 0 || !quad_fits(corner, bigpatch_type != 0))
             return attempt::unfit;
         added[2 * n] = corner;
         if (bigpatch_type == 1)
@@ -300,7 +297,11 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
             *flag = 1;
             return attempt::stop;
         }
-        const int32_t conflict = barrier_edge_conflict(mesh, added, nadded, barriers, barrier_counts, 1);
+        // The added quads are quads of the mesh, which the test would check
+        // first: without barriers it has nothing more to find.
+        const int32_t conflict = shvec_size(barriers) > 0
+                                     ? barrier_edge_conflict(mesh, added, nadded, barriers, barrier_counts, 1)
+                                     : 0;
         if (conflict < 0)
             return attempt::failed;
         if (conflict > 0)

@@ -68,15 +68,19 @@ namespace
 constexpr const char* topology_caller = "convert_quadmesh_to_bigpatches";
 
 // The control net of a bigpatch: vertex indices (-1 where reflected) and
-// positions, nu columns by nv rows.
+// positions, nu columns by nv rows.  The positions of an open grid are the
+// record's control points, written in place (stride 4); a closed grid's
+// net is repeated into its record from a net of its own (stride 3).
 struct control_net
 {
     int32_t nu = 0, nv = 0, ou = 0, ov = 0; // counts and offsets of the bigpatch's own lattice
     lib_array<int32_t> index;
-    lib_array<double> point; // three per entry
+    lib_array<double> own;
+    double* point = nullptr;
+    size_t stride = 3;
 
     int32_t& at(int32_t i, int32_t j) { return index[size_t(j) * size_t(nu) + size_t(i)]; }
-    double* p(int32_t i, int32_t j) { return &point[3 * (size_t(j) * size_t(nu) + size_t(i))]; }
+    double* p(int32_t i, int32_t j) { return point + stride * (size_t(j) * size_t(nu) + size_t(i)); }
 };
 
 // Three coordinates: written out, as a call to memmove per point costs
@@ -186,6 +190,50 @@ int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b, int3
     return -1;
 }
 
+// fill_lattice of an open grid of two or more columns whose sides were
+// checked against the adjacency table: the side a cell shares with a
+// neighbour is then the one side that leads to it, so each cell's top-left
+// corner (as orientation_in_grid gives it) comes from one comparison of its
+// adjacency row with the cell right of it (left of it in the last column).
+bool fill_checked_lattice(const tri_mesh* m, const bigpatch& b, const int32_t (*adjacency)[4],
+                          control_net& net)
+{
+    const int32_t last = b.cols - 1;
+    for (int32_t r = 0; r < b.rows; ++r)
+    {
+        const int32_t* row = b.grid + int64_t(r) * b.cols;
+        int32_t* lattice = &net.at(net.ou, net.ov + r);
+        for (int32_t c = 0; c < last; ++c)
+        {
+            const int32_t s = first_side_leading_to(adjacency[row[c]], row[c + 1]);
+            if (s < 0)
+                return false;
+            lattice[c] = m->quads[row[c]][(s + 3) & 3];
+        }
+        const int32_t s = first_side_leading_to(adjacency[row[last]], row[last - 1]);
+        if (s < 0)
+            return false;
+        const int32_t* q = m->quads[row[last]];
+        const int32_t k = (s + 1) & 3;
+        lattice[last] = q[k];
+        lattice[last + 1] = q[(k + 1) & 3];
+    }
+    // The last row's lower corners, its cells' orientations read again.
+    const int32_t r = b.rows - 1;
+    const int32_t* row = b.grid + int64_t(r) * b.cols;
+    int32_t* below = &net.at(net.ou, net.ov + b.rows);
+    for (int32_t c = 0; c <= last; ++c)
+    {
+        const int32_t s = first_side_leading_to(adjacency[row[c]], row[c < last ? c + 1 : c - 1]);
+        const int32_t* q = m->quads[row[c]];
+        const int32_t k = (c < last ? s + 3 : s + 1) & 3;
+        below[c] = q[(k + 3) & 3];
+        if (c == last)
+            below[c + 1] = q[(k + 2) & 3];
+    }
+    return true;
+}
+
 bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
 {
     const int32_t lu = b.closure >= CLOSURE_ROWS ? b.cols : b.cols + 1;
@@ -225,7 +273,7 @@ bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
 } // namespace
 
 iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index,
-                                          bool* invalid)
+                                          bool* invalid, const int32_t (*adjacency)[4])
 {
     *invalid = false;
     control_net net;
@@ -234,10 +282,26 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     net.nv = open_v ? b.rows + 3 : b.rows;
     net.ou = open_u ? 1 : 0;
     net.ov = open_v ? 1 : 0;
+    const int32_t K1 = open_u ? net.nu - 1 : net.nu + 2, K2 = open_v ? net.nv - 1 : net.nv + 2;
+    // An open grid's record holds its net as it is: the points are made in
+    // its control points, without a net of their own to copy from.
+    iges_bspline_sfc* record = nullptr;
+    if (open_u && open_v)
+    {
+        if (!(record = bspline_sfc_new(K1, K2, 3, 3)))
+            return nullptr;
+        net.point = record->ctrl[0];
+        net.stride = 4;
+    }
     // The points are set once the lattice and its ring are known.
     if (!net.index.resize(size_t(net.nu) * size_t(net.nv), -1) ||
-        !net.point.resize_for_overwrite(3 * net.index.size()))
+        (!record && !net.own.resize_for_overwrite(3 * net.index.size())))
+    {
+        iges_bspline_sfc_free(record);
         return nullptr;
+    }
+    if (!record)
+        net.point = net.own.data();
     // A side that leaves the mesh part-way, or one whose ring cannot be
     // found, drops this bigpatch only.
     const auto fail = [&](int line, bool ring)
@@ -247,9 +311,13 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
         else
             print_warning_line(topology_caller, line, "Invalid boundary topology");
         *invalid = true;
+        iges_bspline_sfc_free(record);
         return nullptr;
     };
-    if (!fill_lattice(mesh, b, net))
+    const bool lattice = adjacency && b.sides_checked && open_u && b.cols > 1
+                             ? fill_checked_lattice(mesh, b, adjacency, net)
+                             : fill_lattice(mesh, b, net);
+    if (!lattice)
         return fail(110059, true);
     // Sides: first row, last row, first column, last column.
     const int32_t u1 = net.ou + (open_u ? b.cols : b.cols - 1), v1 = net.ov + b.rows;
@@ -279,13 +347,19 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
         if (!ok)
             return fail(ring_lines[s], true);
     }
-    // Entries without a vertex start at the origin.
+    // Entries without a vertex start at the origin; control points made in
+    // place take their weight with them.
     for (int32_t j = 0; j < net.nv; ++j)
         for (int32_t i = 0; i < net.nu; ++i)
+        {
+            double* p = net.p(i, j);
             if (net.at(i, j) >= 0)
-                copy_point(mesh->verts[net.at(i, j)], net.p(i, j));
+                copy_point(mesh->verts[net.at(i, j)], p);
             else
-                std::fill_n(net.p(i, j), 3, 0.0);
+                std::fill_n(p, 3, 0.0);
+            if (record)
+                p[3] = 1;
+        }
     for (int s = 0; s < 4; ++s)
         if (open_side[s] && state[s] == SIDE_ON_BOUNDARY)
             reflect_side(mesh, net, sides[s]);
@@ -323,24 +397,23 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
                 out[c] = 2 * p1[c] - p2[c];
         }
     }
-    const int32_t K1 = open_u ? net.nu - 1 : net.nu + 2, K2 = open_v ? net.nv - 1 : net.nv + 2;
-    iges_bspline_sfc* s = bspline_sfc_new(K1, K2, 3, 3);
-    if (!s)
+    const bool in_place = record != nullptr;
+    if (!in_place && !(record = bspline_sfc_new(K1, K2, 3, 3)))
         return nullptr;
-    s->PROP1 = s->PROP4 = open_u ? 0 : 1;
-    s->PROP2 = s->PROP5 = open_v ? 0 : 1;
+    record->PROP1 = record->PROP4 = open_u ? 0 : 1;
+    record->PROP2 = record->PROP5 = open_v ? 0 : 1;
     for (int32_t i = 0; i < K1 + 5; ++i)
-        s->S[i] = i;
+        record->S[i] = i;
     for (int32_t i = 0; i < K2 + 5; ++i)
-        s->T[i] = i;
-    for (int32_t j = 0; j <= K2; ++j)
+        record->T[i] = i;
+    for (int32_t j = 0; !in_place && j <= K2; ++j)
         for (int32_t i = 0; i <= K1; ++i)
         {
-            double* c = s->ctrl[size_t(i) + size_t(K1 + 1) * size_t(j)];
+            double* c = record->ctrl[size_t(i) + size_t(K1 + 1) * size_t(j)];
             copy_point(net.p(i % net.nu, j % net.nv), c);
             c[3] = 1;
         }
-    return s;
+    return record;
 }
 
 namespace

@@ -21,9 +21,11 @@ int32_t grid_quad_orientation(const tri_mesh* mesh, const bigpatch& b, int32_t r
 
 // The bicubic record of a bigpatch whose vertices are all regular.  Null
 // with *invalid set (and a message) when its sides or its ring do not fit
-// the mesh; null without it when memory runs out.
+// the mesh; null without it when memory runs out.  adjacency: the cover's
+// quad_adjacency, which orients the cells of a bigpatch whose sides were
+// checked against it (null: every cell is oriented by its shared side).
 iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& b, int32_t index,
-                                          bool* invalid);
+                                          bool* invalid, const int32_t (*adjacency)[4] = nullptr);
 
 // A polynomial (three nets) or rational (four) patch of degrees (m, n) as
 // a clamped Bezier record; null when memory runs out.

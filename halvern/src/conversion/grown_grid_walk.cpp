@@ -1,5 +1,6 @@
 #include "conversion/grown_grid_walk.h"
 
+#include "conversion/quad_shared_side.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
 
@@ -12,22 +13,6 @@
 
 namespace
 {
-// The first side of a quad whose adjacency row is a that leads to quad
-// other, -1 when none does.
-inline int32_t first_side_to(const int32_t a[4], int32_t other)
-{
-#if defined(__SSE2__)
-    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
-    const unsigned hit =
-        unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(row, _mm_set1_epi32(other)))));
-#else
-    unsigned hit = 0;
-    for (int s = 0; s < 4; ++s)
-        hit |= unsigned(a[s] == other) << s;
-#endif
-    return hit ? int32_t(__builtin_ctz(hit)) : -1;
-}
-
 // Whether the four corners of a quad are distinct.
 inline bool corners_distinct(const int32_t v[4])
 {
@@ -87,7 +72,7 @@ inline int32_t top_left_corner(const int32_t a[4], const neighbours& next, int32
                                int32_t r, int32_t c)
 {
     const int d = cols > 1 ? (c + 1 < cols ? 1 : 3) : (r + 1 < rows ? 2 : 0);
-    const int32_t s = first_side_to(a, next.at[d]);
+    const int32_t s = first_side_leading_to(a, next.at[d]);
     return s < 0 ? -1 : (s - d) & 3;
 }
 
@@ -132,7 +117,7 @@ struct corner_rows
         const int32_t* v = mesh->quads[*cell];
         const int32_t up = cell[-cols], down = cell[cols], left = cell[-1];
         bool fits = false;
-        switch (first_side_to(a, cell[1]))
+        switch (first_side_leading_to(a, cell[1]))
         {
         case 1:
             fits = inner_sides_fit<0>(a, up, down, left) && at.fit(v, turned<0>(v), c, true, true);
@@ -153,10 +138,11 @@ struct corner_rows
     lattice = at;
     return true;
 }
-} // namespace
 
-int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed)
+// grown_grid_turn with the grid's own quads told by owners or, without
+// them, by the ascending list.
+int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid, int32_t rows,
+                     int32_t cols, const int32_t* ascending, const grid_owners* owners, bool* failed)
 {
     *failed = false;
     const int64_t n = int64_t(rows) * cols;
@@ -221,8 +207,10 @@ int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], con
         for (int d = 0; d < 4; ++d)
         {
             const int32_t o = a[(k + d) & 3];
-            if (next.at[d] != no_quad ? o != next.at[d]
-                                      : o >= 0 && o != q && std::binary_search(ascending, ascending + n, o))
+            if (next.at[d] != no_quad
+                    ? o != next.at[d]
+                    : o >= 0 && o != q &&
+                          (owners ? owners->holds(o) : std::binary_search(ascending, ascending + n, o)))
                 return false;
         }
         const int32_t* v = mesh->quads[q];
@@ -245,6 +233,20 @@ int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], con
             return -1;
     }
     return turn;
+}
+
+} // namespace
+
+int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
+                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed)
+{
+    return turn_of_grid(mesh, adjacency, grid, rows, cols, ascending, nullptr, failed);
+}
+
+int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
+                        int32_t rows, int32_t cols, const grid_owners& owners, bool* failed)
+{
+    return turn_of_grid(mesh, adjacency, grid, rows, cols, nullptr, &owners, failed);
 }
 
 int32_t* grid_turned(const int32_t* grid, int32_t rows, int32_t cols, int32_t turn, int32_t* out_rows,

@@ -6,6 +6,7 @@
 
 #include "halvern.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The quarter turns (0 to 3) that take the rows x cols grid (two or more
@@ -17,6 +18,21 @@
 // quad_adjacency.  *failed is set when memory runs out.
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
                         int32_t rows, int32_t cols, const int32_t* ascending, bool* failed);
+
+// Which quads are in a grid: a table naming each quad's grid, owner[q] ==
+// mark for the grid's own (count entries, one per quad of the mesh).
+struct grid_owners
+{
+    const uint32_t* owner;
+    size_t count;
+    uint32_t mark;
+
+    bool holds(int32_t q) const { return q >= 0 && size_t(q) < count && owner[q] == mark; }
+};
+// The same, the grid's quads told by a table of owners: for a cover whose
+// grids share no quad, which then need no sorted copies.
+int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
+                        int32_t rows, int32_t cols, const grid_owners& owners, bool* failed);
 
 // The grid turned by quarter turns as grown_grid_turn counts them: a new
 // grid (from the allocator hooks, null when memory runs out) of *out_rows x

@@ -1,5 +1,6 @@
 #include "conversion/growth_lookups.h"
 
+#include "conversion/bigpatch_grid.h"
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -11,8 +12,9 @@ struct growth_lookup_scope::tables
     const tri_mesh* mesh;
     const int32_t (*adjacency)[4];
     const int32_t* excluded;
+    const int32_t* regularity;
     int32_t nquad;
-    lib_array<uint8_t> marked; // per vertex: 1 when excluded; empty without memory
+    lib_array<uint8_t> marked; // per vertex: vertex_mark bits; empty without memory
     // Stamp tables for the sets of a growth, made when first lent: two,
     // as a growth holds two sets at once.
     struct stamp_table
@@ -28,23 +30,28 @@ namespace
 thread_local growth_lookup_scope::tables* current = nullptr;
 }
 
-growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded)
+growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4],
+                                         const int32_t* excluded, const int32_t* regularity)
 {
     if (current || !mesh || !adjacency)
         return;
     void* block = lib_malloc(sizeof(tables));
     if (!block)
         return;
-    own_ = current = new (block) tables{mesh, adjacency, excluded, int32_t(hvec_size(mesh->quads)), {}, {}};
+    own_ = current =
+        new (block) tables{mesh, adjacency, excluded, regularity, int32_t(hvec_size(mesh->quads)), {}, {}};
     const uint64_t n = shvec_size(excluded);
-    if (!own_->marked.resize(size_t(mesh->numv), 0))
+    if (!own_->marked.resize_for_overwrite(size_t(mesh->numv)))
         return;
+    uint8_t* const marks = own_->marked.data();
+    for (int32_t v = 0; v < mesh->numv; ++v)
+        marks[v] = regularity && regularity[v] != regular_valence ? MARK_IRREGULAR : 0;
     for (uint64_t i = 0; i < n; ++i)
     {
         const int32_t v = excluded[i];
         // A listed index outside the mesh names no corner.
         if (v >= 0 && v < mesh->numv)
-            own_->marked[size_t(v)] = 1;
+            marks[v] |= MARK_EXCLUDED;
     }
 }
 
@@ -73,8 +80,8 @@ scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded
 {
     if (!current || current->mesh != mesh || current->excluded != excluded ||
         current->marked.size() != size_t(mesh->numv) || mesh->numv <= 0)
-        return {nullptr, 0};
-    return {current->marked.data(), current->nquad};
+        return {nullptr, 0, nullptr};
+    return {current->marked.data(), current->nquad, current->regularity};
 }
 
 int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
@@ -91,7 +98,7 @@ int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* exclu
         // A corner outside the mesh is left to the list's search.
         if (v < 0 || v >= mesh->numv)
             return -1;
-        if (current->marked[size_t(v)])
+        if (current->marked[size_t(v)] & MARK_EXCLUDED)
             usable = 0;
     }
     return usable;

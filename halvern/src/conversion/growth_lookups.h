@@ -16,9 +16,11 @@ class growth_lookup_scope
 {
 public:
     // adjacency: the mesh's quad_adjacency; excluded: the ascending shvec
-    // the growth is given (or null).  Without memory for the marks the
-    // excluded list is searched as before.
-    growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded);
+    // the growth is given (or null); regularity: the growth's values per
+    // vertex, marked along with the excluded vertices (or null).  Without
+    // memory for the marks the excluded list is searched as before.
+    growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded,
+                        const int32_t* regularity = nullptr);
     ~growth_lookup_scope();
     growth_lookup_scope(const growth_lookup_scope&) = delete;
     growth_lookup_scope& operator=(const growth_lookup_scope&) = delete;
@@ -34,13 +36,21 @@ int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
 // The scope's adjacency table when the thread's scope holds this mesh, else
 // null: for loops that ask across many sides at once.
 const int32_t (*scoped_adjacency(const tri_mesh* mesh))[4];
-// The scope's marks of the excluded vertices (one per vertex, 1 when
-// excluded) and its quad count, when the thread's scope holds this mesh and
-// list and has its marks; else null and 0.
+// The scope's marks per vertex: excluded, and (when the scope was given a
+// regularity) a value other than the regular one.
+enum vertex_mark : uint8_t
+{
+    MARK_EXCLUDED = 1,
+    MARK_IRREGULAR = 2,
+};
+// The scope's marks (one per vertex, MARK_* bits) and its quad count, when
+// the thread's scope holds this mesh and list and has its marks; else null
+// and 0.  regularity: the one the irregular marks were made from, or null.
 struct scoped_marks
 {
     const uint8_t* marks;
     int32_t nquad;
+    const int32_t* regularity;
 };
 scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded);
 // Whether no corner of quad q (within the mesh's quads) is excluded: 1 or

@@ -43,3 +43,19 @@ inline int32_t quad_shared_side(const int32_t a[4], const int32_t b[4])
     const unsigned hit = both(mask[0] | mask[2]) | both(mask[1] | mask[3]);
     return hit ? int32_t(__builtin_ctz(hit)) : -1;
 }
+
+// The first side of a quad whose quad_adjacency row is a that leads to quad
+// other, -1 when none does: one comparison of the whole row.
+inline int32_t first_side_leading_to(const int32_t a[4], int32_t other)
+{
+#if defined(__SSE2__)
+    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const unsigned hit =
+        unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(row, _mm_set1_epi32(other)))));
+#else
+    unsigned hit = 0;
+    for (int s = 0; s < 4; ++s)
+        hit |= unsigned(a[s] == other) << s;
+#endif
+    return hit ? int32_t(__builtin_ctz(hit)) : -1;
+}

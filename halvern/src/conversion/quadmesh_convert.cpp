@@ -675,7 +675,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
             if (patches[b].invalid || one_quad_extraordinary(mesh, patches[b], valence))
                 continue;
             bool invalid = false;
-            iges_bspline_sfc* record = bigpatch_bicubic_record(mesh, patches[b], int32_t(b), &invalid);
+            iges_bspline_sfc* record =
+                bigpatch_bicubic_record(mesh, patches[b], int32_t(b), &invalid, quad_nbrs);
             if (invalid)
                 continue;
             const int32_t value =

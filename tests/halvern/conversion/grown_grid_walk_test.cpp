@@ -1,6 +1,7 @@
 #include "conversion/grown_grid_walk.h"
 #include "conversion/quad_set_grid.h"
 #include "runtime/alloc.h"
+#include "runtime/hvec.h"
 #include "support/quad_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,15 @@ read_grid handed_over(const tri_mesh* mesh, const int32_t (*adjacency)[4], const
     bool failed = true;
     const int32_t turn =
         grown_grid_turn(mesh, adjacency, g.cells.data(), g.rows, g.cols, ascending.data(), &failed);
+    EXPECT_FALSE(failed);
+    // The same grid told by a table of owners, where every other quad
+    // belongs to some other grid.
+    std::vector<uint32_t> owner(hvec_size(mesh->quads), 3);
+    for (const int32_t q : g.cells)
+        owner[size_t(q)] = 2;
+    EXPECT_EQ(grown_grid_turn(mesh, adjacency, g.cells.data(), g.rows, g.cols,
+                              grid_owners{owner.data(), owner.size(), 2}, &failed),
+              turn);
     EXPECT_FALSE(failed);
     if (turn < 0)
         return {};

@@ -9,6 +9,8 @@
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/coefficient_nets.h"
 #include "conversion/ex_patches.h"
+#include "conversion/grown_grid_walk.h"
+#include "conversion/quad_set_grid.h"
 #include "conversion/quadmesh_convert.h"
 #include "conversion/subdivide_step.h"
 #include "mesh/mesh_check.h"
@@ -35,9 +37,12 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -569,6 +574,73 @@ TEST(QuadmeshConvert, BicubicRecordFields)
             EXPECT_EQ(r.c.list == nullptr, k.refused) << ::testing::PrintToString(k.excluded);
             EXPECT_EQ(has(r.err, "convert_quadmesh_to_bigpatches(): Invalid boundary topology"), k.refused)
                 << r.err;
+        }
+    }
+}
+
+// A bigpatch whose sides the cover checked against the adjacency table is
+// oriented through that table: its record is the record of the same grid
+// oriented by the sides its cells share, bit for bit, for walked grids in
+// four numberings and four quarter turns, inside the mesh, along its
+// boundary (the ring reflected) and one row or one column thick; at a corner
+// both refuse the grid.
+TEST(QuadmeshConvert, CheckedGridsGiveTheRecordsOfTheirSharedSides)
+{
+    using owned_cells = std::unique_ptr<int32_t[], void (*)(void*)>;
+    const auto same = [](const iges_bspline_sfc* a, const iges_bspline_sfc* b)
+    {
+        if (!a || !b)
+            return a == b;
+        const size_t points = size_t(a->K1 + 1) * size_t(a->K2 + 1);
+        return std::memcmp(a, b, 9 * sizeof(int32_t)) == 0 &&
+               std::memcmp(a->S, b->S, sizeof(double) * size_t(a->K1 + a->M1 + 2)) == 0 &&
+               std::memcmp(a->T, b->T, sizeof(double) * size_t(a->K2 + a->M2 + 2)) == 0 &&
+               std::memcmp(a->ctrl, b->ctrl, sizeof(double[4]) * points) == 0;
+    };
+    // Blocks by their top-left cell's steps right and down from the
+    // mesh's top-left cell.
+    const struct
+    {
+        int right, down, rows, cols;
+        bool refused;
+    } blocks[] = {{3, 3, 3, 4, false}, {2, 4, 1, 5, false}, {4, 1, 5, 1, false},
+                  {0, 2, 4, 3, false}, {3, 0, 2, 6, false}, {0, 0, 3, 3, true}};
+    for (int r = 0; r < 4; ++r)
+    {
+        const quad_fixture f = make_quad_fixture(10, 10, r);
+        const std::unique_ptr<int32_t[][4], void (*)(void*)> adjacency(quad_adjacency(f.mesh.get()),
+                                                                       lib_free);
+        ASSERT_TRUE(adjacency);
+        for (const auto& k : blocks)
+        {
+            const lattice_cell origin =
+                f.step(f.step(f.corner_cell(false, false), f.right(), k.right), f.down(), k.down);
+            std::vector<int32_t> quads = f.grid(origin, k.rows, k.cols);
+            std::sort(quads.begin(), quads.end());
+            int32_t rows = 0, cols = 0, closure = -1;
+            bool failed = true;
+            const owned_cells walked(quad_set_grid(f.mesh.get(), adjacency.get(), quads.data(),
+                                                   int32_t(quads.size()), &rows, &cols, &closure, &failed),
+                                     lib_free);
+            ASSERT_TRUE(walked);
+            for (int32_t turn = 0; turn < 4; ++turn)
+            {
+                bigpatch b{nullptr, 0, 0, CLOSURE_OPEN, false};
+                b.grid = grid_turned(walked.get(), rows, cols, turn, &b.rows, &b.cols);
+                const owned_cells cells(b.grid, lib_free);
+                ASSERT_TRUE(b.grid);
+                bool invalid_shared = false, invalid_checked = false;
+                iges_bspline_sfc* shared = bigpatch_bicubic_record(f.mesh.get(), b, 0, &invalid_shared);
+                b.sides_checked = true;
+                iges_bspline_sfc* checked =
+                    bigpatch_bicubic_record(f.mesh.get(), b, 0, &invalid_checked, adjacency.get());
+                EXPECT_EQ(invalid_shared, k.refused);
+                EXPECT_EQ(invalid_checked, k.refused);
+                EXPECT_TRUE(same(shared, checked))
+                    << "numbering " << r << ", " << k.rows << " x " << k.cols << ", turn " << turn;
+                iges_bspline_sfc_free(shared);
+                iges_bspline_sfc_free(checked);
+            }
         }
     }
 }
