@@ -764,7 +764,7 @@ private:
         };
         // The explorer walks the boundary only; edges inside the face follow it.
         // A wire whose walk has no choice to make is walked without the explorer's search.
-        if (const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire); !chained.empty())
+        if (const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire, forward); !chained.empty())
             for (const TopoDS_Edge& edge : chained)
                 add(edge);
         else
