@@ -182,6 +182,9 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
         return state.SkipWithError("needs the shared test data");
     IwShapeMap map;
     const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, finish.tolerance, &map));
+    // A solid as a document holds it: checked when it came in, and so converted once already.
+    if (source->CheckTopology() != IW_SUCCESS)
+        return state.SkipWithError("the solid is not valid");
     std::vector<std::size_t> indices;
     IwTArray<IwEdge*> all;
     source->GetEdges(all);

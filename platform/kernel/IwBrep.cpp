@@ -3,6 +3,7 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -380,6 +381,8 @@ IwBrep* IwBrep::Copy(IwContext& context) const
 {
     if (CheckLinks() != IW_SUCCESS)
         return nullptr;
+    // What this B-rep's conversion found of its edges' curves holds for their copies, which have the same.
+    const std::vector<const IwEdge*> asGiven = EdgesKnownAsGiven(*this);
     auto* copy = new IwBrep(context, m_tolerance, m_arenaBytes);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
@@ -474,5 +477,10 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         copy->Adopt(mapped(surface.get()));
     // Built record for record after this B-rep's links, which were complete.
     copy->m_linksChecked.store(copy->m_revision, std::memory_order_relaxed);
+    std::vector<const IwEdge*> copiedAsGiven;
+    copiedAsGiven.reserve(asGiven.size());
+    for (const IwEdge* edge : asGiven)
+        copiedAsGiven.push_back(mapped(edge));
+    KeepEdgesKnownAsGiven(*copy, std::move(copiedAsGiven));
     return copy;
 }

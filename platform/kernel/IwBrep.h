@@ -19,6 +19,7 @@ struct IwLoopEdge
     IwCurve* uvCurve = nullptr;
 };
 
+struct IwEdgesAsGiven;
 struct IwOcctShape;
 
 // A boundary representation: owns its topology records and the surfaces and
@@ -144,6 +145,8 @@ private:
     friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
     friend std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep);
     friend void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
+    friend std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep);
+    friend void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges);
 
     // A B-rep whose arena's first block holds arenaBytes of records (a copy's, sized by its original).
     IwBrep(IwContext& context, double tolerance, std::size_t arenaBytes);
@@ -173,6 +176,8 @@ private:
     // and operations; guarded because display workers may ask at the same time.
     mutable std::mutex m_shapeLock;
     mutable std::shared_ptr<const IwOcctShape> m_shape;
+    // What a copy's original knew of the edges' curves, for the copy's first conversion (guarded as m_shape).
+    mutable std::shared_ptr<const IwEdgesAsGiven> m_edgesAsGiven;
     std::unique_ptr<std::pmr::monotonic_buffer_resource> m_arena;
     std::size_t m_arenaBytes = 0; // taken by the records made in the arena
     std::vector<Record> m_records; // creation order

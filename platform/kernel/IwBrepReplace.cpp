@@ -17,6 +17,7 @@ void IwBrep::ReplaceContents(IwBrep& other)
         if (other.m_shape && other.m_shape->revision == other.m_revision)
             shape = std::move(other.m_shape);
         other.m_shape.reset();
+        other.m_edgesAsGiven.reset();
     }
     // Uses go before what they use, as in the destructor.
     while (!m_records.empty())
@@ -49,6 +50,8 @@ void IwBrep::ReplaceContents(IwBrep& other)
         m_shape = std::move(shape);
         if (m_shape)
             m_shape->revision = m_revision;
+        // Only a shape carries what is known of the records that came.
+        m_edgesAsGiven.reset();
     }
 
     other.m_records.clear();

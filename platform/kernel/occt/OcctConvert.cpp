@@ -7,6 +7,7 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctSameParameter.h"
+#include "platform/kernel/occt/OcctTraceMeasures.h"
 #include "platform/kernel/occt/OcctWireOrder.h"
 
 #include <BRepClass3d.hxx>
@@ -67,10 +68,16 @@ namespace
 class ToShape
 {
 public:
-    ToShape(const IwBrep& brep, IwShapeMap* map) : m_brep(brep), m_map(map) {}
+    // `asGiven`: edges known to run with their curves as they are (IwEdgesAsGiven), or null.
+    ToShape(const IwBrep& brep, IwShapeMap* map, const std::vector<const IwEdge*>* asGiven = nullptr)
+        : m_brep(brep), m_map(map), m_knownAsGiven(asGiven)
+    {
+    }
 
     // Whether some trims were brought onto their edges' pace (MakeSameParameter).
     bool Paced() const { return m_paced; }
+    // The edges left as they came, only marked same-parameter, sorted by address.
+    std::vector<const IwEdge*> TakeAsGiven() { return std::move(m_asGiven); }
 
     TopoDS_Shape Run()
     {
@@ -168,7 +175,9 @@ public:
         IwTArray<IwEdge*> brepEdges;
         m_brep.GetEdges(brepEdges);
         std::vector<TopoDS_Edge> edges;
+        std::vector<const IwEdge*> owners;
         edges.reserve(m_edges.size());
+        owners.reserve(m_edges.size());
         for (const IwEdge* edge : brepEdges)
         {
             const auto made = m_edges.find(edge);
@@ -179,16 +188,37 @@ public:
             BRep_Tool::Range(e, first, last);
             if (!std::isfinite(first) || !std::isfinite(last) || !(first <= last))
                 return false;
-            // A degenerate edge has no curve in space to agree with.
+            // A degenerate edge has no curve in space to agree with; one known to run with its curves as
+            // they are, held over its interval, would be found so again.
             if (BRep_Tool::Degenerated(e))
                 m_builder.SameParameter(e, true);
+            else if (KnownAsGiven(edge) && BRep_Tool::SameRange(e))
+            {
+                m_builder.SameParameter(e, true);
+                m_asGiven.push_back(edge);
+            }
             else
+            {
                 edges.push_back(e);
+                owners.push_back(edge);
+            }
         }
-        return MakeEdgesSameParameter(edges, m_brep.GetTolerance(), IwTrimsAsFileStored(), &m_paced);
+        std::vector<char> asGiven;
+        if (!MakeEdgesSameParameter(edges, m_brep.GetTolerance(), IwTrimsAsFileStored(), &m_paced, &asGiven))
+            return false;
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            if (asGiven[i])
+                m_asGiven.push_back(owners[i]);
+        std::sort(m_asGiven.begin(), m_asGiven.end());
+        return true;
     }
 
 private:
+    bool KnownAsGiven(const IwEdge* edge) const
+    {
+        return m_knownAsGiven && std::binary_search(m_knownAsGiven->begin(), m_knownAsGiven->end(), edge);
+    }
+
     TopoDS_Vertex Vertex(const IwVertex& vertex)
     {
         if (auto it = m_vertices.find(&vertex); it != m_vertices.end())
@@ -373,6 +403,8 @@ private:
 
     const IwBrep& m_brep;
     IwShapeMap* m_map;
+    const std::vector<const IwEdge*>* m_knownAsGiven;
+    std::vector<const IwEdge*> m_asGiven;
     bool m_paced = false;
     BRep_Builder m_builder;
     std::unordered_set<const Geom_Surface*> m_surfaces;
@@ -434,12 +466,31 @@ bool StandsFor(const IwOcctShape& shape, std::uint64_t revision, const IwBrep& b
     return shape.geometryRevision == geometry;
 }
 
-std::shared_ptr<IwOcctShape> Converted(const IwBrep& brep, std::uint64_t revision, std::uint64_t geometry)
+// The edges known as given (IwEdgesAsGiven) while the B-rep and its geometry stay as they were when they were
+// known; null otherwise, and while the measures are kept for the check that follows (a file's conversion),
+// which reads them.
+const std::vector<const IwEdge*>* StillAsGiven(const std::shared_ptr<const IwEdgesAsGiven>& known,
+                                               std::uint64_t revision, const IwBrep& brep,
+                                               const std::vector<std::unique_ptr<IwSurface>>& surfaces,
+                                               const std::vector<std::unique_ptr<IwCurve>>& curves,
+                                               std::uint64_t geometry)
+{
+    if (!known || known->revision != revision || KeptTraceMeasures())
+        return nullptr;
+    if (known->geometryRevision != geometry &&
+        !GeometryUnchangedSince(brep, surfaces, curves, known->geometryRevision))
+        return nullptr;
+    return &known->edges;
+}
+
+std::shared_ptr<IwOcctShape> Converted(const IwBrep& brep, std::uint64_t revision, std::uint64_t geometry,
+                                       const std::vector<const IwEdge*>* asGiven)
 {
     auto made = std::make_shared<IwOcctShape>();
-    ToShape converter(brep, &made->map);
+    ToShape converter(brep, &made->map, asGiven);
     made->shape = converter.Run();
     made->pacedTrims = converter.Paced();
+    made->edgesAsGiven = converter.TakeAsGiven();
     made->revision = revision;
     made->geometryRevision = geometry;
     return made;
@@ -454,7 +505,10 @@ std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
         brep.m_shape && StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry);
     if (current && !brep.m_shape->forBoxOnly)
         return brep.m_shape;
-    std::shared_ptr<IwOcctShape> made = Converted(brep, brep.m_revision, geometry);
+    std::shared_ptr<IwOcctShape> made = Converted(
+        brep, brep.m_revision, geometry,
+        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
+    brep.m_edgesAsGiven.reset();
     // A box found on the shape kept for it is the box of the B-rep as it still is.
     if (current)
     {
@@ -471,8 +525,42 @@ std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep)
     const std::uint64_t geometry = IwGeometryRevision();
     if (brep.m_shape && StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry))
         return brep.m_shape;
-    brep.m_shape = Converted(brep, brep.m_revision, geometry);
+    brep.m_shape = Converted(
+        brep, brep.m_revision, geometry,
+        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
+    brep.m_edgesAsGiven.reset();
     return brep.m_shape;
+}
+
+std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    const std::uint64_t geometry = IwGeometryRevision();
+    if (brep.m_shape && !brep.m_shape->forBoxOnly &&
+        StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry))
+        return brep.m_shape->edgesAsGiven;
+    // A copy not converted since it was made knows what its own original knew.
+    const std::vector<const IwEdge*>* known =
+        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry);
+    return known ? *known : std::vector<const IwEdge*>{};
+}
+
+void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges)
+{
+    std::shared_ptr<IwEdgesAsGiven> known;
+    if (!edges.empty())
+    {
+        known = std::make_shared<IwEdgesAsGiven>();
+        std::sort(edges.begin(), edges.end());
+        known->edges = std::move(edges);
+    }
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    if (known)
+    {
+        known->revision = brep.m_revision;
+        known->geometryRevision = IwGeometryRevision();
+    }
+    brep.m_edgesAsGiven = std::move(known);
 }
 
 void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)
@@ -676,7 +764,7 @@ private:
         };
         // The explorer walks the boundary only; edges inside the face follow it.
         // A wire whose walk has no choice to make is walked without the explorer's search.
-        if (const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire); !chained.empty())
+        if (const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire, forward); !chained.empty())
             for (const TopoDS_Edge& edge : chained)
                 add(edge);
         else

@@ -20,6 +20,7 @@
 
 class IwBrep;
 class IwContext;
+class IwEdge;
 class IwTopology;
 
 // Which OCCT face, edge and vertex stands for which kernel element (orientation ignored).
@@ -56,6 +57,9 @@ struct IwOcctShape
     IwShapeMap map;
     // Some trims as a file stored them were brought onto their edges' pace for this shape (IwKeepPacedTrims).
     bool pacedTrims = false;
+    // The B-rep's edges that the conversion left as they came, only marked same-parameter (IwEdgesAsGiven);
+    // none for a shape the B-rep was made from.
+    std::vector<const IwEdge*> edgesAsGiven;
     // An operation's own result, which the B-rep was made from, kept for the B-rep's tight box alone (with no
     // map): it holds the same geometry, but not the tolerances, orders and curves the conversion gives, which
     // the checks and operations read.
@@ -83,6 +87,25 @@ void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
 // The B-rep takes an operation's result it was just made from (FromOcctShape) for its tight box alone: a
 // B-rep whose tolerances change next (every result's do) is then converted once, for what reads it after.
 void KeepOcctShapeForBox(const IwBrep& brep, const TopoDS_Shape& made);
+
+// Edges of a B-rep that run with their parameter-plane curves as they are, within their own tolerances at the
+// points OCCT's checker compares, sorted by address: a conversion marks them same-parameter without measuring
+// them again. A copy of a B-rep (IwBrep::Copy) has the same curves, so what its original's conversion found
+// of an edge holds for the edge's copy.
+struct IwEdgesAsGiven
+{
+    std::vector<const IwEdge*> edges;
+    // The B-rep's revision and the geometry revision the edges were known at: they hold while the B-rep
+    // and its geometry stay as they were.
+    std::uint64_t revision = 0, geometryRevision = 0;
+};
+
+// The edges the B-rep's cached shape found so, where that shape was converted from the B-rep as it now is;
+// none otherwise.
+std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep);
+// The B-rep (a copy just made) takes its own edges known so for its next conversion, while it stays as it now
+// is.
+void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges);
 
 // A new B-rep from an OCCT shape, made in the context.
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);

@@ -466,19 +466,22 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
 
 namespace
 {
-// MakeSameParameter, evaluating the surfaces through `adaptors`; with `measured`, what the measure of the edge as
-// it is left found at the checker's points, where its curves are ones it measured.
+// MakeSameParameter, evaluating the surfaces through `adaptors`; with `measured`, what the measure of the
+// edge as it is left found at the checker's points, where its curves are ones it measured; `asGiven` tells
+// whether the edge was only marked same-parameter.
 bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced,
-                   SpanAdaptorPool& adaptors, std::optional<CheckerPointsMeasure>* measured)
+                   SpanAdaptorPool& adaptors, std::optional<CheckerPointsMeasure>* measured, bool& asGiven)
 {
     vertexTolerance = 0;
+    asGiven = false;
     if (paced)
         *paced = false;
     const double tolerance = BRep_Tool::Tolerance(edge);
     BRep_Builder builder;
+    const bool sameRange = BRep_Tool::SameRange(edge);
     // Curves held over another interval are mapped onto the edge's linearly; ranges count as equal only
     // where they are, since a shift of a parameter can move far along a short parametrisation.
-    if (!BRep_Tool::SameRange(edge))
+    if (!sameRange)
         BRepLib::SameRange(edge, Precision::PConfusion());
     // An edge that OCCT's checker takes at its own tolerance stays as it is: shapes made by OCCT keep
     // what its algorithms gave them (some have edges that only the points between the checker's find
@@ -496,6 +499,7 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
             Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
         for (std::size_t k = 0; k < curves->traces.size(); ++k)
             curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
+        asGiven = sameRange && checked <= tolerance;
         const bool kept =
             checked <= tolerance ||
             (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
@@ -556,11 +560,15 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
 bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolerance, bool pace, bool* paced)
 {
     SpanAdaptorPool adaptors;
-    return SameParameter(edge, allowed, vertexTolerance, pace, paced, adaptors, nullptr);
+    bool asGiven = false;
+    return SameParameter(edge, allowed, vertexTolerance, pace, paced, adaptors, nullptr, asGiven);
 }
 
-bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced)
+bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced,
+                            std::vector<char>* asGiven)
 {
+    if (asGiven)
+        asGiven->assign(edges.size(), 0);
     // The tolerance each edge's vertices need, 0 when it ran with its curves as given.
     std::vector<double> vertexTolerance(edges.size(), 0.0);
     std::vector<char> pacedEdges(edges.size(), 0);
@@ -605,11 +613,13 @@ bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolera
         const std::size_t i = order[static_cast<std::size_t>(k)];
         const TopoDS_Edge& e = edges[i];
         const double allowed = std::max(BRep_Tool::Tolerance(e), tolerance);
-        bool edgePaced = false;
+        bool edgePaced = false, edgeAsGiven = false;
         const SpanAdaptorPools::Lent lent(adaptors);
         const bool made = SameParameter(e, allowed, vertexTolerance[i], pace, &edgePaced, *lent,
-                                        kept ? &measured[i] : nullptr);
+                                        kept ? &measured[i] : nullptr, edgeAsGiven);
         pacedEdges[i] = edgePaced;
+        if (asGiven)
+            (*asGiven)[i] = edgeAsGiven;
         return made;
     });
     if (stopped < static_cast<int>(edges.size()))

@@ -24,8 +24,11 @@ bool MakeSameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTo
 // MakeSameParameter on every edge, each allowed its own tolerance or `tolerance` if that is more; the
 // edges are checked and reparametrised each on its own, spread over the thread's parallelism (IwParallel.h),
 // and the vertices they share widen afterwards, on this thread, to the largest tolerance their edges need.
-// False when an edge still needs more than allowed; `paced` tells whether some curves were paced.
-bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace, bool* paced = nullptr);
+// False when an edge still needs more than allowed; `paced` tells whether some curves were paced. With
+// `asGiven`, for each edge whether it was left as it came, only marked same-parameter: its curves held over
+// its interval and within its own tolerance of it at the checker's points.
+bool MakeEdgesSameParameter(const std::vector<TopoDS_Edge>& edges, double tolerance, bool pace,
+                            bool* paced = nullptr, std::vector<char>* asGiven = nullptr);
 
 // The largest distances between the edge's curve in space and its parameter-plane curves on their
 // surfaces at equal parameters: at the evenly spread points OCCT's checker compares, and at those

@@ -1,15 +1,53 @@
 #include "platform/kernel/occt/OcctWireOrder.h"
 
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <TopExp.hxx>
-#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Vertex.hxx>
+#include <gp_Pnt2d.hxx>
 
-std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire)
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace
 {
-    std::vector<TopoDS_Edge> edges;
+// One edge as the wire runs it, its vertices by index.
+struct Run
+{
+    TopoDS_Edge edge;
+    int from = 0;
+    int to = 0;
+};
+
+// Where the run starts and ends in the face's plane, in the wire's direction, as the explorer reads it: its
+// trim at the first and last parameters; nothing where it has no trim.
+std::optional<std::pair<gp_Pnt2d, gp_Pnt2d>> RunEnds(const TopoDS_Edge& edge, const TopoDS_Face& face)
+{
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, first, last);
+    if (trim.IsNull())
+        return std::nullopt;
+    const gp_Pnt2d a = trim->Value(first), b = trim->Value(last);
+    return edge.Orientation() == TopAbs_REVERSED ? std::pair{b, a} : std::pair{a, b};
+}
+} // namespace
+
+std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire, const TopoDS_Face& face)
+{
+    std::vector<Run> runs;
+    std::vector<TopoDS_Vertex> vertices;
+    // Wires are small: each vertex is sought among those met, from the latest back.
+    const auto indexOf = [&vertices](const TopoDS_Vertex& vertex)
+    {
+        for (std::size_t i = vertices.size(); i-- > 0;)
+            if (vertices[i].IsSame(vertex))
+                return static_cast<int>(i);
+        vertices.push_back(vertex);
+        return static_cast<int>(vertices.size()) - 1;
+    };
     for (TopoDS_Iterator it(wire); it.More(); it.Next())
     {
         if (it.Value().ShapeType() != TopAbs_EDGE)
@@ -18,31 +56,70 @@ std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire)
         if ((edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED) ||
             BRep_Tool::Degenerated(edge))
             return {};
-        edges.push_back(edge);
-    }
-    TopTools_DataMapOfShapeInteger starting;
-    for (std::size_t i = 0; i < edges.size(); ++i)
-    {
-        const TopoDS_Vertex start = TopExp::FirstVertex(edges[i], true);
-        if (start.IsNull() || !starting.Bind(start, int(i)))
+        TopoDS_Vertex from, to;
+        TopExp::Vertices(edge, from, to, true);
+        if (from.IsNull() || to.IsNull())
             return {};
+        const int start = indexOf(from);
+        runs.push_back({edge, start, indexOf(to)});
     }
-    // From the first edge, as the explorer starts: with one edge starting at each vertex, each step has
-    // one candidate, and the steps must meet every edge once and come back to the first.
+    // The explorer's box about an end is twice the surface's resolutions of the widest vertex tolerance: some
+    // box, however small, where that is not nought.
+    if (runs.empty() || std::any_of(vertices.begin(), vertices.end(),
+                                    [](const TopoDS_Vertex& v) { return !(BRep_Tool::Tolerance(v) > 0); }))
+        return {};
+    // The explorer's list at each vertex: the runs starting there not walked yet, in the wire's order.
+    std::vector<std::vector<int>> starting(vertices.size());
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        starting[static_cast<std::size_t>(runs[i].from)].push_back(static_cast<int>(i));
+    // From the first edge, as the explorer starts where every vertex starts as many edges as end there (which
+    // a walk meeting every edge and closing shows).
     std::vector<TopoDS_Edge> walk;
-    std::vector<bool> met(edges.size(), false);
-    for (std::size_t at = 0; !met[at];)
+    walk.reserve(runs.size());
+    std::size_t at = 0;
+    std::vector<int>& firstWays = starting[static_cast<std::size_t>(runs[0].from)];
+    firstWays.erase(firstWays.begin());
+    for (;;)
     {
-        met[at] = true;
-        walk.push_back(edges[at]);
-        const TopoDS_Vertex end = TopExp::LastVertex(edges[at], true);
-        const int* next = end.IsNull() ? nullptr : starting.Seek(end);
-        if (!next)
-            return {};
-        at = std::size_t(*next);
+        walk.push_back(runs[at].edge);
+        std::vector<int>& ways = starting[static_cast<std::size_t>(runs[at].to)];
+        if (ways.empty())
+            break;
+        int next = -1;
+        if (ways.size() == 1)
+        {
+            next = ways.front();
+            const Run& only = runs[static_cast<std::size_t>(next)];
+            if (only.from == only.to)
+            {
+                const auto came = RunEnds(runs[at].edge, face);
+                const auto goes = RunEnds(only.edge, face);
+                if (!came || !goes ||
+                    came->second.SquareDistance(goes->first) > came->second.SquareDistance(goes->second))
+                    return {};
+            }
+        }
+        else
+        {
+            for (const int i : ways)
+            {
+                if (runs[static_cast<std::size_t>(i)].edge.IsSame(runs[at].edge))
+                    continue;
+                if (next >= 0)
+                    return {};
+                next = i;
+            }
+            if (next < 0)
+                return {};
+            const auto came = RunEnds(runs[at].edge, face);
+            const auto goes = RunEnds(runs[static_cast<std::size_t>(next)].edge, face);
+            if (!came || !goes || came->second.X() != goes->first.X() || came->second.Y() != goes->first.Y())
+                return {};
+        }
+        ways.erase(std::find(ways.begin(), ways.end(), next));
+        at = static_cast<std::size_t>(next);
     }
-    if (walk.size() != edges.size() ||
-        !TopExp::LastVertex(walk.back(), true).IsSame(TopExp::FirstVertex(edges.front(), true)))
+    if (walk.size() != runs.size() || runs[at].to != runs[0].from)
         return {};
     return walk;
 }

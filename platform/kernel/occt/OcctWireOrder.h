@@ -5,11 +5,17 @@
 // maps it builds for them) would only confirm it.
 
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 
 #include <vector>
 
-// Empty unless every child is a forward or reversed edge that is not degenerate, no vertex starts two of
-// them, and the walk from the first edge, each edge followed by the one starting at its end, meets every
-// edge once and ends where it began.
-std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire);
+// Empty unless every child is a forward or reversed edge that is not degenerate, with both vertices (each
+// with a tolerance), and the walk from the first edge, each edge followed by one starting at its end, meets
+// every edge once and ends where it began, each step plain in the face (forward, as the explorer is given
+// it). Where one edge not yet walked starts at the vertex, it is taken: a closed one only where it starts no
+// farther in the plane from the end the walk comes from than it ends, as the explorer takes it. Where several
+// do (a seam's wire), exactly one of them is not the edge the walk comes from (a seam's other use), and its
+// trim starts exactly where that edge's ends in the plane, inside the explorer's box about that end whatever
+// the box's size.
+std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire, const TopoDS_Face& face);

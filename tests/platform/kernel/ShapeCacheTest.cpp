@@ -10,10 +10,14 @@
 #include "TestContext.h"
 
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 
 TEST(ShapeCache, KeptUntilTheBrepOrItsGeometryChanges)
 {
@@ -162,4 +166,52 @@ TEST(ShapeCache, ABooleansResultHasTheTightBoxOfItsConversion)
         if (defer)
             EXPECT_TRUE(check.Passed());
     }
+}
+
+// A copy's conversion takes what its original's conversion found of the edges' trims (running with their
+// edges as they are) without measuring them again, but only while both stay as they were: an edge whose curve
+// moved off its trims after that must be measured, and grows to the distance found.
+TEST(ShapeCache, ACopyTakesItsOriginalsWordOnItsEdgesOnlyWhileBothStayAsTheyWere)
+{
+    const auto firstEdge = [](const IwBrep& brep)
+    {
+        IwTArray<IwEdge*> edges;
+        brep.GetEdges(edges);
+        return edges[0];
+    };
+    const auto moveOffItsTrims = [&](IwBrep& brep)
+    {
+        ASSERT_EQ(firstEdge(brep)->GetCurve()->Transform(
+                      IwAxis2Placement({1e-3, 1e-3, 1e-3}, {1, 0, 0}, {0, 1, 0}), nullptr),
+                  IW_SUCCESS);
+    };
+    // The edge's tolerance in the B-rep's conversion, and whether it was taken as it came.
+    const auto converted = [&](const IwBrep& brep)
+    {
+        const auto shape = CachedOcctShape(brep);
+        EXPECT_FALSE(shape->shape.IsNull());
+        const IwEdge* edge = firstEdge(brep);
+        const TopoDS_Shape made = shape->map.FindShape(edge);
+        const bool asGiven = std::binary_search(shape->edgesAsGiven.begin(), shape->edgesAsGiven.end(), edge);
+        return std::pair{made.IsNull() ? -1.0 : BRep_Tool::Tolerance(TopoDS::Edge(made)), asGiven};
+    };
+    std::unique_ptr<IwBrep> original(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.01));
+    const double tolerance = converted(*original).first;
+    ASSERT_EQ(CachedOcctShape(*original)->edgesAsGiven.size(), 12u);
+
+    std::unique_ptr<IwBrep> copy(original->Copy(Context()));
+    EXPECT_EQ(EdgesKnownAsGiven(*copy).size(), 12u);
+    EXPECT_EQ(converted(*copy), std::pair(tolerance, true));
+
+    std::unique_ptr<IwBrep> moved(original->Copy(Context()));
+    moveOffItsTrims(*moved);
+    EXPECT_TRUE(EdgesKnownAsGiven(*moved).empty());
+    const auto [movedTolerance, movedAsGiven] = converted(*moved);
+    EXPECT_GT(movedTolerance, 1e-3);
+    EXPECT_FALSE(movedAsGiven);
+
+    moveOffItsTrims(*original);
+    std::unique_ptr<IwBrep> ofMoved(original->Copy(Context()));
+    EXPECT_TRUE(EdgesKnownAsGiven(*ofMoved).empty());
+    EXPECT_EQ(converted(*ofMoved), std::pair(movedTolerance, false));
 }

@@ -1,15 +1,20 @@
 // A wire's walk is found without the explorer only where it has no choice, and is then the explorer's: the
-// same edges, the same way, from the same first edge, whatever order the wire holds them in; an open wire, a
-// seam's wire (a vertex starting two edges) and a wire with an edge inside its face are left to the explorer.
+// same edges, the same way, from the same first edge, whatever order the wire holds them in, a seam's wire
+// included (at the vertex starting two edges, one is the seam's use it comes from); an open wire, a wire with
+// an edge inside its face and a seam whose trims do not meet the walk's in the plane are left to the
+// explorer.
 
 #include "platform/kernel/occt/OcctWireOrder.h"
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -45,7 +50,7 @@ TopoDS_Wire Rebuilt(const TopoDS_Wire& wire, const std::vector<int>& order, int 
 // Each wire's own order is the explorer's walk, or nothing.
 void ExpectWalkOrNothing(const TopoDS_Wire& wire, const TopoDS_Face& face, bool told)
 {
-    const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire);
+    const std::vector<TopoDS_Edge> chained = OcctWalkWithoutChoice(wire, face);
     EXPECT_EQ(!chained.empty(), told);
     if (chained.empty())
         return;
@@ -75,8 +80,27 @@ TEST(WireOrder, IsTheExplorersWalkOrNothing)
     ExpectWalkOrNothing(Rebuilt(wire, {0, 1, 2, 3}, 2), quad, false);
     // An open wire: its last edge ends where no edge starts.
     ExpectWalkOrNothing(Rebuilt(wire, {0, 1, 2}), quad, false);
-    // A seam's wire: one vertex starts two edges, the walk may take either.
+    // A cylinder's side: its seam's wire, started at each of its edges.
     TopExp_Explorer sides(BRepPrimAPI_MakeCylinder(1, 2).Shape(), TopAbs_FACE);
     const TopoDS_Face side = TopoDS::Face(sides.Current());
-    ExpectWalkOrNothing(BRepTools::OuterWire(side), side, false);
+    const TopoDS_Wire seamWire = BRepTools::OuterWire(side);
+    ASSERT_EQ(seamWire.NbChildren(), 4);
+    for (const std::vector<int>& order : {std::vector{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}})
+        ExpectWalkOrNothing(Rebuilt(seamWire, order), side, true);
+    // Its seam's two trims swapped: where the walk arrives at the seam, the way on starts a whole turn away.
+    TopoDS_Face swapped = TopoDS::Face(BRepBuilderAPI_Copy(side).Shape());
+    for (TopExp_Explorer e(swapped, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge seam = TopoDS::Edge(e.Current());
+        if (!BRep_Tool::IsClosed(seam, swapped))
+            continue;
+        double first = 0, last = 0;
+        const TopoDS_Edge forward = TopoDS::Edge(seam.Oriented(TopAbs_FORWARD));
+        const Handle(Geom2d_Curve) one = BRep_Tool::CurveOnSurface(forward, swapped, first, last);
+        const Handle(Geom2d_Curve) other =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(seam.Oriented(TopAbs_REVERSED)), swapped, first, last);
+        BRep_Builder().UpdateEdge(forward, other, one, swapped, BRep_Tool::Tolerance(seam));
+        break;
+    }
+    ExpectWalkOrNothing(BRepTools::OuterWire(swapped), swapped, false);
 }
