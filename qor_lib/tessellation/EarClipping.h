@@ -5,6 +5,8 @@
 
 #include "tessellation/TrimRecords.h"
 
+#include <vector>
+
 // Whether the triangle (previous, p, next) holds no reflex vertex of the polygon
 // (on its boundary counts as inside); true when firstReflex is null.
 bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex);
@@ -32,4 +34,16 @@ struct QueuedEar
     EarKey key;
     TrimPoint* point;
     uint32_t stamp;
+};
+// A reflex point of a ring, by its u: a ring with many of them looks up only those in an ear's u range.
+struct ReflexByU
+{
+    double u;
+    const TrimPoint* point;
+};
+// What the clipping of one ring works in, kept by each thread from ring to ring.
+struct EarScratch
+{
+    std::vector<QueuedEar> ears;
+    std::vector<ReflexByU> reflex;
 };
