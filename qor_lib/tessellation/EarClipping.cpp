@@ -305,10 +305,6 @@ void CalculateTrianglePerimeter(TrimPoint* p)
 bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
 {
     const BasePoint3D<double> facing = (b->point - a->point).Cross(c->point - a->point);
-    if (facing.LengthSq() == 0)
-    {
-        return false;
-    }
     bool against = false;
     for (const TrimPoint* corner : {a, b, c})
     {
@@ -322,7 +318,9 @@ bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint
         }
         against = true;
     }
-    return against;
+    // A triangle without a facing (its square length zero) faces no way; asked last, as most triangles
+    // face along a normal.
+    return against && facing.LengthSq() != 0;
 }
 
 // Whether the ear that cutting p leaves at its previous neighbour is convex and faces against the normals
@@ -355,36 +353,28 @@ bool EarFacesAway(const TrimPoint* p)
     return LeavesEarAwayBefore(p) || LeavesEarAwayAfter(p);
 }
 
-// What orders an ear among the others, taken when it is queued.
+// What orders an ear among the others, taken when it is queued. The order of the ears: ears that do not
+// face away first, then well-shaped ears (no angle within 10° of 0° or 180°), then those whose tip is not
+// flat, then by perimeter, then by place in the ring. No two points of a ring tie.
 EarKey KeyOfEar(const TrimPoint* p)
-{
-    return {p->facesAway, p->maxAbsCos <= c_Cos10Degrees, p->flatTip, p->perimeter, p->ringIndex};
-}
-
-// The order of the ears: ears that do not face away first, then well-shaped
-// ears (no angle within 10° of 0° or 180°), then those whose tip is not flat,
-// then by perimeter, then by place in the ring. No two points of a ring tie.
-bool EarComesFirst(const EarKey& a, const EarKey& b)
 {
     // A region runs counter-clockwise in the parameter plane, yet in space its
     // boundary can bend the other way (a trim arc along a long, narrow cell, or
     // a trim that curves against the parameter plane's shear). An ear cut there
     // would show its back, or leave a wedge that can only be cut so: it waits
     // while any other ear is left.
-    if (a.facesAway != b.facesAway)
-    {
-        return b.facesAway;
-    }
-    if (a.good != b.good)
-    {
-        return a.good;
-    }
     // A flat ear only cuts the boundary's bend off with a chord; the face
     // across the boundary cuts the same bend off, and the two slivers would
     // leave the chord as an edge of four triangles.
-    if (a.flatTip != b.flatTip)
+    const uint8_t rank = uint8_t((p->facesAway ? 4 : 0) + (p->maxAbsCos <= c_Cos10Degrees ? 0 : 2) + (p->flatTip ? 1 : 0));
+    return {rank, p->perimeter, p->ringIndex};
+}
+
+bool EarComesFirst(const EarKey& a, const EarKey& b)
+{
+    if (a.rank != b.rank)
     {
-        return b.flatTip;
+        return a.rank < b.rank;
     }
     if (a.perimeter != b.perimeter)
     {

@@ -17,12 +17,11 @@ struct CompareTrianglePerimeter
     bool operator()(const TrimPoint* a, const TrimPoint* b) const;
 };
 
-// What orders an ear among the others, taken when it is queued.
+// What orders an ear among the others, taken when it is queued: its rank (4 when it faces away, 2 when it
+// is not well-shaped, 1 when its tip is flat; lower first), then its perimeter, then its place in the ring.
 struct EarKey
 {
-    bool facesAway;
-    bool good;
-    bool flatTip;
+    uint8_t rank;
     double perimeter;
     uint64_t ringIndex;
 };
