@@ -19,6 +19,7 @@ enum EarState : uint32_t
     Ear = 0,
     Convex = 1,
     Reflex = 2,
+    Cut = 3,
 };
 
 // Unlinks p from its list and puts it at the front of keeper's chain of merged points.
@@ -67,6 +68,12 @@ struct ClassLists
     {
         Remove(p);
         Push(p, state);
+    }
+    // Takes out a point whose ear is cut, marked so that no look-up of reflex points meets it again.
+    void Cut(TrimPoint* p)
+    {
+        Remove(p);
+        p->earState = EarState::Cut;
     }
 };
 
@@ -202,23 +209,66 @@ struct EarBox
     }
 };
 
-// Whether the ear triangle at p holds no reflex vertex (see IsEar).
-bool HoldsNoReflex(const TrimPoint* p, const TrimPoint* firstReflex)
+// Whether the reflex point r lies in the ear triangle at p (on its boundary counts), given the ear's box.
+bool LiesInEar(const TrimPoint* p, const EarBox& box, const TrimPoint* r)
 {
     const TrimPoint* prev = p->prev;
     const TrimPoint* next = p->next;
-    // Most reflex points of a region with many holes lie far from the ear: a box test passes them by.
-    const EarBox box(prev->uv, p->uv, next->uv);
+    if (box.Outside(r->uv) || r == prev || r == next || r->uv == prev->uv || r->uv == p->uv || r->uv == next->uv)
+    {
+        return false;
+    }
+    return GetTriangleArea(prev->uv, p->uv, r->uv) >= -c_AreaLimit &&
+           GetTriangleArea(p->uv, next->uv, r->uv) >= -c_AreaLimit &&
+           GetTriangleArea(next->uv, prev->uv, r->uv) >= -c_AreaLimit;
+}
+
+// Below this many reflex points a ring's ears scan its whole list of them.
+constexpr size_t c_ReflexLookUp = 24;
+
+// The reflex points of a ring sorted by u, built when they are many; points that stop being reflex, or are
+// cut off, stay in it and are passed by their class. A point whose u is not a number lies in no ear (its
+// areas are not numbers either) and is left out.
+void SortReflexByU(const TrimPoint* firstReflex, std::vector<ReflexByU>& sorted)
+{
+    sorted.clear();
     for (const TrimPoint* r = firstReflex; r != nullptr; r = r->classNext)
     {
-        if (box.Outside(r->uv) || r == prev || r == next || r->uv == prev->uv || r->uv == p->uv ||
-            r->uv == next->uv)
+        if (!std::isnan(r->uv.x))
         {
-            continue;
+            sorted.push_back({r->uv.x, r});
         }
-        if (GetTriangleArea(prev->uv, p->uv, r->uv) >= -c_AreaLimit &&
-            GetTriangleArea(p->uv, next->uv, r->uv) >= -c_AreaLimit &&
-            GetTriangleArea(next->uv, prev->uv, r->uv) >= -c_AreaLimit)
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const ReflexByU& a, const ReflexByU& b) { return a.u < b.u; });
+}
+
+// Whether the ear triangle at p holds no reflex vertex (see IsEar): of the sorted reflex points when given
+// (not empty), only those in the ear box's u range are looked at, unless that range is not a number (a
+// point of infinite u). Which reflex point is found first does not matter: the answer is whether there is one.
+bool HoldsNoReflex(const TrimPoint* p, const TrimPoint* firstReflex, const std::vector<ReflexByU>* sorted = nullptr)
+{
+    if (firstReflex == nullptr)
+    {
+        return true;
+    }
+    // Most reflex points of a region with many holes lie far from the ear: a box test passes them by.
+    const EarBox box(p->prev->uv, p->uv, p->next->uv);
+    if (sorted != nullptr && !sorted->empty() && !std::isnan(box.min.x) && !std::isnan(box.max.x))
+    {
+        auto r = std::lower_bound(sorted->begin(), sorted->end(), box.min.x,
+                                  [](const ReflexByU& a, double u) { return a.u < u; });
+        for (; r != sorted->end() && r->u <= box.max.x; ++r)
+        {
+            if (r->point->earState == Reflex && LiesInEar(p, box, r->point))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    for (const TrimPoint* r = firstReflex; r != nullptr; r = r->classNext)
+    {
+        if (LiesInEar(p, box, r))
         {
             return false;
         }
@@ -251,54 +301,48 @@ void CalculateTrianglePerimeter(TrimPoint* p)
 
 // Whether the triangle (a, b, c), counter-clockwise in the parameter plane,
 // faces in space against the normals at all of its vertices (zero normals
-// left out; normals are indexed by the points' vertices).
-bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint* c,
-                         const BasePoint3D<double>* normals)
+// left out; the points carry their vertices' normals).
+bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint* c)
 {
     const BasePoint3D<double> facing = (b->point - a->point).Cross(c->point - a->point);
-    if (facing.LengthSq() == 0)
-    {
-        return false;
-    }
     bool against = false;
     for (const TrimPoint* corner : {a, b, c})
     {
-        const BasePoint3D<double>& n = normals[corner->vertex];
-        if (n.LengthSq() == 0)
+        if (!corner->hasNormal)
         {
             continue;
         }
-        if (!(facing.Dot(n) < 0))
+        if (!(facing.Dot(corner->normal) < 0))
         {
             return false;
         }
         against = true;
     }
-    return against;
+    // A triangle without a facing (its square length zero) faces no way; asked last, as most triangles
+    // face along a normal.
+    return against && facing.LengthSq() != 0;
 }
 
 // Whether the ear that cutting p leaves at its previous neighbour is convex and faces against the normals
 // (p's ring has more than three points).
-bool LeavesEarAwayBefore(const TrimPoint* p, const BasePoint3D<double>* normals)
+bool LeavesEarAwayBefore(const TrimPoint* p)
 {
     const TrimPoint* a = p->prev;
-    return GetTriangleArea(a->prev->uv, a->uv, p->next->uv) >= c_AreaLimit &&
-           FacesAgainstNormals(a->prev, a, p->next, normals);
+    return GetTriangleArea(a->prev->uv, a->uv, p->next->uv) >= c_AreaLimit && FacesAgainstNormals(a->prev, a, p->next);
 }
 
 // The same for the ear left at p's next neighbour.
-bool LeavesEarAwayAfter(const TrimPoint* p, const BasePoint3D<double>* normals)
+bool LeavesEarAwayAfter(const TrimPoint* p)
 {
     const TrimPoint* b = p->next;
-    return GetTriangleArea(p->prev->uv, b->uv, b->next->uv) >= c_AreaLimit &&
-           FacesAgainstNormals(p->prev, b, b->next, normals);
+    return GetTriangleArea(p->prev->uv, b->uv, b->next->uv) >= c_AreaLimit && FacesAgainstNormals(p->prev, b, b->next);
 }
 
 // Whether cutting the ear at p faces against the normals: its own triangle,
 // or the ear it leaves at either neighbour when that is convex.
-bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
+bool EarFacesAway(const TrimPoint* p)
 {
-    if (FacesAgainstNormals(p->prev, p, p->next, normals))
+    if (FacesAgainstNormals(p->prev, p, p->next))
     {
         return true;
     }
@@ -306,39 +350,31 @@ bool EarFacesAway(const TrimPoint* p, const BasePoint3D<double>* normals)
     {
         return false;
     }
-    return LeavesEarAwayBefore(p, normals) || LeavesEarAwayAfter(p, normals);
+    return LeavesEarAwayBefore(p) || LeavesEarAwayAfter(p);
 }
 
-// What orders an ear among the others, taken when it is queued.
+// What orders an ear among the others, taken when it is queued. The order of the ears: ears that do not
+// face away first, then well-shaped ears (no angle within 10° of 0° or 180°), then those whose tip is not
+// flat, then by perimeter, then by place in the ring. No two points of a ring tie.
 EarKey KeyOfEar(const TrimPoint* p)
-{
-    return {p->facesAway, p->maxAbsCos <= c_Cos10Degrees, p->flatTip, p->perimeter, p->ringIndex};
-}
-
-// The order of the ears: ears that do not face away first, then well-shaped
-// ears (no angle within 10° of 0° or 180°), then those whose tip is not flat,
-// then by perimeter, then by place in the ring. No two points of a ring tie.
-bool EarComesFirst(const EarKey& a, const EarKey& b)
 {
     // A region runs counter-clockwise in the parameter plane, yet in space its
     // boundary can bend the other way (a trim arc along a long, narrow cell, or
     // a trim that curves against the parameter plane's shear). An ear cut there
     // would show its back, or leave a wedge that can only be cut so: it waits
     // while any other ear is left.
-    if (a.facesAway != b.facesAway)
-    {
-        return b.facesAway;
-    }
-    if (a.good != b.good)
-    {
-        return a.good;
-    }
     // A flat ear only cuts the boundary's bend off with a chord; the face
     // across the boundary cuts the same bend off, and the two slivers would
     // leave the chord as an edge of four triangles.
-    if (a.flatTip != b.flatTip)
+    const uint8_t rank = uint8_t((p->facesAway ? 4 : 0) + (p->maxAbsCos <= c_Cos10Degrees ? 0 : 2) + (p->flatTip ? 1 : 0));
+    return {rank, p->perimeter, p->ringIndex};
+}
+
+bool EarComesFirst(const EarKey& a, const EarKey& b)
+{
+    if (a.rank != b.rank)
     {
-        return b.flatTip;
+        return a.rank < b.rank;
     }
     if (a.perimeter != b.perimeter)
     {
@@ -402,14 +438,14 @@ private:
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                                        const BasePoint3D<double>* normals)
 {
-    ClipRegion(region, incomplete, normals, vars.earQueue,
+    ClipRegion(region, incomplete, normals, vars.earScratch,
                {meshBuffer->triangles, meshBuffer->triangleCapacity, &numTrianglesWritten});
 }
 
 // The ear tests are inlined into the clipping, which calls them for nearly every point (internal linkage
 // lets them be: a call to an exported function could be interposed).
 [[gnu::flatten]] void UVKdTree::ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
-                                           std::vector<QueuedEar>& queue, const TriangleOutput& output)
+                                           EarScratch& scratch, const TriangleOutput& output)
 {
     if (incomplete != nullptr)
     {
@@ -470,27 +506,46 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
     }
 
     ClassLists lists;
+    size_t reflexCount = 0;
     TrimPoint* p = start;
     do
     {
-        lists.Push(p, Turn(p) < c_AreaLimit ? Reflex : Convex);
+        const bool reflex = Turn(p) < c_AreaLimit;
+        lists.Push(p, reflex ? Reflex : Convex);
+        reflexCount += reflex;
         p->earStamp = 0;
+        if (normals != nullptr)
+        {
+            // A vertex the mesh has no room for has no normal to read.
+            p->hasNormal = p->vertex < meshBuffer->vertexCapacity && normals[p->vertex].LengthSq() != 0;
+            if (p->hasNormal)
+            {
+                p->normal = normals[p->vertex];
+            }
+        }
         p = p->next;
     } while (p != start);
+    // Reflex points only ever leave their class, so the sorted look-up made now holds every one to come.
+    const std::vector<ReflexByU>* reflexByU = nullptr;
+    if (reflexCount >= c_ReflexLookUp)
+    {
+        SortReflexByU(lists.heads[Reflex], scratch.reflex);
+        reflexByU = &scratch.reflex;
+    }
     for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
     {
         TrimPoint* next = q->classNext;
-        if (HoldsNoReflex(q, lists.heads[Reflex]))
+        if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
         {
             lists.Move(q, Ear);
         }
         q = next;
     }
-    EarQueue ears(queue);
+    EarQueue ears(scratch.ears);
     auto measure = [normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
-        q->facesAway = normals != nullptr && EarFacesAway(q, normals);
+        q->facesAway = normals != nullptr && EarFacesAway(q);
     };
     for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
     {
@@ -518,12 +573,12 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         TrimPoint* t = lists.heads[Ear] != nullptr ? ears.Take() : nullptr;
         if (t != nullptr)
         {
-            lists.Remove(t);
+            lists.Cut(t);
         }
         else if (lists.heads[Convex] != nullptr)
         {
             t = lists.heads[Convex];
-            lists.Remove(t);
+            lists.Cut(t);
         }
         else if ((t = FlattestReflex(lists.heads[Reflex], start)) != nullptr)
         {
@@ -534,7 +589,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             // than leave the rest of the region open. The ring still ran out of ears: a caller that can
             // triangulate otherwise learns of it.
             fail();
-            lists.Remove(t);
+            lists.Cut(t);
         }
         else
         {
@@ -567,7 +622,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             {
                 continue;
             }
-            const bool ear = HoldsNoReflex(q, lists.heads[Reflex]);
+            const bool ear = HoldsNoReflex(q, lists.heads[Reflex], reflexByU);
             if (q->earState == Ear)
             {
                 ears.Erase(q);
@@ -598,9 +653,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                 {
                     continue;
                 }
-                const bool away = q->facesAway               ? EarFacesAway(q, normals)
-                                  : q->next == neighbours[0] ? LeavesEarAwayAfter(q, normals)
-                                                             : LeavesEarAwayBefore(q, normals);
+                const bool away = q->facesAway               ? EarFacesAway(q)
+                                  : q->next == neighbours[0] ? LeavesEarAwayAfter(q)
+                                                             : LeavesEarAwayBefore(q);
                 if (away != q->facesAway)
                 {
                     q->facesAway = away;

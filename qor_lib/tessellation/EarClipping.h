@@ -5,6 +5,8 @@
 
 #include "tessellation/TrimRecords.h"
 
+#include <vector>
+
 // Whether the triangle (previous, p, next) holds no reflex vertex of the polygon
 // (on its boundary counts as inside); true when firstReflex is null.
 bool IsEar(const TrimPoint* p, const TrimPoint* firstReflex);
@@ -15,12 +17,11 @@ struct CompareTrianglePerimeter
     bool operator()(const TrimPoint* a, const TrimPoint* b) const;
 };
 
-// What orders an ear among the others, taken when it is queued.
+// What orders an ear among the others, taken when it is queued: its rank (4 when it faces away, 2 when it
+// is not well-shaped, 1 when its tip is flat; lower first), then its perimeter, then its place in the ring.
 struct EarKey
 {
-    bool facesAway;
-    bool good;
-    bool flatTip;
+    uint8_t rank;
     double perimeter;
     uint64_t ringIndex;
 };
@@ -32,4 +33,16 @@ struct QueuedEar
     EarKey key;
     TrimPoint* point;
     uint32_t stamp;
+};
+// A reflex point of a ring, by its u: a ring with many of them looks up only those in an ear's u range.
+struct ReflexByU
+{
+    double u;
+    const TrimPoint* point;
+};
+// What the clipping of one ring works in, kept by each thread from ring to ring.
+struct EarScratch
+{
+    std::vector<QueuedEar> ears;
+    std::vector<ReflexByU> reflex;
 };

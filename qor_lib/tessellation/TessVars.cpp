@@ -152,5 +152,5 @@ void CompactTessellateBuffers()
     vars.polygonTriangles = {};
     vars.polygonPoints = {};
     vars.polygonUVs = {};
-    vars.earQueue = {};
+    vars.earScratch = {};
 }

@@ -35,8 +35,8 @@ struct TessVars
     // Small surface records of cells (up to 2048 bytes each).
     MemoryPool<uint8_t> surfaceBlockPool{131072};
     MeshBuffer meshBuffer;
-    // The queue of a ring's ears, a heap with the first ear on top.
-    std::vector<QueuedEar> earQueue;
+    // The queue of a ring's ears and the look-up of its reflex points.
+    EarScratch earScratch;
     // The cells found by the fill of untrimmed cells and not yet spread from.
     std::vector<SurfaceNode*> floodFillCells;
     // Control points of a cell for the export subdivision test.

@@ -49,19 +49,23 @@ struct TrimPoint
     bool onTrim;
     // Ear clipping: whether the tip lies nearly on the line through its
     // neighbours; whether cutting the ear makes a triangle that faces against
-    // the surface; 0 ear, 1 convex but not an ear, 2 reflex or degenerate; how
+    // the surface; whether the point's vertex has a surface normal (not zero);
+    // 0 ear, 1 convex but not an ear, 2 reflex or degenerate, 3 cut off; how
     // often the point's ear went into or out of the queue of ears (its one
     // entry that counts bears the latest count); the links of the vertex's
     // class list; the ear triangle's 3D perimeter and the largest absolute
-    // cosine of its angles.
+    // cosine of its angles; the vertex's normal, copied next to the point
+    // while the ring is clipped, as every facing test reads three of them.
     bool flatTip;
     bool facesAway;
+    bool hasNormal;
     uint8_t earState;
     uint32_t earStamp;
     TrimPoint* classPrev;
     TrimPoint* classNext;
     double perimeter;
     double maxAbsCos;
+    BasePoint3D<double> normal;
     // The point's place in the ring being clipped: ears that tie otherwise are cut in ring order, where
     // their addresses would order them as the memory pool's blocks happened to lie.
     uint64_t ringIndex;

@@ -654,9 +654,9 @@ void ClipRegionsSideBySide(UVKdTree& tree, const std::vector<TrimRegion*>& regio
                           size += bounds[i];
                       run.triangles.resize(size);
                       const UVKdTree::TriangleOutput output{run.triangles.data(), size, &run.written};
-                      std::vector<QueuedEar>& queue = GetTessVars().earQueue;
+                      EarScratch& scratch = GetTessVars().earScratch;
                       for (size_t i = run.first; i < run.last; ++i)
-                          tree.ClipRegion(regions[i], nullptr, normals, queue, output);
+                          tree.ClipRegion(regions[i], nullptr, normals, scratch, output);
                   });
     for (const Run& run : made)
         for (uint64_t t = 0; t < run.written && tree.numTrianglesWritten < tree.meshBuffer->triangleCapacity; ++t)

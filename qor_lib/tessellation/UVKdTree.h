@@ -194,10 +194,10 @@ public:
         uint64_t capacity;
         uint64_t* written;
     };
-    // The same into the given output with the given queue of ears. Outside export mode it touches
-    // nothing but the region's own points, so that regions are clipped side by side.
+    // The same into the given output with the given scratch. Outside export mode it touches nothing
+    // but the region's own points, so that regions are clipped side by side.
     void ClipRegion(TrimRegion* region, bool* incomplete, const BasePoint3D<double>* normals,
-                    std::vector<QueuedEar>& queue, const TriangleOutput& output);
+                    EarScratch& scratch, const TriangleOutput& output);
 
     TessEdgeMap* edgeMap;
     UVKdTreeNode* root = nullptr;

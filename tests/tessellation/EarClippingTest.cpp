@@ -58,17 +58,19 @@ struct Result
     bool incomplete = false;
 };
 
+// With normals (one for each vertex), they are the surface normals at the vertices.
 Result Triangulate(const std::vector<Vertex>& vertices, bool exportMode = false, uint64_t capacity = 64,
-                   bool backwards = false)
+                   bool backwards = false, const std::vector<BasePoint3D<double>>& normals = {})
 {
     UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
     tree.exportMode = exportMode;
     // Capacities only grow: start from an empty buffer to get exactly this one.
     tree.meshBuffer->Destroy();
     tree.meshBuffer->Allocate(vertices.size(), capacity);
+    std::copy(normals.begin(), normals.end(), tree.meshBuffer->normals);
     TrimRegion* region = Region(tree, vertices, backwards);
     Result result;
-    tree.GenerateRegionTriangles(region, &result.incomplete);
+    tree.GenerateRegionTriangles(region, &result.incomplete, normals.empty() ? nullptr : tree.meshBuffer->normals);
     result.triangles.assign(tree.meshBuffer->triangles,
                             tree.meshBuffer->triangles + tree.numTrianglesWritten);
     if (exportMode)
@@ -112,6 +114,58 @@ TEST(EarClipping, ConvexQuadIsCutAlongTheShorterDiagonalIn3D)
         {
             const std::set<uint32_t> corners(t.v, t.v + 3);
             EXPECT_TRUE(corners.count(1) && corners.count(3));
+        }
+    }
+}
+
+// The same rhombus flat in the plane, its short diagonal 1–3. The surface turns down at vertex 0 and up at 2
+// (no normal at 1 and 3): cutting along 1–3 makes a triangle facing against the normal at 0, so the ears
+// at 1 and 3 come first and the cut runs along the long diagonal, from the ring's copies as from the
+// contour's own points.
+TEST(EarClipping, EarsThatFaceAgainstTheNormalsAreCutLast)
+{
+    const std::vector<Vertex> rhombus = Planar({{0, 0}, {1, -0.3}, {2, 0}, {1, 0.3}});
+    const std::vector<BasePoint3D<double>> normals{{0, 0, -1}, {0, 0, 0}, {0, 0, 1}, {0, 0, 0}};
+    for (bool exportMode : {false, true})
+    {
+        for (const bool withNormals : {false, true})
+        {
+            const Result result = Triangulate(rhombus, exportMode, 64, false,
+                                              withNormals ? normals : std::vector<BasePoint3D<double>>{});
+            ASSERT_EQ(result.triangles.size(), 2u);
+            for (const LTriFace& t : result.triangles)
+            {
+                const std::set<uint32_t> corners(t.v, t.v + 3);
+                EXPECT_TRUE(withNormals ? corners.count(0) && corners.count(2) : corners.count(1) && corners.count(3))
+                    << exportMode << withNormals;
+            }
+        }
+    }
+}
+
+// A zig-zag band of 50 bends has more reflex points (its inner corners) than a ring scans one by one: they
+// are looked up by u. The ear at each outer corner is short but holds the inner corner across the band, a
+// little to its left; every such ear stays blocked, and no triangle covers a point of the band.
+TEST(EarClipping, ManyReflexPointsBlockEveryEarTheyLieIn)
+{
+    const int bends = 50;
+    std::vector<BasePoint2D<double>> uvs;
+    for (int i = 0; i <= bends; ++i)
+        uvs.push_back({double(i), double(i % 2)});
+    for (int i = bends; i >= 0; --i)
+        uvs.push_back({i - 0.3, i % 2 + 0.5});
+    const std::vector<Vertex> band = Planar(uvs);
+    const Result result = Triangulate(band, false, 128);
+    EXPECT_FALSE(result.incomplete);
+    ExpectCovers(band, result.triangles);
+    for (const LTriFace& t : result.triangles)
+    {
+        const BasePoint2D<double>&a = band[t.v[0]].uv, &b = band[t.v[1]].uv, &c = band[t.v[2]].uv;
+        for (const Vertex& v : band)
+        {
+            EXPECT_FALSE(GetTriangleArea(a, b, v.uv) > 1e-12 && GetTriangleArea(b, c, v.uv) > 1e-12 &&
+                         GetTriangleArea(c, a, v.uv) > 1e-12)
+                << t.v[0] << " " << t.v[1] << " " << t.v[2];
         }
     }
 }
