@@ -494,6 +494,11 @@ bool layer_builder::pattern(int32_t q)
 
 bool layer_builder::build_patterns()
 {
+    // A pattern makes at most nine quads or two triangles and two quads:
+    // room for them all up front spares the growth's copies of the list.
+    const size_t replaced = size_t(std::count(replaced_.begin(), replaced_.end(), uint8_t(1)));
+    if (!quads_.reserve(size_t(nquad_) - replaced + 9 * replaced) || !tris_.reserve(2 * replaced))
+        return false;
     for (int32_t q = 0; q < nquad_; ++q)
     {
         if (!replaced_[size_t(q)])
