@@ -699,8 +699,15 @@ bool layer_builder::clean_t_vertices()
 // sort runs, on the quads as they came.
 bool layer_builder::sort_quads()
 {
+    // Corner by corner, as std::lexicographical_compare orders them, but
+    // settled at the first corner that differs (nearly always the first).
     const auto less = [](const placed_quad& a, const placed_quad& b)
-    { return std::lexicographical_compare(a.c, a.c + 4, b.c, b.c + 4); };
+    {
+        for (int k = 0; k < 3; ++k)
+            if (a.c[k] != b.c[k])
+                return a.c[k] < b.c[k];
+        return a.c[3] < b.c[3];
+    };
     // Most quads start at their smallest corner already, as the input's do.
     for (placed_quad& q : quads_)
     {
@@ -724,7 +731,7 @@ bool layer_builder::sort_quads()
     if (ascending)
     {
         lib_array<placed_quad> added, merged;
-        if (!added.reserve(added_count) || !merged.resize(quads_.size()))
+        if (!added.reserve(added_count) || !merged.resize_for_overwrite(quads_.size()))
             return false;
         for (const placed_quad& q : quads_)
             if (!q.kept)
@@ -768,24 +775,31 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
         return false;
     const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
     { return t[0] == a && t[1] == b && t[2] == c; };
+    // The mesh's counts in locals: the hints' stores could otherwise change
+    // them, as far as the compiler knows, and be read again for every quad.
+    const int32_t(*const faces)[3] = m_->faces;
+    const int32_t(*const face_edges)[3] = m_->face_edges;
+    const int32_t(*const quad_tris)[2] = m_->quad_tris;
+    const uint32_t numf = uint32_t(m_->numf), nquad = uint32_t(nquad_);
+    int32_t* const out = hints.data();
     for (size_t i = 0; i < quads_.size(); ++i)
     {
         const placed_quad& q = quads_[i];
-        if (!q.kept || q.quad < 0 || q.quad >= nquad_)
+        if (!q.kept || uint32_t(q.quad) >= nquad)
             continue;
         const int32_t* c = q.c;
-        for (const int32_t t : m_->quad_tris[q.quad])
+        for (const int32_t t : quad_tris[q.quad])
         {
-            if (t < 0 || t >= m_->numf)
+            if (uint32_t(t) >= numf)
                 continue;
             // Three entries apiece: copied one by one, as a call per copy
             // costs more than the copy.
-            int32_t* to = is(m_->faces[t], c[0], c[1], c[2])   ? &hints[6 * i]
-                          : is(m_->faces[t], c[0], c[2], c[3]) ? &hints[6 * i + 3]
-                                                               : nullptr;
+            int32_t* to = is(faces[t], c[0], c[1], c[2])   ? &out[6 * i]
+                          : is(faces[t], c[0], c[2], c[3]) ? &out[6 * i + 3]
+                                                           : nullptr;
             if (to)
                 for (int k = 0; k < 3; ++k)
-                    to[k] = m_->face_edges[t][k];
+                    to[k] = face_edges[t][k];
         }
     }
     return true;
