@@ -931,10 +931,19 @@ bool layer_builder::write_mesh(int32_t** face_map)
 // speak.
 bool layer_builder::guide_normals()
 {
-    bool finite = true;
-    for (int32_t v = 0; v < m_->numv; ++v)
-        for (int k = 0; k < 3; ++k)
-            finite &= std::isfinite(m_->verts[v][k]);
+    // A coordinate is not finite when its exponent bits are all set, which
+    // carries the masked word past the sign bit once its lowest exponent
+    // bit is added: and, add and or, a loop the compiler runs lanes wide.
+    constexpr uint64_t exponent = 0x7ff0000000000000u, lowest = 0x0010000000000000u;
+    uint64_t carried = 0;
+    const double* const coordinates = m_->numv > 0 ? &m_->verts[0][0] : nullptr;
+    for (size_t i = 0, n = 3 * size_t(m_->numv); i < n; ++i)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &coordinates[i], sizeof bits);
+        carried |= (bits & exponent) + lowest;
+    }
+    const bool finite = !(carried >> 63);
     if (!finite && !tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return false;
     lib_array<int32_t> at;
