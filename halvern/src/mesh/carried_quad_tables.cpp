@@ -95,8 +95,8 @@ private:
 };
 
 // Per face side, the old edge it keeps, -1 for an added key, or the old
-// nume for a quad's diagonal.  False for a side that joins a vertex to itself or names
-// no vertex of the mesh, or when memory runs out.
+// nume for a quad's diagonal.  False for a side that joins a vertex to
+// itself or names no vertex of the mesh, or when memory runs out.
 bool carrier::resolve(int32_t (*rows)[3])
 {
     const int32_t nf = m_->numf, nv = m_->numv;
