@@ -283,9 +283,13 @@ int32_t tri_mesh_carry_quad_tables(tri_mesh* mesh, const carried_quad_source& so
     tri_mesh_fill_edge_faces(mesh);
     if (tri_mesh_build_neighbours_by_rows(mesh, carry.rows()) != 0)
         return -1;
-    std::fill(mesh->face_flags, mesh->face_flags + nf, FACE_LIVE);
+    // The flags through locals: a byte store could change the mesh's
+    // pointers, as far as the compiler knows, and have them read again.
+    uint8_t* const flags = mesh->face_flags;
+    const int32_t(*const quad_tris)[2] = mesh->quad_tris;
+    std::fill(flags, flags + nf, FACE_LIVE);
     for (uint64_t q = 0; q < nq; ++q)
-        mesh->face_flags[mesh->quad_tris[q][0]] = mesh->face_flags[mesh->quad_tris[q][1]] = FACE_IN_POLYGON;
+        flags[quad_tris[q][0]] = flags[quad_tris[q][1]] = FACE_IN_POLYGON;
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
     return 1;
 }
