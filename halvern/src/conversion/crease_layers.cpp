@@ -494,6 +494,11 @@ bool layer_builder::pattern(int32_t q)
 
 bool layer_builder::build_patterns()
 {
+    // A pattern makes at most nine quads or two triangles and two quads:
+    // room for them all up front spares the growth's copies of the list.
+    const size_t replaced = size_t(std::count(replaced_.begin(), replaced_.end(), uint8_t(1)));
+    if (!quads_.reserve(size_t(nquad_) - replaced + 9 * replaced) || !tris_.reserve(2 * replaced))
+        return false;
     for (int32_t q = 0; q < nquad_; ++q)
     {
         if (!replaced_[size_t(q)])
@@ -694,8 +699,15 @@ bool layer_builder::clean_t_vertices()
 // sort runs, on the quads as they came.
 bool layer_builder::sort_quads()
 {
+    // Corner by corner, as std::lexicographical_compare orders them, but
+    // settled at the first corner that differs (nearly always the first).
     const auto less = [](const placed_quad& a, const placed_quad& b)
-    { return std::lexicographical_compare(a.c, a.c + 4, b.c, b.c + 4); };
+    {
+        for (int k = 0; k < 3; ++k)
+            if (a.c[k] != b.c[k])
+                return a.c[k] < b.c[k];
+        return a.c[3] < b.c[3];
+    };
     // Most quads start at their smallest corner already, as the input's do.
     for (placed_quad& q : quads_)
     {
@@ -719,7 +731,7 @@ bool layer_builder::sort_quads()
     if (ascending)
     {
         lib_array<placed_quad> added, merged;
-        if (!added.reserve(added_count) || !merged.resize(quads_.size()))
+        if (!added.reserve(added_count) || !merged.resize_for_overwrite(quads_.size()))
             return false;
         for (const placed_quad& q : quads_)
             if (!q.kept)
@@ -763,24 +775,31 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
         return false;
     const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
     { return t[0] == a && t[1] == b && t[2] == c; };
+    // The mesh's counts in locals: the hints' stores could otherwise change
+    // them, as far as the compiler knows, and be read again for every quad.
+    const int32_t(*const faces)[3] = m_->faces;
+    const int32_t(*const face_edges)[3] = m_->face_edges;
+    const int32_t(*const quad_tris)[2] = m_->quad_tris;
+    const uint32_t numf = uint32_t(m_->numf), nquad = uint32_t(nquad_);
+    int32_t* const out = hints.data();
     for (size_t i = 0; i < quads_.size(); ++i)
     {
         const placed_quad& q = quads_[i];
-        if (!q.kept || q.quad < 0 || q.quad >= nquad_)
+        if (!q.kept || uint32_t(q.quad) >= nquad)
             continue;
         const int32_t* c = q.c;
-        for (const int32_t t : m_->quad_tris[q.quad])
+        for (const int32_t t : quad_tris[q.quad])
         {
-            if (t < 0 || t >= m_->numf)
+            if (uint32_t(t) >= numf)
                 continue;
             // Three entries apiece: copied one by one, as a call per copy
             // costs more than the copy.
-            int32_t* to = is(m_->faces[t], c[0], c[1], c[2])   ? &hints[6 * i]
-                          : is(m_->faces[t], c[0], c[2], c[3]) ? &hints[6 * i + 3]
-                                                               : nullptr;
+            int32_t* to = is(faces[t], c[0], c[1], c[2])   ? &out[6 * i]
+                          : is(faces[t], c[0], c[2], c[3]) ? &out[6 * i + 3]
+                                                           : nullptr;
             if (to)
                 for (int k = 0; k < 3; ++k)
-                    to[k] = m_->face_edges[t][k];
+                    to[k] = face_edges[t][k];
         }
     }
     return true;
@@ -912,10 +931,19 @@ bool layer_builder::write_mesh(int32_t** face_map)
 // speak.
 bool layer_builder::guide_normals()
 {
-    bool finite = true;
-    for (int32_t v = 0; v < m_->numv; ++v)
-        for (int k = 0; k < 3; ++k)
-            finite &= std::isfinite(m_->verts[v][k]);
+    // A coordinate is not finite when its exponent bits are all set, which
+    // carries the masked word past the sign bit once its lowest exponent
+    // bit is added: and, add and or, a loop the compiler runs lanes wide.
+    constexpr uint64_t exponent = 0x7ff0000000000000u, lowest = 0x0010000000000000u;
+    uint64_t carried = 0;
+    const double* const coordinates = m_->numv > 0 ? &m_->verts[0][0] : nullptr;
+    for (size_t i = 0, n = 3 * size_t(m_->numv); i < n; ++i)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &coordinates[i], sizeof bits);
+        carried |= (bits & exponent) + lowest;
+    }
+    const bool finite = !(carried >> 63);
     if (!finite && !tri_mesh_check(m_, CHECK_TRIANGLES | CHECK_FINITE, "tri_mesh_compute_normals"))
         return false;
     lib_array<int32_t> at;

@@ -411,14 +411,17 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
         renamed(i, i);
     lib_free(old);
     m->quad_tris = quad_tris;
-    std::fill(m->face_flags, m->face_flags + m->numf, FACE_LIVE);
+    // The flags through a local: a byte store could change the mesh's
+    // pointers, as far as the compiler knows, and have them read again.
+    uint8_t* const flags = m->face_flags;
+    std::fill(flags, flags + m->numf, FACE_LIVE);
     // As many triangles as faces, none flagged twice: each face in one quad.
     bool once = true;
     for (uint64_t q = 0; q < nq; ++q)
-        for (const int32_t t : m->quad_tris[q])
+        for (const int32_t t : quad_tris[q])
         {
-            once &= m->face_flags[t] != FACE_IN_POLYGON;
-            m->face_flags[t] = FACE_IN_POLYGON;
+            once &= flags[t] != FACE_IN_POLYGON;
+            flags[t] = FACE_IN_POLYGON;
             if (by_face)
                 by_face[t][0] = t, by_face[t][1] = int32_t(q);
         }

@@ -10,19 +10,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace
 {
 using key = std::array<int32_t, 2>;
 
-bool before(const int32_t* a, const int32_t* b)
+// A key (lo, hi) as one word, lo high: the words of keys whose ends are
+// not negative ascend as the keys do, and one compare orders two keys.
+uint64_t word(const int32_t* k)
 {
-    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+    return uint64_t(uint32_t(k[0])) << 32 | uint32_t(k[1]);
 }
 
-// Marks a side that names no edge (its quad's diagonal) in the rows below.
-constexpr int32_t diagonal_side = -2;
+bool before(const int32_t* a, const int32_t* b)
+{
+    return word(a) < word(b);
+}
 
 enum class outcome
 {
@@ -63,10 +68,13 @@ private:
     int32_t side(int32_t lo, int32_t hi, int32_t hint)
     {
         int32_t e = hint;
-        if (!(e >= 0 && e < old_nume_ && old_edges_[e][0] == lo && old_edges_[e][1] == hi))
+        if (!(uint32_t(e) < uint32_t(old_nume_) && old_edges_[e][0] == lo && old_edges_[e][1] == hi))
             e = old_rows_.find(lo, hi);
         if (e >= 0)
+        {
+            named_count_ += !named_[size_t(e)];
             named_[size_t(e)] = 1;
+        }
         else if (!added_.push_back({lo, hi}))
             no_memory_ = true;
         return e;
@@ -81,25 +89,26 @@ private:
     const int32_t* face_map_;
     edge_rows old_rows_, rows_;
     lib_array<uint8_t> named_;
+    int32_t named_count_ = 0;
     lib_array<key> added_;
     bool no_memory_ = false;
 };
 
-// Per face side, the old edge it keeps, -1 for an added key or
-// diagonal_side.  False for a side that joins a vertex to itself or names
-// no vertex of the mesh, or when memory runs out.
+// Per face side, the old edge it keeps, -1 for an added key, or the old
+// nume for a quad's diagonal.  False for a side that joins a vertex to
+// itself or names no vertex of the mesh, or when memory runs out.
 bool carrier::resolve(int32_t (*rows)[3])
 {
     const int32_t nf = m_->numf, nv = m_->numv;
     const uint64_t nq = hvec_size(m_->quads);
-    const auto inside = [nv](int32_t v) { return v >= 0 && v < nv; };
+    const auto inside = [nv](int32_t v) { return uint32_t(v) < uint32_t(nv); };
     // A quad starts at its smallest corner, so two of its sides' keys are
     // known in order; its triangles keep the corners' order, so the hints'
     // sides are the faces'.
     for (uint64_t q = 0; q < nq; ++q)
     {
         const int32_t* c = m_->quads[q];
-        if (!inside(c[0]) || !inside(c[1]) || !inside(c[2]) || !inside(c[3]))
+        if (!(inside(c[0]) & inside(c[1]) & inside(c[2]) & inside(c[3])))
             return false;
         const int32_t* h = hints_[2 * q];
         const int32_t* h1 = hints_[2 * q + 1];
@@ -107,7 +116,7 @@ bool carrier::resolve(int32_t (*rows)[3])
         int32_t* r1 = rows[face_map_[2 * q + 1]];
         r0[0] = side(c[0], c[1], h[0]);
         r0[1] = side(std::min(c[1], c[2]), std::max(c[1], c[2]), h[1]);
-        r0[2] = r1[0] = diagonal_side;
+        r0[2] = r1[0] = old_nume_;
         r1[1] = side(std::min(c[2], c[3]), std::max(c[2], c[3]), h1[1]);
         r1[2] = side(c[0], c[3], h1[2]);
     }
@@ -127,52 +136,84 @@ bool carrier::resolve(int32_t (*rows)[3])
 }
 
 // The named old edges in their order with the added keys merged in; false
-// for a key met twice or out of order.
+// for an old table out of order or a key it holds.  Instead of ordering
+// each row against the last, the old table is checked to ascend as a
+// whole, each added key goes in where bisection places it, and the named
+// edges between go over in runs: the unnamed ones (sides the layers split)
+// are few, found by memchr.
 bool carrier::merge(tables& made, lib_array<int32_t>& edge_map)
 {
     std::sort(added_.begin(), added_.end());
     added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-    int32_t ne = int32_t(added_.size());
-    for (const uint8_t n : named_)
-        ne += n;
+    const int32_t ne = int32_t(added_.size()) + named_count_;
     made.edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(ne, 1)) * sizeof(int32_t[2])));
     if (!made.edges)
         return !(no_memory_ = true);
-    int32_t out = 0;
-    size_t j = 0;
+    // Named edges and added keys join vertices of the mesh, so their ends
+    // are not negative and the words' order is theirs.
     bool sound = true;
-    const auto put = [&](const int32_t* k)
+    uint64_t previous = old_nume_ > 0 ? word(old_edges_[0]) : 0;
+    for (int32_t e = 1; e < old_nume_; ++e)
     {
-        sound = sound && (out == 0 || before(made.edges[out - 1], k));
+        const uint64_t w = word(old_edges_[e]);
+        sound &= previous < w;
+        previous = w;
+    }
+    if (!sound)
+        return false;
+    int32_t out = 0;
+    const uint8_t* const named = named_.data();
+    // Named old edges [from, to) to the output, those left out skipped.
+    const auto copy_named = [&](int32_t from, int32_t to)
+    {
+        while (from < to)
+        {
+            const auto* gap = static_cast<const uint8_t*>(std::memchr(named + from, 0, size_t(to - from)));
+            const int32_t stop = gap ? int32_t(gap - named) : to;
+            const int32_t shift = out - from;
+            for (int32_t e = from; e < stop; ++e)
+            {
+                made.edges[e + shift][0] = old_edges_[e][0];
+                made.edges[e + shift][1] = old_edges_[e][1];
+                edge_map[size_t(e)] = e + shift;
+            }
+            out += stop - from;
+            from = stop + 1;
+        }
+    };
+    int32_t at = 0;
+    for (const key& k : added_)
+    {
+        const int32_t place = int32_t(
+            std::lower_bound(old_edges_ + at, old_edges_ + old_nume_, k.data(),
+                             [](const int32_t* a, const int32_t* b) { return before(a, b); }) -
+            old_edges_);
+        // A key the look-up missed in a table out of the rows' order.
+        if (place < old_nume_ && !before(k.data(), old_edges_[place]))
+            return false;
+        copy_named(at, place);
         made.edges[out][0] = k[0];
         made.edges[out++][1] = k[1];
-    };
-    for (int32_t e = 0; e < old_nume_; ++e)
-    {
-        if (!named_[size_t(e)])
-            continue;
-        for (; j < added_.size() && before(added_[j].data(), old_edges_[e]); ++j)
-            put(added_[j].data());
-        edge_map[size_t(e)] = out;
-        put(old_edges_[e]);
+        at = place;
     }
-    for (; j < added_.size(); ++j)
-        put(added_[j].data());
+    copy_named(at, old_nume_);
     made.nume = ne;
-    return sound;
+    return out == ne;
 }
 
 outcome carrier::run(tables& made)
 {
     const int32_t nf = m_->numf;
+    // edge_map[old nume], read for a diagonal, is the new nume.
     lib_array<int32_t> edge_map;
     made.face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(nf) * sizeof(int32_t[3])));
-    if (!made.face_edges || !named_.resize(size_t(old_nume_), 0) || !edge_map.resize(size_t(old_nume_), -1))
+    if (!made.face_edges || !named_.resize(size_t(old_nume_), 0) || !edge_map.resize(size_t(old_nume_) + 1, -1))
         return outcome::no_memory;
     if (!old_rows_.build(old_edges_, old_nume_, m_->numv))
         return no_memory_ ? outcome::no_memory : outcome::not_served;
     if (!resolve(made.face_edges) || !merge(made, edge_map))
         return no_memory_ ? outcome::no_memory : outcome::not_served;
+    edge_map[size_t(old_nume_)] = made.nume;
 
     // No side kept may lie on a quad's diagonal: the build drops that edge.
     if (!rows_.build(made.edges, made.nume, m_->numv))
@@ -185,12 +226,7 @@ outcome carrier::run(tables& made)
         for (int k = 0; k < 3; ++k)
         {
             int32_t& e = made.face_edges[f][k];
-            if (e == diagonal_side)
-                e = made.nume;
-            else if (e >= 0)
-                e = edge_map[size_t(e)];
-            else
-                e = rows_.find_side(m_->faces[f][k], m_->faces[f][k == 2 ? 0 : k + 1]);
+            e = e >= 0 ? edge_map[size_t(e)] : rows_.find_side(m_->faces[f][k], m_->faces[f][k == 2 ? 0 : k + 1]);
         }
     made.edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(made.nume, 1)) * sizeof(int32_t[2])));
     return made.edge_faces ? outcome::done : outcome::no_memory;
@@ -247,9 +283,13 @@ int32_t tri_mesh_carry_quad_tables(tri_mesh* mesh, const carried_quad_source& so
     tri_mesh_fill_edge_faces(mesh);
     if (tri_mesh_build_neighbours_by_rows(mesh, carry.rows()) != 0)
         return -1;
-    std::fill(mesh->face_flags, mesh->face_flags + nf, FACE_LIVE);
+    // The flags through locals: a byte store could change the mesh's
+    // pointers, as far as the compiler knows, and have them read again.
+    uint8_t* const flags = mesh->face_flags;
+    const int32_t(*const quad_tris)[2] = mesh->quad_tris;
+    std::fill(flags, flags + nf, FACE_LIVE);
     for (uint64_t q = 0; q < nq; ++q)
-        mesh->face_flags[mesh->quad_tris[q][0]] = mesh->face_flags[mesh->quad_tris[q][1]] = FACE_IN_POLYGON;
+        flags[quad_tris[q][0]] = flags[quad_tris[q][1]] = FACE_IN_POLYGON;
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
     return 1;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -31,39 +32,57 @@ struct loose_entry
     bool operator<(const loose_entry& o) const { return a < o.a || (a == o.a && rest < o.rest); }
 };
 
-bool written_from_quads(const tri_mesh* mesh, uint64_t nq)
+// The quad's corners as the form needs them: the first the smallest, all
+// distinct, after the quad before it, its triangles (c0, c1, c2) and
+// (c0, c2, c3) at faces 2q and 2q + 1.
+bool written_from_quad(const tri_mesh* mesh, uint64_t q)
 {
-    for (uint64_t q = 0; q < nq; ++q)
-    {
-        const int32_t* c = mesh->quads[q];
-        if (!(c[0] >= 0 && c[0] < c[1] && c[0] < c[2] && c[0] < c[3] && c[1] != c[2] && c[1] != c[3] && c[2] != c[3]))
-            return false;
-        if (q > 0 && !std::lexicographical_compare(mesh->quads[q - 1], mesh->quads[q - 1] + 4, c, c + 4))
-            return false;
-        const int32_t* t0 = mesh->faces[2 * q];
-        const int32_t* t1 = mesh->faces[2 * q + 1];
-        if (t0[0] != c[0] || t0[1] != c[1] || t0[2] != c[2] || t1[0] != c[0] || t1[1] != c[2] || t1[2] != c[3])
-            return false;
-    }
-    return true;
+    const int32_t* c = mesh->quads[q];
+    if (!(c[0] >= 0 && c[0] < c[1] && c[0] < c[2] && c[0] < c[3] && c[1] != c[2] && c[1] != c[3] && c[2] != c[3]))
+        return false;
+    if (q > 0 && !std::lexicographical_compare(mesh->quads[q - 1], mesh->quads[q - 1] + 4, c, c + 4))
+        return false;
+    const int32_t* t0 = mesh->faces[2 * q];
+    const int32_t* t1 = mesh->faces[2 * q + 1];
+    return t0[0] == c[0] && t0[1] == c[1] && t0[2] == c[2] && t1[0] == c[0] && t1[1] == c[2] && t1[2] == c[3];
 }
+
+// The ordered faces, flags and quad records, handed to the mesh once the
+// order is known whole and freed otherwise.
+struct ordered_tables
+{
+    int32_t (*faces)[3] = nullptr;
+    uint8_t* flags = nullptr;
+    int32_t (*quad_tris)[2] = nullptr;
+    int32_t (*face_quads)[2] = nullptr;
+    ~ordered_tables()
+    {
+        lib_free(faces);
+        lib_free(flags);
+        lib_free(quad_tris);
+        lib_free(face_quads);
+    }
+};
 } // namespace
 
 int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
 {
     const uint64_t nq = hvec_size(mesh->quads);
     const int32_t nf = mesh->numf;
-    if (nf < 2 || uint64_t(nf) < 2 * nq || shvec_size(mesh->ngons) > 0 || sfc_is_per_face(mesh->sfcdata) ||
-        !written_from_quads(mesh, nq))
+    if (nf < 2 || uint64_t(nf) < 2 * nq || shvec_size(mesh->ngons) > 0 || sfc_is_per_face(mesh->sfcdata))
         return 0;
     lib_array<loose_entry> loose;
     lib_array<face_entry> group;
-    lib_array<int32_t> order;
-    lib_array<std::array<int32_t, 3>> corners;
-    lib_array<uint8_t> flags;
-    if (!loose.reserve(size_t(nf) - 2 * nq) || !group.resize_for_overwrite(size_t(nf)) ||
-        !order.resize_for_overwrite(size_t(nf)) || !corners.resize_for_overwrite(size_t(nf)) ||
-        !flags.assign(mesh->face_flags, size_t(nf)))
+    ordered_tables out;
+    if (!loose.reserve(size_t(nf) - 2 * nq) || !group.resize_for_overwrite(size_t(nf)))
+        return -1;
+    // The order is written straight into fresh tables, the mesh's own left
+    // as they are until it is known whole.
+    out.faces = static_cast<int32_t(*)[3]>(lib_malloc(size_t(nf) * sizeof(int32_t[3]) + 1));
+    out.flags = static_cast<uint8_t*>(lib_malloc(size_t(nf) + 1));
+    out.quad_tris = nq > 0 ? static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))) : nullptr;
+    out.face_quads = nq > 0 ? static_cast<int32_t(*)[2]>(lib_malloc(2 * nq * sizeof(int32_t[2]))) : nullptr;
+    if (!out.faces || !out.flags || (nq > 0 && (!out.quad_tris || !out.face_quads)))
         return -1;
     for (int32_t f = int32_t(2 * nq); f < nf; ++f)
     {
@@ -74,8 +93,10 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
     std::sort(loose.begin(), loose.end());
 
     // The faces starting at one vertex at a time: its quads' triangles
-    // and its loose triangles, in the sort's order.
-    size_t q = 0, t = 0, placed = 0;
+    // and its loose triangles, in the sort's order.  Each quad is checked
+    // as it is met, and each face lies in one quad at most, so its quad's
+    // record follows the face order.
+    size_t q = 0, t = 0, placed = 0, record = 0;
     while (q < nq || t < loose.size())
     {
         const int32_t v = q < nq && (t == loose.size() || mesh->quads[q][0] <= loose[t].a) ? mesh->quads[q][0]
@@ -83,6 +104,8 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
         size_t n = 0;
         for (; q < nq && mesh->quads[q][0] == v; ++q)
         {
+            if (!written_from_quad(mesh, q))
+                return 0;
             const int32_t* c = mesh->quads[q];
             group[n++] = {c[1], c[2], int32_t(2 * q)};
             group[n++] = {c[2], c[3], int32_t(2 * q + 1)};
@@ -96,45 +119,34 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
         {
             if (i > 0 && group[i].b == group[i - 1].b && group[i].c == group[i - 1].c)
                 return 0;
-            order[placed] = group[i].old;
-            corners[placed] = {v, group[i].b, group[i].c};
+            const int32_t old = group[i].old;
+            out.faces[placed][0] = v;
+            out.faces[placed][1] = group[i].b;
+            out.faces[placed][2] = group[i].c;
+            out.flags[placed] = mesh->face_flags[old];
+            face_map[old] = int32_t(placed);
+            if (uint64_t(old) < 2 * nq)
+            {
+                out.face_quads[record][0] = int32_t(placed);
+                out.face_quads[record++][1] = old / 2;
+            }
         }
     }
     assert(placed == size_t(nf));
-
-    auto quad_tris = nq > 0 ? static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))) : nullptr;
-    auto face_quads = nq > 0 ? static_cast<int32_t(*)[2]>(lib_malloc(2 * nq * sizeof(int32_t[2]))) : nullptr;
-    if (nq > 0 && (!quad_tris || !face_quads))
-    {
-        lib_free(quad_tris);
-        lib_free(face_quads);
-        return -1;
-    }
-    // Each face lies in one quad at most, so its quad's record follows
-    // the face order.
-    size_t record = 0;
-    for (int32_t g = 0; g < nf; ++g)
-    {
-        const int32_t old = order[size_t(g)];
-        std::memcpy(mesh->faces[g], corners[size_t(g)].data(), sizeof(int32_t[3]));
-        mesh->face_flags[g] = flags[size_t(old)];
-        face_map[old] = g;
-        if (uint64_t(old) < 2 * nq)
-        {
-            face_quads[record][0] = g;
-            face_quads[record++][1] = old / 2;
-        }
-    }
     for (uint64_t i = 0; i < nq; ++i)
     {
         const int32_t a = face_map[2 * i], b = face_map[2 * i + 1];
-        quad_tris[i][0] = std::min(a, b);
-        quad_tris[i][1] = std::max(a, b);
+        out.quad_tris[i][0] = std::min(a, b);
+        out.quad_tris[i][1] = std::max(a, b);
     }
+    lib_free(mesh->faces);
+    lib_free(mesh->face_flags);
     lib_free(mesh->quad_tris);
     lib_free(mesh->face_quads);
-    mesh->quad_tris = quad_tris;
-    mesh->face_quads = face_quads;
+    mesh->faces = std::exchange(out.faces, nullptr);
+    mesh->face_flags = std::exchange(out.flags, nullptr);
+    mesh->quad_tris = std::exchange(out.quad_tris, nullptr);
+    mesh->face_quads = std::exchange(out.face_quads, nullptr);
     assert(tri_mesh_faces_canonical(mesh));
     return 1;
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <string>
 
@@ -237,18 +238,21 @@ TEST(CreaseLayers, RejectedConfigurations)
                   name + "extraordinary vertex 0 has fewer crease edges (1) than valence (3)\n");
         EXPECT_EQ(r, -1);
     }
+    // A position that is not finite, far from the crease, refuses the
+    // whole mesh as the normals' build does; a negative one is taken.
+    for (const double z : {std::nan(""), -std::numeric_limits<double>::infinity(), -2.0})
     {
-        // A position that is not finite, far from the crease, refuses the
-        // whole mesh as the normals' build does.
+        SCOPED_TRACE(z);
         const int n = 3;
         const auto id = [](int i, int j) { return j * (n + 1) + i; };
         mesh_ptr m = make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), grid_quads(n),
                                        {{id(1, 1), id(2, 1), 1.0f}});
         ASSERT_TRUE(m);
-        m->verts[id(3, 3)][2] = std::nan("");
+        m->verts[id(3, 3)][2] = z;
+        const bool finite = std::isfinite(z);
         int32_t r = 0;
         EXPECT_EQ(stderr_of([&] { r = insert_layers_around_semisharp_creases(m.get(), nullptr); }),
-                  "tri_mesh_compute_normals(): invalid mesh: a vertex position that is not finite\n");
-        EXPECT_EQ(r, -1);
+                  finite ? "" : "tri_mesh_compute_normals(): invalid mesh: a vertex position that is not finite\n");
+        EXPECT_EQ(r, finite ? 0 : -1);
     }
 }

@@ -685,6 +685,8 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
         unused,        // a vertex no face names: dropped by the full path
         on_diagonal,   // a loose triangle's side is square 0's diagonal
         crowded,       // a fan of 501 faces round one vertex
+        late_quad,     // a quad out of the ascending order
+        source_out_of_order, // two keys of the earlier table swapped
     };
     struct row
     {
@@ -694,7 +696,8 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
     };
     for (const row& r : {row{"kept, split and new", none, 1, 1}, row{"a face twice", twice, 0, 0},
                          row{"a vertex unused", unused, 1, 0}, row{"a side on a diagonal", on_diagonal, 1, 0},
-                         row{"a crowded vertex", crowded, 1, 0}})
+                         row{"a crowded vertex", crowded, 1, 0}, row{"a quad out of order", late_quad, 0, 0},
+                         row{"a source out of order", source_out_of_order, 1, 0}})
     {
         SCOPED_TRACE(r.name);
         std::vector<quad_t> quads;
@@ -720,6 +723,8 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
             for (int32_t i = 0; i < 501; ++i)
                 loose.push_back({hub, hub + 1 + i, hub + 2 + i});
         }
+        if (r.what == late_quad)
+            std::swap(quads[7], quads[8]);
         faces_t faces;
         for (const quad_t& c : quads)
         {
@@ -756,14 +761,32 @@ TEST(MeshTopology, QuadWrittenTablesAreTheirOwnBuild)
         ASSERT_TRUE(tri_mesh_build_edge_tables_pruned(own.get()));
         ASSERT_EQ(tri_mesh_tri_to_quad(own.get()), 0);
 
+        mesh_ptr written(tri_mesh_clone(m.get()));
+        ASSERT_TRUE(written);
         const int32_t ordered = tri_mesh_order_quad_faces(m.get(), map.data());
         ASSERT_EQ(ordered, r.ordered);
         if (ordered == 0)
-            continue; // unchanged, for the sort
+        {
+            // Unchanged, for the sort.
+            EXPECT_EQ(std::memcmp(m->faces, written->faces, sizeof(int32_t[3]) * size_t(nf)), 0);
+            EXPECT_EQ(std::memcmp(m->face_flags, written->face_flags, size_t(nf)), 0);
+            continue;
+        }
         EXPECT_EQ(map, own_map);
         ASSERT_TRUE(m->face_quads);
         EXPECT_EQ(std::memcmp(m->face_quads, own->face_quads, sizeof(int32_t[4]) * quads.size()), 0);
-        const carried_quad_source source{grid->edges, old_nume, reinterpret_cast<const int32_t(*)[3]>(hints.data())};
+        // Keys 3 and 20 swapped, their hints following them: each is found
+        // where it stands, and only the table's order shows the fault.
+        std::vector<std::array<int32_t, 2>> source_edges(static_cast<size_t>(old_nume));
+        std::memcpy(source_edges.data(), grid->edges, sizeof(int32_t[2]) * size_t(old_nume));
+        if (r.what == source_out_of_order)
+        {
+            std::swap(source_edges[3], source_edges[20]);
+            for (int32_t& h : hints)
+                h = h == 3 ? 20 : h == 20 ? 3 : h;
+        }
+        const carried_quad_source source{reinterpret_cast<const int32_t(*)[2]>(source_edges.data()), old_nume,
+                                         reinterpret_cast<const int32_t(*)[3]>(hints.data())};
         const int32_t carried = tri_mesh_carry_quad_tables(m.get(), source, map.data());
         ASSERT_EQ(carried, r.carried);
         if (carried == 0)
