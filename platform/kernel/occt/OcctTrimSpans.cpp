@@ -5,6 +5,8 @@
 #include <Geom2d_BezierCurve.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
+#include <gp_Pnt2d.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <algorithm>
 #include <cmath>
@@ -252,25 +254,21 @@ TrimSpans::Extent BoxOf(const Piece& piece, double margin)
     return {box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
 }
 
-// The same speeds for each span of a rational B-spline that [first, last] touches, in order.
-std::vector<std::vector<Direction>> RationalSpeeds(const Geom2d_BSplineCurve& spline, double first, double last)
+// Whether a piece's derivative at one of its ends (exactly its first or last derivative pole, times the ratio of
+// the end weights for a rational piece) is slower than `needed`: then no part of it moves fast enough, however
+// finely it is halved.
+bool Stalls(const Piece& piece, double needed)
 {
-    std::vector<std::vector<Direction>> speeds;
-    for (const Piece& piece : BezierSpans(spline, first, last))
-        speeds.push_back(SpeedsOf(piece));
-    return speeds;
-}
-
-// The box of each span's Bezier poles, for the spans [first, last] touches, in order, widened by `margin`:
-// tighter than the box of the B-spline poles it is made of, which it shares with its neighbours up to the
-// degree. Empty where the spans do not convert one for one.
-std::vector<TrimSpans::Extent> BezierBoxes(const Geom2d_BSplineCurve& spline, double first, double last,
-                                           double margin)
-{
-    std::vector<TrimSpans::Extent> boxes;
-    for (const Piece& piece : BezierSpans(spline, first, last))
-        boxes.push_back(BoxOf(piece, margin));
-    return boxes;
+    const std::size_t n = piece.poles.size();
+    if (n < 2)
+        return true;
+    const double rate = static_cast<double>(n - 1) / (piece.to - piece.from);
+    const bool rational = !piece.weights.empty();
+    const double first = rate * piece.poles[0].Distance(piece.poles[1]) *
+                         (rational ? piece.weights[1] / piece.weights[0] : 1.);
+    const double last = rate * piece.poles[n - 2].Distance(piece.poles[n - 1]) *
+                        (rational ? piece.weights[n - 2] / piece.weights[n - 1] : 1.);
+    return first < needed || last < needed;
 }
 
 // Goes over every two parts of a trim, in order, as the proof needs them: each part with the stretch of parts
@@ -377,8 +375,19 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
     const Handle(Geom2d_BSplineCurve) spline = curve.BSpline();
     if (spline->IsPeriodic())
         return false;
-    const std::vector<std::vector<Direction>> speeds =
-        spline->IsRational() ? RationalSpeeds(*spline, first, last) : PolynomialSpeeds(*spline, first, last);
+    // The spans as Bezier arcs, made when first needed.
+    std::optional<std::vector<Piece>> arcs;
+    const auto bezier = [&]() -> std::vector<Piece>& {
+        if (!arcs)
+            arcs = BezierSpans(*spline, first, last);
+        return *arcs;
+    };
+    std::vector<std::vector<Direction>> speeds;
+    if (spline->IsRational())
+        for (const Piece& arc : bezier())
+            speeds.push_back(SpeedsOf(arc));
+    else
+        speeds = PolynomialSpeeds(*spline, first, last);
     const std::size_t count = speeds.size();
     if (count == 0 || count != spans.spans.size())
         return false;
@@ -389,30 +398,53 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
     const double speedNeeded = 1.01 * (c_PointTolerance + 2 * c_Rounding * (1 + size)) / c_RootSeparation;
     const auto exempt = [&](std::size_t a, std::size_t b) { return a < ends && b + ends >= count; };
     // The Bezier boxes, made when two spans' pole boxes first meet.
-    std::optional<std::vector<TrimSpans::Extent>> bezier;
+    std::optional<std::vector<TrimSpans::Extent>> bezierBoxes;
     // The parts of each pair left unproved.
     std::vector<bool> unproved(count, false);
     const auto mark = [&](std::size_t a, std::size_t b) {
         unproved[a] = unproved[b] = true;
         return true;
     };
+    // A span slower than that at one of its ends (the derivative there from either side) has parts too slow
+    // however finely it is halved: the checker is left to tell.
+    std::vector<std::pair<double, double>> ranges;
+    const TColStd_Array1OfReal& knots = spline->KnotSequence();
+    ForEachSpanTouched(*spline, first, last, [&](int m) {
+        ranges.emplace_back(std::max(first, knots(knots.Lower() + m)), std::min(last, knots(knots.Lower() + m + 1)));
+    });
+    const auto slowAt = [&](double at) {
+        gp_Pnt2d point;
+        gp_Vec2d derivative;
+        spline->D1(at, point, derivative);
+        return !(derivative.Magnitude() >= speedNeeded);
+    };
+    bool stalls = false;
     GoOverParts(
         speeds, speedNeeded,
         [&](std::size_t a, std::size_t b) {
             if (exempt(a, b) || !spans.spans[a].Meets(spans.spans[b]))
                 return false;
-            if (!bezier)
-                bezier = BezierBoxes(*spline, first, last, spans.margin);
-            return bezier->size() != count || (*bezier)[a].Meets((*bezier)[b]);
+            if (!bezierBoxes)
+            {
+                bezierBoxes.emplace();
+                for (const Piece& arc : bezier())
+                    bezierBoxes->push_back(BoxOf(arc, spans.margin));
+            }
+            return bezierBoxes->size() != count || (*bezierBoxes)[a].Meets((*bezierBoxes)[b]);
         },
-        mark);
+        [&](std::size_t a, std::size_t b) {
+            stalls = a == b && ranges.size() == count && (slowAt(ranges[a].first) || slowAt(ranges[a].second));
+            return !stalls && mark(a, b);
+        });
+    if (stalls)
+        return false;
     if (std::find(unproved.begin(), unproved.end(), true) == unproved.end())
         return true;
     // Where the spans cannot show it, smaller parts may: a slow span's halves may each move fast enough along a
     // direction of their own, a sharp turn's near halves may run on together, and boxes that meet may part. Each
     // round halves the parts left unproved and goes over all the parts again, until the parts grow past a budget
     // (a trim that does come back to itself would halve them without end).
-    std::vector<Piece> pieces = BezierSpans(*spline, first, last);
+    std::vector<Piece> pieces = std::move(bezier());
     if (pieces.size() != count)
         return false;
     const std::size_t budget = 2 * count + 32;
@@ -446,7 +478,12 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
             [&](std::size_t a, std::size_t b) {
                 return !exempt(pieces[a].span, pieces[b].span) && boxes[a].Meets(boxes[b]);
             },
-            mark);
+            [&](std::size_t a, std::size_t b) {
+                stalls = a == b && Stalls(pieces[a], speedNeeded);
+                return !stalls && mark(a, b);
+            });
+        if (stalls)
+            return false;
         if (std::find(unproved.begin(), unproved.end(), true) == unproved.end())
             return true;
     }
