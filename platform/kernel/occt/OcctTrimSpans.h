@@ -48,7 +48,11 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
 // have boxes apart: the boxes of the poles each span is made of or, where those meet (spans up to the degree
 // apart share poles, so a stretch turning within a few spans always meets them), the boxes of their Bezier
 // poles, each span lying within the hull of its own, widened alike. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
-// numerator over their largest weight squared. False for other curves than B-splines whose spans that holds for,
+// numerator over their largest weight squared. Where spans too slow alone or pairs of spans are left unproved (a
+// span's derivative poles spread about more than its speed, two neighbours turning too sharply together, boxes
+// meeting across a narrow gap), the same is shown over halves of those spans (each part a Bezier arc of its own,
+// lying within its poles' hull and its derivative within theirs), halved again up to four times while the parts
+// stay within a budget. False for other curves than B-splines whose spans or parts that holds for,
 // and for periodic ones. Pairs of one of the first `ends` spans and one of the last `ends` are taken as shown
 // apart by the caller (a closed trim's spans about its closure).
 bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double last, const TrimSpans& spans,

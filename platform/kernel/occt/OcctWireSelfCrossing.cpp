@@ -310,13 +310,8 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     // The intersection of a line or a conic with itself seeks nothing and finds nothing.
     const bool conic = trim.type == GeomAbs_Line || trim.type == GeomAbs_Circle || trim.type == GeomAbs_Ellipse ||
                        trim.type == GeomAbs_Hyperbola || trim.type == GeomAbs_Parabola;
-    trim.apartFromItself = conic || CannotMeetItself(adaptor, from, to, trim.spans);
     // A closed trim's first and last spans meet at its closure: kept apart there, the rest must show it.
-    if (!trim.apartFromItself)
-    {
-        const std::size_t ends = SpansKeptApartAtClosure(trim);
-        trim.apartFromItself = ends > 0 && CannotMeetItself(adaptor, from, to, trim.spans, ends);
-    }
+    trim.apartFromItself = conic || CannotMeetItself(adaptor, from, to, trim.spans, SpansKeptApartAtClosure(trim));
     return trim;
 }
 

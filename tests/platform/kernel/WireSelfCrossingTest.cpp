@@ -88,6 +88,25 @@ TopoDS_Edge PolesEdge(const std::vector<gp_Pnt2d>& points)
     return EdgeOf(new Geom2d_BSplineCurve(poles, knots, multiplicities, poles.Length() - 1));
 }
 
+// A cubic B-spline of two spans meeting at a corner (a triple knot): the Bezier curves of the two sets of poles,
+// the second starting where the first ends.
+Handle(Geom2d_BSplineCurve) Kinked(const std::vector<gp_Pnt2d>& first, const std::vector<gp_Pnt2d>& second)
+{
+    TColgp_Array1OfPnt2d poles(1, 7);
+    for (int i = 0; i < 4; ++i)
+        poles(i + 1) = first[static_cast<std::size_t>(i)];
+    for (int i = 0; i < 3; ++i)
+        poles(i + 5) = second[static_cast<std::size_t>(i)];
+    TColStd_Array1OfReal knots(1, 3);
+    TColStd_Array1OfInteger multiplicities(1, 3);
+    for (int i = 1; i <= 3; ++i)
+    {
+        knots(i) = 10. * (i - 1);
+        multiplicities(i) = i == 2 ? 3 : 4;
+    }
+    return new Geom2d_BSplineCurve(poles, knots, multiplicities, 3);
+}
+
 // An exact arc of a circle of radius 10 about the origin from (10, 0) turning `angle` anticlockwise, in eight
 // spans or more.
 Handle(Geom2d_BSplineCurve) RationalArc(double angle)
@@ -241,7 +260,10 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
     // in parameter may lie within the checker's 1e-10. Closed, its ends meet; the loop crosses its first stretch
     // and the drop touches it at a point. The rational arcs are exact circles: the one over a half turn is told
     // apart by the speed its weights allow, the whole circle never. The hairpin turns a half turn within four
-    // spans, whose poles the spans on either leg share: only their Bezier poles keep apart.
+    // spans, whose poles the spans on either leg share: only their Bezier poles keep apart. A trim turning more
+    // than a half turn within two neighbouring spans, at a corner or smoothly, has their boxes meet where they
+    // join: their halves near it run on together and the far ones lie apart. At a corner turning back across
+    // the first span, the halves never part.
     const Handle(Geom2d_BSplineCurve) underAHalfTurn = Spline(ArcPoints(M_PI - 0.17));
     Handle(Geom2d_BSplineCurve) slow = Handle(Geom2d_BSplineCurve)::DownCast(underAHalfTurn->Copy());
     TColStd_Array1OfReal knots(1, slow->NbKnots());
@@ -269,6 +291,16 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
                             gp_Pnt2d(10, 1), gp_Pnt2d(8, 1), gp_Pnt2d(6, 1),
                             gp_Pnt2d(4, 1), gp_Pnt2d(2, 1), gp_Pnt2d(0, 1)}),
          true},
+        {"corner turning over a half turn",
+         Kinked({gp_Pnt2d(0, 0), gp_Pnt2d(2, 1), gp_Pnt2d(4, 1), gp_Pnt2d(6, 0)},
+                {gp_Pnt2d(6, 2), gp_Pnt2d(4, 3), gp_Pnt2d(2, 3)}),
+         true},
+        {"sharp smooth turn", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(3, 0), gp_Pnt2d(4, 0.6), gp_Pnt2d(3, 1.2), gp_Pnt2d(0, 1.2)}),
+         true},
+        {"corner crossing back",
+         Kinked({gp_Pnt2d(0, 0), gp_Pnt2d(2, 0), gp_Pnt2d(4, 0), gp_Pnt2d(6, 0)},
+                {gp_Pnt2d(3, 2), gp_Pnt2d(2, -2), gp_Pnt2d(4, -3)}),
+         false},
         {"closed", Spline(closed), false},
         {"looping", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(8, 4), gp_Pnt2d(8, 8), gp_Pnt2d(4, 8), gp_Pnt2d(4, 0),
                             gp_Pnt2d(6, -4)}),
