@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctSameParameter.h"
 
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctExactTraceBound.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSpanAdaptors.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
@@ -466,6 +467,24 @@ bool PaceBetweenEdgeKnots(const TopoDS_Edge& edge, const EdgeCurves& curves, dou
 
 namespace
 {
+// How far above the distances an exact trace's bound gives, counted in the largest coordinate of its terms, the
+// distances a measure finds may lie by rounding: a thousand times the few units in the last place its
+// evaluations of lines and circles and the placements move a point.
+constexpr double c_ExactRounding = 1e-12;
+
+// Whether every trace of the edge is an exact form whose bound (BoundExactTrace), with the rounding of a measure,
+// lies within `tolerance`: a measure at the checker's points then finds no more.
+bool ExactTracesLieWithin(const EdgeCurves& curves, double tolerance)
+{
+    for (const HeldTrace& trace : curves.traces)
+    {
+        const std::optional<ExactTraceBound> bound = BoundExactTrace(curves.edge, trace);
+        if (!bound || !(bound->off + c_ExactRounding * bound->size <= tolerance))
+            return false;
+    }
+    return true;
+}
+
 // MakeSameParameter, evaluating the surfaces through `adaptors`; with `measured`, what the measure of the
 // edge as it is left found at the checker's points, where its curves are ones it measured; `asGiven` tells
 // whether the edge was only marked same-parameter.
@@ -492,16 +511,23 @@ bool SameParameter(const TopoDS_Edge& edge, double allowed, double& vertexTolera
     double size = 1;
     if (curves)
     {
-        // The comparison through every knot span takes the checker's points too: where they already lie farther
-        // off than a widening reaches, it would find no less.
-        std::vector<double> offAtCheckerPoints;
-        const double checked =
-            Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
-        for (std::size_t k = 0; k < curves->traces.size(); ++k)
-            curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
-        asGiven = sameRange && checked <= tolerance;
+        // Exact traces bounded within the tolerance in closed form are kept unmeasured, where nothing asks what
+        // a measure finds.
+        const bool bounded = !measured && ExactTracesLieWithin(*curves, tolerance);
+        double checked = 0;
+        if (!bounded)
+        {
+            // The comparison through every knot span takes the checker's points too: where they already lie
+            // farther off than a widening reaches, it would find no less.
+            std::vector<double> offAtCheckerPoints;
+            checked =
+                Measure(curves->edge, curves->traces, false, adaptors, &offAtCheckerPoints, &size).atCheckerPoints;
+            for (std::size_t k = 0; k < curves->traces.size(); ++k)
+                curves->traces[k].offAtCheckerPoints = offAtCheckerPoints[k];
+        }
+        asGiven = sameRange && (bounded || checked <= tolerance);
         const bool kept =
-            checked <= tolerance ||
+            bounded || checked <= tolerance ||
             (checked * c_Margin <= WidestWithin(edge, allowed) * (1 + c_RoundOff) &&
              Widen(edge, Measure(curves->edge, curves->traces, true, adaptors), allowed, vertexTolerance));
         std::vector<HeldTrace> pacedTraces;
