@@ -41,7 +41,7 @@ gp_Ax2 Reversed(const gp_Ax3& frame)
     return gp_Ax2(frame.Location(), frame.Direction().Reversed(), frame.XDirection());
 }
 
-struct Case
+struct TraceCase
 {
     std::string name;
     EdgeCurve edge;
@@ -50,7 +50,7 @@ struct Case
     bool runsWith;
 };
 
-Case Make(std::string name, Handle(Geom_Curve) curve, double first, double last, Handle(Geom2d_Curve) uv,
+TraceCase Make(std::string name, Handle(Geom_Curve) curve, double first, double last, Handle(Geom2d_Curve) uv,
           Handle(Geom_Surface) surface, bool runsWith, const gp_Trsf& placement = {})
 {
     EdgeCurve edge;
@@ -62,10 +62,10 @@ Case Make(std::string name, Handle(Geom_Curve) curve, double first, double last,
     trace.curve = uv;
     trace.surface = surface;
     trace.placement = placement;
-    return Case{std::move(name), edge, trace, runsWith};
+    return TraceCase{std::move(name), edge, trace, runsWith};
 }
 
-std::vector<Case> Cases()
+std::vector<TraceCase> Cases()
 {
     const Handle(Geom_Surface) plane = new Geom_Plane(c_Frame);
     const Handle(Geom_Surface) cylinder = new Geom_CylindricalSurface(c_Frame, c_R);
@@ -108,7 +108,7 @@ std::vector<Case> Cases()
     };
 }
 
-double MeasuredOff(const Case& c)
+double MeasuredOff(const TraceCase& c)
 {
     double off = 0;
     constexpr int points = 2001;
@@ -122,7 +122,7 @@ double MeasuredOff(const Case& c)
 
 TEST(ExactTraceBound, NeverLiesBelowADistanceFoundAndFindsATraceOnItsEdgeOnIt)
 {
-    for (const Case& c : Cases())
+    for (const TraceCase& c : Cases())
     {
         SCOPED_TRACE(c.name);
         const std::optional<ExactTraceBound> bound = BoundExactTrace(c.edge, c.trace);

@@ -51,7 +51,7 @@ int Status(const ShapeBuild_ReShape& context)
     return status;
 }
 
-struct Case
+struct ReShapeCase
 {
     std::string name;
     // Records the same replacements in a context, and gives the shape to apply it to.
@@ -85,7 +85,7 @@ TEST(LeanReShape, GivesOcctsShapeRecordsAndStatus)
     move.SetTranslation(gp_Vec(5, 0, 0));
     const TopoDS_Shape moved = box.Moved(TopLoc_Location(move));
     const TopoDS_Shape otherBox = BRepPrimAPI_MakeBox(4, 4, 4).Shape();
-    const std::vector<Case> cases = {
+    const std::vector<ReShapeCase> cases = {
         {"nothing recorded, a solid", [](ShapeBuild_ReShape&, const TopoDS_Shape& b) { return b; }},
         {"nothing recorded, a compound of faces", [](ShapeBuild_ReShape&, const TopoDS_Shape& b) { return FacesOf(b); }},
         {"an element of another shape recorded",
@@ -138,7 +138,7 @@ TEST(LeanReShape, GivesOcctsShapeRecordsAndStatus)
          },
          TopAbs_SHAPE, true},
     };
-    for (const Case& test : cases)
+    for (const ReShapeCase& test : cases)
     {
         SCOPED_TRACE(test.name);
         Handle(ShapeBuild_ReShape) occt = new ShapeBuild_ReShape;
