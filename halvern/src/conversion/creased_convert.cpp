@@ -3,6 +3,7 @@
 #include "halvern.h"
 
 #include "conversion/crease_cut.h"
+#include "conversion/basis_table_scope.h"
 #include "conversion/crease_sector.h"
 #include "conversion/ex_solve_cache.h"
 #include "conversion/ex_vertex_surfaces.h"
@@ -226,8 +227,10 @@ iges_bspline_sfc** convert_creased_mesh_to_bigpatches(tri_mesh* tmesh, int32_t u
                       int(tmesh->numf));
         return nullptr;
     }
-    // The sectors share the solves round their extraordinary vertices.
+    // The sectors share the solves round their extraordinary vertices and
+    // one reading of the basis file.
     const ex_solve_scope solves;
+    const basis_table_scope basis;
     return partition_triangles_into_crease_sectors(tmesh, uint32_t(use_crease_layers) > 1 ? 1 : use_crease_layers,
                                                    bigpatch_type, valence1_behavior, progress_cb, face_values,
                                                    surface_values);

@@ -140,8 +140,10 @@ struct corner_rows
 }
 
 // grown_grid_turn with the grid's own quads told by owners or, without
-// them, by the ascending list.
-int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid, int32_t rows,
+// them, by the ascending list.  Inline in each of its two callers, which
+// then test the one way they are given: the covers of scanned meshes check
+// grids of a few cells by the hundred thousand.
+[[gnu::always_inline]] inline int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid, int32_t rows,
                      int32_t cols, const int32_t* ascending, const grid_owners* owners, bool* failed)
 {
     *failed = false;

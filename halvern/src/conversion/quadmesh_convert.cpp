@@ -1,8 +1,7 @@
 #include "conversion/quadmesh_convert.h"
 
-#include "conversion/basis_file.h"
+#include "conversion/basis_table_scope.h"
 #include "conversion/basis_path.h"
-#include "conversion/bezier_basis.h"
 #include "conversion/bigpatch_cover.h"
 #include "conversion/bigpatch_surfaces.h"
 #include "conversion/coefficient_form.h"
@@ -553,6 +552,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     int32_t type = bigpatch_type;
     const conversion_progress progress{progress_cb, progress_base, progress_range, progress_total};
     const ex_solve_scope solves;
+    const basis_table_scope basis_scope;
 
     // A caller handing its adjacency made the mesh's tables with it.
     const bool vouched = adjacency != nullptr;
@@ -650,15 +650,11 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
 
     char path_buf[basis_path_size];
     const char* path = get_kp_bi6_basis_functions_fname(path_buf);
-    double*** table = path ? read_quad_bi6_extraordinary_patches_basis_funcs(path) : nullptr;
-    if (!table)
+    basis_tables basis;
+    if (!path || !basis_tables_of(path, type == 0, &basis))
         return nullptr;
-    double*** bezier_table = type == 0 ? bi6_bezier_basis_table(table) : nullptr;
-    if (type == 0 && !bezier_table)
-    {
-        bi6_basis_table_free(table);
-        return nullptr;
-    }
+    double*** const table = basis.table;
+    double*** const bezier_table = basis.bezier;
     const ex_inputs ex_in{mesh,           quad_class.data(), valence, excluded_vertices,
                           excluded_faces, face_values,       table,         bezier_table,
                           quad_nbrs};
@@ -719,8 +715,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                 covered[size_t(q)] = 1; // reported by the conversion of its component
         ok = ok && out.append(rest);
     }
-    bi6_basis_table_free(table);
-    bi6_basis_table_free(bezier_table);
+    basis_tables_release(&basis);
     if (!ok)
         return nullptr;
     warn_uncovered(mesh, covered, quad_class.data());
