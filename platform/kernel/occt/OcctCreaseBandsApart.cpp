@@ -7,6 +7,11 @@
 #include <BRepAdaptor_Curve.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box2d.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Curve.hxx>
@@ -607,6 +612,113 @@ OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_
     out.contexts = {pieces, join.context};
     return out;
 }
+
+// The box of a parameter-plane curve's points over its whole domain, from its poles (a B-spline or Bézier curve,
+// rational or not, lies within their hull) or its ends (a line over its range); false for other curves.
+bool AddCurveHull(const Handle(Geom2d_Curve)& curve, double first, double last, Bnd_Box2d& box)
+{
+    Handle(Geom2d_Curve) basis = curve;
+    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = trimmed->BasisCurve();
+    if (const auto bspline = Handle(Geom2d_BSplineCurve)::DownCast(basis))
+    {
+        for (const gp_Pnt2d& pole : bspline->Poles())
+            box.Add(pole);
+        return true;
+    }
+    if (const auto bezier = Handle(Geom2d_BezierCurve)::DownCast(basis))
+    {
+        for (const gp_Pnt2d& pole : bezier->Poles())
+            box.Add(pole);
+        return true;
+    }
+    if (basis->IsKind(STANDARD_TYPE(Geom2d_Line)) && !Precision::IsInfinite(first) && !Precision::IsInfinite(last))
+    {
+        box.Add(basis->Value(first));
+        box.Add(basis->Value(last));
+        return true;
+    }
+    return false;
+}
+
+// Whether OCCT's surface tool, given the face's bounds, surely finds no split value, without measuring the bounds:
+// the face's bounds are those of points on its parameter-plane curves, so they lie within the curves' hulls, and
+// the tool splits a B-spline surface only at an inner knot that leaves less continuity than asked for and lies
+// more than Precision::Confusion() inside the bounds (or inside the surface's own range when the bounds lie off
+// it, which a point of the trims inside the range rules out). Where no such knot lies strictly inside the hulls'
+// box there is none to find. Only non-periodic B-spline surfaces, whose tool keeps their range; false where it
+// cannot tell.
+bool NoCreaseWithinTrims(const TopoDS_Face& face, GeomAbs_Shape criterion)
+{
+    const auto surface = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face));
+    if (surface.IsNull() || surface->IsUPeriodic() || surface->IsVPeriodic())
+        return false;
+    // The continuity the tool asks for at a knot, as it reads the criterion.
+    const int asked = criterion == GeomAbs_C2 ? 2 : criterion == GeomAbs_C3 ? 3 : criterion == GeomAbs_CN ? 4 : 1;
+    Bnd_Box2d hull;
+    std::optional<gp_Pnt2d> onTrims;
+    for (TopExp_Explorer e(face.Oriented(TopAbs_FORWARD), TopAbs_EDGE); e.More(); e.Next())
+    {
+        // A seam's two curves alike; the point on the trims from the curve the bounds are measured on.
+        for (const bool asExplored : {true, false})
+        {
+            const TopoDS_Edge edge = TopoDS::Edge(asExplored ? e.Current() : e.Current().Reversed());
+            double first = 0, last = 0;
+            const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, face, first, last);
+            if (curve.IsNull())
+                continue;
+            if (!AddCurveHull(curve, first, last, hull))
+                return false;
+            if (asExplored && !onTrims)
+                onTrims = curve->Value(first);
+        }
+    }
+    if (!onTrims || hull.IsVoid())
+        return false;
+    // A surface as continuous as asked for is left as it is.
+    if (surface->Continuity() >= criterion)
+        return true;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    surface->Bounds(u0, u1, v0, v1);
+    // Kept off the range's far end by more than the tool's margin there and rounding.
+    const double margin = 2 * Precision::PConfusion();
+    if (!(onTrims->X() >= u0 && onTrims->X() <= u1 - margin && onTrims->Y() >= v0 && onTrims->Y() <= v1 - margin))
+        return false;
+    double umin = 0, vmin = 0, umax = 0, vmax = 0;
+    hull.Get(umin, vmin, umax, vmax);
+    // The inner knots leaving less continuity than asked for that lie strictly inside the hulls' box, by direction.
+    std::vector<std::pair<bool, int>> creases;
+    const auto gather = [&](bool inU, const TColStd_Array1OfReal& knots, const TColStd_Array1OfInteger& multiplicities,
+                            int degree, int firstIndex, int lastIndex, double low, double high) {
+        for (int i = firstIndex + 1; i <= lastIndex - 1; ++i)
+            if (degree - multiplicities(i) < asked && knots(i) > low && knots(i) < high)
+                creases.emplace_back(inU, i);
+    };
+    gather(true, surface->UKnots(), surface->UMultiplicities(), surface->UDegree(), surface->FirstUKnotIndex(),
+           surface->LastUKnotIndex(), umin, umax);
+    gather(false, surface->VKnots(), surface->VMultiplicities(), surface->VDegree(), surface->FirstVKnotIndex(),
+           surface->LastVKnotIndex(), vmin, vmax);
+    if (creases.empty())
+        return true;
+    // The tool first tries to remove such a knot inside the bounds, within its tolerance (Precision::Confusion(),
+    // as the division sets it), from a copy of the surface, and splits there only where that fails. With one such
+    // knot its removal is the only one it tries, on the surface as it is, whether or not the knot lies inside the
+    // bounds: where it succeeds, here on a copy, nothing is split.
+    if (creases.size() != 1)
+        return false;
+    const auto [inU, index] = creases.front();
+    const int degree = inU ? surface->UDegree() : surface->VDegree();
+    const int multiplicity = degree - asked;
+    if (multiplicity < 0)
+        return false;
+    const auto copy = Handle(Geom_BSplineSurface)::DownCast(surface->Copy());
+    const bool removed = inU ? copy->RemoveUKnot(index, multiplicity, Precision::Confusion())
+                             : copy->RemoveVKnot(index, multiplicity, Precision::Confusion());
+    if (!removed)
+        return false;
+    return multiplicity == 0 ||
+           degree - (inU ? copy->UMultiplicity(index) : copy->VMultiplicity(index)) >= asked;
+}
 } // namespace
 
 OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
@@ -620,6 +732,8 @@ OcctDivision DivideAtCreases(const TopoDS_Shape& faces, GeomAbs_Shape criterion,
 
 bool SplitsAtCreases(const TopoDS_Face& face, GeomAbs_Shape criterion)
 {
+    if (NoCreaseWithinTrims(face, criterion))
+        return false;
     Handle(Geom_Surface) surface = BRep_Tool::Surface(face);
     // The face is the B-rep's own, shared with its surface: the tool gets a copy of a surface it would change.
     if (!surface.IsNull() && SurfaceToolMayChange(surface))
