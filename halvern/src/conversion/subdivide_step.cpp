@@ -667,6 +667,15 @@ public:
             static_cast<int32_t(*)[3]>(lib_malloc(size_t(out_->numf) * sizeof(int32_t[3]) + 1));
         if (!out_->edges || !out_->edge_faces || !out_->face_edges)
             return -1;
+        out_->nume = nume;
+        if (const int rc = neighbour_lists(vstart, runs); rc != 0)
+            return rc;
+        lib_array<int32_t*> next_entry; // per vertex, where its neighbour list goes on
+        if (!next_entry.assign(out_->vert_verts, size_t(out_->numv)))
+            return -1;
+        // The edges (v, E_e), and with them the neighbour lists in key
+        // order: an old vertex's keys follow its edges, ascending, and an
+        // edge point's two keys its ends, the lower end's block first.
         for (int32_t e = 0; e < nold_e; ++e)
             if (uses_[size_t(e)] > 0)
             {
@@ -676,25 +685,12 @@ public:
                     const int32_t v = old_->edges[e][k], key = fill[size_t(v)]++;
                     at_end[2 * size_t(e) + size_t(k)] = key;
                     out_->edges[key][0] = v, out_->edges[key][1] = ep;
+                    *next_entry[size_t(v)]++ = ep;
                 }
+                const int32_t a = old_->edges[e][0], b = old_->edges[e][1];
+                *next_entry[size_t(ep)]++ = std::min(a, b);
+                *next_entry[size_t(ep)]++ = std::max(a, b);
             }
-        out_->nume = nume;
-        if (const int rc = neighbour_lists(vstart, runs); rc != 0)
-            return rc;
-        lib_array<int32_t*> next_entry; // per vertex, where its neighbour list goes on
-        if (!next_entry.assign(out_->vert_verts, size_t(out_->numv)))
-            return -1;
-        // Edge points at old vertices and their ends, in key order.
-        for (int32_t e = 0; e < part_b; ++e)
-        {
-            *next_entry[size_t(out_->edges[e][0])]++ = out_->edges[e][1];
-            *next_entry[size_t(out_->edges[e][1])]++ = out_->edges[e][0];
-        }
-        const auto corner_key = [&](int32_t c, int32_t ep)
-        {
-            const size_t e = size_t(ep - edge_base_);
-            return at_end[2 * e + (c == old_->edges[e][0] ? 0 : 1)];
-        };
         out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
         // Each triangle lies in exactly one quad, so the face-to-quad table,
         // sorted by face, holds triangle t's record at t: written straight
@@ -736,30 +732,49 @@ public:
                 adjacency[other_place][out_->faces[other][1] >= edge_base_ ? 0 : 3] = place;
             }
         };
-        lib_array<int32_t> long_order, long_keys; // for faces of more than 16 sides
+        // Per face, by side: its edge point, its key (F_f, E_e), the keys
+        // (c, E_e) at its first and second corner; longer faces than 16
+        // sides use the long arrays.
+        lib_array<int32_t> long_arrays;
         const auto face = [&](int32_t f, int32_t first, auto k)
         {
-            // (F_f, E_e) of the face's sides, by the rank of the side among
-            // them: side i of the face is E_i of its i-th sub-quad; the few
-            // sides of a quad or triangle sort in place.
-            int32_t short_order[16], short_keys[16];
-            int32_t* order = short_order;
-            int32_t* key_of = short_keys;
-            const auto side_of = [&](int32_t i) { return quads_[size_t(first + i)][1]; };
+            int32_t short_arrays[5 * 16];
+            int32_t* arrays = short_arrays;
             if (k > 16)
             {
-                if (!long_order.resize_for_overwrite(size_t(k)) || !long_keys.resize_for_overwrite(size_t(k)))
+                if (!long_arrays.resize_for_overwrite(5 * size_t(k)))
                     return false;
-                order = long_order.data(), key_of = long_keys.data();
+                arrays = long_arrays.data();
+            }
+            int32_t *side = arrays, *order = arrays + k, *key_of = arrays + 2 * k, *near_key = arrays + 3 * k,
+                    *far_key = arrays + 4 * k;
+            // Side i of the face is E_i of its i-th sub-quad, from corner i
+            // to corner i + 1: both ends' keys are read at once, the first
+            // by sub-quad i's first triangle, the second by sub-quad i + 1's
+            // second.  Read into locals, since the tables written below
+            // might otherwise be taken to change the sub-quads.
+            for (int32_t i = 0; i < k; ++i)
+            {
+                const auto& q = quads_[size_t(first + i)];
+                const int32_t ep = side[i] = q[1];
+                const size_t e = size_t(ep - edge_base_);
+                const size_t lower = q[0] == old_->edges[e][0] ? 0 : 1;
+                near_key[i] = at_end[2 * e + lower];
+                far_key[i] = at_end[2 * e + (1 - lower)];
+            }
+            // (F_f, E_e) of the face's sides, by the rank of the side among
+            // them; the few sides of a quad or triangle sort in place.
+            if (k > 16)
+            {
                 for (int32_t i = 0; i < k; ++i)
                     order[i] = i;
-                std::sort(order, order + k, [&](int32_t x, int32_t y) { return side_of(x) < side_of(y); });
+                std::sort(order, order + k, [&](int32_t x, int32_t y) { return side[x] < side[y]; });
             }
             else
                 for (int32_t i = 0; i < k; ++i)
                 {
                     int32_t r = i;
-                    for (; r > 0 && side_of(order[r - 1]) > side_of(i); --r)
+                    for (; r > 0 && side[order[r - 1]] > side[i]; --r)
                         order[r] = order[r - 1];
                     order[r] = i;
                 }
@@ -770,7 +785,7 @@ public:
                 const int32_t i = order[r], key = part_b + first + r;
                 key_of[i] = key;
                 out_->edges[key][0] = fp;
-                out_->edges[key][1] = fp_nbrs[r] = side_of(i);
+                out_->edges[key][1] = fp_nbrs[r] = side[i];
             }
             // Sub-quad i: its first triangle (c, E_i, F) holds c E_i, E_i F
             // and the diagonal, its second (c, F, E_i-1) the diagonal,
@@ -778,14 +793,13 @@ public:
             // of sub-quad i and the second of sub-quad i + 1.
             for (int32_t i = 0; i < k; ++i)
             {
-                const auto& q = quads_[size_t(first + i)];
                 const size_t j = size_t(first + i);
                 const int32_t next = i + 1 == k ? 0 : i + 1, prev = i == 0 ? k - 1 : i - 1;
                 const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1], place = quad_place[j];
                 int32_t* t1 = out_->face_edges[p1];
                 int32_t* t2 = out_->face_edges[p2];
-                t1[0] = corner_key(q[0], q[1]), t1[1] = key_of[i], t1[2] = nume;
-                t2[0] = nume, t2[1] = key_of[prev], t2[2] = corner_key(q[0], q[3]);
+                t1[0] = near_key[i], t1[1] = key_of[i], t1[2] = nume;
+                t2[0] = nume, t2[1] = key_of[prev], t2[2] = far_key[prev];
                 add_face(t1[0], p1, place, 0), add_face(t2[2], p2, place, 3);
                 const int32_t p_next = final_index[2 * size_t(first + next) + 1];
                 out_->edge_faces[key_of[i]][0] = std::min(p1, p_next);
@@ -800,7 +814,7 @@ public:
                     adjacency[place][2] = quad_place[size_t(first + prev)];
                 }
                 // An edge point's face points follow its ends, ascending.
-                *next_entry[size_t(q[1])]++ = fp;
+                *next_entry[size_t(side[i])]++ = fp;
             }
             return true;
         };

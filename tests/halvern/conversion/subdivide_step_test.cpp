@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -495,6 +496,16 @@ TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)
     auto r = step(m.get());
     ASSERT_TRUE(r);
     expect_general_edge_table(r.get());
+
+    // Input edge rows that run from the higher end to the lower one: the
+    // edge points' neighbour lists still start at the lower end.
+    auto cube = make_creased_mesh(cube_vertices(), cube_faces);
+    ASSERT_TRUE(cube);
+    for (int32_t e = 0; e < cube->nume; ++e)
+        std::swap(cube->edges[e][0], cube->edges[e][1]);
+    auto reversed = step(cube.get());
+    ASSERT_TRUE(reversed);
+    expect_general_edge_table(reversed.get());
 
     // A vertex of 1,200 neighbours after the step: refused as the general build refuses it.
     const int spokes = 600;
