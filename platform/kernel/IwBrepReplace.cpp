@@ -11,11 +11,15 @@ void IwBrep::ReplaceContents(IwBrep& other)
     // A shape still current for the other B-rep's records stands for them here too: an operation that
     // checked its result does not convert it again. Its geometry revision stays, so that geometry
     // changed since is still found.
+    // What a copy's original knew of the edges' curves follows the records the same way.
     std::shared_ptr<const IwOcctShape> shape;
+    std::shared_ptr<const IwEdgesAsGiven> asGiven;
     {
         std::lock_guard<std::mutex> lock(other.m_shapeLock);
         if (other.m_shape && other.m_shape->revision == other.m_revision)
             shape = std::move(other.m_shape);
+        if (other.m_edgesAsGiven && other.m_edgesAsGiven->revision == other.m_revision)
+            asGiven = std::move(other.m_edgesAsGiven);
         other.m_shape.reset();
         other.m_edgesAsGiven.reset();
     }
@@ -50,8 +54,9 @@ void IwBrep::ReplaceContents(IwBrep& other)
         m_shape = std::move(shape);
         if (m_shape)
             m_shape->revision = m_revision;
-        // Only a shape carries what is known of the records that came.
-        m_edgesAsGiven.reset();
+        m_edgesAsGiven = std::move(asGiven);
+        if (m_edgesAsGiven)
+            m_edgesAsGiven->revision = m_revision;
     }
 
     other.m_records.clear();

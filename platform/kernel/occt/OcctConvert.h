@@ -96,8 +96,10 @@ struct IwEdgesAsGiven
 {
     std::vector<const IwEdge*> edges;
     // The B-rep's revision and the geometry revision the edges were known at: they hold while the B-rep
-    // and its geometry stay as they were.
-    std::uint64_t revision = 0, geometryRevision = 0;
+    // and its geometry stay as they were. The revision moves on (under the B-rep's lock) when the records
+    // move to another B-rep (ReplaceContents).
+    mutable std::uint64_t revision = 0;
+    std::uint64_t geometryRevision = 0;
 };
 
 // The edges the B-rep's cached shape found so, where that shape was converted from the B-rep as it now is;

@@ -1,8 +1,9 @@
 #include "platform/kernel/occt/OcctPlainClosure.h"
 
+#include "platform/kernel/occt/OcctExplorerBox.h"
+
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
-#include <GeomAdaptor_Surface.hxx>
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -131,54 +132,6 @@ bool ClosesWithOneWayOnAtEachVertex(const WireRuns& wire, const Geom_Surface& su
     return true;
 }
 
-// The explorer's rule for telling its ways on from a trim's end in the plane, with margins on both sides: it
-// takes a trim starting within its box of resolutions about that end and passes over the others. The box is
-// twice the surface's resolutions of the widest tolerance of the wire's vertices, on the kinds of surface
-// whose resolutions the explorer takes as they are (not a cone, B-spline or Bezier surface, whose boxes it
-// widens from the face's bounds), and not a plane, whose trims the check may project from the edges on the
-// fly.
-struct ExplorerBox
-{
-    double u = 0.0;
-    double v = 0.0;
-
-    bool Read(const WireRuns& wire, const Handle(Geom_Surface) & surface)
-    {
-        const GeomAdaptor_Surface adaptor(surface);
-        switch (adaptor.GetType())
-        {
-        case GeomAbs_Cylinder:
-        case GeomAbs_Sphere:
-        case GeomAbs_Torus:
-        case GeomAbs_SurfaceOfRevolution:
-        case GeomAbs_SurfaceOfExtrusion:
-            break;
-        default:
-            return false;
-        }
-        // Every vertex the wire's edges hold, as the explorer takes them.
-        double tolerance = 0.0;
-        for (const Run& run : wire.runs)
-            for (TopoDS_Iterator vertex(run.edge); vertex.More(); vertex.Next())
-                if (vertex.Value().ShapeType() == TopAbs_VERTEX)
-                    tolerance = std::max(tolerance, BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Value())));
-        // Below the confusion distance some releases take the edges' tolerances instead.
-        if (tolerance < Precision::Confusion())
-            return false;
-        u = 2.0 * adaptor.UResolution(tolerance);
-        v = 2.0 * adaptor.VResolution(tolerance);
-        return u > 0.0 && v > 0.0;
-    }
-    bool SurelyIn(const gp_Pnt2d& a, const gp_Pnt2d& b) const
-    {
-        return std::abs(a.X() - b.X()) <= 0.25 * u && std::abs(a.Y() - b.Y()) <= 0.25 * v;
-    }
-    bool SurelyOut(const gp_Pnt2d& a, const gp_Pnt2d& b) const
-    {
-        return std::abs(a.X() - b.X()) >= 4.0 * u || std::abs(a.Y() - b.Y()) >= 4.0 * v;
-    }
-};
-
 // The trim's point at the vertex on an edge's trim of the given orientation, as the check reads a seam there:
 // at the vertex's parameter on the edge. OCCT's exceptions pass to the caller.
 gp_Pnt2d SeamPointAt(const TopoDS_Vertex& vertex, const TopoDS_Edge& seam, const TopoDS_Face& face)
@@ -199,10 +152,11 @@ gp_Pnt2d SeamPointAt(const TopoDS_Vertex& vertex, const TopoDS_Edge& seam, const
 // vanish. The walk then runs the whole wire and closes at the first edge's first vertex (3D distance nought);
 // the gap in the plane there lies within half the first bound and within half of every seam's own bound at
 // that vertex (a hundredth of the distance between the seam's two trims there).
-bool ClosesAroundItsSeams(const WireRuns& wire, const TopoDS_Face& face, const Handle(Geom_Surface) & surface)
+bool ClosesAroundItsSeams(const TopoDS_Wire& shape, const WireRuns& wire, const TopoDS_Face& face,
+                          const Handle(Geom_Surface) & surface)
 {
-    ExplorerBox box;
-    if (!box.Read(wire, surface))
+    OcctExplorerBox box;
+    if (!box.Read(shape, surface))
         return false;
     const std::size_t count = wire.runs.size();
     // How many more runs start at each vertex than end there.
@@ -336,5 +290,5 @@ bool IsPlainlyClosedInFace(const TopoDS_Wire& wire, const TopoDS_Face& face)
         return false;
     if (ClosesWithOneWayOnAtEachVertex(runs, *surface))
         return true;
-    return IsOnlyWire(wire, face) && ClosesAroundItsSeams(runs, face, surface);
+    return IsOnlyWire(wire, face) && ClosesAroundItsSeams(wire, runs, face, surface);
 }

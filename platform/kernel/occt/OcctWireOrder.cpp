@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctWireOrder.h"
 
+#include "platform/kernel/occt/OcctExplorerBox.h"
+
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
 #include <TopExp.hxx>
@@ -77,6 +79,8 @@ std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire, const To
     std::vector<TopoDS_Edge> walk;
     walk.reserve(runs.size());
     std::size_t at = 0;
+    // Read at the first choice that needs it.
+    std::optional<OcctExplorerBox> box;
     std::vector<int>& firstWays = starting[static_cast<std::size_t>(runs[0].from)];
     firstWays.erase(firstWays.begin());
     for (;;)
@@ -101,19 +105,38 @@ std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire, const To
         }
         else
         {
+            const auto came = RunEnds(runs[at].edge, face);
+            if (!came)
+                return {};
+            // Of the ways other than the edge the walk comes from, exactly one starts in the box and the
+            // others surely outside: one starting exactly at the end is in whatever the box's size, others
+            // are told by the box's margins where it can be read.
             for (const int i : ways)
             {
                 if (runs[static_cast<std::size_t>(i)].edge.IsSame(runs[at].edge))
                     continue;
-                if (next >= 0)
+                const auto goes = RunEnds(runs[static_cast<std::size_t>(i)].edge, face);
+                if (!goes)
                     return {};
-                next = i;
+                const bool exact = came->second.X() == goes->first.X() && came->second.Y() == goes->first.Y();
+                if (!exact && !box.has_value())
+                {
+                    box.emplace();
+                    TopLoc_Location location;
+                    const Handle(Geom_Surface)& surface = BRep_Tool::Surface(face, location);
+                    if (surface.IsNull() || !box->Read(wire, surface))
+                        return {};
+                }
+                if (exact || box->SurelyIn(came->second, goes->first))
+                {
+                    if (next >= 0)
+                        return {};
+                    next = i;
+                }
+                else if (!box->SurelyOut(came->second, goes->first))
+                    return {};
             }
             if (next < 0)
-                return {};
-            const auto came = RunEnds(runs[at].edge, face);
-            const auto goes = RunEnds(runs[static_cast<std::size_t>(next)].edge, face);
-            if (!came || !goes || came->second.X() != goes->first.X() || came->second.Y() != goes->first.Y())
                 return {};
         }
         ways.erase(std::find(ways.begin(), ways.end(), next));

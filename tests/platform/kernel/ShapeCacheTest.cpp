@@ -215,3 +215,32 @@ TEST(ShapeCache, ACopyTakesItsOriginalsWordOnItsEdgesOnlyWhileBothStayAsTheyWere
     EXPECT_TRUE(EdgesKnownAsGiven(*ofMoved).empty());
     EXPECT_EQ(converted(*ofMoved), std::pair(movedTolerance, false));
 }
+
+// The verdicts follow a copy's records into the B-rep they move to, as the cached shape does, and hold there
+// by the same rule; the B-rep they left knows nothing.
+TEST(ShapeCache, ACopysWordOnItsEdgesFollowsItsRecords)
+{
+    std::unique_ptr<IwBrep> original(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.01));
+    ASSERT_EQ(CachedOcctShape(*original)->edgesAsGiven.size(), 12u);
+    std::unique_ptr<IwBrep> copy(original->Copy(Context()));
+    std::unique_ptr<IwBrep> target(FromOcctShape(Context(), BRepPrimAPI_MakeBox(1, 2, 3).Shape(), 0.01));
+    target->ReplaceContents(*copy);
+    EXPECT_TRUE(EdgesKnownAsGiven(*copy).empty());
+    IwTArray<IwEdge*> edges;
+    target->GetEdges(edges);
+    std::vector<const IwEdge*> known = EdgesKnownAsGiven(*target);
+    std::vector<const IwEdge*> expected(edges.begin(), edges.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(known, expected);
+    EXPECT_EQ(CachedOcctShape(*target)->edgesAsGiven, expected);
+
+    std::unique_ptr<IwBrep> again(original->Copy(Context()));
+    std::unique_ptr<IwBrep> edited(FromOcctShape(Context(), BRepPrimAPI_MakeBox(1, 2, 3).Shape(), 0.01));
+    edited->ReplaceContents(*again);
+    IwTArray<IwEdge*> editedEdges;
+    edited->GetEdges(editedEdges);
+    ASSERT_EQ(editedEdges[0]->GetCurve()->Transform(
+                  IwAxis2Placement({1e-3, 1e-3, 1e-3}, {1, 0, 0}, {0, 1, 0}), nullptr),
+              IW_SUCCESS);
+    EXPECT_TRUE(EdgesKnownAsGiven(*edited).empty());
+}

@@ -1,8 +1,8 @@
 // A wire's walk is found without the explorer only where it has no choice, and is then the explorer's: the
 // same edges, the same way, from the same first edge, whatever order the wire holds them in, a seam's wire
 // included (at the vertex starting two edges, one is the seam's use it comes from); an open wire, a wire with
-// an edge inside its face and a seam whose trims do not meet the walk's in the plane are left to the
-// explorer.
+// an edge inside its face and a seam whose trims do not meet the walk's in the plane, or meet it near the
+// edge of the explorer's box, are left to the explorer.
 
 #include "platform/kernel/occt/OcctWireOrder.h"
 
@@ -18,9 +18,11 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
+#include <gp_Vec2d.hxx>
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -59,6 +61,30 @@ void ExpectWalkOrNothing(const TopoDS_Wire& wire, const TopoDS_Face& face, bool 
     for (std::size_t i = 0; i < walked.size(); ++i)
         EXPECT_TRUE(chained[i].IsEqual(walked[i])) << i;
 }
+
+// A copy of the face with its seam's two trims swapped, or moved along u by `shift`.
+TopoDS_Face WithSeamTrims(const TopoDS_Face& face, bool swap, double shift)
+{
+    TopoDS_Face copy = TopoDS::Face(BRepBuilderAPI_Copy(face).Shape());
+    for (TopExp_Explorer e(copy, TopAbs_EDGE); e.More(); e.Next())
+    {
+        const TopoDS_Edge seam = TopoDS::Edge(e.Current());
+        if (!BRep_Tool::IsClosed(seam, copy))
+            continue;
+        double first = 0, last = 0;
+        const TopoDS_Edge forward = TopoDS::Edge(seam.Oriented(TopAbs_FORWARD));
+        Handle(Geom2d_Curve) one = BRep_Tool::CurveOnSurface(forward, copy, first, last);
+        Handle(Geom2d_Curve) other =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(seam.Oriented(TopAbs_REVERSED)), copy, first, last);
+        if (swap)
+            std::swap(one, other);
+        one = Handle(Geom2d_Curve)::DownCast(one->Translated(gp_Vec2d(shift, 0)));
+        other = Handle(Geom2d_Curve)::DownCast(other->Translated(gp_Vec2d(shift, 0)));
+        BRep_Builder().UpdateEdge(forward, one, other, copy, BRep_Tool::Tolerance(seam));
+        break;
+    }
+    return copy;
+}
 } // namespace
 
 TEST(WireOrder, IsTheExplorersWalkOrNothing)
@@ -88,19 +114,13 @@ TEST(WireOrder, IsTheExplorersWalkOrNothing)
     for (const std::vector<int>& order : {std::vector{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}})
         ExpectWalkOrNothing(Rebuilt(seamWire, order), side, true);
     // Its seam's two trims swapped: where the walk arrives at the seam, the way on starts a whole turn away.
-    TopoDS_Face swapped = TopoDS::Face(BRepBuilderAPI_Copy(side).Shape());
-    for (TopExp_Explorer e(swapped, TopAbs_EDGE); e.More(); e.Next())
-    {
-        const TopoDS_Edge seam = TopoDS::Edge(e.Current());
-        if (!BRep_Tool::IsClosed(seam, swapped))
-            continue;
-        double first = 0, last = 0;
-        const TopoDS_Edge forward = TopoDS::Edge(seam.Oriented(TopAbs_FORWARD));
-        const Handle(Geom2d_Curve) one = BRep_Tool::CurveOnSurface(forward, swapped, first, last);
-        const Handle(Geom2d_Curve) other =
-            BRep_Tool::CurveOnSurface(TopoDS::Edge(seam.Oriented(TopAbs_REVERSED)), swapped, first, last);
-        BRep_Builder().UpdateEdge(forward, other, one, swapped, BRep_Tool::Tolerance(seam));
-        break;
-    }
+    const TopoDS_Face swapped = WithSeamTrims(side, true, 0.0);
     ExpectWalkOrNothing(BRepTools::OuterWire(swapped), swapped, false);
+    // Its seam's trims moved along u: surely inside the explorer's box (a quarter of twice the resolution of
+    // the vertices' 1e-7) the walk is still told; between the box's margins it is the explorer's.
+    for (const auto& [shift, told] : {std::pair{1e-9, true}, {-4e-8, true}, {2e-7, false}, {-1e-7, false}})
+    {
+        const TopoDS_Face moved = WithSeamTrims(side, false, shift);
+        ExpectWalkOrNothing(BRepTools::OuterWire(moved), moved, told);
+    }
 }
