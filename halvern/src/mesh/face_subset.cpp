@@ -158,19 +158,21 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     lib_array<quad_candidate> candidates;
     if (!candidates.reserve(size_t(nlist)))
         return false;
+    // The tables in locals: the candidates stored could otherwise be taken
+    // to move them.
+    const int32_t(*tris)[2] = src->quad_tris;
+    const int32_t(*quads)[4] = src->quads;
     for (int32_t i = 0; i < nlist; ++i)
     {
         const int32_t q = numbering.quad_of(list[i]);
         if (q < 0)
             continue;
-        int32_t t[2] = {-1, -1};
-        for (int k = 0; k < 2; ++k)
-            t[k] = src->quad_tris ? fnum(src->quad_tris[q][k]) : -1;
         // The quad comes again, the same, through its other listed triangle.
-        if (t[0] >= 0 && src->quad_tris[q][1] == list[i] && src->quad_tris[q][0] != list[i] &&
-            numbering.quad_of(src->quad_tris[q][0]) == q)
+        if (tris && tris[q][1] == list[i] && tris[q][0] != list[i] && fnum(tris[q][0]) >= 0 &&
+            numbering.quad_of(tris[q][0]) == q)
             continue;
-        const int32_t* c = src->quads[q];
+        const int32_t t[2] = {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1};
+        const int32_t* c = quads[q];
         candidates.push_back({{int_pair_order_key(vnum(c[0]), vnum(c[1])),
                                int_pair_order_key(vnum(c[2]), vnum(c[3]))},
                               {t[0], t[1]}}); // one per listed face: within the reserved room
@@ -489,23 +491,38 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     const auto& fnum = numbering.fnum;
     if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, numbering))
         return false;
+    // The tables in locals: the stores below could otherwise be taken to
+    // move them.
+    const int32_t* from_vertex = verts.data();
+    double(*to_verts)[3] = out->verts;
+    double(*to_normals)[3] = out->normals;
+    int32_t* to_colors = out->colors;
+    const double(*from_verts)[3] = source->verts;
+    const double(*from_normals)[3] = source->normals;
+    const int32_t* from_colors = source->colors;
     for (int32_t j = 0; j < nv; ++j)
     {
-        const int32_t s = verts[size_t(j)];
-        std::memcpy(out->verts[j], source->verts[s], sizeof(double[3]));
-        if (out->normals)
-            std::memcpy(out->normals[j], source->normals[s], sizeof(double[3]));
-        if (out->colors)
-            out->colors[j] = source->colors[s];
+        const int32_t s = from_vertex[j];
+        std::memcpy(to_verts[j], from_verts[s], sizeof(double[3]));
+        if (to_normals)
+            std::memcpy(to_normals[j], from_normals[s], sizeof(double[3]));
+        if (to_colors)
+            to_colors[j] = from_colors[s];
         if (vertex_map)
             vertex_map[j] = s;
     }
+    int32_t(*to_faces)[3] = out->faces;
+    uint8_t* to_flags = out->face_flags;
+    const int32_t(*from_faces)[3] = source->faces;
+    const uint8_t* from_flags = source->face_flags;
+    const int32_t numf = source->numf;
     for (int32_t i = 0; i < nlist; ++i)
     {
-        const bool ok = list[i] >= 0 && list[i] < source->numf;
+        const int32_t f = list[i];
+        const bool ok = f >= 0 && f < numf;
         for (int k = 0; k < 3; ++k)
-            out->faces[i][k] = ok ? vnum(source->faces[list[i]][k]) : -1;
-        out->face_flags[i] = ok ? source->face_flags[list[i]] : uint8_t(FACE_LIVE);
+            to_faces[i][k] = ok ? vnum(from_faces[f][k]) : -1;
+        to_flags[i] = ok ? from_flags[f] : uint8_t(FACE_LIVE);
     }
     if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
