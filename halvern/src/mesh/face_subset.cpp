@@ -64,11 +64,13 @@ private:
 };
 
 // Where the source's vertices and faces sit in a part numbered on its own,
-// and the first face-to-quad record of each of its faces.
+// and the quad of each of its faces: the one its first face-to-quad record
+// names.
 struct own_numbering
 {
     sorted_positions vnum, fnum;
     face_records quad_record;
+    const int32_t (*face_quads)[2] = nullptr;
 
     bool init(const lib_array<int32_t>& verts, const tri_mesh* source, const int32_t* list, int32_t nlist)
     {
@@ -78,7 +80,13 @@ struct own_numbering
     {
         if (!source->face_quads && tri_mesh_tri_to_quad_sound(source) != 0)
             return false;
+        face_quads = source->face_quads;
         return quad_record.init(source->face_quads, 2 * int64_t(hvec_size(source->quads)), source->numf, list, nlist);
+    }
+    int32_t quad_of(int32_t face) const
+    {
+        const int32_t r = quad_record(face);
+        return r < 0 ? -1 : face_quads[r][1];
     }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr; // every crease may be found by position
@@ -91,10 +99,10 @@ class shared_numbering
 {
 public:
     shared_numbering(const tri_mesh* source, const int32_t* part_of_vertex, const int32_t* part_of_face,
-                     const int32_t* slot_of_vertex, const int32_t* slot_of_face, const int32_t* quad_record_of_face,
+                     const int32_t* slot_of_vertex, const int32_t* slot_of_face, const int32_t* quad_of_face,
                      int32_t part)
         : vnum{source->numv, part_of_vertex, slot_of_vertex, part}, fnum{source->numf, part_of_face, slot_of_face, part},
-          quad_record{source->numf, quad_record_of_face, source->face_quads, 2 * int64_t(hvec_size(source->quads))}
+          quads_{source->numf, quad_of_face}
     {
     }
     struct positions
@@ -108,24 +116,23 @@ public:
             return uint32_t(value) < uint32_t(range) && part_of[value] == part ? slot_of[value] : -1;
         }
     };
-    struct records
-    {
-        int32_t range;
-        const int32_t* first;
-        const int32_t (*table)[2];
-        int64_t n;
-        int32_t operator()(int32_t face) const
-        {
-            return uint32_t(face) < uint32_t(range) ? first[face] : find_face_record(table, n, face);
-        }
-    };
     positions vnum, fnum;
-    records quad_record;
+    int32_t quad_of(int32_t face) const
+    {
+        return uint32_t(face) < uint32_t(quads_.range) ? quads_.of_face[face] : -1;
+    }
 
     bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
     bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr;
+
+private:
+    struct
+    {
+        int32_t range;
+        const int32_t* of_face;
+    } quads_;
 };
 
 // A quad of the new mesh with its sort key: the four corners as two
@@ -148,27 +155,24 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         return false;
     const auto& vnum = numbering.vnum;
     const auto& fnum = numbering.fnum;
-    const auto& record_of = numbering.quad_record;
     lib_array<quad_candidate> candidates;
     if (!candidates.reserve(size_t(nlist)))
         return false;
+    // The tables in locals: the candidates stored could otherwise be taken
+    // to move them.
+    const int32_t(*tris)[2] = src->quad_tris;
+    const int32_t(*quads)[4] = src->quads;
     for (int32_t i = 0; i < nlist; ++i)
     {
-        const int32_t r = record_of(list[i]);
-        if (r < 0)
+        const int32_t q = numbering.quad_of(list[i]);
+        if (q < 0)
             continue;
-        const int32_t q = src->face_quads[r][1];
-        int32_t t[2] = {-1, -1};
-        for (int k = 0; k < 2; ++k)
-            t[k] = src->quad_tris ? fnum(src->quad_tris[q][k]) : -1;
         // The quad comes again, the same, through its other listed triangle.
-        if (t[0] >= 0 && src->quad_tris[q][1] == list[i] && src->quad_tris[q][0] != list[i])
-        {
-            const int32_t other = record_of(src->quad_tris[q][0]);
-            if (other >= 0 && src->face_quads[other][1] == q)
-                continue;
-        }
-        const int32_t* c = src->quads[q];
+        if (tris && tris[q][1] == list[i] && tris[q][0] != list[i] && fnum(tris[q][0]) >= 0 &&
+            numbering.quad_of(tris[q][0]) == q)
+            continue;
+        const int32_t t[2] = {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1};
+        const int32_t* c = quads[q];
         candidates.push_back({{int_pair_order_key(vnum(c[0]), vnum(c[1])),
                                int_pair_order_key(vnum(c[2]), vnum(c[3]))},
                               {t[0], t[1]}}); // one per listed face: within the reserved room
@@ -487,23 +491,38 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     const auto& fnum = numbering.fnum;
     if (hvec_size(source->quads) > 0 && !copy_quads(out, source, list, nlist, numbering))
         return false;
+    // The tables in locals: the stores below could otherwise be taken to
+    // move them.
+    const int32_t* from_vertex = verts.data();
+    double(*to_verts)[3] = out->verts;
+    double(*to_normals)[3] = out->normals;
+    int32_t* to_colors = out->colors;
+    const double(*from_verts)[3] = source->verts;
+    const double(*from_normals)[3] = source->normals;
+    const int32_t* from_colors = source->colors;
     for (int32_t j = 0; j < nv; ++j)
     {
-        const int32_t s = verts[size_t(j)];
-        std::memcpy(out->verts[j], source->verts[s], sizeof(double[3]));
-        if (out->normals)
-            std::memcpy(out->normals[j], source->normals[s], sizeof(double[3]));
-        if (out->colors)
-            out->colors[j] = source->colors[s];
+        const int32_t s = from_vertex[j];
+        std::memcpy(to_verts[j], from_verts[s], sizeof(double[3]));
+        if (to_normals)
+            std::memcpy(to_normals[j], from_normals[s], sizeof(double[3]));
+        if (to_colors)
+            to_colors[j] = from_colors[s];
         if (vertex_map)
             vertex_map[j] = s;
     }
+    int32_t(*to_faces)[3] = out->faces;
+    uint8_t* to_flags = out->face_flags;
+    const int32_t(*from_faces)[3] = source->faces;
+    const uint8_t* from_flags = source->face_flags;
+    const int32_t numf = source->numf;
     for (int32_t i = 0; i < nlist; ++i)
     {
-        const bool ok = list[i] >= 0 && list[i] < source->numf;
+        const int32_t f = list[i];
+        const bool ok = f >= 0 && f < numf;
         for (int k = 0; k < 3; ++k)
-            out->faces[i][k] = ok ? vnum(source->faces[list[i]][k]) : -1;
-        out->face_flags[i] = ok ? source->face_flags[list[i]] : uint8_t(FACE_LIVE);
+            to_faces[i][k] = ok ? vnum(from_faces[f][k]) : -1;
+        to_flags[i] = ok ? from_flags[f] : uint8_t(FACE_LIVE);
     }
     if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
@@ -673,14 +692,14 @@ public:
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
                 vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
-        return number_quad_records(source) && number_edges(source, parts, n, source_read && labels) &&
+        return number_quads(source) && number_edges(source, parts, n, source_read && labels) &&
                (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
     }
 
     shared_numbering of(const tri_mesh* source, int32_t part) const
     {
         shared_numbering own(source, vertex_part_, face_part_, slot_of_vertex_.data(), face_slot_,
-                             quad_record_.data(), part);
+                             quad_of_face_.data(), part);
         own.crease_by_position = crease_by_position_.data();
         return own;
     }
@@ -746,18 +765,34 @@ private:
         return true;
     }
 
-    // Per source face, its first face-to-quad record (-1 for none).
-    bool number_quad_records(tri_mesh* source)
+    // Per source face, the quad its first face-to-quad record names (-1 for
+    // none): the least quad whose triangles name it, read straight off the
+    // quads' triangles where the source has no face-to-quad table, which
+    // would be built only to be read here.
+    bool number_quads(tri_mesh* source)
     {
-        if (hvec_size(source->quads) == 0)
+        const int64_t nq = int64_t(hvec_size(source->quads));
+        const int32_t numf = source->numf;
+        if (nq == 0)
             return true;
-        if (!source->face_quads && tri_mesh_tri_to_quad_sound(source) != 0)
+        if (!source->face_quads && !source->quad_tris && tri_mesh_tri_to_quad_sound(source) != 0)
             return false;
-        if (!quad_record_.resize(size_t(source->numf), -1))
+        if (!quad_of_face_.resize(size_t(numf), -1))
             return false;
-        for (int64_t r = 2 * int64_t(hvec_size(source->quads)) - 1; r >= 0; --r)
-            if (const int32_t f = source->face_quads[r][0]; f >= 0 && f < source->numf)
-                quad_record_[size_t(f)] = int32_t(r);
+        int32_t* quad_of = quad_of_face_.data();
+        if (source->face_quads)
+        {
+            const int32_t(*records)[2] = source->face_quads;
+            for (int64_t r = 2 * nq - 1; r >= 0; --r)
+                if (const int32_t f = records[r][0]; f >= 0 && f < numf)
+                    quad_of[f] = records[r][1];
+            return true;
+        }
+        const int32_t(*tris)[2] = source->quad_tris;
+        for (int64_t q = nq - 1; q >= 0; --q)
+            for (int k = 1; k >= 0; --k)
+                if (const int32_t f = tris[q][k]; f >= 0 && f < numf)
+                    quad_of[f] = int32_t(q);
         return true;
     }
     // Per source edge its part, from the sides that name it.  by_vertex:
@@ -799,7 +834,7 @@ private:
     // The labels in use: the arrays above, or the caller's (part_labels).
     const int32_t *vertex_part_ = nullptr, *face_part_ = nullptr, *face_slot_ = nullptr;
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
-    lib_array<int32_t> quad_record_;
+    lib_array<int32_t> quad_of_face_;
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
     lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;

@@ -24,9 +24,11 @@ tri_mesh* tri_mesh_extract_faces_of_checked_mesh(tri_mesh* source, const int32_t
 // pruned_neighbours) into out[i] for each of the n face lists.  Lists that
 // share no face and no vertex (the connected parts of a mesh) are numbered
 // in one pass over the source, so that the parts cost what they hold;
-// others are cut out one by one.  With
-// face_lists_current the source's vert_faces are current (as
-// tri_mesh_build_vertex_faces leaves them) and the parts' are read off them.
+// others are cut out one by one.  Parts numbered in one pass read each
+// face's quad off the source's quad_tris, so that the source gains a
+// face_quads table only where it has neither.  With face_lists_current
+// the source's vert_faces are current (as tri_mesh_build_vertex_faces
+// leaves them) and the parts' are read off them.
 // With source_tables_read the source's edge tables are ones
 // tri_mesh_build_carried_edges_pruned read off (its *carried), unchanged
 // since: parts numbered in one pass take them without checking them again

@@ -290,18 +290,33 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
                          row{"two lists share a vertex", {lower, upper, whole[2]}}, row{"one part", {whole[1]}},
                          row{"one part less a quad", {holed}}})
     {
-        SCOPED_TRACE(r.name);
-        std::vector<int32_t*> parts;
-        for (const auto& p : r.parts)
-            parts.push_back(face_list(p));
-        std::vector<tri_mesh*> got(parts.size(), nullptr);
-        tri_mesh_extract_parts_of_checked_mesh(m.get(), parts.data(), parts.size(), got.data(), true, true);
-        for (size_t i = 0; i < parts.size(); ++i)
+        // Parts numbered in one pass read each face's quad off the
+        // face-to-quad table where the source has one, and off the quads'
+        // triangles where it has none (the stale hint then mended: without
+        // the table it would mislead both ways alike).
+        for (const bool records : {true, false})
         {
-            mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(m.get(), parts[i], nullptr, true));
-            mesh_ptr one(got[i]);
-            expect_same(one.get(), own.get());
-            shvec_free(parts[i]);
+            SCOPED_TRACE(r.name);
+            SCOPED_TRACE(records ? "with face_quads" : "without face_quads");
+            mesh_ptr bare(tri_mesh_clone(m.get()));
+            ASSERT_TRUE(bare);
+            lib_free(bare->face_quads);
+            bare->face_quads = nullptr;
+            tri_mesh_build_quad_tris(bare.get());
+            ASSERT_TRUE(bare->quad_tris);
+            tri_mesh* source = records ? m.get() : bare.get();
+            std::vector<int32_t*> parts;
+            for (const auto& p : r.parts)
+                parts.push_back(face_list(p));
+            std::vector<tri_mesh*> got(parts.size(), nullptr);
+            tri_mesh_extract_parts_of_checked_mesh(source, parts.data(), parts.size(), got.data(), true, true);
+            for (size_t i = 0; i < parts.size(); ++i)
+            {
+                mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(source, parts[i], nullptr, true));
+                mesh_ptr one(got[i]);
+                expect_same(one.get(), own.get());
+                shvec_free(parts[i]);
+            }
         }
     }
     // The split itself gives the connected parts so, over current lists and
