@@ -92,10 +92,10 @@ void BezierNode::EvaluateCorner(unsigned corner, BasePoint3D<double>& point, Bas
 namespace
 {
 // Both corner normals are inlined, each for its own corner.
-[[gnu::flatten]] void SplitPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
-                                 BasePoint4D<double>* high, BasePoint3D<double> normal0,
-                                 BasePoint3D<double> normal3, BasePoint3D<double>& lowNormal3,
-                                 BasePoint3D<double>& highNormal0)
+[[gnu::flatten]] void SplitPatch(const BezierPatch& patch, SplitDir_Type dir, double t,
+                                 BasePoint4D<double>* low, BasePoint4D<double>* high,
+                                 BasePoint3D<double> normal0, BasePoint3D<double> normal3,
+                                 BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
 {
     BorrowedBezierSurface source(patch);
     BorrowedBezierSurface lowHalf(low, patch.orderU, patch.orderV);
