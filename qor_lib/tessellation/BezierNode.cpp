@@ -16,9 +16,10 @@ BasePoint3D<double> PatchPoint(const RationalBezierSurface& patch, uint32_t i, u
 {
     return patch.points[j * patch.orderU + i].Dehomogenize();
 }
-} // namespace
 
-bool EvaluateCornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal)
+// The library's functions can be interposed, so the compiler inlines none of them: the split calls
+// this internal form, which it inlines.
+bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal)
 {
     const uint32_t lastU = patch.orderU - 1;
     const uint32_t lastV = patch.orderV - 1;
@@ -36,6 +37,12 @@ bool EvaluateCornerNormal(const RationalBezierSurface& patch, int corner, BasePo
     normal = du.Cross(dv);
     normal.Normalize();
     return true;
+}
+} // namespace
+
+bool EvaluateCornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal)
+{
+    return CornerNormal(patch, corner, normal);
 }
 
 BezierNode* BezierNode::Create(MemoryPool<BezierNode>& nodePool, MemoryPool<BasePoint4D<double>>& pointPool,
@@ -82,9 +89,13 @@ void BezierNode::EvaluateCorner(unsigned corner, BasePoint3D<double>& point, Bas
     }
 }
 
-void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
-                      BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
-                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
+namespace
+{
+// Both corner normals are inlined, each for its own corner.
+[[gnu::flatten]] void SplitPatch(const BezierPatch& patch, SplitDir_Type dir, double t,
+                                 BasePoint4D<double>* low, BasePoint4D<double>* high,
+                                 BasePoint3D<double> normal0, BasePoint3D<double> normal3,
+                                 BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
 {
     BorrowedBezierSurface source(patch);
     BorrowedBezierSurface lowHalf(low, patch.orderU, patch.orderV);
@@ -97,14 +108,22 @@ void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, Bas
     {
         source.SubdivideU(t, lowHalf, highHalf);
     }
-    if (!EvaluateCornerNormal(lowHalf, 3, lowNormal3))
+    if (!CornerNormal(lowHalf, 3, lowNormal3))
     {
         lowNormal3 = normal0;
     }
-    if (!EvaluateCornerNormal(highHalf, 0, highNormal0))
+    if (!CornerNormal(highHalf, 0, highNormal0))
     {
         highNormal0 = normal3;
     }
+}
+} // namespace
+
+void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
+                      BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
+                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
+{
+    SplitPatch(patch, dir, t, low, high, normal0, normal3, lowNormal3, highNormal0);
 }
 
 SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UVKdTree& tree)
@@ -118,8 +137,8 @@ SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, U
     upper->cornerNormal3 = cornerNormal3;
     if (!tree.cellPointsPlanned)
     {
-        SplitBezierPatch(patch, dir, t, patch.points, upperPoints, cornerNormal0, cornerNormal3,
-                         cornerNormal3, upper->cornerNormal0);
+        SplitPatch(patch, dir, t, patch.points, upperPoints, cornerNormal0, cornerNormal3, cornerNormal3,
+                   upper->cornerNormal0);
     }
     return upper;
 }

@@ -322,9 +322,13 @@ void UVKdTree::RecursiveSubdivideSrfNode(SurfaceNode* cell)
     }
 }
 
-bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<double>& normal0,
-                                    const BasePoint3D<double>& normal3, uint64_t uSplitCount,
-                                    uint64_t vSplitCount, SplitDir_Type& dir) const
+// The library's functions can be interposed, so the compiler inlines none of them: the recursion calls
+// these internal forms, which it inlines.
+namespace
+{
+bool CellNeedsSplit(const UVKdTree& tree, const BezierPatch& patch, const BasePoint3D<double>& normal0,
+                    const BasePoint3D<double>& normal3, uint64_t uSplitCount, uint64_t vSplitCount,
+                    SplitDir_Type& dir)
 {
     constexpr BasePoint3D<double> zero{0, 0, 0};
     if (normal0 == zero || normal3 == zero)
@@ -333,11 +337,12 @@ bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<
     }
     const uint32_t n = patch.orderU;
     const uint32_t m = patch.orderV;
+    const double cosSq = tree.srfAngleCosSq;
     const auto rowsTurn = [&]
-    { return BoundaryTurns(patch, true, 0, srfAngleCosSq) || BoundaryTurns(patch, true, m - 1, srfAngleCosSq); };
+    { return BoundaryTurns(patch, true, 0, cosSq) || BoundaryTurns(patch, true, m - 1, cosSq); };
     const auto columnsTurn = [&]
-    { return BoundaryTurns(patch, false, 0, srfAngleCosSq) || BoundaryTurns(patch, false, n - 1, srfAngleCosSq); };
-    bool split = normal0.Dot(normal3) <= srfAngleCos;
+    { return BoundaryTurns(patch, false, 0, cosSq) || BoundaryTurns(patch, false, n - 1, cosSq); };
+    bool split = normal0.Dot(normal3) <= tree.srfAngleCos;
     if (split)
     {
         // A patch straight along one direction (a cylinder's, a cone's, an extrusion's) whose boundary
@@ -368,7 +373,7 @@ bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<
             dir = rows ? SplitDir_U : SplitDir_V;
         }
     }
-    if (!split && doDetailedInflections)
+    if (!split && tree.doDetailedInflections)
     {
         if (n >= 4 && (uint64_t(1) << uSplitCount) <= n - 2 &&
             (HasInflection(patch, true, 0) || HasInflection(patch, true, m - 1)))
@@ -383,10 +388,10 @@ bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<
             dir = SplitDir_V;
         }
     }
-    if (!split && screenInfo != nullptr)
+    if (!split && tree.screenInfo != nullptr)
     {
         bool splitU = false, splitV = false;
-        split = !TestIsInScreenSpaceTolerance(BorrowedBezierSurface(patch), screenInfo, splitU, splitV);
+        split = !TestIsInScreenSpaceTolerance(BorrowedBezierSurface(patch), tree.screenInfo, splitU, splitV);
         if (splitU)
         {
             dir = SplitDir_U;
@@ -399,7 +404,7 @@ bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<
     return split;
 }
 
-SplitDir_Type UVKdTree::DefaultSplitDirection(const SurfaceNode* cell)
+SplitDir_Type DefaultDirection(const SurfaceNode* cell)
 {
     if (cell->parent != nullptr)
     {
@@ -409,24 +414,42 @@ SplitDir_Type UVKdTree::DefaultSplitDirection(const SurfaceNode* cell)
     return (d.uMax - d.uMin) > (d.vMax - d.vMin) ? SplitDir_U : SplitDir_V;
 }
 
+uint64_t DepthLimit(const UVKdTree& tree)
+{
+    return tree.screenInfo != nullptr ? c_BezierScreenDepthLimit : c_BezierDepthLimit;
+}
+} // namespace
+
+bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<double>& normal0,
+                                    const BasePoint3D<double>& normal3, uint64_t uSplitCount,
+                                    uint64_t vSplitCount, SplitDir_Type& dir) const
+{
+    return CellNeedsSplit(*this, patch, normal0, normal3, uSplitCount, vSplitCount, dir);
+}
+
+SplitDir_Type UVKdTree::DefaultSplitDirection(const SurfaceNode* cell)
+{
+    return DefaultDirection(cell);
+}
+
 uint64_t UVKdTree::BezierDepthLimit() const
 {
-    return screenInfo != nullptr ? c_BezierScreenDepthLimit : c_BezierDepthLimit;
+    return DepthLimit(*this);
 }
 
 // The criteria are inlined into the recursion, which calls them for every cell.
 [[gnu::flatten]] void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
 {
-    SplitDir_Type dir = DefaultSplitDirection(cell);
-    if (!BezierCellNeedsSplit(cell->patch, cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount,
-                              cell->vSplitCount, dir))
+    SplitDir_Type dir = DefaultDirection(cell);
+    if (!CellNeedsSplit(*this, cell->patch, cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount,
+                        cell->vSplitCount, dir))
     {
         return;
     }
     const UVDomain& d = cell->domain;
     const double middle = dir == SplitDir_U ? 0.5 * (d.uMin + d.uMax) : 0.5 * (d.vMin + d.vMax);
     SplitNode* node = SubdivideSrfNode(cell, dir, 0.5, middle);
-    if (node != nullptr && depth < BezierDepthLimit())
+    if (node != nullptr && depth < DepthLimit(*this))
     {
         ++depth;
         RecursiveSubdivideSrfNode(static_cast<BezierNode*>(node->low));

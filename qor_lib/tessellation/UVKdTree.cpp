@@ -338,27 +338,31 @@ void UVKdTree::RecursiveBuildInitialSurfaceTree(UVKdTreeNode** slot, UVKdTreeNod
     }
 }
 
-SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, double t, double split)
+namespace
+{
+// One form for each direction, so that the sides and corners the cut moves are constants and their
+// loops unrolled.
+template <SplitDir_Type dir> SplitNode* CutCell(UVKdTree& tree, SurfaceNode* cell, double t, double split)
 {
     if (!(t > 0 && t < 1))
     {
         return nullptr;
     }
-    SplitNode* node = vars.splitNodePool.Allocate(1);
-    node->pool = &vars.splitNodePool;
+    SplitNode* node = tree.vars.splitNodePool.Allocate(1);
+    node->pool = &tree.vars.splitNodePool;
     node->parent = cell->parent;
     node->kind = 1;
     node->domain = cell->domain;
     node->low = nullptr;
     node->high = nullptr;
-    SurfaceNode* upper = cell->Split(node, dir, t, *this);
+    SurfaceNode* upper = cell->Split(node, dir, t, tree);
     if (upper == nullptr)
     {
         return nullptr;
     }
     node->dir = dir;
-    const CutFrame& frame = dir == SplitDir_V ? c_CutAtV : c_CutAtU;
-    if (dir == SplitDir_V)
+    constexpr CutFrame frame = dir == SplitDir_V ? c_CutAtV : c_CutAtU;
+    if constexpr (dir == SplitDir_V)
     {
         ++cell->vSplitCount;
         upper->domain = cell->domain;
@@ -380,7 +384,7 @@ SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, doub
         entry->twin->neighbor = upper;
     }
     cell->neighbors[frame.highSide] = nullptr;
-    LinkNeighbors(vars.neighborPool, cell, frame.highSide, upper);
+    LinkNeighbors(tree.vars.neighborPool, cell, frame.highSide, upper);
 
     // Corners on the high side move to the upper cell, and the cells listed there
     // name it instead; the corners on the cut know only the other half until a
@@ -403,7 +407,7 @@ SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, doub
             }
         }
     }
-    if (dir == SplitDir_V)
+    if constexpr (dir == SplitDir_V)
     {
         SetCorner(cell, 2, upper, nullptr, nullptr);
         SetCorner(cell, 3, nullptr, nullptr, upper);
@@ -448,7 +452,7 @@ SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, doub
             {
                 entry->next = cell->neighbors[side];
                 cell->neighbors[side] = entry;
-                LinkNeighbors(vars.neighborPool, upper, side, b);
+                LinkNeighbors(tree.vars.neighborPool, upper, side, b);
             }
             entry = next;
         }
@@ -458,7 +462,7 @@ SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, doub
     UVKdTreeNode* former = cell->parent;
     if (former == nullptr)
     {
-        root = node;
+        tree.root = node;
     }
     else
     {
@@ -472,6 +476,13 @@ SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, doub
     upper->uSplitCount = cell->uSplitCount;
     upper->vSplitCount = cell->vSplitCount;
     return node;
+}
+} // namespace
+
+SplitNode* UVKdTree::SubdivideSrfNode(SurfaceNode* cell, SplitDir_Type dir, double t, double split)
+{
+    return dir == SplitDir_V ? CutCell<SplitDir_V>(*this, cell, t, split)
+                             : CutCell<SplitDir_U>(*this, cell, t, split);
 }
 
 void UVKdTree::TransformSrfUVTo01(double u, double v, BasePoint2D<double>& out) const
