@@ -72,7 +72,7 @@ TEST_F(LoftTest, StraightEqualsTheRuledLoftOpenAndCapped)
     const CRefPtr<BRep> brep = OneBRep(Calculate(open));
     ASSERT_TRUE(brep);
     const TopoDS_Shape shape = ShapeOf(*brep);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     EXPECT_NEAR(AreaOf(ruled), AreaOf(shape), 1e-7 * AreaOf(ruled));
     // Split into faces at the sections (and at the circles' knots): at least one between each pair.
     EXPECT_LE(2u, brep->GetFaces().size());
@@ -83,7 +83,7 @@ TEST_F(LoftTest, StraightEqualsTheRuledLoftOpenAndCapped)
     ASSERT_TRUE(solid);
     const TopoDS_Shape closed = ShapeOf(*solid);
     const TopoDS_Shape expected = ThruSections(sections, true, true);
-    EXPECT_TRUE(IsValidShape(closed));
+    EXPECT_TRUE(AnalyzerAccepts(closed));
     EXPECT_TRUE(solid->GetIwBrep()->IsManifoldSolid());
     EXPECT_EQ(0u, FreeBoundaries(closed));
     EXPECT_NEAR(VolumeOf(expected), VolumeOf(closed), 1e-7 * VolumeOf(expected));
@@ -99,7 +99,7 @@ TEST_F(LoftTest, NormalStylePassesThroughEverySectionAndEqualCirclesGiveTheCylin
     const CRefPtr<BRep> brep = OneBRep(Calculate(factory));
     ASSERT_TRUE(brep);
     const TopoDS_Shape shape = ShapeOf(*brep);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     EXPECT_NEAR(4 * c_LoftPi * 4, VolumeOf(shape), 1e-6 * 16 * c_LoftPi);
     EXPECT_NEAR(2 * c_LoftPi * 2 * 4 + 2 * 4 * c_LoftPi, AreaOf(shape), 1e-6 * 24 * c_LoftPi);
 
@@ -111,7 +111,7 @@ TEST_F(LoftTest, NormalStylePassesThroughEverySectionAndEqualCirclesGiveTheCylin
     const CRefPtr<BRep> smooth = OneBRep(Calculate(Loft(Objects(mixed), L"anything else")));
     ASSERT_TRUE(smooth);
     const TopoDS_Shape through = ShapeOf(*smooth);
-    EXPECT_TRUE(IsValidShape(through));
+    EXPECT_TRUE(AnalyzerAccepts(through));
     for (const CRefPtr<Curve>& section : mixed)
         EXPECT_LT(CurveOffShape(*section, through), 1e-6);
 }
@@ -127,13 +127,13 @@ TEST_F(LoftTest, CapsClosingAndPointsAtTheEnds)
     capped->SetBoolInput(3, true);
     const CRefPtr<BRep> solid = OneBRep(Calculate(capped));
     ASSERT_TRUE(solid);
-    EXPECT_TRUE(IsValidShape(ShapeOf(*solid)));
+    EXPECT_TRUE(AnalyzerAccepts(ShapeOf(*solid)));
     EXPECT_TRUE(solid->GetIwBrep()->IsManifoldSolid());
     capped->SetBoolInput(4, true);
     const CRefPtr<BRep> ring = OneBRep(Calculate(capped));
     ASSERT_TRUE(ring);
     const TopoDS_Shape torus = ShapeOf(*ring);
-    EXPECT_TRUE(IsValidShape(torus));
+    EXPECT_TRUE(AnalyzerAccepts(torus));
     EXPECT_EQ(0u, FreeBoundaries(torus));
     EXPECT_FALSE(ring->GetIwBrep()->IsManifoldSolid());
     // Two sections cannot close: the surface stays open at both ends.
@@ -175,7 +175,7 @@ TEST_F(LoftTest, CapsClosingAndPointsAtTheEnds)
         const CRefPtr<BRep> cone = OneBRep(Calculate(pointed));
         ASSERT_TRUE(cone);
         const TopoDS_Shape shape = ShapeOf(*cone);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         EXPECT_LT(CurveOffShape(*base, shape), 1e-6);
         for (GeomObjectBase* object : objects)
             if (const PointObject* point = CastToPointObject(object))
@@ -285,7 +285,7 @@ TEST_F(LoftTest, CommandLoftsTheSelectionWithUndoRedoAndHistory)
     ASSERT_TRUE(moved && rebuilt);
     EXPECT_NE(loft.Get(), rebuilt);
     const TopoDS_Shape shape = ShapeOf(*rebuilt);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     // The command's automatic compatibility refits the circles within their relative tolerance.
     EXPECT_LT(CurveOffShape(*moved, shape), 1e-4);
     EXPECT_GT(VolumeOf(shape), VolumeOf(ThruSections(Frustums(), true, true)));

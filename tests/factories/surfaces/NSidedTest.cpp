@@ -121,7 +121,7 @@ TEST_F(NSidedTest, FillsTheRimOfATubeMeetingItsEdgesAndContinuingTheWall)
         const CRefPtr<BRep> patch = OneBRep(Calculate(WithList(L"nsided", rounded)));
         ASSERT_TRUE(patch);
         const TopoDS_Shape shape = ShapeOf(*patch);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         for (GeomObjectBase* edge : rounded)
             EXPECT_LT(CurveOffShape(*CastToCurve(edge), shape), 1e-3);
         // At the middles of the long sides the wall's normal is along y.
@@ -137,7 +137,7 @@ TEST_F(NSidedTest, FillsTheRimOfATubeMeetingItsEdgesAndContinuingTheWall)
     const CRefPtr<BRep> patch = OneBRep(Calculate(factory));
     ASSERT_TRUE(patch);
     const TopoDS_Shape shape = ShapeOf(*patch);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     EXPECT_EQ(3u, patch->GetFaces().size());
     for (GeomObjectBase* edge : rim)
         EXPECT_LT(CurveOffShape(*CastToCurve(edge), shape), 1e-3);
@@ -169,7 +169,7 @@ TEST_F(NSidedTest, FillsTheRimOfATubeMeetingItsEdgesAndContinuingTheWall)
     EXPECT_TRUE(SewBrep(solid.get(), false));
     EXPECT_TRUE(solid->IsManifoldSolid());
     const TopoDS_Shape closed = ToOcctShape(*solid);
-    EXPECT_TRUE(IsValidShape(closed));
+    EXPECT_TRUE(AnalyzerAccepts(closed));
     EXPECT_EQ(0u, FreeBoundaries(closed));
     EXPECT_GT(VolumeOf(closed), c_Pi * 4 * 3);
 }
@@ -214,7 +214,7 @@ TEST_F(NSidedTest, FillsHolesCutFromSmoothSolids)
             const CRefPtr<BRep> patch = OneBRep(Calculate(WithList(L"nsided", rim)));
             ASSERT_TRUE(patch);
             const TopoDS_Shape shape = ShapeOf(*patch);
-            EXPECT_TRUE(IsValidShape(shape));
+            EXPECT_TRUE(AnalyzerAccepts(shape));
             double worst = 0;
             for (GeomObjectBase* edge : rim)
             {
@@ -234,7 +234,7 @@ TEST_F(NSidedTest, FillsHolesCutFromSmoothSolids)
             EXPECT_TRUE(SewBrep(solid.get(), false));
             EXPECT_TRUE(solid->IsManifoldSolid());
             const TopoDS_Shape closed = ToOcctShape(*solid);
-            EXPECT_TRUE(IsValidShape(closed));
+            EXPECT_TRUE(AnalyzerAccepts(closed));
             EXPECT_EQ(0u, FreeBoundaries(closed));
             // The fill stands in for the cap the prism cut away: the volume comes back within 1%, which the
             // integration to a millionth finds without the far finer default's many subdivisions of the fill.
@@ -277,7 +277,7 @@ TEST_F(NSidedTest, SquareCornersGetNoBoundaryTangentsAndLooseCurvesNoPatch)
     const CRefPtr<BRep> patch = OneBRep(Calculate(factory));
     ASSERT_TRUE(patch);
     const TopoDS_Shape shape = ShapeOf(*patch);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     for (GeomObjectBase* edge : rim)
         EXPECT_LT(CurveOffShape(*CastToCurve(edge), shape), 1e-3);
 

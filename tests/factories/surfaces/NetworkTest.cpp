@@ -120,7 +120,7 @@ TEST_F(NetworkTest, IsoCurvesOfABicubicPatchGiveThePatchBack)
         const CRefPtr<BRep> brep = OneBRep(Calculate(factory));
         ASSERT_TRUE(brep);
         const TopoDS_Shape shape = ShapeOf(*brep);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         // The surface follows every curve of the network within the fitting tolerances (a few ten
         // thousandths of the patch's size); between them it follows the patch as closely as lofts across
         // three or five curves can follow a cubic.
@@ -152,7 +152,7 @@ TEST_F(NetworkTest, OneUnorderedSetInMixedDirectionsIsSortedOrientedAndWrittenBa
     CRefPtr<GeometryFactoryBase> factory = Network(Objects(all));
     const CRefPtr<BRep> brep = OneBRep(Calculate(factory));
     ASSERT_TRUE(brep);
-    EXPECT_TRUE(IsValidShape(ShapeOf(*brep)));
+    EXPECT_TRUE(AnalyzerAccepts(ShapeOf(*brep)));
     for (const CRefPtr<Curve>& curve : all)
         EXPECT_LT(CurveOffShape(*curve, ShapeOf(*brep)), 1e-3);
     EXPECT_LT(PatchOffShape(ShapeOf(*brep)), 0.005);
@@ -279,7 +279,7 @@ TEST_F(NetworkTest, ExactModeGivesOCCTsCoonsPatchOfTheBoundary)
     const CRefPtr<BRep> brep = OneBRep(Calculate(factory));
     ASSERT_TRUE(brep);
     const TopoDS_Shape shape = ShapeOf(*brep);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     // OCCT's filler asks for four poles a side: the lines go to it as cubics.
     std::vector<Handle(Geom_BSplineCurve)> occt;
     for (const CRefPtr<Curve>& side : sides)
@@ -305,7 +305,7 @@ TEST_F(NetworkTest, ExactModeGivesOCCTsCoonsPatchOfTheBoundary)
     three->SetInput(4, QorVariant(L"exact"));
     const CRefPtr<BRep> triangle = OneBRep(Calculate(three));
     ASSERT_TRUE(triangle);
-    EXPECT_TRUE(IsValidShape(ShapeOf(*triangle)));
+    EXPECT_TRUE(AnalyzerAccepts(ShapeOf(*triangle)));
     EXPECT_NEAR((b - a).Cross(c - a).Length() / 2, AreaOf(ShapeOf(*triangle)), 1e-9);
 
     // Sides that do not close a loop make no patch.

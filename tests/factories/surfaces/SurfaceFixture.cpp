@@ -69,7 +69,7 @@ double VolumeOf(const TopoDS_Shape& shape, double relativeError)
     return std::abs(volume.Mass());
 }
 
-bool IsValidShape(const TopoDS_Shape& shape)
+bool AnalyzerAccepts(const TopoDS_Shape& shape)
 {
     return !shape.IsNull() && BRepCheck_Analyzer(shape).IsValid();
 }

@@ -36,7 +36,9 @@ TopoDS_Shape ShapeOf(const BRep& brep);
 double AreaOf(const TopoDS_Shape& shape);
 // Integrated adaptively to the relative error given.
 double VolumeOf(const TopoDS_Shape& shape, double relativeError = 1e-11);
-bool IsValidShape(const TopoDS_Shape& shape);
+// OCCT's own analyser over the whole shape, the independent judge of what the kernel made. Named apart from
+// the kernel's check, which the test binary would otherwise take the place of inside the library.
+bool AnalyzerAccepts(const TopoDS_Shape& shape);
 // The number of free boundary wires (edges used by one face only), closed and open.
 size_t FreeBoundaries(const TopoDS_Shape& shape);
 // The largest distance from the shape of points sampled along the curve.

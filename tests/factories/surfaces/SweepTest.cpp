@@ -127,7 +127,7 @@ TEST_F(SweepTest, ACircleAlongOneRailMatchesOcctsPipe)
         ASSERT_TRUE(pipe.MakeSolid());
         const TopoDS_Shape theirs = pipe.Shape();
 
-        EXPECT_TRUE(IsValidShape(ours));
+        EXPECT_TRUE(AnalyzerAccepts(ours));
         EXPECT_TRUE(TopExp_Explorer(ours, TopAbs_SOLID).More());
         EXPECT_NEAR(VolumeOf(theirs), VolumeOf(ours), 1e-6 * VolumeOf(theirs));
         EXPECT_NEAR(AreaOf(theirs), AreaOf(ours), 1e-6 * AreaOf(theirs));
@@ -172,7 +172,7 @@ Curve* Square(const Point3& centre, const Point3& normal)
 TopoDS_Shape ClosedSolidOf(const BRep& swept)
 {
     const TopoDS_Shape shape = ShapeOf(swept);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More());
     EXPECT_EQ(0u, FreeBoundaries(shape));
     return shape;
@@ -312,7 +312,7 @@ TEST_F(SweepTest, TwoRailsCarryTheProfileBetweenThem)
         const CRefPtr<BRep> swept = OneBRep(Calculate(factory));
         ASSERT_TRUE(swept);
         const TopoDS_Shape shape = ShapeOf(*swept);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More());
         EXPECT_NEAR(c.volume, VolumeOf(shape), 1e-6 * c.volume);
         BoundingBox box;
@@ -370,7 +370,7 @@ TEST_F(SweepTest, MaintainTangentKeepsTwoRailSectionsInParallelPlanes)
         const CRefPtr<BRep> swept = OneBRep(Calculate(factory));
         ASSERT_TRUE(swept);
         const TopoDS_Shape shape = ShapeOf(*swept);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         EXPECT_EQ(maintainTangent, SectionsSquareToY(shape));
     }
     // A closed profile (a triangle across the rails) is not swept in planes.
@@ -391,7 +391,7 @@ TEST_F(SweepTest, TwoRailsMeetingAtTheStartGiveAPointedUncappedStart)
     const CRefPtr<BRep> swept = OneBRep(Calculate(Sweep({profile.Get()}, {rail1.Get(), rail2.Get()})));
     ASSERT_TRUE(swept);
     const TopoDS_Shape shape = ShapeOf(*swept);
-    EXPECT_TRUE(IsValidShape(shape));
+    EXPECT_TRUE(AnalyzerAccepts(shape));
     // "Maintain height" is off toward a point: a pyramid of height 10 on the 4 by 2 end, capped there only.
     EXPECT_TRUE(TopExp_Explorer(shape, TopAbs_SOLID).More());
     EXPECT_NEAR(80.0 / 3, VolumeOf(shape), 1e-6 * 80 / 3);
@@ -599,7 +599,7 @@ TEST_F(SweepTest, OneRailOptions)
         const CRefPtr<BRep> swept = OneBRep(Calculate(factory));
         ASSERT_TRUE(swept);
         const TopoDS_Shape shape = ShapeOf(*swept);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         EXPECT_NEAR(c.volume, VolumeOf(shape), 1e-6 * c.volume);
     }
 
@@ -717,7 +717,7 @@ TEST_F(SweepTest, AClosedRailWithTwoProfilesClosesOnACopyOfTheFirst)
         const CRefPtr<BRep> torus = OneBRep(Calculate(factory));
         ASSERT_TRUE(torus);
         const TopoDS_Shape shape = ShapeOf(*torus);
-        EXPECT_TRUE(IsValidShape(shape));
+        EXPECT_TRUE(AnalyzerAccepts(shape));
         EXPECT_EQ(0u, FreeBoundaries(shape));
         EXPECT_LT(OffTheTorus(shape, 5, 1), c.offTorus);
         EXPECT_NEAR(closedForm, VolumeOf(shape), c.volume * closedForm);
