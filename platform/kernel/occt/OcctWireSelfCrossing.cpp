@@ -19,7 +19,6 @@
 #include <Precision.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
-#include <TopTools_IndexedMapOfOrientedShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -38,6 +37,18 @@ namespace
 // The checker's tolerance for the intersections of trims, at their ends and along them.
 constexpr double c_IntersectionTolerance = 1e-10;
 
+// How a trim leaves the ends of its domain, worked out once for the pairs it is compared with: a line's
+// direction out of each end (unset where its domain is a point or its ends are not the line's own points), or
+// the poles whose hull holds a curve (a B-spline, not periodic, or a Bezier curve; held by the trim's curve),
+// from the end where it runs over its whole polynomial or rational curve (`fromFirst` and `fromLast` say
+// which).
+struct Leaving
+{
+    std::optional<double> lineOutOfFirst, lineOutOfLast;
+    const TColgp_Array1OfPnt2d* poles = nullptr;
+    bool fromFirst = false, fromLast = false;
+};
+
 // An edge's trim as the checker loads it for this step: the whole curve, its domain (the edge's range, within
 // the curve's own unless it is periodic, with the trim's ends there), the checker's box of it and its spans,
 // and whether its intersection with itself is known to find nothing. An adaptor keeps its last span's
@@ -51,6 +62,7 @@ struct Trim
     TrimSpans spans;
     bool apartFromItself = false;
     GeomAbs_CurveType type = GeomAbs_OtherCurve;
+    Leaving leaving;
 };
 
 bool InsideATrim(const IntRes2d_IntersectionPoint& point)
@@ -84,37 +96,35 @@ const double c_LeastTurn = std::asin(c_LeastSine);
 // taken c_LeastSine to one, well within the intersection's tolerance.
 constexpr double c_EndGap = 1e-13;
 
-// Points whose hull holds the trim, the first at its end within c_EndGap of `end`, where the trim's domain
-// begins or ends there: the poles of a trim that runs over its whole polynomial or rational curve (a B-spline,
-// not periodic, or a Bezier curve); empty otherwise.
-std::vector<gp_Pnt2d> HullFrom(const Trim& trim, const gp_Pnt2d& end)
+// How the trim leaves its domain's ends (see Leaving).
+Leaving LeavingOf(const Geom2dAdaptor_Curve& adaptor, GeomAbs_CurveType type, const IntRes2d_Domain& domain)
 {
-    const IntRes2d_Domain& domain = trim.domain;
-    const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
-    const bool atLast = domain.LastPoint().Distance(end) <= c_EndGap;
-    if (!atFirst && !atLast)
-        return {};
-    if (trim.type != GeomAbs_BSplineCurve && trim.type != GeomAbs_BezierCurve)
-        return {};
-    const Geom2dAdaptor_Curve adaptor(trim.curve);
-    const TColgp_Array1OfPnt2d* poles = nullptr;
-    if (trim.type == GeomAbs_BSplineCurve && !adaptor.BSpline()->IsPeriodic())
-        poles = &adaptor.BSpline()->Poles();
-    else if (trim.type == GeomAbs_BezierCurve)
-        poles = &adaptor.Bezier()->Poles();
-    else
-        return {};
-    std::vector<gp_Pnt2d> ordered(poles->begin(), poles->end());
-    if (atFirst && domain.FirstParameter() == adaptor.FirstParameter() &&
-        ordered.front().Distance(domain.FirstPoint()) <= c_EndGap)
-        return ordered;
-    if (atLast && domain.LastParameter() == adaptor.LastParameter() &&
-        ordered.back().Distance(domain.LastPoint()) <= c_EndGap)
+    Leaving leaving;
+    if (type == GeomAbs_Line)
     {
-        std::reverse(ordered.begin(), ordered.end());
-        return ordered;
+        // The domain's ends are the trim's ends but where the trim is made from its edge's vertices, as on a
+        // plane, whose points need not lie on it.
+        if (!(domain.FirstPoint().SquareDistance(domain.LastPoint()) > 0) ||
+            !(adaptor.Value(domain.FirstParameter()).Distance(domain.FirstPoint()) <= c_EndGap) ||
+            !(adaptor.Value(domain.LastParameter()).Distance(domain.LastPoint()) <= c_EndGap))
+            return leaving;
+        const gp_Dir2d direction = adaptor.Line().Direction();
+        const gp_Dir2d reversed = direction.Reversed();
+        leaving.lineOutOfFirst = std::atan2(direction.Y(), direction.X());
+        leaving.lineOutOfLast = std::atan2(reversed.Y(), reversed.X());
+        return leaving;
     }
-    return {};
+    if (type == GeomAbs_BSplineCurve && !adaptor.BSpline()->IsPeriodic())
+        leaving.poles = &adaptor.BSpline()->Poles();
+    else if (type == GeomAbs_BezierCurve)
+        leaving.poles = &adaptor.Bezier()->Poles();
+    else
+        return leaving;
+    leaving.fromFirst = domain.FirstParameter() == adaptor.FirstParameter() &&
+                        leaving.poles->First().Distance(domain.FirstPoint()) <= c_EndGap;
+    leaving.fromLast = domain.LastParameter() == adaptor.LastParameter() &&
+                       leaving.poles->Last().Distance(domain.LastPoint()) <= c_EndGap;
+    return leaving;
 }
 
 // The directions in which a trim leaves an end, anticlockwise from `from` over `span`, less than a half turn.
@@ -163,31 +173,30 @@ class Fan
 };
 
 // The directions from `end` to the points whose hull holds the trim, but the first (at `end`, but for the gap and
-// rounding): the trim lies within them. A line leaves in its own direction. Nothing where there are no such
-// points (an arc among them) or one of them lies at `end`.
+// rounding): the trim lies within them. A line leaves in its own direction. Nothing where the trim does not
+// begin or end within c_EndGap of `end`, there are no such points (an arc among them) or one of them lies at
+// `end`.
 std::optional<Cone> ConeFrom(const Trim& trim, const gp_Pnt2d& end)
 {
     const IntRes2d_Domain& domain = trim.domain;
+    const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
+    const bool atLast = !atFirst && domain.LastPoint().Distance(end) <= c_EndGap;
+    if (!atFirst && !atLast)
+        return std::nullopt;
+    const Leaving& leaving = trim.leaving;
     if (trim.type == GeomAbs_Line)
     {
-        // The domain's ends are the trim's ends but where the trim is made from its edge's vertices, as on a
-        // plane, whose points need not lie on it.
-        const Geom2dAdaptor_Curve line(trim.curve);
-        const bool atFirst = domain.FirstPoint().Distance(end) <= c_EndGap;
-        if ((!atFirst && !(domain.LastPoint().Distance(end) <= c_EndGap)) ||
-            !(domain.FirstPoint().SquareDistance(domain.LastPoint()) > 0) ||
-            !(line.Value(domain.FirstParameter()).Distance(domain.FirstPoint()) <= c_EndGap) ||
-            !(line.Value(domain.LastParameter()).Distance(domain.LastPoint()) <= c_EndGap))
-            return std::nullopt;
-        gp_Dir2d direction = line.Line().Direction();
-        if (!atFirst)
-            direction.Reverse();
-        return Cone{std::atan2(direction.Y(), direction.X()), 0};
+        const std::optional<double>& out = atFirst ? leaving.lineOutOfFirst : leaving.lineOutOfLast;
+        return out ? std::optional<Cone>(Cone{*out, 0}) : std::nullopt;
     }
-    const std::vector<gp_Pnt2d> hull = HullFrom(trim, end);
+    // The hull's poles from the end the trim leaves, that end's own pole first.
+    const bool forward = atFirst && leaving.fromFirst;
+    if (!forward && !(domain.LastPoint().Distance(end) <= c_EndGap && leaving.fromLast))
+        return std::nullopt;
     Fan fan(end);
-    for (std::size_t k = 1; k < hull.size(); ++k)
-        fan.Add(hull[k]);
+    const TColgp_Array1OfPnt2d& poles = *leaving.poles;
+    for (int k = 1; k < poles.Length(); ++k)
+        fan.Add(poles(forward ? poles.Lower() + k : poles.Upper() - k));
     return fan.Directions();
 }
 
@@ -296,7 +305,7 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     if (curve.IsNull() || (!first && !(to > from)))
         return std::nullopt;
     const Geom2dAdaptor_Curve adaptor(curve);
-    Trim trim{edge, curve, {}, {}, {}, false, adaptor.GetType()};
+    Trim trim{edge, curve, {}, {}, {}, false, adaptor.GetType(), {}};
     if (!adaptor.IsPeriodic())
     {
         from = std::max(from, adaptor.FirstParameter());
@@ -307,6 +316,7 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
     BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
     trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
+    trim.leaving = LeavingOf(adaptor, trim.type, trim.domain);
     // The intersection of a line or a conic with itself seeks nothing and finds nothing.
     const bool conic = trim.type == GeomAbs_Line || trim.type == GeomAbs_Circle || trim.type == GeomAbs_Ellipse ||
                        trim.type == GeomAbs_Hyperbola || trim.type == GeomAbs_Parabola;
@@ -319,18 +329,20 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
 
 bool IsFreeOfSelfCrossing(const TopoDS_Wire& wire, const TopoDS_Face& face, int threads)
 {
-    // The checker's edges: the wire's own, each orientation of an edge once.
-    TopTools_IndexedMapOfOrientedShape edges;
+    // The checker's edges: the wire's own, each orientation of an edge once, in the order first met. The pairs
+    // below are compared all with all: a search of those found so far costs no more, and spares a map.
+    std::vector<TopoDS_Edge> edges;
     for (TopoDS_Iterator it(wire); it.More(); it.Next())
-        if (it.Value().ShapeType() == TopAbs_EDGE)
-            edges.Add(it.Value());
-    if (edges.IsEmpty())
+        if (it.Value().ShapeType() == TopAbs_EDGE &&
+            std::none_of(edges.begin(), edges.end(), [&](const TopoDS_Edge& met) { return met.IsEqual(it.Value()); }))
+            edges.push_back(TopoDS::Edge(it.Value()));
+    if (edges.empty())
         return false;
     std::vector<Trim> trims;
-    trims.reserve(static_cast<std::size_t>(edges.Extent()));
-    for (int i = 1; i <= edges.Extent(); ++i)
+    trims.reserve(edges.size());
+    for (const TopoDS_Edge& edge : edges)
     {
-        std::optional<Trim> trim = MakeTrim(TopoDS::Edge(edges(i)), face, i == 1);
+        std::optional<Trim> trim = MakeTrim(edge, face, trims.empty());
         if (!trim)
             return false;
         trims.push_back(std::move(*trim));
