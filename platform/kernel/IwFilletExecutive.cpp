@@ -7,6 +7,7 @@
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
+#include "platform/kernel/occt/OcctShapesOnce.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
 
 #include <BRepAdaptor_Curve.hxx>
@@ -249,14 +250,35 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopoDS_Shape& input)
     return Checked(shape, faces);
 }
 
+// The run's history of the shape's vertices, edges and faces, as BRepTools_History's constructor from an
+// algorithm records it (removed, modified and generated, element after element in the order its map gives
+// them), the shape's elements mapped once each.
+template <class Algorithm> Handle(BRepTools_History) HistoryOf(const TopoDS_Shape& shape, Algorithm& algorithm)
+{
+    TopTools_IndexedMapOfShape elements;
+    MapShapesOnce(shape, elements);
+    Handle(BRepTools_History) history = new BRepTools_History;
+    for (int i = 1; i <= elements.Extent(); ++i)
+    {
+        const TopoDS_Shape& element = elements(i);
+        if (!BRepTools_History::IsSupportedType(element))
+            continue;
+        if (algorithm.IsDeleted(element))
+            history->Remove(element);
+        for (const TopoDS_Shape& modified : algorithm.Modified(element))
+            history->AddModified(element, modified);
+        for (const TopoDS_Shape& generated : algorithm.Generated(element))
+            history->AddGenerated(element, generated);
+    }
+    return history;
+}
+
 // One run of OCCT's fillet or chamfer on the jobs' edges of the shape, whose edges' faces `edgeFaces` holds;
 // null on failure.
 TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
                      const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
                      const Message_ProgressRange& range, Handle(BRepTools_History)& history)
 {
-    TopTools_ListOfShape arguments;
-    arguments.Append(shape);
     if (kind == SectionKind::Linear)
     {
         BRepFilletAPI_MakeChamfer chamfer(shape);
@@ -273,7 +295,7 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfS
         chamfer.Build(range);
         if (!chamfer.IsDone())
             return {};
-        history = new BRepTools_History(arguments, chamfer);
+        history = HistoryOf(shape, chamfer);
         return Checked(chamfer.Shape(), shape);
     }
 
@@ -295,7 +317,7 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfS
     fillet.Build(range);
     if (!fillet.IsDone())
         return {};
-    history = new BRepTools_History(arguments, fillet);
+    history = HistoryOf(shape, fillet);
     return Checked(fillet.Shape(), shape);
 }
 
