@@ -7,6 +7,7 @@
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctSameParameter.h"
+#include "platform/kernel/occt/OcctShapesOnce.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
 #include "platform/kernel/occt/OcctWireOrder.h"
 
@@ -594,24 +595,29 @@ public:
 
     void Run()
     {
-        TopExp::MapShapes(m_shape, TopAbs_VERTEX, m_occtVertices);
-        for (int i = 1; i <= m_occtVertices.Extent(); ++i)
-        {
-            const TopoDS_Vertex& v = TopoDS::Vertex(m_occtVertices(i));
-            m_vertices.push_back(m_brep->CreateVertex(FromOcct(BRep_Tool::Pnt(v).XYZ()), BRep_Tool::Tolerance(v)));
-            Bind(v, m_vertices.back());
-        }
-        TopExp::MapShapes(m_shape, TopAbs_EDGE, m_occtEdges);
-        for (int i = 1; i <= m_occtEdges.Extent(); ++i)
-            m_edges.push_back(MakeEdge(TopoDS::Edge(m_occtEdges(i))));
+        // Vertices, edges and solids each in the order an explorer of their type meets them (a compound may
+        // reach one solid along several paths, as a general fuse's result does).
+        MapShapesOnce(m_shape, m_occt);
+        m_vertices.assign(static_cast<std::size_t>(m_occt.Extent()), nullptr);
+        m_edges.assign(static_cast<std::size_t>(m_occt.Extent()), nullptr);
+        for (int i = 1; i <= m_occt.Extent(); ++i)
+            if (m_occt(i).ShapeType() == TopAbs_VERTEX)
+            {
+                const TopoDS_Vertex& v = TopoDS::Vertex(m_occt(i));
+                m_vertices[static_cast<std::size_t>(i - 1)] =
+                    m_brep->CreateVertex(FromOcct(BRep_Tool::Pnt(v).XYZ()), BRep_Tool::Tolerance(v));
+                Bind(v, m_vertices[static_cast<std::size_t>(i - 1)]);
+            }
+        for (int i = 1; i <= m_occt.Extent(); ++i)
+            if (m_occt(i).ShapeType() == TopAbs_EDGE)
+                m_edges[static_cast<std::size_t>(i - 1)] = MakeEdge(TopoDS::Edge(m_occt(i)));
 
         IwRegion* infinite = m_brep->GetInfiniteRegion();
-        // A compound may reach one solid along several paths (a general fuse's result does).
-        TopTools_IndexedMapOfShape solids;
-        TopExp::MapShapes(m_shape, TopAbs_SOLID, solids);
-        for (int i = 1; i <= solids.Extent(); ++i)
+        for (int i = 1; i <= m_occt.Extent(); ++i)
         {
-            const TopoDS_Solid& solid = TopoDS::Solid(solids(i));
+            if (m_occt(i).ShapeType() != TopAbs_SOLID)
+                continue;
+            const TopoDS_Solid& solid = TopoDS::Solid(m_occt(i));
             const TopoDS_Shell outerShell = BRepClass3d::OuterShell(solid);
             IwRegion* material = m_brep->CreateRegion();
             for (TopoDS_Iterator shells(solid); shells.More(); shells.Next())
@@ -651,8 +657,8 @@ private:
     {
         TopoDS_Vertex first, last;
         TopExp::Vertices(TopoDS::Edge(edge.Oriented(TopAbs_FORWARD)), first, last);
-        IwVertex* start = first.IsNull() ? nullptr : m_vertices[m_occtVertices.FindIndex(first) - 1];
-        IwVertex* end = last.IsNull() ? nullptr : m_vertices[m_occtVertices.FindIndex(last) - 1];
+        IwVertex* start = first.IsNull() ? nullptr : m_vertices[static_cast<std::size_t>(m_occt.FindIndex(first) - 1)];
+        IwVertex* end = last.IsNull() ? nullptr : m_vertices[static_cast<std::size_t>(m_occt.FindIndex(last) - 1)];
         double t0 = 0, t1 = 0;
         IwCurve* curve = nullptr;
         if (!BRep_Tool::Degenerated(edge))
@@ -747,7 +753,7 @@ private:
         std::vector<IwLoopEdge> entries;
         auto add = [&](const TopoDS_Edge& edge) {
             IwLoopEdge entry;
-            entry.edge = m_edges[m_occtEdges.FindIndex(edge) - 1];
+            entry.edge = m_edges[static_cast<std::size_t>(m_occt.FindIndex(edge) - 1)];
             entry.orientation = edge.Orientation() == TopAbs_REVERSED ? IW_OT_OPPOSITE : IW_OT_SAME;
             double first, last;
             Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
@@ -782,7 +788,8 @@ private:
     const TopoDS_Shape& m_shape;
     IwBrep* m_brep;
     IwShapeMap* m_map;
-    TopTools_IndexedMapOfShape m_occtVertices, m_occtEdges, m_done;
+    // Every shape of the shape as first met, and the vertex or edge made for each (null for other shapes).
+    TopTools_IndexedMapOfShape m_occt, m_done;
     std::vector<IwVertex*> m_vertices;
     std::vector<IwEdge*> m_edges;
     std::vector<IwFace*> m_faces; // in the order of m_done
