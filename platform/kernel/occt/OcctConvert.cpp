@@ -12,6 +12,9 @@
 #include "platform/kernel/occt/OcctWireOrder.h"
 
 #include <BRepClass3d.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom_ElementarySurface.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -32,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -585,6 +589,52 @@ void KeepOcctShapeForBox(const IwBrep& brep, const TopoDS_Shape& made)
 
 namespace
 {
+// The extent of a face on a plane whose trims are all lines within their curves' own intervals, as
+// BRepTools::UVBounds finds it: the box of its trims' ends, each evaluated by its curve (the box of a line
+// is its ends, and an unbounded plane widens none), its upper ends given as OCCT's box gives them, with its
+// gap of nought added (which makes a negative zero positive); nothing for other faces, which that walk
+// measures.
+std::optional<IwExtent2d> LineTrimsExtent(const TopoDS_Face& face, const Handle(Geom_Surface)& surface)
+{
+    if (surface->DynamicType() != STANDARD_TYPE(Geom_Plane))
+        return std::nullopt;
+    const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
+    std::optional<IwExtent2d> extent;
+    for (TopoDS_Iterator wire(forward); wire.More(); wire.Next())
+    {
+        if (wire.Value().ShapeType() != TopAbs_WIRE)
+            return std::nullopt;
+        for (TopoDS_Iterator edge(wire.Value()); edge.More(); edge.Next())
+        {
+            if (edge.Value().ShapeType() != TopAbs_EDGE)
+                return std::nullopt;
+            double first = 0, last = 0;
+            const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(edge.Value()), forward, first, last);
+            if (trim.IsNull() || first < trim->FirstParameter() || last > trim->LastParameter())
+                return std::nullopt;
+            Handle(Geom2d_Curve) basis = trim;
+            if (const auto* trimmed = dynamic_cast<const Geom2d_TrimmedCurve*>(trim.get()))
+                basis = trimmed->BasisCurve();
+            if (basis->DynamicType() != STANDARD_TYPE(Geom2d_Line))
+                return std::nullopt;
+            for (const double t : {first, last})
+            {
+                const gp_Pnt2d end = trim->Value(t);
+                if (!extent)
+                    extent = IwExtent2d{{end.X(), end.X()}, {end.Y(), end.Y()}};
+                extent->u = {std::min(extent->u.min, end.X()), std::max(extent->u.max, end.X())};
+                extent->v = {std::min(extent->v.min, end.Y()), std::max(extent->v.max, end.Y())};
+            }
+        }
+    }
+    if (extent)
+    {
+        extent->u.max += 0.0;
+        extent->v.max += 0.0;
+    }
+    return extent;
+}
+
 class FromShape
 {
 public:
@@ -726,7 +776,12 @@ private:
         // The face's own extent walks its trims: only an unbounded surface needs it.
         if (Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
             Precision::IsInfinite(v1))
-            BRepTools::UVBounds(face, fu0, fu1, fv0, fv1);
+        {
+            if (const std::optional<IwExtent2d> lines = LineTrimsExtent(face, source))
+                fu0 = lines->u.min, fu1 = lines->u.max, fv0 = lines->v.min, fv1 = lines->v.max;
+            else
+                BRepTools::UVBounds(face, fu0, fu1, fv0, fv1);
+        }
         // Unbounded directions (of planes, cylinders, cones) take the extent of the faces on it.
         IwExtent2d domain{{Precision::IsInfinite(u0) ? fu0 : u0, Precision::IsInfinite(u1) ? fu1 : u1},
                           {Precision::IsInfinite(v0) ? fv0 : v0, Precision::IsInfinite(v1) ? fv1 : v1}};
