@@ -18,10 +18,10 @@
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
+#include <ElSLib.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Plane.hxx>
-#include <ElSLib.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -46,12 +46,12 @@ namespace
 TopoDS_Face SquareWithHole()
 {
     BRepBuilderAPI_MakeFace face(gp_Pln(gp::XOY()),
-                                 BRepBuilderAPI_MakePolygon(gp_Pnt(-3, -2, 0), gp_Pnt(5, -2, 0), gp_Pnt(5, 7, 0),
-                                                            gp_Pnt(-3, 7, 0), Standard_True)
+                                 BRepBuilderAPI_MakePolygon(gp_Pnt(-3, -2, 0), gp_Pnt(5, -2, 0),
+                                                            gp_Pnt(5, 7, 0), gp_Pnt(-3, 7, 0), Standard_True)
                                      .Wire());
-    TopoDS_Wire hole =
-        BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(0, 1, 0), gp_Pnt(1, 1, 0), gp_Pnt(1, 0, 0), Standard_True)
-            .Wire();
+    TopoDS_Wire hole = BRepBuilderAPI_MakePolygon(gp_Pnt(0, 0, 0), gp_Pnt(0, 1, 0), gp_Pnt(1, 1, 0),
+                                                  gp_Pnt(1, 0, 0), Standard_True)
+                           .Wire();
     face.Add(hole);
     return face.Face();
 }
@@ -61,7 +61,8 @@ TopoDS_Face SquareWithHole()
 TopoDS_Face TiltedWithArc()
 {
     const gp_Pln plane(gp_Ax3(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 1), gp_Dir(1, -1, 0)));
-    const gp_Pnt a = ElSLib::Value(0, 0, plane), b = ElSLib::Value(4, 0, plane), c = ElSLib::Value(0, 4, plane);
+    const gp_Pnt a = ElSLib::Value(0, 0, plane), b = ElSLib::Value(4, 0, plane),
+                 c = ElSLib::Value(0, 4, plane);
     const gp_Pnt middle = ElSLib::Value(4 * M_SQRT1_2, 4 * M_SQRT1_2, plane);
     BRepBuilderAPI_MakeWire wire(BRepBuilderAPI_MakeEdge(a, b).Edge(),
                                  BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(b, middle, c).Value()).Edge(),
@@ -118,7 +119,8 @@ TEST(ShapeImport, BindsElementsInTheExplorersOrderAsFirstMet)
     for (int i = 1; i <= vertices.Extent(); ++i)
         EXPECT_TRUE(bound[static_cast<std::size_t>(i - 1)].IsEqual(vertices(i))) << "vertex " << i;
     for (int i = 1; i <= edges.Extent(); ++i)
-        EXPECT_TRUE(bound[static_cast<std::size_t>(vertices.Extent() + i - 1)].IsEqual(edges(i))) << "edge " << i;
+        EXPECT_TRUE(bound[static_cast<std::size_t>(vertices.Extent() + i - 1)].IsEqual(edges(i)))
+            << "edge " << i;
     // The box reached twice is one region of material; its placed copy another, the cylinder a third.
     IwTArray<IwRegion*> regions;
     brep->GetRegions(regions);
@@ -136,7 +138,8 @@ TEST(ShapeImport, AnUnboundedSurfaceSpansWhatItsFacesTrimsSpan)
         {"that face reversed", TopoDS::Face(SquareWithHole().Reversed())},
         {"a plane's face ending at u = -0", RectangleEndingAtNegativeZero()},
         {"a tilted plane's face with an arc", TiltedWithArc()},
-        {"a cylinder's side", TopoDS::Face(TopExp_Explorer(BRepPrimAPI_MakeCylinder(1.5, 2).Shape(), TopAbs_FACE).Current())},
+        {"a cylinder's side",
+         TopoDS::Face(TopExp_Explorer(BRepPrimAPI_MakeCylinder(1.5, 2).Shape(), TopAbs_FACE).Current())},
     };
     for (const auto& each : cases)
     {
@@ -148,10 +151,12 @@ TEST(ShapeImport, AnUnboundedSurfaceSpansWhatItsFacesTrimsSpan)
         const IwExtent2d domain = faces[0]->GetSurface()->GetNaturalUVDomain();
         double u0, u1, v0, v1;
         BRepTools::UVBounds(each.face, u0, u1, v0, v1);
-        const double expected[] = {u0, u1, v0, v1}, got[] = {domain.u.min, domain.u.max, domain.v.min, domain.v.max};
+        const double expected[] = {u0, u1, v0, v1},
+                     got[] = {domain.u.min, domain.u.max, domain.v.min, domain.v.max};
         // The cylinder's own u range is bounded and kept; its v and the planes' whole box are the faces'.
         const bool cylinder = each.name == "a cylinder's side";
         for (int k = cylinder ? 2 : 0; k < 4; ++k)
-            EXPECT_EQ(std::memcmp(&expected[k], &got[k], sizeof(double)), 0) << k << ": " << got[k] << " against " << expected[k];
+            EXPECT_EQ(std::memcmp(&expected[k], &got[k], sizeof(double)), 0)
+                << k << ": " << got[k] << " against " << expected[k];
     }
 }
