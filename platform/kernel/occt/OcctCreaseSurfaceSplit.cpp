@@ -135,40 +135,29 @@ TColStd_Array1OfReal Joints(const TColStd_HSequenceOfReal& values)
 }
 } // namespace
 
-OcctCreaseSurfaceSplit::OcctCreaseSurfaceSplit(GeomAbs_Shape criterion)
+bool BuildBSplinePatches(const Handle(Geom_Surface)& surface, TColStd_HSequenceOfReal& u, TColStd_HSequenceOfReal& v,
+                         Standard_Integer& status, Standard_Integer& rows, Standard_Integer& cols,
+                         Handle(ShapeExtend_CompositeSurface)& grid)
 {
-    SetCriterion(criterion);
-    SetTolerance(Precision::Confusion());
-}
-
-void OcctCreaseSurfaceSplit::Build(const Standard_Boolean segment)
-{
-    const auto bspline = Handle(Geom_BSplineSurface)::DownCast(mySurface);
-    if (bspline.IsNull() || (myUSplitValues->Length() <= 2 && myVSplitValues->Length() <= 2))
-    {
-        ShapeUpgrade_SplitSurfaceContinuity::Build(segment);
-        return;
-    }
-    // As OCCT's build of a B-spline split in more than one patch: the status it reports, the split values on
-    // the knots, each patch a copy of the surface segmented (trimmed where segmenting fails).
-    myStatus = ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
-    MoveOntoKnots(*bspline, true, *myUSplitValues);
-    MoveOntoKnots(*bspline, false, *myVSplitValues);
-    myNbResultingRow = myUSplitValues->Length() - 1;
-    myNbResultingCol = myVSplitValues->Length() - 1;
-    const Handle(TColGeom_HArray2OfSurface) patches =
-        new TColGeom_HArray2OfSurface(1, myNbResultingRow, 1, myNbResultingCol);
-    for (int row = 1; row <= myNbResultingRow; ++row)
-        for (int col = 1; col <= myNbResultingCol; ++col)
+    const auto bspline = Handle(Geom_BSplineSurface)::DownCast(surface);
+    if (bspline.IsNull() || (u.Length() <= 2 && v.Length() <= 2))
+        return false;
+    status = ShapeExtend::EncodeStatus(ShapeExtend_DONE1);
+    MoveOntoKnots(*bspline, true, u);
+    MoveOntoKnots(*bspline, false, v);
+    rows = u.Length() - 1;
+    cols = v.Length() - 1;
+    const Handle(TColGeom_HArray2OfSurface) patches = new TColGeom_HArray2OfSurface(1, rows, 1, cols);
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col <= cols; ++col)
         {
-            const double u1 = myUSplitValues->Value(row), u2 = myUSplitValues->Value(row + 1);
-            const double v1 = myVSplitValues->Value(col), v2 = myVSplitValues->Value(col + 1);
-            Handle(Geom_Surface) patch = Handle(Geom_Surface)::DownCast(mySurface->Copy());
+            const double u1 = u.Value(row), u2 = u.Value(row + 1), v1 = v.Value(col), v2 = v.Value(col + 1);
+            Handle(Geom_Surface) patch = Handle(Geom_Surface)::DownCast(surface->Copy());
             try
             {
                 OCC_CATCH_SIGNALS
                 Handle(Geom_BSplineSurface)::DownCast(patch)->Segment(u1, u2, v1, v2);
-                myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE3);
+                status |= ShapeExtend::EncodeStatus(ShapeExtend_DONE3);
             }
             catch (const Standard_Failure&)
             {
@@ -176,5 +165,12 @@ void OcctCreaseSurfaceSplit::Build(const Standard_Boolean segment)
             }
             patches->SetValue(row, col, patch);
         }
-    myResSurfaces = Grid(patches, Joints(*myUSplitValues), Joints(*myVSplitValues));
+    grid = Grid(patches, Joints(u), Joints(v));
+    return true;
+}
+
+OcctCreaseSurfaceSplit::OcctCreaseSurfaceSplit(GeomAbs_Shape criterion)
+{
+    SetCriterion(criterion);
+    SetTolerance(Precision::Confusion());
 }
