@@ -1,5 +1,7 @@
 #include "platform/kernel/occt/OcctCreaseBands.h"
 
+#include "platform/kernel/occt/OcctCreaseSurfaceSplit.h"
+
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom_BSplineSurface.hxx>
@@ -55,8 +57,8 @@ std::vector<double> BandCreases(const Geom_BSplineSurface& surface, int order, d
 }
 
 // Split values for OCCT's face division: every eighth crease of a face's surface, in the one direction it
-// is creased across.
-class BandSplit : public ShapeUpgrade_SplitSurface
+// is creased across; the bands' grid closed apart as the division's own.
+class BandSplit : public OcctGridClosedApart<ShapeUpgrade_SplitSurface>
 {
 public:
     explicit BandSplit(int order) : m_Order(order) {}

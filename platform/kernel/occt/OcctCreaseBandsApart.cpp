@@ -1,6 +1,8 @@
 #include "platform/kernel/occt/OcctCreaseBandsApart.h"
 
 #include "platform/kernel/IwParallel.h"
+#include "platform/kernel/occt/OcctCreaseEdgeDivide.h"
+#include "platform/kernel/occt/OcctCreaseSurfaceSplit.h"
 #include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctParallel.h"
 
@@ -290,13 +292,16 @@ public:
         return Status(ShapeExtend_DONE);
     }
 
-    // OCCT's face division with its tools as OCCT sets them up.
+    // OCCT's face division with its tools as OCCT sets them up, its surface and edge tools ours, which give
+    // OCCT's answers for less.
     Handle(ShapeUpgrade_FaceDivide) GetSplitFaceTool() const override
     {
         const Handle(ShapeUpgrade_FaceDivide) tools = ShapeUpgrade_ShapeDivideContinuity::GetSplitFaceTool();
         Handle(CreaseFaceDivision) division = new CreaseFaceDivision(m_Criterion);
-        division->SetSplitSurfaceTool(tools->GetSplitSurfaceTool());
-        division->SetWireDivideTool(tools->GetWireDivideTool());
+        division->SetSplitSurfaceTool(new OcctCreaseSurfaceSplit(m_Criterion));
+        const Handle(ShapeUpgrade_WireDivide) wires = tools->GetWireDivideTool();
+        wires->SetEdgeDivideTool(new OcctCreaseEdgeDivide(m_Criterion));
+        division->SetWireDivideTool(wires);
         return division;
     }
 
