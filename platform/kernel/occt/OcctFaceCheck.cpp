@@ -50,7 +50,7 @@ void Put(const TopoDS_Shape& shape, Results& results)
         result = new BRepCheck_Edge(TopoDS::Edge(shape));
         break;
     case TopAbs_WIRE:
-        result = new OcctWireRecord(TopoDS::Wire(shape));
+        result = OcctWireRecord::Of(TopoDS::Wire(shape));
         break;
     case TopAbs_FACE:
         result = new BRepCheck_Face(TopoDS::Face(shape));
