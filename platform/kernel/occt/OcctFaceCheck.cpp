@@ -50,7 +50,7 @@ void Put(const TopoDS_Shape& shape, Results& results)
         result = new BRepCheck_Edge(TopoDS::Edge(shape));
         break;
     case TopAbs_WIRE:
-        result = new OcctWireRecord(TopoDS::Wire(shape));
+        result = OcctWireRecord::Of(TopoDS::Wire(shape));
         break;
     case TopAbs_FACE:
         result = new BRepCheck_Face(TopoDS::Face(shape));
@@ -107,7 +107,7 @@ bool MetEarlier(const Results& results, int index)
 // the order an explorer meets them, and the wires are the face's own: they are walked instead of the face, with
 // no map of the shapes done.
 void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires, const Results& results,
-                 const OcctTraceMeasures* measured)
+                 const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers)
 {
     // A vertex's check in a face compares only its points given on the face's surface: one with no points
     // given on surfaces passes it there whatever the face (and has no result).
@@ -145,7 +145,8 @@ void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires
     const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
     if (curvesOnFace && wiresPassed)
     {
-        if (!ClearlyBoundsMaterial(face, faceResult->IntersectWires(Standard_False) == BRepCheck_NoError))
+        if (!ClearlyBoundsMaterial(face, faceResult->IntersectWires(Standard_False) == BRepCheck_NoError,
+                                   classifiers))
             faceResult->OrientationOfWires(true);
     }
     else
@@ -207,7 +208,7 @@ bool NoneInError(const Results& results)
 } // namespace
 
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere,
-                      const OcctTraceMeasures* measured)
+                      const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers)
 {
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
@@ -246,7 +247,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                 return true;
             });
         }
-        CheckInFace(face, wires, results, measured);
+        CheckInFace(face, wires, results, measured, classifiers);
         bool verticesPass = true;
         for (int i = 1; verticesPass && i <= results.Extent(); ++i)
             if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&

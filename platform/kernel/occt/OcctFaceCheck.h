@@ -6,6 +6,7 @@
 #include <TopoDS_Face.hxx>
 
 class OcctEdgeSet;
+class OcctOuterWireClassifiers;
 class OcctTraceMeasures;
 
 // Whether BRepCheck_Analyzer accepts the face alone. The analyzer's costliest steps, each wire's check in the
@@ -17,5 +18,6 @@ class OcctTraceMeasures;
 // not depend on `threads`. The edges in `checkedElsewhere` (occt/OcctSharedEdges) skip their own steps, their
 // polygons and their vertices checked on them: those depend on the edge alone, so another face's check gives
 // the same statuses. Trims `measured` already at the checker's points are not compared again (OcctEdgeInFace).
+// Faces checked with the same `classifiers` share the classifiers of the outer wires they have in common.
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr,
-                      const OcctTraceMeasures* measured = nullptr);
+                      const OcctTraceMeasures* measured = nullptr, OcctOuterWireClassifiers* classifiers = nullptr);

@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
+#include "platform/kernel/occt/OcctOuterWireClassifiers.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
 
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -230,11 +231,14 @@ bool FacesToCheckPass(const TopoDS_Compound& faces)
     // The faces, and the parts of one face, share most of their edges: each edge's own steps are taken in the
     // first face holding it.
     const std::vector<OcctEdgeSet> earlier = EdgesOfEarlierFaces(each);
+    // The parts of a face nest their holes in one outer wire: its classifier is made once.
+    OcctOuterWireClassifiers classifiers;
     std::atomic<bool> refused{false};
     OSD_Parallel::For(
         0, static_cast<int>(each.size()),
         [&](int i) {
-            if (!refused && !IsValidFaceAlone(each[i], 1, &earlier[static_cast<std::size_t>(i)]))
+            const auto k = static_cast<std::size_t>(i);
+            if (!refused && !IsValidFaceAlone(each[k], 1, &earlier[k], nullptr, &classifiers))
                 refused = true;
         },
         each.size() < 2);

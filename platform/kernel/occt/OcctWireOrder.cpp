@@ -55,8 +55,7 @@ std::vector<TopoDS_Edge> OcctWalkWithoutChoice(const TopoDS_Wire& wire, const To
         if (it.Value().ShapeType() != TopAbs_EDGE)
             return {};
         const TopoDS_Edge& edge = TopoDS::Edge(it.Value());
-        if ((edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED) ||
-            BRep_Tool::Degenerated(edge))
+        if (edge.Orientation() != TopAbs_FORWARD && edge.Orientation() != TopAbs_REVERSED)
             return {};
         TopoDS_Vertex from, to;
         TopExp::Vertices(edge, from, to, true);

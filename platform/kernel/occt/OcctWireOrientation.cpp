@@ -1,7 +1,8 @@
 #include "platform/kernel/occt/OcctWireOrientation.h"
 
+#include "platform/kernel/occt/OcctOuterWireClassifiers.h"
+
 #include <BRepTopAdaptor_FClass2d.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
@@ -212,7 +213,7 @@ Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 }
 } // namespace
 
-bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart)
+bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart, OcctOuterWireClassifiers* shared)
 {
     const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
     if (forward.Infinite())
@@ -255,10 +256,8 @@ bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart)
         for (std::size_t j = 0; j < wires.size(); ++j)
             if (j != outer && j != i && !boxes[j].IsOut(points[i]))
                 return false;
-    TopoDS_Face alone = TopoDS::Face(forward.EmptyCopied());
-    alone.Orientation(TopAbs_FORWARD);
-    BRep_Builder().Add(alone, wires[outer]);
-    const BRepTopAdaptor_FClass2d classifier(alone, Precision::PConfusion());
+    std::optional<OcctOuterWireClassifiers> own;
+    const BRepTopAdaptor_FClass2d& classifier = (shared ? *shared : own.emplace()).Of(forward, wires[outer]);
     for (std::size_t i = 0; i < wires.size(); ++i)
         if (i != outer && classifier.Perform(points[i], Standard_False) != TopAbs_IN)
             return false;

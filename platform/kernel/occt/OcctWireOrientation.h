@@ -10,6 +10,8 @@
 
 #include <TopoDS_Face.hxx>
 
+class OcctOuterWireClassifiers;
+
 // True only where the checker's step finds no fault: the face, taken forward, is not infinite, every edge of
 // its wires runs forward or reversed on a trim of the face, the area each wire goes about in the parameter plane
 // is at least a tenth of its box there (beyond what a polygon of the checker's sampling could turn the other
@@ -17,5 +19,6 @@
 // checker's step found no two of them crossing) each hole's point lies inside the outer wire by the checker's
 // classifier of it, and no wire's point lies in the box of a hole other than its own. False otherwise (a thin,
 // turned or misplaced wire, holes whose boxes meet, an edge inside the face, a missing trim): the checker's step
-// tells then. OCCT's exceptions pass to the caller.
-bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart);
+// tells then. The outer wire's classifier comes from `shared` where given, so that faces with one outer wire
+// make it once. OCCT's exceptions pass to the caller.
+bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart, OcctOuterWireClassifiers* shared = nullptr);

@@ -61,6 +61,29 @@ bool EdgesPlainlyConnected(const TopoDS_Wire& wire)
             return false;
     return true;
 }
+
+// Records let go of and kept for the thread's next ones: enough for the wires of a face with many holes.
+constexpr std::size_t c_KeptRecords = 256;
+
+// Set once the thread's kept records are freed at its end, after which none is kept.
+thread_local bool keptRecordsFreed = false;
+
+struct KeptRecords
+{
+    std::vector<OcctWireRecord*> records;
+    ~KeptRecords()
+    {
+        keptRecordsFreed = true;
+        for (OcctWireRecord* record : records)
+            delete record;
+    }
+};
+
+std::vector<OcctWireRecord*>* ThreadsKeptRecords()
+{
+    thread_local KeptRecords kept;
+    return keptRecordsFreed ? nullptr : &kept.records;
+}
 } // namespace
 
 // The checker's record is made on no wire, which its own check finds empty at once, and then set on the wire,
@@ -70,10 +93,46 @@ OcctWireRecord::OcctWireRecord(const TopoDS_Wire& wire) : BRepCheck_Wire(TopoDS_
     Init(wire);
 }
 
+Handle(OcctWireRecord) OcctWireRecord::Of(const TopoDS_Wire& wire)
+{
+    std::vector<OcctWireRecord*>* kept = ThreadsKeptRecords();
+    if (!kept || kept->empty())
+        return new OcctWireRecord(wire);
+    OcctWireRecord* record = kept->back();
+    kept->pop_back();
+    record->MakeReady(wire);
+    return record;
+}
+
+void OcctWireRecord::MakeReady(const TopoDS_Wire& wire)
+{
+    faceHasNoEdgeMetTwice_ = false;
+    Init(wire);
+    // The checker's own flags (its closure found, geometric controls on) as a new record has them: its check
+    // made already, the checker's only clears them.
+    BRepCheck_Wire::Minimum();
+}
+
+void OcctWireRecord::Delete() const
+{
+    std::vector<OcctWireRecord*>* kept = ThreadsKeptRecords();
+    if (checkersSteps_ || !kept || kept->size() >= c_KeptRecords)
+    {
+        BRepCheck_Wire::Delete();
+        return;
+    }
+    // Nothing it holds keeps the wire or the faces it was checked in.
+    OcctWireRecord* record = const_cast<OcctWireRecord*>(this);
+    record->myShape.Nullify();
+    record->myMap.Clear();
+    kept->push_back(record);
+}
+
 void OcctWireRecord::Minimum()
 {
     if (myMin || !EdgesPlainlyConnected(TopoDS::Wire(myShape)))
     {
+        checkersSteps_ = true;
         BRepCheck_Wire::Minimum();
         return;
     }
@@ -98,6 +157,7 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
 {
     if (context.ShapeType() != TopAbs_FACE)
     {
+        checkersSteps_ = true;
         BRepCheck_Wire::InContext(context);
         return;
     }
@@ -127,16 +187,23 @@ void OcctWireRecord::InContext(const TopoDS_Shape& context)
     TopoDS_Edge crossing2;
     BRepCheck_Status status = BRepCheck_NoError;
     if (GeometricControls())
+    {
+        checkersSteps_ = true;
         status = SelfIntersect(face, crossing1, crossing2, Standard_True);
+    }
     const TopoDS_Wire& wire = TopoDS::Wire(myShape);
     if (status == BRepCheck_NoError && !(PassedOnItsOwn() && IsPlainlyClosedAndOrientedInFace(wire, face)))
     {
+        checkersSteps_ = true;
         status = Closed();
         if (status == BRepCheck_NoError)
             status = Orientation(face);
     }
     if (status == BRepCheck_NoError && !(faceHasNoEdgeMetTwice_ && IsPlainlyClosedInFace(wire, face)))
+    {
+        checkersSteps_ = true;
         status = Closed2d(face);
+    }
     if (status != BRepCheck_NoError)
         BRepCheck::Add(*statuses, status);
     if (statuses->IsEmpty())

@@ -15,6 +15,15 @@ class OcctWireRecord : public BRepCheck_Wire
 public:
     explicit OcctWireRecord(const TopoDS_Wire& wire);
 
+    // A record of the wire: one this thread let go of made ready for it where there is one, a new one otherwise.
+    // The checker's construction of a record checks a null wire first, which costs more than the record's own
+    // check of most wires.
+    static Handle(OcctWireRecord) Of(const TopoDS_Wire& wire);
+
+    // Where none of the checker's own steps ran on the record, nothing of them is left in it and it is kept for
+    // the thread's next record; it is freed otherwise.
+    void Delete() const override;
+
     // Whether the faces this wire is checked in are free of edges met twice (occt/OcctPlainClosure); only
     // then may the closure be told without the check.
     void SetFaceHasNoEdgeMetTwice(bool noEdgeMetTwice);
@@ -30,5 +39,10 @@ private:
     // Whether the record's own check of the wire, made with it, found nothing.
     bool PassedOnItsOwn();
 
+    // The record as a new one for the wire.
+    void MakeReady(const TopoDS_Wire& wire);
+
     bool faceHasNoEdgeMetTwice_ = false;
+    // Whether any of the checker's own steps ran on the record, which keep what they found in it.
+    bool checkersSteps_ = false;
 };

@@ -1,8 +1,8 @@
 // A wire's walk is found without the explorer only where it has no choice, and is then the explorer's: the
 // same edges, the same way, from the same first edge, whatever order the wire holds them in, a seam's wire
-// included (at the vertex starting two edges, one is the seam's use it comes from); an open wire, a wire with
-// an edge inside its face and a seam whose trims do not meet the walk's in the plane, or meet it near the
-// edge of the explorer's box, are left to the explorer.
+// included (at the vertex starting two edges, one is the seam's use it comes from), and a sphere's with its
+// poles' degenerate edges; an open wire, a wire with an edge inside its face and a seam whose trims do not
+// meet the walk's in the plane, or meet it near the edge of the explorer's box, are left to the explorer.
 
 #include "platform/kernel/occt/OcctWireOrder.h"
 
@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
 #include <BRep_Builder.hxx>
@@ -113,6 +114,14 @@ TEST(WireOrder, IsTheExplorersWalkOrNothing)
     ASSERT_EQ(seamWire.NbChildren(), 4);
     for (const std::vector<int>& order : {std::vector{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}})
         ExpectWalkOrNothing(Rebuilt(seamWire, order), side, true);
+    // A sphere's face: its seam's wire with an edge degenerated at each pole, started at each of its edges; at
+    // a pole the walk arriving along the seam goes on along the pole's edge, starting where the seam ends.
+    TopExp_Explorer ball(BRepPrimAPI_MakeSphere(1).Shape(), TopAbs_FACE);
+    const TopoDS_Face sphere = TopoDS::Face(ball.Current());
+    const TopoDS_Wire poleWire = BRepTools::OuterWire(sphere);
+    ASSERT_EQ(poleWire.NbChildren(), 4);
+    for (const std::vector<int>& order : {std::vector{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2}})
+        ExpectWalkOrNothing(Rebuilt(poleWire, order), sphere, true);
     // Its seam's two trims swapped: where the walk arrives at the seam, the way on starts a whole turn away.
     const TopoDS_Face swapped = WithSeamTrims(side, true, 0.0);
     ExpectWalkOrNothing(BRepTools::OuterWire(swapped), swapped, false);
