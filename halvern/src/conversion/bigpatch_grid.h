@@ -69,7 +69,12 @@ public:
         int32_t outward = single_side_;
         if (inward_ != 0)
         {
-            const int32_t k = quad_shared_side(mesh_->quads[q], mesh_->quads[at[inward_]]);
+            // A side-exact table names the side towards the cell inwards
+            // in q's own row; a quad shares its side 0 with itself.
+            const int32_t r = at[inward_];
+            const int32_t k = !sides_exact_ ? quad_shared_side(mesh_->quads[q], mesh_->quads[r])
+                              : r == q      ? 0
+                                            : first_side_leading_to(adjacency_[q], r);
             outward = k < 0 ? -1 : (k + 2) % 4;
         }
         else if (length_ > 1)
@@ -88,6 +93,7 @@ private:
     int64_t inward_;       // from a cell of the side to the one inwards; 0 for a line one cell thick
     int32_t length_;
     int32_t single_side_, first_turn_, other_turn_;
+    bool sides_exact_; // set before the table is read from the scope
     const int32_t (*adjacency_)[4];
 };
 

@@ -593,6 +593,13 @@ public:
         return true;
     }
 
+    // After a build: whether every old edge lies on at most two faces.  Each
+    // side of a sub-quad, (c, E) or (E, F), is then a side of the sub-quads
+    // the build links across it and of no other, so the adjacency it wrote
+    // is side-exact (see quad_adjacency); a third face on an edge would take
+    // the place of the second in the links.
+    bool sides_exact() const { return !shared_by_three_; }
+
     // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
     // from the structure: an old corner starts each of its triangles, a face
     // point lies on both triangles of each of its sub-quads, an edge point on
@@ -858,6 +865,7 @@ private:
         for (int32_t e = 0; e < old_->nume; ++e)
         {
             const int32_t uses = uses_[size_t(e)];
+            shared_by_three_ |= uses > 2;
             if ((count[size_t(edge_base_ + e)] = uses > 0 ? uses + 2 : 0) > max_vertex_neighbours)
                 return 1;
         }
@@ -870,6 +878,7 @@ private:
     const lib_array<std::array<int32_t, 4>>& quads_;
     const lib_array<int32_t>& quad_start_;
     lib_array<int32_t> uses_; // per old edge, the sub-quads starting along it
+    bool shared_by_three_ = false; // some old edge has three or more
     int32_t face_base_;
     int64_t edge_base_;
 };
@@ -1213,7 +1222,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         !(quad_nbrs = static_cast<int32_t(*)[4]>(lib_malloc(quads.size() * sizeof(int32_t[4]) + 1))))
         return fail();
     const int built = structured ? direct.build(final_index, quad_place, runs, quad_nbrs) : 1;
-    if (built != 0)
+    if (built != 0 || !direct.sides_exact())
     {
         lib_free(quad_nbrs);
         quad_nbrs = nullptr;
