@@ -58,8 +58,11 @@ public:
     side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                 int32_t pitch = 0);
     int32_t length() const { return length_; }
+    // Whether the scope's table is side-exact: a loop over the side tests
+    // it once and asks beyond<sides_exact()> cell by cell.
+    bool sides_exact() const { return sides_exact_; }
     // The quad beyond cell i (0 <= i < length), or -1.
-    int32_t operator()(int32_t i) const
+    template <bool SidesExact> int32_t beyond(int32_t i) const
     {
         const int32_t* at = first_ + int64_t(i) * along_;
         const int32_t q = *at;
@@ -72,9 +75,9 @@ public:
             // A side-exact table names the side towards the cell inwards
             // in q's own row; a quad shares its side 0 with itself.
             const int32_t r = at[inward_];
-            const int32_t k = !sides_exact_ ? quad_shared_side(mesh_->quads[q], mesh_->quads[r])
-                              : r == q      ? 0
-                                            : first_side_leading_to(adjacency_[q], r);
+            const int32_t k = !SidesExact ? quad_shared_side(mesh_->quads[q], mesh_->quads[r])
+                              : r == q     ? 0
+                                           : first_side_leading_to(adjacency_[q], r);
             outward = k < 0 ? -1 : (k + 2) % 4;
         }
         else if (length_ > 1)
