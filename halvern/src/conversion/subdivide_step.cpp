@@ -593,13 +593,6 @@ public:
         return true;
     }
 
-    // After a build: whether every old edge lies on at most two faces.  Each
-    // side of a sub-quad, (c, E) or (E, F), is then a side of the sub-quads
-    // the build links across it and of no other, so the adjacency it wrote
-    // is side-exact (see quad_adjacency); a third face on an edge would take
-    // the place of the second in the links.
-    bool sides_exact() const { return !shared_by_three_; }
-
     // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
     // from the structure: an old corner starts each of its triangles, a face
     // point lies on both triangles of each of its sub-quads, an edge point on
@@ -643,8 +636,11 @@ public:
     // each sub-quad's place among the sorted quads (sorted_triangles).
     // adjacency: when given, a row per sorted quad, filled with the quad
     // across each side (-1 at the boundary) as quad_adjacency finds it.
-    // 0 built, 1 when a vertex has more neighbours than the table allows
-    // (the general build then says so), -1 when memory runs out.
+    // Every side of a sub-quad, (c, E) or (E, F), lies on the sub-quads the
+    // build links across it and on no other, so the adjacency is
+    // side-exact (see quad_adjacency).  0 built, 1 when a vertex has more
+    // neighbours than the table allows or an old edge lies on more than two
+    // faces (the general build then says so), -1 when memory runs out.
     int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs,
               int32_t (*adjacency)[4])
     {
@@ -864,9 +860,11 @@ private:
         }
         for (int32_t e = 0; e < old_->nume; ++e)
         {
+            // A side (c, E) of an edge on three faces lies on three
+            // sub-quads, which the links and edge_faces below, two per
+            // side, cannot hold: the general build takes such a mesh.
             const int32_t uses = uses_[size_t(e)];
-            shared_by_three_ |= uses > 2;
-            if ((count[size_t(edge_base_ + e)] = uses > 0 ? uses + 2 : 0) > max_vertex_neighbours)
+            if (uses > 2 || (count[size_t(edge_base_ + e)] = uses > 0 ? uses + 2 : 0) > max_vertex_neighbours)
                 return 1;
         }
         return (out_->vert_verts = vertex_lists_new(nv, count.data())) ? 0 : -1;
@@ -878,7 +876,6 @@ private:
     const lib_array<std::array<int32_t, 4>>& quads_;
     const lib_array<int32_t>& quad_start_;
     lib_array<int32_t> uses_; // per old edge, the sub-quads starting along it
-    bool shared_by_three_ = false; // some old edge has three or more
     int32_t face_base_;
     int64_t edge_base_;
 };
@@ -1222,7 +1219,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         !(quad_nbrs = static_cast<int32_t(*)[4]>(lib_malloc(quads.size() * sizeof(int32_t[4]) + 1))))
         return fail();
     const int built = structured ? direct.build(final_index, quad_place, runs, quad_nbrs) : 1;
-    if (built != 0 || !direct.sides_exact())
+    if (built != 0)
     {
         lib_free(quad_nbrs);
         quad_nbrs = nullptr;

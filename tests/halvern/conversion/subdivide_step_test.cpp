@@ -492,7 +492,8 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
 
     // An edge on three quads, pages inside a closed prism whose ends are
     // fans of triangles: the third page's sub-quads would take the second's
-    // place in the links, so no adjacency is handed out.
+    // place in the links and edge_faces, so the general build makes the
+    // tables (not vouched for) and no adjacency is handed out.
     auto fin = make_creased_mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {-1, 1, 0}, {-1, 1, 1}, {-1, -1, 0},
                                   {-1, -1, 1}},
                                  {{0, 1, 3, 2}, {1, 0, 4, 5}, {0, 1, 7, 6}, {0, 2, 4}, {0, 4, 6}, {0, 6, 2},
@@ -503,6 +504,7 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
     ASSERT_TRUE(from_fin);
     EXPECT_EQ(handed, nullptr);
     EXPECT_EQ(valences, nullptr);
+    EXPECT_FALSE(built);
 }
 
 TEST(SubdivideStep, EdgeTableOfTheGeneralBuildWhereTheStructureDiffers)
