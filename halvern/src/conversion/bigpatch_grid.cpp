@@ -79,7 +79,7 @@ side_cursor::side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows
     : mesh_(mesh), first_(grid), along_(1), inward_(0), length_(0), single_side_(views[side].single_side),
       first_turn_(views[side].first_turn), other_turn_(views[side].other_turn),
       // The cells are quads of the mesh, so the scope's table answers for each.
-      sides_exact_(false), adjacency_(scoped_adjacency(mesh, &sides_exact_))
+      table_(scoped_adjacency_table(mesh))
 {
     const side_view& v = views[side];
     const int64_t step = pitch == 0 ? cols : pitch;

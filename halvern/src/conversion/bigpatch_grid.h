@@ -60,7 +60,7 @@ public:
     int32_t length() const { return length_; }
     // Whether the scope's table is side-exact: a loop over the side tests
     // it once and asks beyond<sides_exact()> cell by cell.
-    bool sides_exact() const { return sides_exact_; }
+    bool sides_exact() const { return table_.sides_exact; }
     // The quad beyond cell i (0 <= i < length), or -1.
     template <bool SidesExact> int32_t beyond(int32_t i) const
     {
@@ -77,7 +77,7 @@ public:
             const int32_t r = at[inward_];
             const int32_t k = !SidesExact ? quad_shared_side(mesh_->quads[q], mesh_->quads[r])
                               : r == q     ? 0
-                                           : first_side_leading_to(adjacency_[q], r);
+                                           : first_side_leading_to(table_.adjacency[q], r);
             outward = k < 0 ? -1 : (k + 2) % 4;
         }
         else if (length_ > 1)
@@ -86,7 +86,9 @@ public:
                 quad_shared_side(mesh_->quads[q], mesh_->quads[i == 0 ? first_[along_] : at[-along_]]);
             outward = k < 0 ? -1 : (k + (i == 0 ? first_turn_ : other_turn_)) % 4;
         }
-        return outward < 0 ? -1 : adjacency_ ? adjacency_[q][outward] : quad_across(mesh_, q, outward);
+        return outward < 0                ? -1
+               : table_.adjacency ? table_.adjacency[q][outward]
+                                  : quad_across(mesh_, q, outward);
     }
 
 private:
@@ -96,8 +98,7 @@ private:
     int64_t inward_;       // from a cell of the side to the one inwards; 0 for a line one cell thick
     int32_t length_;
     int32_t single_side_, first_turn_, other_turn_;
-    bool sides_exact_; // set before the table is read from the scope
-    const int32_t (*adjacency_)[4];
+    scoped_table table_;
 };
 
 // The first corner (0 to 3) of q whose value is not regular, or -1.  Asked

@@ -72,12 +72,11 @@ int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
     return current->adjacency[q][s];
 }
 
-const int32_t (*scoped_adjacency(const tri_mesh* mesh, bool* sides_exact))[4]
+scoped_table scoped_adjacency_table(const tri_mesh* mesh)
 {
-    const bool held = current && current->mesh == mesh;
-    if (sides_exact)
-        *sides_exact = held && current->sides_exact;
-    return held ? current->adjacency : nullptr;
+    if (!current || current->mesh != mesh)
+        return {nullptr, false};
+    return {current->adjacency, current->sides_exact};
 }
 
 scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded)

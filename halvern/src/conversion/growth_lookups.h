@@ -35,9 +35,14 @@ private:
 // thread's scope does not hold this mesh.
 int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
 // The scope's adjacency table when the thread's scope holds this mesh, else
-// null: for loops that ask across many sides at once.  *sides_exact
-// (optional) tells whether the table is side-exact.
-const int32_t (*scoped_adjacency(const tri_mesh* mesh, bool* sides_exact = nullptr))[4];
+// null, for loops that ask across many sides at once, with whether it is
+// side-exact (false without a table).
+struct scoped_table
+{
+    const int32_t (*adjacency)[4];
+    bool sides_exact;
+};
+scoped_table scoped_adjacency_table(const tri_mesh* mesh);
 // The scope's marks per vertex: excluded, and (when the scope was given a
 // regularity) a value other than the regular one.
 enum vertex_mark : uint8_t

@@ -219,7 +219,7 @@ int32_t* walk_set(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int
 }
 } // namespace
 
-int32_t (*quad_adjacency(const tri_mesh* mesh, bool* sides_exact))[4]
+int32_t (*quad_adjacency(const tri_mesh* mesh, bool* sides_exact, bool keys_checked))[4]
 {
     if (sides_exact)
         *sides_exact = false;
@@ -296,7 +296,7 @@ int32_t (*quad_adjacency(const tri_mesh* mesh, bool* sides_exact))[4]
             // Keys (lo < hi) ascending strictly as words, lo high, are distinct.
             bool ascending = true;
             uint64_t previous = 0;
-            for (int32_t e = 0; e < nume; ++e)
+            for (int32_t e = 0; !keys_checked && e < nume; ++e)
             {
                 const int32_t lo = mesh->edges[e][0], hi = mesh->edges[e][1];
                 const uint64_t word = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);

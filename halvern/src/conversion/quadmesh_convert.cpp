@@ -622,8 +622,10 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         return nullptr;
     }
 
+    // The keys' order was checked above where the table was neither vouched
+    // for nor rebuilt.
     bool own_exact = false;
-    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, &own_exact));
+    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, &own_exact, !vouched && !rebuild));
     const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
     if (!quad_nbrs)
     {
