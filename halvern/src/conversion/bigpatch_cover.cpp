@@ -249,7 +249,8 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         *none = !seeds(q);
     // The growths read their look-ups through one scope, made only where
     // some quad seeds (a scope without an adjacency table holds nothing).
-    const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class);
+    const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class,
+                                      in.sides_exact);
     for (int32_t q = 0; q < nquad; ++q)
     {
         if (!seeds(q))

@@ -82,6 +82,7 @@ struct cover_inputs
     int32_t bigpatch_type;         // 0 or 1
     const conversion_progress* progress;
     const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
+    bool sides_exact;              // the adjacency is side-exact (see quad_adjacency)
 };
 
 // A corner of quad q has quad class -1 (an excluded vertex).

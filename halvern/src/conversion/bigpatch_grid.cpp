@@ -9,6 +9,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace
 {
@@ -78,7 +79,7 @@ side_cursor::side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows
     : mesh_(mesh), first_(grid), along_(1), inward_(0), length_(0), single_side_(views[side].single_side),
       first_turn_(views[side].first_turn), other_turn_(views[side].other_turn),
       // The cells are quads of the mesh, so the scope's table answers for each.
-      adjacency_(scoped_adjacency(mesh))
+      table_(scoped_adjacency_table(mesh))
 {
     const side_view& v = views[side];
     const int64_t step = pitch == 0 ? cols : pitch;
@@ -96,13 +97,17 @@ int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows,
                         int32_t* out, int32_t pitch)
 {
     const side_cursor candidate(mesh, grid, rows, cols, side, pitch);
-    int32_t missing = 0;
-    for (int32_t i = 0; i < candidate.length(); ++i)
+    const auto walk = [&](auto sides_exact)
     {
-        out[i] = candidate(i);
-        missing += out[i] < 0;
-    }
-    return missing;
+        int32_t missing = 0;
+        for (int32_t i = 0; i < candidate.length(); ++i)
+        {
+            out[i] = candidate.beyond<sides_exact()>(i);
+            missing += out[i] < 0;
+        }
+        return missing;
+    };
+    return candidate.sides_exact() ? walk(std::true_type{}) : walk(std::false_type{});
 }
 
 bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)

@@ -58,8 +58,11 @@ public:
     side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                 int32_t pitch = 0);
     int32_t length() const { return length_; }
+    // Whether the scope's table is side-exact: a loop over the side tests
+    // it once and asks beyond<sides_exact()> cell by cell.
+    bool sides_exact() const { return table_.sides_exact; }
     // The quad beyond cell i (0 <= i < length), or -1.
-    int32_t operator()(int32_t i) const
+    template <bool SidesExact> int32_t beyond(int32_t i) const
     {
         const int32_t* at = first_ + int64_t(i) * along_;
         const int32_t q = *at;
@@ -69,7 +72,12 @@ public:
         int32_t outward = single_side_;
         if (inward_ != 0)
         {
-            const int32_t k = quad_shared_side(mesh_->quads[q], mesh_->quads[at[inward_]]);
+            // A side-exact table names the side towards the cell inwards
+            // in q's own row; a quad shares its side 0 with itself.
+            const int32_t r = at[inward_];
+            const int32_t k = !SidesExact ? quad_shared_side(mesh_->quads[q], mesh_->quads[r])
+                              : r == q     ? 0
+                                           : first_side_leading_to(table_.adjacency[q], r);
             outward = k < 0 ? -1 : (k + 2) % 4;
         }
         else if (length_ > 1)
@@ -78,7 +86,9 @@ public:
                 quad_shared_side(mesh_->quads[q], mesh_->quads[i == 0 ? first_[along_] : at[-along_]]);
             outward = k < 0 ? -1 : (k + (i == 0 ? first_turn_ : other_turn_)) % 4;
         }
-        return outward < 0 ? -1 : adjacency_ ? adjacency_[q][outward] : quad_across(mesh_, q, outward);
+        return outward < 0                ? -1
+               : table_.adjacency ? table_.adjacency[q][outward]
+                                  : quad_across(mesh_, q, outward);
     }
 
 private:
@@ -88,7 +98,7 @@ private:
     int64_t inward_;       // from a cell of the side to the one inwards; 0 for a line one cell thick
     int32_t length_;
     int32_t single_side_, first_turn_, other_turn_;
-    const int32_t (*adjacency_)[4];
+    scoped_table table_;
 };
 
 // The first corner (0 to 3) of q whose value is not regular, or -1.  Asked

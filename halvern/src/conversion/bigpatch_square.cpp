@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace
 {
@@ -81,13 +82,17 @@ bool compare_outside_members(const int32_t* grid, int32_t n, int32_t pitch, cons
 bool line_fit(const side_cursor& candidate, int32_t* line, int32_t exempt, const quad_fit_test& quad_fits,
               int32_t bigpatch_type)
 {
-    for (int32_t i = 0; i < candidate.length(); ++i)
+    const auto walk = [&](auto sides_exact)
     {
-        const int32_t q = line[i] = candidate(i);
-        if (q < 0 || !quad_fits(q, bigpatch_type == 1 && i == exempt))
-            return false;
-    }
-    return true;
+        for (int32_t i = 0; i < candidate.length(); ++i)
+        {
+            const int32_t q = line[i] = candidate.beyond<sides_exact()>(i);
+            if (q < 0 || !quad_fits(q, bigpatch_type == 1 && i == exempt))
+                return false;
+        }
+        return true;
+    };
+    return candidate.sides_exact() ? walk(std::true_type{}) : walk(std::false_type{});
 }
 
 // First corner of quad a that is also a corner of quad b, or -1.

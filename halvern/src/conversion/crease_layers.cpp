@@ -325,12 +325,16 @@ bool layer_builder::select_quads()
 bool layer_builder::check_quads() const
 {
     // Only a quad with a corner or T vertex can fail: those vertices are
-    // marked first, so the others are passed at a glance.
+    // marked first, so the others are passed at a glance, and without any
+    // no quad is looked at.
+    const auto is_special = [&](int32_t v) { return corner_vertex(v) || t_vertex(v); };
+    if (std::none_of(crease_vertices_.begin(), crease_vertices_.end(), is_special))
+        return true;
     lib_array<uint8_t> special_at;
     if (!special_at.resize(size_t(numv_), 0))
         return false;
     for (const int32_t v : crease_vertices_)
-        special_at[size_t(v)] = corner_vertex(v) || t_vertex(v);
+        special_at[size_t(v)] = is_special(v);
     for (int32_t q = 0; q < nquad_; ++q)
     {
         const int32_t* r = m_->quads[q];

@@ -13,6 +13,7 @@ struct growth_lookup_scope::tables
     const int32_t (*adjacency)[4];
     const int32_t* excluded;
     const int32_t* regularity;
+    bool sides_exact;
     int32_t nquad;
     lib_array<uint8_t> marked; // per vertex: vertex_mark bits; empty without memory
     // Stamp tables for the sets of a growth, made when first lent: two,
@@ -31,15 +32,15 @@ thread_local growth_lookup_scope::tables* current = nullptr;
 }
 
 growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4],
-                                         const int32_t* excluded, const int32_t* regularity)
+                                         const int32_t* excluded, const int32_t* regularity, bool sides_exact)
 {
     if (current || !mesh || !adjacency)
         return;
     void* block = lib_malloc(sizeof(tables));
     if (!block)
         return;
-    own_ = current =
-        new (block) tables{mesh, adjacency, excluded, regularity, int32_t(hvec_size(mesh->quads)), {}, {}};
+    own_ = current = new (block)
+        tables{mesh, adjacency, excluded, regularity, sides_exact, int32_t(hvec_size(mesh->quads)), {}, {}};
     const uint64_t n = shvec_size(excluded);
     if (!own_->marked.resize_for_overwrite(size_t(mesh->numv)))
         return;
@@ -71,9 +72,11 @@ int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
     return current->adjacency[q][s];
 }
 
-const int32_t (*scoped_adjacency(const tri_mesh* mesh))[4]
+scoped_table scoped_adjacency_table(const tri_mesh* mesh)
 {
-    return current && current->mesh == mesh ? current->adjacency : nullptr;
+    if (!current || current->mesh != mesh)
+        return {nullptr, false};
+    return {current->adjacency, current->sides_exact};
 }
 
 scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded)

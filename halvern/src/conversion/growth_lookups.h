@@ -15,12 +15,13 @@
 class growth_lookup_scope
 {
 public:
-    // adjacency: the mesh's quad_adjacency; excluded: the ascending shvec
-    // the growth is given (or null); regularity: the growth's values per
-    // vertex, marked along with the excluded vertices (or null).  Without
-    // memory for the marks the excluded list is searched as before.
+    // adjacency: the mesh's quad_adjacency, side-exact where its maker says
+    // so (see quad_adjacency); excluded: the ascending shvec the growth is
+    // given (or null); regularity: the growth's values per vertex, marked
+    // along with the excluded vertices (or null).  Without memory for the
+    // marks the excluded list is searched as before.
     growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded,
-                        const int32_t* regularity = nullptr);
+                        const int32_t* regularity = nullptr, bool sides_exact = false);
     ~growth_lookup_scope();
     growth_lookup_scope(const growth_lookup_scope&) = delete;
     growth_lookup_scope& operator=(const growth_lookup_scope&) = delete;
@@ -34,8 +35,14 @@ private:
 // thread's scope does not hold this mesh.
 int32_t scoped_quad_across(const tri_mesh* mesh, int32_t q, int32_t s);
 // The scope's adjacency table when the thread's scope holds this mesh, else
-// null: for loops that ask across many sides at once.
-const int32_t (*scoped_adjacency(const tri_mesh* mesh))[4];
+// null, for loops that ask across many sides at once, with whether it is
+// side-exact (false without a table).
+struct scoped_table
+{
+    const int32_t (*adjacency)[4];
+    bool sides_exact;
+};
+scoped_table scoped_adjacency_table(const tri_mesh* mesh);
 // The scope's marks per vertex: excluded, and (when the scope was given a
 // regularity) a value other than the regular one.
 enum vertex_mark : uint8_t

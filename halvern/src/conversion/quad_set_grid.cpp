@@ -219,8 +219,10 @@ int32_t* walk_set(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int
 }
 } // namespace
 
-int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
+int32_t (*quad_adjacency(const tri_mesh* mesh, bool* sides_exact, bool keys_checked))[4]
 {
+    if (sides_exact)
+        *sides_exact = false;
     const int32_t nquad = mesh_quad_total(mesh);
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
     lib_array<int32_t> quad_of; // per triangle, its quad
@@ -260,20 +262,51 @@ int32_t (*quad_adjacency(const tri_mesh* mesh))[4]
         filled += table[q][s] == unset;
         table[q][s] = other;
     };
+    // The table is side-exact when every entry is filled here, wherever an
+    // edge joins two quads it is a side of both, and the edge keys ascend
+    // strictly (lo < hi).  Then each side of a quad is the one edge of its
+    // key that wrote it, so two quads with that side in common are that
+    // edge's two quads, which it names to each other; and a quad it names
+    // has it as a side.
+    bool joined_sides = true;
     const int32_t nume = mesh->edges && mesh->edge_faces ? mesh->nume : 0;
     for (int32_t e = 0; e < nume; ++e)
     {
         const int32_t a = quad_of_face(mesh->edge_faces[e][0]), b = quad_of_face(mesh->edge_faces[e][1]);
         const int32_t lo = mesh->edges[e][0], hi = mesh->edges[e][1];
         if (a >= 0)
+        {
             if (const int32_t s = side_of(a, lo, hi); s >= 0)
                 put(a, s, b != a ? b : -1);
+            else
+                joined_sides &= b < 0 || b == a;
+        }
         if (b >= 0 && b != a)
+        {
             if (const int32_t s = side_of(b, lo, hi); s >= 0)
                 put(b, s, a);
+            else
+                joined_sides &= a < 0;
+        }
     }
     if (filled == 4 * size_t(nquad))
+    {
+        if (sides_exact && joined_sides)
+        {
+            // Keys (lo < hi) ascending strictly as words, lo high, are distinct.
+            bool ascending = true;
+            uint64_t previous = 0;
+            for (int32_t e = 0; !keys_checked && e < nume; ++e)
+            {
+                const int32_t lo = mesh->edges[e][0], hi = mesh->edges[e][1];
+                const uint64_t word = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
+                ascending &= lo < hi && (e == 0 || previous < word);
+                previous = word;
+            }
+            *sides_exact = ascending;
+        }
         return table;
+    }
     vertex_edge_index edges;
     if (!edges.build(mesh))
     {

@@ -622,7 +622,10 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         return nullptr;
     }
 
-    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh));
+    // The keys' order was checked above where the table was neither vouched
+    // for nor rebuilt.
+    bool own_exact = false;
+    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, &own_exact, !vouched && !rebuild));
     const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
     if (!quad_nbrs)
     {
@@ -630,7 +633,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         return nullptr;
     }
     cover_inputs cover_in{quad_class.data(), valence, excluded_vertices, barriers, type, &progress,
-                          quad_nbrs};
+                          quad_nbrs, given || own_exact};
     bigpatch_list patches;
     lib_array<uint8_t> grown;
     int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);

@@ -32,9 +32,10 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
 // The same for a mesh the caller has made or checked itself (tri_mesh_check
 // with CHECK_TRIANGLES | CHECK_QUAD_TABLES) and kept sound since: the walk
 // over the whole mesh is left out.  adjacency: the quad_adjacency table of
-// the mesh's quads as they stand, when the caller has it (a refinement
-// writes it from its sub-quads); read only while the quads need neither
-// rotating nor sorting and the edge table is current, else made afresh.
+// the mesh's quads as they stand, side-exact, when the caller has it (a
+// refinement writes it from its sub-quads); read only while the quads need
+// neither rotating nor sorting and the edge table is current, else made
+// afresh.
 // With it the caller vouches for the tables it made along with it (the
 // face-to-quad table, the vertex-face lists, an edge table without quad
 // diagonals): they are kept without being checked or rebuilt.  valences:

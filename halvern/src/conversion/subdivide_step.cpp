@@ -636,8 +636,11 @@ public:
     // each sub-quad's place among the sorted quads (sorted_triangles).
     // adjacency: when given, a row per sorted quad, filled with the quad
     // across each side (-1 at the boundary) as quad_adjacency finds it.
-    // 0 built, 1 when a vertex has more neighbours than the table allows
-    // (the general build then says so), -1 when memory runs out.
+    // Every side of a sub-quad, (c, E) or (E, F), lies on the sub-quads the
+    // build links across it and on no other, so the adjacency is
+    // side-exact (see quad_adjacency).  0 built, 1 when a vertex has more
+    // neighbours than the table allows or an old edge lies on more than two
+    // faces (the general build then says so), -1 when memory runs out.
     int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs,
               int32_t (*adjacency)[4])
     {
@@ -857,8 +860,11 @@ private:
         }
         for (int32_t e = 0; e < old_->nume; ++e)
         {
+            // A side (c, E) of an edge on three faces lies on three
+            // sub-quads, which the links and edge_faces below, two per
+            // side, cannot hold: the general build takes such a mesh.
             const int32_t uses = uses_[size_t(e)];
-            if ((count[size_t(edge_base_ + e)] = uses > 0 ? uses + 2 : 0) > max_vertex_neighbours)
+            if (uses > 2 || (count[size_t(edge_base_ + e)] = uses > 0 ? uses + 2 : 0) > max_vertex_neighbours)
                 return 1;
         }
         return (out_->vert_verts = vertex_lists_new(nv, count.data())) ? 0 : -1;

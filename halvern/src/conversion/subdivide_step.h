@@ -32,11 +32,12 @@ tri_mesh* subdivide_mesh_once(tri_mesh* mesh, const int32_t* faces, int32_t** ou
 // normals the result's normals are left unwritten, not 0: for a step in a
 // chain whose later steps write every normal they read before reading it.
 // adjacency: when given, the result's quad_adjacency table (lib_free), which
-// the step writes from its sub-quads; null where it cannot vouch for the
-// structure (a face naming a corner twice, a vertex past the neighbour
-// limit) or on failure.  valences: when given along with adjacency, the
-// result's quad_valences (lib_free), handed out with the adjacency, else
-// null.  *tables_built (optional) is set when the step wrote the result's
+// the step writes from its sub-quads, side-exact (see quad_adjacency); null
+// where it cannot vouch for the structure (a face naming a corner twice, an
+// edge on more than two faces, a vertex past the neighbour limit) or on
+// failure.  valences: when given along with adjacency, the result's
+// quad_valences (lib_free), handed out with the adjacency, else null.
+// *tables_built (optional) is set when the step wrote the result's
 // tables from its sub-quads, under the adjacency's guarantee: then faces
 // and quads are in canonical order, no two faces alike, no side on a
 // quad's diagonal, and every table exactly what the sort and the pruned

@@ -241,7 +241,8 @@ TEST(BigpatchGrowth, BarrierEdgesNeverLieInside)
 // Random blocks, bands and helices with irregular, excluded and barrier
 // vertices and edges: every bigpatch from every seed keeps the rules, and
 // is the same when the growth reads its look-ups from the adjacency table
-// and the marks of the excluded (and irregular) vertices.
+// (side-exact or not) and the marks of the excluded (and irregular)
+// vertices.
 TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
 {
     uint32_t state = 12345;
@@ -273,23 +274,28 @@ TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
         shvec_guard excluded{face_list(excluded_list)};
         shvec_guard barriers{face_list(wall)};
         const std::vector<int32_t> plain = regular_values(f);
-        const std::unique_ptr<int32_t[][4], void (*)(void*)> adjacency(quad_adjacency(f.mesh.get()), lib_free);
+        bool exact = false;
+        const std::unique_ptr<int32_t[][4], void (*)(void*)> adjacency(quad_adjacency(f.mesh.get(), &exact),
+                                                                      lib_free);
         ASSERT_TRUE(adjacency);
+        ASSERT_TRUE(exact);
         for (int32_t type = 0; type < 2; ++type)
             for (int32_t seed = 0; seed < f.nquad(); ++seed)
             {
                 const grown g = grow(f, reg, seed, type, excluded.p, barriers.p);
                 // Looked up through a scope, its marks made without a
                 // regularity, from this one or from another (which the
-                // growth must not read).
+                // growth must not read), its table side-exact or not.
                 for (const int32_t* marked : {static_cast<const int32_t*>(nullptr),
                                               static_cast<const int32_t*>(reg.data()), plain.data()})
-                {
-                    const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p, marked);
-                    const grown looked_up = grow(f, reg, seed, type, excluded.p, barriers.p);
-                    EXPECT_EQ(looked_up.grid, g.grid) << "trial " << trial << " seed " << seed;
-                    EXPECT_EQ(looked_up.rows, g.rows);
-                }
+                    for (const bool sides_exact : {false, true})
+                    {
+                        const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p, marked,
+                                                          sides_exact);
+                        const grown looked_up = grow(f, reg, seed, type, excluded.p, barriers.p);
+                        EXPECT_EQ(looked_up.grid, g.grid) << "trial " << trial << " seed " << seed;
+                        EXPECT_EQ(looked_up.rows, g.rows);
+                    }
                 ASSERT_GE(g.rows, 0);
                 ASSERT_EQ(g.null, g.rows == 0) << "a grid exactly when the counts are not zero";
                 ASSERT_EQ(g.rows == 0, g.cols == 0);

@@ -1,10 +1,14 @@
 #include "conversion/quad_set_grid.h"
+#include "mesh/mesh_edges.h"
 #include "runtime/alloc.h"
+#include "support/creased_mesh.h"
 #include "support/quad_fixtures.h"
+#include "support/side_exact.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -74,5 +78,53 @@ TEST(QuadSetGrid, BlocksOfALargeMeshWalkAsTheirGrids)
             EXPECT_TRUE(walk(set, &rows, &cols, &failed).empty());
             EXPECT_FALSE(failed);
         }
+    }
+}
+
+// The table says it is side-exact only where it is: blocks, bands and a
+// helix are; an edge on three quads (its third quad's side unlinked) and a
+// side that is another quad's diagonal are not.
+TEST(QuadAdjacency, IsSideExactOnlyWhereEverySharedSideIsLinked)
+{
+    const auto verdict = [](const tri_mesh* m, bool* holds)
+    {
+        bool exact = true;
+        const std::unique_ptr<int32_t[][4], void (*)(void*)> table(quad_adjacency(m, &exact), lib_free);
+        EXPECT_TRUE(table);
+        *holds = table && side_exact_by_search(m, table.get());
+        return exact;
+    };
+    for (const band kind : {band::block, band::cylinder, band::helix})
+        for (int r = 0; r < 4; ++r)
+        {
+            const quad_fixture f = make_quad_fixture(7, 5, r, kind);
+            bool holds = false;
+            EXPECT_TRUE(verdict(f.mesh.get(), &holds)) << "band " << int(kind) << " r " << r;
+            EXPECT_TRUE(holds);
+        }
+    const std::vector<std::array<double, 3>> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, -1, 0},
+                                                       {0, -1, 0}, {1, 0, 1}, {0, 0, 1}};
+    // The diagonal's edge also kept in the table (option 0), joining the
+    // side to the other quad.
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<int32_t>> quads;
+        int32_t edge_option;
+    } refused[] = {
+        {"an edge on three quads", {{0, 1, 2, 3}, {1, 0, 5, 4}, {0, 1, 6, 7}}, 1},
+        {"a side on a diagonal", {{0, 1, 2, 3}, {0, 5, 1, 6}}, 1},
+        {"a side on a diagonal in the table", {{0, 1, 2, 3}, {0, 5, 1, 6}}, 0},
+    };
+    for (const auto& c : refused)
+    {
+        mesh_ptr m = make_creased_mesh(points, c.quads);
+        ASSERT_TRUE(m) << c.name;
+        ASSERT_NE(tri_mesh_build_edges(m.get(), c.edge_option), TOPO_FAILED) << c.name;
+        ASSERT_EQ(tri_mesh_tri_to_quad(m.get()), 0) << c.name;
+        bool holds = true;
+        const bool exact = verdict(m.get(), &holds);
+        EXPECT_FALSE(exact) << c.name;
+        EXPECT_TRUE(!exact || holds) << c.name;
     }
 }

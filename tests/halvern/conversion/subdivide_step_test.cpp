@@ -7,6 +7,7 @@
 #include "support/mesh_fingerprint.h"
 #include "support/osd_step.h"
 #include "support/rebuilt_tables.h"
+#include "support/side_exact.h"
 
 #include "mesh/tri_mesh.h"
 #include "runtime/alloc.h"
@@ -458,9 +459,13 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
         ASSERT_TRUE(handed && valences) << c.name;
         EXPECT_TRUE(built) << c.name;
         EXPECT_EQ(tables_unlike_rebuild(r.get()), "") << c.name;
-        int32_t(*looked_up)[4] = quad_adjacency(r.get());
+        bool exact = false;
+        int32_t(*looked_up)[4] = quad_adjacency(r.get(), &exact);
         int32_t* counted = quad_valences(r.get());
         ASSERT_TRUE(looked_up && counted) << c.name;
+        // What the step hands out is side-exact, as the growth reads it.
+        EXPECT_TRUE(exact) << c.name;
+        EXPECT_TRUE(side_exact_by_search(r.get(), handed)) << c.name;
         const auto nquad = int32_t(hvec_size(r->quads));
         for (int32_t q = 0; q < nquad; ++q)
             for (int s = 0; s < 4; ++s)
@@ -481,6 +486,22 @@ TEST(SubdivideStep, HandsOutTheQuadAdjacencyOfItsResult)
     mesh_ptr r(subdivide_mesh_once_of_checked_mesh(repeated.get(), nullptr, nullptr, nullptr, nullptr, true, &handed,
                                                    &valences, &built));
     ASSERT_TRUE(r);
+    EXPECT_EQ(handed, nullptr);
+    EXPECT_EQ(valences, nullptr);
+    EXPECT_FALSE(built);
+
+    // An edge on three quads, pages inside a closed prism whose ends are
+    // fans of triangles: the third page's sub-quads would take the second's
+    // place in the links and edge_faces, so the general build makes the
+    // tables (not vouched for) and no adjacency is handed out.
+    auto fin = make_creased_mesh({{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}, {-1, 1, 0}, {-1, 1, 1}, {-1, -1, 0},
+                                  {-1, -1, 1}},
+                                 {{0, 1, 3, 2}, {1, 0, 4, 5}, {0, 1, 7, 6}, {0, 2, 4}, {0, 4, 6}, {0, 6, 2},
+                                  {1, 5, 3}, {1, 7, 5}, {1, 3, 7}, {2, 4, 5, 3}, {4, 6, 7, 5}, {6, 2, 3, 7}});
+    ASSERT_TRUE(fin);
+    mesh_ptr from_fin(subdivide_mesh_once_of_checked_mesh(fin.get(), nullptr, nullptr, nullptr, nullptr, true,
+                                                          &handed, &valences, &built));
+    ASSERT_TRUE(from_fin);
     EXPECT_EQ(handed, nullptr);
     EXPECT_EQ(valences, nullptr);
     EXPECT_FALSE(built);
