@@ -264,7 +264,9 @@ int32_t** corner_components(const tri_mesh* mesh, component_labels* labels)
 {
     lib_array<int32_t> assigned, sizes;
     lib_array<int32_t*> parts;
-    if (!assigned.resize(size_t(std::max(mesh->numf, 0)), 0) || !label_by_vertices(mesh, assigned, sizes, labels) ||
+    // The labelling writes every face's label: nothing to clear first.
+    if (!assigned.resize_for_overwrite(size_t(std::max(mesh->numf, 0))) ||
+        !label_by_vertices(mesh, assigned, sizes, labels) ||
         !store_parts(mesh->numf, assigned, sizes, parts, labels))
     {
         for (int32_t* part : parts)
