@@ -88,6 +88,11 @@ struct own_numbering
         const int32_t r = quad_record(face);
         return r < 0 ? -1 : face_quads[r][1];
     }
+    void place_corners(const int32_t* corners, bool, int32_t* out) const
+    {
+        for (int k = 0; k < 3; ++k)
+            out[k] = vnum(corners[k]);
+    }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr; // every crease may be found by position
 };
@@ -120,6 +125,15 @@ public:
     int32_t quad_of(int32_t face) const
     {
         return uint32_t(face) < uint32_t(quads_.range) ? quads_.of_face[face] : -1;
+    }
+    // A live face of the part names only the part's vertices (the split's
+    // labels join every face's corners; parts labelled from their lists
+    // had every live face's corners checked), so their places are read
+    // straight; a deleted face's corners may lie anywhere.
+    void place_corners(const int32_t* corners, bool live, int32_t* out) const
+    {
+        for (int k = 0; k < 3; ++k)
+            out[k] = live ? vnum.slot_of[corners[k]] : vnum(corners[k]);
     }
 
     bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
@@ -519,10 +533,14 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     for (int32_t i = 0; i < nlist; ++i)
     {
         const int32_t f = list[i];
-        const bool ok = f >= 0 && f < numf;
-        for (int k = 0; k < 3; ++k)
-            to_faces[i][k] = ok ? vnum(from_faces[f][k]) : -1;
-        to_flags[i] = ok ? from_flags[f] : uint8_t(FACE_LIVE);
+        if (f < 0 || f >= numf)
+        {
+            to_faces[i][0] = to_faces[i][1] = to_faces[i][2] = -1;
+            to_flags[i] = FACE_LIVE;
+            continue;
+        }
+        numbering.place_corners(from_faces[f], from_flags[f] != FACE_DELETED, to_faces[i]);
+        to_flags[i] = from_flags[f];
     }
     if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
