@@ -95,6 +95,10 @@ struct own_numbering
     }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr; // every crease may be found by position
+    // The part's quads in the source's order, where known (see
+    // shared_numbering); none here.
+    const int32_t* quad_run = nullptr;
+    int32_t quad_run_size = 0;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -140,6 +144,10 @@ public:
     bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr;
+    // The quads its faces name (quad_of), each once, ascending; null where
+    // the split did not list them.
+    const int32_t* quad_run = nullptr;
+    int32_t quad_run_size = 0;
 
 private:
     struct
@@ -176,7 +184,30 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     // to move them.
     const int32_t(*tris)[2] = src->quad_tris;
     const int32_t(*quads)[4] = src->quads;
-    for (int32_t i = 0; i < nlist; ++i)
+    const auto candidate = [&](int32_t q) -> quad_candidate
+    {
+        const int32_t* c = quads[q];
+        return {{int_pair_order_key(vnum(c[0]), vnum(c[1])), int_pair_order_key(vnum(c[2]), vnum(c[3]))},
+                {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1}};
+    };
+    const auto less = [](const quad_candidate& a, const quad_candidate& b)
+    { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
+    // The part's quads in the source's order, where the split listed them,
+    // are the same quads as those its faces name below; where their keys
+    // ascend strictly they are already what the sort and the removal of
+    // repeats would leave (no two quads share a key, so none is dropped),
+    // and a canonical source gives them in that order.
+    bool from_run = false;
+    if (numbering.quad_run)
+    {
+        for (int32_t i = 0; i < numbering.quad_run_size; ++i)
+            candidates.push_back(candidate(numbering.quad_run[i])); // fewer quads than faces: within the room
+        const auto not_before = [&](const quad_candidate& a, const quad_candidate& b) { return !less(a, b); };
+        from_run = std::adjacent_find(candidates.begin(), candidates.end(), not_before) == candidates.end();
+        if (!from_run)
+            candidates.clear();
+    }
+    for (int32_t i = 0; !from_run && i < nlist; ++i)
     {
         const int32_t q = numbering.quad_of(list[i]);
         if (q < 0)
@@ -185,20 +216,15 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         if (tris && tris[q][1] == list[i] && tris[q][0] != list[i] && fnum(tris[q][0]) >= 0 &&
             numbering.quad_of(tris[q][0]) == q)
             continue;
-        const int32_t t[2] = {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1};
-        const int32_t* c = quads[q];
-        candidates.push_back({{int_pair_order_key(vnum(c[0]), vnum(c[1])),
-                               int_pair_order_key(vnum(c[2]), vnum(c[3]))},
-                              {t[0], t[1]}}); // one per listed face: within the reserved room
+        candidates.push_back(candidate(q)); // one per listed face: within the reserved room
     }
-    const auto less = [](const quad_candidate& a, const quad_candidate& b)
-    { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
-    if (!std::is_sorted(candidates.begin(), candidates.end(), less))
+    if (!from_run && !std::is_sorted(candidates.begin(), candidates.end(), less))
         std::sort(candidates.begin(), candidates.end(), less);
-    candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
-                                           [](const quad_candidate& a, const quad_candidate& b)
-                                           { return a.key[0] == b.key[0] && a.key[1] == b.key[1]; }) -
-                               candidates.begin()));
+    if (!from_run)
+        candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
+                                               [](const quad_candidate& a, const quad_candidate& b)
+                                               { return a.key[0] == b.key[0] && a.key[1] == b.key[1]; }) -
+                                   candidates.begin()));
     const uint64_t nq = candidates.size();
     out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
     out->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
@@ -710,7 +736,10 @@ public:
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
                 vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
-        return number_quads(source) && number_edges(source, parts, n, source_read && labels) &&
+        if (!number_quads(source))
+            return false;
+        list_part_quads(source, n);
+        return number_edges(source, parts, n, source_read && labels) &&
                (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
     }
 
@@ -719,6 +748,11 @@ public:
         shared_numbering own(source, vertex_part_, face_part_, slot_of_vertex_.data(), face_slot_,
                              quad_of_face_.data(), part);
         own.crease_by_position = crease_by_position_.data();
+        if (!first_quad_.empty())
+        {
+            own.quad_run = part_quads_.data() + first_quad_[size_t(part)];
+            own.quad_run_size = first_quad_[size_t(part) + 1] - first_quad_[size_t(part)];
+        }
         return own;
     }
     // The part's vertices, ascending, into verts; false when memory runs out.
@@ -813,6 +847,44 @@ private:
                     quad_of[f] = int32_t(q);
         return true;
     }
+    // Each part's quads (those its faces name, each once) ascending, one
+    // run per part, so that a part reads its quads in the source's order
+    // instead of gathering them face by face and sorting them.  None where
+    // a quad is named from two parts (each then gathers its own) or memory
+    // runs out.
+    void list_part_quads(const tri_mesh* source, uint64_t n)
+    {
+        const int64_t nq = int64_t(hvec_size(source->quads));
+        lib_array<int32_t> part_of_quad;
+        if (nq == 0 || quad_of_face_.empty() || !part_of_quad.resize(size_t(nq), -1))
+            return;
+        for (int32_t f = 0; f < source->numf; ++f)
+        {
+            const int32_t q = quad_of_face_[size_t(f)], p = face_part_[f];
+            if (q < 0 || p < 0)
+                continue;
+            int32_t& owner = part_of_quad[size_t(q)];
+            if (owner >= 0 && owner != p)
+                return;
+            owner = p;
+        }
+        if (!first_quad_.resize(n + 1, 0))
+            return;
+        for (const int32_t p : part_of_quad)
+            if (p >= 0)
+                ++first_quad_[size_t(p) + 1];
+        for (uint64_t i = 0; i < n; ++i)
+            first_quad_[i + 1] += first_quad_[i];
+        lib_array<int32_t> next;
+        if (!part_quads_.resize_for_overwrite(size_t(first_quad_[n])) || !next.assign(first_quad_.data(), n))
+        {
+            first_quad_.clear();
+            return;
+        }
+        for (int64_t q = 0; q < nq; ++q)
+            if (const int32_t p = part_of_quad[size_t(q)]; p >= 0)
+                part_quads_[size_t(next[size_t(p)]++)] = int32_t(q);
+    }
     // Per source edge its part, from the sides that name it.  by_vertex:
     // the table is vouched for (every edge some side's, each side naming
     // the edge of its ends) and the parts are the labelled ones, whose
@@ -853,6 +925,7 @@ private:
     const int32_t *vertex_part_ = nullptr, *face_part_ = nullptr, *face_slot_ = nullptr;
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
     lib_array<int32_t> quad_of_face_;
+    lib_array<int32_t> first_quad_, part_quads_; // each part's run of its quads (list_part_quads)
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
     lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;

@@ -293,18 +293,39 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
         // Parts numbered in one pass read each face's quad off the
         // face-to-quad table where the source has one, and off the quads'
         // triangles where it has none (the stale hint then mended: without
-        // the table it would mislead both ways alike).
-        for (const bool records : {true, false})
+        // the table it would mislead both ways alike).  They take their
+        // quads in the source's order where that is the canonical one: not
+        // where the source's quads run backwards, nor where a quad's
+        // triangles lie in two parts (its table entry naming a face of
+        // grid 0 and one of grid 1).
+        struct variant
+        {
+            const char* name;
+            bool records, backwards, two_parts;
+        };
+        for (const variant v : {variant{"with face_quads", true, false, false},
+                                variant{"without face_quads", false, false, false},
+                                variant{"quads backwards", false, true, false},
+                                variant{"a quad of two parts", false, false, true}})
         {
             SCOPED_TRACE(r.name);
-            SCOPED_TRACE(records ? "with face_quads" : "without face_quads");
+            SCOPED_TRACE(v.name);
             mesh_ptr bare(tri_mesh_clone(m.get()));
             ASSERT_TRUE(bare);
             lib_free(bare->face_quads);
             bare->face_quads = nullptr;
             tri_mesh_build_quad_tris(bare.get());
             ASSERT_TRUE(bare->quad_tris);
-            tri_mesh* source = records ? m.get() : bare.get();
+            const uint64_t nq = hvec_size(bare->quads);
+            if (v.backwards)
+                for (uint64_t q = 0; q < nq / 2; ++q)
+                {
+                    std::swap_ranges(bare->quads[q], bare->quads[q] + 4, bare->quads[nq - 1 - q]);
+                    std::swap_ranges(bare->quad_tris[q], bare->quad_tris[q] + 2, bare->quad_tris[nq - 1 - q]);
+                }
+            if (v.two_parts)
+                bare->quad_tris[0][1] = whole[1][0];
+            tri_mesh* source = v.records ? m.get() : bare.get();
             std::vector<int32_t*> parts;
             for (const auto& p : r.parts)
                 parts.push_back(face_list(p));
@@ -314,7 +335,12 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
             {
                 mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(source, parts[i], nullptr, true));
                 mesh_ptr one(got[i]);
-                expect_same(one.get(), own.get());
+                // A quad reaching into another part has corners the part
+                // lacks, which its own build refuses: the two cuts agree.
+                if (v.two_parts)
+                    expect_same_mesh(one.get(), own.get());
+                else
+                    expect_same(one.get(), own.get());
                 shvec_free(parts[i]);
             }
         }
