@@ -122,9 +122,10 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
 bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>& smaller,
                       lib_array<int32_t>& count)
 {
-    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize(size_t(mesh->numv)))
+    // Every count is written below; smaller starts cleared.
+    smaller.clear();
+    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize_for_overwrite(size_t(mesh->numv)))
         return false;
-    std::fill(smaller.begin(), smaller.end(), 0);
     for (int32_t e = 0; e < mesh->nume; ++e)
         ++smaller[size_t(mesh->edges[e][1])];
     for (int32_t v = 0; v < mesh->numv; ++v)
@@ -755,7 +756,7 @@ enum class part_tables
 // has them: faces in canonical order keep equal faces side by side, so
 // where no two neighbours are alike (distinct) f itself is all there is to
 // compare.
-bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3], bool distinct)
+[[gnu::always_inline]] inline bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3], bool distinct)
 {
     const auto is_key = [&](int32_t g)
     { return g >= 0 && g < mesh->numf && std::equal(key, key + 3, mesh->faces[g]); };
@@ -1448,14 +1449,15 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
     int32_t** const lists = vertex_lists_new(nv, n);
     if (!(mesh->vert_faces = lists))
         return -1;
-    std::fill(count.begin(), count.end(), 0);
-    for (int32_t f = 0; f < nf; ++f)
+    // Each list filled from its end, the faces taken last to first: the
+    // counts lead back to 0 and need no clearing first.
+    for (int32_t f = nf - 1; f >= 0; --f)
     {
         if (flags[f] == FACE_DELETED)
             continue;
         for (const int32_t v : faces[f])
             if (uint32_t(v) < unv)
-                lists[v][n[v]++] = f;
+                lists[v][--n[v]] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;
