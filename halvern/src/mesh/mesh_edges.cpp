@@ -848,6 +848,9 @@ struct quad_diagonals
     // The part's faces were strictly canonical (part hints only): each
     // lookup had one answer.
     bool strict = false;
+    // The triangles are the hints, read off a source the split vouches for
+    // (source_quads).
+    bool from_source = false;
 
     // not_served for a quad whose triangles are missing or a triangle of
     // two quads' diagonals.  hints (optional) are per quad the two faces
@@ -955,6 +958,7 @@ struct quad_diagonals
             ends[q] = {mesh->faces[a][k], mesh->faces[a][(k + 1) % 3]};
         }
         strict = true;
+        from_source = true;
         return part_tables::read;
     }
 
@@ -1006,7 +1010,8 @@ private:
 // neighbour limit (the full build counts the diagonals, and says so);
 // otherwise not_served.  The caller has filled edge_faces while checking
 // the sides.  Without neighbour_lists vert_verts stay null, the limit
-// checked all the same.  With known, the caller knows all three already.
+// checked all the same.  With known, the caller knows all three already
+// (and, for quads read off the source, the face flags: see below).
 part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists,
                                  bool known = false)
 {
@@ -1035,7 +1040,12 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
     }
     if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
         return part_tables::failed;
-    set_polygon_flags(mesh);
+    // A known part whose quads were read off the source got its face flags
+    // with its faces from that source, whose own build set them from its
+    // quads' triangles: the part's quads and their triangles are the images
+    // of those, so the flags are the ones set_polygon_flags would give.
+    if (!(known && quads.from_source))
+        set_polygon_flags(mesh);
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
     return part_tables::read;
 }
