@@ -896,8 +896,9 @@ private:
         edges_numbered_ = false;
         if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || nume <= 0)
             return true;
-        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize_for_overwrite(size_t(nume)) ||
-            !edge_count_.resize(n, 0))
+        // By vertex every edge's part is written: nothing to clear first.
+        if (!(by_vertex ? part_of_edge_.resize_for_overwrite(size_t(nume)) : part_of_edge_.resize(size_t(nume), -1)) ||
+            !slot_of_edge_.resize_for_overwrite(size_t(nume)) || !edge_count_.resize(n, 0))
             return false;
         for (int32_t e = 0; by_vertex && e < nume; ++e)
             part_of_edge_[size_t(e)] = vertex_part_[size_t(source->edges[e][0])];
