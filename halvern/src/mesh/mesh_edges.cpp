@@ -1316,6 +1316,14 @@ bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists, b
         *carried = false;
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
+    return tri_mesh_build_carried_edges_pruned_sound(mesh, neighbour_lists, carried);
+}
+
+bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_lists, bool* carried)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_carried_edges_pruned_sound"));
+    if (carried)
+        *carried = false;
     const part_tables read = carried_tables_checked(mesh, neighbour_lists);
     if (carried)
         *carried = read == part_tables::read;

@@ -84,6 +84,10 @@ struct part_edge_slots
 // strictly, no edge joins a diagonal's ends, no face repeats a corner and
 // no vertex comes near the neighbour limit.
 bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
+// The same for a mesh whose faces, deleted ones too, are known to name
+// vertices of the mesh (tri_mesh_sort_renamed_faces's *merged), so that its
+// entry check could never fail: it is left to debug builds.
+bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.

@@ -299,12 +299,16 @@ placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
 }
 } // namespace
 
-int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map)
+int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged)
 {
+    if (merged)
+        *merged = false;
     switch (sort_renamed_faces(mesh, old_numv, face_map))
     {
     case placed::done:
         assert(tri_mesh_faces_canonical(mesh));
+        if (merged)
+            *merged = true;
         return 0;
     case placed::failed:
         return -1;

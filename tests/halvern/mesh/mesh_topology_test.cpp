@@ -612,7 +612,9 @@ TEST(MeshTopology, RenamedFacesMergeAsTheSort)
         ASSERT_TRUE(own);
         std::vector<int32_t> map(size_t(m->numf), -2), own_map(size_t(m->numf), -2);
         ASSERT_EQ(tri_mesh_sort_faces(own.get(), own_map.data()), 0);
-        ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), old_numv, map.data()), 0);
+        bool merged = false;
+        ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), old_numv, map.data(), &merged), 0);
+        EXPECT_TRUE(merged);
         EXPECT_EQ(map, own_map);
         ASSERT_EQ(m->numf, own->numf);
         EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
@@ -632,6 +634,16 @@ TEST(MeshTopology, RenamedFacesMergeAsTheSort)
                     ASSERT_NE(std::find(c, c + 4, v), c + 4) << q;
         }
     }
+    // A deleted face without corners is sorted in full, and not reported
+    // merged: the carried build then checks its corners itself.
+    mesh_ptr m = make_grid(n);
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+    m->face_flags[3] = FACE_DELETED;
+    std::fill(m->faces[3], m->faces[3] + 3, -1);
+    std::vector<int32_t> map(size_t(m->numf), -2);
+    bool merged = true;
+    ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), m->numv, map.data(), &merged), 0);
+    EXPECT_FALSE(merged);
 }
 
 // A carried table's quad hints are taken only where the lookup would find
