@@ -297,16 +297,18 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
         // quads in the source's order where that is the canonical one: not
         // where the source's quads run backwards, nor where a quad's
         // triangles lie in two parts (its table entry naming a face of
-        // grid 0 and one of grid 1).
+        // grid 0 and one of grid 1).  A live face's corners are all its
+        // part's; a deleted one may name another part's.
         struct variant
         {
             const char* name;
-            bool records, backwards, two_parts;
+            bool records, backwards, two_parts, foreign_deleted;
         };
-        for (const variant v : {variant{"with face_quads", true, false, false},
-                                variant{"without face_quads", false, false, false},
-                                variant{"quads backwards", false, true, false},
-                                variant{"a quad of two parts", false, false, true}})
+        for (const variant v : {variant{"with face_quads", true, false, false, false},
+                                variant{"without face_quads", false, false, false, false},
+                                variant{"quads backwards", false, true, false, false},
+                                variant{"a quad of two parts", false, false, true, false},
+                                variant{"a deleted face naming grid 0", false, false, false, true}})
         {
             SCOPED_TRACE(r.name);
             SCOPED_TRACE(v.name);
@@ -325,6 +327,11 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
                 }
             if (v.two_parts)
                 bare->quad_tris[0][1] = whole[1][0];
+            if (v.foreign_deleted)
+            {
+                bare->face_flags[whole[2][0]] = FACE_DELETED;
+                std::copy_n(bare->faces[whole[0][0]], 3, bare->faces[whole[2][0]]);
+            }
             tri_mesh* source = v.records ? m.get() : bare.get();
             std::vector<int32_t*> parts;
             for (const auto& p : r.parts)
@@ -335,9 +342,21 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
             {
                 mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(source, parts[i], nullptr, true));
                 mesh_ptr one(got[i]);
-                // A quad reaching into another part has corners the part
-                // lacks, which its own build refuses: the two cuts agree.
-                if (v.two_parts)
+                // A quad reaching into another part, or a deleted face,
+                // has corners the part lacks, which its own build refuses:
+                // the two cuts agree (with the deleted face, on the faces
+                // and quads: neither part gets edge tables).
+                if (v.foreign_deleted)
+                {
+                    ASSERT_TRUE(one && own);
+                    ASSERT_EQ(one->numv, own->numv);
+                    ASSERT_EQ(one->numf, own->numf);
+                    EXPECT_EQ(std::memcmp(one->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
+                    EXPECT_EQ(std::memcmp(one->face_flags, own->face_flags, size_t(own->numf)), 0);
+                    ASSERT_EQ(hvec_size(one->quads), hvec_size(own->quads));
+                    EXPECT_EQ(std::memcmp(one->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
+                }
+                else if (v.two_parts)
                     expect_same_mesh(one.get(), own.get());
                 else
                     expect_same(one.get(), own.get());
