@@ -99,6 +99,9 @@ struct own_numbering
     // shared_numbering); none here.
     const int32_t* quad_run = nullptr;
     int32_t quad_run_size = 0;
+    // Whether every face of the part is live and names its vertices (see
+    // shared_numbering); not known here.
+    bool faces_sound = false;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -148,6 +151,10 @@ public:
     // the split did not list them.
     const int32_t* quad_run = nullptr;
     int32_t quad_run_size = 0;
+    // The parts are the split's labelled ones, all of whose faces are live
+    // (part_labels): every face of the part is live and names the part's
+    // vertices, which its tables' entry check would find again.
+    bool faces_sound = false;
 
 private:
     struct
@@ -576,7 +583,9 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     if (carried < 0 || (carried == 0 && tri_mesh_build_vertex_faces_sound(out) != 0))
         return false;
     // The part's topology verdict is not wanted here.
-    if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
+    if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours && numbering.faces_sound)
+        tri_mesh_build_part_edges_pruned_sound(out, source, list, edge_slots, tables_known);
+    else if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
         tri_mesh_build_part_edges_pruned(out, source, list, edge_slots, tables_known);
     else if (source->edges || source->edge_curves || source->creases)
         tri_mesh_build_edges(out, 1);
@@ -717,6 +726,7 @@ public:
         if (n > uint64_t(INT32_MAX) || !slot_of_vertex_.resize_for_overwrite(size_t(numv)) ||
             !first_vertex_.resize(n + 1, 0))
             return false;
+        labelled_ = labels != nullptr;
         if (labels)
         {
             vertex_part_ = labels->part_of_vertex;
@@ -748,6 +758,7 @@ public:
         shared_numbering own(source, vertex_part_, face_part_, slot_of_vertex_.data(), face_slot_,
                              quad_of_face_.data(), part);
         own.crease_by_position = crease_by_position_.data();
+        own.faces_sound = labelled_;
         if (!first_quad_.empty())
         {
             own.quad_run = part_quads_.data() + first_quad_[size_t(part)];
@@ -931,6 +942,7 @@ private:
     lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;
     bool source_read_ = false; // see part_edge_slots
+    bool labelled_ = false;    // the parts came with part_labels
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
 // vert_faces are current and the part's are read off them where they can be.

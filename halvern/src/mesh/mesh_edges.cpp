@@ -1305,6 +1305,15 @@ bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, co
         *tables_known = false;
     if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
+    return tri_mesh_build_part_edges_pruned_sound(part, source, faces, slots, tables_known);
+}
+
+bool tri_mesh_build_part_edges_pruned_sound(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                            const part_edge_slots* slots, bool* tables_known)
+{
+    assert(tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_build_part_edges_pruned_sound"));
+    if (tables_known)
+        *tables_known = false;
     const part_tables read = part_tables_from_source(part, source, faces, slots, tables_known);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);

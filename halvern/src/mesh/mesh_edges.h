@@ -52,6 +52,11 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 struct part_edge_slots;
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
                                       const part_edge_slots* slots = nullptr, bool* tables_known = nullptr);
+// The same for a part its maker has just made sound (every face live and
+// naming vertices of the part, its quads and n-gons naming vertices or -1,
+// their triangles faces or -1): the entry check is left to debug builds.
+bool tri_mesh_build_part_edges_pruned_sound(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                            const part_edge_slots* slots = nullptr, bool* tables_known = nullptr);
 // Per source edge, the part whose sides name it and its position among that
 // part's edges, in the source's order: part_of[e] (-1 for an edge no side
 // names) and slot[e], for the part numbered part, which names count edges.
