@@ -783,8 +783,11 @@ public:
     part_edge_slots edge_slots(int32_t part) const
     {
         if (!edges_numbered_)
-            return {nullptr, nullptr, part, 0, false};
-        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_};
+            return {nullptr, nullptr, part, 0, false, false};
+        // Labelled parts have every face live, named by the part's own
+        // vertices in the source's order.
+        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_,
+                source_read_ && labelled_};
     }
 
 private:

@@ -851,6 +851,9 @@ struct quad_diagonals
     // The triangles are the hints, read off a source the split vouches for
     // (source_quads).
     bool from_source = false;
+    // Table hints only: whether no face has the corners of the one before
+    // it (neighbours_differ), where that was asked.
+    bool neighbours_tested = false, distinct = false;
 
     // not_served for a quad whose triangles are missing or a triangle of
     // two quads' diagonals.  hints (optional) are per quad the two faces
@@ -870,7 +873,8 @@ struct quad_diagonals
         const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
         strict = part_hints;
         const bool table_hints = hints && !lists_current;
-        const bool distinct = table_hints && neighbours_differ(mesh);
+        neighbours_tested = table_hints;
+        distinct = table_hints && neighbours_differ(mesh);
         // There a face is found among the faces of its first corner.
         const auto at_vertex = [mesh](int32_t a, int32_t b, int32_t c)
         {
@@ -921,10 +925,11 @@ struct quad_diagonals
     // the triangles the lookups find, and each one's diagonal is the side
     // its source row names no edge for.  not_served, nothing kept, where
     // the faces or a hint or row show otherwise.
-    part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces)
+    part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces,
+                             bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
-        if (!faces_strictly_canonical(mesh))
+        if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
         if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
@@ -1100,7 +1105,8 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         return part_tables::failed;
     const bool vouched = slots && slots->source_read && lists_current && old_quad_tris.hints;
     part_tables found =
-        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces) : part_tables::not_served;
+        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces, slots->faces_strict)
+                : part_tables::not_served;
     if (found == part_tables::not_served)
         found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true);
     if (found != part_tables::read)
@@ -1198,8 +1204,9 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
 // side's, then the rest is read as for a part.  not_served, the tables left
 // for the full build, where a check fails or the build would say more than
 // its tables (the orientation line it logs).
-part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
+part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& strict)
 {
+    strict = false;
     const int32_t nf = mesh->numf, nume = mesh->nume;
     if (log_level != 0 || !mesh->edges || !mesh->face_edges || nume <= 0 || nf == 0 || mesh->numv == 0 ||
         mesh->kind > 3 || shvec_size(mesh->ngons) > 0 || mesh->edge_curves || mesh->edge_hash)
@@ -1264,6 +1271,9 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
     for (int32_t e = 0; e < nume; ++e)
         if (mesh->edge_faces[e][0] == -1)
             return part_tables::not_served;
+    // Canonical, with no corner repeated (checked above) and no two
+    // neighbours alike, the faces ascend strictly.
+    strict = quads.neighbours_tested ? quads.distinct : neighbours_differ(mesh);
     return complete_read_tables(mesh, quads, neighbour_lists);
 }
 } // namespace
@@ -1333,9 +1343,10 @@ bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_li
     assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_carried_edges_pruned_sound"));
     if (carried)
         *carried = false;
-    const part_tables read = carried_tables_checked(mesh, neighbour_lists);
+    bool strict = false;
+    const part_tables read = carried_tables_checked(mesh, neighbour_lists, strict);
     if (carried)
-        *carried = read == part_tables::read;
+        *carried = read == part_tables::read && strict;
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(mesh, 1, true, true) != TOPO_FAILED);
 }

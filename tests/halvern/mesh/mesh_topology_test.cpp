@@ -684,21 +684,36 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
         faces_t faces;
         std::vector<key_t> hints; // per copy of the quad, its triangles as its table names them
         std::vector<key_t> edges;
+        bool read; // the tables read off the carried ones (*carried)
     };
-    for (const row& r : {row{"the quad alone", {{0, 1, 3}, {1, 2, 3}}, {{0, 1}}, {{0, 1}, {0, 3}, {1, 2}, {2, 3}}},
-                         row{"a face on the other diagonal",
-                             {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}},
-                             {{1, 2}},
-                             {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}},
-                         row{"the quad twice",
-                             {{0, 1, 3}, {0, 1, 3}, {1, 2, 3}, {1, 2, 3}},
-                             {{0, 2}, {1, 3}},
-                             {{0, 1}, {0, 3}, {1, 2}, {2, 3}}}})
+    // A loose face repeated leaves the quad's hint good and every side
+    // named, but the faces are not strictly canonical, which a carried
+    // table vouches for: the tables are the own build's, not called read.
+    for (const row& r :
+         {row{"the quad alone", {{0, 1, 3}, {1, 2, 3}}, {{0, 1}}, {{0, 1}, {0, 3}, {1, 2}, {2, 3}}, true},
+          row{"a face on the other diagonal",
+              {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}},
+              {{1, 2}},
+              {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}},
+              false},
+          row{"the quad twice",
+              {{0, 1, 3}, {0, 1, 3}, {1, 2, 3}, {1, 2, 3}},
+              {{0, 2}, {1, 3}},
+              {{0, 1}, {0, 3}, {1, 2}, {2, 3}},
+              false},
+          row{"a loose face twice",
+              {{0, 1, 3}, {0, 3, 4}, {0, 3, 4}, {1, 2, 3}},
+              {{0, 3}},
+              {{0, 1}, {0, 3}, {0, 4}, {1, 2}, {2, 3}, {3, 4}},
+              false}})
     {
         SCOPED_TRACE(r.name);
         const auto make = [&]
         {
-            mesh_ptr m = make_topology(4, r.faces);
+            int32_t numv = 0;
+            for (const auto& f : r.faces)
+                numv = std::max(numv, *std::max_element(f.begin(), f.end()) + 1);
+            mesh_ptr m = make_topology(numv, r.faces);
             set_quads(m.get(), std::vector<std::array<int32_t, 4>>(r.hints.size(), {0, 1, 2, 3}));
             return m;
         };
@@ -724,8 +739,10 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
             for (int k = 0; k < 3; ++k)
                 m->face_edges[f][k] = edge(m->faces[f][k], m->faces[f][(k + 1) % 3]);
         std::memcpy(m->quad_tris, r.hints.data(), sizeof(int32_t[2]) * r.hints.size());
-        const bool built = tri_mesh_build_carried_edges_pruned(m);
+        bool read = false;
+        const bool built = tri_mesh_build_carried_edges_pruned(m, true, &read);
         EXPECT_EQ(built, verdict != TOPO_FAILED);
+        EXPECT_EQ(read, r.read);
         if (built)
         {
             EXPECT_EQ(edge_tables_of(m, 0), edge_tables_of(own.get(), 0));
