@@ -93,15 +93,18 @@ struct own_numbering
         for (int k = 0; k < 3; ++k)
             out[k] = vnum(corners[k]);
     }
+    int32_t own_vertex(int32_t v) const { return vnum(v); }
+    int32_t own_face(int32_t f) const { return fnum(f); }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr; // every crease may be found by position
     // The part's quads in the source's order, where known (see
     // shared_numbering); none here.
     const int32_t* quad_run = nullptr;
     int32_t quad_run_size = 0;
-    // Whether every face of the part is live and names its vertices (see
+    // Whether every face of the part is live and names its vertices, and
+    // whether its quads' corners and triangles are all its own (see
     // shared_numbering); not known here.
-    bool faces_sound = false;
+    bool faces_sound = false, quads_sound = false;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -142,6 +145,9 @@ public:
         for (int k = 0; k < 3; ++k)
             out[k] = live ? vnum.slot_of[corners[k]] : vnum(corners[k]);
     }
+    // The place of a vertex or face known to be the part's, read straight.
+    int32_t own_vertex(int32_t v) const { return vnum.slot_of[v]; }
+    int32_t own_face(int32_t f) const { return fnum.slot_of[f]; }
 
     bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
     bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
@@ -155,6 +161,11 @@ public:
     // (part_labels): every face of the part is live and names the part's
     // vertices, which its tables' entry check would find again.
     bool faces_sound = false;
+    // Moreover the source's tables were read off carried ones (its quads'
+    // triangles then have the quads' corners, found as the lookups find
+    // them) and each face's quad is the one whose triangles name it: a
+    // quad of the part has the corners and triangles of two of its faces.
+    bool quads_sound = false;
 
 private:
     struct
@@ -197,6 +208,14 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         return {{int_pair_order_key(vnum(c[0]), vnum(c[1])), int_pair_order_key(vnum(c[2]), vnum(c[3]))},
                 {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1}};
     };
+    // A sound part's quads are its own: their places are read straight.
+    const auto own_candidate = [&](int32_t q) -> quad_candidate
+    {
+        const int32_t* c = quads[q];
+        const auto at = [&](int32_t v) { return numbering.own_vertex(v); };
+        return {{int_pair_order_key(at(c[0]), at(c[1])), int_pair_order_key(at(c[2]), at(c[3]))},
+                {numbering.own_face(tris[q][0]), numbering.own_face(tris[q][1])}};
+    };
     const auto less = [](const quad_candidate& a, const quad_candidate& b)
     { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
     // The part's quads in the source's order, where the split listed them,
@@ -207,8 +226,9 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     bool from_run = false;
     if (numbering.quad_run)
     {
-        for (int32_t i = 0; i < numbering.quad_run_size; ++i)
-            candidates.push_back(candidate(numbering.quad_run[i])); // fewer quads than faces: within the room
+        const bool own = numbering.quads_sound && tris;
+        for (int32_t i = 0; i < numbering.quad_run_size; ++i) // fewer quads than faces: within the room
+            candidates.push_back(own ? own_candidate(numbering.quad_run[i]) : candidate(numbering.quad_run[i]));
         const auto not_before = [&](const quad_candidate& a, const quad_candidate& b) { return !less(a, b); };
         from_run = std::adjacent_find(candidates.begin(), candidates.end(), not_before) == candidates.end();
         if (!from_run)
@@ -759,6 +779,7 @@ public:
                              quad_of_face_.data(), part);
         own.crease_by_position = crease_by_position_.data();
         own.faces_sound = labelled_;
+        own.quads_sound = labelled_ && source_read_ && quads_by_tris_;
         if (!first_quad_.empty())
         {
             own.quad_run = part_quads_.data() + first_quad_[size_t(part)];
@@ -859,6 +880,7 @@ private:
             for (int k = 1; k >= 0; --k)
                 if (const int32_t f = tris[q][k]; f >= 0 && f < numf)
                     quad_of[f] = int32_t(q);
+        quads_by_tris_ = true;
         return true;
     }
     // Each part's quads (those its faces name, each once) ascending, one
@@ -946,6 +968,7 @@ private:
     bool edges_numbered_ = false;
     bool source_read_ = false; // see part_edge_slots
     bool labelled_ = false;    // the parts came with part_labels
+    bool quads_by_tris_ = false; // each face's quad read off the quads' triangles (number_quads)
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
 // vert_faces are current and the part's are read off them where they can be.
