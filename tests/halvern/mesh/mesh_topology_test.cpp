@@ -354,7 +354,8 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
                     EXPECT_EQ(std::memcmp(one->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
                     EXPECT_EQ(std::memcmp(one->face_flags, own->face_flags, size_t(own->numf)), 0);
                     ASSERT_EQ(hvec_size(one->quads), hvec_size(own->quads));
-                    EXPECT_EQ(std::memcmp(one->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
+                    if (hvec_size(own->quads) > 0)
+                        EXPECT_EQ(std::memcmp(one->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
                 }
                 else if (v.two_parts)
                     expect_same_mesh(one.get(), own.get());
