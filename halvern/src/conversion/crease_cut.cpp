@@ -292,7 +292,8 @@ tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists, bool* 
 {
     if (tables_read)
         *tables_read = false;
-    tri_mesh* w = tri_mesh_clone_without_vertex_lists(mesh);
+    // The caller has checked the mesh (see the header).
+    tri_mesh* w = tri_mesh_clone_checked_without_vertex_lists(mesh);
     if (!w)
         return nullptr;
     if (!cut(w, mesh, vertex_lists, tables_read))

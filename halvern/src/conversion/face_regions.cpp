@@ -115,14 +115,23 @@ bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_a
         return false;
     for (int32_t v = 0; v < mesh->numv; ++v)
         parent[size_t(v)] = v;
+    // Faces in canonical order come in runs that share their first corner:
+    // its root stays the one the face before left (a root only ever gets
+    // a parent through a join, which hangs it under a smaller root, and
+    // the face before left a as the root of all its corners).
+    int32_t first = -1, a = -1;
     for (int32_t f = 0; f < mesh->numf; ++f)
     {
         const int32_t* c = mesh->faces[f];
         // a stays the root of the corners joined so far: hanging a root
         // that has just been hung under another would drop that join.
-        int32_t a = root_of(parent, c[0]);
+        if (c[0] != first)
+            a = root_of(parent, first = c[0]);
         for (int k = 1; k < 3; ++k)
         {
+            // A corner hung straight under a is joined already.
+            if (parent[size_t(c[k])] == a)
+                continue;
             const int32_t b = root_of(parent, c[k]);
             if (b != a)
             {
@@ -264,7 +273,9 @@ int32_t** corner_components(const tri_mesh* mesh, component_labels* labels)
 {
     lib_array<int32_t> assigned, sizes;
     lib_array<int32_t*> parts;
-    if (!assigned.resize(size_t(std::max(mesh->numf, 0)), 0) || !label_by_vertices(mesh, assigned, sizes, labels) ||
+    // The labelling writes every face's label: nothing to clear first.
+    if (!assigned.resize_for_overwrite(size_t(std::max(mesh->numf, 0))) ||
+        !label_by_vertices(mesh, assigned, sizes, labels) ||
         !store_parts(mesh->numf, assigned, sizes, parts, labels))
     {
         for (int32_t* part : parts)

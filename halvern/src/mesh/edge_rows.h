@@ -37,9 +37,9 @@ private:
     bool build(const int32_t (*edges)[2], int32_t n, int32_t numv, bool checked)
     {
         edges_ = edges;
-        if (!start_.resize(size_t(numv) + 1))
+        start_.clear();
+        if (!start_.resize(size_t(numv) + 1, 0))
             return false;
-        std::fill(start_.begin(), start_.end(), 0);
         for (int32_t e = 0; e < n; ++e)
         {
             if (checked && uint32_t(edges_[e][0]) >= uint32_t(numv))

@@ -88,8 +88,23 @@ struct own_numbering
         const int32_t r = quad_record(face);
         return r < 0 ? -1 : face_quads[r][1];
     }
+    void place_corners(const int32_t* corners, bool, int32_t* out) const
+    {
+        for (int k = 0; k < 3; ++k)
+            out[k] = vnum(corners[k]);
+    }
+    int32_t own_vertex(int32_t v) const { return vnum(v); }
+    int32_t own_face(int32_t f) const { return fnum(f); }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr; // every crease may be found by position
+    // The part's quads in the source's order, where known (see
+    // shared_numbering); none here.
+    const int32_t* quad_run = nullptr;
+    int32_t quad_run_size = 0;
+    // Whether every face of the part is live and names its vertices, and
+    // whether its quads' corners and triangles are all its own (see
+    // shared_numbering); not known here.
+    bool faces_sound = false, quads_sound = false;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -121,11 +136,36 @@ public:
     {
         return uint32_t(face) < uint32_t(quads_.range) ? quads_.of_face[face] : -1;
     }
+    // A live face of the part names only the part's vertices (the split's
+    // labels join every face's corners; parts labelled from their lists
+    // had every live face's corners checked), so their places are read
+    // straight; a deleted face's corners may lie anywhere.
+    void place_corners(const int32_t* corners, bool live, int32_t* out) const
+    {
+        for (int k = 0; k < 3; ++k)
+            out[k] = live ? vnum.slot_of[corners[k]] : vnum(corners[k]);
+    }
+    // The place of a vertex or face known to be the part's, read straight.
+    int32_t own_vertex(int32_t v) const { return vnum.slot_of[v]; }
+    int32_t own_face(int32_t f) const { return fnum.slot_of[f]; }
 
     bool init(const lib_array<int32_t>&, const tri_mesh*, const int32_t*, int32_t) { return true; }
     bool init_quad_records(tri_mesh*, const int32_t*, int32_t) { return true; }
     bool source_lists_current = false;
     const uint8_t* crease_by_position = nullptr;
+    // The quads its faces name (quad_of), each once, ascending; null where
+    // the split did not list them.
+    const int32_t* quad_run = nullptr;
+    int32_t quad_run_size = 0;
+    // The parts are the split's labelled ones, all of whose faces are live
+    // (part_labels): every face of the part is live and names the part's
+    // vertices, which its tables' entry check would find again.
+    bool faces_sound = false;
+    // Moreover the source's tables were read off carried ones (its quads'
+    // triangles then have the quads' corners, found as the lookups find
+    // them) and each face's quad is the one whose triangles name it: a
+    // quad of the part has the corners and triangles of two of its faces.
+    bool quads_sound = false;
 
 private:
     struct
@@ -162,7 +202,39 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     // to move them.
     const int32_t(*tris)[2] = src->quad_tris;
     const int32_t(*quads)[4] = src->quads;
-    for (int32_t i = 0; i < nlist; ++i)
+    const auto candidate = [&](int32_t q) -> quad_candidate
+    {
+        const int32_t* c = quads[q];
+        return {{int_pair_order_key(vnum(c[0]), vnum(c[1])), int_pair_order_key(vnum(c[2]), vnum(c[3]))},
+                {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1}};
+    };
+    // A sound part's quads are its own: their places are read straight.
+    const auto own_candidate = [&](int32_t q) -> quad_candidate
+    {
+        const int32_t* c = quads[q];
+        const auto at = [&](int32_t v) { return numbering.own_vertex(v); };
+        return {{int_pair_order_key(at(c[0]), at(c[1])), int_pair_order_key(at(c[2]), at(c[3]))},
+                {numbering.own_face(tris[q][0]), numbering.own_face(tris[q][1])}};
+    };
+    const auto less = [](const quad_candidate& a, const quad_candidate& b)
+    { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
+    // The part's quads in the source's order, where the split listed them,
+    // are the same quads as those its faces name below; where their keys
+    // ascend strictly they are already what the sort and the removal of
+    // repeats would leave (no two quads share a key, so none is dropped),
+    // and a canonical source gives them in that order.
+    bool from_run = false;
+    if (numbering.quad_run)
+    {
+        const bool own = numbering.quads_sound && tris;
+        for (int32_t i = 0; i < numbering.quad_run_size; ++i) // fewer quads than faces: within the room
+            candidates.push_back(own ? own_candidate(numbering.quad_run[i]) : candidate(numbering.quad_run[i]));
+        const auto not_before = [&](const quad_candidate& a, const quad_candidate& b) { return !less(a, b); };
+        from_run = std::adjacent_find(candidates.begin(), candidates.end(), not_before) == candidates.end();
+        if (!from_run)
+            candidates.clear();
+    }
+    for (int32_t i = 0; !from_run && i < nlist; ++i)
     {
         const int32_t q = numbering.quad_of(list[i]);
         if (q < 0)
@@ -171,20 +243,15 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
         if (tris && tris[q][1] == list[i] && tris[q][0] != list[i] && fnum(tris[q][0]) >= 0 &&
             numbering.quad_of(tris[q][0]) == q)
             continue;
-        const int32_t t[2] = {tris ? fnum(tris[q][0]) : -1, tris ? fnum(tris[q][1]) : -1};
-        const int32_t* c = quads[q];
-        candidates.push_back({{int_pair_order_key(vnum(c[0]), vnum(c[1])),
-                               int_pair_order_key(vnum(c[2]), vnum(c[3]))},
-                              {t[0], t[1]}}); // one per listed face: within the reserved room
+        candidates.push_back(candidate(q)); // one per listed face: within the reserved room
     }
-    const auto less = [](const quad_candidate& a, const quad_candidate& b)
-    { return a.key[0] != b.key[0] ? a.key[0] < b.key[0] : a.key[1] < b.key[1]; };
-    if (!std::is_sorted(candidates.begin(), candidates.end(), less))
+    if (!from_run && !std::is_sorted(candidates.begin(), candidates.end(), less))
         std::sort(candidates.begin(), candidates.end(), less);
-    candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
-                                           [](const quad_candidate& a, const quad_candidate& b)
-                                           { return a.key[0] == b.key[0] && a.key[1] == b.key[1]; }) -
-                               candidates.begin()));
+    if (!from_run)
+        candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end(),
+                                               [](const quad_candidate& a, const quad_candidate& b)
+                                               { return a.key[0] == b.key[0] && a.key[1] == b.key[1]; }) -
+                                   candidates.begin()));
     const uint64_t nq = candidates.size();
     out->quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
     out->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
@@ -519,10 +586,14 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     for (int32_t i = 0; i < nlist; ++i)
     {
         const int32_t f = list[i];
-        const bool ok = f >= 0 && f < numf;
-        for (int k = 0; k < 3; ++k)
-            to_faces[i][k] = ok ? vnum(from_faces[f][k]) : -1;
-        to_flags[i] = ok ? from_flags[f] : uint8_t(FACE_LIVE);
+        if (f < 0 || f >= numf)
+        {
+            to_faces[i][0] = to_faces[i][1] = to_faces[i][2] = -1;
+            to_flags[i] = FACE_LIVE;
+            continue;
+        }
+        numbering.place_corners(from_faces[f], from_flags[f] != FACE_DELETED, to_faces[i]);
+        to_flags[i] = from_flags[f];
     }
     if (shvec_size(source->ngons) > 0 && !copy_ngons(out, source, list, nlist, vnum, fnum))
         return false;
@@ -532,7 +603,9 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     if (carried < 0 || (carried == 0 && tri_mesh_build_vertex_faces_sound(out) != 0))
         return false;
     // The part's topology verdict is not wanted here.
-    if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
+    if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours && numbering.faces_sound)
+        tri_mesh_build_part_edges_pruned_sound(out, source, list, edge_slots, tables_known);
+    else if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours)
         tri_mesh_build_part_edges_pruned(out, source, list, edge_slots, tables_known);
     else if (source->edges || source->edge_curves || source->creases)
         tri_mesh_build_edges(out, 1);
@@ -673,6 +746,7 @@ public:
         if (n > uint64_t(INT32_MAX) || !slot_of_vertex_.resize_for_overwrite(size_t(numv)) ||
             !first_vertex_.resize(n + 1, 0))
             return false;
+        labelled_ = labels != nullptr;
         if (labels)
         {
             vertex_part_ = labels->part_of_vertex;
@@ -692,7 +766,10 @@ public:
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
                 vertices_[size_t(first_vertex_[size_t(p)] + slot_of_vertex_[size_t(v)])] = v;
-        return number_quads(source) && number_edges(source, parts, n, source_read && labels) &&
+        if (!number_quads(source))
+            return false;
+        list_part_quads(source, n);
+        return number_edges(source, parts, n, source_read && labels) &&
                (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
     }
 
@@ -701,6 +778,13 @@ public:
         shared_numbering own(source, vertex_part_, face_part_, slot_of_vertex_.data(), face_slot_,
                              quad_of_face_.data(), part);
         own.crease_by_position = crease_by_position_.data();
+        own.faces_sound = labelled_;
+        own.quads_sound = labelled_ && source_read_ && quads_by_tris_;
+        if (!first_quad_.empty())
+        {
+            own.quad_run = part_quads_.data() + first_quad_[size_t(part)];
+            own.quad_run_size = first_quad_[size_t(part) + 1] - first_quad_[size_t(part)];
+        }
         return own;
     }
     // The part's vertices, ascending, into verts; false when memory runs out.
@@ -720,8 +804,11 @@ public:
     part_edge_slots edge_slots(int32_t part) const
     {
         if (!edges_numbered_)
-            return {nullptr, nullptr, part, 0, false};
-        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_};
+            return {nullptr, nullptr, part, 0, false, false};
+        // Labelled parts have every face live, named by the part's own
+        // vertices in the source's order.
+        return {part_of_edge_.data(), slot_of_edge_.data(), part, edge_count_[size_t(part)], source_read_,
+                source_read_ && labelled_};
     }
 
 private:
@@ -793,7 +880,46 @@ private:
             for (int k = 1; k >= 0; --k)
                 if (const int32_t f = tris[q][k]; f >= 0 && f < numf)
                     quad_of[f] = int32_t(q);
+        quads_by_tris_ = true;
         return true;
+    }
+    // Each part's quads (those its faces name, each once) ascending, one
+    // run per part, so that a part reads its quads in the source's order
+    // instead of gathering them face by face and sorting them.  None where
+    // a quad is named from two parts (each then gathers its own) or memory
+    // runs out.
+    void list_part_quads(const tri_mesh* source, uint64_t n)
+    {
+        const int64_t nq = int64_t(hvec_size(source->quads));
+        lib_array<int32_t> part_of_quad;
+        if (nq == 0 || quad_of_face_.empty() || !part_of_quad.resize(size_t(nq), -1))
+            return;
+        for (int32_t f = 0; f < source->numf; ++f)
+        {
+            const int32_t q = quad_of_face_[size_t(f)], p = face_part_[f];
+            if (q < 0 || p < 0)
+                continue;
+            int32_t& owner = part_of_quad[size_t(q)];
+            if (owner >= 0 && owner != p)
+                return;
+            owner = p;
+        }
+        if (!first_quad_.resize(n + 1, 0))
+            return;
+        for (const int32_t p : part_of_quad)
+            if (p >= 0)
+                ++first_quad_[size_t(p) + 1];
+        for (uint64_t i = 0; i < n; ++i)
+            first_quad_[i + 1] += first_quad_[i];
+        lib_array<int32_t> next;
+        if (!part_quads_.resize_for_overwrite(size_t(first_quad_[n])) || !next.assign(first_quad_.data(), n))
+        {
+            first_quad_.clear();
+            return;
+        }
+        for (int64_t q = 0; q < nq; ++q)
+            if (const int32_t p = part_of_quad[size_t(q)]; p >= 0)
+                part_quads_[size_t(next[size_t(p)]++)] = int32_t(q);
     }
     // Per source edge its part, from the sides that name it.  by_vertex:
     // the table is vouched for (every edge some side's, each side naming
@@ -806,8 +932,9 @@ private:
         edges_numbered_ = false;
         if (!(source->flags & TM_EDGES) || !source->edges || !source->face_edges || nume <= 0)
             return true;
-        if (!part_of_edge_.resize(size_t(nume), -1) || !slot_of_edge_.resize_for_overwrite(size_t(nume)) ||
-            !edge_count_.resize(n, 0))
+        // By vertex every edge's part is written: nothing to clear first.
+        if (!(by_vertex ? part_of_edge_.resize_for_overwrite(size_t(nume)) : part_of_edge_.resize(size_t(nume), -1)) ||
+            !slot_of_edge_.resize_for_overwrite(size_t(nume)) || !edge_count_.resize(n, 0))
             return false;
         for (int32_t e = 0; by_vertex && e < nume; ++e)
             part_of_edge_[size_t(e)] = vertex_part_[size_t(source->edges[e][0])];
@@ -835,10 +962,13 @@ private:
     const int32_t *vertex_part_ = nullptr, *face_part_ = nullptr, *face_slot_ = nullptr;
     lib_array<int32_t> first_vertex_, vertices_; // each part's run of its vertices
     lib_array<int32_t> quad_of_face_;
+    lib_array<int32_t> first_quad_, part_quads_; // each part's run of its quads (list_part_quads)
     lib_array<int32_t> part_of_edge_, slot_of_edge_, edge_count_;
     lib_array<uint8_t> crease_by_position_; // per source crease, see creases_with_twinned_ends
     bool edges_numbered_ = false;
     bool source_read_ = false; // see part_edge_slots
+    bool labelled_ = false;    // the parts came with part_labels
+    bool quads_by_tris_ = false; // each face's quad read off the quads' triangles (number_quads)
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
 // vert_faces are current and the part's are read off them where they can be.

@@ -122,9 +122,10 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
 bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>& smaller,
                       lib_array<int32_t>& count)
 {
-    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize(size_t(mesh->numv)))
+    // Every count is written below; smaller starts cleared.
+    smaller.clear();
+    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize_for_overwrite(size_t(mesh->numv)))
         return false;
-    std::fill(smaller.begin(), smaller.end(), 0);
     for (int32_t e = 0; e < mesh->nume; ++e)
         ++smaller[size_t(mesh->edges[e][1])];
     for (int32_t v = 0; v < mesh->numv; ++v)
@@ -755,7 +756,7 @@ enum class part_tables
 // has them: faces in canonical order keep equal faces side by side, so
 // where no two neighbours are alike (distinct) f itself is all there is to
 // compare.
-bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3], bool distinct)
+[[gnu::always_inline]] inline bool unique_face(const tri_mesh* mesh, int32_t f, const int32_t key[3], bool distinct)
 {
     const auto is_key = [&](int32_t g)
     { return g >= 0 && g < mesh->numf && std::equal(key, key + 3, mesh->faces[g]); };
@@ -847,6 +848,12 @@ struct quad_diagonals
     // The part's faces were strictly canonical (part hints only): each
     // lookup had one answer.
     bool strict = false;
+    // The triangles are the hints, read off a source the split vouches for
+    // (source_quads).
+    bool from_source = false;
+    // Table hints only: whether no face has the corners of the one before
+    // it (neighbours_differ), where that was asked.
+    bool neighbours_tested = false, distinct = false;
 
     // not_served for a quad whose triangles are missing or a triangle of
     // two quads' diagonals.  hints (optional) are per quad the two faces
@@ -866,7 +873,8 @@ struct quad_diagonals
         const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
         strict = part_hints;
         const bool table_hints = hints && !lists_current;
-        const bool distinct = table_hints && neighbours_differ(mesh);
+        neighbours_tested = table_hints;
+        distinct = table_hints && neighbours_differ(mesh);
         // There a face is found among the faces of its first corner.
         const auto at_vertex = [mesh](int32_t a, int32_t b, int32_t c)
         {
@@ -917,10 +925,11 @@ struct quad_diagonals
     // the triangles the lookups find, and each one's diagonal is the side
     // its source row names no edge for.  not_served, nothing kept, where
     // the faces or a hint or row show otherwise.
-    part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces)
+    part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces,
+                             bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
-        if (!faces_strictly_canonical(mesh))
+        if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
         if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
@@ -954,6 +963,7 @@ struct quad_diagonals
             ends[q] = {mesh->faces[a][k], mesh->faces[a][(k + 1) % 3]};
         }
         strict = true;
+        from_source = true;
         return part_tables::read;
     }
 
@@ -1005,7 +1015,8 @@ private:
 // neighbour limit (the full build counts the diagonals, and says so);
 // otherwise not_served.  The caller has filled edge_faces while checking
 // the sides.  Without neighbour_lists vert_verts stay null, the limit
-// checked all the same.  With known, the caller knows all three already.
+// checked all the same.  With known, the caller knows all three already
+// (and, for quads read off the source, the face flags: see below).
 part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists,
                                  bool known = false)
 {
@@ -1034,7 +1045,12 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
     }
     if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
         return part_tables::failed;
-    set_polygon_flags(mesh);
+    // A known part whose quads were read off the source got its face flags
+    // with its faces from that source, whose own build set them from its
+    // quads' triangles: the part's quads and their triangles are the images
+    // of those, so the flags are the ones set_polygon_flags would give.
+    if (!(known && quads.from_source))
+        set_polygon_flags(mesh);
     mesh->flags = (mesh->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
     return part_tables::read;
 }
@@ -1089,7 +1105,8 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         return part_tables::failed;
     const bool vouched = slots && slots->source_read && lists_current && old_quad_tris.hints;
     part_tables found =
-        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces) : part_tables::not_served;
+        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces, slots->faces_strict)
+                : part_tables::not_served;
     if (found == part_tables::not_served)
         found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true);
     if (found != part_tables::read)
@@ -1187,8 +1204,9 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
 // side's, then the rest is read as for a part.  not_served, the tables left
 // for the full build, where a check fails or the build would say more than
 // its tables (the orientation line it logs).
-part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
+part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& strict)
 {
+    strict = false;
     const int32_t nf = mesh->numf, nume = mesh->nume;
     if (log_level != 0 || !mesh->edges || !mesh->face_edges || nume <= 0 || nf == 0 || mesh->numv == 0 ||
         mesh->kind > 3 || shvec_size(mesh->ngons) > 0 || mesh->edge_curves || mesh->edge_hash)
@@ -1253,6 +1271,9 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists)
     for (int32_t e = 0; e < nume; ++e)
         if (mesh->edge_faces[e][0] == -1)
             return part_tables::not_served;
+    // Canonical, with no corner repeated (checked above) and no two
+    // neighbours alike, the faces ascend strictly.
+    strict = quads.neighbours_tested ? quads.distinct : neighbours_differ(mesh);
     return complete_read_tables(mesh, quads, neighbour_lists);
 }
 } // namespace
@@ -1294,6 +1315,15 @@ bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, co
         *tables_known = false;
     if (!tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
+    return tri_mesh_build_part_edges_pruned_sound(part, source, faces, slots, tables_known);
+}
+
+bool tri_mesh_build_part_edges_pruned_sound(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                            const part_edge_slots* slots, bool* tables_known)
+{
+    assert(tri_mesh_check(part, CHECK_ALL_FACES_LIVE, "tri_mesh_build_part_edges_pruned_sound"));
+    if (tables_known)
+        *tables_known = false;
     const part_tables read = part_tables_from_source(part, source, faces, slots, tables_known);
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
@@ -1305,9 +1335,18 @@ bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists, b
         *carried = false;
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    const part_tables read = carried_tables_checked(mesh, neighbour_lists);
+    return tri_mesh_build_carried_edges_pruned_sound(mesh, neighbour_lists, carried);
+}
+
+bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_lists, bool* carried)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_carried_edges_pruned_sound"));
     if (carried)
-        *carried = read == part_tables::read;
+        *carried = false;
+    bool strict = false;
+    const part_tables read = carried_tables_checked(mesh, neighbour_lists, strict);
+    if (carried)
+        *carried = read == part_tables::read && strict;
     return read == part_tables::read ||
            (read == part_tables::not_served && build_edges(mesh, 1, true, true) != TOPO_FAILED);
 }
@@ -1448,14 +1487,15 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
     int32_t** const lists = vertex_lists_new(nv, n);
     if (!(mesh->vert_faces = lists))
         return -1;
-    std::fill(count.begin(), count.end(), 0);
-    for (int32_t f = 0; f < nf; ++f)
+    // Each list filled from its end, the faces taken last to first: the
+    // counts lead back to 0 and need no clearing first.
+    for (int32_t f = nf - 1; f >= 0; --f)
     {
         if (flags[f] == FACE_DELETED)
             continue;
         for (const int32_t v : faces[f])
             if (uint32_t(v) < unv)
-                lists[v][n[v]++] = f;
+                lists[v][--n[v]] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;

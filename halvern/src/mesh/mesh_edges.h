@@ -52,13 +52,21 @@ bool tri_mesh_build_edge_tables_pruned(tri_mesh* mesh);
 struct part_edge_slots;
 bool tri_mesh_build_part_edges_pruned(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
                                       const part_edge_slots* slots = nullptr, bool* tables_known = nullptr);
+// The same for a part its maker has just made sound (every face live and
+// naming vertices of the part, its quads and n-gons naming vertices or -1,
+// their triangles faces or -1): the entry check is left to debug builds.
+bool tri_mesh_build_part_edges_pruned_sound(tri_mesh* part, const tri_mesh* source, const int32_t* faces,
+                                            const part_edge_slots* slots = nullptr, bool* tables_known = nullptr);
 // Per source edge, the part whose sides name it and its position among that
 // part's edges, in the source's order: part_of[e] (-1 for an edge no side
 // names) and slot[e], for the part numbered part, which names count edges.
 // source_read: the source's tables are ones
 // tri_mesh_build_carried_edges_pruned read off and checked (its *carried),
 // unchanged since, so that a part whose faces are strictly canonical need
-// not check its sides against them again.
+// not check its sides against them again.  faces_strict: with source_read,
+// the part's faces are the source's (strictly canonical, as *carried
+// says), all live and renumbered in the source's order, so strictly
+// canonical too: they are not walked to tell.
 struct part_edge_slots
 {
     const int32_t* part_of;
@@ -66,6 +74,7 @@ struct part_edge_slots
     int32_t part;
     int32_t count;
     bool source_read;
+    bool faces_strict;
 };
 // The same tables for a mesh in canonical face order whose edges, nume and
 // face_edges were carried over from an earlier table of it (face_edges
@@ -81,9 +90,14 @@ struct part_edge_slots
 // when they were read off the carried ones, every check passed: each side
 // names the edge of its ends, or nume exactly at its quad's diagonal, whose
 // triangles quad_tris name as the lookups find them; the keys ascend
-// strictly, no edge joins a diagonal's ends, no face repeats a corner and
-// no vertex comes near the neighbour limit.
+// strictly, no edge joins a diagonal's ends, no face repeats a corner, no
+// two neighbouring faces are alike (so that the faces are strictly
+// canonical) and no vertex comes near the neighbour limit.
 bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
+// The same for a mesh whose faces, deleted ones too, are known to name
+// vertices of the mesh (tri_mesh_sort_renamed_faces's *merged), so that its
+// entry check could never fail: it is left to debug builds.
+bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.

@@ -178,8 +178,9 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         return false;
     // The sort moves and turns the rows with their faces.
     lib_array<int32_t> face_map;
+    bool merged = false;
     if (!face_map.resize_for_overwrite(size_t(mesh->numf)) ||
-        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data()) != 0)
+        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged) != 0)
         return false;
     // The sort checked the faces it has just reordered.
     if (vertex_lists && tri_mesh_build_vertex_faces_sound(mesh) != 0)
@@ -190,6 +191,10 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         mesh->vert_faces = nullptr;
         mesh->flags &= ~uint32_t(TM_VERT_FACES);
     }
-    return kept ? tri_mesh_build_carried_edges_pruned(mesh, vertex_lists, carried)
-                : tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
+    // The merge found every corner in range: the carried build's entry
+    // check would pass.
+    if (kept)
+        return merged ? tri_mesh_build_carried_edges_pruned_sound(mesh, vertex_lists, carried)
+                      : tri_mesh_build_carried_edges_pruned(mesh, vertex_lists, carried);
+    return tri_mesh_build_edges_pruned(mesh) != TOPO_FAILED;
 }

@@ -164,95 +164,116 @@ bool move_rows(tri_mesh* m, const int32_t* face_map, const uint8_t* turns)
     return true;
 }
 
-// Scratch for the placing, taken before anything changes.
-struct scratch
+// The tables in their new order, made before anything changes and filled
+// from the mesh's own, which they then replace: the old ones are read
+// where they lie instead of being copied aside first.
+struct placed_tables
 {
-    lib_array<std::array<int32_t, 3>> faces;
-    lib_array<uint8_t> flags;
-    lib_array<std::array<int32_t, 4>> quads;
-    lib_array<std::array<int32_t, 2>> quad_tris;
-    // The face_edges rows in their new places, when the mesh has rows.
-    int32_t (*rows)[3] = nullptr;
+    int32_t (*faces)[3] = nullptr;
+    uint8_t* flags = nullptr;
+    int32_t (*quads)[4] = nullptr; // an hvec, as the mesh's (when it has one)
+    int32_t (*quad_tris)[2] = nullptr;
+    int32_t (*rows)[3] = nullptr; // when the mesh has face_edges rows
 
-    scratch() = default;
-    scratch(const scratch&) = delete;
-    scratch& operator=(const scratch&) = delete;
-    ~scratch() { lib_free(rows); }
-
-    bool take(const tri_mesh* m)
+    placed_tables() = default;
+    placed_tables(const placed_tables&) = delete;
+    placed_tables& operator=(const placed_tables&) = delete;
+    ~placed_tables()
     {
-        const size_t nq = hvec_size(m->quads);
-        return faces.assign(reinterpret_cast<const std::array<int32_t, 3>*>(m->faces), size_t(m->numf)) &&
-               flags.assign(m->face_flags, size_t(m->numf)) &&
-               quads.assign(reinterpret_cast<const std::array<int32_t, 4>*>(m->quads), nq) &&
-               (!m->quad_tris ||
-                quad_tris.assign(reinterpret_cast<const std::array<int32_t, 2>*>(m->quad_tris), nq)) &&
-               (!m->face_edges ||
-                (rows = static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(m->numf, 1)) * sizeof(int32_t[3])))));
+        lib_free(faces);
+        lib_free(flags);
+        hvec_free(quads);
+        lib_free(quad_tris);
+        lib_free(rows);
+    }
+
+    // Blocks of the sizes tri_mesh_new gives, so that an empty mesh keeps
+    // real ones; false when memory runs out.
+    bool make(const tri_mesh* m)
+    {
+        const size_t nf = size_t(m->numf), nq = hvec_size(m->quads);
+        faces = static_cast<int32_t(*)[3]>(lib_malloc(nf * sizeof(int32_t[3]) + 1));
+        flags = static_cast<uint8_t*>(lib_malloc(nf + 1));
+        if (flags)
+            flags[nf] = 0;
+        if (m->quads)
+            quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
+        if (m->quad_tris)
+            quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<size_t>(nq, 1) * sizeof(int32_t[2])));
+        if (m->face_edges)
+            rows = static_cast<int32_t(*)[3]>(lib_malloc(std::max<size_t>(nf, 1) * sizeof(int32_t[3])));
+        return faces && flags && (quads || !m->quads) && (quad_tris || !m->quad_tris) && (rows || !m->face_edges);
+    }
+
+    // The filled tables into the mesh, its old ones released.
+    void swap_into(tri_mesh* m)
+    {
+        std::swap(m->faces, faces);
+        std::swap(m->face_flags, flags);
+        if (m->quads)
+            std::swap(m->quads, quads);
+        if (m->quad_tris)
+            std::swap(m->quad_tris, quad_tris);
+        if (m->face_edges)
+            std::swap(m->face_edges, rows);
     }
 };
 
 // The faces and quads merged into canonical order, with the faces' flags,
 // rows and map; quad_tris move with their quads, renumbered through the
 // map (lower first, a face not in the mesh -1).
-void place(tri_mesh* m, const lib_array<record>& faces, const lib_array<int32_t>& faces_at,
-           const lib_array<record>& quads, const lib_array<int32_t>& quads_at, scratch& old, int32_t* face_map)
+void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<int32_t>& faces_at,
+           const lib_array<record>& quads, const lib_array<int32_t>& quads_at, placed_tables& to, int32_t* face_map)
 {
     const int32_t nf = m->numf;
     int32_t g = 0;
     merge<3>(
-        reinterpret_cast<const int32_t(*)[3]>(old.faces.data()), nf, faces_at, faces,
+        m->faces, nf, faces_at, faces,
         [&](int32_t first, int32_t count)
         {
-            std::memcpy(m->faces[g], old.faces[size_t(first)].data(), size_t(count) * sizeof(int32_t[3]));
-            std::memcpy(m->face_flags + g, old.flags.data() + first, size_t(count));
-            if (old.rows)
-                std::memcpy(old.rows[g], m->face_edges[first], size_t(count) * sizeof(int32_t[3]));
+            std::memcpy(to.faces[g], m->faces[first], size_t(count) * sizeof(int32_t[3]));
+            std::memcpy(to.flags + g, m->face_flags + first, size_t(count));
+            if (to.rows)
+                std::memcpy(to.rows[g], m->face_edges[first], size_t(count) * sizeof(int32_t[3]));
             for (int32_t k = 0; k < count; ++k)
                 face_map[first + k] = g + k;
             g += count;
         },
         [&](const int32_t* v, int32_t f, int turn)
         {
-            std::memcpy(m->faces[g], v, 3 * sizeof(int32_t));
-            m->face_flags[g] = old.flags[size_t(f)];
-            if (old.rows)
+            std::memcpy(to.faces[g], v, 3 * sizeof(int32_t));
+            to.flags[g] = m->face_flags[f];
+            if (to.rows)
             {
                 const int32_t* row = m->face_edges[f];
-                old.rows[g][0] = row[turn];
-                old.rows[g][1] = row[turn == 2 ? 0 : turn + 1];
-                old.rows[g][2] = row[turn == 0 ? 2 : turn - 1];
+                to.rows[g][0] = row[turn];
+                to.rows[g][1] = row[turn == 2 ? 0 : turn + 1];
+                to.rows[g][2] = row[turn == 0 ? 2 : turn - 1];
             }
             face_map[f] = g++;
         });
-    if (old.rows)
-    {
-        lib_free(m->face_edges);
-        m->face_edges = old.rows;
-        old.rows = nullptr;
-    }
     const auto through = [&](int32_t f) { return f >= 0 && f < nf ? face_map[f] : -1; };
     int32_t q = 0;
     const auto tris = [&](int32_t from)
     {
-        if (!m->quad_tris)
+        if (!to.quad_tris)
             return;
-        const int32_t a = through(old.quad_tris[size_t(from)][0]);
-        const int32_t b = through(old.quad_tris[size_t(from)][1]);
-        m->quad_tris[q][0] = a >= 0 && b >= 0 ? std::min(a, b) : -1;
-        m->quad_tris[q][1] = a >= 0 && b >= 0 ? std::max(a, b) : -1;
+        const int32_t a = through(m->quad_tris[from][0]);
+        const int32_t b = through(m->quad_tris[from][1]);
+        to.quad_tris[q][0] = a >= 0 && b >= 0 ? std::min(a, b) : -1;
+        to.quad_tris[q][1] = a >= 0 && b >= 0 ? std::max(a, b) : -1;
     };
     merge<4>(
-        reinterpret_cast<const int32_t(*)[4]>(old.quads.data()), int32_t(old.quads.size()), quads_at, quads,
+        m->quads, int32_t(hvec_size(m->quads)), quads_at, quads,
         [&](int32_t first, int32_t count)
         {
-            std::memcpy(m->quads[q], old.quads[size_t(first)].data(), size_t(count) * sizeof(int32_t[4]));
+            std::memcpy(to.quads[q], m->quads[first], size_t(count) * sizeof(int32_t[4]));
             for (int32_t k = 0; k < count; ++k, ++q)
                 tris(first + k);
         },
         [&](const int32_t* v, int32_t from, int)
         {
-            std::memcpy(m->quads[q], v, 4 * sizeof(int32_t));
+            std::memcpy(to.quads[q], v, 4 * sizeof(int32_t));
             tris(from);
             ++q;
         });
@@ -269,20 +290,25 @@ placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
         return p;
     if (const placed p = renamed_records<4>(m->quads, nq, m->numv, old_numv, quads, quads_at); p != placed::done)
         return p;
-    scratch old;
-    if (!old.take(m))
+    placed_tables to;
+    if (!to.make(m))
         return placed::failed;
-    place(m, faces, faces_at, quads, quads_at, old, face_map);
+    place(m, faces, faces_at, quads, quads_at, to, face_map);
+    to.swap_into(m);
     return placed::done;
 }
 } // namespace
 
-int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map)
+int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged)
 {
+    if (merged)
+        *merged = false;
     switch (sort_renamed_faces(mesh, old_numv, face_map))
     {
     case placed::done:
         assert(tri_mesh_faces_canonical(mesh));
+        if (merged)
+            *merged = true;
         return 0;
     case placed::failed:
         return -1;

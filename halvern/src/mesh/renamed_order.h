@@ -17,5 +17,8 @@
 // hints for the edge build, which checks them).  Where the faces or quads
 // without such a corner are not in that order, a corner is out of range,
 // or the mesh has n-gons or per-face surface data, tri_mesh_sort_faces
-// itself runs.  0, or -1 when memory runs out.
-int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map);
+// itself runs.  0, or -1 when memory runs out.  *merged (optional) is set
+// where the renamed faces were merged in, not sorted in full: every corner
+// of every face, deleted ones too, was then found to name a vertex of the
+// mesh.
+int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged = nullptr);

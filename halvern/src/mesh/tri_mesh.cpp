@@ -15,6 +15,7 @@
 #include "curves/typed_data.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace
@@ -423,10 +424,8 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     return 0;
 }
 
-tri_mesh* clone_mesh(const tri_mesh* src, bool vertex_lists)
+tri_mesh* clone_checked_mesh(const tri_mesh* src, bool vertex_lists)
 {
-    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone"))
-        return nullptr;
     tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
     if (!copy)
         return nullptr;
@@ -448,12 +447,15 @@ tri_mesh* clone_mesh(const tri_mesh* src, bool vertex_lists)
 
 tri_mesh* tri_mesh_clone(const tri_mesh* src)
 {
-    return clone_mesh(src, true);
+    if (!tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone"))
+        return nullptr;
+    return clone_checked_mesh(src, true);
 }
 
-tri_mesh* tri_mesh_clone_without_vertex_lists(const tri_mesh* src)
+tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src)
 {
-    return clone_mesh(src, false);
+    assert(tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone_checked_without_vertex_lists"));
+    return clone_checked_mesh(src, false);
 }
 
 int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)

@@ -293,18 +293,46 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
         // Parts numbered in one pass read each face's quad off the
         // face-to-quad table where the source has one, and off the quads'
         // triangles where it has none (the stale hint then mended: without
-        // the table it would mislead both ways alike).
-        for (const bool records : {true, false})
+        // the table it would mislead both ways alike).  They take their
+        // quads in the source's order where that is the canonical one: not
+        // where the source's quads run backwards, nor where a quad's
+        // triangles lie in two parts (its table entry naming a face of
+        // grid 0 and one of grid 1).  A live face's corners are all its
+        // part's; a deleted one may name another part's.
+        struct variant
+        {
+            const char* name;
+            bool records, backwards, two_parts, foreign_deleted;
+        };
+        for (const variant v : {variant{"with face_quads", true, false, false, false},
+                                variant{"without face_quads", false, false, false, false},
+                                variant{"quads backwards", false, true, false, false},
+                                variant{"a quad of two parts", false, false, true, false},
+                                variant{"a deleted face naming grid 0", false, false, false, true}})
         {
             SCOPED_TRACE(r.name);
-            SCOPED_TRACE(records ? "with face_quads" : "without face_quads");
+            SCOPED_TRACE(v.name);
             mesh_ptr bare(tri_mesh_clone(m.get()));
             ASSERT_TRUE(bare);
             lib_free(bare->face_quads);
             bare->face_quads = nullptr;
             tri_mesh_build_quad_tris(bare.get());
             ASSERT_TRUE(bare->quad_tris);
-            tri_mesh* source = records ? m.get() : bare.get();
+            const uint64_t nq = hvec_size(bare->quads);
+            if (v.backwards)
+                for (uint64_t q = 0; q < nq / 2; ++q)
+                {
+                    std::swap_ranges(bare->quads[q], bare->quads[q] + 4, bare->quads[nq - 1 - q]);
+                    std::swap_ranges(bare->quad_tris[q], bare->quad_tris[q] + 2, bare->quad_tris[nq - 1 - q]);
+                }
+            if (v.two_parts)
+                bare->quad_tris[0][1] = whole[1][0];
+            if (v.foreign_deleted)
+            {
+                bare->face_flags[whole[2][0]] = FACE_DELETED;
+                std::copy_n(bare->faces[whole[0][0]], 3, bare->faces[whole[2][0]]);
+            }
+            tri_mesh* source = v.records ? m.get() : bare.get();
             std::vector<int32_t*> parts;
             for (const auto& p : r.parts)
                 parts.push_back(face_list(p));
@@ -314,7 +342,25 @@ TEST(MeshTopology, PartsNumberedInOnePassAreThePartsCutOutOneByOne)
             {
                 mesh_ptr own(tri_mesh_extract_faces_of_checked_mesh(source, parts[i], nullptr, true));
                 mesh_ptr one(got[i]);
-                expect_same(one.get(), own.get());
+                // A quad reaching into another part, or a deleted face,
+                // has corners the part lacks, which its own build refuses:
+                // the two cuts agree (with the deleted face, on the faces
+                // and quads: neither part gets edge tables).
+                if (v.foreign_deleted)
+                {
+                    ASSERT_TRUE(one && own);
+                    ASSERT_EQ(one->numv, own->numv);
+                    ASSERT_EQ(one->numf, own->numf);
+                    EXPECT_EQ(std::memcmp(one->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
+                    EXPECT_EQ(std::memcmp(one->face_flags, own->face_flags, size_t(own->numf)), 0);
+                    ASSERT_EQ(hvec_size(one->quads), hvec_size(own->quads));
+                    if (hvec_size(own->quads) > 0)
+                        EXPECT_EQ(std::memcmp(one->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
+                }
+                else if (v.two_parts)
+                    expect_same_mesh(one.get(), own.get());
+                else
+                    expect_same(one.get(), own.get());
                 shvec_free(parts[i]);
             }
         }
@@ -586,7 +632,9 @@ TEST(MeshTopology, RenamedFacesMergeAsTheSort)
         ASSERT_TRUE(own);
         std::vector<int32_t> map(size_t(m->numf), -2), own_map(size_t(m->numf), -2);
         ASSERT_EQ(tri_mesh_sort_faces(own.get(), own_map.data()), 0);
-        ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), old_numv, map.data()), 0);
+        bool merged = false;
+        ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), old_numv, map.data(), &merged), 0);
+        EXPECT_TRUE(merged);
         EXPECT_EQ(map, own_map);
         ASSERT_EQ(m->numf, own->numf);
         EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
@@ -606,6 +654,16 @@ TEST(MeshTopology, RenamedFacesMergeAsTheSort)
                     ASSERT_NE(std::find(c, c + 4, v), c + 4) << q;
         }
     }
+    // A deleted face without corners is sorted in full, and not reported
+    // merged: the carried build then checks its corners itself.
+    mesh_ptr m = make_grid(n);
+    ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+    m->face_flags[3] = FACE_DELETED;
+    std::fill(m->faces[3], m->faces[3] + 3, -1);
+    std::vector<int32_t> map(size_t(m->numf), -2);
+    bool merged = true;
+    ASSERT_EQ(tri_mesh_sort_renamed_faces(m.get(), m->numv, map.data(), &merged), 0);
+    EXPECT_FALSE(merged);
 }
 
 // A carried table's quad hints are taken only where the lookup would find
@@ -627,21 +685,36 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
         faces_t faces;
         std::vector<key_t> hints; // per copy of the quad, its triangles as its table names them
         std::vector<key_t> edges;
+        bool read; // the tables read off the carried ones (*carried)
     };
-    for (const row& r : {row{"the quad alone", {{0, 1, 3}, {1, 2, 3}}, {{0, 1}}, {{0, 1}, {0, 3}, {1, 2}, {2, 3}}},
-                         row{"a face on the other diagonal",
-                             {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}},
-                             {{1, 2}},
-                             {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}}},
-                         row{"the quad twice",
-                             {{0, 1, 3}, {0, 1, 3}, {1, 2, 3}, {1, 2, 3}},
-                             {{0, 2}, {1, 3}},
-                             {{0, 1}, {0, 3}, {1, 2}, {2, 3}}}})
+    // A loose face repeated leaves the quad's hint good and every side
+    // named, but the faces are not strictly canonical, which a carried
+    // table vouches for: the tables are the own build's, not called read.
+    for (const row& r :
+         {row{"the quad alone", {{0, 1, 3}, {1, 2, 3}}, {{0, 1}}, {{0, 1}, {0, 3}, {1, 2}, {2, 3}}, true},
+          row{"a face on the other diagonal",
+              {{0, 1, 2}, {0, 1, 3}, {1, 2, 3}},
+              {{1, 2}},
+              {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {2, 3}},
+              false},
+          row{"the quad twice",
+              {{0, 1, 3}, {0, 1, 3}, {1, 2, 3}, {1, 2, 3}},
+              {{0, 2}, {1, 3}},
+              {{0, 1}, {0, 3}, {1, 2}, {2, 3}},
+              false},
+          row{"a loose face twice",
+              {{0, 1, 3}, {0, 3, 4}, {0, 3, 4}, {1, 2, 3}},
+              {{0, 3}},
+              {{0, 1}, {0, 3}, {0, 4}, {1, 2}, {2, 3}, {3, 4}},
+              false}})
     {
         SCOPED_TRACE(r.name);
         const auto make = [&]
         {
-            mesh_ptr m = make_topology(4, r.faces);
+            int32_t numv = 0;
+            for (const auto& f : r.faces)
+                numv = std::max(numv, *std::max_element(f.begin(), f.end()) + 1);
+            mesh_ptr m = make_topology(numv, r.faces);
             set_quads(m.get(), std::vector<std::array<int32_t, 4>>(r.hints.size(), {0, 1, 2, 3}));
             return m;
         };
@@ -667,8 +740,10 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
             for (int k = 0; k < 3; ++k)
                 m->face_edges[f][k] = edge(m->faces[f][k], m->faces[f][(k + 1) % 3]);
         std::memcpy(m->quad_tris, r.hints.data(), sizeof(int32_t[2]) * r.hints.size());
-        const bool built = tri_mesh_build_carried_edges_pruned(m);
+        bool read = false;
+        const bool built = tri_mesh_build_carried_edges_pruned(m, true, &read);
         EXPECT_EQ(built, verdict != TOPO_FAILED);
+        EXPECT_EQ(read, r.read);
         if (built)
         {
             EXPECT_EQ(edge_tables_of(m, 0), edge_tables_of(own.get(), 0));
