@@ -159,8 +159,7 @@ public:
         }
         else
         {
-            for (auto it = vars.bezierNodePool.begin(); it != vars.bezierNodePool.end(); ++it)
-                visit(static_cast<SurfaceNode*>(&*it));
+            vars.bezierNodePool.ForEach([&](BezierNode& cell) { visit(static_cast<SurfaceNode*>(&cell)); });
         }
     }
 
