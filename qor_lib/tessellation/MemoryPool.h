@@ -72,15 +72,7 @@ public:
     // The elements handed out from the current chunk.
     uint64_t Used() const { return inUse == 0 ? 0 : uint64_t(next - chunks[inUse - 1].block); }
     // The elements the iterator visits: every one of the chunks before the current, and those used of it.
-    uint64_t Count() const
-    {
-        uint64_t count = Used();
-        for (uint64_t i = 0; i + 1 < inUse; ++i)
-        {
-            count += chunks[i].size;
-        }
-        return count;
-    }
+    uint64_t Count() const { return earlier + Used(); }
     // The bytes of every chunk held, open or kept.
     uint64_t HeldBytes() const
     {
@@ -193,9 +185,10 @@ private:
         Open(inUse++);
     }
 
-    // Makes the chunk current and empty.
+    // Makes the chunk current and empty; the one current until then counts whole.
     void Open(uint64_t chunk)
     {
+        earlier += chunk == 0 ? 0 : chunks[chunk - 1].size;
         next = chunks[chunk].block;
         limit = next + chunks[chunk].size;
     }
@@ -205,6 +198,7 @@ private:
     {
         inUse = chunks.empty() ? 0 : 1;
         next = limit = nullptr;
+        earlier = 0;
         if (inUse != 0)
         {
             Open(0);
@@ -230,4 +224,6 @@ private:
     // The current chunk's first free element and its end; null while no chunk is open.
     T* next = nullptr;
     T* limit = nullptr;
+    // The elements of the open chunks before the current one.
+    uint64_t earlier = 0;
 };
