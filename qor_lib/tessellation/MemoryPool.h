@@ -34,12 +34,12 @@ public:
     // when memory runs out.
     T* Allocate(uint64_t n)
     {
-        if (inUse == 0 || used + n > chunks[inUse - 1].size)
+        if (next == nullptr || n > uint64_t(limit - next))
         {
             AddChunk(n > chunkSize ? n : chunkSize);
         }
-        T* result = chunks[inUse - 1].block + used;
-        used += n;
+        T* result = next;
+        next += n;
         return result;
     }
 
@@ -56,22 +56,23 @@ public:
             bytes += chunks[kept++].size * sizeof(T);
         }
         FreeChunksFrom(kept);
-        inUse = chunks.empty() ? 0 : 1;
-        used = 0;
+        OpenFirst();
     }
 
     // Frees every chunk but the first, which becomes current and empty.
     void Reset()
     {
         FreeChunksFrom(1);
-        inUse = chunks.empty() ? 0 : 1;
-        used = 0;
+        OpenFirst();
     }
 
     uint64_t ChunkSize() const { return chunkSize; }
     // The chunks opened since the pool was last emptied.
     uint64_t ChunkCount() const { return inUse; }
-    uint64_t Used() const { return used; }
+    // The elements handed out from the current chunk.
+    uint64_t Used() const { return inUse == 0 ? 0 : uint64_t(next - chunks[inUse - 1].block); }
+    // The elements the iterator visits: every one of the chunks before the current, and those used of it.
+    uint64_t Count() const { return earlier + Used(); }
     // The bytes of every chunk held, open or kept.
     uint64_t HeldBytes() const
     {
@@ -84,7 +85,7 @@ public:
     }
 
     // Every element handed out, in allocation order: all of each chunk before the
-    // last, then the first `used` of the last.
+    // last, then those used of the last.
     class PoolElementIterator
     {
     public:
@@ -126,7 +127,26 @@ public:
     PoolElementIterator begin() const { return PoolElementIterator(this, 0, 0); }
     PoolElementIterator end() const
     {
-        return inUse == 0 ? PoolElementIterator(this, 0, 0) : PoolElementIterator(this, inUse - 1, used);
+        return inUse == 0 ? PoolElementIterator(this, 0, 0) : PoolElementIterator(this, inUse - 1, Used());
+    }
+
+    // Visits the elements in the iterator's order, elements allocated during the visit included, without
+    // its per-element chunk checks. Blocks never move, so a block stays valid while the chunk list grows.
+    template <typename F> void ForEach(F&& visit)
+    {
+        for (uint64_t c = 0; c < inUse; ++c)
+        {
+            T* element = chunks[c].block;
+            for (;;)
+            {
+                T* end = c + 1 < inUse ? chunks[c].block + chunks[c].size : next;
+                if (element == end)
+                {
+                    break;
+                }
+                visit(*element++);
+            }
+        }
     }
 
 private:
@@ -137,8 +157,7 @@ private:
     {
         if (inUse < chunks.size() && chunks[inUse].size == size)
         {
-            ++inUse;
-            used = 0;
+            Open(inUse++);
             return;
         }
         if (size > SIZE_MAX / sizeof(T))
@@ -163,8 +182,27 @@ private:
         {
             chunks.push_back({block, size});
         }
-        ++inUse;
-        used = 0;
+        Open(inUse++);
+    }
+
+    // Makes the chunk current and empty; the one current until then counts whole.
+    void Open(uint64_t chunk)
+    {
+        earlier += chunk == 0 ? 0 : chunks[chunk - 1].size;
+        next = chunks[chunk].block;
+        limit = next + chunks[chunk].size;
+    }
+
+    // The first chunk, when there is one, becomes current and empty.
+    void OpenFirst()
+    {
+        inUse = chunks.empty() ? 0 : 1;
+        next = limit = nullptr;
+        earlier = 0;
+        if (inUse != 0)
+        {
+            Open(0);
+        }
     }
 
     void FreeChunksFrom(uint64_t first)
@@ -183,5 +221,9 @@ private:
     uint64_t chunkSize;
     // Chunks [0, inUse) are open, the last of them current; those after are kept for reuse.
     uint64_t inUse = 0;
-    uint64_t used = 0;
+    // The current chunk's first free element and its end; null while no chunk is open.
+    T* next = nullptr;
+    T* limit = nullptr;
+    // The elements of the open chunks before the current one.
+    uint64_t earlier = 0;
 };

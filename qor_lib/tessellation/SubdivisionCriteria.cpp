@@ -275,7 +275,7 @@ void UVKdTree::Subdivide()
     }
     // The screen test reads the view, which stays on its thread.
     if (!useNURBSNodes && screenInfo == nullptr && IwThreadParallelism() > 1 && root->kind == 1 &&
-        vars.bezierNodePool.Used() >= c_ParallelCellsLeast)
+        CellCount() >= c_ParallelCellsLeast)
     {
         SubdivideInParallel();
     }

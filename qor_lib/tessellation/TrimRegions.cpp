@@ -8,6 +8,7 @@
 #include "platform/kernel/IwParallel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -41,6 +42,32 @@ constexpr uint32_t c_AdjacentWalkingEdge[4] = {2, 3, 1, 0};
 constexpr int c_ListOfSide[4] = {Side_Left, Side_Right, Side_Bottom, Side_Top};
 // The same corner point in the three cells around a corner.
 constexpr uint32_t c_CornerInNeighbor[4][3] = {{1, 3, 2}, {3, 2, 0}, {0, 1, 3}, {2, 0, 1}};
+
+// Stable by position. A side's list is short (the cell's crossings and its neighbours' corners there), and an
+// insertion sort needs none of the buffer the library's merge sort allocates on every call. Over positions
+// that are ordered (no NaN) every stable sort gives the one same order; a list with a NaN, or a long one,
+// keeps the library's sort.
+void SortByPosition(std::vector<EdgePointInfo>& list)
+{
+    constexpr size_t c_InsertionLimit = 32;
+    bool ordered = list.size() <= c_InsertionLimit;
+    for (size_t i = 0; i < list.size() && ordered; ++i)
+        ordered = !std::isnan(list[i].position);
+    if (!ordered)
+    {
+        std::stable_sort(list.begin(), list.end(),
+                         [](const EdgePointInfo& a, const EdgePointInfo& b) { return a.position < b.position; });
+        return;
+    }
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        const EdgePointInfo moved = list[i];
+        size_t j = i;
+        for (; j > 0 && moved.position < list[j - 1].position; --j)
+            list[j] = list[j - 1];
+        list[j] = moved;
+    }
+}
 
 bool IsTrimmed(const SurfaceNode* cell) { return cell->trimRegions != nullptr && cell->trimRegions->outer != nullptr; }
 
@@ -184,8 +211,7 @@ void UVKdTree::TraceTrimRegions()
             for (uint32_t c = 0; c < 4; ++c)
             {
                 std::vector<EdgePointInfo>& list = lists[c];
-                std::stable_sort(list.begin(), list.end(),
-                                 [](const EdgePointInfo& a, const EdgePointInfo& b) { return a.position < b.position; });
+                SortByPosition(list);
                 list.insert(list.begin(), {StartCorner, nullptr, false, nullptr, c <= 1 ? d.vMin : d.uMin, true});
                 list.push_back({EndCorner, nullptr, false, nullptr, c <= 1 ? d.vMax : d.uMax, true});
                 reindex(c);

@@ -147,7 +147,7 @@ public:
     double LimitCosine(double limit);
 
     // How many leaf cells the tree has.
-    uint64_t CellCount() const { return useNURBSNodes ? nurbsNodes.size() : vars.bezierNodePool.Used(); }
+    uint64_t CellCount() const { return useNURBSNodes ? nurbsNodes.size() : vars.bezierNodePool.Count(); }
 
     // The leaf cells in creation order (cells made during the visit included).
     template <typename F> void ForEachCell(F&& visit)
@@ -159,8 +159,7 @@ public:
         }
         else
         {
-            for (auto it = vars.bezierNodePool.begin(); it != vars.bezierNodePool.end(); ++it)
-                visit(static_cast<SurfaceNode*>(&*it));
+            vars.bezierNodePool.ForEach([&](BezierNode& cell) { visit(static_cast<SurfaceNode*>(&cell)); });
         }
     }
 

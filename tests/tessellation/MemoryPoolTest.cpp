@@ -65,6 +65,38 @@ TEST(MemoryPool, IteratorVisitsElementsInAllocationOrder)
     EXPECT_EQ(expected, 13);
 }
 
+// The visit walks what the iterator walks, elements allocated while it runs included, over chunks left
+// short by a request that did not fit, an oversize chunk and chunks kept by a rewind.
+TEST(MemoryPool, ForEachVisitsWhatTheIteratorVisits)
+{
+    MemoryPool<int> pool(4);
+    pool.Allocate(6);
+    pool.Rewind();
+    int value = 0;
+    for (uint64_t n : {3u, 2u, 1u, 6u, 1u})
+    {
+        int* block = pool.Allocate(n);
+        for (uint64_t i = 0; i < n; ++i)
+            block[i] = value++;
+    }
+    std::vector<int> visited;
+    pool.ForEach(
+        [&](int& v)
+        {
+            visited.push_back(v);
+            // Growing the pool from the visit: the new elements are visited too, in a chunk of their own.
+            if (v == 4)
+                for (int k = 0; k < 5; ++k)
+                    *pool.Allocate(1) = 100 + k;
+        });
+    std::vector<int> iterated;
+    for (int v : pool)
+        iterated.push_back(v);
+    EXPECT_EQ(visited, iterated);
+    EXPECT_EQ(pool.Count(), iterated.size());
+    EXPECT_EQ(visited.back(), 104);
+}
+
 TEST(MemoryPool, RewoundPoolRefillsItsChunksInOrder)
 {
     MemoryPool<int> pool(4);

@@ -270,4 +270,31 @@ TEST(TrimBuilder, CrossingTakenAtAPointNearACornerGoesOn)
         }
     }
 }
+// A straight step may cross as many cells as the face has. With more cells than one chunk of the cell pool
+// holds (here 2,050 against 2,048) the count must be of all of them, not of the cells in the last chunk:
+// each side of this loop crosses 40 cells, and the loop goes in whole.
+TEST(TrimBuilder, AStepCrossesAsManyCellsAsTheFaceHas)
+{
+    UVKdTree tree(nullptr, AngleSettings(10), false, nullptr);
+    std::vector<double> u(42), v(51);
+    for (size_t i = 0; i < u.size(); ++i)
+        u[i] = double(i) / double(u.size() - 1);
+    for (size_t j = 0; j < v.size(); ++j)
+        v[j] = double(j) / double(v.size() - 1);
+    const std::vector<SurfaceNode*> cells = FlatGrid(tree, u, v);
+    ASSERT_GT(cells.size(), tree.vars.bezierNodePool.ChunkSize());
+    EXPECT_EQ(tree.CellCount(), cells.size());
+    TrimBuilder builder;
+    builder.tree = &tree;
+    const BasePoint2D<double> corners[] = {{0.01, 0.01}, {0.99, 0.01}, {0.99, 0.99}, {0.01, 0.99}, {0.01, 0.01}};
+    for (BasePoint2D<double> uv : corners)
+        builder.ProcessTrimPoint(uv, {uv.x, uv.y, 0}, 0);
+    builder.End();
+    EXPECT_FALSE(builder.failed);
+    size_t trimmed = 0;
+    for (SurfaceNode* cell : cells)
+        trimmed += cell->trimSegments != nullptr;
+    // The cells along the loop: 2 × 41 + 2 × 50 less the four corners.
+    EXPECT_EQ(trimmed, 178u);
+}
 } // namespace
