@@ -30,6 +30,8 @@ struct Trim
     Handle(Geom2d_Curve) curve;
     // OCCT's sample parameters: the ends of the curve's C2 stretches over the trim's range, or even steps.
     std::vector<double> samples;
+    // The curve's points there.
+    std::vector<gp_Pnt2d> points;
 };
 
 std::vector<double> SampleParameters(const Handle(Geom2d_Curve)& curve, double first, double last)
@@ -82,21 +84,46 @@ bool SearchExtreme(const Geom2d_Curve& curve, double a, double b, const gp_Vec2d
     return true;
 }
 
+// The kinds of curve whose points over a stretch lie within the hull of poles known without evaluating them.
+struct Hulled
+{
+    Handle(Geom2d_BSplineCurve) bspline;
+    Handle(Geom2d_BezierCurve) bezier;
+    Handle(Geom2d_Curve) line;
+};
+
+// The curve under any trimmed ones, if it is a non-periodic B-spline, a Bézier curve or a line.
+Hulled HulledBasis(const Handle(Geom2d_Curve)& curve)
+{
+    Handle(Geom2d_Curve) basis = curve;
+    while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
+        basis = trimmed->BasisCurve();
+    Hulled hulled;
+    if (const auto bspline = Handle(Geom2d_BSplineCurve)::DownCast(basis))
+    {
+        if (!bspline->IsPeriodic())
+            hulled.bspline = bspline;
+    }
+    else if (const auto bezier = Handle(Geom2d_BezierCurve)::DownCast(basis))
+        hulled.bezier = bezier;
+    else if (basis->IsKind(STANDARD_TYPE(Geom2d_Line)))
+        hulled.line = basis;
+    return hulled;
+}
+
 // The box of the poles that shape the curve over [a, b]: those of the knot spans a non-periodic B-spline has
 // there (rational ones have positive weights, so their points too lie in their poles' hull), all of a Bézier
 // curve's, the ends of a line's stretch. Every point the search evaluates lies within it, up to rounding. False
 // for other kinds and for stretches off a B-spline's range.
-bool StretchHull(const Handle(Geom2d_Curve)& basis, double a, double b, std::array<double, 4>& hull)
+bool StretchHull(const Hulled& curve, double a, double b, std::array<double, 4>& hull)
 {
     hull = {RealLast(), RealLast(), -RealLast(), -RealLast()};
     const auto add = [&hull](const gp_Pnt2d& p) {
         hull = {std::min(hull[0], p.X()), std::min(hull[1], p.Y()), std::max(hull[2], p.X()),
                 std::max(hull[3], p.Y())};
     };
-    if (const auto bspline = Handle(Geom2d_BSplineCurve)::DownCast(basis))
+    if (const Handle(Geom2d_BSplineCurve)& bspline = curve.bspline; !bspline.IsNull())
     {
-        if (bspline->IsPeriodic())
-            return false;
         const TColStd_Array1OfReal& knots = bspline->KnotSequence();
         const int degree = bspline->Degree();
         const int poles = bspline->NbPoles();
@@ -113,16 +140,16 @@ bool StretchHull(const Handle(Geom2d_Curve)& basis, double a, double b, std::arr
             add(points(points.Lower() + i - 1));
         return true;
     }
-    if (const auto bezier = Handle(Geom2d_BezierCurve)::DownCast(basis))
+    if (!curve.bezier.IsNull())
     {
-        for (const gp_Pnt2d& pole : bezier->Poles())
+        for (const gp_Pnt2d& pole : curve.bezier->Poles())
             add(pole);
         return true;
     }
-    if (basis->IsKind(STANDARD_TYPE(Geom2d_Line)))
+    if (!curve.line.IsNull())
     {
-        add(basis->Value(a));
-        add(basis->Value(b));
+        add(curve.line->Value(a));
+        add(curve.line->Value(b));
         return true;
     }
     return false;
@@ -156,6 +183,13 @@ void OcctFaceUVBounds(const TopoDS_Face& face, double& umin, double& umax, doubl
     std::vector<Trim> trims;
     const ShapeAnalysis_Edge edges;
     Bnd_Box2d box;
+    // The box's extremes as they grow: umin, vmin, umax, vmax.
+    std::array<double, 4> found = {RealLast(), RealLast(), -RealLast(), -RealLast()};
+    const auto add = [&](const gp_Pnt2d& p) {
+        box.Add(p);
+        found = {std::min(found[0], p.X()), std::min(found[1], p.Y()), std::max(found[2], p.X()),
+                 std::max(found[3], p.Y())};
+    };
     for (; explorer.More(); explorer.Next())
     {
         Trim trim;
@@ -164,25 +198,34 @@ void OcctFaceUVBounds(const TopoDS_Face& face, double& umin, double& umax, doubl
             continue;
         trim.samples = SampleParameters(trim.curve, first, last);
         for (const double parameter : trim.samples)
-            box.Add(trim.curve->Value(parameter));
+        {
+            trim.points.push_back(trim.curve->Value(parameter));
+            add(trim.points.back());
+        }
         trims.push_back(std::move(trim));
     }
     for (const Trim& trim : trims)
     {
-        Handle(Geom2d_Curve) basis = trim.curve;
-        while (const auto trimmed = Handle(Geom2d_TrimmedCurve)::DownCast(basis))
-            basis = trimmed->BasisCurve();
+        const Hulled hulled = HulledBasis(trim.curve);
+        const bool hullKnown = !hulled.bspline.IsNull() || !hulled.bezier.IsNull() || !hulled.line.IsNull();
         for (std::size_t i = 0; i + 1 < trim.samples.size(); ++i)
         {
             const double a = trim.samples[i], b = trim.samples[i + 1];
-            double u0 = 0, v0 = 0, u1 = 0, v1 = 0;
-            box.Get(u0, v0, u1, v1);
-            if (std::array<double, 4> hull{}; StretchHull(basis, a, b, hull) && WellInside(hull, u0, v0, u1, v1))
-                continue;
+            // The stretch's ends lie in its hull: where one of them is not well inside, neither is the hull.
+            if (hullKnown)
+            {
+                const auto [u0, v0, u1, v1] = found;
+                const gp_Pnt2d &p = trim.points[i], &q = trim.points[i + 1];
+                const std::array<double, 4> ends = {std::min(p.X(), q.X()), std::min(p.Y(), q.Y()),
+                                                    std::max(p.X(), q.X()), std::max(p.Y(), q.Y())};
+                if (std::array<double, 4> hull{}; WellInside(ends, u0, v0, u1, v1) &&
+                                                  StretchHull(hulled, a, b, hull) && WellInside(hull, u0, v0, u1, v1))
+                    continue;
+            }
             const double middle = (a + b) * 0.5;
             for (const gp_Vec2d& direction : {gp_Vec2d(1, 0), gp_Vec2d(0, 1)})
                 if (gp_Pnt2d point; SearchExtreme(*trim.curve, a, b, direction, middle, point))
-                    box.Add(point);
+                    add(point);
         }
     }
     box.Get(umin, vmin, umax, vmax);
