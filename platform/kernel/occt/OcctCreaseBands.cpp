@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctCreaseBands.h"
 
+#include "platform/kernel/occt/OcctCreaseFaceDivide.h"
 #include "platform/kernel/occt/OcctCreaseSurfaceSplit.h"
 
 #include <BRep_Builder.hxx>
@@ -116,7 +117,7 @@ bool DivideIntoBands(const TopoDS_Shape& faces, int order, const Handle(ShapeBui
         return false;
     ShapeUpgrade_ShapeDivide divide(creased);
     divide.SetContext(context);
-    Handle(ShapeUpgrade_FaceDivide) faceDivide = new ShapeUpgrade_FaceDivide;
+    Handle(ShapeUpgrade_FaceDivide) faceDivide = new OcctCreaseFaceDivide;
     faceDivide->SetSplitSurfaceTool(new BandSplit(order));
     divide.SetSplitFaceTool(faceDivide);
     return divide.Perform(false);

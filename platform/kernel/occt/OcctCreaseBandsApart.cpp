@@ -2,7 +2,9 @@
 
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctCreaseEdgeDivide.h"
+#include "platform/kernel/occt/OcctCreaseFaceDivide.h"
 #include "platform/kernel/occt/OcctCreaseSurfaceSplit.h"
+#include "platform/kernel/occt/OcctFaceUVBounds.h"
 #include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctParallel.h"
 
@@ -29,7 +31,6 @@
 #include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <Standard_ProgramError.hxx>
-#include <ShapeAnalysis.hxx>
 #include <ShapeExtend.hxx>
 #include <ShapeUpgrade_FaceDivide.hxx>
 #include <ShapeUpgrade_WireDivide.hxx>
@@ -91,7 +92,7 @@ bool SurfaceToolMayChange(Handle(Geom_Surface) surface)
 // tool reports nothing done, OCCT finds the face's bounds from its trims and copies the surface over them
 // (0.7 M instructions a face on v5_teapot, where 26 of the 53 faces divided have such a surface); nothing of
 // that reaches the face, whose edges are then divided as before.
-class CreaseFaceDivision : public ShapeUpgrade_FaceDivide
+class CreaseFaceDivision : public OcctCreaseFaceDivide
 {
 public:
     explicit CreaseFaceDivision(GeomAbs_Shape criterion) : m_Criterion(criterion) {}
@@ -101,7 +102,7 @@ public:
         if (!myResult.IsNull() && myResult.ShapeType() == TopAbs_FACE &&
             SurfaceStaysAsItIs(BRep_Tool::Surface(TopoDS::Face(myResult)), m_Criterion))
             return Standard_False;
-        return ShapeUpgrade_FaceDivide::SplitSurface();
+        return OcctCreaseFaceDivide::SplitSurface();
     }
 
 private:
@@ -744,7 +745,7 @@ bool SplitsAtCreases(const TopoDS_Face& face, GeomAbs_Shape criterion)
     if (!surface.IsNull() && SurfaceToolMayChange(surface))
         surface = Handle(Geom_Surface)::DownCast(surface->Copy());
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
-    ShapeAnalysis::GetFaceUVBounds(face, u0, u1, v0, v1);
+    OcctFaceUVBounds(face, u0, u1, v0, v1);
     if (surface.IsNull() || Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
         Precision::IsInfinite(v1))
         return true;

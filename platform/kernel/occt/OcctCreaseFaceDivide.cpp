@@ -1,0 +1,77 @@
+#include "platform/kernel/occt/OcctCreaseFaceDivide.h"
+
+#include "platform/kernel/occt/OcctFaceUVBounds.h"
+
+#include <BRep_Tool.hxx>
+#include <Precision.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeExtend.hxx>
+#include <ShapeExtend_CompositeSurface.hxx>
+#include <ShapeFix_ComposeShell.hxx>
+#include <ShapeUpgrade_SplitSurface.hxx>
+#include <ShapeUpgrade_WireDivide.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+
+#include <algorithm>
+
+Standard_Boolean OcctCreaseFaceDivide::SplitSurface()
+{
+    const Handle(ShapeUpgrade_SplitSurface) split = GetSplitSurfaceTool();
+    if (split.IsNull())
+        return Standard_False;
+    if (myResult.IsNull() || myResult.ShapeType() != TopAbs_FACE)
+    {
+        myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL3);
+        return Standard_False;
+    }
+    const TopoDS_Face face = TopoDS::Face(myResult);
+    TopLoc_Location location;
+    const Handle(Geom_Surface) surface = BRep_Tool::Surface(face, location);
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    OcctFaceUVBounds(face, u0, u1, v0, v1);
+    if (Precision::IsInfinite(u0) || Precision::IsInfinite(u1) || Precision::IsInfinite(v0) ||
+        Precision::IsInfinite(v1))
+        return Standard_False;
+    // A little past the trims, so that every curve on the face lies on the patches.
+    double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
+    surface->Bounds(su0, su1, sv0, sv1);
+    if (!surface->IsUPeriodic())
+    {
+        const double du = (u1 - u0) * 0.01;
+        if (u0 > su0)
+            u0 -= std::min(du, u0 - su0);
+        if (u1 < su1)
+            u1 += std::min(du, su1 - u1);
+    }
+    if (!surface->IsVPeriodic())
+    {
+        const double dv = (v1 - v0) * 0.01;
+        if (v0 > sv0)
+            v0 -= std::min(dv, v0 - sv0);
+        if (v1 < sv1)
+            v1 += std::min(dv, sv1 - v1);
+    }
+    split->Init(surface, u0, u1, v0, v1);
+    split->Perform(mySegmentMode);
+    if (!split->Status(ShapeExtend_DONE))
+        return Standard_False;
+    // A changed surface would raise the tolerances of the original vertices when the pieces are made to agree
+    // with it: the face gets copies.
+    if (split->Status(ShapeExtend_DONE3))
+        for (TopExp_Explorer e(face, TopAbs_VERTEX); e.More(); e.Next())
+            if (!Context()->IsRecorded(e.Current()))
+                Context()->Replace(e.Current(), TopoDS::Vertex(e.Current().EmptyCopied()));
+    ShapeFix_ComposeShell compose;
+    compose.Init(split->ResSurfaces(), location, face, Precision());
+    compose.SetContext(Context());
+    compose.SetMaxTolerance(MaxTolerance());
+    if (const Handle(ShapeUpgrade_WireDivide) wires = GetWireDivideTool(); !wires.IsNull())
+        compose.SetTransferParamTool(wires->GetTransferParamTool());
+    compose.Perform();
+    if (compose.Status(ShapeExtend_FAIL) || !compose.Status(ShapeExtend_DONE))
+        myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);
+    myResult = compose.Result();
+    myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_DONE2);
+    return Standard_True;
+}
