@@ -25,6 +25,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace
@@ -101,13 +103,55 @@ bool MetEarlier(const Results& results, int index)
     return false;
 }
 
+// The wires of a face whose steps in it another face takes, and their edges, which no other wire of the face
+// holds (the face meets no edge twice).
+class StepsElsewhere
+{
+public:
+    StepsElsewhere(const std::vector<TopoDS_Shape>& wires, const std::vector<TopoDS_Shape>* elsewhere)
+        : m_wires(wires.size(), false)
+    {
+        if (!elsewhere)
+            return;
+        for (std::size_t i = 0; i < wires.size(); ++i)
+            for (const TopoDS_Shape& w : *elsewhere)
+                if (w.IsSame(wires[i]))
+                {
+                    m_wires[i] = true;
+                    for (TopoDS_Iterator e(w); e.More(); e.Next())
+                        m_edges.push_back(e.Value());
+                }
+        std::sort(m_edges.begin(), m_edges.end(), ByShape);
+    }
+
+    bool Any() const { return std::find(m_wires.begin(), m_wires.end(), true) != m_wires.end(); }
+
+    bool Wire(std::size_t i) const { return m_wires[i]; }
+
+    bool Edge(const TopoDS_Shape& edge) const
+    {
+        for (auto it = std::lower_bound(m_edges.begin(), m_edges.end(), edge, ByShape);
+             it != m_edges.end() && it->TShape() == edge.TShape(); ++it)
+            if (it->IsSame(edge))
+                return true;
+        return false;
+    }
+
+private:
+    static bool ByShape(const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.TShape().get() < b.TShape().get(); }
+
+    std::vector<bool> m_wires;
+    std::vector<TopoDS_Shape> m_edges;
+};
+
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
 // (occt/OcctWireOrientation) pass that step without it. The results hold every shape of the face as first met in
 // the order an explorer meets them, and the wires are the face's own: they are walked instead of the face, with
 // no map of the shapes done.
 void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires, const Results& results,
-                 const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers)
+                 const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
+                 const StepsElsewhere& elsewhere)
 {
     // A vertex's check in a face compares only its points given on the face's surface: one with no points
     // given on surfaces passes it there whatever the face (and has no result).
@@ -118,7 +162,8 @@ void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires
     bool curvesOnFace = true;
     for (int i = 1; i <= results.Extent(); ++i)
     {
-        if (results.FindKey(i).ShapeType() != TopAbs_EDGE || MetEarlier(results, i))
+        if (results.FindKey(i).ShapeType() != TopAbs_EDGE || MetEarlier(results, i) ||
+            elsewhere.Edge(results.FindKey(i)))
             continue;
         const TopoDS_Edge& e = TopoDS::Edge(results.FindKey(i));
         const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(results(i));
@@ -135,9 +180,11 @@ void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires
             curvesOnFace = false;
     }
     bool wiresPassed = curvesOnFace;
-    for (const TopoDS_Shape& w : wires)
+    for (std::size_t k = 0; k < wires.size(); ++k)
     {
-        const Handle(BRepCheck_Result)& wire = results.FindFromKey(w);
+        if (elsewhere.Wire(k))
+            continue;
+        const Handle(BRepCheck_Result)& wire = results.FindFromKey(wires[k]);
         wire->InContext(face);
         if (wiresPassed && wire->IsStatusOnShape(face) && HasError(wire->StatusOnShape(face)))
             wiresPassed = false;
@@ -208,7 +255,8 @@ bool NoneInError(const Results& results)
 } // namespace
 
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere,
-                      const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers)
+                      const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
+                      const std::vector<TopoDS_Shape>* wiresCheckedElsewhere)
 {
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
@@ -220,11 +268,13 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
             wires.push_back(it.Value());
     try
     {
+        const StepsElsewhere elsewhere(wires, wiresCheckedElsewhere);
         Results results;
         Put(face, results);
         const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
-        // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice.
-        const bool noEdgeMetTwice = wires.size() == 1 || HasNoEdgeMetTwice(face);
+        // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice. A face
+        // that leaves a wire's steps to another was found to meet none.
+        const bool noEdgeMetTwice = wires.size() == 1 || elsewhere.Any() || HasNoEdgeMetTwice(face);
         for (const TopoDS_Shape& wire : wires)
             Handle(OcctWireRecord)::DownCast(results.FindFromKey(wire))
                 ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);
@@ -239,6 +289,8 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                     RecordWireCrossing(*faceResult, face);
                     return true;
                 }
+                if (elsewhere.Wire(static_cast<std::size_t>(i - 1)))
+                    return true;
                 const TopoDS_Wire& wire = TopoDS::Wire(wires[static_cast<std::size_t>(i - 1)]);
                 const Handle(BRepCheck_Wire) record = Handle(BRepCheck_Wire)::DownCast(results.FindFromKey(wire));
                 if (IsFreeOfSelfCrossing(wire, face, threads))
@@ -247,7 +299,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                 return true;
             });
         }
-        CheckInFace(face, wires, results, measured, classifiers);
+        CheckInFace(face, wires, results, measured, classifiers, elsewhere);
         bool verticesPass = true;
         for (int i = 1; verticesPass && i <= results.Extent(); ++i)
             if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&
