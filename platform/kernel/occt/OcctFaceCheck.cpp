@@ -103,46 +103,42 @@ bool MetEarlier(const Results& results, int index)
     return false;
 }
 
-// The wires of a face whose steps in it another face takes, and their edges, which no other wire of the face
-// holds (the face meets no edge twice).
+// The wires of a face whose steps another face takes: their own and in the face, and their edges' and
+// vertices', as those read only the wire's edges and the face's surface, alike in both faces. No other wire of
+// the face holds their edges (it meets no edge twice), so these get no records in the face.
 class StepsElsewhere
 {
 public:
     StepsElsewhere(const std::vector<TopoDS_Shape>& wires, const std::vector<TopoDS_Shape>* elsewhere)
         : m_wires(wires.size(), false)
     {
-        if (!elsewhere)
-            return;
-        for (std::size_t i = 0; i < wires.size(); ++i)
+        for (std::size_t i = 0; elsewhere && i < wires.size(); ++i)
             for (const TopoDS_Shape& w : *elsewhere)
-                if (w.IsSame(wires[i]))
-                {
-                    m_wires[i] = true;
-                    for (TopoDS_Iterator e(w); e.More(); e.Next())
-                        m_edges.push_back(e.Value());
-                }
-        std::sort(m_edges.begin(), m_edges.end(), ByShape);
+                m_wires[i] = m_wires[i] || w.IsSame(wires[i]);
     }
 
     bool Any() const { return std::find(m_wires.begin(), m_wires.end(), true) != m_wires.end(); }
 
     bool Wire(std::size_t i) const { return m_wires[i]; }
 
-    bool Edge(const TopoDS_Shape& edge) const
-    {
-        for (auto it = std::lower_bound(m_edges.begin(), m_edges.end(), edge, ByShape);
-             it != m_edges.end() && it->TShape() == edge.TShape(); ++it)
-            if (it->IsSame(edge))
-                return true;
-        return false;
-    }
-
 private:
-    static bool ByShape(const TopoDS_Shape& a, const TopoDS_Shape& b) { return a.TShape().get() < b.TShape().get(); }
-
     std::vector<bool> m_wires;
-    std::vector<TopoDS_Shape> m_edges;
 };
+
+// The results of the face and everything in it but the wires whose steps another face takes.
+void PutFace(const TopoDS_Face& face, const StepsElsewhere& elsewhere, Results& results)
+{
+    if (!elsewhere.Any())
+    {
+        Put(face, results);
+        return;
+    }
+    results.Add(face, new BRepCheck_Face(face));
+    std::size_t wire = 0;
+    for (TopoDS_Iterator it(face); it.More(); it.Next())
+        if (it.Value().ShapeType() != TopAbs_WIRE || !elsewhere.Wire(wire++))
+            Put(it.Value(), results);
+}
 
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
@@ -162,8 +158,7 @@ void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires
     bool curvesOnFace = true;
     for (int i = 1; i <= results.Extent(); ++i)
     {
-        if (results.FindKey(i).ShapeType() != TopAbs_EDGE || MetEarlier(results, i) ||
-            elsewhere.Edge(results.FindKey(i)))
+        if (results.FindKey(i).ShapeType() != TopAbs_EDGE || MetEarlier(results, i))
             continue;
         const TopoDS_Edge& e = TopoDS::Edge(results.FindKey(i));
         const Handle(BRepCheck_Edge) edge = Handle(BRepCheck_Edge)::DownCast(results(i));
@@ -270,14 +265,15 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
     {
         const StepsElsewhere elsewhere(wires, wiresCheckedElsewhere);
         Results results;
-        Put(face, results);
+        PutFace(face, elsewhere, results);
         const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
         // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice. A face
         // that leaves a wire's steps to another was found to meet none.
         const bool noEdgeMetTwice = wires.size() == 1 || elsewhere.Any() || HasNoEdgeMetTwice(face);
-        for (const TopoDS_Shape& wire : wires)
-            Handle(OcctWireRecord)::DownCast(results.FindFromKey(wire))
-                ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);
+        for (std::size_t k = 0; k < wires.size(); ++k)
+            if (!elsewhere.Wire(k))
+                Handle(OcctWireRecord)::DownCast(results.FindFromKey(wires[k]))
+                    ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);
         {
             // The analyzer's later calls find these done. Without an update the crossing adds no status of its
             // own: only the orientation the analyzer asks for later records it. A wire whose edges are shown

@@ -22,8 +22,8 @@ class OcctTraceMeasures;
 // polygons and their vertices checked on them: those depend on the edge alone, so another face's check gives
 // the same statuses. Trims `measured` already at the checker's points are not compared again (OcctEdgeInFace).
 // Faces checked with the same `classifiers` share the classifiers of the outer wires they have in common. The
-// wires in `wiresCheckedElsewhere` (occt/OcctSharedWires) skip their steps in the face, and their edges theirs:
-// another face's check gives the same statuses.
+// wires in `wiresCheckedElsewhere` (occt/OcctSharedWires), with their edges and vertices, skip their steps, their
+// own and in the face, and get no records: another face's check gives them the same statuses.
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr,
                       const OcctTraceMeasures* measured = nullptr, OcctOuterWireClassifiers* classifiers = nullptr,
                       const std::vector<TopoDS_Shape>* wiresCheckedElsewhere = nullptr);
