@@ -25,6 +25,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace
@@ -101,13 +103,51 @@ bool MetEarlier(const Results& results, int index)
     return false;
 }
 
+// The wires of a face whose steps another face takes: their own and in the face, and their edges' and
+// vertices', as those read only the wire's edges and the face's surface, alike in both faces. No other wire of
+// the face holds their edges (it meets no edge twice), so these get no records in the face.
+class StepsElsewhere
+{
+public:
+    StepsElsewhere(const std::vector<TopoDS_Shape>& wires, const std::vector<TopoDS_Shape>* elsewhere)
+        : m_wires(wires.size(), false)
+    {
+        for (std::size_t i = 0; elsewhere && i < wires.size(); ++i)
+            for (const TopoDS_Shape& w : *elsewhere)
+                m_wires[i] = m_wires[i] || w.IsSame(wires[i]);
+    }
+
+    bool Any() const { return std::find(m_wires.begin(), m_wires.end(), true) != m_wires.end(); }
+
+    bool Wire(std::size_t i) const { return m_wires[i]; }
+
+private:
+    std::vector<bool> m_wires;
+};
+
+// The results of the face and everything in it but the wires whose steps another face takes.
+void PutFace(const TopoDS_Face& face, const StepsElsewhere& elsewhere, Results& results)
+{
+    if (!elsewhere.Any())
+    {
+        Put(face, results);
+        return;
+    }
+    results.Add(face, new BRepCheck_Face(face));
+    std::size_t wire = 0;
+    for (TopoDS_Iterator it(face); it.More(); it.Next())
+        if (it.Value().ShapeType() != TopAbs_WIRE || !elsewhere.Wire(wire++))
+            Put(it.Value(), results);
+}
+
 // The analyzer's steps for a face: its vertices, edges and wires checked in it, then its wires' orientation,
 // which it asks only where its edges lie on it and its wires passed; wires clearly about the face's material
 // (occt/OcctWireOrientation) pass that step without it. The results hold every shape of the face as first met in
 // the order an explorer meets them, and the wires are the face's own: they are walked instead of the face, with
 // no map of the shapes done.
 void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires, const Results& results,
-                 const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers)
+                 const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
+                 const StepsElsewhere& elsewhere)
 {
     // A vertex's check in a face compares only its points given on the face's surface: one with no points
     // given on surfaces passes it there whatever the face (and has no result).
@@ -135,9 +175,11 @@ void CheckInFace(const TopoDS_Face& face, const std::vector<TopoDS_Shape>& wires
             curvesOnFace = false;
     }
     bool wiresPassed = curvesOnFace;
-    for (const TopoDS_Shape& w : wires)
+    for (std::size_t k = 0; k < wires.size(); ++k)
     {
-        const Handle(BRepCheck_Result)& wire = results.FindFromKey(w);
+        if (elsewhere.Wire(k))
+            continue;
+        const Handle(BRepCheck_Result)& wire = results.FindFromKey(wires[k]);
         wire->InContext(face);
         if (wiresPassed && wire->IsStatusOnShape(face) && HasError(wire->StatusOnShape(face)))
             wiresPassed = false;
@@ -208,7 +250,8 @@ bool NoneInError(const Results& results)
 } // namespace
 
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere,
-                      const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers)
+                      const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
+                      const std::vector<TopoDS_Shape>* wiresCheckedElsewhere)
 {
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
@@ -220,14 +263,17 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
             wires.push_back(it.Value());
     try
     {
+        const StepsElsewhere elsewhere(wires, wiresCheckedElsewhere);
         Results results;
-        Put(face, results);
+        PutFace(face, elsewhere, results);
         const Handle(BRepCheck_Face) faceResult = Handle(BRepCheck_Face)::DownCast(results.FindFromKey(face));
-        // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice.
-        const bool noEdgeMetTwice = wires.size() == 1 || HasNoEdgeMetTwice(face);
-        for (const TopoDS_Shape& wire : wires)
-            Handle(OcctWireRecord)::DownCast(results.FindFromKey(wire))
-                ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);
+        // A face of one wire is not searched: the closure's proof refuses a wire with an edge met twice. A face
+        // that leaves a wire's steps to another was found to meet none.
+        const bool noEdgeMetTwice = wires.size() == 1 || elsewhere.Any() || HasNoEdgeMetTwice(face);
+        for (std::size_t k = 0; k < wires.size(); ++k)
+            if (!elsewhere.Wire(k))
+                Handle(OcctWireRecord)::DownCast(results.FindFromKey(wires[k]))
+                    ->SetFaceHasNoEdgeMetTwice(noEdgeMetTwice);
         {
             // The analyzer's later calls find these done. Without an update the crossing adds no status of its
             // own: only the orientation the analyzer asks for later records it. A wire whose edges are shown
@@ -239,6 +285,8 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                     RecordWireCrossing(*faceResult, face);
                     return true;
                 }
+                if (elsewhere.Wire(static_cast<std::size_t>(i - 1)))
+                    return true;
                 const TopoDS_Wire& wire = TopoDS::Wire(wires[static_cast<std::size_t>(i - 1)]);
                 const Handle(BRepCheck_Wire) record = Handle(BRepCheck_Wire)::DownCast(results.FindFromKey(wire));
                 if (IsFreeOfSelfCrossing(wire, face, threads))
@@ -247,7 +295,7 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                 return true;
             });
         }
-        CheckInFace(face, wires, results, measured, classifiers);
+        CheckInFace(face, wires, results, measured, classifiers, elsewhere);
         bool verticesPass = true;
         for (int i = 1; verticesPass && i <= results.Extent(); ++i)
             if (results.FindKey(i).ShapeType() == TopAbs_EDGE &&

@@ -4,6 +4,9 @@
 // depend on each other run side by side. Only kernel sources include this.
 
 #include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <vector>
 
 class OcctEdgeSet;
 class OcctOuterWireClassifiers;
@@ -18,6 +21,9 @@ class OcctTraceMeasures;
 // not depend on `threads`. The edges in `checkedElsewhere` (occt/OcctSharedEdges) skip their own steps, their
 // polygons and their vertices checked on them: those depend on the edge alone, so another face's check gives
 // the same statuses. Trims `measured` already at the checker's points are not compared again (OcctEdgeInFace).
-// Faces checked with the same `classifiers` share the classifiers of the outer wires they have in common.
+// Faces checked with the same `classifiers` share the classifiers of the outer wires they have in common. The
+// wires in `wiresCheckedElsewhere` (occt/OcctSharedWires), with their edges and vertices, skip their steps, their
+// own and in the face, and get no records: another face's check gives them the same statuses.
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr,
-                      const OcctTraceMeasures* measured = nullptr, OcctOuterWireClassifiers* classifiers = nullptr);
+                      const OcctTraceMeasures* measured = nullptr, OcctOuterWireClassifiers* classifiers = nullptr,
+                      const std::vector<TopoDS_Shape>* wiresCheckedElsewhere = nullptr);

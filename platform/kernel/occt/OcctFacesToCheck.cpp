@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctOuterWireClassifiers.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
+#include "platform/kernel/occt/OcctSharedWires.h"
 
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
@@ -231,6 +232,8 @@ bool FacesToCheckPass(const TopoDS_Compound& faces)
     // The faces, and the parts of one face, share most of their edges: each edge's own steps are taken in the
     // first face holding it.
     const std::vector<OcctEdgeSet> earlier = EdgesOfEarlierFaces(each);
+    // The parts of a face share its outer wire whole: its steps in the face are taken in the first part.
+    const std::vector<std::vector<TopoDS_Shape>> earlierWires = WiresOfEarlierFaces(each);
     // The parts of a face nest their holes in one outer wire: its classifier is made once.
     OcctOuterWireClassifiers classifiers;
     std::atomic<bool> refused{false};
@@ -238,7 +241,7 @@ bool FacesToCheckPass(const TopoDS_Compound& faces)
         0, static_cast<int>(each.size()),
         [&](int i) {
             const auto k = static_cast<std::size_t>(i);
-            if (!refused && !IsValidFaceAlone(each[k], 1, &earlier[k], nullptr, &classifiers))
+            if (!refused && !IsValidFaceAlone(each[k], 1, &earlier[k], nullptr, &classifiers, &earlierWires[k]))
                 refused = true;
         },
         each.size() < 2);

@@ -32,11 +32,15 @@ TopoDS_Wire Circle(double x, double y, double radius, bool hole = true)
 }
 
 // A 105 by 75 plate with a 20 by 10 grid of holes of radius 1.5, 5 apart, and a hole of radius 8 above
-// them, whose box reaches past three columns of the grid; `change` alters the holes.
-TopoDS_Face Plate(const std::function<void(std::vector<TopoDS_Wire>&)>& change)
+// them, whose box reaches past three columns of the grid; `change` alters the holes, `changeOutline` the
+// outline.
+TopoDS_Face Plate(const std::function<void(std::vector<TopoDS_Wire>&)>& change,
+                  const std::function<void(const TopoDS_Wire&)>& changeOutline = {})
 {
     BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(105, 0, 0), gp_Pnt(105, 75, 0), gp_Pnt(0, 75, 0),
                                        Standard_True);
+    if (changeOutline)
+        changeOutline(outline.Wire());
     std::vector<TopoDS_Wire> holes;
     for (int i = 0; i < 20; ++i)
         for (int j = 0; j < 10; ++j)
@@ -65,7 +69,9 @@ TEST(FacesToCheck, PartsOfAFaceWithManyHolesPassExactlyWhenTheFaceDoes)
         std::string name;
         std::function<void(std::vector<TopoDS_Wire>&)> change;
         bool valid;
+        std::function<void(const TopoDS_Wire&)> changeOutline = {};
     };
+    const auto none = [](std::vector<TopoDS_Wire>&) {};
     const std::vector<Case> cases = {
         {"holes apart", [](std::vector<TopoDS_Wire>&) {}, true},
         // Holes whose boxes overlap without the holes meeting go into one part together.
@@ -82,13 +88,19 @@ TEST(FacesToCheck, PartsOfAFaceWithManyHolesPassExactlyWhenTheFaceDoes)
          false},
         {"a hole beyond the outline", [](std::vector<TopoDS_Wire>& holes) { holes.push_back(Circle(120, 30, 2)); },
          false},
+        // Every part holds the outline's edges; their steps in the face, taken in one part only, must still
+        // refuse it.
+        {"an outline edge not same-parameter", none, false,
+         [](const TopoDS_Wire& outline) {
+             BRep_Builder().SameParameter(TopoDS::Edge(TopoDS_Iterator(outline).Value()), Standard_False);
+         }},
     };
     for (const Case& each : cases)
     {
         SCOPED_TRACE(each.name);
         for (const TopAbs_Orientation orientation : {TopAbs_FORWARD, TopAbs_REVERSED})
         {
-            const TopoDS_Face face = TopoDS::Face(Plate(each.change).Oriented(orientation));
+            const TopoDS_Face face = TopoDS::Face(Plate(each.change, each.changeOutline).Oriented(orientation));
             ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, each.valid);
             BRep_Builder builder;
             TopoDS_Compound parts;
