@@ -419,6 +419,7 @@ void ONFileLoader::Gather(ONThreadOutput& output)
 
 void ONFileLoader::WorkerThreadProc()
 {
+    StartThreadPool();
     BeginWorkerThreadIwContext();
     if (ReadArchive() && !IsCancelled())
     {
