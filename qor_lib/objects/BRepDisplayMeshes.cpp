@@ -16,8 +16,8 @@
 
 namespace
 {
-// Vertices of a B-rep's face meshes from which their display buffers are filled on several threads: about
-// a tenth of a millisecond of copying, against the few microseconds each woken thread costs.
+// Vertices of a B-rep's face meshes from which their display buffers are filled on several threads: some
+// half a million instructions of copying, against the few microseconds each woken thread costs.
 constexpr std::uint64_t c_VerticesWorthSpreading = 8192;
 
 // A B-rep shown again gets its meshes back.
