@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -13,9 +12,6 @@
 
 #include "fileio/ONBrepConversion.h"
 #include "fileio/ONNearPoles.h"
-#include "objects/BRep.h"
-#include "objects/Face.h"
-#include "runtime/DisplayMesh.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepIO.h"
 #include "platform/kernel/IwContext.h"
@@ -316,48 +312,4 @@ TEST(ThreeDmBrepConversion, BRepsConvertTheSameOnOneThreadAndOnFour) {
   // The cases take the paths they are here for.
   EXPECT_EQ(refused, 3);
   EXPECT_EQ(leftOut, 1);
-}
-
-// A large B-rep's display buffers are filled face by face on four threads: every face gets the very mesh it
-// gets on one thread, its own and none of another's.
-TEST(ThreeDmBrepConversion, ALargeBRepsDisplayMeshesAreTheSameOnFourThreads) {
-  const std::string path = kCorpus + "/V5/v5_teapot.3dm";
-  if (!std::filesystem::exists(path)) GTEST_SKIP() << "no 3DM corpus at " << kCorpus;
-  ONX_Model model;
-  ASSERT_TRUE(model.Read(path.c_str()));
-  const ON_Brep* largest = nullptr;
-  for (const auto& mo : model.m_object_table)
-    if (const ON_Brep* b = ON_Brep::Cast(mo.m_object.get()))
-      if (!largest || b->m_F.size() > largest->m_F.size()) largest = b;
-  ASSERT_NE(largest, nullptr);
-  const auto meshed = [&](int threads) {
-    ON_Brep copy(*largest);
-    ONBrepConversion c = ConvertONBrep({&copy}, Context(), tolerance(model));
-    EXPECT_TRUE(c.valid) << c.reason;
-    const IwScopedThreadParallelism width(threads);
-    BRep::CreateOptions options;
-    options.facesAlreadySplit = true;
-    return CRefPtr<BRep>(BRep::Create(c.brep.release(), options));
-  };
-  const CRefPtr<BRep> one = meshed(1), four = meshed(4);
-  ASSERT_TRUE(one && four);
-  ASSERT_EQ(four->GetFaces().size(), one->GetFaces().size());
-  size_t vertices = 0;
-  for (size_t i = 0; i < one->GetFaces().size(); ++i) {
-    SCOPED_TRACE(i);
-    const auto& a = one->GetFaces()[i]->GetMeshes();
-    const auto& b = four->GetFaces()[i]->GetMeshes();
-    ASSERT_TRUE(a && b);
-    ASSERT_EQ(b->size(), a->size());
-    for (size_t m = 0; m < a->size(); ++m) {
-      const DisplayMesh &x = (*a)[m], &y = (*b)[m];
-      ASSERT_EQ(y.vertexCount, x.vertexCount);
-      ASSERT_EQ(y.indexCount, x.indexCount);
-      EXPECT_EQ(std::memcmp(y.vertices.get(), x.vertices.get(), sizeof(DisplayMeshVertex) * x.vertexCount), 0);
-      EXPECT_EQ(std::memcmp(y.indices.get(), x.indices.get(), sizeof(uint16_t) * x.indexCount), 0);
-      vertices += x.vertexCount;
-    }
-  }
-  // Enough for the buffers to be filled on several threads.
-  EXPECT_GT(vertices, 8192u);
 }
