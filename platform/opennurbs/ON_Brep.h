@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/opennurbs/ON_3dmTables.h"
-#include "platform/opennurbs/ON_KeptFields.h"
 #include "platform/opennurbs/ON_Geometry.h"
+#include "platform/opennurbs/ON_KeptFields.h"
 
 class ON_BrepVertex {
 public:
