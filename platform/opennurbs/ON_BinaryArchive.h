@@ -56,6 +56,10 @@ public:
   size_t SizeofChunkLength() const { return m_3dm_version >= 50 ? 8 : 4; }
   // Number of chunks whose stored CRC did not match their bytes.
   int BadCRCCount() const { return m_bad_crc_count; }
+  // Reading: the reader leaves the objects it reads as read until they are written (it changes copies
+  // only), so that objects keeping their record to write back take no hash of their fields when read.
+  void SetObjectsLeftAsRead(bool left) { m_objects_left_as_read = left; }
+  bool ObjectsLeftAsRead() const { return m_objects_left_as_read; }
   // Number of known objects whose reading left bytes of their data unread
   // (a layout this library reads only in part).
   int PartialReadCount() const { return m_partial_read_count; }
@@ -320,6 +324,7 @@ private:
   unsigned m_opennurbs_version = 0;
   int m_bad_crc_count = 0;
   int m_partial_read_count = 0;
+  bool m_objects_left_as_read = false;
   std::vector<Chunk> m_chunks;
   std::vector<unsigned char> m_out;  // pending bytes of open chunks (writing)
   uint64_t m_flushed = 0;           // bytes handed to the device (writing)

@@ -220,6 +220,9 @@ int ON_BinaryArchive::Read3dmObject(ON_Object** object, ON_3dmObjectAttributes* 
     if (t == ON_Tcode::OBJECT_RECORD_TYPE) rc = 1;
   }
   if (rc == 1 && object_filter && !(type & object_filter)) {
+    // A record passed over is left unparsed: its checksum is the business of whoever reads it (a scan
+    // for the records' positions would otherwise check every byte of the table once more).
+    m_chunks.back().opaque = true;
     EndRead3dmChunk();
     return 2;
   }

@@ -173,8 +173,8 @@ ON_Brep::ON_Brep(const ON_Brep& other)
       m_stored_class_uuid(other.m_stored_class_uuid),
       m_trailer(other.m_trailer),
       m_trailer_read(other.m_trailer_read),
-      m_kept(other.m_kept),
-      m_kept_fingerprint(other.m_kept_fingerprint),
+      m_kept(other.m_kept_fingerprint.left_as_read ? ON_KeptRecord() : other.m_kept),
+      m_kept_fingerprint(other.m_kept_fingerprint.ForCopy()),
       m_minor_version(other.m_minor_version),
       m_face_minor_version(other.m_face_minor_version) {}
 
@@ -198,8 +198,8 @@ ON_Brep& ON_Brep::operator=(const ON_Brep& other) {
     m_stored_class_uuid = other.m_stored_class_uuid;
     m_trailer = other.m_trailer;
     m_trailer_read = other.m_trailer_read;
-    m_kept = other.m_kept;
-    m_kept_fingerprint = other.m_kept_fingerprint;
+    m_kept = other.m_kept_fingerprint.left_as_read ? ON_KeptRecord() : other.m_kept;
+    m_kept_fingerprint = other.m_kept_fingerprint.ForCopy();
     m_minor_version = other.m_minor_version;
     m_face_minor_version = other.m_face_minor_version;
   }
@@ -223,6 +223,7 @@ void ON_Brep::Destroy() {
   m_trailer.clear();
   m_trailer_read = false;
   m_kept = ON_KeptRecord();
+  m_kept_fingerprint = ON_KeptFingerprint();
 }
 
 bool ON_Brep::Read(ON_BinaryArchive& a) {
@@ -230,7 +231,7 @@ bool ON_Brep::Read(ON_BinaryArchive& a) {
   const uint64_t start = a.CurrentPosition();
   if (StoredInVersion2Layout()) {
     if (!ReadVersion2Layout(a) || a.BytesLeftInChunk() < 4 || !IsValid()) return false;
-    if (m_kept.Keep(a, start)) m_kept_fingerprint = FieldsFingerprint(m_kept.archive_3dm_version);
+    if (m_kept.Keep(a, start)) TakeKeptFingerprint(a);
     return true;
   }
   int major = 0, minor = 0;
@@ -261,12 +262,16 @@ bool ON_Brep::Read(ON_BinaryArchive& a) {
   }
   m_trailer_read = true;
   if (!ok || !IsValid()) return false;
-  if (m_kept.Keep(a, start)) m_kept_fingerprint = FieldsFingerprint(m_kept.archive_3dm_version);
+  if (m_kept.Keep(a, start)) TakeKeptFingerprint(a);
   return true;
 }
 
 uint64_t ON_Brep::FieldsFingerprint(int archive_3dm_version) const {
   return ON_WrittenFingerprint(archive_3dm_version, [this](ON_BinaryArchive& out) { return WriteFields(out); });
+}
+
+void ON_Brep::TakeKeptFingerprint(const ON_BinaryArchive& a) {
+  m_kept_fingerprint.Take(a, [this] { return FieldsFingerprint(m_kept.archive_3dm_version); });
 }
 
 bool ON_Brep::WritesAsRead(const ON_BinaryArchive& a) const {
@@ -278,7 +283,8 @@ bool ON_Brep::WritesAsRead(const ON_BinaryArchive& a) const {
     return false;
   // A stored box that is not valid is replaced by the computed one.
   if (!StoredInVersion2Layout() && !m_bbox.IsValid()) return false;
-  return m_kept.Usable(a) && m_kept_fingerprint != 0 && FieldsFingerprint(m_kept.archive_3dm_version) == m_kept_fingerprint;
+  return m_kept.Usable(a) &&
+         m_kept_fingerprint.Holds([this] { return FieldsFingerprint(m_kept.archive_3dm_version); });
 }
 
 bool ON_Brep::Write(ON_BinaryArchive& a) const {

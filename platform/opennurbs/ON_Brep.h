@@ -8,6 +8,7 @@
 
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Geometry.h"
+#include "platform/opennurbs/ON_KeptFields.h"
 
 class ON_BrepVertex {
 public:
@@ -198,6 +199,7 @@ private:
   // Hash of the fields as this class writes them into an archive of the
   // given version.
   uint64_t FieldsFingerprint(int archive_3dm_version) const;
+  void TakeKeptFingerprint(const ON_BinaryArchive& archive);
   void SetTrimTypes(const ON_BrepEdge& edge);
   // Records after the bounding box (meshes and later additions): nested
   // chunks with their type, or loose bytes when type is 0.
@@ -208,7 +210,7 @@ private:
   std::vector<Trailer> m_trailer;
   bool m_trailer_read = false;  // false: written as for a B-rep without meshes
   ON_KeptRecord m_kept;
-  uint64_t m_kept_fingerprint = 0;
+  ON_KeptFingerprint m_kept_fingerprint;
   UnreadGeometry m_unread_C2, m_unread_C3, m_unread_S;
   int m_minor_version = 2;
   int m_face_minor_version = 1;

@@ -26,8 +26,8 @@ ON_Extrusion::ON_Extrusion(const ON_Extrusion& other)
       m_bCap{other.m_bCap[0], other.m_bCap[1]},
       m_minor_version(other.m_minor_version),
       m_later(other.m_later),
-      m_kept(other.m_kept),
-      m_kept_fingerprint(other.m_kept_fingerprint) {}
+      m_kept(other.m_kept_fingerprint.left_as_read ? ON_KeptRecord() : other.m_kept),
+      m_kept_fingerprint(other.m_kept_fingerprint.ForCopy()) {}
 
 ON_Extrusion& ON_Extrusion::operator=(const ON_Extrusion& other) {
   if (this != &other) {
@@ -48,8 +48,8 @@ ON_Extrusion& ON_Extrusion::operator=(const ON_Extrusion& other) {
     m_profile_count = other.m_profile_count;
     m_minor_version = other.m_minor_version;
     m_later = other.m_later;
-    m_kept = other.m_kept;
-    m_kept_fingerprint = other.m_kept_fingerprint;
+    m_kept = other.m_kept_fingerprint.left_as_read ? ON_KeptRecord() : other.m_kept;
+    m_kept_fingerprint = other.m_kept_fingerprint.ForCopy();
   }
   return *this;
 }
@@ -93,7 +93,8 @@ bool ON_Extrusion::Read(ON_BinaryArchive& a) {
   ok = ok && m_profile_count >= 1 && (m_profile_count == 1 || (poly && poly->Count() == m_profile_count));
   ON_Plane frame;
   if (!ok || !GetProfilePlane(frame) || a.BytesLeftInChunk() != 4) return false;
-  if (m_kept.Keep(a, start)) m_kept_fingerprint = FieldsFingerprint(m_kept.archive_3dm_version);
+  if (m_kept.Keep(a, start))
+    m_kept_fingerprint.Take(a, [this] { return FieldsFingerprint(m_kept.archive_3dm_version); });
   return true;
 }
 
@@ -102,7 +103,7 @@ uint64_t ON_Extrusion::FieldsFingerprint(int archive_3dm_version) const {
 }
 
 bool ON_Extrusion::Write(ON_BinaryArchive& a) const {
-  if (m_kept.Usable(a) && m_kept_fingerprint != 0 && FieldsFingerprint(m_kept.archive_3dm_version) == m_kept_fingerprint)
+  if (m_kept.Usable(a) && m_kept_fingerprint.Holds([this] { return FieldsFingerprint(m_kept.archive_3dm_version); }))
     return a.WriteChunkRemainderVerbatim(m_kept.bytes);
   return WriteFields(a);
 }

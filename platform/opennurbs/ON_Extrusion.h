@@ -7,6 +7,7 @@
 
 #include "platform/opennurbs/ON_3dmTables.h"
 #include "platform/opennurbs/ON_Geometry.h"
+#include "platform/opennurbs/ON_KeptFields.h"
 
 class ON_Brep;
 
@@ -59,5 +60,5 @@ private:
   int m_minor_version = 2;
   std::vector<unsigned char> m_later;  // fields of a later minor version, as read
   ON_KeptRecord m_kept;
-  uint64_t m_kept_fingerprint = 0;
+  ON_KeptFingerprint m_kept_fingerprint;
 };

@@ -172,6 +172,10 @@ void ONWorkItem::Read(ThreadPool::ThreadPoolThread*)
         ON_ReadOnlyMemoryFile reader(m_Loader.Data(), m_Loader.Size());
         reader.SetArchive3dmVersion(m_Loader.ArchiveVersion());
         reader.SetArchiveOpenNURBSVersion(m_Loader.ArchiveOpenNURBSVersion());
+        // The object stays as read: what is converted is a copy or a B-rep form of it, and it is kept for the
+        // next save only when that fails. Most convert, so none takes a hash of its fields on reading for a
+        // write that seldom comes.
+        reader.SetObjectsLeftAsRead(true);
         ON_Object* read = nullptr;
         if (reader.SeekFromStart(static_cast<std::uint64_t>(m_Position)) &&
             reader.Read3dmObject(&read, &m_Attributes) > 0)
@@ -419,6 +423,7 @@ void ONFileLoader::Gather(ONThreadOutput& output)
 
 void ONFileLoader::WorkerThreadProc()
 {
+    StartThreadPool();
     BeginWorkerThreadIwContext();
     if (ReadArchive() && !IsCancelled())
     {

@@ -7,13 +7,19 @@
 #include "objects/ObjectServices.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwParallel.h"
 #include "runtime/DisplayMesh.h"
 #include "runtime/Log.h"
 
+#include <cstdint>
 #include <new>
 
 namespace
 {
+// Vertices of a B-rep's face meshes from which their display buffers are filled on several threads: some
+// half a million instructions of copying, against the few microseconds each woken thread costs.
+constexpr std::uint64_t c_VerticesWorthSpreading = 8192;
+
 // A B-rep shown again gets its meshes back.
 const bool c_Installed = [] {
     GetObjectServices().ensureBRepMeshes = [](GeomObjectBase* object) {
@@ -156,15 +162,26 @@ void BRep::BuildMeshes(const std::vector<const Face*>* sources) const
         return;
     std::vector<Mesh> records(targets.size());
     DisplayTessellateFaces(m_brep, kernelFaces.data(), kernelFaces.size(), records.data());
-    for (size_t i = 0; i < targets.size(); ++i)
+    const auto assign = [&](size_t i)
     {
-        const Mesh& mesh = records[i];
+        Mesh& mesh = records[i];
         DisplayMeshList list;
         if (mesh.vertexCount > 0 && mesh.triangleCount > 0)
             CreateMeshes(mesh.vertexCount, mesh.triangleCount, mesh.positions.get(), mesh.normals.get(),
                          mesh.texturePoints.get(), mesh.triangles.get(), true, list);
         targets[i]->AssignMesh(list);
-    }
+        mesh.Clear();
+    };
+    // Each face's display buffers are its own: a large B-rep's are filled side by side, as its faces were
+    // meshed, where the copying outweighs waking the kernel's threads for it.
+    std::uint64_t vertices = 0;
+    for (const Mesh& mesh : records)
+        vertices += mesh.vertexCount;
+    if (vertices >= c_VerticesWorthSpreading)
+        IwParallelRun(static_cast<int>(targets.size()), [&](int i) { assign(static_cast<size_t>(i)); });
+    else
+        for (size_t i = 0; i < targets.size(); ++i)
+            assign(i);
 }
 
 void BRep::EnsureMeshes() const

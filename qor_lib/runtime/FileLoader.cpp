@@ -106,6 +106,7 @@ public:
     {
         ApplyThreadPriority(QThread::LowPriority);
         m_Loader.WorkerThreadProc();
+        m_Loader.EndUnrunThreadPool();
         if (m_pWaitState)
             FinishWaiterOnMainThread(m_pWaitState);
     }
@@ -200,6 +201,14 @@ void FileLoader::LoadNonInteractive()
         QCoreApplication::sendPostedEvents(nullptr, c_RunOnMainThreadEventType);
 }
 
+void FileLoader::StartThreadPool()
+{
+    if (m_Pool)
+        return;
+    m_Pool.reset(new Pool(*this));
+    m_Pool->Start(QThread::LowPriority);
+}
+
 void FileLoader::RunThreadPool()
 {
     if (m_WorkItems.empty())
@@ -209,17 +218,30 @@ void FileLoader::RunThreadPool()
     m_ReadItems = 0;
     m_Order.clear();
     StartProgress(m_WorkItems.size());
+    StartThreadPool();
     {
-        boost::intrusive_ptr<Pool> pool(new Pool(*this));
-        pool->Start(QThread::LowPriority);
+        const boost::intrusive_ptr<Pool> pool = std::move(m_Pool);
         pool->WakeUp();
         pool->Wait();
     }
     EndProgress();
 }
 
+void FileLoader::EndUnrunThreadPool()
+{
+    if (!m_Pool)
+        return;
+    // Set before the wake-up, which hands it to the threads.
+    m_PoolUnrun = true;
+    const boost::intrusive_ptr<Pool> pool = std::move(m_Pool);
+    pool->WakeUp();
+    pool->Wait();
+}
+
 void FileLoader::RunPoolItems(ThreadPool::ThreadPoolThread* thread)
 {
+    if (m_PoolUnrun)
+        return;
     InitializeThreadPoolThread(thread);
     if (ReadPoolItems(thread))
         while (!m_Cancel)

@@ -75,7 +75,11 @@ protected:
     virtual void InitializeThreadPoolThread(ThreadPool::ThreadPoolThread* thread) {}
     virtual void CleanupThreadPoolThread(ThreadPool::ThreadPoolThread* thread) {}
 
-    // Loader thread: runs the work items on the pool and waits for them.
+    // Loader thread: starts the pool's threads before the reader has found its work items, so that
+    // starting them (a good part of a millisecond) overlaps its reading; RunThreadPool runs them, and a
+    // pool it never runs ends with the reader.
+    void StartThreadPool();
+    // Loader thread: runs the work items on the pool (started here if it was not) and waits for them.
     void RunThreadPool();
     std::vector<std::unique_ptr<ThreadPoolWorkItem>>& WorkItems() { return m_WorkItems; }
 
@@ -84,6 +88,7 @@ private:
     class Pool;
 
     void RunPoolItems(ThreadPool::ThreadPoolThread* thread);
+    void EndUnrunThreadPool();
     bool ReadPoolItems(ThreadPool::ThreadPoolThread* thread);
     void OrderByCost();
     void LoadInteractive(FileLoadPage& page);
@@ -94,6 +99,9 @@ private:
     std::atomic<bool> m_Cancel{false};
     const bool m_Interactive;
     std::vector<std::unique_ptr<ThreadPoolWorkItem>> m_WorkItems;
+    // Started and not run yet; its threads take no item when woken to end unrun.
+    boost::intrusive_ptr<Pool> m_Pool;
+    bool m_PoolUnrun = false;
     std::atomic<std::uint32_t> m_NextRead{0};
     std::atomic<std::uint32_t> m_NextItem{0};
     // The read phase's end: items read so far, and the order of conversion,

@@ -8,6 +8,7 @@
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "runtime/DisplayMesh.h"
@@ -259,4 +260,56 @@ TEST(BRepDisplayMeshTest, RunningOutOfMemoryLeavesMeshesMissingUntilTheNextTry)
         EXPECT_EQ(FanTessellator::FacesMeshed(), 6u);
     }
     EXPECT_EQ(TriangleCounts(*box), std::vector<uint32_t>(6, 2));
+}
+
+namespace
+{
+// A stand-in tessellator whose meshes name their face: the k-th face given gets a strip of 2000 + 7k
+// vertices, every one at x = k, enough for a box's display buffers to be filled on several threads.
+void NamingStrips(IwBrep*, IwFace* const*, size_t count, Mesh* meshes)
+{
+    for (size_t k = 0; k < count; ++k)
+    {
+        const auto n = static_cast<uint32_t>(2000 + 7 * k);
+        Mesh& mesh = meshes[k];
+        mesh.Allocate(0, 0, n - 2, n);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            mesh.positions[i] = {static_cast<double>(k), static_cast<double>(i / 2), static_cast<double>(i % 2)};
+            mesh.normals[i] = {1, 0, 0};
+            mesh.texturePoints[i] = {0, 0};
+        }
+        for (uint32_t i = 0; i + 2 < n; ++i)
+            mesh.triangles[i] = {{i, i + 1, i + 2}, 0};
+    }
+}
+} // namespace
+
+// Filled on four threads, each face's display buffers hold its own mesh, all of it.
+TEST(BRepDisplayMeshTest, BuffersFilledOnSeveralThreadsHoldEachFacesOwnMesh)
+{
+    const DisplayTessellateFacesFunction previous = SetDisplayTessellateFaces(&NamingStrips);
+    CRefPtr<BRep> box;
+    {
+        const IwScopedThreadParallelism four(4);
+        box = CRefPtr<BRep>(CreateBox(c_World, 2, 3, 4));
+    }
+    SetDisplayTessellateFaces(previous);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->GetFaces().size(), 6u);
+    for (size_t k = 0; k < 6; ++k)
+    {
+        SCOPED_TRACE(k);
+        const auto& meshes = box->GetFaces()[k]->GetMeshes();
+        ASSERT_TRUE(meshes && !meshes->empty());
+        uint32_t vertices = 0;
+        for (const DisplayMesh& mesh : *meshes)
+        {
+            vertices += mesh.vertexCount;
+            for (uint32_t i = 0; i < mesh.vertexCount; ++i)
+                ASSERT_EQ(mesh.vertices[i].x, static_cast<float>(k));
+        }
+        EXPECT_EQ(vertices, 2000 + 7 * k);
+        EXPECT_EQ(box->GetFaces()[k]->GetMeshBoundingBox().min.x, static_cast<double>(k));
+    }
 }

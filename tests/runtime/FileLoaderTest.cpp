@@ -7,6 +7,7 @@
 #include "ShellTestApp.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -122,12 +123,19 @@ public:
     {
     }
 
+    // The pool started before the items are found; without running it, the reader gives up after finding them.
+    bool startFirst = false;
+    bool giveUp = false;
+
 protected:
     void WorkerThreadProc() override
     {
+        if (startFirst)
+            StartThreadPool();
         for (int i = 0; i < m_Count; ++i)
             WorkItems().push_back(std::make_unique<Item>(m_Counters, i, m_Count, m_Cost(i), m_ItemTime));
-        RunThreadPool();
+        if (!giveUp)
+            RunThreadPool();
     }
 
 private:
@@ -351,6 +359,52 @@ TEST_F(FileLoaderTest, ThreadLimitOneConvertsInIndexOrder)
 
 // Every item is read before any is converted, and the costliest is converted first, items of equal cost
 // in their order: one pool thread shows the order, four that no conversion runs ahead of the reads.
+int ThreadsOfTheProcess()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+// A pool started before the reader has found its items runs them as one started after, and one the reader
+// never runs ends with the reader, its threads taking no item.
+TEST_F(FileLoaderTest, APoolStartedBeforeTheItemsRunsThemOrEndsWithTheReader)
+{
+    QTemporaryDir dir;
+    Settings.SetIniFile(dir.filePath("qor.ini").toStdWString());
+    const auto cost = [](int i) -> std::uint64_t { return i == 7 ? 100 : i % 2 ? 10 : 1; };
+    for (unsigned threads : {1u, 4u})
+        for (bool giveUp : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(threads) + (giveUp ? " threads, given up" : " threads, run"));
+            Settings.SetValue(L"Settings", L"FileLoaderThreadLimit", threads);
+            const int before = ThreadsOfTheProcess();
+            PoolReader::Counters counters;
+            {
+                PoolReader reader(counters, 10, std::chrono::milliseconds(1), cost);
+                reader.startFirst = true;
+                reader.giveUp = giveUp;
+                reader.LoadWithWorkerThread();
+            }
+            EXPECT_EQ(counters.read, giveUp ? 0 : 10);
+            EXPECT_EQ(counters.ran, giveUp ? 0 : 10);
+            EXPECT_EQ(counters.deleted, 10);
+            if (threads == 1 && !giveUp)
+                EXPECT_EQ(counters.order, (std::vector<int>{7, 1, 3, 5, 9, 0, 2, 4, 6, 8}));
+            // The pool's threads are gone (an ended thread may take a moment to leave the process).
+            QElapsedTimer clock;
+            clock.start();
+            while (ThreadsOfTheProcess() > before && clock.elapsed() < 2000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_EQ(ThreadsOfTheProcess(), before);
+        }
+    Settings.SetIniFile(std::wstring());
+}
+
 TEST_F(FileLoaderTest, ItemsAreAllReadThenConvertedCostliestFirst)
 {
     QTemporaryDir dir;

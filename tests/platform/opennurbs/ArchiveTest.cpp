@@ -332,6 +332,8 @@ TEST(ThreeDmArchive, ObjectFilterSkipsOtherTypes) {
     delete o;
   }
   EXPECT_EQ(results, (std::vector<int>{2, 1, 2}));
+  // Records passed over are not taken for damaged: their nested chunks were never opened.
+  EXPECT_EQ(in.BadCRCCount(), 0);
   // A recorded position reads the object again.
   ASSERT_TRUE(in.SeekFromStart(positions[2]));
   ON_Object* o = nullptr;

@@ -395,3 +395,37 @@ TEST(ThreeDmBrep, ReportedCorpusBrepsComeRight) {
     if (c->PointAtStart().DistanceTo(c->PointAtEnd()) == 0) EXPECT_EQ(e.m_vi[0], e.m_vi[1]);
   }
 }
+
+// Read by a reader that leaves its objects as read, a B-rep takes no hash of its fields: written unchanged it
+// gives the record as stored, and a copy of it, which may change, is written from its own fields.
+TEST(ThreeDmBrep, ACopyOfABrepLeftAsReadIsWrittenFromItsFields) {
+  ON_Brep stored;
+  ON_Surface* patch = BilinearPatch({{{0, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {1, 1, 0}}});
+  ASSERT_TRUE(stored.Create(patch));
+  const auto write = [](const ON_Brep& b) {
+    ON_WriteMemoryArchive out;
+    out.SetArchive3dmVersion(50);
+    EXPECT_TRUE(out.WriteObject(b));
+    return out.Bytes();
+  };
+  const auto read = [](const std::vector<unsigned char>& bytes, bool leftAsRead) {
+    ON_ReadOnlyMemoryFile in(bytes.data(), bytes.size());
+    in.SetArchive3dmVersion(50);
+    in.SetObjectsLeftAsRead(leftAsRead);
+    ON_Object* o = nullptr;
+    EXPECT_EQ(in.ReadObject(&o), 1);
+    return std::unique_ptr<ON_Brep>(ON_Brep::Cast(o));
+  };
+  const std::vector<unsigned char> bytes = write(stored);
+  for (const bool leftAsRead : {false, true}) {
+    SCOPED_TRACE(leftAsRead ? "left as read" : "hashed when read");
+    const std::unique_ptr<ON_Brep> b = read(bytes, leftAsRead);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(write(*b), bytes);
+    ON_Brep copy(*b);
+    copy.m_V[0].m_tolerance = 0.125;
+    const std::unique_ptr<ON_Brep> back = read(write(copy), false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_V[0].m_tolerance, 0.125);
+  }
+}
