@@ -684,10 +684,13 @@ public:
         out_->nume = nume;
         if (const int rc = neighbour_lists(vstart, runs); rc != 0)
             return rc;
-        lib_array<int32_t*> next_entry; // per vertex, where its neighbour list goes on
-        if (!next_entry.assign(out_->vert_verts, size_t(out_->numv)))
+        // Per used old edge, where its edge point's list goes on with the
+        // face points; the other lists are written at known places.
+        lib_array<int32_t*> next_face;
+        if (!next_face.resize_for_overwrite(size_t(nold_e)))
             return -1;
-        int32_t** const cursor = next_entry.data();
+        int32_t** const cursor = next_face.data();
+        const int32_t* const vstart_at = vstart.data();
         int32_t* const key_at_end = at_end.data();
         int32_t* const fill_at = fill.data();
         int32_t(*const edges)[2] = out_->edges;
@@ -696,8 +699,9 @@ public:
         const int32_t(*const faces)[3] = out_->faces;
         int32_t* const* const vert_verts = out_->vert_verts;
         // The edges (v, E_e), and with them the neighbour lists in key
-        // order: an old vertex's keys follow its edges, ascending, and an
-        // edge point's two keys its ends, the lower end's block first.
+        // order: an old vertex's keys follow its edges, ascending, so each
+        // goes to its key's place in the vertex's block, and an edge point's
+        // list starts with its two ends, the lower end's block first.
         for (int32_t e = 0; e < nold_e; ++e)
             if (uses[e] > 0)
             {
@@ -707,11 +711,12 @@ public:
                     const int32_t v = old_edges[e][k], key = fill_at[v]++;
                     key_at_end[2 * size_t(e) + size_t(k)] = key;
                     edges[key][0] = v, edges[key][1] = ep;
-                    *cursor[v]++ = ep;
+                    vert_verts[v][key - vstart_at[v]] = ep;
                 }
                 const int32_t a = old_edges[e][0], b = old_edges[e][1];
-                *cursor[ep]++ = std::min(a, b);
-                *cursor[ep]++ = std::max(a, b);
+                int32_t* const ends = vert_verts[ep];
+                ends[0] = std::min(a, b), ends[1] = std::max(a, b);
+                cursor[e] = ends + 2;
             }
         out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
         // Each triangle lies in exactly one quad, so the face-to-quad table,
@@ -837,7 +842,7 @@ public:
                     adjacency[place][2] = quad_at[first + prev];
                 }
                 // An edge point's face points follow its ends, ascending.
-                *cursor[side[i]]++ = fp;
+                *cursor[side[i] - edge_base_]++ = fp;
             }
             return true;
         };
