@@ -1052,6 +1052,21 @@ bool positions_finite(const tri_mesh* m)
     return sum == 0;
 }
 
+// Whether every coordinate of m lies within 2^960 (NaN does not).  Every
+// new position, and every sum on the way to it, is at most the largest old
+// coordinate times a few times the old face and neighbour counts (under
+// 2^34 in all): from such a mesh none can overflow, and the new positions
+// need no check of their own.
+bool positions_far_from_overflow(const tri_mesh* m)
+{
+    constexpr double bound = 0x1p960;
+    bool within = true;
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            within &= std::fabs(m->verts[v][k]) <= bound;
+    return within;
+}
+
 } // namespace
 
 double crease_sharpness_at_vertex(const tri_mesh* mesh, int32_t a, int32_t b, int32_t v)
@@ -1239,7 +1254,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     // Where no face names a corner twice, every face of the new mesh is live
     // and names new vertices, so only the positions can fail the tables'
     // checks: averages of huge finite points may overflow.
-    if (!positions_finite(out))
+    if (!positions_far_from_overflow(mesh) && !positions_finite(out))
     {
         print_warning("subdivide_mesh_once(): a new vertex position is not finite\n");
         return fail();
