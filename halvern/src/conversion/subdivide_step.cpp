@@ -236,9 +236,12 @@ bool corners_distinct(const tri_mesh* m, const face_set& fs)
 // unroll.  False as soon as body is.
 template <class Body> bool each_face(const lib_array<int32_t>& quad_start, int32_t nface, Body body)
 {
+    // Through a local: the body's pointer stores would otherwise have the
+    // array's pointer loaded again for every face.
+    const int32_t* const start = quad_start.data();
     for (int32_t f = 0; f < nface; ++f)
     {
-        const int32_t first = quad_start[size_t(f)], k = quad_start[size_t(f) + 1] - first;
+        const int32_t first = start[f], k = start[f + 1] - first;
         if (!(k == 4 ? body(f, first, std::integral_constant<int32_t, 4>()) : body(f, first, k)))
             return false;
     }
@@ -646,6 +649,14 @@ public:
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
+        // The tables are read through locals: the cursor stores below are
+        // pointer stores, after which every array's pointer would be loaded
+        // again from its record.
+        const int32_t* const uses = uses_.data();
+        const int32_t(*const old_edges)[2] = old_->edges;
+        const std::array<int32_t, 4>* const quads = quads_.data();
+        const int32_t* const final_at = final_index.data();
+        const int32_t* const quad_at = quad_place.data();
         // The place of (v, E_e) at each end v of the used old edges, by the
         // end's slot in the old edge table: 2 e + 0 for edges[e][0], + 1 for
         // edges[e][1].  Only the used edges' entries are written, and only
@@ -654,8 +665,8 @@ public:
         if (!at_end.resize_for_overwrite(2 * size_t(nold_e)) || !vstart.resize(size_t(nv_old) + 1, 0))
             return -1;
         for (int32_t e = 0; e < nold_e; ++e)
-            if (uses_[size_t(e)] > 0)
-                ++vstart[size_t(old_->edges[e][0]) + 1], ++vstart[size_t(old_->edges[e][1]) + 1];
+            if (uses[e] > 0)
+                ++vstart[size_t(old_edges[e][0]) + 1], ++vstart[size_t(old_edges[e][1]) + 1];
         for (size_t v = 1; v < vstart.size(); ++v)
             vstart[v] += vstart[v - 1];
         const int32_t part_b = vstart[size_t(nv_old)];
@@ -673,26 +684,39 @@ public:
         out_->nume = nume;
         if (const int rc = neighbour_lists(vstart, runs); rc != 0)
             return rc;
-        lib_array<int32_t*> next_entry; // per vertex, where its neighbour list goes on
-        if (!next_entry.assign(out_->vert_verts, size_t(out_->numv)))
+        // Per used old edge, where its edge point's list goes on with the
+        // face points; the other lists are written at known places.
+        lib_array<int32_t*> next_face;
+        if (!next_face.resize_for_overwrite(size_t(nold_e)))
             return -1;
+        int32_t** const cursor = next_face.data();
+        const int32_t* const vstart_at = vstart.data();
+        int32_t* const key_at_end = at_end.data();
+        int32_t* const fill_at = fill.data();
+        int32_t(*const edges)[2] = out_->edges;
+        int32_t(*const edge_faces)[2] = out_->edge_faces;
+        int32_t(*const face_edges)[3] = out_->face_edges;
+        const int32_t(*const faces)[3] = out_->faces;
+        int32_t* const* const vert_verts = out_->vert_verts;
         // The edges (v, E_e), and with them the neighbour lists in key
-        // order: an old vertex's keys follow its edges, ascending, and an
-        // edge point's two keys its ends, the lower end's block first.
+        // order: an old vertex's keys follow its edges, ascending, so each
+        // goes to its key's place in the vertex's block, and an edge point's
+        // list starts with its two ends, the lower end's block first.
         for (int32_t e = 0; e < nold_e; ++e)
-            if (uses_[size_t(e)] > 0)
+            if (uses[e] > 0)
             {
                 const int32_t ep = int32_t(edge_base_ + e);
                 for (int k = 0; k < 2; ++k)
                 {
-                    const int32_t v = old_->edges[e][k], key = fill[size_t(v)]++;
-                    at_end[2 * size_t(e) + size_t(k)] = key;
-                    out_->edges[key][0] = v, out_->edges[key][1] = ep;
-                    *next_entry[size_t(v)]++ = ep;
+                    const int32_t v = old_edges[e][k], key = fill_at[v]++;
+                    key_at_end[2 * size_t(e) + size_t(k)] = key;
+                    edges[key][0] = v, edges[key][1] = ep;
+                    vert_verts[v][key - vstart_at[v]] = ep;
                 }
-                const int32_t a = old_->edges[e][0], b = old_->edges[e][1];
-                *next_entry[size_t(ep)]++ = std::min(a, b);
-                *next_entry[size_t(ep)]++ = std::max(a, b);
+                const int32_t a = old_edges[e][0], b = old_edges[e][1];
+                int32_t* const ends = vert_verts[ep];
+                ends[0] = std::min(a, b), ends[1] = std::max(a, b);
+                cursor[e] = ends + 2;
             }
         out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
         // Each triangle lies in exactly one quad, so the face-to-quad table,
@@ -706,16 +730,17 @@ public:
         }
         lib_free(out_->face_quads);
         out_->face_quads = by_face;
+        int32_t(*const quad_tris)[2] = out_->quad_tris;
         // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
         // first.  An edge at an old corner lies on one or two triangles,
         // which name it once each: side c E_i (0) of a sub-quad on its first
         // triangle (c, E_i, F), side E_i-1 c (3) on its second (c, F, E_i-1).
         // The second triangle to come names the quads across for both.
         for (int32_t e = 0; e < part_b; ++e)
-            out_->edge_faces[e][0] = out_->edge_faces[e][1] = -1;
+            edge_faces[e][0] = edge_faces[e][1] = -1;
         const auto add_face = [&](int32_t e, int32_t t, int32_t place, int side)
         {
-            int32_t* ef = out_->edge_faces[e];
+            int32_t* ef = edge_faces[e];
             if (ef[0] < 0)
             {
                 ef[0] = t;
@@ -732,7 +757,7 @@ public:
             {
                 const int32_t other_place = by_face[other][1];
                 adjacency[place][side] = other_place;
-                adjacency[other_place][out_->faces[other][1] >= edge_base_ ? 0 : 3] = place;
+                adjacency[other_place][faces[other][1] >= edge_base_ ? 0 : 3] = place;
             }
         };
         // Per face, by side: its edge point, its key (F_f, E_e), the keys
@@ -758,12 +783,12 @@ public:
             // might otherwise be taken to change the sub-quads.
             for (int32_t i = 0; i < k; ++i)
             {
-                const auto& q = quads_[size_t(first + i)];
+                const auto& q = quads[first + i];
                 const int32_t ep = side[i] = q[1];
                 const size_t e = size_t(ep - edge_base_);
-                const size_t lower = q[0] == old_->edges[e][0] ? 0 : 1;
-                near_key[i] = at_end[2 * e + lower];
-                far_key[i] = at_end[2 * e + (1 - lower)];
+                const size_t lower = q[0] == old_edges[e][0] ? 0 : 1;
+                near_key[i] = key_at_end[2 * e + lower];
+                far_key[i] = key_at_end[2 * e + (1 - lower)];
             }
             // (F_f, E_e) of the face's sides, by the rank of the side among
             // them; the few sides of a quad or triangle sort in place.
@@ -782,13 +807,13 @@ public:
                     order[r] = i;
                 }
             const int32_t fp = face_base_ + f;
-            int32_t* fp_nbrs = out_->vert_verts[fp];
+            int32_t* fp_nbrs = vert_verts[fp];
             for (int32_t r = 0; r < k; ++r)
             {
                 const int32_t i = order[r], key = part_b + first + r;
                 key_of[i] = key;
-                out_->edges[key][0] = fp;
-                out_->edges[key][1] = fp_nbrs[r] = side[i];
+                edges[key][0] = fp;
+                edges[key][1] = fp_nbrs[r] = side[i];
             }
             // Sub-quad i: its first triangle (c, E_i, F) holds c E_i, E_i F
             // and the diagonal, its second (c, F, E_i-1) the diagonal,
@@ -798,26 +823,26 @@ public:
             {
                 const size_t j = size_t(first + i);
                 const int32_t next = i + 1 == k ? 0 : i + 1, prev = i == 0 ? k - 1 : i - 1;
-                const int32_t p1 = final_index[2 * j], p2 = final_index[2 * j + 1], place = quad_place[j];
-                int32_t* t1 = out_->face_edges[p1];
-                int32_t* t2 = out_->face_edges[p2];
+                const int32_t p1 = final_at[2 * j], p2 = final_at[2 * j + 1], place = quad_at[j];
+                int32_t* t1 = face_edges[p1];
+                int32_t* t2 = face_edges[p2];
                 t1[0] = near_key[i], t1[1] = key_of[i], t1[2] = nume;
                 t2[0] = nume, t2[1] = key_of[prev], t2[2] = far_key[prev];
                 add_face(t1[0], p1, place, 0), add_face(t2[2], p2, place, 3);
-                const int32_t p_next = final_index[2 * size_t(first + next) + 1];
-                out_->edge_faces[key_of[i]][0] = std::min(p1, p_next);
-                out_->edge_faces[key_of[i]][1] = std::max(p1, p_next);
-                out_->quad_tris[place][0] = std::min(p1, p2), out_->quad_tris[place][1] = std::max(p1, p2);
+                const int32_t p_next = final_at[2 * size_t(first + next) + 1];
+                edge_faces[key_of[i]][0] = std::min(p1, p_next);
+                edge_faces[key_of[i]][1] = std::max(p1, p_next);
+                quad_tris[place][0] = std::min(p1, p2), quad_tris[place][1] = std::max(p1, p2);
                 by_face[p1][0] = p1, by_face[p1][1] = place;
                 by_face[p2][0] = p2, by_face[p2][1] = place;
                 if (adjacency)
                 {
                     // Across E_i F and F E_i-1: the face's sub-quads i + 1 and i - 1.
-                    adjacency[place][1] = quad_place[size_t(first + next)];
-                    adjacency[place][2] = quad_place[size_t(first + prev)];
+                    adjacency[place][1] = quad_at[first + next];
+                    adjacency[place][2] = quad_at[first + prev];
                 }
                 // An edge point's face points follow its ends, ascending.
-                *next_entry[size_t(side[i])]++ = fp;
+                *cursor[side[i] - edge_base_]++ = fp;
             }
             return true;
         };
@@ -927,13 +952,20 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
                       int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4], lib_array<int32_t>& final_index,
                       lib_array<int32_t>& quad_place, int32_t** vert_faces, bool distinct)
 {
-    const lib_array<int32_t>& start = runs.start;
-    const lib_array<int32_t>& by_corner = runs.sub_quad_of;
     // Every sub-quad gives final_index its two triangles' places.
     lib_array<int32_t*> next_entry; // per vertex, where its list goes on
     if (!final_index.resize_for_overwrite(2 * quads.size()) || !quad_place.resize_for_overwrite(quads.size()) ||
         (vert_faces && !next_entry.assign(vert_faces, size_t(nv))))
         return false;
+    // The tables are read and written through locals: after each of the
+    // cursor stores, pointer stores, every array's pointer would be loaded
+    // again from its record.
+    const int32_t* const start = runs.start.data();
+    const int32_t* const by_corner = runs.sub_quad_of.data();
+    const std::array<int32_t, 4>* const sub_quads = quads.data();
+    int32_t* const final_at = final_index.data();
+    int32_t* const quad_at = quad_place.data();
+    int32_t** const cursor = next_entry.data();
     // (second corner, third corner, creation index) of one run: first the
     // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
     // before edge points.  The first half is in order already, faces being
@@ -956,18 +988,18 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     {
     for (int32_t c = 0; c < nv_old; ++c)
     {
-        const int32_t first = start[size_t(c)], m = start[size_t(c) + 1] - first;
+        const int32_t first = start[c], m = start[c + 1] - first;
         int32_t* own = vert_faces ? vert_faces[c] : nullptr;
         const auto place = [&](int32_t i, int32_t x, int32_t y, int32_t index)
         {
             const int32_t at = 2 * first + i;
             faces[at][0] = c, faces[at][1] = x, faces[at][2] = y;
-            final_index[size_t(index)] = at;
+            final_at[index] = at;
             if (own)
             {
                 own[i] = at;
-                *next_entry[size_t(x)]++ = at;
-                *next_entry[size_t(y)]++ = at;
+                *cursor[x]++ = at;
+                *cursor[y]++ = at;
             }
         };
         if (!run.resize_for_overwrite(in_order ? size_t(m) : 2 * size_t(m)))
@@ -975,8 +1007,8 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
         std::array<int32_t, 3>* const second = in_order ? run.begin() : run.begin() + m;
         for (int32_t i = 0; i < m; ++i)
         {
-            const int32_t j = by_corner[size_t(first + i)];
-            const auto& q = quads[size_t(j)];
+            const int32_t j = by_corner[first + i];
+            const auto& q = sub_quads[j];
             if (in_order)
                 place(i, q[2], q[3], 2 * j + 1);
             else
@@ -998,9 +1030,10 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             const std::array<int32_t, 3>& t = second[i];
             place(m + i, t[0], t[1], t[2]);
             const size_t j = size_t(t[2] / 2);
-            quad_place[j] = first + i;
+            quad_at[j] = first + i;
             int32_t* to = out_quads[first + i];
-            to[0] = quads[j][0], to[1] = quads[j][1], to[2] = quads[j][2], to[3] = quads[j][3];
+            const auto& q = sub_quads[j];
+            to[0] = q[0], to[1] = q[1], to[2] = q[2], to[3] = q[3];
         }
     }
     return true;
@@ -1017,6 +1050,21 @@ bool positions_finite(const tri_mesh* m)
         for (int k = 0; k < 3; ++k)
             sum += m->verts[v][k] - m->verts[v][k];
     return sum == 0;
+}
+
+// Whether every coordinate of m lies within 2^960 (NaN does not).  Every
+// new position, and every sum on the way to it, is at most the largest old
+// coordinate times a few times the old face and neighbour counts (under
+// 2^34 in all): from such a mesh none can overflow, and the new positions
+// need no check of their own.
+bool positions_far_from_overflow(const tri_mesh* m)
+{
+    constexpr double bound = 0x1p960;
+    bool within = true;
+    for (int32_t v = 0; v < m->numv; ++v)
+        for (int k = 0; k < 3; ++k)
+            within &= std::fabs(m->verts[v][k]) <= bound;
+    return within;
 }
 
 } // namespace
@@ -1149,7 +1197,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
                           lists_placed ? out->vert_faces : nullptr, structured))
         return fail();
-    std::fill(out->face_flags, out->face_flags + out->numf, FACE_LIVE);
+    // Every face is live as tri_mesh_new leaves it (FACE_LIVE is 0).
 
     if (faces && out_faces)
     {
@@ -1206,7 +1254,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     // Where no face names a corner twice, every face of the new mesh is live
     // and names new vertices, so only the positions can fail the tables'
     // checks: averages of huge finite points may overflow.
-    if (!positions_finite(out))
+    if (!positions_far_from_overflow(mesh) && !positions_finite(out))
     {
         print_warning("subdivide_mesh_once(): a new vertex position is not finite\n");
         return fail();

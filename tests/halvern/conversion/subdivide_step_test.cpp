@@ -281,12 +281,25 @@ TEST(SubdivideStep, RefusesMeshesWithoutFacesOrTables)
 
 TEST(SubdivideStep, RefusesNewPositionsThatOverflow)
 {
-    // Finite corners whose sums overflow: the face point would lie at infinity.
-    const double big = 1.5e308;
-    auto m = make_creased_mesh({{big, 0, 0}, {big, 1, 0}, {big, 1, 1}, {big, 0, 1}}, {{0, 1, 2, 3}});
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(step(m.get()));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not finite"), std::string::npos);
+    // Finite corners whose sums overflow (the face point would lie at
+    // infinity) or a corner that is not a number are refused; huge corners
+    // whose sums stay finite, above and at the size below which no sum is
+    // checked, are not.
+    const struct
+    {
+        double x;
+        bool refused;
+    } cases[] = {{1.5e308, true}, {std::nan(""), true}, {1e300, false}, {0x1p960, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        auto m = make_creased_mesh({{c.x, 0, 0}, {c.x, 1, 0}, {c.x, 1, 1}, {c.x, 0, 1}}, {{0, 1, 2, 3}});
+        testing::internal::CaptureStderr();
+        const mesh_ptr out = step(m.get());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(!out, c.refused);
+        EXPECT_EQ(said.find("not finite") != std::string::npos, c.refused);
+    }
 }
 
 // A hub vertex with `spokes` quads around it; the quads' diagonals miss the
