@@ -162,7 +162,7 @@ public:
         if (!SameParameter())
             return {};
         if (m_continuities)
-            RecordContinuities(m_builder, *m_continuities, m_edges, m_faces);
+            RecordContinuities(m_builder, *m_continuities, m_edges, m_faces, inSolids);
         if (parts.size() == 1)
             return parts.front();
         TopoDS_Compound compound;

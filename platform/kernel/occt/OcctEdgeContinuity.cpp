@@ -19,10 +19,13 @@ void OcctContinuityGatherer::Tell(const TopoDS_Edge& edge, const IwEdge* made, c
 
 void RecordContinuities(const BRep_Builder& builder, const std::vector<IwEdgeContinuity>& entries,
                         const std::unordered_map<const IwEdge*, TopoDS_Edge>& edges,
-                        const std::unordered_map<const IwFace*, TopoDS_Face>& faces)
+                        const std::unordered_map<const IwFace*, TopoDS_Face>& faces,
+                        const std::set<const IwFace*>& inSolids)
 {
     for (const IwEdgeContinuity& entry : entries)
     {
+        if (!inSolids.count(entry.first) || !inSolids.count(entry.second))
+            continue;
         const auto edge = edges.find(entry.edge);
         const auto first = faces.find(entry.first);
         const auto second = faces.find(entry.second);
@@ -30,3 +33,4 @@ void RecordContinuities(const BRep_Builder& builder, const std::vector<IwEdgeCon
             builder.Continuity(edge->second, first->second, second->second, entry.continuity);
     }
 }
+

@@ -12,6 +12,7 @@
 #include <TopoDS_Face.hxx>
 
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -59,8 +60,12 @@ private:
     std::vector<IwEdgeContinuity> m_found;
 };
 
-// Records the continuities on the shapes made for their elements; an entry whose edge or faces have no
-// shape (left out of the conversion) is skipped.
+// Records the continuities on the shapes made for their elements, between faces of solids (`inSolids`)
+// only: OCCT's own test of tangency reads a regularity as a tangency the faces' orientations agree with, and
+// only a solid's faces go over oriented as the source had them (out of the material); faces of no solid go
+// as they lie, and two of them smooth in the source may then face against each other. An entry whose edge
+// or faces have no shape (left out of the conversion) is skipped.
 void RecordContinuities(const BRep_Builder& builder, const std::vector<IwEdgeContinuity>& entries,
                         const std::unordered_map<const IwEdge*, TopoDS_Edge>& edges,
-                        const std::unordered_map<const IwFace*, TopoDS_Face>& faces);
+                        const std::unordered_map<const IwFace*, TopoDS_Face>& faces,
+                        const std::set<const IwFace*>& inSolids);
