@@ -383,6 +383,8 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         return nullptr;
     // What this B-rep's conversion found of its edges' curves holds for their copies, which have the same.
     const std::vector<const IwEdge*> asGiven = EdgesKnownAsGiven(*this);
+    // And what its records were made with of how smoothly its faces meet.
+    const std::vector<IwEdgeContinuity> continuities = EdgeContinuitiesKnown(*this);
     auto* copy = new IwBrep(context, m_tolerance, m_arenaBytes);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
@@ -482,5 +484,15 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     for (const IwEdge* edge : asGiven)
         copiedAsGiven.push_back(mapped(edge));
     KeepEdgesKnownAsGiven(*copy, std::move(copiedAsGiven));
+    std::vector<IwEdgeContinuity> copiedContinuities;
+    copiedContinuities.reserve(continuities.size());
+    for (IwEdgeContinuity entry : continuities)
+    {
+        entry.edge = mapped(entry.edge);
+        entry.first = mapped(entry.first);
+        entry.second = mapped(entry.second);
+        copiedContinuities.push_back(entry);
+    }
+    KeepEdgeContinuities(*copy, std::move(copiedContinuities));
     return copy;
 }

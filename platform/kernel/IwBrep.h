@@ -19,6 +19,8 @@ struct IwLoopEdge
     IwCurve* uvCurve = nullptr;
 };
 
+struct IwEdgeContinuities;
+struct IwEdgeContinuity;
 struct IwEdgesAsGiven;
 struct IwOcctShape;
 
@@ -147,6 +149,8 @@ private:
     friend void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
     friend std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep);
     friend void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges);
+    friend std::vector<IwEdgeContinuity> EdgeContinuitiesKnown(const IwBrep& brep);
+    friend void KeepEdgeContinuities(const IwBrep& brep, std::vector<IwEdgeContinuity> entries);
 
     // A B-rep whose arena's first block holds arenaBytes of records (a copy's, sized by its original).
     IwBrep(IwContext& context, double tolerance, std::size_t arenaBytes);
@@ -178,6 +182,9 @@ private:
     mutable std::shared_ptr<const IwOcctShape> m_shape;
     // What a copy's original knew of the edges' curves, for the copy's first conversion (guarded as m_shape).
     mutable std::shared_ptr<const IwEdgesAsGiven> m_edgesAsGiven;
+    // How smoothly the faces meet at edges, as the shape the records were made from (or the original of a
+    // copy) recorded it, for every conversion while the records stay as they were (guarded as m_shape).
+    mutable std::shared_ptr<const IwEdgeContinuities> m_continuities;
     std::unique_ptr<std::pmr::monotonic_buffer_resource> m_arena;
     std::size_t m_arenaBytes = 0; // taken by the records made in the arena
     std::vector<Record> m_records; // creation order

@@ -11,17 +11,22 @@ void IwBrep::ReplaceContents(IwBrep& other)
     // A shape still current for the other B-rep's records stands for them here too: an operation that
     // checked its result does not convert it again. Its geometry revision stays, so that geometry
     // changed since is still found.
-    // What a copy's original knew of the edges' curves follows the records the same way.
+    // What a copy's original knew of the edges' curves follows the records the same way, and so do the
+    // continuities the records were made with.
     std::shared_ptr<const IwOcctShape> shape;
     std::shared_ptr<const IwEdgesAsGiven> asGiven;
+    std::shared_ptr<const IwEdgeContinuities> continuities;
     {
         std::lock_guard<std::mutex> lock(other.m_shapeLock);
         if (other.m_shape && other.m_shape->revision == other.m_revision)
             shape = std::move(other.m_shape);
         if (other.m_edgesAsGiven && other.m_edgesAsGiven->revision == other.m_revision)
             asGiven = std::move(other.m_edgesAsGiven);
+        if (other.m_continuities && other.m_continuities->revision == other.m_revision)
+            continuities = std::move(other.m_continuities);
         other.m_shape.reset();
         other.m_edgesAsGiven.reset();
+        other.m_continuities.reset();
     }
     // Uses go before what they use, as in the destructor.
     while (!m_records.empty())
@@ -57,6 +62,9 @@ void IwBrep::ReplaceContents(IwBrep& other)
         m_edgesAsGiven = std::move(asGiven);
         if (m_edgesAsGiven)
             m_edgesAsGiven->revision = m_revision;
+        m_continuities = std::move(continuities);
+        if (m_continuities)
+            m_continuities->revision = m_revision;
     }
 
     other.m_records.clear();

@@ -73,9 +73,11 @@ namespace
 class ToShape
 {
 public:
-    // `asGiven`: edges known to run with their curves as they are (IwEdgesAsGiven), or null.
-    ToShape(const IwBrep& brep, IwShapeMap* map, const std::vector<const IwEdge*>* asGiven = nullptr)
-        : m_brep(brep), m_map(map), m_knownAsGiven(asGiven)
+    // `asGiven`: edges known to run with their curves as they are (IwEdgesAsGiven), or null; `continuities`:
+    // those the records were made with (IwEdgeContinuities), or null.
+    ToShape(const IwBrep& brep, IwShapeMap* map, const std::vector<const IwEdge*>* asGiven = nullptr,
+            const std::vector<IwEdgeContinuity>* continuities = nullptr)
+        : m_brep(brep), m_map(map), m_knownAsGiven(asGiven), m_continuities(continuities)
     {
     }
 
@@ -159,6 +161,8 @@ public:
         }
         if (!SameParameter())
             return {};
+        if (m_continuities)
+            RecordContinuities(m_builder, *m_continuities, m_edges, m_faces, inSolids);
         if (parts.size() == 1)
             return parts.front();
         TopoDS_Compound compound;
@@ -409,6 +413,7 @@ private:
     const IwBrep& m_brep;
     IwShapeMap* m_map;
     const std::vector<const IwEdge*>* m_knownAsGiven;
+    const std::vector<IwEdgeContinuity>* m_continuities;
     std::vector<const IwEdge*> m_asGiven;
     bool m_paced = false;
     BRep_Builder m_builder;
@@ -458,9 +463,11 @@ bool GeometryUnchangedSince(const IwBrep& brep, const std::vector<std::unique_pt
     return true;
 }
 
-// Whether the kept shape still stands for the B-rep: made at its revision, and none of its geometry changed
-// since (geometry changed elsewhere moves the count too).
-bool StandsFor(const IwOcctShape& shape, std::uint64_t revision, const IwBrep& brep,
+// Whether the kept shape (or what else was known of the records with it, IwEdgeContinuities) still stands for
+// the B-rep: made at its revision, and none of its geometry changed since (geometry changed elsewhere moves
+// the count too).
+template <class Kept>
+bool StandsFor(const Kept& shape, std::uint64_t revision, const IwBrep& brep,
                const std::vector<std::unique_ptr<IwSurface>>& surfaces,
                const std::vector<std::unique_ptr<IwCurve>>& curves, std::uint64_t geometry)
 {
@@ -488,11 +495,24 @@ const std::vector<const IwEdge*>* StillAsGiven(const std::shared_ptr<const IwEdg
     return &known->edges;
 }
 
+// The continuities the records were made with, while they stand for the B-rep; null otherwise.
+const std::vector<IwEdgeContinuity>* StillContinuous(const std::shared_ptr<const IwEdgeContinuities>& known,
+                                                     std::uint64_t revision, const IwBrep& brep,
+                                                     const std::vector<std::unique_ptr<IwSurface>>& surfaces,
+                                                     const std::vector<std::unique_ptr<IwCurve>>& curves,
+                                                     std::uint64_t geometry)
+{
+    if (!known || !StandsFor(*known, revision, brep, surfaces, curves, geometry))
+        return nullptr;
+    return &known->entries;
+}
+
 std::shared_ptr<IwOcctShape> Converted(const IwBrep& brep, std::uint64_t revision, std::uint64_t geometry,
-                                       const std::vector<const IwEdge*>* asGiven)
+                                       const std::vector<const IwEdge*>* asGiven,
+                                       const std::vector<IwEdgeContinuity>* continuities)
 {
     auto made = std::make_shared<IwOcctShape>();
-    ToShape converter(brep, &made->map, asGiven);
+    ToShape converter(brep, &made->map, asGiven, continuities);
     made->shape = converter.Run();
     made->pacedTrims = converter.Paced();
     made->edgesAsGiven = converter.TakeAsGiven();
@@ -512,7 +532,8 @@ std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
         return brep.m_shape;
     std::shared_ptr<IwOcctShape> made = Converted(
         brep, brep.m_revision, geometry,
-        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
+        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry),
+        StillContinuous(brep.m_continuities, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
     brep.m_edgesAsGiven.reset();
     // A box found on the shape kept for it is the box of the B-rep as it still is.
     if (current)
@@ -532,7 +553,8 @@ std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep)
         return brep.m_shape;
     brep.m_shape = Converted(
         brep, brep.m_revision, geometry,
-        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
+        StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry),
+        StillContinuous(brep.m_continuities, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
     brep.m_edgesAsGiven.reset();
     return brep.m_shape;
 }
@@ -566,6 +588,31 @@ void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges)
         known->geometryRevision = IwGeometryRevision();
     }
     brep.m_edgesAsGiven = std::move(known);
+}
+
+std::vector<IwEdgeContinuity> EdgeContinuitiesKnown(const IwBrep& brep)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    const std::vector<IwEdgeContinuity>* known = StillContinuous(brep.m_continuities, brep.m_revision, brep,
+                                                                 brep.m_surfaces, brep.m_curves, IwGeometryRevision());
+    return known ? *known : std::vector<IwEdgeContinuity>{};
+}
+
+void KeepEdgeContinuities(const IwBrep& brep, std::vector<IwEdgeContinuity> entries)
+{
+    std::shared_ptr<IwEdgeContinuities> known;
+    if (!entries.empty())
+    {
+        known = std::make_shared<IwEdgeContinuities>();
+        known->entries = std::move(entries);
+    }
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    if (known)
+    {
+        known->revision = brep.m_revision;
+        known->geometryRevision = IwGeometryRevision();
+    }
+    brep.m_continuities = std::move(known);
 }
 
 void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)
@@ -658,9 +705,13 @@ public:
                     m_brep->CreateVertex(FromOcct(BRep_Tool::Pnt(v).XYZ()), BRep_Tool::Tolerance(v));
                 Bind(v, m_vertices[static_cast<std::size_t>(i - 1)]);
             }
+        m_continuous.assign(static_cast<std::size_t>(m_occt.Extent()), 0);
         for (int i = 1; i <= m_occt.Extent(); ++i)
             if (m_occt(i).ShapeType() == TopAbs_EDGE)
+            {
                 m_edges[static_cast<std::size_t>(i - 1)] = MakeEdge(TopoDS::Edge(m_occt(i)));
+                m_continuous[static_cast<std::size_t>(i - 1)] = BRep_Tool::HasContinuity(TopoDS::Edge(m_occt(i)));
+            }
 
         IwRegion* infinite = m_brep->GetInfiniteRegion();
         for (int i = 1; i <= m_occt.Extent(); ++i)
@@ -694,6 +745,7 @@ public:
             IwShell* shell = m_brep->CreateShell(*infinite);
             AddFaces(faces.Current(), nullptr, [&](bool) { return std::pair{shell, shell}; });
         }
+        KeepEdgeContinuities(*m_brep, m_continuities.Take());
     }
 
 private:
@@ -808,7 +860,10 @@ private:
         std::vector<IwLoopEdge> entries;
         auto add = [&](const TopoDS_Edge& edge) {
             IwLoopEdge entry;
-            entry.edge = m_edges[static_cast<std::size_t>(m_occt.FindIndex(edge) - 1)];
+            const std::size_t index = static_cast<std::size_t>(m_occt.FindIndex(edge) - 1);
+            entry.edge = m_edges[index];
+            if (m_continuous[index])
+                m_continuities.Tell(edge, entry.edge, forward, &face);
             entry.orientation = edge.Orientation() == TopAbs_REVERSED ? IW_OT_OPPOSITE : IW_OT_SAME;
             double first, last;
             Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
@@ -848,6 +903,9 @@ private:
     std::vector<IwVertex*> m_vertices;
     std::vector<IwEdge*> m_edges;
     std::vector<IwFace*> m_faces; // in the order of m_done
+    // Whether each shape is an edge that records a continuity, and what those record between their faces.
+    std::vector<char> m_continuous;
+    OcctContinuityGatherer m_continuities;
     std::unordered_map<const Geom_Surface*, std::vector<std::pair<TopLoc_Location, IwSurface*>>> m_surfaces;
 };
 }

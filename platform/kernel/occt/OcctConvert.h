@@ -10,6 +10,7 @@
 #include <TopoDS_Shape.hxx>
 
 #include "platform/kernel/IwBase.h"
+#include "platform/kernel/occt/OcctEdgeContinuity.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,9 +110,17 @@ std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep);
 // is.
 void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges);
 
+// The continuities the B-rep's records were made with (IwEdgeContinuities), while the B-rep and its geometry
+// stay as they were then; none otherwise.
+std::vector<IwEdgeContinuity> EdgeContinuitiesKnown(const IwBrep& brep);
+// The B-rep (just made from a shape, or a copy just made) takes the continuities of its own edges and faces,
+// while it stays as it now is.
+void KeepEdgeContinuities(const IwBrep& brep, std::vector<IwEdgeContinuity> entries);
+
 // A new B-rep from an OCCT shape, made in the context.
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map = nullptr);
-// Adds the shape's elements to an existing B-rep.
+// Adds the shape's elements to an existing B-rep, which keeps the continuities the shape records between
+// its faces (KeepEdgeContinuities) and no other.
 void ImportOcctShape(IwBrep& brep, const TopoDS_Shape& shape, IwShapeMap* map = nullptr);
 
 // Gives every face, edge and vertex of a result the attributes of the input
