@@ -159,14 +159,13 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
         return -1;
     int32_t* const line = line_out ? line_out : own.data();
     bool valid = side_candidates(mesh, grid, rows, cols, side, line, pitch) == 0;
+    // Every candidate is there, so the first unfit one settles the line.
     const quad_fit_test quad_fits(mesh, excluded, regularity);
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n && valid; ++i)
     {
-        const int32_t q = line[i];
         const bool exempt =
             line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
-        if (q >= 0 && !quad_fits(q, exempt))
-            valid = false;
+        valid = quad_fits(line[i], exempt);
     }
     if (valid && line_type == LINE_REGULAR_INNER)
     {
