@@ -305,13 +305,14 @@ struct growth_inputs
     int32_t* counts;
 };
 
-// members: a set holding at least the quads of g.
+// members: a set holding at least the quads of g; meets (or null) as for
+// bigpatch_next_line_of_grown_grid.
 int32_t line_test(const growth_inputs& in, grid_side side, grid_ref g, const quad_hash_set& members,
-                  int32_t line_type, int32_t* line, int32_t* flag)
+                  int32_t line_type, int32_t* line, int32_t* flag, bool* meets = nullptr)
 {
     return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells, g.rows, g.cols, in.regularity, in.excluded,
                                             line_type, line, flag, nullptr, in.barriers, in.counts, &members,
-                                            g.pitch);
+                                            g.pitch, meets);
 }
 
 struct trim_result
@@ -512,7 +513,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (!sides.open[side])
                 continue;
             int32_t flag = 0;
-            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag);
+            bool meets = false;
+            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag, &meets);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -520,7 +522,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
                 back_off = true;
                 break;
             }
-            if (r == 1 && !members.any_of(line.data(), length))
+            if (r == 1 && !meets)
             {
                 taken = side;
                 break;

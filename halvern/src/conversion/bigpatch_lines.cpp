@@ -141,7 +141,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
                                          const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members, int32_t pitch)
+                                         const quad_hash_set* members, int32_t pitch, bool* meets)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -183,7 +183,10 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
             return -1;
         valid = conflict == 0;
     }
-    if (members && !members->any_of(line, n))
+    const bool met = members && members->any_of(line, n);
+    if (meets)
+        *meets = met;
+    if (members && !met)
         return valid ? 1 : 0;
     const side_lines lines = lines_of(side, rows, cols);
     const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols, pitch);
