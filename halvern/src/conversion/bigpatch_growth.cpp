@@ -404,6 +404,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     lib_array<uint8_t> directions;
     lib_array<int32_t> step_cells;
     owned_grid smaller; // the square after a step back
+    bool stepped_back = false;
     grid_ref square = grown_square.ref();
     for (;;)
     {
@@ -437,6 +438,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
                 return finish(owned_grid(), rows, cols);
             directions.truncate(size_t(n - 1));
             square = ref_of(smaller);
+            stepped_back = true;
         }
         break;
     }
@@ -489,9 +491,14 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     const grid_side second = axis == growth_axis::rows ? SIDE_ABOVE : SIDE_LEFT;
     lib_array<int32_t> line;
     lib_array<uint8_t> added;
-    quad_hash_set members(scoped_quad_stamps(mesh));
-    if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
+    // The line phase's set holds the rectangle's quads: where the rectangle
+    // is the whole square, never stepped back, the square's set holds
+    // exactly those and goes on.
+    const bool whole_square = !stepped_back && rect.rows() == n && rect.cols() == n;
+    quad_hash_set rect_members(whole_square ? quad_stamps{} : scoped_quad_stamps(mesh));
+    if (!whole_square && !rect_members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
+    quad_hash_set& members = whole_square ? square_members : rect_members;
     // The rectangle moves into a block with room once a line is added:
     // most growths of an irregular mesh add none.
     growing_grid grown;
