@@ -696,9 +696,10 @@ bool store_quad_set(tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t
 // the way the walk of its quads would give it, where the grid shows every
 // step of that walk: 1 stored, 0 left to the walk, -1 when memory runs out.
 // owners: where the bigpatches share no quad, the table of each quad's
-// bigpatch, which then stands for the sorted set the patch has not made.
-int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], working_patch& p,
-                         const grid_owners* owners, bigpatch_list& out)
+// bigpatch, which then stands for the sorted set the patch has not made;
+// sides_exact: the adjacency is side-exact (as in cover_inputs).
+int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], bool sides_exact,
+                         working_patch& p, const grid_owners* owners, bigpatch_list& out)
 {
     const size_t n = size_t(p.rows) * size_t(p.cols);
     if (n < 1 || (!owners && p.set.size() != n))
@@ -710,8 +711,8 @@ int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], wo
         return 0;
     bool failed = false;
     const int32_t turn =
-        owners ? grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, *owners, &failed)
-               : grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, p.set.data(), &failed);
+        owners ? grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, *owners, &failed, sides_exact)
+               : grown_grid_turn(mesh, adjacency, p.grid, p.rows, p.cols, p.set.data(), &failed, sides_exact);
     if (turn < 0)
         return failed ? -1 : 0;
     int32_t rows = p.rows, cols = p.cols;
@@ -1019,7 +1020,8 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
     {
         working_patch& p = patches[b];
         const grid_owners owners{owner.data(), owner.size(), uint32_t(b) + 1};
-        const int32_t handed = store_grown_grid(mesh, in.adjacency, p, disjoint ? &owners : nullptr, out);
+        const int32_t handed =
+            store_grown_grid(mesh, in.adjacency, in.sides_exact, p, disjoint ? &owners : nullptr, out);
         if (handed < 0)
             return COVER_FAILED;
         if (handed == 1)

@@ -305,13 +305,14 @@ struct growth_inputs
     int32_t* counts;
 };
 
-// members: a set holding at least the quads of g.
+// members: a set holding at least the quads of g; meets (or null) as for
+// bigpatch_next_line_of_grown_grid.
 int32_t line_test(const growth_inputs& in, grid_side side, grid_ref g, const quad_hash_set& members,
-                  int32_t line_type, int32_t* line, int32_t* flag)
+                  int32_t line_type, int32_t* line, int32_t* flag, bool* meets = nullptr)
 {
     return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells, g.rows, g.cols, in.regularity, in.excluded,
                                             line_type, line, flag, nullptr, in.barriers, in.counts, &members,
-                                            g.pitch);
+                                            g.pitch, meets);
 }
 
 struct trim_result
@@ -403,6 +404,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     lib_array<uint8_t> directions;
     lib_array<int32_t> step_cells;
     owned_grid smaller; // the square after a step back
+    bool stepped_back = false;
     grid_ref square = grown_square.ref();
     for (;;)
     {
@@ -436,6 +438,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
                 return finish(owned_grid(), rows, cols);
             directions.truncate(size_t(n - 1));
             square = ref_of(smaller);
+            stepped_back = true;
         }
         break;
     }
@@ -488,9 +491,14 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     const grid_side second = axis == growth_axis::rows ? SIDE_ABOVE : SIDE_LEFT;
     lib_array<int32_t> line;
     lib_array<uint8_t> added;
-    quad_hash_set members(scoped_quad_stamps(mesh));
-    if (!members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
+    // The line phase's set holds the rectangle's quads: where the rectangle
+    // is the whole square, never stepped back, the square's set holds
+    // exactly those and goes on.
+    const bool whole_square = !stepped_back && rect.rows() == n && rect.cols() == n;
+    quad_hash_set rect_members(whole_square ? quad_stamps{} : scoped_quad_stamps(mesh));
+    if (!whole_square && !rect_members.insert(rect.cells(), size_t(rect.rows()) * size_t(rect.cols())))
         return nullptr;
+    quad_hash_set& members = whole_square ? square_members : rect_members;
     // The rectangle moves into a block with room once a line is added:
     // most growths of an irregular mesh add none.
     growing_grid grown;
@@ -512,7 +520,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             if (!sides.open[side])
                 continue;
             int32_t flag = 0;
-            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag);
+            bool meets = false;
+            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag, &meets);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -520,7 +529,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
                 back_off = true;
                 break;
             }
-            if (r == 1 && !members.any_of(line.data(), length))
+            if (r == 1 && !meets)
             {
                 taken = side;
                 break;

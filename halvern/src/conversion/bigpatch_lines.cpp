@@ -141,7 +141,7 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
                                          const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members, int32_t pitch)
+                                         const quad_hash_set* members, int32_t pitch, bool* meets)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -159,14 +159,13 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
         return -1;
     int32_t* const line = line_out ? line_out : own.data();
     bool valid = side_candidates(mesh, grid, rows, cols, side, line, pitch) == 0;
+    // Every candidate is there, so the first unfit one settles the line.
     const quad_fit_test quad_fits(mesh, excluded, regularity);
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n && valid; ++i)
     {
-        const int32_t q = line[i];
         const bool exempt =
             line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
-        if (q >= 0 && !quad_fits(q, exempt))
-            valid = false;
+        valid = quad_fits(line[i], exempt);
     }
     if (valid && line_type == LINE_REGULAR_INNER)
     {
@@ -184,7 +183,10 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
             return -1;
         valid = conflict == 0;
     }
-    if (members && !members->any_of(line, n))
+    const bool met = members && members->any_of(line, n);
+    if (meets)
+        *meets = met;
+    if (members && !met)
         return valid ? 1 : 0;
     const side_lines lines = lines_of(side, rows, cols);
     const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols, pitch);

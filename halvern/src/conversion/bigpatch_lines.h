@@ -48,12 +48,13 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
 // tested again.  members (or null) holds at least the grid's quads: a line
 // none of whose candidates is in it cannot overlap the grid, and its
 // comparisons with the grid's lines are left out.  pitch as for
-// side_candidates.
+// side_candidates.  meets (or null) receives whether some candidate is in
+// members (false without them), once the arguments are accepted.
 int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
                                          int32_t cols, const int32_t* regularity, const int32_t* excluded,
                                          int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
                                          const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members, int32_t pitch = 0);
+                                         const quad_hash_set* members, int32_t pitch = 0, bool* meets = nullptr);
 
 // The four sides by name.
 int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,

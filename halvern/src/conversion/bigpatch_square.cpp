@@ -95,6 +95,15 @@ bool line_fit(const side_cursor& candidate, int32_t* line, int32_t exempt, const
     return candidate.sides_exact() ? walk(std::true_type{}) : walk(std::false_type{});
 }
 
+// Whether the first candidate of the side exists and fits, as line_fit
+// tests it.
+bool first_cell_fits(const side_cursor& candidate, int32_t exempt, const quad_fit_test& quad_fits,
+                     int32_t bigpatch_type)
+{
+    const int32_t q = candidate.sides_exact() ? candidate.beyond<true>(0) : candidate.beyond<false>(0);
+    return q >= 0 && quad_fits(q, bigpatch_type == 1 && exempt == 0);
+}
+
 // First corner of quad a that is also a corner of quad b, or -1.
 int32_t first_shared_corner(const int32_t* a, const int32_t* b)
 {
@@ -272,10 +281,15 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
         // The cells next to the anchor corner continue the square's sides.
         const int32_t column_end = d.row == SIDE_BELOW ? n - 1 : 0,
                       row_end = d.column == SIDE_RIGHT ? n - 1 : 0;
-        if (!line_fit(side_cursor(mesh, grid, n, n, d.column, pitch), column, n - 1 - column_end, quad_fits,
-                      bigpatch_type) ||
-            !line_fit(side_cursor(mesh, grid, n, n, d.row, pitch), row, n - 1 - row_end, quad_fits,
-                      bigpatch_type))
+        // A direction that runs into the boundary or a crease is nearly
+        // always refused at a line's first cell: both first cells are
+        // tried before either line is walked.
+        const side_cursor column_side(mesh, grid, n, n, d.column, pitch), row_side(mesh, grid, n, n, d.row, pitch);
+        const int32_t column_exempt = n - 1 - column_end, row_exempt = n - 1 - row_end;
+        if (!first_cell_fits(column_side, column_exempt, quad_fits, bigpatch_type) ||
+            !first_cell_fits(row_side, row_exempt, quad_fits, bigpatch_type) ||
+            !line_fit(column_side, column, column_exempt, quad_fits, bigpatch_type) ||
+            !line_fit(row_side, row, row_exempt, quad_fits, bigpatch_type))
             return attempt::unfit;
         const int32_t* x = mesh->quads[column[column_end]];
         const int32_t c = first_shared_corner(x, mesh->quads[row[row_end]]);

@@ -40,10 +40,19 @@ template <int K> cell_corners turned(const int32_t v[4])
 
 // Whether the sides of a cell inside the grid whose top-left is corner K of
 // its quad (adjacency row a) lead up, down and left to those neighbours;
-// side K + 1 was found leading right.
-template <int K> bool inner_sides_fit(const int32_t a[4], int32_t up, int32_t down, int32_t left)
+// side K + 1 was found leading right.  A side-exact table needs no look:
+// the corner check makes the cell's top (left) side the same two vertices
+// as the bottom (right) side of the cell above (to the left), and a
+// side-exact row names another quad on exactly the sides the two share, so
+// both rows name each other there; the side down is the top side of the
+// cell below, checked with that cell (in full where it is a border cell).
+// A quad next to itself is refused all the same: the look to the right
+// finds no row naming its own quad, and one above itself would repeat a
+// corner.
+template <int K, bool SidesExact>
+bool inner_sides_fit(const int32_t a[4], int32_t up, int32_t down, int32_t left)
 {
-    return a[K] == up && a[(K + 2) & 3] == down && a[(K + 3) & 3] == left;
+    return SidesExact || (a[K] == up && a[(K + 2) & 3] == down && a[(K + 3) & 3] == left);
 }
 
 // Directions in the grid: 0 up, 1 right, 2 down, 3 left.  A cell whose
@@ -106,6 +115,7 @@ struct corner_rows
 // is the top-left, and the cases of each such corner read the quad at fixed
 // places.  Kept apart from the border cells' check, whose state would
 // otherwise crowd the row's out of registers.
+template <bool SidesExact>
 [[gnu::noinline]] bool inner_run_fits(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* row,
                                       int32_t cols, corner_rows& lattice)
 {
@@ -120,16 +130,20 @@ struct corner_rows
         switch (first_side_leading_to(a, cell[1]))
         {
         case 1:
-            fits = inner_sides_fit<0>(a, up, down, left) && at.fit(v, turned<0>(v), c, true, true);
+            fits =
+                inner_sides_fit<0, SidesExact>(a, up, down, left) && at.fit(v, turned<0>(v), c, true, true);
             break;
         case 2:
-            fits = inner_sides_fit<1>(a, up, down, left) && at.fit(v, turned<1>(v), c, true, true);
+            fits =
+                inner_sides_fit<1, SidesExact>(a, up, down, left) && at.fit(v, turned<1>(v), c, true, true);
             break;
         case 3:
-            fits = inner_sides_fit<2>(a, up, down, left) && at.fit(v, turned<2>(v), c, true, true);
+            fits =
+                inner_sides_fit<2, SidesExact>(a, up, down, left) && at.fit(v, turned<2>(v), c, true, true);
             break;
         case 0:
-            fits = inner_sides_fit<3>(a, up, down, left) && at.fit(v, turned<3>(v), c, true, true);
+            fits =
+                inner_sides_fit<3, SidesExact>(a, up, down, left) && at.fit(v, turned<3>(v), c, true, true);
             break;
         }
         if (!fits)
@@ -143,8 +157,10 @@ struct corner_rows
 // them, by the ascending list.  Inline in each of its two callers, which
 // then test the one way they are given: the covers of scanned meshes check
 // grids of a few cells by the hundred thousand.
-[[gnu::always_inline]] inline int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid, int32_t rows,
-                     int32_t cols, const int32_t* ascending, const grid_owners* owners, bool* failed)
+[[gnu::always_inline]] inline int32_t turn_of_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4],
+                                                   const int32_t* grid, int32_t rows, int32_t cols,
+                                                   const int32_t* ascending, const grid_owners* owners,
+                                                   bool* failed, bool sides_exact)
 {
     *failed = false;
     const int64_t n = int64_t(rows) * cols;
@@ -229,7 +245,9 @@ struct corner_rows
         }
         if (!border_cell_fits(r, 0))
             return -1;
-        if (!inner_run_fits(mesh, adjacency, grid + int64_t(r) * cols, cols, lattice))
+        const int32_t* const row = grid + int64_t(r) * cols;
+        if (!(sides_exact ? inner_run_fits<true>(mesh, adjacency, row, cols, lattice)
+                          : inner_run_fits<false>(mesh, adjacency, row, cols, lattice)))
             return -1;
         if (!border_cell_fits(r, cols - 1))
             return -1;
@@ -240,15 +258,15 @@ struct corner_rows
 } // namespace
 
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed)
+                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed, bool sides_exact)
 {
-    return turn_of_grid(mesh, adjacency, grid, rows, cols, ascending, nullptr, failed);
+    return turn_of_grid(mesh, adjacency, grid, rows, cols, ascending, nullptr, failed, sides_exact);
 }
 
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const grid_owners& owners, bool* failed)
+                        int32_t rows, int32_t cols, const grid_owners& owners, bool* failed, bool sides_exact)
 {
-    return turn_of_grid(mesh, adjacency, grid, rows, cols, nullptr, &owners, failed);
+    return turn_of_grid(mesh, adjacency, grid, rows, cols, nullptr, &owners, failed, sides_exact);
 }
 
 int32_t* grid_turned(const int32_t* grid, int32_t rows, int32_t cols, int32_t turn, int32_t* out_rows,

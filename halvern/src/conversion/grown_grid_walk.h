@@ -15,9 +15,12 @@
 // leads to a quad of the grid other than its neighbour there, neighbours
 // name different vertices where they meet, or a quad names a corner twice.
 // ascending: the grid's quads in ascending order; adjacency: the mesh's
-// quad_adjacency.  *failed is set when memory runs out.
+// quad_adjacency, sides_exact when its maker found it side-exact (the check
+// then reads fewer sides, the answer the same).  *failed is set when memory
+// runs out.
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed);
+                        int32_t rows, int32_t cols, const int32_t* ascending, bool* failed,
+                        bool sides_exact = false);
 
 // Which quads are in a grid: a table naming each quad's grid, owner[q] ==
 // mark for the grid's own (count entries, one per quad of the mesh).
@@ -32,7 +35,8 @@ struct grid_owners
 // The same, the grid's quads told by a table of owners: for a cover whose
 // grids share no quad, which then need no sorted copies.
 int32_t grown_grid_turn(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* grid,
-                        int32_t rows, int32_t cols, const grid_owners& owners, bool* failed);
+                        int32_t rows, int32_t cols, const grid_owners& owners, bool* failed,
+                        bool sides_exact = false);
 
 // The grid turned by quarter turns as grown_grid_turn counts them: a new
 // grid (from the allocator hooks, null when memory runs out) of *out_rows x

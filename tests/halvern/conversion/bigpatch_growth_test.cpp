@@ -349,3 +349,22 @@ TEST(BigpatchGrowth, FailuresAreNotEmptyBigpatches)
     EXPECT_EQ(grow_bigpatch(f.mesh.get(), reg.data(), 0, nullptr, 2, &rows, &cols, nullptr), nullptr);
     testing::internal::GetCapturedStderr();
 }
+
+TEST(BigpatchGrowth, LinesMayRegrowTheQuadsOfASquareSteppedBack)
+{
+    // Round a helix four quads about, the square reaches round onto itself
+    // and steps back two lines to 2 x 2.  In the numberings that turn the
+    // band along the grid's columns the line phase then runs the band's
+    // whole height, over quads the larger square held: they are not in the
+    // rectangle, so they do not stop it.
+    for (const int r : {1, 3})
+    {
+        const quad_fixture f = make_quad_fixture(4, 12, r, band::helix);
+        const grown g = grow(f, regular_values(f), f.quad(1, 5), 0);
+        const auto cells = cells_of(f, g);
+        ASSERT_FALSE(cells.empty()) << r;
+        const int x0 = cells.begin()->first;
+        EXPECT_EQ(cells, rect(x0, 0, x0 + 1, 11)) << r;
+        EXPECT_TRUE(cells.count({1, 5})) << r;
+    }
+}

@@ -3,6 +3,7 @@
 #include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/quad_fixtures.h"
+#include "support/side_exact.h"
 
 #include <gtest/gtest.h>
 
@@ -192,5 +193,62 @@ TEST(GrownGridWalk, LeavesToTheWalkWhatTheGridDoesNotShow)
         int32_t* corners = f.mesh->quads[g.cells[1]];
         corners[1] = corners[3];
         check(f.mesh.get(), adjacency.get(), g, "a corner named twice");
+    }
+}
+
+// Where the table is side-exact the check reads fewer sides of the cells
+// inside a grid; its answer must stay the full check's, both where a grid is
+// handed over and where it is refused: blocks in four numberings and four
+// turns, a block read mirrored, two cells swapped, a band round a cylinder
+// and a block round a quad whose corners run the other way (its sides are
+// still shared, so the table stays side-exact, and only the corners tell).
+TEST(GrownGridWalk, ASideExactTableGivesTheFullChecksTurns)
+{
+    // The full check's turn, after comparing the shorter one with it.
+    const auto same_turn = [](const tri_mesh* mesh, const read_grid& g, const char* what)
+    {
+        bool exact = false;
+        const owned_adjacency adjacency(quad_adjacency(mesh, &exact), lib_free);
+        EXPECT_TRUE(adjacency && exact && side_exact_by_search(mesh, adjacency.get())) << what;
+        if (!adjacency)
+            return -2;
+        std::vector<int32_t> ascending = g.cells;
+        std::sort(ascending.begin(), ascending.end());
+        bool failed = true;
+        const int32_t full =
+            grown_grid_turn(mesh, adjacency.get(), g.cells.data(), g.rows, g.cols, ascending.data(), &failed);
+        EXPECT_EQ(grown_grid_turn(mesh, adjacency.get(), g.cells.data(), g.rows, g.cols, ascending.data(),
+                                  &failed, true),
+                  full)
+            << what;
+        EXPECT_FALSE(failed);
+        return full;
+    };
+    for (int r = 0; r < 4; ++r)
+    {
+        const quad_fixture f = make_quad_fixture(12, 12, r);
+        const read_grid g = block(f, {4, 4}, 4, 5);
+        for (int32_t turn = 0; turn < 4; ++turn)
+            EXPECT_GE(same_turn(f.mesh.get(), turned_by(g, turn), "a block"), 0);
+        read_grid mirrored{{}, 5, 4};
+        for (int32_t c = 0; c < 5; ++c)
+            for (int32_t row = 0; row < 4; ++row)
+                mirrored.cells.push_back(g.cells[size_t(row * 5 + c)]);
+        EXPECT_EQ(same_turn(f.mesh.get(), mirrored, "mirrored"), -1);
+        read_grid swapped = g;
+        std::swap(swapped.cells[6], swapped.cells[7]);
+        EXPECT_EQ(same_turn(f.mesh.get(), swapped, "swapped"), -1);
+    }
+    {
+        const quad_fixture f = make_quad_fixture(8, 5, 0, band::cylinder);
+        EXPECT_EQ(same_turn(f.mesh.get(), block(f, {0, 1}, 3, 8), "round the cylinder"), -1);
+    }
+    {
+        quad_fixture f = make_quad_fixture(8, 8, 0);
+        // In the middle of the block, where only cells inside it meet it.
+        const read_grid g = block(f, {1, 1}, 5, 6);
+        int32_t* corners = f.mesh->quads[g.cells[2 * 6 + 2]];
+        std::reverse(corners, corners + 4);
+        EXPECT_EQ(same_turn(f.mesh.get(), g, "a quad turned over"), -1);
     }
 }
