@@ -4,7 +4,8 @@
 // (BRep_Tool::Continuity), so that the shapes the records convert back to record it too: OCCT's
 // algorithms take a recorded regularity for tangency where they would otherwise sample both surfaces
 // along the edge (a fillet asks so of every edge at each vertex of its contours). Nothing is ever worked
-// out here: what is carried is the source's record, or nothing. Only kernel sources include this.
+// out here: what is carried is the source's record, or nothing where a smooth record is plainly wrong (the
+// faces' normals halfway along the edge apart). Only kernel sources include this.
 
 #include <BRep_Builder.hxx>
 #include <GeomAbs_Shape.hxx>

@@ -7,6 +7,7 @@
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepFeat_SplitShape.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -90,6 +91,41 @@ TopoDS_Shape BoxWithRecordedEdges()
     return box;
 }
 
+// The records a conversion keeps of a shape whose smooth records all lie on sharp edges: its records of
+// no smoothness (C0) alone.
+Records SmoothOnesDropped(Records records)
+{
+    for (auto& record : records)
+        if (std::get<4>(record) != GeomAbs_C0)
+        {
+            std::get<3>(record) = false;
+            std::get<4>(record) = GeomAbs_C0;
+        }
+    return records;
+}
+
+// A box with one edge rounded by OCCT's fillet, the round's two edges along the planes it meets (which the
+// fillet records smooth) recorded each a smooth continuity of its own.
+TopoDS_Shape RoundedBoxWithRecordedEdges()
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+    BRepFilletAPI_MakeFillet round(box);
+    round.Add(2, TopoDS::Edge(TopExp_Explorer(box, TopAbs_EDGE).Current()));
+    const TopoDS_Shape rounded = round.Shape();
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(rounded, TopAbs_EDGE, TopAbs_FACE, faces);
+    const GeomAbs_Shape given[] = {GeomAbs_G2, GeomAbs_CN};
+    int next = 0;
+    for (int i = 1; i <= faces.Extent() && next < 2; ++i)
+    {
+        const TopoDS_Face first = TopoDS::Face(faces(i).First()), second = TopoDS::Face(faces(i).Last());
+        const TopoDS_Edge edge = TopoDS::Edge(faces.FindKey(i));
+        if (BRep_Tool::HasContinuity(edge, first, second))
+            BRep_Builder().Continuity(edge, first, second, given[next++]);
+    }
+    return rounded;
+}
+
 // A box whose top is split across its middle: the two halves share the plane, so what OCCT records between
 // them is recorded between the plane and itself, while a conversion gives the second half a plane of its
 // own.
@@ -124,8 +160,8 @@ TopoDS_Shape FreeFacesOf(const TopoDS_Shape& solid)
 } // namespace
 
 // Every conversion of the records records between each pair of faces of an edge of a solid what the shape
-// they were made from recorded there, value for value, and nothing where it recorded nothing; faces of no
-// solid, which go over unoriented, record nothing.
+// they were made from recorded there, value for value, and nothing where it recorded nothing or recorded a
+// sharp edge smooth; faces of no solid, which go over unoriented, record nothing.
 TEST(EdgeContinuity, TheRecordsConvertBackWithWhatTheirSourceRecordedBetweenEachPairOfFacesOfASolid)
 {
     struct Source
@@ -134,10 +170,12 @@ TEST(EdgeContinuity, TheRecordsConvertBackWithWhatTheirSourceRecordedBetweenEach
         TopoDS_Shape shape;
         int recording;
         bool inSolid;
+        bool sharp;
     };
     const TopoDS_Shape halves = BoxWithHalvesOnOnePlaneRecordedSmooth();
-    for (const Source& source : {Source{"box", BoxWithRecordedEdges(), 12, true}, Source{"halves", halves, 2, true},
-                                 Source{"free halves", FreeFacesOf(halves), 2, false}})
+    for (const Source& source :
+         {Source{"sharp box", BoxWithRecordedEdges(), 12, true, true}, Source{"rounded box", RoundedBoxWithRecordedEdges(), 4, true, false},
+          Source{"halves", halves, 2, true, false}, Source{"free halves", FreeFacesOf(halves), 2, false, false}})
     {
         SCOPED_TRACE(source.name);
         IwShapeMap map;
@@ -147,7 +185,7 @@ TEST(EdgeContinuity, TheRecordsConvertBackWithWhatTheirSourceRecordedBetweenEach
         const Records converted = RecordedBetweenFaces(*brep, CachedOcctShape(*brep)->map);
         if (source.inSolid)
         {
-            EXPECT_EQ(converted, given);
+            EXPECT_EQ(converted, source.sharp ? SmoothOnesDropped(given) : given);
         }
         else
         {
@@ -161,9 +199,9 @@ TEST(EdgeContinuity, TheRecordsConvertBackWithWhatTheirSourceRecordedBetweenEach
 TEST(EdgeContinuity, ACopyRecordsItsOriginalsWhileItStaysAsItWasAndTheRecordsTakeItAlong)
 {
     IwShapeMap map;
-    std::unique_ptr<IwBrep> original(FromOcctShape(Context(), BoxWithRecordedEdges(), 0.001, &map));
+    std::unique_ptr<IwBrep> original(FromOcctShape(Context(), RoundedBoxWithRecordedEdges(), 0.001, &map));
     const Records given = RecordedBetweenFaces(*original, map);
-    ASSERT_EQ(Recording(given), 12);
+    ASSERT_EQ(Recording(given), 4);
 
     std::unique_ptr<IwBrep> copy(original->Copy(Context()));
     EXPECT_EQ(RecordedBetweenFaces(*copy, CachedOcctShape(*copy)->map), given);
