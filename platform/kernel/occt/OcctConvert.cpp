@@ -572,6 +572,24 @@ std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep)
     return known ? *known : std::vector<const IwEdge*>{};
 }
 
+namespace
+{
+// Keeps what a B-rep's records were made with (or nothing), stamped under the B-rep's lock with the
+// revisions it holds for.
+template <typename Known>
+void KeepStamped(std::mutex& lock, const std::uint64_t& revision, std::shared_ptr<Known> known,
+                 std::shared_ptr<const Known>& kept)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (known)
+    {
+        known->revision = revision;
+        known->geometryRevision = IwGeometryRevision();
+    }
+    kept = std::move(known);
+}
+} // namespace
+
 void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges)
 {
     std::shared_ptr<IwEdgesAsGiven> known;
@@ -581,13 +599,7 @@ void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges)
         std::sort(edges.begin(), edges.end());
         known->edges = std::move(edges);
     }
-    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
-    if (known)
-    {
-        known->revision = brep.m_revision;
-        known->geometryRevision = IwGeometryRevision();
-    }
-    brep.m_edgesAsGiven = std::move(known);
+    KeepStamped(brep.m_shapeLock, brep.m_revision, std::move(known), brep.m_edgesAsGiven);
 }
 
 std::vector<IwEdgeContinuity> EdgeContinuitiesKnown(const IwBrep& brep)
@@ -606,13 +618,7 @@ void KeepEdgeContinuities(const IwBrep& brep, std::vector<IwEdgeContinuity> entr
         known = std::make_shared<IwEdgeContinuities>();
         known->entries = std::move(entries);
     }
-    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
-    if (known)
-    {
-        known->revision = brep.m_revision;
-        known->geometryRevision = IwGeometryRevision();
-    }
-    brep.m_continuities = std::move(known);
+    KeepStamped(brep.m_shapeLock, brep.m_revision, std::move(known), brep.m_continuities);
 }
 
 void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)

@@ -36,22 +36,17 @@ Standard_Boolean OcctCreaseFaceDivide::SplitSurface()
     // A little past the trims, so that every curve on the face lies on the patches.
     double su0 = 0, su1 = 0, sv0 = 0, sv1 = 0;
     surface->Bounds(su0, su1, sv0, sv1);
+    const auto widen = [](double& lo, double& hi, double surfaceLo, double surfaceHi) {
+        const double by = (hi - lo) * 0.01;
+        if (lo > surfaceLo)
+            lo -= std::min(by, lo - surfaceLo);
+        if (hi < surfaceHi)
+            hi += std::min(by, surfaceHi - hi);
+    };
     if (!surface->IsUPeriodic())
-    {
-        const double du = (u1 - u0) * 0.01;
-        if (u0 > su0)
-            u0 -= std::min(du, u0 - su0);
-        if (u1 < su1)
-            u1 += std::min(du, su1 - u1);
-    }
+        widen(u0, u1, su0, su1);
     if (!surface->IsVPeriodic())
-    {
-        const double dv = (v1 - v0) * 0.01;
-        if (v0 > sv0)
-            v0 -= std::min(dv, v0 - sv0);
-        if (v1 < sv1)
-            v1 += std::min(dv, sv1 - v1);
-    }
+        widen(v0, v1, sv0, sv1);
     split->Init(surface, u0, u1, v0, v1);
     split->Perform(mySegmentMode);
     if (!split->Status(ShapeExtend_DONE))
