@@ -421,7 +421,9 @@ TEST_F(FileLoaderTest, ItemsAreAllReadThenConvertedCostliestFirst)
         EXPECT_EQ(counters.ran, 10);
         EXPECT_EQ(counters.early, 0);
         if (threads == 1)
+        {
             EXPECT_EQ(counters.order, (std::vector<int>{7, 1, 3, 5, 9, 0, 2, 4, 6, 8}));
+        }
     }
     Settings.SetIniFile(std::wstring());
 }
