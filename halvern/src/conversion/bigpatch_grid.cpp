@@ -9,7 +9,6 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
-#include <type_traits>
 
 namespace
 {
@@ -96,18 +95,16 @@ side_cursor::side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                         int32_t* out, int32_t pitch)
 {
-    const side_cursor candidate(mesh, grid, rows, cols, side, pitch);
-    const auto walk = [&](auto sides_exact)
-    {
-        int32_t missing = 0;
-        for (int32_t i = 0; i < candidate.length(); ++i)
-        {
-            out[i] = candidate.beyond<sides_exact()>(i);
-            missing += out[i] < 0;
-        }
-        return missing;
-    };
-    return candidate.sides_exact() ? walk(std::true_type{}) : walk(std::false_type{});
+    int32_t missing = 0;
+    side_cursor(mesh, grid, rows, cols, side, pitch)
+        .walk(
+            [&](int32_t i, int32_t q)
+            {
+                out[i] = q;
+                missing += q < 0;
+                return true;
+            });
+    return missing;
 }
 
 bool quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
@@ -125,6 +122,16 @@ quad_fit_test::quad_fit_test(const tri_mesh* mesh, const int32_t* excluded, cons
     marks_ = marks.marks;
     marks_irregular_ = marks.regularity && marks.regularity == regularity;
     nquad_ = marks.nquad;
+    if (marks_)
+    {
+        quads_ = mesh->quads;
+        nv_ = uint32_t(mesh->numv);
+    }
+}
+
+bool quad_fit_test::fits_out_of_line(int32_t q, bool exempt) const
+{
+    return (*this)(q, exempt);
 }
 
 int32_t grid_line_overlap(const int32_t* grid, const int32_t* line, int32_t n, int32_t is_row, int32_t index,

@@ -90,6 +90,45 @@ public:
                : table_.adjacency ? table_.adjacency[q][outward]
                                   : quad_across(mesh_, q, outward);
     }
+    // Hands visit(i, q) the quad beyond each cell i in turn, as beyond
+    // gives it, until visit returns false.  The side's state is held in
+    // locals: a visit that stores ints would otherwise make the compiler
+    // reload the cursor's fields after every store.
+    template <class Visit> void walk(Visit&& visit) const
+    {
+        const int32_t n = length_;
+        if (inward_ == 0)
+        {
+            for (int32_t i = 0; i < n; ++i)
+                if (!visit(i, table_.sides_exact ? beyond<true>(i) : beyond<false>(i)))
+                    return;
+            return;
+        }
+        const int32_t(*const adjacency)[4] = table_.adjacency;
+        const int64_t along = along_, inward = inward_;
+        const int32_t* at = first_;
+        if (table_.sides_exact)
+        {
+            for (int32_t i = 0; i < n; ++i, at += along)
+            {
+                const int32_t q = at[0], r = at[inward];
+                const int32_t k = r == q ? 0 : first_side_leading_to(adjacency[q], r);
+                if (!visit(i, k < 0 ? -1 : adjacency[q][(k + 2) & 3]))
+                    return;
+            }
+            return;
+        }
+        const tri_mesh* const mesh = mesh_;
+        const int32_t(*const quads)[4] = mesh->quads;
+        for (int32_t i = 0; i < n; ++i, at += along)
+        {
+            const int32_t q = at[0];
+            const int32_t k = quad_shared_side(quads[q], quads[at[inward]]);
+            const int32_t outward = (k + 2) & 3;
+            if (!visit(i, k < 0 ? -1 : adjacency ? adjacency[q][outward] : quad_across(mesh, q, outward)))
+                return;
+        }
+    }
 
 private:
     const tri_mesh* mesh_;
@@ -133,8 +172,8 @@ public:
     {
         if (marks_ && q >= 0 && q < nquad_)
         {
-            const int32_t* c = mesh_->quads[q];
-            const uint32_t nv = uint32_t(mesh_->numv);
+            const int32_t* c = quads_[q];
+            const uint32_t nv = nv_;
             if (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv && uint32_t(c[3]) < nv)
             {
                 const unsigned m = marks_[c[0]] | marks_[c[1]] | marks_[c[2]] | marks_[c[3]];
@@ -146,14 +185,55 @@ public:
         }
         return quad_usable(mesh_, q, excluded_) && (exempt || quad_fully_regular(mesh_, q, regularity_));
     }
+    // The first of the n quads that may not be taken, exempt(i) telling
+    // whether quad i is exempt, or n when every one may.  The marks' case
+    // runs with its fields in registers and leaves every other quad to the
+    // full test out of line, which keeps them there.
+    template <class Exempt> int32_t first_unfit(const int32_t* quads, int32_t n, Exempt exempt) const
+    {
+        if (!marks_ || !marks_irregular_)
+        {
+            for (int32_t i = 0; i < n; ++i)
+                if (!fits_out_of_line(quads[i], exempt(i)))
+                    return i;
+            return n;
+        }
+        const uint8_t* const marks = marks_;
+        const int32_t(*const corners)[4] = quads_;
+        const uint32_t nv = nv_;
+        const int32_t nquad = nquad_;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const int32_t q = quads[i];
+            if (q >= 0 && q < nquad)
+            {
+                const int32_t* c = corners[q];
+                if (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv && uint32_t(c[3]) < nv)
+                {
+                    const unsigned refused = exempt(i) ? MARK_EXCLUDED : MARK_EXCLUDED | MARK_IRREGULAR;
+                    if ((marks[c[0]] | marks[c[1]] | marks[c[2]] | marks[c[3]]) & refused)
+                        return i;
+                    continue;
+                }
+            }
+            if (!fits_out_of_line(q, exempt(i)))
+                return i;
+        }
+        return n;
+    }
 
 private:
+    bool fits_out_of_line(int32_t q, bool exempt) const;
+
     const tri_mesh* mesh_;
     const int32_t* excluded_;
     const int32_t* regularity_;
     const uint8_t* marks_ = nullptr; // per vertex, MARK_* bits; null outside a scope
     bool marks_irregular_ = false;   // the marks were made from this regularity
     int32_t nquad_ = 0;
+    // The mesh's quads and vertex count as the test began.
+    const int32_t (*quads_)[4] = nullptr;
+    uint32_t nv_ = 0;
 };
 
 // Compares a line of n quads with row (is_row 1) or column (is_row 0) index

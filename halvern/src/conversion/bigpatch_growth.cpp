@@ -100,8 +100,12 @@ public:
         {
             c0_ -= at < 0;
             ++cols_;
-            for (int32_t r = 0; r < rows_; ++r)
-                *cell(r, at < 0 ? 0 : at) = line[r];
+            // The cells are ints as the grid's counts are: the loop keeps
+            // its place and step apart from them.
+            int32_t* to = cell(0, at < 0 ? 0 : at);
+            const int64_t pitch = block_.cols();
+            for (int32_t r = 0, rows = rows_; r < rows; ++r, to += pitch)
+                *to = line[r];
         }
         return true;
     }
@@ -118,11 +122,11 @@ public:
         c0_ -= at.square_col;
         ++rows_;
         ++cols_;
+        int32_t* const column = cell(at.square_row, at.column);
+        const int64_t pitch = block_.cols();
         for (int32_t i = 0; i < n; ++i)
-        {
-            *cell(i + at.square_row, at.column) = added[i];
-            *cell(at.row, i + at.square_col) = added[n + i];
-        }
+            column[i * pitch] = added[i];
+        std::copy_n(added + n, n, cell(at.row, at.square_col));
         *cell(at.row, at.column) = added[2 * n];
         return true;
     }

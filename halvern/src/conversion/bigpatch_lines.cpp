@@ -160,13 +160,10 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     int32_t* const line = line_out ? line_out : own.data();
     bool valid = side_candidates(mesh, grid, rows, cols, side, line, pitch) == 0;
     // Every candidate is there, so the first unfit one settles the line.
-    const quad_fit_test quad_fits(mesh, excluded, regularity);
-    for (int32_t i = 0; i < n && valid; ++i)
-    {
-        const bool exempt =
-            line_type == LINE_ANY || (line_type == LINE_REGULAR_INNER && (i == 0 || i == n - 1));
-        valid = quad_fits(line[i], exempt);
-    }
+    const bool any_type = line_type == LINE_ANY, inner_type = line_type == LINE_REGULAR_INNER;
+    valid = valid && quad_fit_test(mesh, excluded, regularity)
+                             .first_unfit(line, n, [&](int32_t i)
+                                          { return any_type || (inner_type && (i == 0 || i == n - 1)); }) == n;
     if (valid && line_type == LINE_REGULAR_INNER)
     {
         const int32_t distinct = first_irregular_vertices_distinct(mesh, line, n, regularity, repeat);

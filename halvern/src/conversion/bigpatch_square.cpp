@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <type_traits>
 
 namespace
 {
@@ -76,23 +75,28 @@ bool compare_outside_members(const int32_t* grid, int32_t n, int32_t pitch, cons
     return compare_with_square(grid, n, pitch, d, column, row, out);
 }
 
-// Writes the candidates of the side into line and tests them as it goes:
-// the first missing, unusable or irregular quad ends the test, so a side
-// that runs along the mesh's boundary costs one cell, not the whole side.
+// Writes the candidates of the side into line and tests them: the first
+// missing one ends the walk, so a side that runs along the mesh's boundary
+// costs one cell, not the whole side.  Where the whole side fits, met tells
+// whether some candidate is in members (false without them).  The walk,
+// the fit test and the look-up run as loops of their own, each with its
+// state in registers.
 bool line_fit(const side_cursor& candidate, int32_t* line, int32_t exempt, const quad_fit_test& quad_fits,
-              int32_t bigpatch_type)
+              int32_t bigpatch_type, const quad_hash_set* members, bool& met)
 {
-    const auto walk = [&](auto sides_exact)
-    {
-        for (int32_t i = 0; i < candidate.length(); ++i)
+    const int32_t n = candidate.length();
+    bool complete = true;
+    candidate.walk(
+        [&](int32_t i, int32_t q)
         {
-            const int32_t q = line[i] = candidate.beyond<sides_exact()>(i);
-            if (q < 0 || !quad_fits(q, bigpatch_type == 1 && i == exempt))
-                return false;
-        }
-        return true;
-    };
-    return candidate.sides_exact() ? walk(std::true_type{}) : walk(std::false_type{});
+            line[i] = q;
+            return complete = q >= 0;
+        });
+    const int32_t exempt_at = bigpatch_type == 1 ? exempt : -1;
+    if (!complete || quad_fits.first_unfit(line, n, [&](int32_t i) { return i == exempt_at; }) < n)
+        return false;
+    met = members && members->any_of(line, n);
+    return true;
 }
 
 // Whether the first candidate of the side exists and fits, as line_fit
@@ -286,10 +290,11 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
         // tried before either line is walked.
         const side_cursor column_side(mesh, grid, n, n, d.column, pitch), row_side(mesh, grid, n, n, d.row, pitch);
         const int32_t column_exempt = n - 1 - column_end, row_exempt = n - 1 - row_end;
+        bool column_met = false, row_met = false;
         if (!first_cell_fits(column_side, column_exempt, quad_fits, bigpatch_type) ||
             !first_cell_fits(row_side, row_exempt, quad_fits, bigpatch_type) ||
-            !line_fit(column_side, column, column_exempt, quad_fits, bigpatch_type) ||
-            !line_fit(row_side, row, row_exempt, quad_fits, bigpatch_type))
+            !line_fit(column_side, column, column_exempt, quad_fits, bigpatch_type, members, column_met) ||
+            !line_fit(row_side, row, row_exempt, quad_fits, bigpatch_type, members, row_met))
             return attempt::unfit;
         const int32_t* x = mesh->quads[column[column_end]];
         const int32_t c = first_shared_corner(x, mesh->quads[row[row_end]]);
@@ -306,8 +311,12 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
             if (distinct == 0)
                 return attempt::unfit;
         }
+        // The walks looked the new lines up in members: the comparisons
+        // are left out where neither met the square.
         overlap_result overlap{};
-        if (!compare_outside_members(grid, n, pitch, d, column, row, members, overlap))
+        if (members && !column_met && !row_met)
+            overlap = {false, false};
+        else if (!compare_with_square(grid, n, pitch, d, column, row, overlap))
             return attempt::failed;
         if (overlap.equal && bigpatch_type == 0)
             return attempt::blocked;

@@ -6,10 +6,13 @@ bool quad_hash_set::insert(const int32_t* quads, size_t n)
 {
     if (!marks_.stamps)
         return insert_hashed(quads, n);
-    // Only a quad outside the stamps' range is hashed.
+    // Only a quad outside the stamps' range is hashed.  The table and stamp
+    // are read once: every store to the table could be to them.
+    uint32_t* const stamps = marks_.stamps;
+    const uint32_t nquad = uint32_t(marks_.nquad), stamp = marks_.stamp;
     for (size_t i = 0; i < n; ++i)
-        if (stamped(quads[i]))
-            marks_.stamps[quads[i]] = marks_.stamp;
+        if (uint32_t(quads[i]) < nquad)
+            stamps[quads[i]] = stamp;
         else if (!insert_hashed(quads + i, 1))
             return false;
     return true;
@@ -57,8 +60,9 @@ bool quad_hash_set::hashed_contains(int32_t q) const
 
 bool quad_hash_set::any_of(const int32_t* quads, int32_t n) const
 {
+    const quad_set_reader in_set = reader();
     for (int32_t i = 0; i < n; ++i)
-        if (contains(quads[i]))
+        if (in_set.contains(quads[i]))
             return true;
     return false;
 }

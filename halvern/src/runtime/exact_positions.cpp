@@ -15,31 +15,23 @@ bool same(const double* a, const double* b)
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-// Every bit of k moves about half the bits of the result, so that
-// positions differing only in their high bits (small whole numbers) still
-// spread over the table.
-uint64_t mix(uint64_t k)
-{
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdull;
-    k ^= k >> 33;
-    k *= 0xc4ceb9fe1a85ec53ull;
-    k ^= k >> 33;
-    return k;
-}
-
-// Equal positions hash alike: adding 0 turns -0 into +0.
+// Equal positions hash alike: adding 0 turns -0 into +0.  Each coordinate's
+// high half is folded into its low half before the multiply carries it up
+// again, so that positions differing only in their high bits (small whole
+// numbers) still spread over the table's low bits.
 uint64_t hash(const double* p)
 {
+    constexpr uint64_t odd[3] = {0xff51afd7ed558ccdull, 0xc4ceb9fe1a85ec53ull, 0x9e3779b97f4a7c15ull};
     uint64_t h = 0;
     for (int k = 0; k < 3; ++k)
     {
         const double c = p[k] + 0.0;
         uint64_t bits;
         std::memcpy(&bits, &c, sizeof bits);
-        h = mix(h ^ bits) + uint64_t(k);
+        h ^= bits;
+        h = (h ^ h >> 32) * odd[k];
     }
-    return h;
+    return h ^ h >> 29;
 }
 } // namespace
 
@@ -47,9 +39,6 @@ void exact_positions::build(const double (*points)[3], int32_t n)
 {
     points_ = points;
     indexed_ = false;
-    for (int32_t i = 0; i < n; ++i)
-        if (!finite(points[i]))
-            return;
     // At most half full, so that probe runs stay short.
     uint64_t size = 16;
     while (size < 2 * uint64_t(n > 0 ? n : 0))
@@ -60,6 +49,9 @@ void exact_positions::build(const double (*points)[3], int32_t n)
     mask_ = size - 1;
     for (int32_t i = 0; i < n; ++i)
     {
+        // A point that is not finite leaves the index unmade.
+        if (!finite(points[i]))
+            return;
         for (uint64_t at = hash(points[i]) & mask_;; at = (at + 1) & mask_)
         {
             slot& s = slots_[size_t(at)];
