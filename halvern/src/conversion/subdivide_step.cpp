@@ -458,7 +458,9 @@ private:
         return n;
     }
 
-    void smooth_point(int32_t v, vec3& s) const
+    // ring: the sum of v + w over v's neighbours w joined to it by an edge,
+    // in neighbour order.
+    void smooth_point(int32_t v, const vec3& ring, vec3& s) const
     {
         // Where no face names v twice, its run holds one sub-quad per face.
         const size_t n = distinct_ ? size_t(runs_->start[size_t(v) + 1] - runs_->start[size_t(v)])
@@ -467,7 +469,7 @@ private:
         s = p;
         if (n == 0)
             return;
-        vec3 q{}, r2{};
+        vec3 q{};
         faces_at(v,
                  [&](int32_t f)
                  {
@@ -475,14 +477,9 @@ private:
                      for (int j = 0; j < 3; ++j)
                          q[j] += fp[j] / double(n);
                  });
-        const int32_t* nbrs = m_->vert_verts[v];
-        for (size_t i = 0; i < nbr_edges_.size(); ++i)
-            if (nbr_edges_[i] >= 0)
-                for (int j = 0; j < 3; ++j)
-                    r2[j] += p[j] + m_->verts[nbrs[i]][j];
         const double dn = double(n);
         for (int j = 0; j < 3; ++j)
-            s[j] = ((dn - 3) * p[j] + q[j] + r2[j] / dn) / dn;
+            s[j] = ((dn - 3) * p[j] + q[j] + ring[j] / dn) / dn;
     }
 
     bool vertex_points()
@@ -496,32 +493,37 @@ private:
                 continue;
             bool boundary = false;
             int creased = 0;
-            if (!nbr_edges_.resize_for_overwrite(size_t(nn)))
-                return false;
+            // The smooth rule's sum over the neighbours is gathered on this
+            // walk, which most vertices, the smooth ones, make only once.
+            const vec3 p = point(m_, v);
+            vec3 ring{};
             for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = nbr_edges_[size_t(i)] = edges_.find(v, nbrs[i]);
+                const int32_t e = edges_.find(v, nbrs[i]);
                 if (e < 0)
                     continue;
                 boundary |= m_->edge_faces[e][1] < 0;
                 creased += crease(e) != nullptr;
+                for (int j = 0; j < 3; ++j)
+                    ring[j] += p[j] + m_->verts[nbrs[i]][j];
             }
             if (creased > 2 || (boundary && creased >= 1) || (boundary && nn == 2 && in_corner_list(v)))
                 continue;
             vec3 s{};
             if (!boundary && creased != 2)
             {
-                smooth_point(v, s);
+                smooth_point(v, ring, s);
                 set_point(v, s);
                 continue;
             }
-            // Crease rule: the two sharp edges at v.
+            // Crease rule: the two sharp edges at v, looked up again on this
+            // rarer walk.
             int32_t ends[2];
             double sharp[2];
             int found = 0;
             for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = nbr_edges_[i];
+                const int32_t e = edges_.find(v, nbrs[i]);
                 if (e < 0)
                     continue;
                 const tri_mesh_crease* c = crease(e);
@@ -543,7 +545,7 @@ private:
                 crease[j] = 0.75 * m_->verts[v][j] + 0.125 * (m_->verts[ends[0]][j] + m_->verts[ends[1]][j]);
             if (sigma < 1)
             {
-                smooth_point(v, s);
+                smooth_point(v, ring, s);
                 for (int j = 0; j < 3; ++j)
                     crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
             }
@@ -563,7 +565,6 @@ private:
     int32_t face_base_;
     int64_t edge_base_;
     lib_array<const tri_mesh_crease*> crease_at_;
-    lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
 };
 
 // The new mesh's edge table straight from the sub-quad structure, the same
