@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -967,21 +968,24 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     int32_t* const final_at = final_index.data();
     int32_t* const quad_at = quad_place.data();
     int32_t** const cursor = next_entry.data();
-    // (second corner, third corner, creation index) of one run: first the
-    // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
-    // before edge points.  The first half is in order already, faces being
-    // ascending, unless a face names c twice: then it is sorted too, else
-    // placed as the run gives it and only the second half is kept here.
-    lib_array<std::array<int32_t, 3>> run;
+    // A run holds first the triangles (c, F, E_i-1), then (c, E_i, F),
+    // since face points come before edge points.  The first half is in
+    // order already, faces being ascending, unless a face names c twice:
+    // then it is sorted as (F, E_i-1, creation index) records.  The second
+    // half goes by E_i and then by F and creation index, which within one
+    // corner is the order of the sub-quads' creation, face by face: one
+    // 64-bit key (E_i, sub-quad) per triangle.
+    lib_array<std::array<int32_t, 3>> first_half;
+    lib_array<uint64_t> second_half;
     // The order of std::array, the first corner deciding almost always.
     const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y)
     { return x[0] != y[0] ? x[0] < y[0] : x[1] != y[1] ? x[1] < y[1] : x[2] < y[2]; };
-    const auto sort = [&](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
+    const auto sort = [](auto* begin, auto* end, auto before)
     {
         if (end - begin > 16)
-            return std::sort(begin, end, less);
+            return std::sort(begin, end, before);
         for (auto* i = begin + 1; i < end; ++i)
-            for (auto* k = i; k > begin && less(*k, *(k - 1)); --k)
+            for (auto* k = i; k > begin && before(*k, *(k - 1)); --k)
                 std::swap(*(k - 1), *k);
     };
     // in_order: a constant, so that each case has a loop of its own.
@@ -1003,9 +1007,10 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
                 *cursor[y]++ = at;
             }
         };
-        if (!run.resize_for_overwrite(in_order ? size_t(m) : 2 * size_t(m)))
+        if (!second_half.resize_for_overwrite(size_t(m)) ||
+            (!in_order && !first_half.resize_for_overwrite(size_t(m))))
             return false;
-        std::array<int32_t, 3>* const second = in_order ? run.begin() : run.begin() + m;
+        uint64_t* const second = second_half.data();
         for (int32_t i = 0; i < m; ++i)
         {
             const int32_t j = by_corner[first + i];
@@ -1013,27 +1018,26 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             if (in_order)
                 place(i, q[2], q[3], 2 * j + 1);
             else
-                run[size_t(i)] = {q[2], q[3], 2 * j + 1};
-            second[i] = {q[1], q[2], 2 * j};
+                first_half[size_t(i)] = {q[2], q[3], 2 * j + 1};
+            second[i] = uint64_t(uint32_t(q[1])) << 32 | uint32_t(j);
         }
         if (!in_order)
         {
-            sort(run.begin(), run.begin() + m);
+            sort(first_half.begin(), first_half.begin() + m, less);
             for (int32_t i = 0; i < m; ++i)
-                place(i, run[size_t(i)][0], run[size_t(i)][1], run[size_t(i)][2]);
+                place(i, first_half[size_t(i)][0], first_half[size_t(i)][1], first_half[size_t(i)][2]);
         }
-        sort(second, second + m);
+        sort(second, second + m, std::less<uint64_t>());
         // Sorted, the quads follow their first triangles, the second half
         // of the run: the quads of the earlier corners, first of them, come
         // before.
         for (int32_t i = 0; i < m; ++i)
         {
-            const std::array<int32_t, 3>& t = second[i];
-            place(m + i, t[0], t[1], t[2]);
-            const size_t j = size_t(t[2] / 2);
+            const int32_t j = int32_t(uint32_t(second[i]));
+            const auto& q = sub_quads[j];
+            place(m + i, q[1], q[2], 2 * j);
             quad_at[j] = first + i;
             int32_t* to = out_quads[first + i];
-            const auto& q = sub_quads[j];
             to[0] = q[0], to[1] = q[1], to[2] = q[2], to[3] = q[3];
         }
     }
