@@ -763,21 +763,23 @@ public:
             }
         };
         // Per face, by side: its edge point, its key (F_f, E_e), the keys
-        // (c, E_e) at its first and second corner; longer faces than 16
-        // sides use the long arrays.
+        // (c, E_e) at its first and second corner; by sub-quad: the places
+        // of its two triangles and its own, which its neighbours in the face
+        // read too.  Longer faces than 16 sides use the long arrays.
         lib_array<int32_t> long_arrays;
         const auto face = [&](int32_t f, int32_t first, auto k)
         {
-            int32_t short_arrays[5 * 16];
+            int32_t short_arrays[8 * 16];
             int32_t* arrays = short_arrays;
             if (k > 16)
             {
-                if (!long_arrays.resize_for_overwrite(5 * size_t(k)))
+                if (!long_arrays.resize_for_overwrite(8 * size_t(k)))
                     return false;
                 arrays = long_arrays.data();
             }
             int32_t *side = arrays, *order = arrays + k, *key_of = arrays + 2 * k, *near_key = arrays + 3 * k,
-                    *far_key = arrays + 4 * k;
+                    *far_key = arrays + 4 * k, *p1_of = arrays + 5 * k, *p2_of = arrays + 6 * k,
+                    *place_of = arrays + 7 * k;
             // Side i of the face is E_i of its i-th sub-quad, from corner i
             // to corner i + 1: both ends' keys are read at once, the first
             // by sub-quad i's first triangle, the second by sub-quad i + 1's
@@ -791,6 +793,8 @@ public:
                 const size_t lower = q[0] == old_edges[e][0] ? 0 : 1;
                 near_key[i] = key_at_end[2 * e + lower];
                 far_key[i] = key_at_end[2 * e + (1 - lower)];
+                const size_t j = size_t(first + i);
+                p1_of[i] = final_at[2 * j], p2_of[i] = final_at[2 * j + 1], place_of[i] = quad_at[j];
             }
             // (F_f, E_e) of the face's sides, by the rank of the side among
             // them; the few sides of a quad or triangle sort in place.
@@ -823,15 +827,14 @@ public:
             // of sub-quad i and the second of sub-quad i + 1.
             for (int32_t i = 0; i < k; ++i)
             {
-                const size_t j = size_t(first + i);
                 const int32_t next = i + 1 == k ? 0 : i + 1, prev = i == 0 ? k - 1 : i - 1;
-                const int32_t p1 = final_at[2 * j], p2 = final_at[2 * j + 1], place = quad_at[j];
+                const int32_t p1 = p1_of[i], p2 = p2_of[i], place = place_of[i];
                 int32_t* t1 = face_edges[p1];
                 int32_t* t2 = face_edges[p2];
                 t1[0] = near_key[i], t1[1] = key_of[i], t1[2] = nume;
                 t2[0] = nume, t2[1] = key_of[prev], t2[2] = far_key[prev];
                 add_face(t1[0], p1, place, 0), add_face(t2[2], p2, place, 3);
-                const int32_t p_next = final_at[2 * size_t(first + next) + 1];
+                const int32_t p_next = p2_of[next];
                 edge_faces[key_of[i]][0] = std::min(p1, p_next);
                 edge_faces[key_of[i]][1] = std::max(p1, p_next);
                 quad_tris[place][0] = std::min(p1, p2), quad_tris[place][1] = std::max(p1, p2);
@@ -840,8 +843,8 @@ public:
                 if (adjacency)
                 {
                     // Across E_i F and F E_i-1: the face's sub-quads i + 1 and i - 1.
-                    adjacency[place][1] = quad_at[first + next];
-                    adjacency[place][2] = quad_at[first + prev];
+                    adjacency[place][1] = place_of[next];
+                    adjacency[place][2] = place_of[prev];
                 }
                 // An edge point's face points follow its ends, ascending.
                 *cursor[side[i] - edge_base_]++ = fp;
