@@ -698,7 +698,6 @@ public:
         int32_t(*const edges)[2] = out_->edges;
         int32_t(*const edge_faces)[2] = out_->edge_faces;
         int32_t(*const face_edges)[3] = out_->face_edges;
-        const int32_t(*const faces)[3] = out_->faces;
         int32_t* const* const vert_verts = out_->vert_verts;
         // The edges (v, E_e), and with them the neighbour lists in key
         // order: an old vertex's keys follow its edges, ascending, so each
@@ -740,6 +739,12 @@ public:
         // The second triangle to come names the quads across for both.
         for (int32_t e = 0; e < part_b; ++e)
             edge_faces[e][0] = edge_faces[e][1] = -1;
+        // The side that reached each of these edges first, as its quad's
+        // place times 4 plus the side: the second side links both quads.
+        lib_array<uint32_t> first_side;
+        if (adjacency && !first_side.resize_for_overwrite(size_t(part_b)))
+            return -1;
+        uint32_t* const first_at = first_side.data();
         const auto add_face = [&](int32_t e, int32_t t, int32_t place, int side)
         {
             int32_t* ef = edge_faces[e];
@@ -747,7 +752,10 @@ public:
             {
                 ef[0] = t;
                 if (adjacency)
+                {
                     adjacency[place][side] = -1;
+                    first_at[e] = uint32_t(place) * 4 + uint32_t(side);
+                }
                 return;
             }
             const int32_t other = ef[0];
@@ -757,9 +765,10 @@ public:
                 ef[1] = t;
             if (adjacency)
             {
-                const int32_t other_place = by_face[other][1];
+                const uint32_t other_side = first_at[e];
+                const int32_t other_place = int32_t(other_side / 4);
                 adjacency[place][side] = other_place;
-                adjacency[other_place][faces[other][1] >= edge_base_ ? 0 : 3] = place;
+                adjacency[other_place][other_side % 4] = place;
             }
         };
         // Per face, by side: its edge point, its key (F_f, E_e), the keys
