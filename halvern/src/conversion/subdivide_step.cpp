@@ -1049,8 +1049,8 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             const auto& q = sub_quads[j];
             place(m + i, q[1], q[2], 2 * j);
             quad_at[j] = first + i;
-            int32_t* to = out_quads[first + i];
-            to[0] = q[0], to[1] = q[1], to[2] = q[2], to[3] = q[3];
+            // One 16-byte move: corner by corner, the stores could overlap q.
+            std::memcpy(out_quads[first + i], q.data(), sizeof(int32_t[4]));
         }
     }
     return true;
