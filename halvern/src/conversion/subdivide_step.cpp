@@ -967,10 +967,15 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
                       lib_array<int32_t>& quad_place, int32_t** vert_faces, bool distinct)
 {
     // Every sub-quad gives final_index its two triangles' places.
-    lib_array<int32_t*> next_entry; // per vertex, where its list goes on
+    // Per face and edge point, where its list goes on; an old corner's list
+    // is its run, written straight, so the old vertices' entries are left
+    // unset.
+    lib_array<int32_t*> next_entry;
     if (!final_index.resize_for_overwrite(2 * quads.size()) || !quad_place.resize_for_overwrite(quads.size()) ||
-        (vert_faces && !next_entry.assign(vert_faces, size_t(nv))))
+        (vert_faces && !next_entry.resize_for_overwrite(size_t(nv))))
         return false;
+    if (vert_faces)
+        std::copy(vert_faces + nv_old, vert_faces + nv, next_entry.begin() + nv_old);
     // The tables are read and written through locals: after each of the
     // cursor stores, pointer stores, every array's pointer would be loaded
     // again from its record.
