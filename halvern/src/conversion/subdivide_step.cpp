@@ -265,9 +265,11 @@ struct corner_runs
     lib_array<int32_t> start; // one more entry than there are old vertices
     lib_array<int32_t> sub_quad_of;
 
-    // Before the sub-quads are made, which count their corners as they go.
-    bool prepare(int32_t nv_old) { return start.resize(size_t(nv_old) + 1, 0); }
-    void count(int32_t corner) { ++start[size_t(corner) + 1]; }
+    // Before the sub-quads are made, which count their corners as they go:
+    // corner c's count at start[c + 2], so that the build's fill cursors
+    // are start's own entries.
+    bool prepare(int32_t nv_old) { return start.resize(size_t(nv_old) + 2, 0); }
+    void count(int32_t corner) { ++start[size_t(corner) + 2]; }
 
     // Once every sub-quad is made and counted.
     bool build(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old)
@@ -276,13 +278,14 @@ struct corner_runs
         // Every sub-quad takes one place of sub_quad_of.
         if (!sub_quad_of.resize_for_overwrite(nsub))
             return false;
-        for (size_t v = 1; v < start.size(); ++v)
+        // start[c + 1] becomes where c's run begins, and moves on to where
+        // it ends, the next run's start, as the run fills.
+        for (size_t v = 2; v < start.size(); ++v)
             start[v] += start[v - 1];
-        lib_array<int32_t> fill;
-        if (!fill.assign(start.data(), size_t(nv_old)))
-            return false;
+        int32_t* const fill = start.data() + 1;
         for (size_t j = 0; j < nsub; ++j)
-            sub_quad_of[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
+            sub_quad_of[size_t(fill[quads[j][0]]++)] = int32_t(j);
+        start.truncate(size_t(nv_old) + 1);
         return true;
     }
 };
