@@ -17,6 +17,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -264,9 +265,11 @@ struct corner_runs
     lib_array<int32_t> start; // one more entry than there are old vertices
     lib_array<int32_t> sub_quad_of;
 
-    // Before the sub-quads are made, which count their corners as they go.
-    bool prepare(int32_t nv_old) { return start.resize(size_t(nv_old) + 1, 0); }
-    void count(int32_t corner) { ++start[size_t(corner) + 1]; }
+    // Before the sub-quads are made, which count their corners as they go:
+    // corner c's count at start[c + 2], so that the build's fill cursors
+    // are start's own entries.
+    bool prepare(int32_t nv_old) { return start.resize(size_t(nv_old) + 2, 0); }
+    void count(int32_t corner) { ++start[size_t(corner) + 2]; }
 
     // Once every sub-quad is made and counted.
     bool build(const lib_array<std::array<int32_t, 4>>& quads, int32_t nv_old)
@@ -275,13 +278,14 @@ struct corner_runs
         // Every sub-quad takes one place of sub_quad_of.
         if (!sub_quad_of.resize_for_overwrite(nsub))
             return false;
-        for (size_t v = 1; v < start.size(); ++v)
+        // start[c + 1] becomes where c's run begins, and moves on to where
+        // it ends, the next run's start, as the run fills.
+        for (size_t v = 2; v < start.size(); ++v)
             start[v] += start[v - 1];
-        lib_array<int32_t> fill;
-        if (!fill.assign(start.data(), size_t(nv_old)))
-            return false;
+        int32_t* const fill = start.data() + 1;
         for (size_t j = 0; j < nsub; ++j)
-            sub_quad_of[size_t(fill[size_t(quads[j][0])]++)] = int32_t(j);
+            sub_quad_of[size_t(fill[quads[j][0]]++)] = int32_t(j);
+        start.truncate(size_t(nv_old) + 1);
         return true;
     }
 };
@@ -458,7 +462,9 @@ private:
         return n;
     }
 
-    void smooth_point(int32_t v, vec3& s) const
+    // ring: the sum of v + w over v's neighbours w joined to it by an edge,
+    // in neighbour order.
+    void smooth_point(int32_t v, const vec3& ring, vec3& s) const
     {
         // Where no face names v twice, its run holds one sub-quad per face.
         const size_t n = distinct_ ? size_t(runs_->start[size_t(v) + 1] - runs_->start[size_t(v)])
@@ -467,7 +473,7 @@ private:
         s = p;
         if (n == 0)
             return;
-        vec3 q{}, r2{};
+        vec3 q{};
         faces_at(v,
                  [&](int32_t f)
                  {
@@ -475,14 +481,9 @@ private:
                      for (int j = 0; j < 3; ++j)
                          q[j] += fp[j] / double(n);
                  });
-        const int32_t* nbrs = m_->vert_verts[v];
-        for (size_t i = 0; i < nbr_edges_.size(); ++i)
-            if (nbr_edges_[i] >= 0)
-                for (int j = 0; j < 3; ++j)
-                    r2[j] += p[j] + m_->verts[nbrs[i]][j];
         const double dn = double(n);
         for (int j = 0; j < 3; ++j)
-            s[j] = ((dn - 3) * p[j] + q[j] + r2[j] / dn) / dn;
+            s[j] = ((dn - 3) * p[j] + q[j] + ring[j] / dn) / dn;
     }
 
     bool vertex_points()
@@ -496,32 +497,37 @@ private:
                 continue;
             bool boundary = false;
             int creased = 0;
-            if (!nbr_edges_.resize_for_overwrite(size_t(nn)))
-                return false;
+            // The smooth rule's sum over the neighbours is gathered on this
+            // walk, which most vertices, the smooth ones, make only once.
+            const vec3 p = point(m_, v);
+            vec3 ring{};
             for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = nbr_edges_[size_t(i)] = edges_.find(v, nbrs[i]);
+                const int32_t e = edges_.find(v, nbrs[i]);
                 if (e < 0)
                     continue;
                 boundary |= m_->edge_faces[e][1] < 0;
                 creased += crease(e) != nullptr;
+                for (int j = 0; j < 3; ++j)
+                    ring[j] += p[j] + m_->verts[nbrs[i]][j];
             }
             if (creased > 2 || (boundary && creased >= 1) || (boundary && nn == 2 && in_corner_list(v)))
                 continue;
             vec3 s{};
             if (!boundary && creased != 2)
             {
-                smooth_point(v, s);
+                smooth_point(v, ring, s);
                 set_point(v, s);
                 continue;
             }
-            // Crease rule: the two sharp edges at v.
+            // Crease rule: the two sharp edges at v, looked up again on this
+            // rarer walk.
             int32_t ends[2];
             double sharp[2];
             int found = 0;
             for (uint64_t i = 0; i < nn; ++i)
             {
-                const int32_t e = nbr_edges_[i];
+                const int32_t e = edges_.find(v, nbrs[i]);
                 if (e < 0)
                     continue;
                 const tri_mesh_crease* c = crease(e);
@@ -543,7 +549,7 @@ private:
                 crease[j] = 0.75 * m_->verts[v][j] + 0.125 * (m_->verts[ends[0]][j] + m_->verts[ends[1]][j]);
             if (sigma < 1)
             {
-                smooth_point(v, s);
+                smooth_point(v, ring, s);
                 for (int j = 0; j < 3; ++j)
                     crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
             }
@@ -563,7 +569,6 @@ private:
     int32_t face_base_;
     int64_t edge_base_;
     lib_array<const tri_mesh_crease*> crease_at_;
-    lib_array<int32_t> nbr_edges_; // edge of each neighbour of the vertex at hand, -1 for stale ones
 };
 
 // The new mesh's edge table straight from the sub-quad structure, the same
@@ -696,7 +701,6 @@ public:
         int32_t(*const edges)[2] = out_->edges;
         int32_t(*const edge_faces)[2] = out_->edge_faces;
         int32_t(*const face_edges)[3] = out_->face_edges;
-        const int32_t(*const faces)[3] = out_->faces;
         int32_t* const* const vert_verts = out_->vert_verts;
         // The edges (v, E_e), and with them the neighbour lists in key
         // order: an old vertex's keys follow its edges, ascending, so each
@@ -738,6 +742,12 @@ public:
         // The second triangle to come names the quads across for both.
         for (int32_t e = 0; e < part_b; ++e)
             edge_faces[e][0] = edge_faces[e][1] = -1;
+        // The side that reached each of these edges first, as its quad's
+        // place times 4 plus the side: the second side links both quads.
+        lib_array<uint32_t> first_side;
+        if (adjacency && !first_side.resize_for_overwrite(size_t(part_b)))
+            return -1;
+        uint32_t* const first_at = first_side.data();
         const auto add_face = [&](int32_t e, int32_t t, int32_t place, int side)
         {
             int32_t* ef = edge_faces[e];
@@ -745,7 +755,10 @@ public:
             {
                 ef[0] = t;
                 if (adjacency)
+                {
                     adjacency[place][side] = -1;
+                    first_at[e] = uint32_t(place) * 4 + uint32_t(side);
+                }
                 return;
             }
             const int32_t other = ef[0];
@@ -755,27 +768,30 @@ public:
                 ef[1] = t;
             if (adjacency)
             {
-                const int32_t other_place = by_face[other][1];
+                const uint32_t other_side = first_at[e];
+                const int32_t other_place = int32_t(other_side / 4);
                 adjacency[place][side] = other_place;
-                adjacency[other_place][faces[other][1] >= edge_base_ ? 0 : 3] = place;
+                adjacency[other_place][other_side % 4] = place;
             }
         };
         // Per face, by side: its edge point, its key (F_f, E_e), the keys
-        // (c, E_e) at its first and second corner; longer faces than 16
-        // sides use the long arrays.
+        // (c, E_e) at its first and second corner; by sub-quad: the places
+        // of its two triangles and its own, which its neighbours in the face
+        // read too.  Longer faces than 16 sides use the long arrays.
         lib_array<int32_t> long_arrays;
         const auto face = [&](int32_t f, int32_t first, auto k)
         {
-            int32_t short_arrays[5 * 16];
+            int32_t short_arrays[8 * 16];
             int32_t* arrays = short_arrays;
             if (k > 16)
             {
-                if (!long_arrays.resize_for_overwrite(5 * size_t(k)))
+                if (!long_arrays.resize_for_overwrite(8 * size_t(k)))
                     return false;
                 arrays = long_arrays.data();
             }
             int32_t *side = arrays, *order = arrays + k, *key_of = arrays + 2 * k, *near_key = arrays + 3 * k,
-                    *far_key = arrays + 4 * k;
+                    *far_key = arrays + 4 * k, *p1_of = arrays + 5 * k, *p2_of = arrays + 6 * k,
+                    *place_of = arrays + 7 * k;
             // Side i of the face is E_i of its i-th sub-quad, from corner i
             // to corner i + 1: both ends' keys are read at once, the first
             // by sub-quad i's first triangle, the second by sub-quad i + 1's
@@ -789,6 +805,8 @@ public:
                 const size_t lower = q[0] == old_edges[e][0] ? 0 : 1;
                 near_key[i] = key_at_end[2 * e + lower];
                 far_key[i] = key_at_end[2 * e + (1 - lower)];
+                const size_t j = size_t(first + i);
+                p1_of[i] = final_at[2 * j], p2_of[i] = final_at[2 * j + 1], place_of[i] = quad_at[j];
             }
             // (F_f, E_e) of the face's sides, by the rank of the side among
             // them; the few sides of a quad or triangle sort in place.
@@ -821,15 +839,14 @@ public:
             // of sub-quad i and the second of sub-quad i + 1.
             for (int32_t i = 0; i < k; ++i)
             {
-                const size_t j = size_t(first + i);
                 const int32_t next = i + 1 == k ? 0 : i + 1, prev = i == 0 ? k - 1 : i - 1;
-                const int32_t p1 = final_at[2 * j], p2 = final_at[2 * j + 1], place = quad_at[j];
+                const int32_t p1 = p1_of[i], p2 = p2_of[i], place = place_of[i];
                 int32_t* t1 = face_edges[p1];
                 int32_t* t2 = face_edges[p2];
                 t1[0] = near_key[i], t1[1] = key_of[i], t1[2] = nume;
                 t2[0] = nume, t2[1] = key_of[prev], t2[2] = far_key[prev];
                 add_face(t1[0], p1, place, 0), add_face(t2[2], p2, place, 3);
-                const int32_t p_next = final_at[2 * size_t(first + next) + 1];
+                const int32_t p_next = p2_of[next];
                 edge_faces[key_of[i]][0] = std::min(p1, p_next);
                 edge_faces[key_of[i]][1] = std::max(p1, p_next);
                 quad_tris[place][0] = std::min(p1, p2), quad_tris[place][1] = std::max(p1, p2);
@@ -838,8 +855,8 @@ public:
                 if (adjacency)
                 {
                     // Across E_i F and F E_i-1: the face's sub-quads i + 1 and i - 1.
-                    adjacency[place][1] = quad_at[first + next];
-                    adjacency[place][2] = quad_at[first + prev];
+                    adjacency[place][1] = place_of[next];
+                    adjacency[place][2] = place_of[prev];
                 }
                 // An edge point's face points follow its ends, ascending.
                 *cursor[side[i] - edge_base_]++ = fp;
@@ -953,10 +970,15 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
                       lib_array<int32_t>& quad_place, int32_t** vert_faces, bool distinct)
 {
     // Every sub-quad gives final_index its two triangles' places.
-    lib_array<int32_t*> next_entry; // per vertex, where its list goes on
+    // Per face and edge point, where its list goes on; an old corner's list
+    // is its run, written straight, so the old vertices' entries are left
+    // unset.
+    lib_array<int32_t*> next_entry;
     if (!final_index.resize_for_overwrite(2 * quads.size()) || !quad_place.resize_for_overwrite(quads.size()) ||
-        (vert_faces && !next_entry.assign(vert_faces, size_t(nv))))
+        (vert_faces && !next_entry.resize_for_overwrite(size_t(nv))))
         return false;
+    if (vert_faces)
+        std::copy(vert_faces + nv_old, vert_faces + nv, next_entry.begin() + nv_old);
     // The tables are read and written through locals: after each of the
     // cursor stores, pointer stores, every array's pointer would be loaded
     // again from its record.
@@ -966,21 +988,24 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
     int32_t* const final_at = final_index.data();
     int32_t* const quad_at = quad_place.data();
     int32_t** const cursor = next_entry.data();
-    // (second corner, third corner, creation index) of one run: first the
-    // triangles (c, F, E_i-1), then (c, E_i, F), since face points come
-    // before edge points.  The first half is in order already, faces being
-    // ascending, unless a face names c twice: then it is sorted too, else
-    // placed as the run gives it and only the second half is kept here.
-    lib_array<std::array<int32_t, 3>> run;
+    // A run holds first the triangles (c, F, E_i-1), then (c, E_i, F),
+    // since face points come before edge points.  The first half is in
+    // order already, faces being ascending, unless a face names c twice:
+    // then it is sorted as (F, E_i-1, creation index) records.  The second
+    // half goes by E_i and then by F and creation index, which within one
+    // corner is the order of the sub-quads' creation, face by face: one
+    // 64-bit key (E_i, sub-quad) per triangle.
+    lib_array<std::array<int32_t, 3>> first_half;
+    lib_array<uint64_t> second_half;
     // The order of std::array, the first corner deciding almost always.
     const auto less = [](const std::array<int32_t, 3>& x, const std::array<int32_t, 3>& y)
     { return x[0] != y[0] ? x[0] < y[0] : x[1] != y[1] ? x[1] < y[1] : x[2] < y[2]; };
-    const auto sort = [&](std::array<int32_t, 3>* begin, std::array<int32_t, 3>* end)
+    const auto sort = [](auto* begin, auto* end, auto before)
     {
         if (end - begin > 16)
-            return std::sort(begin, end, less);
+            return std::sort(begin, end, before);
         for (auto* i = begin + 1; i < end; ++i)
-            for (auto* k = i; k > begin && less(*k, *(k - 1)); --k)
+            for (auto* k = i; k > begin && before(*k, *(k - 1)); --k)
                 std::swap(*(k - 1), *k);
     };
     // in_order: a constant, so that each case has a loop of its own.
@@ -1002,9 +1027,10 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
                 *cursor[y]++ = at;
             }
         };
-        if (!run.resize_for_overwrite(in_order ? size_t(m) : 2 * size_t(m)))
+        if (!second_half.resize_for_overwrite(size_t(m)) ||
+            (!in_order && !first_half.resize_for_overwrite(size_t(m))))
             return false;
-        std::array<int32_t, 3>* const second = in_order ? run.begin() : run.begin() + m;
+        uint64_t* const second = second_half.data();
         for (int32_t i = 0; i < m; ++i)
         {
             const int32_t j = by_corner[first + i];
@@ -1012,28 +1038,27 @@ bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corn
             if (in_order)
                 place(i, q[2], q[3], 2 * j + 1);
             else
-                run[size_t(i)] = {q[2], q[3], 2 * j + 1};
-            second[i] = {q[1], q[2], 2 * j};
+                first_half[size_t(i)] = {q[2], q[3], 2 * j + 1};
+            second[i] = uint64_t(uint32_t(q[1])) << 32 | uint32_t(j);
         }
         if (!in_order)
         {
-            sort(run.begin(), run.begin() + m);
+            sort(first_half.begin(), first_half.begin() + m, less);
             for (int32_t i = 0; i < m; ++i)
-                place(i, run[size_t(i)][0], run[size_t(i)][1], run[size_t(i)][2]);
+                place(i, first_half[size_t(i)][0], first_half[size_t(i)][1], first_half[size_t(i)][2]);
         }
-        sort(second, second + m);
+        sort(second, second + m, std::less<uint64_t>());
         // Sorted, the quads follow their first triangles, the second half
         // of the run: the quads of the earlier corners, first of them, come
         // before.
         for (int32_t i = 0; i < m; ++i)
         {
-            const std::array<int32_t, 3>& t = second[i];
-            place(m + i, t[0], t[1], t[2]);
-            const size_t j = size_t(t[2] / 2);
-            quad_at[j] = first + i;
-            int32_t* to = out_quads[first + i];
+            const int32_t j = int32_t(uint32_t(second[i]));
             const auto& q = sub_quads[j];
-            to[0] = q[0], to[1] = q[1], to[2] = q[2], to[3] = q[3];
+            place(m + i, q[1], q[2], 2 * j);
+            quad_at[j] = first + i;
+            // One 16-byte move: corner by corner, the stores could overlap q.
+            std::memcpy(out_quads[first + i], q.data(), sizeof(int32_t[4]));
         }
     }
     return true;

@@ -411,6 +411,16 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
         {"n-gon and triangle among quads", mixed, 0x150dad5fe6763031ull, 0x756c7bfc2b68657bull},
         // More faces at one vertex than the step orders by insertion.
         {"hub of 24 quads", [] { return hub_fan(24); }, 0x0157a6cb0bfa0c78ull, 0x1355acb56c04addbull},
+        // Two faces turned alike along edge 0 1: at corners 0 and 1 two
+        // sub-quads share an edge point, and their triangles go by face.
+        {"faces turned alike along one edge",
+         []
+         {
+             return make_creased_mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, -1, 0.5}, {0, -1, 0.25},
+                                       {2, 0, 0}},
+                                      {{0, 1, 4, 5}, {0, 1, 2, 3}, {1, 6, 2}});
+         },
+         0x195352a6acaf2917ull, 0x1a813152323764dfull},
     };
     for (const step_case& c : table)
     {
