@@ -608,6 +608,11 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             start = t->next;
         }
         --m;
+        // What is left is the last triangle, taken as it lies: no ear is chosen any more.
+        if (m == 3)
+        {
+            break;
+        }
         TrimPoint* neighbours[2] = {t->prev, t->next};
         for (TrimPoint* q : neighbours)
         {
@@ -645,7 +650,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         // their own triangles, and the ears they leave on their far sides, are
         // unchanged: an ear that did not face away can only come to face away
         // by the ear it leaves at the neighbour.
-        if (normals != nullptr && m > 3)
+        if (normals != nullptr)
         {
             for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
             {

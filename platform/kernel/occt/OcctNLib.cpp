@@ -12,6 +12,9 @@
 #include <TColgp_Array2OfPnt.hxx>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 void PutPoint(std::vector<double>& points, std::size_t index, const gp_Pnt& p, double w)
@@ -53,44 +56,101 @@ std::vector<double> FlatKnots(const TColStd_Array1OfReal& sequence)
 {
     return std::vector<double>(sequence.begin(), sequence.end());
 }
+
+// Whether a rational form's weights spread so far that a copy of it stays rational. OCCT's copy asks its
+// weights afresh, and one whose weights are all equal within its rounding is no longer rational, whatever
+// flag the form itself still carries; weights that spread by a millionth of the greatest over a few
+// thousand poles differ between some two neighbours by far more than that rounding.
+bool CopyStaysRational(double least, double greatest, int poles)
+{
+    constexpr int c_FewPoles = 4096;
+    return poles <= c_FewPoles && greatest - least > 1e-6 * greatest;
+}
+
+// A form is read as it is where an opened copy would read the same: it is not periodic, and either it is
+// not rational (its weights read as one, as a copy's would) or a copy stays rational.
+bool ReadsAsItIs(const Geom_BSplineCurve& curve)
+{
+    if (curve.IsPeriodic())
+        return false;
+    if (!curve.IsRational())
+        return true;
+    double least = HUGE_VAL, greatest = -HUGE_VAL;
+    for (int i = 1; i <= curve.NbPoles(); ++i)
+    {
+        least = std::min(least, curve.Weight(i));
+        greatest = std::max(greatest, curve.Weight(i));
+    }
+    return CopyStaysRational(least, greatest, curve.NbPoles());
+}
+
+bool ReadsAsItIs(const Geom_BSplineSurface& surface)
+{
+    if (surface.IsUPeriodic() || surface.IsVPeriodic())
+        return false;
+    if (!surface.IsURational() && !surface.IsVRational())
+        return true;
+    double least = HUGE_VAL, greatest = -HUGE_VAL;
+    for (int j = 1; j <= surface.NbVPoles(); ++j)
+        for (int i = 1; i <= surface.NbUPoles(); ++i)
+        {
+            least = std::min(least, surface.Weight(i, j));
+            greatest = std::max(greatest, surface.Weight(i, j));
+        }
+    return CopyStaysRational(least, greatest, surface.NbUPoles() + surface.NbVPoles());
+}
 }
 
 bool ToNLib(const Geom_BSplineCurve& source, NLibCurve& record)
 {
-    Handle(Geom_BSplineCurve) curve = Handle(Geom_BSplineCurve)::DownCast(source.Copy());
-    if (curve->IsPeriodic())
-        curve->SetNotPeriodic();
-    record.controlCount = curve->NbPoles();
-    record.degree = curve->Degree();
-    record.knots = FlatKnots(curve->KnotSequence());
+    // The copy only opens a periodic form and settles whether the weights still differ; most forms are
+    // read as they are, without one.
+    Handle(Geom_BSplineCurve) copy;
+    if (!ReadsAsItIs(source))
+    {
+        copy = Handle(Geom_BSplineCurve)::DownCast(source.Copy());
+        if (copy->IsPeriodic())
+            copy->SetNotPeriodic();
+    }
+    const Geom_BSplineCurve& curve = copy.IsNull() ? source : *copy;
+    record.controlCount = curve.NbPoles();
+    record.degree = curve.Degree();
+    record.knots = FlatKnots(curve.KnotSequence());
     record.points.assign(4 * record.controlCount, 0);
-    record.rational = curve->IsRational();
-    for (int i = 1; i <= curve->NbPoles(); ++i)
-        PutPoint(record.points, i - 1, curve->Pole(i), curve->Weight(i));
+    record.rational = curve.IsRational();
+    for (int i = 1; i <= curve.NbPoles(); ++i)
+        PutPoint(record.points, i - 1, curve.Pole(i), copy.IsNull() && !record.rational ? 1.0 : curve.Weight(i));
     return true;
 }
 
 bool ToNLib(const Geom_BSplineSurface& source, NLibSurface& record)
 {
-    Handle(Geom_BSplineSurface) surface = Handle(Geom_BSplineSurface)::DownCast(source.Copy());
-    if (surface->IsUPeriodic())
-        surface->SetUNotPeriodic();
-    if (surface->IsVPeriodic())
-        surface->SetVNotPeriodic();
-    record.countU = surface->NbUPoles();
-    record.countV = surface->NbVPoles();
-    record.degreeU = surface->UDegree();
-    record.degreeV = surface->VDegree();
+    Handle(Geom_BSplineSurface) copy;
+    if (!ReadsAsItIs(source))
+    {
+        copy = Handle(Geom_BSplineSurface)::DownCast(source.Copy());
+        if (copy->IsUPeriodic())
+            copy->SetUNotPeriodic();
+        if (copy->IsVPeriodic())
+            copy->SetVNotPeriodic();
+    }
+    const Geom_BSplineSurface& surface = copy.IsNull() ? source : *copy;
+    record.countU = surface.NbUPoles();
+    record.countV = surface.NbVPoles();
+    record.degreeU = surface.UDegree();
+    record.degreeV = surface.VDegree();
     TColStd_Array1OfReal uKnots(1, record.countU + record.degreeU + 1), vKnots(1, record.countV + record.degreeV + 1);
-    surface->UKnotSequence(uKnots);
-    surface->VKnotSequence(vKnots);
+    surface.UKnotSequence(uKnots);
+    surface.VKnotSequence(vKnots);
     record.knotsU = FlatKnots(uKnots);
     record.knotsV = FlatKnots(vKnots);
     record.points.assign(4 * record.countU * record.countV, 0);
-    record.rational = surface->IsURational() || surface->IsVRational();
+    record.rational = surface.IsURational() || surface.IsVRational();
+    // A surface read as it is that is not rational reads with unit weights, as its copy would hold them.
     for (int j = 1; j <= record.countV; ++j)
         for (int i = 1; i <= record.countU; ++i)
-            PutPoint(record.points, (i - 1) + record.countU * (j - 1), surface->Pole(i, j), surface->Weight(i, j));
+            PutPoint(record.points, (i - 1) + record.countU * (j - 1), surface.Pole(i, j),
+                     copy.IsNull() && !record.rational ? 1.0 : surface.Weight(i, j));
     return true;
 }
 
