@@ -565,16 +565,10 @@ private:
     TopTools_DataMapOfShapeShape m_Vertices;
     TopTools_DataMapOfShapeShape m_Edges;
 };
-// The faces divided each on a context of its own, then joined: the contexts to apply in turn, none when the
-// pieces do not join up.
-OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_Shape criterion)
+// The faces' divisions joined: the contexts to apply in turn, none when the pieces do not join up.
+OcctDividedApart JoinDivisions(const std::vector<TopoDS_Face>& faces, const std::vector<FaceDivision>& divisions)
 {
     OcctDividedApart out;
-    std::vector<FaceDivision> divisions(faces.size());
-    IwParallelFor(static_cast<int>(faces.size()), [&](int i) {
-        Divide(faces[static_cast<std::size_t>(i)], criterion, divisions[static_cast<std::size_t>(i)]);
-        return true;
-    });
     for (const FaceDivision& division : divisions)
     {
         out.divided |= division.divided;
@@ -617,6 +611,26 @@ OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_
     }
     out.contexts = {pieces, join.context};
     return out;
+}
+
+// The faces divided each on a context of its own, then joined: the contexts to apply in turn, none when the
+// pieces do not join up. `divisions` gets the divisions; the ones it held are freed as one more task after the
+// faces': a division's context holds every shape it made on the way, and freeing the bands of v3_Camera's face of
+// 61 creases took 2.1 ms of its B-rep's 31 ms at 4 threads, on the one thread the conversion waits for.
+OcctDividedApart DivideEachApart(const std::vector<TopoDS_Face>& faces, GeomAbs_Shape criterion,
+                                 std::vector<FaceDivision>& divisions)
+{
+    std::vector<FaceDivision> earlier = std::move(divisions);
+    divisions = std::vector<FaceDivision>(faces.size());
+    const int count = static_cast<int>(faces.size());
+    IwParallelFor(count + (earlier.empty() ? 0 : 1), [&](int i) {
+        if (i == count)
+            earlier.clear();
+        else
+            Divide(faces[static_cast<std::size_t>(i)], criterion, divisions[static_cast<std::size_t>(i)]);
+        return true;
+    });
+    return JoinDivisions(faces, divisions);
 }
 
 // The box of a parameter-plane curve's points over its whole domain, from its poles (a B-spline or Bézier curve,
@@ -772,7 +786,8 @@ OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeB
         else
             others.push_back(applied);
     }
-    OcctDividedApart out = DivideEachApart(banded, criterion);
+    std::vector<FaceDivision> divisions;
+    OcctDividedApart out = DivideEachApart(banded, criterion, divisions);
     if (out.contexts.empty() || others.empty())
         return out;
     // The other faces may divide what they share with bands further: they come after, each apart from the
@@ -790,7 +805,7 @@ OcctDividedApart DivideBandsApart(const TopoDS_Shape& faces, const Handle(ShapeB
         for (TopExp_Explorer f(other, TopAbs_FACE); f.More(); f.Next())
             forward.push_back(TopoDS::Face(f.Current().Oriented(TopAbs_FORWARD)));
     }
-    OcctDividedApart after = DivideEachApart(forward, criterion);
+    OcctDividedApart after = DivideEachApart(forward, criterion, divisions);
     if (after.contexts.empty())
     {
         Handle(ShapeBuild_ReShape) context = new OcctLeanReShape;
