@@ -20,6 +20,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -960,7 +961,7 @@ struct quad_diagonals
             mesh->quad_tris[q][0] = a;
             mesh->quad_tris[q][1] = b;
             const int k = side[size_t(a)];
-            ends[q] = {mesh->faces[a][k], mesh->faces[a][(k + 1) % 3]};
+            ends[q] = {mesh->faces[a][k], mesh->faces[a][k == 2 ? 0 : k + 1]};
         }
         strict = true;
         from_source = true;
@@ -1165,32 +1166,44 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     int32_t(*rows)[3] = part->face_edges;
     int32_t(*edge_faces)[2] = part->edge_faces;
     const int8_t* diagonals = diagonal_side.data();
-    for (int32_t i = 0; i < nf; ++i)
+    // Where the tables are known, every side naming an edge names the same
+    // source ends, numbered alike: the key is written at the edge's first
+    // side (where its first face is set) and not checked again.  False
+    // where two sides of one edge give different keys.
+    const auto fill = [&](auto known_tables)
     {
-        const int32_t* c = part_faces[i];
-        const int32_t* from = source_rows[faces[i]];
-        const int diagonal = diagonals[i];
-        for (int k = 0; k < 3; ++k)
+        constexpr bool vouched = decltype(known_tables)::value;
+        for (int32_t i = 0; i < nf; ++i)
         {
-            if (k == diagonal)
+            const int32_t* c = part_faces[i];
+            const int32_t* from = source_rows[faces[i]];
+            const int diagonal = diagonals[i];
+            for (int k = 0; k < 3; ++k)
             {
-                rows[i][k] = nume;
-                continue;
+                if (k == diagonal)
+                {
+                    rows[i][k] = nume;
+                    continue;
+                }
+                const int32_t e = slot_of[size_t(from[k])];
+                const int32_t a = c[k], b = c[k == 2 ? 0 : k + 1];
+                int32_t* key = keys[e];
+                if (!vouched && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
+                    return false;
+                rows[i][k] = e;
+                int32_t* ef = edge_faces[e];
+                if (!vouched || ef[0] == -1)
+                    key[0] = std::min(a, b), key[1] = std::max(a, b);
+                if (ef[0] == -1)
+                    ef[0] = i;
+                else if (i != ef[0] && ef[1] == -1)
+                    ef[1] = i;
             }
-            const int32_t e = slot_of[size_t(from[k])];
-            const int32_t a = c[k], b = c[k == 2 ? 0 : k + 1];
-            int32_t* key = keys[e];
-            if (!known && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
-                return part_tables::not_served;
-            key[0] = std::min(a, b), key[1] = std::max(a, b);
-            rows[i][k] = e;
-            int32_t* ef = edge_faces[e];
-            if (ef[0] == -1)
-                ef[0] = i;
-            else if (i != ef[0] && ef[1] == -1)
-                ef[1] = i;
         }
-    }
+        return true;
+    };
+    if (!(known ? fill(std::true_type{}) : fill(std::false_type{})))
+        return part_tables::not_served;
     const part_tables read = complete_read_tables(part, quads, true, known);
     if (known_tables)
         *known_tables = read == part_tables::read && known;
