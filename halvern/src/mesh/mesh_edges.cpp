@@ -906,16 +906,21 @@ struct quad_diagonals
                     return part_tables::failed;
                 quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, runs);
             }
-            if (mesh->quad_tris[q][0] < 0 || mesh->quad_tris[q][1] < 0)
+            // The triangles read once: a store to side could otherwise be
+            // taken to change them.
+            const int32_t* tris = mesh->quad_tris[q];
+            const int32_t t0 = tris[0], t1 = tris[1];
+            if (t0 < 0 || t1 < 0)
                 return part_tables::not_served;
-            for (int j = 0; j < 2; ++j)
-            {
-                const int32_t t = mesh->quad_tris[q][j];
-                const int k = hinted ? sides[j] : diagonal_side(mesh->faces[t], d[0], d[1]);
-                if (k < 0 || side[size_t(t)] >= 0)
-                    return part_tables::not_served;
-                side[size_t(t)] = int8_t(k);
-            }
+            int8_t* const at = side.data();
+            const int k0 = hinted ? sides[0] : diagonal_side(mesh->faces[t0], d[0], d[1]);
+            if (k0 < 0 || at[t0] >= 0)
+                return part_tables::not_served;
+            at[t0] = int8_t(k0);
+            const int k1 = hinted ? sides[1] : diagonal_side(mesh->faces[t1], d[0], d[1]);
+            if (k1 < 0 || at[t1] >= 0)
+                return part_tables::not_served;
+            at[t1] = int8_t(k1);
         }
         return part_tables::read;
     }
