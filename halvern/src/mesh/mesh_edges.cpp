@@ -303,17 +303,21 @@ bool remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
 
 void set_polygon_flags(tri_mesh* mesh)
 {
-    std::fill(mesh->face_flags, mesh->face_flags + mesh->numf, FACE_LIVE);
-    const auto mark = [&](int32_t f)
+    // The tables in locals: a flag stored could otherwise be any of them.
+    uint8_t* const flags = mesh->face_flags;
+    const uint32_t nf = uint32_t(mesh->numf);
+    std::fill(flags, flags + nf, FACE_LIVE);
+    const auto mark = [flags, nf](int32_t f)
     {
-        if (f >= 0 && f < mesh->numf)
-            mesh->face_flags[f] = FACE_IN_POLYGON;
+        if (uint32_t(f) < nf)
+            flags[f] = FACE_IN_POLYGON;
     };
-    const uint64_t nq = mesh->quad_tris ? hvec_size(mesh->quads) : 0;
+    const int32_t(*const tris)[2] = mesh->quad_tris;
+    const uint64_t nq = tris ? hvec_size(mesh->quads) : 0;
     for (uint64_t q = 0; q < nq; ++q)
     {
-        mark(mesh->quad_tris[q][0]);
-        mark(mesh->quad_tris[q][1]);
+        mark(tris[q][0]);
+        mark(tris[q][1]);
     }
     for (uint64_t g = 0; mesh->ngon_tris && g < shvec_size(mesh->ngons); ++g)
         for (int64_t t = 0; mesh->ngon_tris[g] && t < int64_t(shvec_size(mesh->ngons[g])) - 2; ++t)
