@@ -147,12 +147,17 @@ bool hits_by_scan(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, 
             lo[c] = std::min(lo[c], ends[i][c]);
             hi[c] = std::max(hi[c], ends[i][c]);
         }
+    // The coordinates are tried narrowest extent first: a vertex away from
+    // the ends mostly lies outside the box along its thinnest side, and
+    // leaves at the first test.
+    int axes[3] = {0, 1, 2};
+    std::sort(axes, axes + 3, [&](int a, int b) { return hi[a] - lo[a] < hi[b] - lo[b]; });
     const auto outside = [&](const double* pt)
     {
-        bool out = false;
-        for (int c = 0; c < 3; ++c)
-            out |= (pt[c] - hi[c] > 1e-12) | (lo[c] - pt[c] > 1e-12);
-        return out;
+        for (const int c : axes)
+            if ((pt[c] - hi[c] > 1e-12) | (lo[c] - pt[c] > 1e-12))
+                return true;
+        return false;
     };
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
