@@ -792,12 +792,7 @@ public:
     {
         const int32_t* first = vertices_.data() + first_vertex_[size_t(part)];
         const size_t count = size_t(first_vertex_[size_t(part) + 1] - first_vertex_[size_t(part)]);
-        verts.clear();
-        if (!verts.reserve(count))
-            return false;
-        for (size_t j = 0; j < count; ++j)
-            verts.push_back(first[j]); // within the reserved room
-        return true;
+        return verts.assign(first, count);
     }
     // The part's edge numbers; no slots where the source has no edge table
     // or two parts name one edge (the part then numbers its own).
