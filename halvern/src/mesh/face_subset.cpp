@@ -931,8 +931,6 @@ private:
         if (!(by_vertex ? part_of_edge_.resize_for_overwrite(size_t(nume)) : part_of_edge_.resize(size_t(nume), -1)) ||
             !slot_of_edge_.resize_for_overwrite(size_t(nume)) || !edge_count_.resize(n, 0))
             return false;
-        for (int32_t e = 0; by_vertex && e < nume; ++e)
-            part_of_edge_[size_t(e)] = vertex_part_[size_t(source->edges[e][0])];
         for (uint64_t i = 0; !by_vertex && i < n; ++i)
             for (uint64_t j = 0, count = shvec_size(parts[i]); j < count; ++j)
                 for (const int32_t e : source->face_edges[parts[i][j]])
@@ -944,9 +942,15 @@ private:
                         return true;
                     owner = int32_t(i);
                 }
+        // By vertex each edge's part is read as the edge is numbered.
+        const int32_t(*const edges)[2] = source->edges;
         for (int32_t e = 0; e < nume; ++e)
-            if (const int32_t p = part_of_edge_[size_t(e)]; p >= 0)
+        {
+            const int32_t p = by_vertex ? part_of_edge_[size_t(e)] = vertex_part_[size_t(edges[e][0])]
+                                        : part_of_edge_[size_t(e)];
+            if (p >= 0)
                 slot_of_edge_[size_t(e)] = edge_count_[size_t(p)]++;
+        }
         edges_numbered_ = true;
         return true;
     }
