@@ -7,6 +7,7 @@
 #include "runtime/diag.h"
 #include "runtime/exact_positions.h"
 #include "runtime/lib_array.h"
+#include "runtime/point_box.h"
 #include "runtime/sorted_positions.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
@@ -712,8 +713,12 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
         const uint32_t slot = filter_slot(&points[3 * j], bits);
         filter[slot >> 6] |= uint64_t(1) << (slot & 63);
     }
+    // Only a vertex inside the ends' box can lie at an end's position.
+    const point_box box(reinterpret_cast<const double(*)[3]>(points.data()), int64_t(ends.size()));
     for (int32_t v = 0; v < source->numv; ++v)
     {
+        if (box.outside(source->verts[v]))
+            continue;
         const uint32_t slot = filter_slot(source->verts[v], bits);
         if (!(filter[slot >> 6] >> (slot & 63) & 1))
             continue;
