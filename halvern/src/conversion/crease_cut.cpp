@@ -73,10 +73,23 @@ struct cut_plan
     int32_t added = 0;
 };
 
+// The edge joining v and w, where edges holds the edge of each entry of
+// v's neighbour list (as the fan order found them): read there for a
+// listed neighbour, looked up otherwise.
+int32_t edge_to(const tri_mesh* m, int32_t v, int32_t w, const int32_t* edges)
+{
+    const int32_t* nbrs = m->vert_verts[v];
+    const uint64_t n = shvec_size_inline(nbrs);
+    for (uint64_t i = 0; i < n; ++i)
+        if (nbrs[i] == w)
+            return edges[i];
+    return tri_mesh_find_edge(m, v, w);
+}
+
 // The faces of v's fan (in fan order) numbered by wedge: a new wedge starts
-// after every hard crease side and wherever the fan breaks.  False when
-// memory runs out.
-bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, cut_plan& plan)
+// after every hard crease side and wherever the fan breaks.  edges: those
+// of v's neighbours (see edge_to).  False when memory runs out.
+bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edges, cut_plan& plan)
 {
     const int32_t* fan = m->vert_faces[v];
     const size_t n = shvec_size(fan);
@@ -87,7 +100,7 @@ bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, cut_plan& plan)
     {
         const int32_t w = preceding(m, fan[i], v);
         const int32_t* next = m->faces[fan[(i + 1) % n]];
-        return corner_of(next, w) < 0 || hard_edge(m, tri_mesh_find_edge(m, v, w));
+        return corner_of(next, w) < 0 || hard_edge(m, edge_to(m, v, w, edges));
     };
     int32_t wedge = 0;
     for (size_t i = 0; i < n; ++i)
@@ -115,18 +128,23 @@ bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, cut_plan& plan)
 }
 
 // The vertices to cut, with the checks of their crease and boundary edges.
-bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, cut_plan& plan)
+// edges holds the edge of each neighbour of the vertices with crease edges,
+// list after list (as order_vertex_fans_at gives them; its lists keep only
+// neighbours an edge joins).
+bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<int32_t>& edges, cut_plan& plan)
 {
+    size_t listed = 0;
     for (int32_t v = 0; v < m->numv; ++v)
     {
         if (nce[size_t(v)] == 0)
             continue;
+        const int32_t* own = edges.data() + listed;
+        const uint64_t neighbours = shvec_size(m->vert_verts[v]);
+        listed += neighbours;
         int32_t hard = 0, boundary = 0;
-        for (uint64_t i = 0; i < shvec_size(m->vert_verts[v]); ++i)
+        for (uint64_t i = 0; i < neighbours; ++i)
         {
-            const int32_t e = tri_mesh_find_edge(m, v, m->vert_verts[v][i]);
-            if (e < 0)
-                continue;
+            const int32_t e = own[i];
             hard += hard_edge(m, e);
             const int32_t f0 = m->edge_faces[e][0], f1 = m->edge_faces[e][1];
             boundary += f1 < 0 || m->face_flags[f1] == FACE_DELETED || (f0 >= 0 && m->face_flags[f0] == FACE_DELETED);
@@ -146,7 +164,7 @@ bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, cut_plan& plan)
             print_warning("%s(): need two bdry edges at vert %d\n", caller, v);
             continue;
         }
-        if (!plan_vertex(m, v, boundary == 0, plan))
+        if (!plan_vertex(m, v, boundary == 0, own, plan))
             return false;
     }
     return true;
@@ -260,12 +278,23 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
             return false;
     if (!lists_at(w, mesh, ends_of_hard))
         return false;
-    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size()) != 0 || tri_mesh_tri_to_quad_sound(w) != 0)
+    // The fan order looks up the edge of every neighbour it keeps: the plan
+    // reads them from it.
+    // Room for a neighbour on either side of every face at those vertices:
+    // one block, made before the fans are walked.
+    lib_array<int32_t> neighbour_edges;
+    size_t room = 0;
+    for (const int32_t v : ends_of_hard)
+        room += 2 * shvec_size_inline(w->vert_faces[v]);
+    if (!neighbour_edges.reserve(room))
+        return false;
+    if (order_vertex_fans_at(w, ends_of_hard.data(), ends_of_hard.size(), &neighbour_edges) != 0 ||
+        tri_mesh_tri_to_quad_sound(w) != 0)
         return false;
     cut_plan plan;
     lib_array<double> ends;
     const int32_t uncut_numv = w->numv;
-    if (!plan_cut(w, nce, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
+    if (!plan_cut(w, nce, neighbour_edges, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
         return false;
     lib_free(w->face_quads);
     w->face_quads = nullptr;

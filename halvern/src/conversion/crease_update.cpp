@@ -6,6 +6,7 @@
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
+#include "runtime/point_box.h"
 #include "runtime/sort.h"
 
 #include <algorithm>
@@ -138,26 +139,11 @@ bool hits_by_scan(const tri_mesh* mesh, const double (*ends)[3], int32_t nends, 
     // difference cannot fall below a bound the exact one exceeds), so its
     // squared distance exceeds the bound.  Most vertices of a large mesh
     // are dismissed by it before their key is made.
-    double lo[3], hi[3];
-    for (int c = 0; c < 3; ++c)
-        lo[c] = hi[c] = ends[0][c];
-    for (int32_t i = 1; i < nends; ++i)
-        for (int c = 0; c < 3; ++c)
-        {
-            lo[c] = std::min(lo[c], ends[i][c]);
-            hi[c] = std::max(hi[c], ends[i][c]);
-        }
-    const auto outside = [&](const double* pt)
-    {
-        bool out = false;
-        for (int c = 0; c < 3; ++c)
-            out |= (pt[c] - hi[c] > 1e-12) | (lo[c] - pt[c] > 1e-12);
-        return out;
-    };
+    const point_box box(ends, nends);
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         const double* pt = mesh->verts[v];
-        if (outside(pt))
+        if (box.outside(pt, 1e-12))
             continue;
         const double k = spread_key(pt);
         // An end within the bound differs from the vertex by at most 1e-13

@@ -180,7 +180,7 @@ int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh)
     return 0;
 }
 
-int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count)
+int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count, lib_array<int32_t>* edges)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_EDGES, "order_vertex_fans_at"));
     // The listed vertices' lists are made afresh from their faces and the
@@ -204,8 +204,15 @@ int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t cou
         int32_t* list = mesh->vert_verts[v];
         uint64_t kept = 0;
         for (uint64_t k = 0; k < shvec_size(list); ++k)
-            if (tri_mesh_find_edge(mesh, v, list[k]) >= 0)
+            if (const int32_t e = tri_mesh_find_edge(mesh, v, list[k]); e >= 0)
+            {
                 list[kept++] = list[k];
+                if (edges && !edges->push_back(e))
+                {
+                    mesh->flags |= TM_STALE_NBRS;
+                    return -1;
+                }
+            }
         shvec_set_size(list, kept);
     }
     return 0;

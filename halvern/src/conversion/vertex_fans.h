@@ -2,6 +2,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "runtime/lib_array.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,10 @@ int32_t tri_mesh_order_vertex_fans(tri_mesh* mesh);
 // leaves them on current lists (edge neighbours in fan order), every other
 // list as it was, stale or not, and the stale flag as it was.  For a mesh
 // that passed the whole-mesh call's check (triangles, face lists, edges).
+// edges (optional) receives, list after list in the order of vertices, the
+// edge tri_mesh_find_edge gives for each neighbour kept, so that a caller
+// walking those edges next need not look them up again.
 // 0, or -1 for a vertex outside the mesh or when memory runs out (the lists
 // are then marked stale).
-int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count);
+int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t count,
+                             lib_array<int32_t>* edges = nullptr);

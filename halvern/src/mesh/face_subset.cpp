@@ -7,6 +7,7 @@
 #include "runtime/diag.h"
 #include "runtime/exact_positions.h"
 #include "runtime/lib_array.h"
+#include "runtime/point_box.h"
 #include "runtime/sorted_positions.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
@@ -712,8 +713,12 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
         const uint32_t slot = filter_slot(&points[3 * j], bits);
         filter[slot >> 6] |= uint64_t(1) << (slot & 63);
     }
+    // Only a vertex inside the ends' box can lie at an end's position.
+    const point_box box(reinterpret_cast<const double(*)[3]>(points.data()), int64_t(ends.size()));
     for (int32_t v = 0; v < source->numv; ++v)
     {
+        if (box.outside(source->verts[v]))
+            continue;
         const uint32_t slot = filter_slot(source->verts[v], bits);
         if (!(filter[slot >> 6] >> (slot & 63) & 1))
             continue;
@@ -792,12 +797,7 @@ public:
     {
         const int32_t* first = vertices_.data() + first_vertex_[size_t(part)];
         const size_t count = size_t(first_vertex_[size_t(part) + 1] - first_vertex_[size_t(part)]);
-        verts.clear();
-        if (!verts.reserve(count))
-            return false;
-        for (size_t j = 0; j < count; ++j)
-            verts.push_back(first[j]); // within the reserved room
-        return true;
+        return verts.assign(first, count);
     }
     // The part's edge numbers; no slots where the source has no edge table
     // or two parts name one edge (the part then numbers its own).
@@ -936,8 +936,6 @@ private:
         if (!(by_vertex ? part_of_edge_.resize_for_overwrite(size_t(nume)) : part_of_edge_.resize(size_t(nume), -1)) ||
             !slot_of_edge_.resize_for_overwrite(size_t(nume)) || !edge_count_.resize(n, 0))
             return false;
-        for (int32_t e = 0; by_vertex && e < nume; ++e)
-            part_of_edge_[size_t(e)] = vertex_part_[size_t(source->edges[e][0])];
         for (uint64_t i = 0; !by_vertex && i < n; ++i)
             for (uint64_t j = 0, count = shvec_size(parts[i]); j < count; ++j)
                 for (const int32_t e : source->face_edges[parts[i][j]])
@@ -949,9 +947,15 @@ private:
                         return true;
                     owner = int32_t(i);
                 }
+        // By vertex each edge's part is read as the edge is numbered.
+        const int32_t(*const edges)[2] = source->edges;
         for (int32_t e = 0; e < nume; ++e)
-            if (const int32_t p = part_of_edge_[size_t(e)]; p >= 0)
+        {
+            const int32_t p = by_vertex ? part_of_edge_[size_t(e)] = vertex_part_[size_t(edges[e][0])]
+                                        : part_of_edge_[size_t(e)];
+            if (p >= 0)
                 slot_of_edge_[size_t(e)] = edge_count_[size_t(p)]++;
+        }
         edges_numbered_ = true;
         return true;
     }

@@ -20,6 +20,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -302,17 +303,21 @@ bool remove_flagged_edges(tri_mesh* mesh, const lib_array<uint8_t>& removed)
 
 void set_polygon_flags(tri_mesh* mesh)
 {
-    std::fill(mesh->face_flags, mesh->face_flags + mesh->numf, FACE_LIVE);
-    const auto mark = [&](int32_t f)
+    // The tables in locals: a flag stored could otherwise be any of them.
+    uint8_t* const flags = mesh->face_flags;
+    const uint32_t nf = uint32_t(mesh->numf);
+    std::fill(flags, flags + nf, FACE_LIVE);
+    const auto mark = [flags, nf](int32_t f)
     {
-        if (f >= 0 && f < mesh->numf)
-            mesh->face_flags[f] = FACE_IN_POLYGON;
+        if (uint32_t(f) < nf)
+            flags[f] = FACE_IN_POLYGON;
     };
-    const uint64_t nq = mesh->quad_tris ? hvec_size(mesh->quads) : 0;
+    const int32_t(*const tris)[2] = mesh->quad_tris;
+    const uint64_t nq = tris ? hvec_size(mesh->quads) : 0;
     for (uint64_t q = 0; q < nq; ++q)
     {
-        mark(mesh->quad_tris[q][0]);
-        mark(mesh->quad_tris[q][1]);
+        mark(tris[q][0]);
+        mark(tris[q][1]);
     }
     for (uint64_t g = 0; mesh->ngon_tris && g < shvec_size(mesh->ngons); ++g)
         for (int64_t t = 0; mesh->ngon_tris[g] && t < int64_t(shvec_size(mesh->ngons[g])) - 2; ++t)
@@ -905,16 +910,21 @@ struct quad_diagonals
                     return part_tables::failed;
                 quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, runs);
             }
-            if (mesh->quad_tris[q][0] < 0 || mesh->quad_tris[q][1] < 0)
+            // The triangles read once: a store to side could otherwise be
+            // taken to change them.
+            const int32_t* tris = mesh->quad_tris[q];
+            const int32_t t0 = tris[0], t1 = tris[1];
+            if (t0 < 0 || t1 < 0)
                 return part_tables::not_served;
-            for (int j = 0; j < 2; ++j)
-            {
-                const int32_t t = mesh->quad_tris[q][j];
-                const int k = hinted ? sides[j] : diagonal_side(mesh->faces[t], d[0], d[1]);
-                if (k < 0 || side[size_t(t)] >= 0)
-                    return part_tables::not_served;
-                side[size_t(t)] = int8_t(k);
-            }
+            int8_t* const at = side.data();
+            const int k0 = hinted ? sides[0] : diagonal_side(mesh->faces[t0], d[0], d[1]);
+            if (k0 < 0 || at[t0] >= 0)
+                return part_tables::not_served;
+            at[t0] = int8_t(k0);
+            const int k1 = hinted ? sides[1] : diagonal_side(mesh->faces[t1], d[0], d[1]);
+            if (k1 < 0 || at[t1] >= 0)
+                return part_tables::not_served;
+            at[t1] = int8_t(k1);
         }
         return part_tables::read;
     }
@@ -960,7 +970,7 @@ struct quad_diagonals
             mesh->quad_tris[q][0] = a;
             mesh->quad_tris[q][1] = b;
             const int k = side[size_t(a)];
-            ends[q] = {mesh->faces[a][k], mesh->faces[a][(k + 1) % 3]};
+            ends[q] = {mesh->faces[a][k], mesh->faces[a][k == 2 ? 0 : k + 1]};
         }
         strict = true;
         from_source = true;
@@ -1165,32 +1175,44 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     int32_t(*rows)[3] = part->face_edges;
     int32_t(*edge_faces)[2] = part->edge_faces;
     const int8_t* diagonals = diagonal_side.data();
-    for (int32_t i = 0; i < nf; ++i)
+    // Where the tables are known, every side naming an edge names the same
+    // source ends, numbered alike: the key is written at the edge's first
+    // side (where its first face is set) and not checked again.  False
+    // where two sides of one edge give different keys.
+    const auto fill = [&](auto known_tables)
     {
-        const int32_t* c = part_faces[i];
-        const int32_t* from = source_rows[faces[i]];
-        const int diagonal = diagonals[i];
-        for (int k = 0; k < 3; ++k)
+        constexpr bool vouched = decltype(known_tables)::value;
+        for (int32_t i = 0; i < nf; ++i)
         {
-            if (k == diagonal)
+            const int32_t* c = part_faces[i];
+            const int32_t* from = source_rows[faces[i]];
+            const int diagonal = diagonals[i];
+            for (int k = 0; k < 3; ++k)
             {
-                rows[i][k] = nume;
-                continue;
+                if (k == diagonal)
+                {
+                    rows[i][k] = nume;
+                    continue;
+                }
+                const int32_t e = slot_of[size_t(from[k])];
+                const int32_t a = c[k], b = c[k == 2 ? 0 : k + 1];
+                int32_t* key = keys[e];
+                if (!vouched && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
+                    return false;
+                rows[i][k] = e;
+                int32_t* ef = edge_faces[e];
+                if (!vouched || ef[0] == -1)
+                    key[0] = std::min(a, b), key[1] = std::max(a, b);
+                if (ef[0] == -1)
+                    ef[0] = i;
+                else if (i != ef[0] && ef[1] == -1)
+                    ef[1] = i;
             }
-            const int32_t e = slot_of[size_t(from[k])];
-            const int32_t a = c[k], b = c[k == 2 ? 0 : k + 1];
-            int32_t* key = keys[e];
-            if (!known && key[0] >= 0 && (key[0] != std::min(a, b) || key[1] != std::max(a, b)))
-                return part_tables::not_served;
-            key[0] = std::min(a, b), key[1] = std::max(a, b);
-            rows[i][k] = e;
-            int32_t* ef = edge_faces[e];
-            if (ef[0] == -1)
-                ef[0] = i;
-            else if (i != ef[0] && ef[1] == -1)
-                ef[1] = i;
         }
-    }
+        return true;
+    };
+    if (!(known ? fill(std::true_type{}) : fill(std::false_type{})))
+        return part_tables::not_served;
     const part_tables read = complete_read_tables(part, quads, true, known);
     if (known_tables)
         *known_tables = read == part_tables::read && known;

@@ -63,17 +63,20 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
     // Before every list: no corner lies below its first.
     static constexpr int32_t none[N] = {INT32_MIN};
     const int32_t* last = none;
-    const uint32_t first_renamed = uint32_t(std::max(old_numv, 0));
+    // Held to numv, so that every corner out of range reaches the branch
+    // that asks for the range.
+    const uint32_t first_renamed = uint32_t(std::min(std::max(old_numv, 0), std::max(numv, 0)));
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t* v = lists[i];
         // Every corner is in range, so one is renamed exactly where the
-        // largest is.
+        // largest is; the range is asked only of the few that reach the
+        // renamed vertices.
         const uint32_t hi = largest_corner<N>(v);
-        if (hi >= uint32_t(numv))
-            return placed::declined;
         if (hi >= first_renamed)
         {
+            if (hi >= uint32_t(numv))
+                return placed::declined;
             record r{};
             std::copy(v, v + N, r.begin());
             const int turn = rotate_canonical(r.data(), N);

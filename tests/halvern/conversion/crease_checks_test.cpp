@@ -7,6 +7,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
 #include "runtime/hvec.h"
+#include "runtime/lib_array.h"
 #include "support/quad_fixtures.h"
 
 #include <algorithm>
@@ -127,7 +128,8 @@ TEST(CreaseChecks, PruneKeepsEdgeNeighbours)
 }
 
 // Ordering a few vertices leaves their lists as ordering the whole mesh
-// does and every other list as it was, stale lists elsewhere included.
+// does and every other list as it was, stale lists elsewhere included; the
+// edges it hands back are those of the neighbours kept, diagonals left out.
 TEST(CreaseChecks, FanOrderAtSomeVertices)
 {
     for (const band kind : {band::block, band::helix})
@@ -143,8 +145,14 @@ TEST(CreaseChecks, FanOrderAtSomeVertices)
         for (int32_t v = 0; v < p->numv; v += 2)
             some.push_back(v);
         ASSERT_EQ(tri_mesh_order_vertex_fans(w), 0);
-        ASSERT_EQ(order_vertex_fans_at(p, some.data(), some.size()), 0);
+        lib_array<int32_t> edges;
+        ASSERT_EQ(order_vertex_fans_at(p, some.data(), some.size(), &edges), 0);
         EXPECT_FALSE(p->flags & TM_STALE_NBRS);
+        std::vector<int32_t> kept_edges;
+        for (const int32_t v : some)
+            for (const int32_t u : as_vector(p->vert_verts[v]))
+                kept_edges.push_back(tri_mesh_find_edge(p, v, u));
+        EXPECT_EQ(std::vector<int32_t>(edges.begin(), edges.end()), kept_edges);
         for (int32_t v = 0; v < p->numv; ++v)
             if (v % 2 == 0)
             {

@@ -492,6 +492,8 @@ TEST(MeshTopology, PartsHoldTheCreasesOfOthersAtTwinsOfTheirEnds)
 // of a renamed vertex are missing from the list.  The order is merged
 // where the faces kept their order (stale quad hints looked up again), and
 // left to the sort where two faces away from the slit were out of order.
+// Where the table is carried, its rows renumbered as the faces move (or
+// before the full sort moves them) pass every check of the carried build.
 TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
 {
     constexpr int32_t n = 6;
@@ -499,13 +501,14 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
     {
         const char* name;
         bool pruned_source, list_every_face, half_quad, stale_hints, out_of_order;
+        bool carried; // the tables read off the carried ones
     };
-    for (const row& r : {row{"a slit through quads", true, true, false, false, false},
-                         row{"diagonals kept", false, true, false, false, false},
-                         row{"a vertex's faces not listed", true, false, false, false, false},
-                         row{"one triangle of a quad", true, true, true, false, false},
-                         row{"stale quad hints", true, true, false, true, false},
-                         row{"faces out of order", true, true, false, false, true}})
+    for (const row& r : {row{"a slit through quads", true, true, false, false, false, true},
+                         row{"diagonals kept", false, true, false, false, false, false},
+                         row{"a vertex's faces not listed", true, false, false, false, false, false},
+                         row{"one triangle of a quad", true, true, true, false, false, true},
+                         row{"stale quad hints", true, true, false, true, false, true},
+                         row{"faces out of order", true, true, false, false, true, true}})
     {
         SCOPED_TRACE(r.name);
         mesh_ptr m = make_grid(n);
@@ -564,11 +567,13 @@ TEST(MeshTopology, RenamedCornersTablesAreTheirOwnBuild)
         const bool built = tri_mesh_sort_faces(own.get(), nullptr) == 0 &&
                            tri_mesh_build_vertex_faces(own.get()) == 0 &&
                            tri_mesh_build_edges_pruned(own.get()) != TOPO_FAILED;
+        bool carried = false;
         ASSERT_EQ(tri_mesh_sort_renamed(m.get(), fan_faces.data(), fan_faces.size(), vertices.data(),
-                                        vertices.size(), old_numv),
+                                        vertices.size(), old_numv, true, &carried),
                   built);
         if (!built)
             continue;
+        EXPECT_EQ(carried, r.carried);
         ASSERT_EQ(m->numf, own->numf);
         EXPECT_EQ(std::memcmp(m->faces, own->faces, sizeof(int32_t[3]) * size_t(own->numf)), 0);
         EXPECT_EQ(std::memcmp(m->quads, own->quads, sizeof(int32_t[4]) * hvec_size(own->quads)), 0);
