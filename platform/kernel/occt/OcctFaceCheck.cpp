@@ -5,6 +5,7 @@
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
+#include "platform/kernel/occt/OcctSimpleFaceCheck.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
@@ -253,6 +254,9 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                       const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
                       const std::vector<TopoDS_Shape>* wiresCheckedElsewhere)
 {
+    // A plane bounded by lines is told in closed form, without the checker's records.
+    if (IsPlainlyValidLinePlane(face))
+        return true;
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
     for (TopoDS_Iterator it(face); it.More(); it.Next())
