@@ -254,8 +254,9 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                       const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
                       const std::vector<TopoDS_Shape>* wiresCheckedElsewhere)
 {
-    // A plane bounded by lines is told in closed form, without the checker's records.
-    if (IsPlainlyValidLinePlane(face))
+    // A face of one wire whose steps surely pass is told so without the checker's records: a plane bounded by
+    // lines in closed form, any other by the proofs the steps below take.
+    if (IsPlainlyValidLinePlane(face) || IsSurelyValidFace(face))
         return true;
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;

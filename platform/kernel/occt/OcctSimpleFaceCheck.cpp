@@ -1,7 +1,11 @@
 #include "platform/kernel/occt/OcctSimpleFaceCheck.h"
 
 #include "platform/kernel/occt/OcctEdgeInFace.h"
+#include "platform/kernel/occt/OcctPlainClosure.h"
+#include "platform/kernel/occt/OcctPlainOrientation.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
+#include "platform/kernel/occt/OcctWireOrientation.h"
+#include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_GCurve.hxx>
@@ -317,7 +321,73 @@ bool IsPlainlyValid(const TopoDS_Face& face)
             return false;
     return true;
 }
+// The record's own check of an edge finds nothing, nor its check in the face or of its vertices on it: one
+// curve in space, no polygons, its trims on the face within its tolerance with its flags and intervals as the
+// checker asks them (occt/OcctEdgeInFace), and every vertex, carrying no points given, on its ends.
+bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face)
+{
+    const BRep_TEdge* tedge = OfExactType<BRep_TEdge>(edge.TShape().get());
+    if (!tedge)
+        return false;
+    int curves = 0;
+    for (const Handle(BRep_CurveRepresentation) & representation : tedge->Curves())
+        if (representation->IsCurve3D())
+            ++curves;
+        else if (representation->IsPolygon3D() || representation->IsPolygonOnTriangulation() ||
+                 representation->IsPolygonOnSurface())
+            return false;
+    if (curves != 1 || !TrimsLieOnEdge(edge, face))
+        return false;
+    for (TopoDS_Iterator v(edge); v.More(); v.Next())
+        if (v.Value().ShapeType() != TopAbs_VERTEX || !HasNoPointsGiven(TopoDS::Vertex(v.Value())) ||
+            !VertexLiesOnEdgeEnds(TopoDS::Vertex(v.Value()), edge))
+            return false;
+    return true;
+}
+
+bool EveryStepSurelyPasses(const TopoDS_Face& face)
+{
+    const BRep_TFace* tface = OfExactType<BRep_TFace>(face.TShape().get());
+    if (!tface || tface->Surface().IsNull())
+        return false;
+    // The wire as the checker's record of the face holds it.
+    TopoDS_Iterator child(face);
+    if (!child.More() || child.Value().ShapeType() != TopAbs_WIRE)
+        return false;
+    const TopoDS_Wire wire = TopoDS::Wire(child.Value());
+    child.Next();
+    if (child.More())
+        return false;
+    std::vector<TopoDS_Shape> edges;
+    for (TopoDS_Iterator e(wire); e.More(); e.Next())
+    {
+        if (e.Value().ShapeType() != TopAbs_EDGE)
+            return false;
+        // A seam's trims are both compared with it at once.
+        if (std::none_of(edges.begin(), edges.end(),
+                         [&](const TopoDS_Shape& met) { return met.IsSame(e.Value()); }))
+            edges.push_back(e.Value());
+    }
+    for (const TopoDS_Shape& edge : edges)
+        if (!EdgeSurelyPasses(TopoDS::Edge(edge), face))
+            return false;
+    // The wire's steps in the face, in the checker's order, and the face's orientation of its one wire.
+    return IsFreeOfSelfCrossing(wire, face, 1) && IsPlainlyClosedAndOrientedInFace(wire, face) &&
+           IsPlainlyClosedInFace(wire, face) && ClearlyBoundsMaterial(face, true);
+}
 } // namespace
+
+bool IsSurelyValidFace(const TopoDS_Face& face)
+{
+    try
+    {
+        return EveryStepSurelyPasses(face);
+    }
+    catch (const Standard_Failure&)
+    {
+        return false;
+    }
+}
 
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face)
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-// Whether OCCT's checker (BRepCheck_Analyzer) accepts a face alone, told in closed form for the commonest
-// faces a modelling operation makes: a plane bounded by one wire of lines. The checker's records of the face,
-// its wire, edges and vertices, made and torn down for each face, cost far more there than the comparisons
-// they hold. Only kernel sources include this.
+// Whether OCCT's checker (BRepCheck_Analyzer) accepts a face alone, told without the checker's records of the
+// face, its wire, edges and vertices, which, made and torn down for each face, cost more than the comparisons
+// they hold: in closed form for the commonest faces a modelling operation makes, planes bounded by one wire
+// of lines, and from the proofs that stand in for the checker's costliest steps for other faces of one wire.
+// Only kernel sources include this.
 
 #include <TopoDS_Face.hxx>
 
@@ -18,3 +19,12 @@
 // any wire. False hands the face to the full check, which gives the verdict then; an exception of OCCT's is
 // taken as false.
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face);
+
+// True only where every step of the checker surely finds nothing, for a face of one wire on any surface: each
+// of the wire's edges with one curve in space and no polygons, its trims on the face and its vertices, which
+// carry no points given, lying on it (occt/OcctEdgeInFace, occt/OcctVertexOnEdge), and the wire free of
+// crossings (occt/OcctWireSelfCrossing), plainly closed and oriented (occt/OcctPlainOrientation,
+// occt/OcctPlainClosure) and clearly about the material (occt/OcctWireOrientation): the proofs the full check
+// takes in place of those steps, without the checker's records around them. False hands the face to the full
+// check; an exception of OCCT's is taken as false.
+bool IsSurelyValidFace(const TopoDS_Face& face);

@@ -7,9 +7,14 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepLib.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
 #include <TopExp.hxx>
@@ -66,6 +71,24 @@ TopoDS_Face LineSquare()
 TopoDS_Edge FirstEdgeOf(const TopoDS_Face& face)
 {
     return TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current());
+}
+
+// The first face of the shape on a cylinder.
+TopoDS_Face CylinderFaceOf(const TopoDS_Shape& shape)
+{
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        if (BRep_Tool::Surface(TopoDS::Face(f.Current()))->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)))
+            return TopoDS::Face(f.Current());
+    return {};
+}
+
+// The round a fillet of one of a box's edges makes: a quarter cylinder bounded by two lines and two arcs.
+TopoDS_Face BoxRound()
+{
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 20, 30).Shape();
+    BRepFilletAPI_MakeFillet fillet(box);
+    fillet.Add(2, TopoDS::Edge(TopExp_Explorer(box, TopAbs_EDGE).Current()));
+    return CylinderFaceOf(fillet.Shape());
 }
 } // namespace
 
@@ -176,6 +199,75 @@ TEST(SimpleFaceCheck, TellsOnlyFacesTheCheckerAccepts)
         const TopoDS_Face face = c.make();
         ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
         EXPECT_EQ(IsPlainlyValidLinePlane(face), c.told);
+        EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
+    }
+}
+
+TEST(SimpleFaceCheck, TellsOtherFacesOfOneWireOnlyWhereTheCheckerAccepts)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<TopoDS_Face()> make;
+        bool told;  // answered without the checker's records
+        bool valid; // the checker's verdict
+    };
+    const std::vector<Case> cases{
+        {"a box's round", BoxRound, true, true},
+        {"a cylinder's side about its seam",
+         [] { return CylinderFaceOf(BRepPrimAPI_MakeCylinder(2, 5).Shape()); }, true, true},
+        {"a round with a vertex off its edges' ends",
+         []
+         {
+             const TopoDS_Face face = BoxRound();
+             const TopoDS_Vertex vertex = TopExp::FirstVertex(FirstEdgeOf(face));
+             BRep_Builder().UpdateVertex(vertex, BRep_Tool::Pnt(vertex).Translated({1e-3, 0, 0}),
+                                         BRep_Tool::Tolerance(vertex));
+             return face;
+         },
+         false, false},
+        {"a round with an edge off its surface",
+         []
+         {
+             const TopoDS_Face face = BoxRound();
+             const TopoDS_Edge edge = FirstEdgeOf(face);
+             double first = 0, last = 0;
+             const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+             BRep_Builder().UpdateEdge(edge, Handle(Geom_Curve)::DownCast(curve->Translated({0, 0, 1e-3})),
+                                       BRep_Tool::Tolerance(edge));
+             return face;
+         },
+         false, false},
+        {"a round with a trim off its edge",
+         []
+         {
+             const TopoDS_Face face = BoxRound();
+             const TopoDS_Edge edge = FirstEdgeOf(face);
+             double first = 0, last = 0;
+             const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, first, last);
+             BRep_Builder().UpdateEdge(edge,
+                                       Handle(Geom2d_Curve)::DownCast(trim->Translated({0, 0}, {0.01, 0})),
+                                       face, BRep_Tool::Tolerance(edge));
+             return face;
+         },
+         false, false},
+        {"a round whose wire goes the other way",
+         []
+         {
+             const TopoDS_Face round = BoxRound();
+             TopoDS_Face turned = TopoDS::Face(round.EmptyCopied());
+             BRep_Builder().Add(turned, TopoDS_Iterator(round).Value().Reversed());
+             return turned;
+         },
+         false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Face face = c.make();
+        ASSERT_FALSE(face.IsNull());
+        ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
+        EXPECT_EQ(IsSurelyValidFace(face), c.told);
         EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
     }
 }
