@@ -5,6 +5,7 @@
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
+#include "platform/kernel/occt/OcctSimpleFaceCheck.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
 #include "platform/kernel/occt/OcctWireCrossingRecord.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
@@ -253,6 +254,10 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                       const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
                       const std::vector<TopoDS_Shape>* wiresCheckedElsewhere)
 {
+    // A face of one wire whose steps surely pass is told so without the checker's records: a plane bounded by
+    // lines in closed form, any other by the proofs the steps below take.
+    if (IsPlainlyValidLinePlane(face) || IsSurelyValidFace(face))
+        return true;
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;
     for (TopoDS_Iterator it(face); it.More(); it.Next())
