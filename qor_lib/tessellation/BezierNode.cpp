@@ -130,7 +130,10 @@ SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, U
 {
     const uint32_t count = patch.Count();
     BasePoint4D<double>* upperPoints = tree.vars.controlPointPool.Allocate(count);
-    BezierNode* upper = new (pool->Allocate(1)) BezierNode();
+    // Not value-initialised: InitializeCell and the lines below set every field (a planned cut's corner
+    // normal 0 is set by the plan's replay before anything reads it), and zeroing the whole node first
+    // cost more than InitializeCell on every cut.
+    BezierNode* upper = new (pool->Allocate(1)) BezierNode;
     upper->InitializeCell(parent);
     upper->pool = pool;
     upper->patch = {upperPoints, patch.orderU, patch.orderV};

@@ -144,17 +144,18 @@ void UVKdTree::DoTessellation(IwFace* face, IwBSplineSurface* surface)
     }
 }
 
-void UVKdTree::ExtractMeshTriangles(Mesh& mesh)
+bool UVKdTree::ExtractMeshTriangles(Mesh& mesh)
 {
     if (numTriangles == 0 || numVertices == 0 || meshBuffer->points == nullptr || meshBuffer->triangles == nullptr)
     {
-        return;
+        return false;
     }
-    mesh.Allocate(0, 0, uint32_t(numTriangles), uint32_t(numVertices));
-    std::copy_n(meshBuffer->points, numVertices, mesh.positions.get());
-    std::copy_n(meshBuffer->uvs, numVertices, mesh.texturePoints.get());
-    std::copy_n(meshBuffer->normals, numVertices, mesh.normals.get());
-    std::copy_n(meshBuffer->triangles, numTriangles, mesh.triangles.get());
+    // The tree is done with its arrays: the mesh takes them as they are rather than a copy, and the
+    // thread's next face allocates its own (as the mesh's copy was allocated before).
+    mesh.Allocate(0, 0, 0, 0);
+    meshBuffer->HandVerticesTo(mesh, uint32_t(numVertices));
+    meshBuffer->HandTrianglesTo(mesh, uint32_t(numTriangles));
+    return true;
 }
 
 void UVKdTree::ExtractInitialNGonMesh(Mesh& mesh)
@@ -257,11 +258,14 @@ void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& sett
 {
     UVKdTree tree(&edgeMap, settings, reversed, screenInfo);
     tree.Tessellate(face);
-    tree.ExtractMeshTriangles(mesh);
+    const bool meshed = tree.ExtractMeshTriangles(mesh);
     if (polylines == nullptr)
     {
         return;
     }
+    // The face's vertices went over to its mesh; without a mesh they are still the tree's.
+    const BasePoint3D<double>* points = meshed ? mesh.positions.get() : tree.meshBuffer->points;
+    const uint64_t pointCount = meshed ? mesh.vertexCount : tree.meshBuffer->vertexCapacity;
     IwTArray<IwLoop*> loops;
     face->GetLoops(loops);
     for (IwLoop* loop : loops)
@@ -281,9 +285,9 @@ void DisplayTessellateFace(IwFace* face, bool reversed, const MeshSettings& sett
             const std::vector<uint64_t>& vertices = found->second.trimVertices[0];
             for (size_t i = firstEdge ? 0 : 1; i < vertices.size(); ++i)
             {
-                if (vertices[i] < tree.meshBuffer->vertexCapacity)
+                if (vertices[i] < pointCount)
                 {
-                    polylines->points.push_back(tree.meshBuffer->points[vertices[i]]);
+                    polylines->points.push_back(points[vertices[i]]);
                     ++added;
                 }
             }

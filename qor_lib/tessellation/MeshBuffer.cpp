@@ -53,6 +53,14 @@ void MeshBuffer::HandVerticesTo(Mesh& mesh, uint32_t count)
     vertexCapacity = 0;
 }
 
+void MeshBuffer::HandTrianglesTo(Mesh& mesh, uint32_t count)
+{
+    mesh.triangleCount = count;
+    mesh.triangles.reset(triangles);
+    triangles = nullptr;
+    triangleCapacity = 0;
+}
+
 void MeshBuffer::Destroy()
 {
     delete[] points;

@@ -27,6 +27,9 @@ struct MeshBuffer
     // longer), so that a face's vertices are never copied out; the vertex
     // capacity becomes 0 and the triangles stay.
     void HandVerticesTo(Mesh& mesh, uint32_t count);
+    // The same for the triangle array (count triangles); the triangle capacity
+    // becomes 0.
+    void HandTrianglesTo(Mesh& mesh, uint32_t count);
 
     BasePoint3D<double>* points = nullptr;
     BasePoint3D<double>* normals = nullptr;

@@ -74,8 +74,9 @@ public:
     void Tessellate(IwFace* face);
     void Tessellate(IwFace* face, IwSurface* surface);
     void DoTessellation(IwFace* face, IwBSplineSurface* surface);
-    // Copy the result out of the mesh buffer: triangles (display) or polygons (export).
-    void ExtractMeshTriangles(Mesh& mesh);
+    // Hand the result over from the mesh buffer: triangles (display; false, and the
+    // mesh untouched, when the face gave none) or polygons (export).
+    bool ExtractMeshTriangles(Mesh& mesh);
     void ExtractInitialNGonMesh(Mesh& mesh);
 
     // Cuts every loop of the face into the leaf cells (the first loop is the

@@ -17,6 +17,20 @@
 
 namespace
 {
+// A form built earlier for another patch of the slot's surface, with the spans it stands for. A
+// form depends on its patch alone (OCCT builds it from the located spans, not from the point it
+// was asked at), so a walk that comes back to a patch (the next edge of a loop, a trim along a
+// knot line) takes it up again instead of building it once more.
+struct SpareForm
+{
+    Handle(BSplSLib_Cache) form;
+    KeptSpan::State spanU, spanV;
+    bool built = false;
+};
+
+// How many patches a slot keeps besides its current one.
+constexpr std::size_t kSpareCount = 32;
+
 // One surface's patch form. The slot holds the surface itself, so that no other surface can
 // come to live at its address while the slot is in use.
 struct PatchSlot
@@ -25,6 +39,19 @@ struct PatchSlot
     std::uint64_t revision = 0;
     Handle(BSplSLib_Cache) form;
     std::optional<KeptSpan> spanU, spanV;
+    // The spares in use are the first spareCount; once all are, the oldest gives way.
+    std::array<SpareForm, kSpareCount> spares;
+    std::size_t spareCount = 0;
+    std::size_t nextSpare = 0;
+
+    // Gives up the spares (their forms with them).
+    void DropSpares()
+    {
+        for (std::size_t i = 0; i < spareCount; ++i)
+            spares[i] = {};
+        spareCount = 0;
+        nextSpare = 0;
+    }
     // The domain's ends, and whether the net's boundary row there collapses to one point
     // (u min, u max, v min, v max).
     double ends[4] = {0, 0, 0, 0};
@@ -80,6 +107,7 @@ PatchSlot& SlotOf(const Geom_BSplineSurface* surface)
                                    surface->IsVPeriodic(), knotsV, surface->Weights());
     slot.spanU.emplace(surface->UDegree(), surface->IsUPeriodic(), knotsU);
     slot.spanV.emplace(surface->VDegree(), surface->IsVPeriodic(), knotsV);
+    slot.DropSpares();
     surface->Bounds(slot.ends[0], slot.ends[1], slot.ends[2], slot.ends[3]);
     const TColgp_Array2OfPnt& poles = surface->Poles();
     slot.collapsed[0] = Collapses(poles, true, poles.LowerRow());
@@ -135,8 +163,54 @@ const BSplSLib_Cache* PatchAround(PatchSlot& slot, const Geom_BSplineSurface* su
     }
     const KeptSpan::State locatedU = spanU.Save();
     const KeptSpan::State locatedV = spanV.Save();
+    // Unknown until the form stands for them: a throw below leaves no claim.
     spanU.Forget();
     spanV.Forget();
+    // The form left becomes a spare (a slot that had none built yet leaves nothing), and the
+    // patch's own spare, where one is kept, becomes the form. OCCT's test may find a point at a
+    // span's end outside the span that its search then gives again: the form stays.
+    const bool leftBuilt = keptU.spanLength >= 0 && keptV.spanLength >= 0;
+    if (leftBuilt && keptU.spanIndex == locatedU.spanIndex && keptV.spanIndex == locatedV.spanIndex)
+    {
+        spanU.Restore(locatedU);
+        spanV.Restore(locatedV);
+        return slot.form.get();
+    }
+    for (std::size_t i = 0; i < slot.spareCount; ++i)
+    {
+        SpareForm& spare = slot.spares[i];
+        if (spare.built && spare.spanU.spanIndex == locatedU.spanIndex &&
+            spare.spanV.spanIndex == locatedV.spanIndex)
+        {
+            std::swap(spare.form, slot.form);
+            spare.spanU = keptU;
+            spare.spanV = keptV;
+            spare.built = leftBuilt;
+            spanU.Restore(locatedU);
+            spanV.Restore(locatedV);
+            return slot.form.get();
+        }
+    }
+    if (leftBuilt)
+    {
+        // The oldest spare's form is rebuilt for the new patch; until all are in use a new one is made.
+        const bool full = slot.spareCount == kSpareCount;
+        SpareForm& spare = slot.spares[full ? slot.nextSpare : slot.spareCount];
+        Handle(BSplSLib_Cache) rebuilt = spare.form;
+        if (rebuilt.IsNull())
+            rebuilt =
+                new BSplSLib_Cache(surface->UDegree(), surface->IsUPeriodic(), knotsU, surface->VDegree(),
+                                   surface->IsVPeriodic(), knotsV, surface->Weights());
+        spare.form = slot.form;
+        spare.spanU = keptU;
+        spare.spanV = keptV;
+        spare.built = true;
+        slot.form = rebuilt;
+        if (full)
+            slot.nextSpare = (slot.nextSpare + 1) % kSpareCount;
+        else
+            ++slot.spareCount;
+    }
     slot.form->BuildCache(u, v, knotsU, knotsV, surface->Poles(), surface->Weights());
     spanU.Restore(locatedU);
     spanV.Restore(locatedV);
@@ -174,5 +248,6 @@ void ReleaseThreadSurfaceForms()
         slot.form.Nullify();
         slot.spanU.reset();
         slot.spanV.reset();
+        slot.DropSpares();
     }
 }

@@ -2,10 +2,10 @@
 
 // Points of an OCCT surface. B-spline surfaces are evaluated from the polynomial
 // form of the patch (one span in each direction) that holds the parameters, kept
-// per thread for the few surfaces a thread evaluated last, so that a walk along
-// a face's trims builds each patch's form once instead of running de Boor's
-// scheme over the poles at every call. The kept forms are dropped whenever any
-// kernel geometry changes in place.
+// per thread for the few surfaces a thread evaluated last, with the forms of the
+// patches it left last, so that a walk along a face's trims builds each patch's
+// form about once instead of running de Boor's scheme over the poles at every
+// call. The kept forms are dropped whenever any kernel geometry changes in place.
 
 #include <Geom_Surface.hxx>
 #include <gp_Pnt.hxx>

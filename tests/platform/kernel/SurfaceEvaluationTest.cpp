@@ -1,6 +1,7 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctSurfaceEvaluation.h"
 
 #include "ChecksOnThreads.h"
 #include "TestContext.h"
@@ -56,12 +57,12 @@ int Knots(const Direction& d, int spans, double phase, TColStd_Array1OfReal& kno
 }
 
 // Poles far from the origin so that values carry large offsets; weights between 0.4 and 2.5.
-Handle(Geom_BSplineSurface) MakeSurface(const SurfaceShape& s)
+Handle(Geom_BSplineSurface) MakeSurface(const SurfaceShape& s, int spansU = 5, int spansV = 4)
 {
     TColStd_Array1OfReal uKnots(1, 1), vKnots(1, 1);
     TColStd_Array1OfInteger uMults(1, 1), vMults(1, 1);
-    const int nu = Knots(s.u, 5, 1.0, uKnots, uMults);
-    const int nv = Knots(s.v, 4, 1.7, vKnots, vMults);
+    const int nu = Knots(s.u, spansU, 1.0, uKnots, uMults);
+    const int nv = Knots(s.v, spansV, 1.7, vKnots, vMults);
     TColgp_Array2OfPnt poles(1, nu, 1, nv);
     TColStd_Array2OfReal weights(1, nu, 1, nv);
     for (int i = 1; i <= nu; ++i)
@@ -152,6 +153,47 @@ TEST(SurfaceEvaluation, BSplinesMatchOcctEverywhere)
                 EXPECT_EQ(point.z, p.Z()) << "u " << u << " v " << v;
             }
         }
+    }
+}
+
+TEST(SurfaceEvaluation, APatchComeBackToAnswersAsWhenItsFormIsNew)
+{
+    // Nets of fewer patches than a thread keeps forms for, and of more, so that kept forms are
+    // both taken up again and given up; every point lies inside a patch, where the form answers.
+    for (const auto& [spansU, spansV] : {std::pair{5, 4}, std::pair{9, 7}})
+    {
+        SCOPED_TRACE(std::to_string(spansU) + " x " + std::to_string(spansV) + " patches");
+        const Handle(Geom_BSplineSurface) spline = MakeSurface({{3}, {2}, true}, spansU, spansV);
+        double u0, u1, v0, v1;
+        spline->Bounds(u0, u1, v0, v1);
+        std::unique_ptr<IwSurface> surface(MakeIwSurface(Context(), spline, {{u0, u1}, {v0, v1}}));
+        const TColStd_Array1OfReal& uKnots = spline->UKnots();
+        const TColStd_Array1OfReal& vKnots = spline->VKnots();
+        std::vector<IwPoint2d> uvs;
+        for (int i = uKnots.Lower(); i < uKnots.Upper(); ++i)
+            for (int j = vKnots.Lower(); j < vKnots.Upper(); ++j)
+                for (double f : {0.31, 0.77})
+                    uvs.push_back({uKnots(i) + f * (uKnots(i + 1) - uKnots(i)),
+                                   vKnots(j) + (1 - f) * (vKnots(j + 1) - vKnots(j))});
+        // Each point from a form built for it alone.
+        std::vector<IwPoint3d> alone(uvs.size());
+        for (size_t k = 0; k < uvs.size(); ++k)
+        {
+            ReleaseThreadSurfaceForms();
+            ASSERT_EQ(surface->EvaluatePoint(uvs[k], alone[k]), IW_SUCCESS);
+        }
+        // Then walks that leave each patch and come back to it after a few others, and after all.
+        ReleaseThreadSurfaceForms();
+        for (size_t stride : {size_t(3), size_t(17), uvs.size() - 1})
+            for (size_t step = 0; step < 2 * uvs.size(); ++step)
+            {
+                const size_t k = (step * stride + step / uvs.size()) % uvs.size();
+                IwPoint3d point;
+                ASSERT_EQ(surface->EvaluatePoint(uvs[k], point), IW_SUCCESS);
+                EXPECT_EQ(point.x, alone[k].x) << "u " << uvs[k].x << " v " << uvs[k].y;
+                EXPECT_EQ(point.y, alone[k].y) << "u " << uvs[k].x << " v " << uvs[k].y;
+                EXPECT_EQ(point.z, alone[k].z) << "u " << uvs[k].x << " v " << uvs[k].y;
+            }
     }
 }
 
