@@ -14,6 +14,7 @@
 #include "kernel/KernelConstruction.h"
 #include "platform/kernel/IwBSplineCurve.h"
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/IwTopology.h"
 #include "platform/kernel/IwTrimmingTools.h"
@@ -175,7 +176,8 @@ Curve* CreateOwnEdgeCurve(IwBSplineCurve* kernelCurve, const QUuid* givenId, boo
 
 // A curve shared with something else: a copy cut to the edge's interval, kept
 // on the edge as its trimmed curve and owned by the curve object.
-Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve, GeomObjectBase* brep)
+Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve, GeomObjectBase* brep,
+                              bool measuredByCaller)
 {
     IwBSplineCurve* copy = CopyIwBSplineCurve(kernelCurve->GetContext(), kernelCurve);
     if (!copy)
@@ -189,6 +191,7 @@ Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve, G
     Curve::CreateOptions options;
     options.keepCurvesAsGiven = true;
     options.parentBRep = brep;
+    options.measuredByCaller = measuredByCaller;
     Curve* curve = Curve::Create(copy, options);
     if (curve)
         SetTrimmedCurveOfEdge(edge, copy);
@@ -223,9 +226,11 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* in
             options.movedFrom = (*originals)[i].Get();
             options.motion = &motion;
         }
-        Curve* curve = kernelCurve->GetOwner() == edge
-                           ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr, inPlaceSource, options)
-                           : CreateTrimmedEdgeCurve(edge, bspline, this);
+        options.measuredByCaller = !originals;
+        Curve* curve =
+            kernelCurve->GetOwner() == edge
+                ? CreateOwnEdgeCurve(bspline, useIds ? &edgeIds[i] : nullptr, inPlaceSource, options)
+                : CreateTrimmedEdgeCurve(edge, bspline, this, options.measuredByCaller);
         if (!curve)
             continue;
         curve->SetParentBRep(this);
@@ -234,6 +239,11 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* in
         curve->SetKernelEdge(edge);
         m_edgeCurves.emplace_back(curve);
     }
+    // Measuring an edge's curve reads only its kernel curve, and is most of the cost of a large B-rep's edge
+    // curves: spread over the kernel's threads, while the kernel attributes above stayed on this one.
+    if (!originals)
+        IwParallelRun(static_cast<int>(m_edgeCurves.size()),
+                      [this](int i) { m_edgeCurves[static_cast<size_t>(i)]->Measure(); });
     if (!inPlaceSource || inPlaceSource->m_edgeCurves.size() != m_edgeCurves.size())
         return;
     for (size_t i = 0; i < m_edgeCurves.size(); ++i)

@@ -156,17 +156,21 @@ Curve* Curve::Create(IwBSplineCurve** curves, size_t count, const CreateOptions&
         if (part)
             end = part->GetNaturalInterval().max;
         const QUuid segmentId = useIds ? options.segmentIds[i] : QUuid();
-        CurveSegment* segment =
-            moved ? CurveSegment::CreateMoved(result, part, segmentId, options.callerOwnsCurves,
-                                              *original->m_Segments[i], *options.motion)
-                  : CurveSegment::Create(result, part, segmentId, options.callerOwnsCurves,
-                                         options.keepCurvesAsGiven);
+        CurveSegment* segment = nullptr;
+        if (moved)
+            segment = CurveSegment::CreateMoved(result, part, segmentId, options.callerOwnsCurves,
+                                                *original->m_Segments[i], *options.motion);
+        else if (options.measuredByCaller)
+            segment = CurveSegment::CreateOver(result, part, segmentId, options.callerOwnsCurves);
+        else
+            segment = CurveSegment::Create(result, part, segmentId, options.callerOwnsCurves,
+                                           options.keepCurvesAsGiven);
         segment->m_Index = static_cast<int32_t>(result->m_Segments.size());
         result->m_Segments.emplace_back(segment);
     }
     if (moved)
         result->UpdateMoved(*original, *options.motion);
-    else
+    else if (!options.measuredByCaller)
         result->Update();
     if (options.propertiesSource)
     {
@@ -204,6 +208,13 @@ void Curve::Update()
     CalculateOsnapEndPoints();
     CalculateOsnapMidPoints();
     CalculateOsnapCenPoints();
+}
+
+void Curve::Measure()
+{
+    for (const CRefPtr<CurveSegment>& segment : m_Segments)
+        segment->Measure();
+    Update();
 }
 
 void Curve::UpdateMoved(const Curve& original, const CurveMotion& motion)

@@ -56,6 +56,10 @@ public:
         // as many as the original's segments, and none is null.
         const Curve* movedFrom = nullptr;
         const CurveMotion* motion = nullptr;
+        // The caller measures the curve with Measure() before anything else looks at it, so that many curves
+        // can be measured side by side; until then its segments have neither boxes nor kinds and the curve
+        // no box, closedness or snaps.  Ignored for a curve moved in place, which takes its original's.
+        bool measuredByCaller = false;
     };
 
     explicit Curve(const QUuid& id);
@@ -69,6 +73,10 @@ public:
     static Curve* Create(std::vector<IwBSplineCurve*>& curves, const CreateOptions& options);
     // Box, closed flag, end, mid and centre snaps, in this order.
     void Update();
+    // Each segment's box and kind, then Update: what a curve created to be measured by its caller lacks.
+    // It reads the kernel curves and writes only this curve and its segments, so different curves may be
+    // measured on different threads.
+    void Measure();
 
     size_t GetSegmentCount() const { return m_Segments.size(); }
     CurveSegment* GetSegment(size_t index) const { return m_Segments[index].Get(); }

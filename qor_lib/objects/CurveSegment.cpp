@@ -63,8 +63,7 @@ CurveSegment* CurveSegment::Create(Curve* parent, IwBSplineCurve* curve, const Q
                                    bool callerOwnsCurve, [[maybe_unused]] bool keepCurveAsGiven)
 {
     CurveSegment* segment = CreateOver(parent, curve, id, callerOwnsCurve);
-    segment->m_Box = ::GetBoundingBox(curve);
-    segment->Classify();
+    segment->Measure();
     // The kernel offers no analytic form that keeps a curve's parameters, so lines and arcs stay
     // the B-splines they were given as, and keepCurveAsGiven has nothing further to prevent.
     return segment;
@@ -103,6 +102,12 @@ void CurveSegment::SetParent(Curve* parent)
 void CurveSegment::SetSnapSearchAbandoned(uint8_t flag)
 {
     m_SegmentFlags |= flag & (c_ApparentSearchAbandoned | c_SelfSearchAbandoned);
+}
+
+void CurveSegment::Measure()
+{
+    m_Box = ::GetBoundingBox(m_Curve);
+    Classify();
 }
 
 void CurveSegment::Classify()

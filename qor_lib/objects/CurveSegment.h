@@ -149,6 +149,8 @@ private:
     friend class Curve;
 
     static CurveSegment* CreateOver(Curve* parent, IwBSplineCurve* curve, const QUuid& id, bool callerOwnsCurve);
+    // Boxes and classifies the kernel curve; reads nothing but the curve and writes nothing but the segment.
+    void Measure();
     void Classify();
     void ReplaceByAnalyticForm();
     void SetParent(Curve* parent);

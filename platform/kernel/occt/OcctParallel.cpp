@@ -223,12 +223,19 @@ int IwThreadParallelism()
 void IwParallelRun(int count, const std::function<void(int)>& task)
 {
     // The pool's threads keep nothing of the caller's geometry after a task: their evaluation forms would
-    // hold its curves and surfaces past the objects' end.
+    // hold its curves and surfaces past the objects' end. The caller keeps its own, as after any evaluation
+    // of its geometry: what it evaluates next is mostly the same geometry.
+    const std::thread::id caller = std::this_thread::get_id();
     IwParallelFor(count, [&](int i) {
         struct Release
         {
-            ~Release() { IwReleaseThreadMemory(); }
-        } release;
+            bool pool;
+            ~Release()
+            {
+                if (pool)
+                    IwReleaseThreadMemory();
+            }
+        } release{std::this_thread::get_id() != caller};
         task(i);
         return true;
     });
