@@ -90,18 +90,54 @@ TopoDS_Face BoxRound()
     fillet.Add(2, TopoDS::Edge(TopExp_Explorer(box, TopAbs_EDGE).Current()));
     return CylinderFaceOf(fillet.Shape());
 }
+
+// The face with its first edge's first vertex moved off the edges' ends.
+TopoDS_Face WithVertexMovedOff(const TopoDS_Face& face)
+{
+    const TopoDS_Vertex vertex = TopExp::FirstVertex(FirstEdgeOf(face));
+    BRep_Builder().UpdateVertex(vertex, BRep_Tool::Pnt(vertex).Translated({1e-3, 0, 0}),
+                                BRep_Tool::Tolerance(vertex));
+    return face;
+}
+
+// The face with its first edge's curve in space moved off the surface.
+TopoDS_Face WithEdgeMovedOff(const TopoDS_Face& face)
+{
+    const TopoDS_Edge edge = FirstEdgeOf(face);
+    double first = 0, last = 0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
+    BRep_Builder().UpdateEdge(edge, Handle(Geom_Curve)::DownCast(curve->Translated({0, 0, 1e-3})),
+                              BRep_Tool::Tolerance(edge));
+    return face;
+}
+
+struct SimpleFaceCase
+{
+    std::string name;
+    std::function<TopoDS_Face()> make;
+    bool told;  // answered without the checker's records
+    bool valid; // the checker's verdict
+};
+
+// Each face is told by the quick check exactly where the case expects, and the face check's verdict is the
+// checker's either way.
+void ExpectSimpleFaceVerdicts(const std::vector<SimpleFaceCase>& cases, bool (*tell)(const TopoDS_Face&))
+{
+    for (const SimpleFaceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TopoDS_Face face = c.make();
+        ASSERT_FALSE(face.IsNull());
+        ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
+        EXPECT_EQ(tell(face), c.told);
+        EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
+    }
+}
 } // namespace
 
 TEST(SimpleFaceCheck, TellsOnlyFacesTheCheckerAccepts)
 {
-    struct Case
-    {
-        std::string name;
-        std::function<TopoDS_Face()> make;
-        bool told;  // answered in closed form
-        bool valid; // the checker's verdict
-    };
-    const std::vector<Case> cases{
+    const std::vector<SimpleFaceCase> cases{
         {"a square", LineSquare, true, true},
         {"a square seen from below", [] { return TopoDS::Face(LineSquare().Reversed()); }, true, true},
         {"a pentagon whose wire holds its edges out of order",
@@ -120,28 +156,8 @@ TEST(SimpleFaceCheck, TellsOnlyFacesTheCheckerAccepts)
              return FaceOnPlane({shuffled});
          },
          true, true},
-        {"a vertex off its edges' ends",
-         []
-         {
-             const TopoDS_Face face = LineSquare();
-             const TopoDS_Vertex vertex = TopExp::FirstVertex(FirstEdgeOf(face));
-             BRep_Builder().UpdateVertex(vertex, BRep_Tool::Pnt(vertex).Translated({1e-3, 0, 0}),
-                                         BRep_Tool::Tolerance(vertex));
-             return face;
-         },
-         false, false},
-        {"an edge off the plane",
-         []
-         {
-             const TopoDS_Face face = LineSquare();
-             const TopoDS_Edge edge = FirstEdgeOf(face);
-             double first = 0, last = 0;
-             const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-             BRep_Builder().UpdateEdge(edge, Handle(Geom_Curve)::DownCast(curve->Translated({0, 0, 1e-3})),
-                                       BRep_Tool::Tolerance(edge));
-             return face;
-         },
-         false, false},
+        {"a vertex off its edges' ends", [] { return WithVertexMovedOff(LineSquare()); }, false, false},
+        {"an edge off the plane", [] { return WithEdgeMovedOff(LineSquare()); }, false, false},
         {"an edge stopping short of its vertex",
          []
          {
@@ -193,51 +209,18 @@ TEST(SimpleFaceCheck, TellsOnlyFacesTheCheckerAccepts)
          },
          false, true},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const TopoDS_Face face = c.make();
-        ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
-        EXPECT_EQ(IsPlainlyValidLinePlane(face), c.told);
-        EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
-    }
+    ExpectSimpleFaceVerdicts(cases, IsPlainlyValidLinePlane);
 }
 
 TEST(SimpleFaceCheck, TellsOtherFacesOfOneWireOnlyWhereTheCheckerAccepts)
 {
-    struct Case
-    {
-        std::string name;
-        std::function<TopoDS_Face()> make;
-        bool told;  // answered without the checker's records
-        bool valid; // the checker's verdict
-    };
-    const std::vector<Case> cases{
+    const std::vector<SimpleFaceCase> cases{
         {"a box's round", BoxRound, true, true},
         {"a cylinder's side about its seam",
          [] { return CylinderFaceOf(BRepPrimAPI_MakeCylinder(2, 5).Shape()); }, true, true},
-        {"a round with a vertex off its edges' ends",
-         []
-         {
-             const TopoDS_Face face = BoxRound();
-             const TopoDS_Vertex vertex = TopExp::FirstVertex(FirstEdgeOf(face));
-             BRep_Builder().UpdateVertex(vertex, BRep_Tool::Pnt(vertex).Translated({1e-3, 0, 0}),
-                                         BRep_Tool::Tolerance(vertex));
-             return face;
-         },
-         false, false},
-        {"a round with an edge off its surface",
-         []
-         {
-             const TopoDS_Face face = BoxRound();
-             const TopoDS_Edge edge = FirstEdgeOf(face);
-             double first = 0, last = 0;
-             const Handle(Geom_Curve) curve = BRep_Tool::Curve(edge, first, last);
-             BRep_Builder().UpdateEdge(edge, Handle(Geom_Curve)::DownCast(curve->Translated({0, 0, 1e-3})),
-                                       BRep_Tool::Tolerance(edge));
-             return face;
-         },
-         false, false},
+        {"a round with a vertex off its edges' ends", [] { return WithVertexMovedOff(BoxRound()); }, false,
+         false},
+        {"a round with an edge off its surface", [] { return WithEdgeMovedOff(BoxRound()); }, false, false},
         {"a round with a trim off its edge",
          []
          {
@@ -261,13 +244,5 @@ TEST(SimpleFaceCheck, TellsOtherFacesOfOneWireOnlyWhereTheCheckerAccepts)
          },
          false, false},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        const TopoDS_Face face = c.make();
-        ASSERT_FALSE(face.IsNull());
-        ASSERT_EQ(BRepCheck_Analyzer(face).IsValid() == Standard_True, c.valid);
-        EXPECT_EQ(IsSurelyValidFace(face), c.told);
-        EXPECT_EQ(IsValidFaceAlone(face, 1), c.valid);
-    }
+    ExpectSimpleFaceVerdicts(cases, IsSurelyValidFace);
 }
