@@ -278,10 +278,9 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
             return false;
     if (!lists_at(w, mesh, ends_of_hard))
         return false;
-    // The fan order looks up the edge of every neighbour it keeps: the plan
-    // reads them from it.
-    // Room for a neighbour on either side of every face at those vertices:
-    // one block, made before the fans are walked.
+    // The fan order looks up the edge of every neighbour it keeps, and the
+    // plan reads them from it: room for a neighbour on either side of every
+    // face at those vertices, one block made before the fans are walked.
     lib_array<int32_t> neighbour_edges;
     size_t room = 0;
     for (const int32_t v : ends_of_hard)

@@ -375,28 +375,27 @@ bool EveryStepSurelyPasses(const TopoDS_Face& face)
     return IsFreeOfSelfCrossing(wire, face, 1) && IsPlainlyClosedAndOrientedInFace(wire, face) &&
            IsPlainlyClosedInFace(wire, face) && ClearlyBoundsMaterial(face, true);
 }
-} // namespace
 
-bool IsSurelyValidFace(const TopoDS_Face& face)
+// The check's answer, false where OCCT throws: the full check then gives the verdict.
+bool FalseOnFailure(bool (*check)(const TopoDS_Face&), const TopoDS_Face& face)
 {
     try
     {
-        return EveryStepSurelyPasses(face);
+        return check(face);
     }
     catch (const Standard_Failure&)
     {
         return false;
     }
 }
+} // namespace
+
+bool IsSurelyValidFace(const TopoDS_Face& face)
+{
+    return FalseOnFailure(EveryStepSurelyPasses, face);
+}
 
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face)
 {
-    try
-    {
-        return IsPlainlyValid(face);
-    }
-    catch (const Standard_Failure&)
-    {
-        return false;
-    }
+    return FalseOnFailure(IsPlainlyValid, face);
 }
