@@ -7,6 +7,7 @@
 #include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_OffsetSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
@@ -18,6 +19,7 @@
 #include <TColgp_Array2OfPnt.hxx>
 #include <gp.hxx>
 #include <gp_Ax1.hxx>
+#include <gp_Ax3.hxx>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,16 @@ TEST(OffsetSurfaceForm, IsOcctsFormWhereTheOffsetIsDefined)
     const Handle(Geom_Surface) vase = new Geom_SurfaceOfRevolution(
         new Geom_BSplineCurve(profilePoles, knots, mults, 3), gp_Ax1(gp::Origin(), gp::DZ()));
     const Handle(Geom_Surface) plane = new Geom_Plane(gp::XOY());
+    // Rows that collapse to a point, where the basis' first derivatives give no normal and OCCT finds
+    // it from higher ones or a step off the row.
+    const Handle(Geom_BSplineSurface) cap = Patch([](int i, int j) {
+        return i == 1 ? gp_Pnt(0, 0, 1) : gp_Pnt(i - 1, j - 2.5, 1 - 0.2 * (i - 1) * (i - 1));
+    });
+    TColgp_Array1OfPnt arcPoles(1, 4);
+    arcPoles(1) = gp_Pnt(0, 0, -1), arcPoles(2) = gp_Pnt(1.3, 0, -1), arcPoles(3) = gp_Pnt(1.3, 0, 1),
+    arcPoles(4) = gp_Pnt(0, 0, 1);
+    const Handle(Geom_Surface) ball = new Geom_SurfaceOfRevolution(new Geom_BSplineCurve(arcPoles, knots, mults, 3),
+                                                                   gp_Ax1(gp::Origin(), gp::DZ()));
     const struct
     {
         std::string name;
@@ -97,6 +109,10 @@ TEST(OffsetSurfaceForm, IsOcctsFormWhereTheOffsetIsDefined)
         {"dome, inside", Trimmed(new Geom_OffsetSurface(dome, -0.4), 0.2, 0.7, 0.1, 0.9)},
         {"vase", Trimmed(new Geom_OffsetSurface(vase, 0.1), 0, 4, 0, 1)},
         {"plane", Trimmed(new Geom_OffsetSurface(plane, 2.0), -1, 3, 0, 2)},
+        {"cap", Trimmed(new Geom_OffsetSurface(cap, 0.3), 0, 1, 0, 1)},
+        {"cap, inwards", Trimmed(new Geom_OffsetSurface(cap, -0.2), 0, 1, 0.2, 0.6)},
+        {"ball", Trimmed(new Geom_OffsetSurface(ball, 0.2), 0, 2 * M_PI, 0, 1)},
+        {"ball, part", Trimmed(new Geom_OffsetSurface(ball, -0.3), 0.5, 2, 0, 0.7)},
         {"dome itself", Trimmed(dome, 0.1, 0.8, 0, 1)},
     };
     for (const auto& c : cases)
@@ -120,4 +136,17 @@ TEST(OffsetSurfaceForm, AnOffsetWithAPointWithoutANormalHasNoForm)
     geometry.domain.v = {0.0, 1.0};
     const IwSurface surface(Context(), std::move(geometry));
     EXPECT_TRUE(OcctGeometry(surface).Nurbs().IsNull());
+}
+
+// A cone so thin that its basis has no normal over nearly all of a huge domain: OCCT would step off
+// each point a hundred times toward the middle and take minutes over the approximation. Past a bound
+// on those steps the offset counts as having no normal, and the answer comes at once.
+TEST(OffsetSurfaceForm, AnOffsetWhoseBasisHasNoNormalOverMostOfItsDomainHasNoForm)
+{
+    gp_Ax3 axes(gp::Origin(), gp::DZ());
+    axes.YReverse(); // left-handed, which OCCT gives no offset cone for
+    const Handle(Geom_Surface) needle = Trimmed(new Geom_ConicalSurface(axes, 1e-42, 1e-76), 0, 3e-5, 0, 4e34);
+    const Handle(Geom_OffsetSurface) offset = new Geom_OffsetSurface(needle, 4e-29);
+    ASSERT_TRUE(offset->Surface().IsNull()); // no elementary equivalent: the approximation is asked
+    EXPECT_THROW(OcctBSplineForm(Trimmed(offset, 0, 3e-5, 0, 4e34)), Geom_UndefinedValue);
 }
