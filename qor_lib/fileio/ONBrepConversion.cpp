@@ -329,7 +329,8 @@ bool FaceBuilder::Add(const ON_Brep& b, bool sheet, const Shells& shells)
     }
     return true;
 }
-// The group of faces connected through shared edges that each face belongs to.
+// The group of faces connected through shared edges that each face belongs to, as the kernel B-rep shares
+// them.
 std::vector<int> FaceGroups(const ON_Brep& b)
 {
     std::vector<int> parent(b.m_F.size());
@@ -345,6 +346,9 @@ std::vector<int> FaceGroups(const ON_Brep& b)
     };
     for (const ON_BrepEdge& e : b.m_E)
     {
+        // An edge of more than two trims joins no faces: it becomes one kernel edge per trim.
+        if (e.m_ti.size() > 2)
+            continue;
         int first = -1;
         for (int ti : e.m_ti)
         {

@@ -14,6 +14,7 @@
 #include "fileio/ONNearPoles.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwBrepIO.h"
+#include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/IwParallel.h"
 #include "platform/opennurbs/opennurbs.h"
@@ -248,6 +249,66 @@ TEST(ThreeDmBrepConversion, EdgesOnPartOfTheirCurvesRunOverThatPart) {
     EXPECT_TRUE(c.valid) << c.reason;
     EXPECT_EQ(c.faces, 1);
   }
+}
+
+// Three flat faces meeting along one edge, as a fin stands on a sheet: the edge, used by three trims, becomes
+// one edge per trim, each on the edge's curve. The faces then share no edge, each lies in a shell of its own,
+// and the B-rep is valid.
+TEST(ThreeDmBrepConversion, AnEdgeOfThreeFacesBecomesOneEdgePerTrim) {
+  ON_Brep b;
+  const ON_3dPoint a(0, 0, 0), c(1, 0, 0);
+  // Each face's side across from the shared edge.
+  const ON_3dPoint across[3][2] = {{{0, 1, 0}, {1, 1, 0}}, {{0, 0, 1}, {1, 0, 1}}, {{0, -1, 0}, {1, -1, 0}}};
+  const int va = b.NewVertex(a, 0.0).m_vertex_index, vc = b.NewVertex(c, 0.0).m_vertex_index;
+  const int shared =
+      b.NewEdge(b.m_V[static_cast<size_t>(va)], b.m_V[static_cast<size_t>(vc)], b.AddEdgeCurve(new ON_LineCurve(a, c)))
+          .m_edge_index;
+  for (const auto& side : across) {
+    ON_BrepFace& face = b.NewFace(b.AddSurface(BilinearPatch({{a, side[0]}, {c, side[1]}})));
+    const int li = b.NewLoop(ON_BrepLoop::outer, face).m_loop_index;
+    const int v0 = b.NewVertex(side[0], 0.0).m_vertex_index, v1 = b.NewVertex(side[1], 0.0).m_vertex_index;
+    struct Trim {
+      ON_2dPoint from, to;
+      int v0, v1;
+      ON_Surface::ISO iso;
+    };
+    const Trim trims[4] = {{{0, 0}, {1, 0}, va, vc, ON_Surface::S_iso},
+                           {{1, 0}, {1, 1}, vc, v1, ON_Surface::E_iso},
+                           {{1, 1}, {0, 1}, v1, v0, ON_Surface::N_iso},
+                           {{0, 1}, {0, 0}, v0, va, ON_Surface::W_iso}};
+    for (const Trim& t : trims) {
+      auto* curve = new ON_LineCurve(ON_3dPoint(t.from.x, t.from.y, 0), ON_3dPoint(t.to.x, t.to.y, 0));
+      curve->ChangeDimension(2);
+      const ON_3dPoint start = b.m_V[static_cast<size_t>(t.v0)].point, end = b.m_V[static_cast<size_t>(t.v1)].point;
+      const int ei = t.v0 == va && t.v1 == vc
+                         ? shared
+                         : b.NewEdge(b.m_V[static_cast<size_t>(t.v0)], b.m_V[static_cast<size_t>(t.v1)],
+                                     b.AddEdgeCurve(new ON_LineCurve(start, end)))
+                               .m_edge_index;
+      b.NewTrim(b.m_E[static_cast<size_t>(ei)], false, b.m_L[static_cast<size_t>(li)], b.AddTrimCurve(curve)).m_iso =
+          t.iso;
+    }
+  }
+  ASSERT_EQ(b.m_E[static_cast<size_t>(shared)].m_ti.size(), 3u);
+  ASSERT_TRUE(b.IsValid());
+  const ONBrepConversion converted = ConvertONBrep({&b}, Context(), 0.001);
+  EXPECT_TRUE(converted.valid) << converted.reason;
+  ASSERT_NE(converted.brep, nullptr);
+  EXPECT_EQ(converted.faces, 3);
+  IwTArray<IwEdge*> edges;
+  converted.brep->GetEdges(edges);
+  ASSERT_EQ(edges.GetSize(), 12u);
+  int onTheShared = 0;
+  for (size_t i = 0; i < edges.GetSize(); ++i) {
+    const IwEdge* e = edges[i];
+    ASSERT_NE(e->GetCurve(), nullptr);
+    IwPoint3d start, end;
+    const IwExtent1d interval = e->GetInterval();
+    ASSERT_EQ(e->GetCurve()->EvaluatePoint(interval.GetMin(), start), IW_SUCCESS);
+    ASSERT_EQ(e->GetCurve()->EvaluatePoint(interval.GetMax(), end), IW_SUCCESS);
+    onTheShared += start.DistanceBetween(IwPoint3d(0, 0, 0)) < 1e-9 && end.DistanceBetween(IwPoint3d(1, 0, 0)) < 1e-9;
+  }
+  EXPECT_EQ(onTheShared, 3);
 }
 
 // Spread over four threads, a B-rep's edges are made same-parameter and its faces checked in an order of their
