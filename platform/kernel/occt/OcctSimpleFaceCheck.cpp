@@ -372,9 +372,9 @@ bool EveryStepSurelyPasses(const TopoDS_Face& face, OcctOuterWireClassifiers* cl
         {
             if (e.Value().ShapeType() != TopAbs_EDGE)
                 return false;
-            // A seam's trims are both compared with it at once.
-            if (std::none_of(edges.begin(), edges.end(),
-                             [&](const TopoDS_Shape& met) { return met.IsSame(e.Value()); }))
+            // A seam's trims are both compared with it at once; with holes no edge is met twice.
+            if (wires.size() > 1 || std::none_of(edges.begin(), edges.end(), [&](const TopoDS_Shape& met)
+                                                 { return met.IsSame(e.Value()); }))
                 edges.push_back(e.Value());
         }
     for (const TopoDS_Shape& edge : edges)
