@@ -33,9 +33,9 @@ namespace
 constexpr int c_CheckerIntervals = c_CheckerPoints - 1;
 // Where the checker evaluates the trim as a line or circle in space instead of the surface at the trim's
 // point, the two distances differ by the rounding of coordinates this large, a few units in the last place:
-// a billionth of them (and of a unit, for small ones) keeps every distance counted here at least as far from
-// the tolerance as the checker's.
-constexpr double c_EvaluationRounding = 1e-9;
+// a millionth of a millionth of them (and of a unit, for small ones), some ten thousand units in the last place,
+// keeps every distance counted here at least as far from the tolerance as the checker's.
+constexpr double c_EvaluationRounding = 1e-12;
 // The rounding of a gap told in closed form, its terms each a few units in the last place of the coordinates:
 // kept above it, a gap told so lies within the tolerance at each of the checker's points by the margin above.
 constexpr double c_GapRounding = 1e-13;

@@ -254,11 +254,11 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
                       const OcctTraceMeasures* measured, OcctOuterWireClassifiers* classifiers,
                       const std::vector<TopoDS_Shape>* wiresCheckedElsewhere)
 {
-    // A face of one wire whose steps surely pass is told so without the checker's records: a plane bounded by
+    // A face whose steps surely pass is told so without the checker's records: a plane bounded by one wire of
     // lines in closed form, any other by the proofs the steps below take. Not where the trims were measured
     // when their edges were made same-parameter (a file's B-reps): the steps below skip those trims and spread
     // the face's steps over the threads, which the proofs alone do not, so they would cost more there.
-    if (IsPlainlyValidLinePlane(face) || (measured == nullptr && IsSurelyValidFace(face)))
+    if (IsPlainlyValidLinePlane(face) || (measured == nullptr && IsSurelyValidFace(face, classifiers)))
         return true;
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;

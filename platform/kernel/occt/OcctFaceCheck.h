@@ -24,7 +24,7 @@ class OcctTraceMeasures;
 // Faces checked with the same `classifiers` share the classifiers of the outer wires they have in common. The
 // wires in `wiresCheckedElsewhere` (occt/OcctSharedWires), with their edges and vertices, skip their steps, their
 // own and in the face, and get no records: another face's check gives them the same statuses.
-// A face of one wire that surely passes is told so without the analyzer's records (occt/OcctSimpleFaceCheck).
+// A face that surely passes is told so without the analyzer's records (occt/OcctSimpleFaceCheck).
 bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* checkedElsewhere = nullptr,
                       const OcctTraceMeasures* measured = nullptr, OcctOuterWireClassifiers* classifiers = nullptr,
                       const std::vector<TopoDS_Shape>* wiresCheckedElsewhere = nullptr);

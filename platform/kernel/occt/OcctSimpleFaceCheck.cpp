@@ -4,6 +4,7 @@
 #include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctPlainOrientation.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
+#include "platform/kernel/occt/OcctWireCrossing.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
 
@@ -345,43 +346,57 @@ bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face)
     return true;
 }
 
-bool EveryStepSurelyPasses(const TopoDS_Face& face)
+bool EveryStepSurelyPasses(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers)
 {
     const BRep_TFace* tface = OfExactType<BRep_TFace>(face.TShape().get());
     if (!tface || tface->Surface().IsNull())
         return false;
-    // The wire as the checker's record of the face holds it.
-    TopoDS_Iterator child(face);
-    if (!child.More() || child.Value().ShapeType() != TopAbs_WIRE)
+    // The wires as the checker's record of the face holds them.
+    std::vector<TopoDS_Wire> wires;
+    for (TopoDS_Iterator child(face); child.More(); child.Next())
+    {
+        if (child.Value().ShapeType() != TopAbs_WIRE)
+            return false;
+        wires.push_back(TopoDS::Wire(child.Value()));
+    }
+    if (wires.empty())
         return false;
-    const TopoDS_Wire wire = TopoDS::Wire(child.Value());
-    child.Next();
-    if (child.More())
+    // A wire's closure in the plane is shown only where no edge of the face is met twice, or for the face's
+    // only wire around its seams; with holes, no edge may be met twice at all, so that no wire is met twice
+    // either and no edge is shared by two wires.
+    if (wires.size() > 1 && !HasNoEdgeMetTwice(face))
         return false;
     std::vector<TopoDS_Shape> edges;
-    for (TopoDS_Iterator e(wire); e.More(); e.Next())
-    {
-        if (e.Value().ShapeType() != TopAbs_EDGE)
-            return false;
-        // A seam's trims are both compared with it at once.
-        if (std::none_of(edges.begin(), edges.end(),
-                         [&](const TopoDS_Shape& met) { return met.IsSame(e.Value()); }))
-            edges.push_back(e.Value());
-    }
+    for (const TopoDS_Wire& wire : wires)
+        for (TopoDS_Iterator e(wire); e.More(); e.Next())
+        {
+            if (e.Value().ShapeType() != TopAbs_EDGE)
+                return false;
+            // A seam's trims are both compared with it at once; with holes no edge is met twice.
+            if (wires.size() > 1 || std::none_of(edges.begin(), edges.end(), [&](const TopoDS_Shape& met)
+                                                 { return met.IsSame(e.Value()); }))
+                edges.push_back(e.Value());
+        }
     for (const TopoDS_Shape& edge : edges)
         if (!EdgeSurelyPasses(TopoDS::Edge(edge), face))
             return false;
-    // The wire's steps in the face, in the checker's order, and the face's orientation of its one wire.
-    return IsFreeOfSelfCrossing(wire, face, 1) && IsPlainlyClosedAndOrientedInFace(wire, face) &&
-           IsPlainlyClosedInFace(wire, face) && ClearlyBoundsMaterial(face, true);
+    // Each wire's steps in the face, in the checker's order, then the face's: no two wires crossing (which a
+    // face of one wire passes plainly), and its wires' orientation about the material.
+    for (const TopoDS_Wire& wire : wires)
+        if (!IsFreeOfSelfCrossing(wire, face, 1) || !IsPlainlyClosedAndOrientedInFace(wire, face) ||
+            !IsPlainlyClosedInFace(wire, face))
+            return false;
+    return (wires.size() == 1 || WireCrossing(face) == BRepCheck_NoError) &&
+           ClearlyBoundsMaterial(face, true, classifiers);
 }
 
 // The check's answer, false where OCCT throws: the full check then gives the verdict.
-bool FalseOnFailure(bool (*check)(const TopoDS_Face&), const TopoDS_Face& face)
+template <class Check>
+bool FalseOnFailure(const Check& check)
 {
     try
     {
-        return check(face);
+        return check();
     }
     catch (const Standard_Failure&)
     {
@@ -390,12 +405,12 @@ bool FalseOnFailure(bool (*check)(const TopoDS_Face&), const TopoDS_Face& face)
 }
 } // namespace
 
-bool IsSurelyValidFace(const TopoDS_Face& face)
+bool IsSurelyValidFace(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers)
 {
-    return FalseOnFailure(EveryStepSurelyPasses, face);
+    return FalseOnFailure([&] { return EveryStepSurelyPasses(face, classifiers); });
 }
 
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face)
 {
-    return FalseOnFailure(IsPlainlyValid, face);
+    return FalseOnFailure([&] { return IsPlainlyValid(face); });
 }

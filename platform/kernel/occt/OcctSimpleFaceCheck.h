@@ -3,10 +3,12 @@
 // Whether OCCT's checker (BRepCheck_Analyzer) accepts a face alone, told without the checker's records of the
 // face, its wire, edges and vertices, which, made and torn down for each face, cost more than the comparisons
 // they hold: in closed form for the commonest faces a modelling operation makes, planes bounded by one wire
-// of lines, and from the proofs that stand in for the checker's costliest steps for other faces of one wire.
+// of lines, and from the proofs that stand in for the checker's costliest steps for other faces.
 // Only kernel sources include this.
 
 #include <TopoDS_Face.hxx>
+
+class OcctOuterWireClassifiers;
 
 // True only where every step of the checker surely finds nothing: the face, not infinite, lies on an unplaced
 // plane and holds one wire, forward or reversed, of at least three lines, each edge met once, forward or
@@ -20,11 +22,13 @@
 // taken as false.
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face);
 
-// True only where every step of the checker surely finds nothing, for a face of one wire on any surface: each
-// of the wire's edges with one curve in space and no polygons, its trims on the face and its vertices, which
-// carry no points given, lying on it (occt/OcctEdgeInFace, occt/OcctVertexOnEdge), and the wire free of
-// crossings (occt/OcctWireSelfCrossing), plainly closed and oriented (occt/OcctPlainOrientation,
-// occt/OcctPlainClosure) and clearly about the material (occt/OcctWireOrientation): the proofs the full check
-// takes in place of those steps, without the checker's records around them. False hands the face to the full
-// check; an exception of OCCT's is taken as false.
-bool IsSurelyValidFace(const TopoDS_Face& face);
+// True only where every step of the checker surely finds nothing, for a face on any surface: each of its
+// wires' edges with one curve in space and no polygons, its trims on the face and its vertices, which carry no
+// points given, lying on it (occt/OcctEdgeInFace, occt/OcctVertexOnEdge), each wire free of crossings
+// (occt/OcctWireSelfCrossing) and plainly closed and oriented (occt/OcctPlainOrientation,
+// occt/OcctPlainClosure), and the wires clearly about the material (occt/OcctWireOrientation); with holes, no
+// edge met twice and no two wires crossing (occt/OcctWireCrossing): the proofs the full check takes in place of
+// those steps, without the checker's records around them. The outer wire's classifier comes from
+// `classifiers` where given, as in the full check. False hands the face to the full check; an exception of
+// OCCT's is taken as false.
+bool IsSurelyValidFace(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers = nullptr);

@@ -4,6 +4,7 @@
 #include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctSimpleFaceCheck.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -244,5 +246,65 @@ TEST(SimpleFaceCheck, TellsOtherFacesOfOneWireOnlyWhereTheCheckerAccepts)
          },
          false, false},
     };
-    ExpectSimpleFaceVerdicts(cases, IsSurelyValidFace);
+    ExpectSimpleFaceVerdicts(cases, [](const TopoDS_Face& face) { return IsSurelyValidFace(face); });
+}
+
+// The square's corners moved by (x, y).
+std::vector<gp_Pnt> Square(double x, double y, double side, bool clockwise)
+{
+    std::vector<gp_Pnt> corners{{x, y, 0}, {x + side, y, 0}, {x + side, y + side, 0}, {x, y + side, 0}};
+    if (clockwise)
+        std::reverse(corners.begin(), corners.end());
+    return corners;
+}
+
+TEST(SimpleFaceCheck, TellsFacesWithHolesOnlyWhereTheCheckerAccepts)
+{
+    const auto withHoles = [](double x, std::vector<std::vector<gp_Pnt>> holes)
+    {
+        std::vector<TopoDS_Wire> wires{LinePolygon(Square(x, 0, 4, false))};
+        for (const std::vector<gp_Pnt>& hole : holes)
+            wires.push_back(LinePolygon(hole));
+        return FaceOnPlane(wires);
+    };
+    const std::vector<SimpleFaceCase> cases{
+        {"a square with two holes", [&] { return withHoles(0, {Square(1, 1, 1, true), Square(2.5, 2.5, 1, true)}); },
+         true, true},
+        // Edges at the tolerance of a ten-millionth, a hundred units from the origin: far above the rounding
+        // of the points compared there.
+        {"a square with a hole far from the origin", [&] { return withHoles(100, {Square(101, 1, 2, true)}); },
+         true, true},
+        {"a plate's face with a drilled hole",
+         []
+         {
+             const TopoDS_Shape cut = BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(10, 10, 2).Shape(),
+                                                      BRepPrimAPI_MakeCylinder(gp_Ax2({5, 5, -1}, gp::DZ()), 2, 4))
+                                          .Shape();
+             for (TopExp_Explorer f(cut, TopAbs_FACE); f.More(); f.Next())
+                 if (f.Current().NbChildren() == 2)
+                     return TopoDS::Face(f.Current());
+             return TopoDS_Face();
+         },
+         true, true},
+        {"a hole going the way of the outer wire", [&] { return withHoles(0, {Square(1, 1, 2, false)}); }, false,
+         false},
+        {"two holes crossing", [&] { return withHoles(0, {Square(1, 1, 1.5, true), Square(2, 2, 1.5, true)}); },
+         false, false},
+        {"a hole across the outer wire", [&] { return withHoles(0, {Square(3, 1, 2, true)}); }, false, false},
+        {"a hole outside the outer wire", [&] { return withHoles(0, {Square(5, 1, 1, true)}); }, false, false},
+        {"a hole with a vertex off its edges' ends",
+         [&]
+         {
+             const TopoDS_Face face = withHoles(0, {Square(1, 1, 2, true)});
+             TopoDS_Iterator wire(face);
+             wire.Next();
+             const TopoDS_Vertex vertex =
+                 TopExp::FirstVertex(TopoDS::Edge(TopExp_Explorer(wire.Value(), TopAbs_EDGE).Current()));
+             BRep_Builder().UpdateVertex(vertex, BRep_Tool::Pnt(vertex).Translated({1e-3, 0, 0}),
+                                         BRep_Tool::Tolerance(vertex));
+             return face;
+         },
+         false, false},
+    };
+    ExpectSimpleFaceVerdicts(cases, [](const TopoDS_Face& face) { return IsSurelyValidFace(face); });
 }

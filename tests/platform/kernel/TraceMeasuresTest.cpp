@@ -104,7 +104,7 @@ TEST(TraceMeasures, ATrimIsTakenAsMeasuredOnlyWhileItLiesWithinAsMeasured)
          [](Side& s) { Handle(BRep_TEdge)::DownCast(s.bottom.TShape())->Tolerance(c_Off * 1.001); }, true},
         // Nearer to it than the rounding of the evaluations could move the distance: the checker decides.
         {"tolerance within rounding of the distance measured",
-         [](Side& s) { Handle(BRep_TEdge)::DownCast(s.bottom.TShape())->Tolerance(c_Off + 1e-9); }, false},
+         [](Side& s) { Handle(BRep_TEdge)::DownCast(s.bottom.TShape())->Tolerance(c_Off + 1e-13); }, false},
         {"tolerance just below the distance measured",
          [](Side& s) { Handle(BRep_TEdge)::DownCast(s.bottom.TShape())->Tolerance(c_Off * 0.999); }, false},
         {"trim replaced by one beyond the tolerance",
