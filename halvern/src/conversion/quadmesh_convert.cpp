@@ -411,23 +411,28 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
     lib_array<uint32_t> stamp;
     if (!stamp.resize(size_t(std::max(m->numf, 0)), 0))
         return false;
+    // The tables through locals: a stamp could change the mesh's and the
+    // list's fields as far as the compiler knows, and have them read again.
+    const int32_t(*const quad_tris)[2] = m->quad_tris;
+    const int32_t numf = m->numf;
+    uint32_t* const stamps = stamp.data();
     for (size_t b = 0; b < list.size(); ++b)
     {
+        const int32_t* const grid = list[b].grid;
         const int32_t n = list[b].rows * list[b].cols;
         const uint32_t mark = uint32_t(b) + 1;
         bool inside = true, repeated = false, missing = n < 1;
         for (int32_t i = 0; i < n; ++i)
-            for (int k = 0; k < 2; ++k)
+            for (const int32_t t : quad_tris[grid[i]])
             {
-                const int32_t t = m->quad_tris[list[b].grid[i]][k];
                 if (t < 0)
                     missing = true;
-                else if (t >= m->numf)
+                else if (t >= numf)
                     inside = false;
                 else
                 {
-                    repeated = repeated || stamp[size_t(t)] == mark;
-                    stamp[size_t(t)] = mark;
+                    repeated |= stamps[t] == mark;
+                    stamps[t] = mark;
                 }
             }
         if (!inside)
@@ -492,11 +497,6 @@ void print_size_counts(const tri_mesh* m, const bigpatch_list& patches, const in
     print_info("num_non_trivial=%d, nextraordinary=%d\n", num_non_trivial, nextraordinary);
 }
 
-void cover_grid(const bigpatch& b, lib_array<uint8_t>& covered)
-{
-    for (int32_t i = 0; i < b.rows * b.cols; ++i)
-        covered[size_t(b.grid[i])] = 1;
-}
 
 bool type_supported(int32_t bigpatch_type)
 {
@@ -682,7 +682,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                 face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
             ok = record && out.add(record, value);
             if (ok)
-                cover_grid(patches[b], covered);
+                mark_cells(covered.data(), patches[b].grid, patches[b].rows * patches[b].cols);
         }
     }
     else
@@ -703,7 +703,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                     const int32_t value =
                         face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
                     ok = out.add(surface, value);
-                    cover_grid(patches[b], covered);
+                    mark_cells(covered.data(), patches[b].grid, patches[b].rows * patches[b].cols);
                 }
                 cache.done(mesh, patches, b);
             }
