@@ -231,7 +231,8 @@ private:
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
-                              const int32_t (*adjacency)[4] = nullptr, const int32_t* valences = nullptr);
+                              const int32_t (*adjacency)[4] = nullptr, const int32_t* valences = nullptr,
+                              bool quads_ordered = false);
     bool first_part(surface_output& out, tri_mesh* part, const int32_t* excluded_vertices,
                     const int32_t* excluded_faces, const int32_t* sources);
 
@@ -424,7 +425,8 @@ bool sector_job::first_part(surface_output& out, tri_mesh* part, const int32_t* 
 // The final conversion of the current mesh, behind the first part.
 iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excluded_vertices,
                                       const int32_t* excluded_faces, int32_t** surface_values,
-                                      const int32_t (*adjacency)[4], const int32_t* valences)
+                                      const int32_t (*adjacency)[4], const int32_t* valences,
+                                      bool quads_ordered)
 {
     list_ptr values(values_of(mesh(), nullptr));
     if (tracking() && !values)
@@ -433,7 +435,7 @@ iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excl
     errno = 0;
     iges_bspline_sfc** rest = convert_quadmesh_of_checked_mesh(
         mesh(), excluded_vertices, excluded_faces, type_, progress_.callback, progress_.done, range_,
-        progress_.total, values.get(), tracking() ? &rest_values : nullptr, adjacency, valences);
+        progress_.total, values.get(), tracking() ? &rest_values : nullptr, adjacency, valences, quads_ordered);
     if (!rest && errno == ENOMEM)
         return nullptr;
     if (!first.adopt(rest, rest_values) || first.size() == 0)
@@ -751,8 +753,11 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     int32_t* quad_valence = nullptr;
     // The refined mesh goes to the final conversion as it is: the quad
     // adjacency and valences the refinement writes from its sub-quads spare
-    // that conversion looking every side up and counting every corner.
-    mesh_ptr refined(refine_step(m, subset_set.get(), &sub_image, keep, &refine_map, &quad_nbrs, &quad_valence));
+    // that conversion looking every side up and counting every corner, and
+    // the order it vouches for spares it reading every quad to see it.
+    bool quads_ordered = false;
+    mesh_ptr refined(
+        refine_step(m, subset_set.get(), &sub_image, keep, &refine_map, &quad_nbrs, &quad_valence, &quads_ordered));
     list_ptr sub_image_ptr(sub_image), origin(refine_map);
     const std::unique_ptr<int32_t[4], block_deleter> adjacency(quad_nbrs);
     const std::unique_ptr<int32_t, block_deleter> valences(quad_valence);
@@ -861,7 +866,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             if (r->vert_faces[v][0] == f && ring_only(v) && !excluded.push_back(v))
                 return nullptr;
     list_ptr excluded_set(to_set(excluded));
-    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(), valences.get()) : nullptr;
+    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(),
+                                 valences.get(), quads_ordered)
+                        : nullptr;
 }
 } // namespace
 

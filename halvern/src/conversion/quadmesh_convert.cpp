@@ -84,12 +84,12 @@ bool quads_in_order(const tri_mesh* m)
 // triangles carried along; face_quads rebuilt.  The mesh is changed only
 // once everything is allocated.  *moved: whether a quad was rotated or
 // moved.  keep_standing: quads that stand keep their tables, which the
-// caller vouches for.
-bool order_quads(tri_mesh* m, bool keep_standing, bool* moved)
+// caller vouches for; ordered: so does their order.
+bool order_quads(tri_mesh* m, bool keep_standing, bool ordered, bool* moved)
 {
     // The quads the caller vouches for mostly stand in order already: one
     // read shows it, without the copies the sort works on.
-    if (keep_standing && quads_in_order(m))
+    if (keep_standing && (ordered || quads_in_order(m)))
         return tri_mesh_tri_to_quad_sound(m) == 0;
     const int32_t n = quad_count(m);
     // Each quad's rotated corners as two order keys and its index: the sort
@@ -540,7 +540,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
                                                     const int32_t* face_values, int32_t** surface_values,
-                                                    const int32_t (*adjacency)[4], const int32_t* valences)
+                                                    const int32_t (*adjacency)[4], const int32_t* valences,
+                                                    bool quads_ordered)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
     if (surface_values)
@@ -557,7 +558,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     // A caller handing its adjacency made the mesh's tables with it.
     const bool vouched = adjacency != nullptr;
     bool moved = false;
-    if (!order_quads(mesh, vouched, &moved) ||
+    if (!order_quads(mesh, vouched, vouched && quads_ordered, &moved) ||
         (!(vouched && mesh->vert_faces) && !vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
