@@ -425,15 +425,16 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
         for (int32_t i = 0; i < n; ++i)
             for (const int32_t t : quad_tris[grid[i]])
             {
-                if (t < 0)
-                    missing = true;
-                else if (t >= numf)
-                    inside = false;
-                else
+                // One unsigned comparison passes every triangle of the mesh.
+                if (uint32_t(t) < uint32_t(numf))
                 {
                     repeated |= stamps[t] == mark;
                     stamps[t] = mark;
                 }
+                else if (t < 0)
+                    missing = true;
+                else
+                    inside = false;
             }
         if (!inside)
         {
