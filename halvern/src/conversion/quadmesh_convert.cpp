@@ -458,16 +458,28 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 // Names the quads that touch no excluded vertex and got no surface.
 void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const int32_t* quad_class)
 {
-    int32_t count = 0;
     const int32_t nquad = quad_count(m);
-    for (int32_t q = 0; q < nquad; ++q)
-        count += !covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class);
+    const uint8_t* const marks = covered.data(); // 0 or 1 per quad
+    const auto uncovered = [&](int32_t q) { return !marks[q] && !quad_touches_excluded(m, q, quad_class); };
+    // Nearly every quad is covered: eight marks are read as one word, and
+    // only a word that holds an uncovered quad is looked into.
+    int32_t count = 0, q = 0;
+    for (; q + 8 <= nquad; q += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, marks + q, sizeof word);
+        if (word != 0x0101010101010101u)
+            for (int32_t k = q; k < q + 8; ++k)
+                count += uncovered(k);
+    }
+    for (; q < nquad; ++q)
+        count += uncovered(q);
     if (count == 0)
         return;
     print_warning("convert_quadmesh_to_curved_surface(): %d quads without a surface:", count);
     int32_t shown = 0;
-    for (int32_t q = 0; q < nquad && shown < 20; ++q)
-        if (!covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class))
+    for (q = 0; q < nquad && shown < 20; ++q)
+        if (uncovered(q))
         {
             print_warning(" %d", q);
             ++shown;
