@@ -510,7 +510,6 @@ void print_size_counts(const tri_mesh* m, const bigpatch_list& patches, const in
     print_info("num_non_trivial=%d, nextraordinary=%d\n", num_non_trivial, nextraordinary);
 }
 
-
 bool type_supported(int32_t bigpatch_type)
 {
     if (bigpatch_type == 0 || bigpatch_type == 1)
