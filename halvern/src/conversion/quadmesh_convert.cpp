@@ -553,7 +553,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                                                     int32_t progress_range, int32_t progress_total,
                                                     const int32_t* face_values, int32_t** surface_values,
                                                     const int32_t (*adjacency)[4], const int32_t* valences,
-                                                    bool quads_ordered)
+                                                    bool tables_built)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
     if (surface_values)
@@ -567,10 +567,11 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const ex_solve_scope solves;
     const basis_table_scope basis_scope;
 
-    // A caller handing its adjacency made the mesh's tables with it.
-    const bool vouched = adjacency != nullptr;
+    // A caller handing its adjacency made the mesh's tables with it; one
+    // vouching for them made them as the builds do.
+    const bool vouched = adjacency != nullptr || tables_built;
     bool moved = false;
-    if (!order_quads(mesh, vouched, vouched && quads_ordered, &moved) ||
+    if (!order_quads(mesh, vouched, tables_built, &moved) ||
         (!(vouched && mesh->vert_faces) && !vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
