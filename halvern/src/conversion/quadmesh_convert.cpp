@@ -637,9 +637,10 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     }
 
     // The keys' order was checked above where the table was neither vouched
-    // for nor rebuilt.
+    // for nor rebuilt, and is the build's where the tables are.
     bool own_exact = false;
-    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, &own_exact, !vouched && !rebuild));
+    const block_ptr<int32_t[4]> own(
+        given ? nullptr : quad_adjacency(mesh, &own_exact, (tables_built || !vouched) && !rebuild));
     const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
     if (!quad_nbrs)
     {
