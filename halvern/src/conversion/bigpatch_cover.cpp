@@ -36,6 +36,14 @@ bool quad_touches_excluded(const tri_mesh* mesh, int32_t q, const int32_t* quad_
     return quad_class[c[0]] < 0 || quad_class[c[1]] < 0 || quad_class[c[2]] < 0 || quad_class[c[3]] < 0;
 }
 
+void mark_cells(uint8_t* marks, const int32_t* grid, int32_t n, uint8_t value)
+{
+    // The grid and its size as arguments: a byte store could change a
+    // patch's fields as far as the compiler knows, and have them read again.
+    for (int32_t i = 0; i < n; ++i)
+        marks[grid[i]] = value;
+}
+
 bigpatch_list::~bigpatch_list()
 {
     for (bigpatch& b : items_)
@@ -287,8 +295,7 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         if (p->rows == 0 || p->cols == 0)
             print_warning("0 dimension for bigpatch %d\n", int(patches.size() - 1));
         if (in.bigpatch_type == 0)
-            for (int32_t i = 0; i < p->rows * p->cols; ++i)
-                seed[size_t(grid[i])] = 0;
+            mark_cells(seed.data(), grid, p->rows * p->cols, 0);
         seed[size_t(q)] = 0;
     }
     if (log_level.load() >= 1)
@@ -341,14 +348,22 @@ int32_t quad_used_twice(working_list& patches, int32_t nquad, lib_array<uint32_t
 {
     if (!owner.resize(size_t(nquad), 0))
         return -1;
+    uint32_t* const owners = owner.data();
     for (size_t b = 0; b < patches.size(); ++b)
-        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
+    {
+        // The cells through locals: a store to the table could change the
+        // patch's fields as far as the compiler knows, and have them read again.
+        const int32_t* const grid = patches[b].grid;
+        const int32_t n = patches[b].rows * patches[b].cols;
+        const uint32_t mark = uint32_t(b) + 1;
+        for (int32_t i = 0; i < n; ++i)
         {
-            const int32_t q = patches[b].grid[i];
-            if (q < 0 || q >= nquad || owner[size_t(q)])
+            const int32_t q = grid[i];
+            if (q < 0 || q >= nquad || owners[q])
                 return 1;
-            owner[size_t(q)] = uint32_t(b) + 1;
+            owners[q] = mark;
         }
+    }
     return 0;
 }
 
@@ -992,8 +1007,7 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
     if (!grown.resize(size_t(nquad), 0))
         return COVER_FAILED;
     for (size_t b = 0; b < patches.size(); ++b)
-        for (int32_t i = 0; i < patches[b].rows * patches[b].cols; ++i)
-            grown[size_t(patches[b].grid[i])] = 1;
+        mark_cells(grown.data(), patches[b].grid, patches[b].rows * patches[b].cols);
     lib_array<uint64_t> pairs;
     lib_array<uint32_t> owner;
     bool disjoint = false;

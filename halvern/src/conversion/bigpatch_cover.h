@@ -88,6 +88,9 @@ struct cover_inputs
 // A corner of quad q has quad class -1 (an excluded vertex).
 bool quad_touches_excluded(const tri_mesh* mesh, int32_t q, const int32_t* quad_class);
 
+// marks[q] = value for each of the n quads of grid.
+void mark_cells(uint8_t* marks, const int32_t* grid, int32_t n, uint8_t value = 1);
+
 enum cover_result : int32_t
 {
     COVER_DONE = 0,

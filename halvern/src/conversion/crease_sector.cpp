@@ -231,7 +231,8 @@ private:
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
-                              const int32_t (*adjacency)[4] = nullptr, const int32_t* valences = nullptr);
+                              const int32_t (*adjacency)[4] = nullptr, const int32_t* valences = nullptr,
+                              bool tables_built = false);
     bool first_part(surface_output& out, tri_mesh* part, const int32_t* excluded_vertices,
                     const int32_t* excluded_faces, const int32_t* sources);
 
@@ -372,7 +373,8 @@ bool sector_job::refine_to_quads()
 }
 
 // The rings round the holes, their faces valued -1, on tables the step
-// before vouched for where it did.
+// before vouched for where it did.  Rings leave the order and the tables
+// the sort and the builds would; a closed mesh keeps those it had.
 bool sector_job::ring_holes()
 {
     int32_t* step = nullptr;
@@ -382,6 +384,7 @@ bool sector_job::ring_holes()
     const int32_t added = tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
+    tables_built_ = ok && (added > 0 || built);
     return ok;
 }
 
@@ -424,7 +427,8 @@ bool sector_job::first_part(surface_output& out, tri_mesh* part, const int32_t* 
 // The final conversion of the current mesh, behind the first part.
 iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excluded_vertices,
                                       const int32_t* excluded_faces, int32_t** surface_values,
-                                      const int32_t (*adjacency)[4], const int32_t* valences)
+                                      const int32_t (*adjacency)[4], const int32_t* valences,
+                                      bool tables_built)
 {
     list_ptr values(values_of(mesh(), nullptr));
     if (tracking() && !values)
@@ -433,7 +437,7 @@ iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excl
     errno = 0;
     iges_bspline_sfc** rest = convert_quadmesh_of_checked_mesh(
         mesh(), excluded_vertices, excluded_faces, type_, progress_.callback, progress_.done, range_,
-        progress_.total, values.get(), tracking() ? &rest_values : nullptr, adjacency, valences);
+        progress_.total, values.get(), tracking() ? &rest_values : nullptr, adjacency, valences, tables_built);
     if (!rest && errno == ENOMEM)
         return nullptr;
     if (!first.adopt(rest, rest_values) || first.size() == 0)
@@ -454,7 +458,7 @@ iges_bspline_sfc** sector_job::convert_plain(int32_t** surface_values)
         return nullptr;
     list_ptr excluded(to_set(boundary));
     surface_output none;
-    return excluded ? finish(none, excluded.get(), nullptr, surface_values) : nullptr;
+    return excluded ? finish(none, excluded.get(), nullptr, surface_values, nullptr, nullptr, tables_built_) : nullptr;
 }
 
 iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
@@ -751,8 +755,11 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     int32_t* quad_valence = nullptr;
     // The refined mesh goes to the final conversion as it is: the quad
     // adjacency and valences the refinement writes from its sub-quads spare
-    // that conversion looking every side up and counting every corner.
-    mesh_ptr refined(refine_step(m, subset_set.get(), &sub_image, keep, &refine_map, &quad_nbrs, &quad_valence));
+    // that conversion looking every side up and counting every corner, and
+    // the order it vouches for spares it reading every quad to see it.
+    bool refined_built = false;
+    mesh_ptr refined(
+        refine_step(m, subset_set.get(), &sub_image, keep, &refine_map, &quad_nbrs, &quad_valence, &refined_built));
     list_ptr sub_image_ptr(sub_image), origin(refine_map);
     const std::unique_ptr<int32_t[4], block_deleter> adjacency(quad_nbrs);
     const std::unique_ptr<int32_t, block_deleter> valences(quad_valence);
@@ -861,7 +868,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
             if (r->vert_faces[v][0] == f && ring_only(v) && !excluded.push_back(v))
                 return nullptr;
     list_ptr excluded_set(to_set(excluded));
-    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(), valences.get()) : nullptr;
+    return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(),
+                                 valences.get(), refined_built)
+                        : nullptr;
 }
 } // namespace
 

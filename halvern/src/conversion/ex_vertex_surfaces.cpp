@@ -222,9 +222,16 @@ bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_arra
     lib_array<uint8_t> extraordinary;
     if (!extraordinary.resize(size_t(m->numv), 0))
         return false;
+    // The commonest answer first (most vertices have four quads), and the
+    // tables through locals: a byte store could change the mesh's and the
+    // inputs' fields as far as the compiler knows, and have them read again.
+    const int32_t* const valence = in.valence;
+    const int32_t* const quad_class = in.quad_class;
+    int32_t* const* const vert_verts = m->vert_verts;
+    uint8_t* const marks = extraordinary.data();
     for (int32_t v = 0; v < m->numv; ++v)
-        extraordinary[size_t(v)] = shvec_size(m->vert_verts[v]) > 0 && in.quad_class[v] >= 0 &&
-                                   in.valence[v] != 4 && !vertex_on_boundary(m, v);
+        marks[v] = valence[v] != 4 && quad_class[v] >= 0 && shvec_size_inline(vert_verts[v]) > 0 &&
+                   !vertex_on_boundary(m, v);
     for (int32_t v = 0; v < m->numv; ++v)
     {
         if (!extraordinary[size_t(v)])

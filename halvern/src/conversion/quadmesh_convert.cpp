@@ -84,12 +84,12 @@ bool quads_in_order(const tri_mesh* m)
 // triangles carried along; face_quads rebuilt.  The mesh is changed only
 // once everything is allocated.  *moved: whether a quad was rotated or
 // moved.  keep_standing: quads that stand keep their tables, which the
-// caller vouches for.
-bool order_quads(tri_mesh* m, bool keep_standing, bool* moved)
+// caller vouches for; ordered: so does their order.
+bool order_quads(tri_mesh* m, bool keep_standing, bool ordered, bool* moved)
 {
     // The quads the caller vouches for mostly stand in order already: one
     // read shows it, without the copies the sort works on.
-    if (keep_standing && quads_in_order(m))
+    if (keep_standing && (ordered || quads_in_order(m)))
         return tri_mesh_tri_to_quad_sound(m) == 0;
     const int32_t n = quad_count(m);
     // Each quad's rotated corners as two order keys and its index: the sort
@@ -411,24 +411,30 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
     lib_array<uint32_t> stamp;
     if (!stamp.resize(size_t(std::max(m->numf, 0)), 0))
         return false;
+    // The tables through locals: a stamp could change the mesh's and the
+    // list's fields as far as the compiler knows, and have them read again.
+    const int32_t(*const quad_tris)[2] = m->quad_tris;
+    const int32_t numf = m->numf;
+    uint32_t* const stamps = stamp.data();
     for (size_t b = 0; b < list.size(); ++b)
     {
+        const int32_t* const grid = list[b].grid;
         const int32_t n = list[b].rows * list[b].cols;
         const uint32_t mark = uint32_t(b) + 1;
         bool inside = true, repeated = false, missing = n < 1;
         for (int32_t i = 0; i < n; ++i)
-            for (int k = 0; k < 2; ++k)
+            for (const int32_t t : quad_tris[grid[i]])
             {
-                const int32_t t = m->quad_tris[list[b].grid[i]][k];
-                if (t < 0)
-                    missing = true;
-                else if (t >= m->numf)
-                    inside = false;
-                else
+                // One unsigned comparison passes every triangle of the mesh.
+                if (uint32_t(t) < uint32_t(numf))
                 {
-                    repeated = repeated || stamp[size_t(t)] == mark;
-                    stamp[size_t(t)] = mark;
+                    repeated |= stamps[t] == mark;
+                    stamps[t] = mark;
                 }
+                else if (t < 0)
+                    missing = true;
+                else
+                    inside = false;
             }
         if (!inside)
         {
@@ -452,16 +458,28 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
 // Names the quads that touch no excluded vertex and got no surface.
 void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const int32_t* quad_class)
 {
-    int32_t count = 0;
     const int32_t nquad = quad_count(m);
-    for (int32_t q = 0; q < nquad; ++q)
-        count += !covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class);
+    const uint8_t* const marks = covered.data(); // 0 or 1 per quad
+    const auto uncovered = [&](int32_t q) { return !marks[q] && !quad_touches_excluded(m, q, quad_class); };
+    // Nearly every quad is covered: eight marks are read as one word, and
+    // only a word that holds an uncovered quad is looked into.
+    int32_t count = 0, q = 0;
+    for (; q + 8 <= nquad; q += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, marks + q, sizeof word);
+        if (word != 0x0101010101010101u)
+            for (int32_t k = q; k < q + 8; ++k)
+                count += uncovered(k);
+    }
+    for (; q < nquad; ++q)
+        count += uncovered(q);
     if (count == 0)
         return;
     print_warning("convert_quadmesh_to_curved_surface(): %d quads without a surface:", count);
     int32_t shown = 0;
-    for (int32_t q = 0; q < nquad && shown < 20; ++q)
-        if (!covered[size_t(q)] && !quad_touches_excluded(m, q, quad_class))
+    for (q = 0; q < nquad && shown < 20; ++q)
+        if (uncovered(q))
         {
             print_warning(" %d", q);
             ++shown;
@@ -490,12 +508,6 @@ void print_size_counts(const tri_mesh* m, const bigpatch_list& patches, const in
         num_non_trivial += !p.invalid && (p.rows > 1 || p.cols > 1 || lone_regular);
     }
     print_info("num_non_trivial=%d, nextraordinary=%d\n", num_non_trivial, nextraordinary);
-}
-
-void cover_grid(const bigpatch& b, lib_array<uint8_t>& covered)
-{
-    for (int32_t i = 0; i < b.rows * b.cols; ++i)
-        covered[size_t(b.grid[i])] = 1;
 }
 
 bool type_supported(int32_t bigpatch_type)
@@ -540,7 +552,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
                                                     const int32_t* face_values, int32_t** surface_values,
-                                                    const int32_t (*adjacency)[4], const int32_t* valences)
+                                                    const int32_t (*adjacency)[4], const int32_t* valences,
+                                                    bool tables_built)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES, caller));
     if (surface_values)
@@ -554,10 +567,11 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const ex_solve_scope solves;
     const basis_table_scope basis_scope;
 
-    // A caller handing its adjacency made the mesh's tables with it.
-    const bool vouched = adjacency != nullptr;
+    // A caller handing its adjacency made the mesh's tables with it; one
+    // vouching for them made them as the builds do.
+    const bool vouched = adjacency != nullptr || tables_built;
     bool moved = false;
-    if (!order_quads(mesh, vouched, &moved) ||
+    if (!order_quads(mesh, vouched, tables_built, &moved) ||
         (!(vouched && mesh->vert_faces) && !vert_faces_current(mesh) && tri_mesh_build_vertex_faces(mesh) != 0))
         return nullptr;
     // The edge build also rewrites quad_tris; a failure part-way restores
@@ -623,9 +637,10 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     }
 
     // The keys' order was checked above where the table was neither vouched
-    // for nor rebuilt.
+    // for nor rebuilt, and is the build's where the tables are.
     bool own_exact = false;
-    const block_ptr<int32_t[4]> own(given ? nullptr : quad_adjacency(mesh, &own_exact, !vouched && !rebuild));
+    const block_ptr<int32_t[4]> own(
+        given ? nullptr : quad_adjacency(mesh, &own_exact, (tables_built || !vouched) && !rebuild));
     const int32_t(*const quad_nbrs)[4] = given ? adjacency : own.get();
     if (!quad_nbrs)
     {
@@ -682,7 +697,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                 face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
             ok = record && out.add(record, value);
             if (ok)
-                cover_grid(patches[b], covered);
+                mark_cells(covered.data(), patches[b].grid, patches[b].rows * patches[b].cols);
         }
     }
     else
@@ -703,7 +718,7 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
                     const int32_t value =
                         face_values ? bigpatch_value(mesh, patches[b], int32_t(b), face_values) : -1;
                     ok = out.add(surface, value);
-                    cover_grid(patches[b], covered);
+                    mark_cells(covered.data(), patches[b].grid, patches[b].rows * patches[b].cols);
                 }
                 cache.done(mesh, patches, b);
             }

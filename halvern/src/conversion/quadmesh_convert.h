@@ -40,14 +40,18 @@ iges_bspline_sfc** convert_quadmesh_to_curved_surface(tri_mesh* mesh, const int3
 // face-to-quad table, the vertex-face lists, an edge table without quad
 // diagonals): they are kept without being checked or rebuilt.  valences:
 // the quad_valences of the mesh, read along with the adjacency and only
-// then (null: counted afresh).
+// then (null: counted afresh).  tables_built: the caller vouches that the
+// quads stand in canonical order (each from its smallest corner, ascending)
+// and the tables above are exactly what the sort and the builds leave, as a
+// refinement that wrote them from its sub-quads or a hole ring leaves them;
+// none of them is then walked to see it.
 iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_t* excluded_vertices,
                                                     const int32_t* excluded_faces, int32_t bigpatch_type,
                                                     quad_progress_fn progress_cb, int32_t progress_base,
                                                     int32_t progress_range, int32_t progress_total,
                                                     const int32_t* face_values, int32_t** surface_values,
                                                     const int32_t (*adjacency)[4] = nullptr,
-                                                    const int32_t* valences = nullptr);
+                                                    const int32_t* valences = nullptr, bool tables_built = false);
 
 // The same conversion with bigpatch type 0, handed out as polynomial patches:
 // an hvec of patch records (three coefficient nets x, y, z over [0, 1]^2,

@@ -91,17 +91,16 @@ const char* lists_problem(int32_t* const* lists, int32_t count, int64_t end)
     if (shvec_size(lists) != uint64_t(count))
         return "a per-vertex list table of the wrong size";
     // all_in(list, size, 1, 0, end) per vertex, written out: the lists are
-    // a few entries each, too short for its lanes to pay.
+    // a few entries each, too short for its lanes to pay.  A walk that stops
+    // at the first entry out of range is left scalar by the vectoriser, whose
+    // set-up, lanes and tail would cost several times a compare per entry.
     const auto span = uint32_t(std::clamp<int64_t>(end, 0, UINT32_MAX));
     for (int32_t v = 0; v < count; ++v)
     {
-        const int32_t* list = lists[v];
-        const uint64_t n = shvec_size_inline(list);
-        uint32_t bad = 0;
-        for (uint64_t i = 0; i < n; ++i)
-            bad |= uint32_t(uint32_t(list[i]) >= span);
-        if (bad)
-            return "a per-vertex list names an entry outside the mesh";
+        const int32_t* at = lists[v];
+        for (const int32_t* const stop = at + shvec_size_inline(at); at != stop; ++at)
+            if (uint32_t(*at) >= span)
+                return "a per-vertex list names an entry outside the mesh";
     }
     return nullptr;
 }

@@ -707,19 +707,37 @@ TEST(QuadmeshConvert, BezierRecordOfHighDegree)
 
 // Quads left without a surface are named: a cube of six quads has an
 // extraordinary vertex at every corner, so no quad gets patches and no
-// patch is even tried.
+// patch is even tried.  Three cubes apart are counted across more than
+// one run of eight quads.
 TEST(QuadmeshConvert, UncoveredQuadsAreNamed)
 {
     quadmesh_basis_setting basis;
-    std::vector<std::array<double, 3>> verts;
-    for (int k = 0; k < 8; ++k)
-        verts.push_back({double(k & 1), double((k >> 1) & 1), double((k >> 2) & 1)});
-    mesh_ptr cube = make_quad_mesh(
-        verts, {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}});
-    captured r = convert_quads(cube.get(), {}, 0);
-    EXPECT_EQ(r.c.list, nullptr);
-    EXPECT_FALSE(has(r.err, "couldn't compute extraordinary patches"));
-    EXPECT_TRUE(has(r.err, "6 quads without a surface: 0 1 2 3 4 5")) << r.err;
+    const struct
+    {
+        int cubes;
+        const char* named;
+    } cases[] = {
+        {1, "6 quads without a surface: 0 1 2 3 4 5\n"},
+        {3, "18 quads without a surface: 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::array<double, 3>> verts;
+        std::vector<std::array<int32_t, 4>> quads;
+        for (int32_t i = 0; i < c.cubes; ++i)
+        {
+            for (int k = 0; k < 8; ++k)
+                verts.push_back({double(k & 1) + 3 * i, double((k >> 1) & 1), double((k >> 2) & 1)});
+            for (std::array<int32_t, 4> q :
+                 {std::array<int32_t, 4>{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}})
+                quads.push_back({q[0] + 8 * i, q[1] + 8 * i, q[2] + 8 * i, q[3] + 8 * i});
+        }
+        mesh_ptr cubes = make_quad_mesh(verts, quads);
+        captured r = convert_quads(cubes.get(), {}, 0);
+        EXPECT_EQ(r.c.list, nullptr) << c.cubes;
+        EXPECT_FALSE(has(r.err, "couldn't compute extraordinary patches")) << c.cubes;
+        EXPECT_TRUE(has(r.err, c.named)) << r.err;
+    }
 }
 
 // A missing basis file or one without the vertex's valence ends the call.
