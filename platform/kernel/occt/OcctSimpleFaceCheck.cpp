@@ -11,6 +11,7 @@
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TFace.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Line.hxx>
@@ -45,8 +46,8 @@ constexpr double c_Apart = 1e-7;
 constexpr double c_Rounding = 1e-12;
 
 // One edge as the wire runs it: its trim and its line in space as functions of the edge's parameter, its
-// interval, its vertices where the wire enters and leaves it, and the ends of its trim in the trim's own
-// direction.
+// interval and its trim's, its vertices where the wire enters and leaves it, and the ends of its trim in the
+// trim's own direction.
 struct LineEdge
 {
     TopoDS_Edge edge;
@@ -56,6 +57,8 @@ struct LineEdge
     gp_XY trimAlong;
     gp_XYZ at;
     gp_XYZ along;
+    double first = 0;
+    double last = 0;
     double trimFirst = 0;
     double trimLast = 0;
     gp_XY start;
@@ -147,9 +150,9 @@ bool ReadEdge(const TopoDS_Shape& shape, const Handle(Geom_Surface) & plane, Lin
     const bool reversed = read.edge.Orientation() == TopAbs_REVERSED;
     read.from = reversed ? last : first;
     read.to = reversed ? first : last;
-    double from = 0, to = 0;
-    BRep_Tool::Range(read.edge, from, to);
-    if (!(from < to) || !WellBounded(from) || !WellBounded(to) || !(read.trimFirst < read.trimLast))
+    BRep_Tool::Range(read.edge, read.first, read.last);
+    if (!(read.first < read.last) || !WellBounded(read.first) || !WellBounded(read.last) ||
+        !(read.trimFirst < read.trimLast))
         return false;
     // The trim's ends as the checker reads them, over the trim's own interval.
     read.start = read.trimAt + read.trimFirst * read.trimAlong;
@@ -288,6 +291,30 @@ bool ClearlyGoesAboutTheMaterial(const std::vector<LineEdge>& edges)
     return extent.X() > 0 && extent.Y() > 0 && area > 0.1 * extent.X() * extent.Y();
 }
 
+// Whether the edge's vertices lie on its line's ends as the checker's record of a vertex on an edge finds them,
+// the forward vertex within the larger of its tolerance and the edge's of the line's point at the start of its
+// interval and the reversed one of the point at its end (occt/OcctVertexOnEdge), told in closed form with a
+// margin for the rounding of the line's point; the trims' check has found the edge and its line unplaced, and a
+// placed vertex is left to that record.
+bool VerticesOnLineEnds(const LineEdge& e)
+{
+    const bool reversed = e.edge.Orientation() == TopAbs_REVERSED;
+    const double edgeTolerance = BRep_Tool::Tolerance(e.edge);
+    for (const bool atFirst : {true, false})
+    {
+        const TopoDS_Vertex& vertex = atFirst != reversed ? e.from : e.to;
+        if (!vertex.Location().IsIdentity())
+            return false;
+        const gp_XYZ end = e.at + (atFirst ? e.first : e.last) * e.along;
+        const gp_XYZ& point = static_cast<const BRep_TVertex*>(vertex.TShape().get())->Pnt().XYZ();
+        const double size = std::max({1.0, std::abs(end.X()), std::abs(end.Y()), std::abs(end.Z())});
+        if (!((point - end).Modulus() + c_Rounding * size <
+              std::max(BRep_Tool::Tolerance(vertex), edgeTolerance)))
+            return false;
+    }
+    return true;
+}
+
 bool IsPlainlyValid(const TopoDS_Face& face)
 {
     const BRep_TFace* tface = OfExactType<BRep_TFace>(face.TShape().get());
@@ -316,8 +343,7 @@ bool IsPlainlyValid(const TopoDS_Face& face)
     if (!ReadCycle(wire, plane, edges) || !FreeOfCrossings(edges) || !ClearlyGoesAboutTheMaterial(edges))
         return false;
     for (const LineEdge& e : edges)
-        if (!TrimsLieOnEdge(e.edge, face) || !VertexLiesOnEdgeEnds(e.from, e.edge) ||
-            !VertexLiesOnEdgeEnds(e.to, e.edge))
+        if (!TrimsLieOnEdge(e.edge, face) || !VerticesOnLineEnds(e))
             return false;
     return true;
 }
