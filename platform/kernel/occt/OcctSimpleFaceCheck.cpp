@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctPlainOrientation.h"
+#include "platform/kernel/occt/OcctSharedEdges.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
 #include "platform/kernel/occt/OcctWireSelfCrossing.h"
@@ -349,8 +350,9 @@ bool IsPlainlyValid(const TopoDS_Face& face)
 }
 // The record's own check of an edge finds nothing, nor its check in the face or of its vertices on it: one
 // curve in space, no polygons, its trims on the face within its tolerance with its flags and intervals as the
-// checker asks them (occt/OcctEdgeInFace), and every vertex, carrying no points given, on its ends.
-bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face)
+// checker asks them (occt/OcctEdgeInFace), and every vertex, carrying no points given, on its ends, but where
+// the edge's own steps are `checkedElsewhere`.
+bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face, bool checkedElsewhere)
 {
     const BRep_TEdge* tedge = OfExactType<BRep_TEdge>(edge.TShape().get());
     if (!tedge)
@@ -366,12 +368,12 @@ bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face)
         return false;
     for (TopoDS_Iterator v(edge); v.More(); v.Next())
         if (v.Value().ShapeType() != TopAbs_VERTEX || !HasNoPointsGiven(TopoDS::Vertex(v.Value())) ||
-            !VertexLiesOnEdgeEnds(TopoDS::Vertex(v.Value()), edge))
+            (!checkedElsewhere && !VertexLiesOnEdgeEnds(TopoDS::Vertex(v.Value()), edge)))
             return false;
     return true;
 }
 
-bool EveryStepSurelyPasses(const TopoDS_Face& face)
+bool EveryStepSurelyPasses(const TopoDS_Face& face, const OcctEdgeSet* checkedElsewhere)
 {
     const BRep_TFace* tface = OfExactType<BRep_TFace>(face.TShape().get());
     if (!tface || tface->Surface().IsNull())
@@ -395,7 +397,7 @@ bool EveryStepSurelyPasses(const TopoDS_Face& face)
             edges.push_back(e.Value());
     }
     for (const TopoDS_Shape& edge : edges)
-        if (!EdgeSurelyPasses(TopoDS::Edge(edge), face))
+        if (!EdgeSurelyPasses(TopoDS::Edge(edge), face, checkedElsewhere && checkedElsewhere->Contains(edge)))
             return false;
     // The wire's steps in the face, in the checker's order, and the face's orientation of its one wire.
     return IsFreeOfSelfCrossing(wire, face, 1) && IsPlainlyClosedAndOrientedInFace(wire, face) &&
@@ -403,11 +405,11 @@ bool EveryStepSurelyPasses(const TopoDS_Face& face)
 }
 
 // The check's answer, false where OCCT throws: the full check then gives the verdict.
-bool FalseOnFailure(bool (*check)(const TopoDS_Face&), const TopoDS_Face& face)
+template <class Check> bool FalseOnFailure(const Check& check)
 {
     try
     {
-        return check(face);
+        return check();
     }
     catch (const Standard_Failure&)
     {
@@ -416,12 +418,12 @@ bool FalseOnFailure(bool (*check)(const TopoDS_Face&), const TopoDS_Face& face)
 }
 } // namespace
 
-bool IsSurelyValidFace(const TopoDS_Face& face)
+bool IsSurelyValidFace(const TopoDS_Face& face, const OcctEdgeSet* checkedElsewhere)
 {
-    return FalseOnFailure(EveryStepSurelyPasses, face);
+    return FalseOnFailure([&] { return EveryStepSurelyPasses(face, checkedElsewhere); });
 }
 
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face)
 {
-    return FalseOnFailure(IsPlainlyValid, face);
+    return FalseOnFailure([&] { return IsPlainlyValid(face); });
 }

@@ -8,6 +8,8 @@
 
 #include <TopoDS_Face.hxx>
 
+class OcctEdgeSet;
+
 // True only where every step of the checker surely finds nothing: the face, not infinite, lies on an unplaced
 // plane and holds one wire, forward or reversed, of at least three lines, each edge met once, forward or
 // reversed, unplaced, not degenerated, with its one curve in space and one trim on the plane and no polygons,
@@ -25,6 +27,7 @@ bool IsPlainlyValidLinePlane(const TopoDS_Face& face);
 // carry no points given, lying on it (occt/OcctEdgeInFace, occt/OcctVertexOnEdge), and the wire free of
 // crossings (occt/OcctWireSelfCrossing), plainly closed and oriented (occt/OcctPlainOrientation,
 // occt/OcctPlainClosure) and clearly about the material (occt/OcctWireOrientation): the proofs the full check
-// takes in place of those steps, without the checker's records around them. False hands the face to the full
-// check; an exception of OCCT's is taken as false.
-bool IsSurelyValidFace(const TopoDS_Face& face);
+// takes in place of those steps, without the checker's records around them. The vertices of the edges in
+// `checkedElsewhere` (occt/OcctSharedEdges) are not checked on them: the first face holding such an edge checks
+// them. False hands the face to the full check; an exception of OCCT's is taken as false.
+bool IsSurelyValidFace(const TopoDS_Face& face, const OcctEdgeSet* checkedElsewhere = nullptr);

@@ -244,5 +244,5 @@ TEST(SimpleFaceCheck, TellsOtherFacesOfOneWireOnlyWhereTheCheckerAccepts)
          },
          false, false},
     };
-    ExpectSimpleFaceVerdicts(cases, IsSurelyValidFace);
+    ExpectSimpleFaceVerdicts(cases, [](const TopoDS_Face& face) { return IsSurelyValidFace(face); });
 }
