@@ -258,7 +258,8 @@ bool IsValidFaceAlone(const TopoDS_Face& face, int threads, const OcctEdgeSet* c
     // lines in closed form, any other by the proofs the steps below take. Not where the trims were measured
     // when their edges were made same-parameter (a file's B-reps): the steps below skip those trims and spread
     // the face's steps over the threads, which the proofs alone do not, so they would cost more there.
-    if (IsPlainlyValidLinePlane(face) || (measured == nullptr && IsSurelyValidFace(face, classifiers)))
+    if (IsPlainlyValidLinePlane(face) ||
+        (measured == nullptr && IsSurelyValidFace(face, classifiers, checkedElsewhere)))
         return true;
     std::vector<TopoDS_Shape> wires;
     TopTools_MapOfShape seen;

@@ -134,7 +134,8 @@ TopoDS_Wire OwnWire(const TopoDS_Wire& wire, const BRep_Builder& builder)
 // The face as parts, or nothing when it goes whole.
 std::vector<TopoDS_Face> Parts(const TopoDS_Face& face, const BRep_Builder& builder)
 {
-    if (face.Infinite())
+    // Fewer children than that many wires hold fewer wires: most faces are told so before any wire is mapped.
+    if (face.Infinite() || face.NbChildren() < static_cast<int>(c_MinHoles + 1))
         return {};
     const TopoDS_Face forward = TopoDS::Face(face.Oriented(TopAbs_FORWARD));
     std::vector<TopoDS_Wire> wires;

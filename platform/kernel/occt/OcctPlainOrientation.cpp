@@ -5,12 +5,15 @@
 #include <BRep_CurveRepresentation.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -105,6 +108,42 @@ Handle(Geom_Plane) PlaneOf(const Handle(Geom_Surface) & surface)
     return Handle(Geom_Plane)::DownCast(surface);
 }
 
+// The trim's point and derivative at the parameter. At an end of a B-spline clamped there they are its
+// end pole and the degree times the step to the next pole over the first (or last) span, times the weights'
+// ratio: what the evaluation gives but for rounding, far below the margins they are compared with, without
+// the evaluation's search of the knots and its triangle of combinations.
+void TrimEndAt(const Handle(Geom2d_Curve) & trim, double parameter, TrimEnd& end)
+{
+    if (trim->DynamicType() == STANDARD_TYPE(Geom2d_BSplineCurve))
+    {
+        const auto& spline = static_cast<const Geom2d_BSplineCurve&>(*trim);
+        const bool atFirst = parameter == spline.FirstParameter();
+        const bool atLast = !atFirst && parameter == spline.LastParameter();
+        const int clamped = spline.Degree() + 1;
+        if (!spline.IsPeriodic() && ((atFirst && spline.Multiplicity(1) == clamped) ||
+                                     (atLast && spline.Multiplicity(spline.NbKnots()) == clamped)))
+        {
+            const TColgp_Array1OfPnt2d& poles = spline.Poles();
+            const TColStd_Array1OfReal& knots = spline.KnotSequence();
+            const int degree = spline.Degree(), count = poles.Length();
+            // Poles and flat knots counted from 1: the first span runs from knot degree + 1 to degree + 2, the last
+            // from knot count to count + 1 (the end's block beginning there), and the end's neighbour pole is the
+            // second or the last but one.
+            const int endPole = atFirst ? 1 : count, nextPole = atFirst ? 2 : count - 1;
+            const double span = atFirst ? knots(knots.Lower() + degree + 1) - knots(knots.Lower() + degree)
+                                        : knots(knots.Lower() + count) - knots(knots.Lower() + count - 1);
+            const double weights = spline.IsRational() ? spline.Weight(nextPole) / spline.Weight(endPole) : 1.0;
+            const gp_Pnt2d& at = poles(poles.Lower() + endPole - 1);
+            const gp_Pnt2d& next = poles(poles.Lower() + nextPole - 1);
+            end.point = at;
+            const double scale = degree * weights / span;
+            end.derivative = atFirst ? scale * gp_Vec2d(at, next) : scale * gp_Vec2d(next, at);
+            return;
+        }
+    }
+    trim->D1(parameter, end.point, end.derivative);
+}
+
 // The ends of the edge's trim on the face as the wire runs it. An edge without a trim of its own on a plane
 // has the checker project its curve in space onto the plane each time it reads the trim; the projection keeps
 // the curve's parameters, so its points and derivatives are those of the curve in space in the plane's axes,
@@ -120,8 +159,8 @@ bool ReadTrimEnds(const TopoDS_Edge& edge, const TopoDS_Face& face, const Handle
         const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(edge, face, first, last);
         if (trim.IsNull())
             return false;
-        trim->D1(forward ? first : last, start.point, start.derivative);
-        trim->D1(forward ? last : first, arrival.point, arrival.derivative);
+        TrimEndAt(trim, forward ? first : last, start);
+        TrimEndAt(trim, forward ? last : first, arrival);
         return true;
     }
     const Handle(Geom_Plane) plane = PlaneOf(surface);

@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctPlainClosure.h"
 #include "platform/kernel/occt/OcctPlainOrientation.h"
+#include "platform/kernel/occt/OcctSharedEdges.h"
 #include "platform/kernel/occt/OcctVertexOnEdge.h"
 #include "platform/kernel/occt/OcctWireCrossing.h"
 #include "platform/kernel/occt/OcctWireOrientation.h"
@@ -12,6 +13,7 @@
 #include <BRep_GCurve.hxx>
 #include <BRep_TEdge.hxx>
 #include <BRep_TFace.hxx>
+#include <BRep_TVertex.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Line.hxx>
@@ -46,8 +48,8 @@ constexpr double c_Apart = 1e-7;
 constexpr double c_Rounding = 1e-12;
 
 // One edge as the wire runs it: its trim and its line in space as functions of the edge's parameter, its
-// interval, its vertices where the wire enters and leaves it, and the ends of its trim in the trim's own
-// direction.
+// interval and its trim's, its vertices where the wire enters and leaves it, and the ends of its trim in the
+// trim's own direction.
 struct LineEdge
 {
     TopoDS_Edge edge;
@@ -57,6 +59,8 @@ struct LineEdge
     gp_XY trimAlong;
     gp_XYZ at;
     gp_XYZ along;
+    double first = 0;
+    double last = 0;
     double trimFirst = 0;
     double trimLast = 0;
     gp_XY start;
@@ -148,9 +152,9 @@ bool ReadEdge(const TopoDS_Shape& shape, const Handle(Geom_Surface) & plane, Lin
     const bool reversed = read.edge.Orientation() == TopAbs_REVERSED;
     read.from = reversed ? last : first;
     read.to = reversed ? first : last;
-    double from = 0, to = 0;
-    BRep_Tool::Range(read.edge, from, to);
-    if (!(from < to) || !WellBounded(from) || !WellBounded(to) || !(read.trimFirst < read.trimLast))
+    BRep_Tool::Range(read.edge, read.first, read.last);
+    if (!(read.first < read.last) || !WellBounded(read.first) || !WellBounded(read.last) ||
+        !(read.trimFirst < read.trimLast))
         return false;
     // The trim's ends as the checker reads them, over the trim's own interval.
     read.start = read.trimAt + read.trimFirst * read.trimAlong;
@@ -289,6 +293,30 @@ bool ClearlyGoesAboutTheMaterial(const std::vector<LineEdge>& edges)
     return extent.X() > 0 && extent.Y() > 0 && area > 0.1 * extent.X() * extent.Y();
 }
 
+// Whether the edge's vertices lie on its line's ends as the checker's record of a vertex on an edge finds them,
+// the forward vertex within the larger of its tolerance and the edge's of the line's point at the start of its
+// interval and the reversed one of the point at its end (occt/OcctVertexOnEdge), told in closed form with a
+// margin for the rounding of the line's point; the trims' check has found the edge and its line unplaced, and a
+// placed vertex is left to that record.
+bool VerticesOnLineEnds(const LineEdge& e)
+{
+    const bool reversed = e.edge.Orientation() == TopAbs_REVERSED;
+    const double edgeTolerance = BRep_Tool::Tolerance(e.edge);
+    for (const bool atFirst : {true, false})
+    {
+        const TopoDS_Vertex& vertex = atFirst != reversed ? e.from : e.to;
+        if (!vertex.Location().IsIdentity())
+            return false;
+        const gp_XYZ end = e.at + (atFirst ? e.first : e.last) * e.along;
+        const gp_XYZ& point = static_cast<const BRep_TVertex*>(vertex.TShape().get())->Pnt().XYZ();
+        const double size = std::max({1.0, std::abs(end.X()), std::abs(end.Y()), std::abs(end.Z())});
+        if (!((point - end).Modulus() + c_Rounding * size <
+              std::max(BRep_Tool::Tolerance(vertex), edgeTolerance)))
+            return false;
+    }
+    return true;
+}
+
 bool IsPlainlyValid(const TopoDS_Face& face)
 {
     const BRep_TFace* tface = OfExactType<BRep_TFace>(face.TShape().get());
@@ -317,15 +345,15 @@ bool IsPlainlyValid(const TopoDS_Face& face)
     if (!ReadCycle(wire, plane, edges) || !FreeOfCrossings(edges) || !ClearlyGoesAboutTheMaterial(edges))
         return false;
     for (const LineEdge& e : edges)
-        if (!TrimsLieOnEdge(e.edge, face) || !VertexLiesOnEdgeEnds(e.from, e.edge) ||
-            !VertexLiesOnEdgeEnds(e.to, e.edge))
+        if (!TrimsLieOnEdge(e.edge, face) || !VerticesOnLineEnds(e))
             return false;
     return true;
 }
 // The record's own check of an edge finds nothing, nor its check in the face or of its vertices on it: one
 // curve in space, no polygons, its trims on the face within its tolerance with its flags and intervals as the
-// checker asks them (occt/OcctEdgeInFace), and every vertex, carrying no points given, on its ends.
-bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face)
+// checker asks them (occt/OcctEdgeInFace), and every vertex, carrying no points given, on its ends, but where
+// the edge's own steps are `checkedElsewhere`.
+bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face, bool checkedElsewhere)
 {
     const BRep_TEdge* tedge = OfExactType<BRep_TEdge>(edge.TShape().get());
     if (!tedge)
@@ -341,12 +369,13 @@ bool EdgeSurelyPasses(const TopoDS_Edge& edge, const TopoDS_Face& face)
         return false;
     for (TopoDS_Iterator v(edge); v.More(); v.Next())
         if (v.Value().ShapeType() != TopAbs_VERTEX || !HasNoPointsGiven(TopoDS::Vertex(v.Value())) ||
-            !VertexLiesOnEdgeEnds(TopoDS::Vertex(v.Value()), edge))
+            (!checkedElsewhere && !VertexLiesOnEdgeEnds(TopoDS::Vertex(v.Value()), edge)))
             return false;
     return true;
 }
 
-bool EveryStepSurelyPasses(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers)
+bool EveryStepSurelyPasses(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers,
+                            const OcctEdgeSet* checkedElsewhere)
 {
     const BRep_TFace* tface = OfExactType<BRep_TFace>(face.TShape().get());
     if (!tface || tface->Surface().IsNull())
@@ -378,7 +407,7 @@ bool EveryStepSurelyPasses(const TopoDS_Face& face, OcctOuterWireClassifiers* cl
                 edges.push_back(e.Value());
         }
     for (const TopoDS_Shape& edge : edges)
-        if (!EdgeSurelyPasses(TopoDS::Edge(edge), face))
+        if (!EdgeSurelyPasses(TopoDS::Edge(edge), face, checkedElsewhere && checkedElsewhere->Contains(edge)))
             return false;
     // Each wire's steps in the face, in the checker's order, then the face's: no two wires crossing (which a
     // face of one wire passes plainly), and its wires' orientation about the material.

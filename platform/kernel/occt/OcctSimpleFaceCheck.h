@@ -9,6 +9,7 @@
 #include <TopoDS_Face.hxx>
 
 class OcctOuterWireClassifiers;
+class OcctEdgeSet;
 
 // True only where every step of the checker surely finds nothing: the face, not infinite, lies on an unplaced
 // plane and holds one wire, forward or reversed, of at least three lines, each edge met once, forward or
@@ -29,6 +30,8 @@ bool IsPlainlyValidLinePlane(const TopoDS_Face& face);
 // occt/OcctPlainClosure), and the wires clearly about the material (occt/OcctWireOrientation); with holes, no
 // edge met twice and no two wires crossing (occt/OcctWireCrossing): the proofs the full check takes in place of
 // those steps, without the checker's records around them. The outer wire's classifier comes from
-// `classifiers` where given, as in the full check. False hands the face to the full check; an exception of
-// OCCT's is taken as false.
-bool IsSurelyValidFace(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers = nullptr);
+// `classifiers` where given, as in the full check. The vertices of the edges in `checkedElsewhere`
+// (occt/OcctSharedEdges) are not checked on them: the first face holding such an edge checks them. False hands
+// the face to the full check; an exception of OCCT's is taken as false.
+bool IsSurelyValidFace(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers = nullptr,
+                       const OcctEdgeSet* checkedElsewhere = nullptr);

@@ -8,9 +8,12 @@
 #include <Bnd_Box2d.hxx>
 #include <ElCLib.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <Precision.hxx>
 #include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -21,6 +24,7 @@
 #include <math_Vector.hxx>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -105,12 +109,76 @@ std::optional<double> ClosedArea(const Geom2dAdaptor_Curve& trim, double first, 
     }
 }
 
+// The highest degree a curve of OCCT's has.
+constexpr int c_MostDegree = 25;
+
+// The poles of a trim held over its whole curve where that curve is one polynomial piece: a Bezier curve or a
+// B-spline of one span, neither rational, of degree one at least; null otherwise.
+const TColgp_Array1OfPnt2d* PolynomialPoles(const Geom2dAdaptor_Curve& trim, double first, double last)
+{
+    if (first != trim.Curve()->FirstParameter() || last != trim.Curve()->LastParameter())
+        return nullptr;
+    const TColgp_Array1OfPnt2d* poles = nullptr;
+    if (trim.GetType() == GeomAbs_BezierCurve)
+    {
+        const Handle(Geom2d_BezierCurve) bezier = trim.Bezier();
+        poles = bezier->IsRational() ? nullptr : &bezier->Poles();
+    }
+    else if (trim.GetType() == GeomAbs_BSplineCurve)
+    {
+        const Handle(Geom2d_BSplineCurve) spline = trim.BSpline();
+        // Two knots and a pole more than the degree: both knots clamped, the span one Bezier piece.
+        poles = spline->IsRational() || spline->IsPeriodic() || spline->NbKnots() != 2 ||
+                        spline->NbPoles() != spline->Degree() + 1
+                    ? nullptr
+                    : &spline->Poles();
+    }
+    return poles && poles->Length() >= 2 && poles->Length() <= c_MostDegree + 1 ? poles : nullptr;
+}
+
+// The binomials C(m, 0) to C(m, m), each exact: every product on the way stays below 2^53 for m < 2 c_MostDegree.
+using Binomials = std::array<double, 2 * c_MostDegree>;
+void BinomialsOf(int m, Binomials& row)
+{
+    row[0] = 1;
+    for (int k = 1; k <= m; ++k)
+        row[static_cast<std::size_t>(k)] = row[static_cast<std::size_t>(k - 1)] * (m - k + 1) / k;
+}
+
+// The integral of u dv along a polynomial piece of degree n from its poles P0..Pn: with u and v' in the
+// Bernstein bases of degrees n and n - 1, the integral of B(n, i) B(n - 1, j) is C(n, i) C(n - 1, j) over
+// 2n C(2n - 1, i + j), so the sum of ui (vj+1 - vj) C(n, i) C(n - 1, j) / (2 C(2n - 1, i + j)): exact but for
+// rounding, as the Gauss rule is on pieces of degree up to 8. The poles' box holds the piece.
+double PolynomialArea(const TColgp_Array1OfPnt2d& poles, Bnd_Box2d& box)
+{
+    const int n = poles.Length() - 1;
+    Binomials ofN{}, below{}, across{};
+    BinomialsOf(n, ofN);
+    BinomialsOf(n - 1, below);
+    BinomialsOf(2 * n - 1, across);
+    double area = 0;
+    for (int i = 0; i <= n; ++i)
+    {
+        const gp_Pnt2d& p = poles(poles.Lower() + i);
+        box.Add(p);
+        const double ui = p.X() * ofN[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j)
+        {
+            const double rise = poles(poles.Lower() + j + 1).Y() - poles(poles.Lower() + j).Y();
+            area += ui * rise * below[static_cast<std::size_t>(j)] / (2 * across[static_cast<std::size_t>(i + j)]);
+        }
+    }
+    return area;
+}
+
 // The integral of u dv along the trim over [first, last], with the box of the points it was taken at (on a
-// line or a circle, the trim's own box there).
+// line or a circle, the trim's own box there; on one polynomial piece, its poles' box).
 double AreaAlong(const Geom2dAdaptor_Curve& trim, double first, double last, Bnd_Box2d& box)
 {
     if (const std::optional<double> closed = ClosedArea(trim, first, last, box))
         return *closed;
+    if (const TColgp_Array1OfPnt2d* poles = PolynomialPoles(trim, first, last))
+        return PolynomialArea(*poles, box);
     const int count = trim.NbIntervals(GeomAbs_CN);
     TColStd_Array1OfReal intervals(1, count + 1);
     trim.Intervals(intervals, GeomAbs_CN);

@@ -17,8 +17,12 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom_Plane.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -107,6 +111,31 @@ TopoDS_Face StartingOnTheSeam()
     return started;
 }
 
+// The square of SquareWithLiftedTrim whose first side's trim is a cubic B-spline along the side, clamped at both
+// ends and lifted by `lift`, its poles evenly spread or, `stalling`, its second pole on its first, so that it
+// leaves its start with no speed.
+TopoDS_Face SquareWithBSplineTrim(double lift, bool stalling)
+{
+    const TopoDS_Face face = SquareWithLiftedTrim(0.0);
+    const TopoDS_Edge side = TopoDS::Edge(TopExp_Explorer(face, TopAbs_EDGE).Current());
+    double first = 0.0;
+    double last = 0.0;
+    const Handle(Geom2d_Curve) line = BRep_Tool::CurveOnSurface(side, face, first, last);
+    const gp_Vec2d up(0.0, lift);
+    const gp_Pnt2d start = line->Value(first).Translated(up), end = line->Value(last).Translated(up);
+    TColgp_Array1OfPnt2d poles(1, 4);
+    for (int i = 0; i < 4; ++i)
+        poles.SetValue(i + 1, gp_Pnt2d(start.XY() + (stalling && i == 1 ? 0.0 : i / 3.0) * (end.XY() - start.XY())));
+    TColStd_Array1OfReal knots(1, 2);
+    knots.SetValue(1, first);
+    knots.SetValue(2, last);
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(4);
+    BRep_Builder().UpdateEdge(side, new Geom2d_BSplineCurve(poles, knots, mults, 3), face,
+                              BRep_Tool::Tolerance(side));
+    return face;
+}
+
 // The checker's verdict on the face's first wire: its edges closed, then oriented in the face.
 bool CheckerPasses(const TopoDS_Face& face)
 {
@@ -129,6 +158,13 @@ TEST(PlainOrientation, IsToldOnlyWhereTheCheckersStepPasses)
     cases.push_back({"a trim off its neighbours within the bound, past its half", SquareWithLiftedTrim(0.07),
                      false, true});
     cases.push_back({"a trim off its neighbours past the bound", SquareWithLiftedTrim(0.2), false, false});
+    // A B-spline trim's ends are read from its end poles and their neighbours.
+    cases.push_back({"a B-spline trim off its neighbours within half the bound", SquareWithBSplineTrim(0.03, false),
+                     true, true});
+    cases.push_back({"a B-spline trim off its neighbours past the bound", SquareWithBSplineTrim(0.2, false), false,
+                     false});
+    cases.push_back({"a B-spline trim leaving its start with no speed", SquareWithBSplineTrim(0.0, true), false,
+                     true});
     cases.push_back({"two edges leaving one vertex", TwoEdgesTheSameWay(), false, false});
     cases.push_back({"two loops in one wire", TwoLoops(), false, false});
     // Round a seam, met once each way: at each of its vertices the walk has two candidates, the seam's other

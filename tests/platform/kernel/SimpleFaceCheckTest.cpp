@@ -5,6 +5,7 @@
 #include "platform/kernel/occt/OcctSimpleFaceCheck.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -156,6 +157,26 @@ TEST(SimpleFaceCheck, TellsOnlyFacesTheCheckerAccepts)
              for (const int i : {2, 0, 4, 1, 3})
                  builder.Add(shuffled, edges[static_cast<std::size_t>(i)]);
              return FaceOnPlane({shuffled});
+         },
+         true, true},
+        {"a square with an edge made from its end and run reversed",
+         []
+         {
+             // The wire runs that edge against its line: its first vertex in the wire is its line's end.
+             const TopoDS_Wire square = LinePolygon(c_SquareCorners);
+             std::vector<TopoDS_Shape> edges;
+             for (TopoDS_Iterator e(square); e.More(); e.Next())
+                 edges.push_back(e.Value());
+             const TopoDS_Edge first = TopoDS::Edge(edges.front());
+             edges.front() = BRepBuilderAPI_MakeEdge(TopExp::LastVertex(first), TopExp::FirstVertex(first))
+                                 .Edge()
+                                 .Reversed();
+             const BRep_Builder builder;
+             TopoDS_Wire wire;
+             builder.MakeWire(wire);
+             for (const TopoDS_Shape& edge : edges)
+                 builder.Add(wire, edge);
+             return FaceOnPlane({wire});
          },
          true, true},
         {"a vertex off its edges' ends", [] { return WithVertexMovedOff(LineSquare()); }, false, false},

@@ -11,9 +11,15 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepCheck_Face.hxx>
+#include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -99,6 +105,34 @@ TopoDS_Face CylinderSide()
     return {};
 }
 
+// The hollow U of the test below, its bottom side bowed out below by `depth` along a cubic B-spline of one span
+// (a Bezier piece) held over its whole curve, with its trims stored on the plane: the U's area is 2.98 in a box
+// of 100, and the bow adds 5.1 `depth` to the area and ten times `depth` to the box of its poles.
+TopoDS_Face HollowUBowed(double depth)
+{
+    TColgp_Array1OfPnt poles(1, 4);
+    poles.SetValue(1, gp_Pnt(0, 0, 0));
+    poles.SetValue(2, gp_Pnt(3, -depth, 0));
+    poles.SetValue(3, gp_Pnt(7, -depth, 0));
+    poles.SetValue(4, gp_Pnt(10, 0, 0));
+    TColStd_Array1OfReal knots(1, 2);
+    knots.SetValue(1, 0);
+    knots.SetValue(2, 1);
+    TColStd_Array1OfInteger mults(1, 2);
+    mults.Init(4);
+    std::vector<TopoDS_Edge> edges{BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(poles, knots, mults, 3)).Edge()};
+    const std::vector<gp_Pnt> corners{{10, 0, 0}, {10, 10, 0}, {9.9, 10, 0}, {9.9, 0.1, 0},
+                                      {0.1, 0.1, 0}, {0.1, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+        edges.push_back(BRepBuilderAPI_MakeEdge(corners[i], corners[i + 1]).Edge());
+    const TopoDS_Face face = PlanarFace({Joined(edges)});
+    TopTools_ListOfShape all;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        all.Append(e.Current());
+    BRepLib::BuildPCurveForEdgesOnPlane(all, face);
+    return face;
+}
+
 BRepCheck_Status CheckersVerdict(const TopoDS_Face& face)
 {
     const Handle(BRepCheck_Face) record = new BRepCheck_Face(face);
@@ -154,6 +188,11 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
         {"cylinder side turned", Turned(cylinder), true},
         {"sphere", sphere, true},
         {"sphere turned", Turned(sphere), true},
+        // The bow's area told from its poles in closed form: by 1 it leaves the area below a tenth of the box, by
+        // 3 above; half or twice the bow's area would tell each the other way.
+        {"hollow U bowed a little", HollowUBowed(1), false},
+        {"hollow U bowed out", HollowUBowed(3), true},
+        {"hollow U bowed out turned", Turned(HollowUBowed(3)), false},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +206,8 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
         }
     }
     // The turned and misplaced wires are faults the checker finds, so that telling them would have passed a fault.
-    for (const TopoDS_Face& fault : {Turned(plane), Turned(disc), PlanarFace({square, TopoDS::Wire(hole.Reversed())}),
+    for (const TopoDS_Face& fault : {Turned(plane), Turned(disc), Turned(HollowUBowed(3)),
+                                     PlanarFace({square, TopoDS::Wire(hole.Reversed())}),
                                      PlanarFace({square, hole, within}), PlanarFace({square, outside})})
         EXPECT_NE(CheckersVerdict(fault), BRepCheck_NoError);
 }
