@@ -434,9 +434,10 @@ bool FalseOnFailure(const Check& check)
 }
 } // namespace
 
-bool IsSurelyValidFace(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers)
+bool IsSurelyValidFace(const TopoDS_Face& face, OcctOuterWireClassifiers* classifiers,
+                       const OcctEdgeSet* checkedElsewhere)
 {
-    return FalseOnFailure([&] { return EveryStepSurelyPasses(face, classifiers); });
+    return FalseOnFailure([&] { return EveryStepSurelyPasses(face, classifiers, checkedElsewhere); });
 }
 
 bool IsPlainlyValidLinePlane(const TopoDS_Face& face)
