@@ -97,10 +97,38 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
     // as it is met, and each face lies in one quad at most, so its quad's
     // record follows the face order.
     size_t q = 0, t = 0, placed = 0, record = 0;
+    const auto place = [&](int32_t v, const face_entry& face)
+    {
+        const int32_t old = face.old, at = int32_t(placed++);
+        out.faces[at][0] = v;
+        out.faces[at][1] = face.b;
+        out.faces[at][2] = face.c;
+        out.flags[at] = mesh->face_flags[old];
+        face_map[old] = at;
+        if (uint64_t(old) < 2 * nq)
+        {
+            out.face_quads[record][0] = at;
+            out.face_quads[record++][1] = old / 2;
+        }
+    };
     while (q < nq || t < loose.size())
     {
         const int32_t v = q < nq && (t == loose.size() || mesh->quads[q][0] <= loose[t].a) ? mesh->quads[q][0]
                                                                                             : loose[t].a;
+        // Most vertices start one quad and no loose triangle: its two
+        // triangles then differ in their second corner already, c1 != c2.
+        if (q < nq && mesh->quads[q][0] == v && (q + 1 == nq || mesh->quads[q + 1][0] != v) &&
+            (t == loose.size() || loose[t].a != v))
+        {
+            if (!written_from_quad(mesh, q))
+                return 0;
+            const int32_t* c = mesh->quads[q];
+            const face_entry first{c[1], c[2], int32_t(2 * q)}, second{c[2], c[3], int32_t(2 * q + 1)};
+            place(v, c[1] < c[2] ? first : second);
+            place(v, c[1] < c[2] ? second : first);
+            ++q;
+            continue;
+        }
         size_t n = 0;
         for (; q < nq && mesh->quads[q][0] == v; ++q)
         {
@@ -115,21 +143,11 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
         for (size_t i = 1; i < n; ++i)
             for (size_t j = i; j > 0 && group[j] < group[j - 1]; --j)
                 std::swap(group[j - 1], group[j]);
-        for (size_t i = 0; i < n; ++i, ++placed)
+        for (size_t i = 0; i < n; ++i)
         {
             if (i > 0 && group[i].b == group[i - 1].b && group[i].c == group[i - 1].c)
                 return 0;
-            const int32_t old = group[i].old;
-            out.faces[placed][0] = v;
-            out.faces[placed][1] = group[i].b;
-            out.faces[placed][2] = group[i].c;
-            out.flags[placed] = mesh->face_flags[old];
-            face_map[old] = int32_t(placed);
-            if (uint64_t(old) < 2 * nq)
-            {
-                out.face_quads[record][0] = int32_t(placed);
-                out.face_quads[record++][1] = old / 2;
-            }
+            place(v, group[i]);
         }
     }
     assert(placed == size_t(nf));
