@@ -775,7 +775,9 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
 {
     if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || m_->nume <= 0 || !m_->quad_tris)
         return true;
-    if (!hints.resize(6 * quads_.size(), -1))
+    // Every entry is written below, -1 where no side is known: the table
+    // is not filled first.
+    if (!hints.resize_for_overwrite(6 * quads_.size()))
         return false;
     const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
     { return t[0] == a && t[1] == b && t[2] == c; };
@@ -789,6 +791,7 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
     for (size_t i = 0; i < quads_.size(); ++i)
     {
         const placed_quad& q = quads_[i];
+        std::fill_n(&out[6 * i], 6, -1);
         if (!q.kept || uint32_t(q.quad) >= nquad)
             continue;
         const int32_t* c = q.c;
