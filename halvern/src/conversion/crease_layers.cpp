@@ -768,9 +768,9 @@ bool layer_builder::sort_quads()
     return true;
 }
 
-// Per result quad, the input edges of its triangles' sides where a kept
-// quad's input triangles are the ones it gets, (c0, c1, c2) and
-// (c0, c2, c3); -1 elsewhere.  Empty when the input has no table.
+// Per result quad, the input edges of its triangles' sides where it is a
+// kept quad, which gets the triangles (c0, c1, c2) and (c0, c2, c3); -1
+// elsewhere.  Empty when the input has no table.
 bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
 {
     if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || m_->nume <= 0 || !m_->quad_tris)
@@ -779,11 +779,8 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
     // is not filled first.
     if (!hints.resize_for_overwrite(6 * quads_.size()))
         return false;
-    const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
-    { return t[0] == a && t[1] == b && t[2] == c; };
     // The mesh's counts in locals: the hints' stores could otherwise change
     // them, as far as the compiler knows, and be read again for every quad.
-    const int32_t(*const faces)[3] = m_->faces;
     const int32_t(*const face_edges)[3] = m_->face_edges;
     const int32_t(*const quad_tris)[2] = m_->quad_tris;
     const uint32_t numf = uint32_t(m_->numf), nquad = uint32_t(nquad_);
@@ -791,23 +788,25 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
     for (size_t i = 0; i < quads_.size(); ++i)
     {
         const placed_quad& q = quads_[i];
-        std::fill_n(&out[6 * i], 6, -1);
-        if (!q.kept || uint32_t(q.quad) >= nquad)
-            continue;
-        const int32_t* c = q.c;
-        for (const int32_t t : quad_tris[q.quad])
+        int32_t* const to = &out[6 * i];
+        const int32_t* const tris = uint32_t(q.quad) < nquad ? quad_tris[q.quad] : nullptr;
+        if (!q.kept || !tris || uint32_t(tris[0]) >= numf || uint32_t(tris[1]) >= numf)
         {
-            if (uint32_t(t) >= numf)
-                continue;
-            // Three entries apiece: copied one by one, as a call per copy
-            // costs more than the copy.
-            int32_t* to = is(faces[t], c[0], c[1], c[2])   ? &out[6 * i]
-                          : is(faces[t], c[0], c[2], c[3]) ? &out[6 * i + 3]
-                                                           : nullptr;
-            if (to)
-                for (int k = 0; k < 3; ++k)
-                    to[k] = face_edges[t][k];
+            std::fill_n(to, 6, -1);
+            continue;
         }
+        // The input is in canonical order, where (c0, c1, c2) comes before
+        // (c0, c2, c3) exactly when c1 < c2, and its quad_tris ascend.  The
+        // triangles' corners are not compared: the carry checks every hint
+        // against its side, so a hint from a triangle split the other way
+        // costs a look-up, never a wrong edge.
+        const bool lower_first = q.c[1] < q.c[2];
+        const int32_t* const first = face_edges[tris[lower_first ? 0 : 1]];
+        const int32_t* const second = face_edges[tris[lower_first ? 1 : 0]];
+        // Three entries apiece: copied one by one, as a call per copy costs
+        // more than the copy.
+        for (int k = 0; k < 3; ++k)
+            to[k] = first[k], to[3 + k] = second[k];
     }
     return true;
 }
