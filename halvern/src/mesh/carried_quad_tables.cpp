@@ -216,7 +216,8 @@ outcome carrier::run(tables& made)
     edge_map[size_t(old_nume_)] = made.nume;
 
     // No side kept may lie on a quad's diagonal: the build drops that edge.
-    if (!rows_.build(made.edges, made.nume, m_->numv))
+    // Every key made is a side of a face resolve checked, its ends inside.
+    if (!rows_.build_in_range(made.edges, made.nume, m_->numv))
         return outcome::no_memory;
     const uint64_t nq = hvec_size(m_->quads);
     for (uint64_t q = 0; q < nq; ++q)
