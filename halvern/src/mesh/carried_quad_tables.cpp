@@ -71,10 +71,7 @@ private:
         if (!(uint32_t(e) < uint32_t(old_nume_) && old_edges_[e][0] == lo && old_edges_[e][1] == hi))
             e = old_rows_.find(lo, hi);
         if (e >= 0)
-        {
-            named_count_ += !named_[size_t(e)];
             named_[size_t(e)] = 1;
-        }
         else if (!added_.push_back({lo, hi}))
             no_memory_ = true;
         return e;
@@ -89,7 +86,6 @@ private:
     const int32_t* face_map_;
     edge_rows old_rows_, rows_;
     lib_array<uint8_t> named_;
-    int32_t named_count_ = 0;
     lib_array<key> added_;
     bool no_memory_ = false;
 };
@@ -145,8 +141,10 @@ bool carrier::merge(tables& made, lib_array<int32_t>& edge_map)
 {
     std::sort(added_.begin(), added_.end());
     added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-    const int32_t ne = int32_t(added_.size()) + named_count_;
-    made.edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(ne, 1)) * sizeof(int32_t[2])));
+    // Room for every old edge and added key: the named ones are counted
+    // as they go over, not as the sides name them.
+    const size_t room = added_.size() + size_t(old_nume_);
+    made.edges = static_cast<int32_t(*)[2]>(lib_malloc(std::max(room, size_t(1)) * sizeof(int32_t[2])));
     if (!made.edges)
         return !(no_memory_ = true);
     // Named edges and added keys join vertices of the mesh, so their ends
@@ -197,8 +195,8 @@ bool carrier::merge(tables& made, lib_array<int32_t>& edge_map)
         at = place;
     }
     copy_named(at, old_nume_);
-    made.nume = ne;
-    return out == ne;
+    made.nume = out;
+    return true;
 }
 
 outcome carrier::run(tables& made)
