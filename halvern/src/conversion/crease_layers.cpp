@@ -188,11 +188,17 @@ bool layer_builder::count()
     // The neighbour lists are pruned to the edges: a vertex is on the
     // boundary when it ends an edge with one face, marked in one pass over
     // the edges instead of a search per neighbour.
-    for (int32_t e = 0; e < m_->nume; ++e)
-        if (m_->edge_faces[e][1] < 0)
-            for (const int32_t v : m_->edges[e])
-                if (v >= 0 && v < numv_)
-                    boundary_[size_t(v)] = 1;
+    // The tables through locals: a flag stored could otherwise change the
+    // mesh's count and pointers, read again for every edge.
+    const int32_t nume = m_->nume, numv = numv_;
+    const int32_t(*const edges)[2] = m_->edges;
+    const int32_t(*const edge_faces)[2] = m_->edge_faces;
+    uint8_t* const boundary = boundary_.data();
+    for (int32_t e = 0; e < nume; ++e)
+        if (edge_faces[e][1] < 0)
+            for (const int32_t v : edges[e])
+                if (v >= 0 && v < numv)
+                    boundary[v] = 1;
     for (const int32_t v : crease_vertices_)
         n_[size_t(v)] = int32_t(shvec_size(m_->vert_verts[v]));
     return true;
