@@ -719,18 +719,16 @@ bool layer_builder::sort_quads()
         return a.c[3] < b.c[3];
     };
     // Most quads start at their smallest corner already, as the input's do.
+    // The kept quads are checked where they stand, on the same pass; only
+    // the new ones are copied out to be sorted.
+    bool ascending = true;
+    size_t added_count = 0;
+    const placed_quad* previous = nullptr;
     for (placed_quad& q : quads_)
     {
         const auto* c = reinterpret_cast<const uint32_t*>(q.c);
         if (!(c[0] <= c[1] && c[0] <= c[2] && c[0] <= c[3]))
             rotate_canonical(q.c, 4);
-    }
-    // The kept quads are checked where they stand; only the new ones are
-    // copied out to be sorted.
-    bool ascending = true;
-    size_t added_count = 0;
-    const placed_quad* previous = nullptr;
-    for (const placed_quad& q : quads_)
         if (!q.kept)
             ++added_count;
         else
@@ -738,6 +736,7 @@ bool layer_builder::sort_quads()
             ascending = ascending && (!previous || less(*previous, q));
             previous = &q;
         }
+    }
     if (ascending)
     {
         lib_array<placed_quad> added, merged;
