@@ -65,10 +65,14 @@ public:
 private:
     // The old edge of side (lo, hi), by its hint where that holds, else
     // looked up; -1 for a side no old edge joins, its key then added.
+    // The table and the flags through locals: a flag stored could otherwise
+    // change them, as far as the compiler knows, and have them read again.
     int32_t side(int32_t lo, int32_t hi, int32_t hint)
     {
+        const uint32_t old_nume = uint32_t(old_nume_);
+        const int32_t(*const old_edges)[2] = old_edges_;
         int32_t e = hint;
-        if (!(uint32_t(e) < uint32_t(old_nume_) && old_edges_[e][0] == lo && old_edges_[e][1] == hi))
+        if (!(uint32_t(e) < old_nume && old_edges[e][0] == lo && old_edges[e][1] == hi))
             e = old_rows_.find(lo, hi);
         if (e >= 0)
             named_[size_t(e)] = 1;
@@ -101,18 +105,22 @@ bool carrier::resolve(int32_t (*rows)[3])
     // A quad starts at its smallest corner, so two of its sides' keys are
     // known in order; its triangles keep the corners' order, so the hints'
     // sides are the faces'.
+    const int32_t(*const quads)[4] = m_->quads;
+    const int32_t(*const hints)[3] = hints_;
+    const int32_t* const face_map = face_map_;
+    const int32_t diagonal = old_nume_;
     for (uint64_t q = 0; q < nq; ++q)
     {
-        const int32_t* c = m_->quads[q];
+        const int32_t* c = quads[q];
         if (!(inside(c[0]) & inside(c[1]) & inside(c[2]) & inside(c[3])))
             return false;
-        const int32_t* h = hints_[2 * q];
-        const int32_t* h1 = hints_[2 * q + 1];
-        int32_t* r0 = rows[face_map_[2 * q]];
-        int32_t* r1 = rows[face_map_[2 * q + 1]];
+        const int32_t* h = hints[2 * q];
+        const int32_t* h1 = hints[2 * q + 1];
+        int32_t* r0 = rows[face_map[2 * q]];
+        int32_t* r1 = rows[face_map[2 * q + 1]];
         r0[0] = side(c[0], c[1], h[0]);
         r0[1] = side(std::min(c[1], c[2]), std::max(c[1], c[2]), h[1]);
-        r0[2] = r1[0] = old_nume_;
+        r0[2] = r1[0] = diagonal;
         r1[1] = side(std::min(c[2], c[3]), std::max(c[2], c[3]), h1[1]);
         r1[2] = side(c[0], c[3], h1[2]);
     }
