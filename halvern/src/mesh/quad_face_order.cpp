@@ -40,7 +40,9 @@ bool written_from_quad(const tri_mesh* mesh, uint64_t q)
     const int32_t* c = mesh->quads[q];
     if (!(c[0] >= 0 && c[0] < c[1] && c[0] < c[2] && c[0] < c[3] && c[1] != c[2] && c[1] != c[3] && c[2] != c[3]))
         return false;
-    if (q > 0 && !std::lexicographical_compare(mesh->quads[q - 1], mesh->quads[q - 1] + 4, c, c + 4))
+    // After the quad before it, nearly always settled by the first corners.
+    const int32_t* p = q > 0 ? mesh->quads[q - 1] : nullptr;
+    if (p && !(p[0] != c[0] ? p[0] < c[0] : std::lexicographical_compare(p + 1, p + 4, c + 1, c + 4)))
         return false;
     const int32_t* t0 = mesh->faces[2 * q];
     const int32_t* t1 = mesh->faces[2 * q + 1];
@@ -115,28 +117,27 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
     {
         const int32_t v = q < nq && (t == loose.size() || mesh->quads[q][0] <= loose[t].a) ? mesh->quads[q][0]
                                                                                             : loose[t].a;
-        // Most vertices start one quad and no loose triangle: its two
-        // triangles then differ in their second corner already, c1 != c2.
-        if (q < nq && mesh->quads[q][0] == v && (q + 1 == nq || mesh->quads[q + 1][0] != v) &&
-            (t == loose.size() || loose[t].a != v))
-        {
+        // The quads starting at v, each checked as it is met.
+        const size_t first = q;
+        for (; q < nq && mesh->quads[q][0] == v; ++q)
             if (!written_from_quad(mesh, q))
                 return 0;
-            const int32_t* c = mesh->quads[q];
-            const face_entry first{c[1], c[2], int32_t(2 * q)}, second{c[2], c[3], int32_t(2 * q + 1)};
-            place(v, c[1] < c[2] ? first : second);
-            place(v, c[1] < c[2] ? second : first);
-            ++q;
+        // Most vertices start one quad and no loose triangle: its two
+        // triangles then differ in their second corner already, c1 != c2.
+        if (q == first + 1 && (t == loose.size() || loose[t].a != v))
+        {
+            const int32_t* c = mesh->quads[first];
+            const face_entry low{c[1], c[2], int32_t(2 * first)}, high{c[2], c[3], int32_t(2 * first + 1)};
+            place(v, c[1] < c[2] ? low : high);
+            place(v, c[1] < c[2] ? high : low);
             continue;
         }
         size_t n = 0;
-        for (; q < nq && mesh->quads[q][0] == v; ++q)
+        for (size_t k = first; k < q; ++k)
         {
-            if (!written_from_quad(mesh, q))
-                return 0;
-            const int32_t* c = mesh->quads[q];
-            group[n++] = {c[1], c[2], int32_t(2 * q)};
-            group[n++] = {c[2], c[3], int32_t(2 * q + 1)};
+            const int32_t* c = mesh->quads[k];
+            group[n++] = {c[1], c[2], int32_t(2 * k)};
+            group[n++] = {c[2], c[3], int32_t(2 * k + 1)};
         }
         for (; t < loose.size() && loose[t].a == v; ++t)
             group[n++] = loose[t].rest;
