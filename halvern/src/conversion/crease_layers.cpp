@@ -188,11 +188,17 @@ bool layer_builder::count()
     // The neighbour lists are pruned to the edges: a vertex is on the
     // boundary when it ends an edge with one face, marked in one pass over
     // the edges instead of a search per neighbour.
-    for (int32_t e = 0; e < m_->nume; ++e)
-        if (m_->edge_faces[e][1] < 0)
-            for (const int32_t v : m_->edges[e])
-                if (v >= 0 && v < numv_)
-                    boundary_[size_t(v)] = 1;
+    // The tables through locals: a flag stored could otherwise change the
+    // mesh's count and pointers, read again for every edge.
+    const int32_t nume = m_->nume, numv = numv_;
+    const int32_t(*const edges)[2] = m_->edges;
+    const int32_t(*const edge_faces)[2] = m_->edge_faces;
+    uint8_t* const boundary = boundary_.data();
+    for (int32_t e = 0; e < nume; ++e)
+        if (edge_faces[e][1] < 0)
+            for (const int32_t v : edges[e])
+                if (v >= 0 && v < numv)
+                    boundary[v] = 1;
     for (const int32_t v : crease_vertices_)
         n_[size_t(v)] = int32_t(shvec_size(m_->vert_verts[v]));
     return true;
@@ -713,18 +719,16 @@ bool layer_builder::sort_quads()
         return a.c[3] < b.c[3];
     };
     // Most quads start at their smallest corner already, as the input's do.
+    // The kept quads are checked where they stand, on the same pass; only
+    // the new ones are copied out to be sorted.
+    bool ascending = true;
+    size_t added_count = 0;
+    const placed_quad* previous = nullptr;
     for (placed_quad& q : quads_)
     {
         const auto* c = reinterpret_cast<const uint32_t*>(q.c);
         if (!(c[0] <= c[1] && c[0] <= c[2] && c[0] <= c[3]))
             rotate_canonical(q.c, 4);
-    }
-    // The kept quads are checked where they stand; only the new ones are
-    // copied out to be sorted.
-    bool ascending = true;
-    size_t added_count = 0;
-    const placed_quad* previous = nullptr;
-    for (const placed_quad& q : quads_)
         if (!q.kept)
             ++added_count;
         else
@@ -732,6 +736,7 @@ bool layer_builder::sort_quads()
             ascending = ascending && (!previous || less(*previous, q));
             previous = &q;
         }
+    }
     if (ascending)
     {
         lib_array<placed_quad> added, merged;
@@ -768,20 +773,19 @@ bool layer_builder::sort_quads()
     return true;
 }
 
-// Per result quad, the input edges of its triangles' sides where a kept
-// quad's input triangles are the ones it gets, (c0, c1, c2) and
-// (c0, c2, c3); -1 elsewhere.  Empty when the input has no table.
+// Per result quad, the input edges of its triangles' sides where it is a
+// kept quad, which gets the triangles (c0, c1, c2) and (c0, c2, c3); -1
+// elsewhere.  Empty when the input has no table.
 bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
 {
     if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || m_->nume <= 0 || !m_->quad_tris)
         return true;
-    if (!hints.resize(6 * quads_.size(), -1))
+    // Every entry is written below, -1 where no side is known: the table
+    // is not filled first.
+    if (!hints.resize_for_overwrite(6 * quads_.size()))
         return false;
-    const auto is = [](const int32_t* t, int32_t a, int32_t b, int32_t c)
-    { return t[0] == a && t[1] == b && t[2] == c; };
     // The mesh's counts in locals: the hints' stores could otherwise change
     // them, as far as the compiler knows, and be read again for every quad.
-    const int32_t(*const faces)[3] = m_->faces;
     const int32_t(*const face_edges)[3] = m_->face_edges;
     const int32_t(*const quad_tris)[2] = m_->quad_tris;
     const uint32_t numf = uint32_t(m_->numf), nquad = uint32_t(nquad_);
@@ -789,22 +793,25 @@ bool layer_builder::kept_hints(lib_array<int32_t>& hints) const
     for (size_t i = 0; i < quads_.size(); ++i)
     {
         const placed_quad& q = quads_[i];
-        if (!q.kept || uint32_t(q.quad) >= nquad)
-            continue;
-        const int32_t* c = q.c;
-        for (const int32_t t : quad_tris[q.quad])
+        int32_t* const to = &out[6 * i];
+        const int32_t* const tris = uint32_t(q.quad) < nquad ? quad_tris[q.quad] : nullptr;
+        if (!q.kept || !tris || uint32_t(tris[0]) >= numf || uint32_t(tris[1]) >= numf)
         {
-            if (uint32_t(t) >= numf)
-                continue;
-            // Three entries apiece: copied one by one, as a call per copy
-            // costs more than the copy.
-            int32_t* to = is(faces[t], c[0], c[1], c[2])   ? &out[6 * i]
-                          : is(faces[t], c[0], c[2], c[3]) ? &out[6 * i + 3]
-                                                           : nullptr;
-            if (to)
-                for (int k = 0; k < 3; ++k)
-                    to[k] = face_edges[t][k];
+            std::fill_n(to, 6, -1);
+            continue;
         }
+        // The input is in canonical order, where (c0, c1, c2) comes before
+        // (c0, c2, c3) exactly when c1 < c2, and its quad_tris ascend.  The
+        // triangles' corners are not compared: the carry checks every hint
+        // against its side, so a hint from a triangle split the other way
+        // costs a look-up, never a wrong edge.
+        const bool lower_first = q.c[1] < q.c[2];
+        const int32_t* const first = face_edges[tris[lower_first ? 0 : 1]];
+        const int32_t* const second = face_edges[tris[lower_first ? 1 : 0]];
+        // Three entries apiece: copied one by one, as a call per copy costs
+        // more than the copy.
+        for (int k = 0; k < 3; ++k)
+            to[k] = first[k], to[3 + k] = second[k];
     }
     return true;
 }

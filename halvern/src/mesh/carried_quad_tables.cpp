@@ -65,16 +65,17 @@ public:
 private:
     // The old edge of side (lo, hi), by its hint where that holds, else
     // looked up; -1 for a side no old edge joins, its key then added.
+    // The table and the flags through locals: a flag stored could otherwise
+    // change them, as far as the compiler knows, and have them read again.
     int32_t side(int32_t lo, int32_t hi, int32_t hint)
     {
+        const uint32_t old_nume = uint32_t(old_nume_);
+        const int32_t(*const old_edges)[2] = old_edges_;
         int32_t e = hint;
-        if (!(uint32_t(e) < uint32_t(old_nume_) && old_edges_[e][0] == lo && old_edges_[e][1] == hi))
+        if (!(uint32_t(e) < old_nume && old_edges[e][0] == lo && old_edges[e][1] == hi))
             e = old_rows_.find(lo, hi);
         if (e >= 0)
-        {
-            named_count_ += !named_[size_t(e)];
             named_[size_t(e)] = 1;
-        }
         else if (!added_.push_back({lo, hi}))
             no_memory_ = true;
         return e;
@@ -89,7 +90,6 @@ private:
     const int32_t* face_map_;
     edge_rows old_rows_, rows_;
     lib_array<uint8_t> named_;
-    int32_t named_count_ = 0;
     lib_array<key> added_;
     bool no_memory_ = false;
 };
@@ -105,18 +105,22 @@ bool carrier::resolve(int32_t (*rows)[3])
     // A quad starts at its smallest corner, so two of its sides' keys are
     // known in order; its triangles keep the corners' order, so the hints'
     // sides are the faces'.
+    const int32_t(*const quads)[4] = m_->quads;
+    const int32_t(*const hints)[3] = hints_;
+    const int32_t* const face_map = face_map_;
+    const int32_t diagonal = old_nume_;
     for (uint64_t q = 0; q < nq; ++q)
     {
-        const int32_t* c = m_->quads[q];
+        const int32_t* c = quads[q];
         if (!(inside(c[0]) & inside(c[1]) & inside(c[2]) & inside(c[3])))
             return false;
-        const int32_t* h = hints_[2 * q];
-        const int32_t* h1 = hints_[2 * q + 1];
-        int32_t* r0 = rows[face_map_[2 * q]];
-        int32_t* r1 = rows[face_map_[2 * q + 1]];
+        const int32_t* h = hints[2 * q];
+        const int32_t* h1 = hints[2 * q + 1];
+        int32_t* r0 = rows[face_map[2 * q]];
+        int32_t* r1 = rows[face_map[2 * q + 1]];
         r0[0] = side(c[0], c[1], h[0]);
         r0[1] = side(std::min(c[1], c[2]), std::max(c[1], c[2]), h[1]);
-        r0[2] = r1[0] = old_nume_;
+        r0[2] = r1[0] = diagonal;
         r1[1] = side(std::min(c[2], c[3]), std::max(c[2], c[3]), h1[1]);
         r1[2] = side(c[0], c[3], h1[2]);
     }
@@ -145,8 +149,10 @@ bool carrier::merge(tables& made, lib_array<int32_t>& edge_map)
 {
     std::sort(added_.begin(), added_.end());
     added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-    const int32_t ne = int32_t(added_.size()) + named_count_;
-    made.edges = static_cast<int32_t(*)[2]>(lib_malloc(size_t(std::max(ne, 1)) * sizeof(int32_t[2])));
+    // Room for every old edge and added key: the named ones are counted
+    // as they go over, not as the sides name them.
+    const size_t room = added_.size() + size_t(old_nume_);
+    made.edges = static_cast<int32_t(*)[2]>(lib_malloc(std::max(room, size_t(1)) * sizeof(int32_t[2])));
     if (!made.edges)
         return !(no_memory_ = true);
     // Named edges and added keys join vertices of the mesh, so their ends
@@ -197,8 +203,8 @@ bool carrier::merge(tables& made, lib_array<int32_t>& edge_map)
         at = place;
     }
     copy_named(at, old_nume_);
-    made.nume = ne;
-    return out == ne;
+    made.nume = out;
+    return true;
 }
 
 outcome carrier::run(tables& made)
@@ -216,7 +222,8 @@ outcome carrier::run(tables& made)
     edge_map[size_t(old_nume_)] = made.nume;
 
     // No side kept may lie on a quad's diagonal: the build drops that edge.
-    if (!rows_.build(made.edges, made.nume, m_->numv))
+    // Every key made is a side of a face resolve checked, its ends inside.
+    if (!rows_.build_in_range(made.edges, made.nume, m_->numv))
         return outcome::no_memory;
     const uint64_t nq = hvec_size(m_->quads);
     for (uint64_t q = 0; q < nq; ++q)

@@ -20,6 +20,9 @@ public:
     // Over n keys (lo, hi) ascending from elsewhere; false when memory runs
     // out or a lo lies outside [0, numv).
     bool build(const int32_t (*edges)[2], int32_t n, int32_t numv) { return build(edges, n, numv, true); }
+    // The same for keys made from the sides of faces already checked, whose
+    // every lo lies in [0, numv): false only when memory runs out.
+    bool build_in_range(const int32_t (*edges)[2], int32_t n, int32_t numv) { return build(edges, n, numv, false); }
     int32_t begin(int32_t v) const { return start_[size_t(v)]; }
     int32_t end(int32_t v) const { return start_[size_t(v) + 1]; }
     // The index of the key (lo, hi), or -1.

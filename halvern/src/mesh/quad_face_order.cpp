@@ -40,7 +40,9 @@ bool written_from_quad(const tri_mesh* mesh, uint64_t q)
     const int32_t* c = mesh->quads[q];
     if (!(c[0] >= 0 && c[0] < c[1] && c[0] < c[2] && c[0] < c[3] && c[1] != c[2] && c[1] != c[3] && c[2] != c[3]))
         return false;
-    if (q > 0 && !std::lexicographical_compare(mesh->quads[q - 1], mesh->quads[q - 1] + 4, c, c + 4))
+    // After the quad before it, nearly always settled by the first corners.
+    const int32_t* p = q > 0 ? mesh->quads[q - 1] : nullptr;
+    if (p && !(p[0] != c[0] ? p[0] < c[0] : std::lexicographical_compare(p + 1, p + 4, c + 1, c + 4)))
         return false;
     const int32_t* t0 = mesh->faces[2 * q];
     const int32_t* t1 = mesh->faces[2 * q + 1];
@@ -97,39 +99,56 @@ int32_t tri_mesh_order_quad_faces(tri_mesh* mesh, int32_t* face_map)
     // as it is met, and each face lies in one quad at most, so its quad's
     // record follows the face order.
     size_t q = 0, t = 0, placed = 0, record = 0;
+    const auto place = [&](int32_t v, const face_entry& face)
+    {
+        const int32_t old = face.old, at = int32_t(placed++);
+        out.faces[at][0] = v;
+        out.faces[at][1] = face.b;
+        out.faces[at][2] = face.c;
+        out.flags[at] = mesh->face_flags[old];
+        face_map[old] = at;
+        if (uint64_t(old) < 2 * nq)
+        {
+            out.face_quads[record][0] = at;
+            out.face_quads[record++][1] = old / 2;
+        }
+    };
     while (q < nq || t < loose.size())
     {
         const int32_t v = q < nq && (t == loose.size() || mesh->quads[q][0] <= loose[t].a) ? mesh->quads[q][0]
                                                                                             : loose[t].a;
-        size_t n = 0;
+        // The quads starting at v, each checked as it is met.
+        const size_t first = q;
         for (; q < nq && mesh->quads[q][0] == v; ++q)
-        {
             if (!written_from_quad(mesh, q))
                 return 0;
-            const int32_t* c = mesh->quads[q];
-            group[n++] = {c[1], c[2], int32_t(2 * q)};
-            group[n++] = {c[2], c[3], int32_t(2 * q + 1)};
+        // Most vertices start one quad and no loose triangle: its two
+        // triangles then differ in their second corner already, c1 != c2.
+        if (q == first + 1 && (t == loose.size() || loose[t].a != v))
+        {
+            const int32_t* c = mesh->quads[first];
+            const face_entry low{c[1], c[2], int32_t(2 * first)}, high{c[2], c[3], int32_t(2 * first + 1)};
+            place(v, c[1] < c[2] ? low : high);
+            place(v, c[1] < c[2] ? high : low);
+            continue;
+        }
+        size_t n = 0;
+        for (size_t k = first; k < q; ++k)
+        {
+            const int32_t* c = mesh->quads[k];
+            group[n++] = {c[1], c[2], int32_t(2 * k)};
+            group[n++] = {c[2], c[3], int32_t(2 * k + 1)};
         }
         for (; t < loose.size() && loose[t].a == v; ++t)
             group[n++] = loose[t].rest;
         for (size_t i = 1; i < n; ++i)
             for (size_t j = i; j > 0 && group[j] < group[j - 1]; --j)
                 std::swap(group[j - 1], group[j]);
-        for (size_t i = 0; i < n; ++i, ++placed)
+        for (size_t i = 0; i < n; ++i)
         {
             if (i > 0 && group[i].b == group[i - 1].b && group[i].c == group[i - 1].c)
                 return 0;
-            const int32_t old = group[i].old;
-            out.faces[placed][0] = v;
-            out.faces[placed][1] = group[i].b;
-            out.faces[placed][2] = group[i].c;
-            out.flags[placed] = mesh->face_flags[old];
-            face_map[old] = int32_t(placed);
-            if (uint64_t(old) < 2 * nq)
-            {
-                out.face_quads[record][0] = int32_t(placed);
-                out.face_quads[record++][1] = old / 2;
-            }
+            place(v, group[i]);
         }
     }
     assert(placed == size_t(nf));

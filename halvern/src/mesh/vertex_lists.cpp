@@ -119,9 +119,13 @@ void vertex_lists_free(int32_t** lists)
     if (!lists)
         return;
     const uint64_t n = shvec_size(lists);
-    for (uint64_t i = 0; block_of(lists)[1] > 0 && i < n; ++i)
+    // The walk ends at the last list that left the block.
+    for (uint64_t i = 0, outside = block_of(lists)[1]; outside > 0 && i < n; ++i)
         if (lists[i] && !pooled(lists, lists[i]))
+        {
             shvec_free(lists[i]);
+            --outside;
+        }
     lib_free(block_of(lists));
 }
 
