@@ -843,6 +843,32 @@ bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2]
     return false;
 }
 
+// hinted_tris's answer for its common case, where no two faces are alike
+// (distinct): a quad of four distinct corners starting at its smallest,
+// whose hints, lower first, are its triangles (q0, q1, q2) and (q0, q2, q3)
+// in either order, exactly.  Each is then the only face of its corners, and
+// the answer is the (q0, q2) diagonal with the hints as they are.  False
+// for every other quad, which hinted_tris itself then judges.
+[[gnu::always_inline]] inline bool first_diagonal_exact(const int32_t (*faces)[3], int32_t numf, const int32_t q[4],
+                                                        const int32_t hint[2], int sides[2])
+{
+    const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3], h0 = hint[0], h1 = hint[1];
+    // Non-short-circuit tests: one branch for the whole shape.
+    if (!((q0 < q1) & (q0 < q2) & (q0 < q3) & (q1 != q2) & (q1 != q3) & (q2 != q3) & (h0 >= 0) & (h0 < h1) &
+          (h1 < numf)))
+        return false;
+    const int32_t* a = faces[h0];
+    const int32_t* b = faces[h1];
+    // (q0, q1, q2) are the quad's first three corners, (q2, q3) its last two.
+    const auto is_first = [&](const int32_t* t) { return (t[0] == q0) & (t[1] == q1) & (t[2] == q2); };
+    const auto is_second = [&](const int32_t* t) { return (t[0] == q0) & (t[1] == q2) & (t[2] == q3); };
+    if (is_first(a) && is_second(b))
+        return sides[0] = 2, sides[1] = 0, true;
+    if (is_first(b) && is_second(a))
+        return sides[0] = 0, sides[1] = 2, true;
+    return false;
+}
+
 // The quads' triangles as the full build finds them (into quad_tris, which
 // the caller has released), with per face the side that is its quad's
 // diagonal (or -1) and the diagonals' ends.
@@ -902,6 +928,12 @@ struct quad_diagonals
             {
                 if (!first_diagonal_hinted(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
                     quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, at_vertex);
+            }
+            else if (distinct && first_diagonal_exact(mesh->faces, mesh->numf, mesh->quads[q], hints[q], sides))
+            {
+                hinted = true;
+                mesh->quad_tris[q][0] = hints[q][0], mesh->quad_tris[q][1] = hints[q][1];
+                d[0] = mesh->quads[q][0], d[1] = mesh->quads[q][2];
             }
             else if (!(hinted = table_hints && hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d,
                                                             sides, distinct)))
