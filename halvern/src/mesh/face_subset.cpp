@@ -102,10 +102,11 @@ struct own_numbering
     // shared_numbering); none here.
     const int32_t* quad_run = nullptr;
     int32_t quad_run_size = 0;
-    // Whether every face of the part is live and names its vertices, and
-    // whether its quads' corners and triangles are all its own (see
-    // shared_numbering); not known here.
-    bool faces_sound = false, quads_sound = false;
+    // Whether every face of the part is live and names its vertices,
+    // whether its quads' corners and triangles are all its own and whether
+    // the source's quads ascend strictly (see shared_numbering); not known
+    // here.
+    bool faces_sound = false, quads_sound = false, quads_ascending = false;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -167,6 +168,11 @@ public:
     // them) and each face's quad is the one whose triangles name it: a
     // quad of the part has the corners and triangles of two of its faces.
     bool quads_sound = false;
+    // The source's quads ascend strictly: the carried build's check takes
+    // them in canonical order (which it needs) and refuses a face that is
+    // the triangle of two quads, so no two are alike.  The part's vertices
+    // keep the source's order, so its run of quads ascends strictly too.
+    bool quads_ascending = false;
 
 private:
     struct
@@ -194,15 +200,36 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
 {
     if (!numbering.init_quad_records(src, list, nlist))
         return false;
+    const int32_t(*tris)[2] = src->quad_tris;
+    const int32_t(*quads)[4] = src->quads;
+    // A sound part's run of quads in strictly ascending order is what the
+    // sort and the removal of repeats below would leave: taken as it is.
+    if (numbering.quad_run && numbering.quads_sound && numbering.quads_ascending && tris)
+    {
+        const uint64_t nq = uint64_t(numbering.quad_run_size);
+        int32_t(*to_quads)[4] = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
+        int32_t(*to_tris)[2] = static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
+        out->quads = to_quads;
+        out->quad_tris = to_tris;
+        if (!to_quads || !to_tris)
+            return false;
+        for (uint64_t q = 0; q < nq; ++q)
+        {
+            const int32_t from = numbering.quad_run[q];
+            for (int k = 0; k < 4; ++k)
+                to_quads[q][k] = numbering.own_vertex(quads[from][k]);
+            to_tris[q][0] = numbering.own_face(tris[from][0]);
+            to_tris[q][1] = numbering.own_face(tris[from][1]);
+        }
+        return true;
+    }
     const auto& vnum = numbering.vnum;
     const auto& fnum = numbering.fnum;
     lib_array<quad_candidate> candidates;
     if (!candidates.reserve(size_t(nlist)))
         return false;
-    // The tables in locals: the candidates stored could otherwise be taken
-    // to move them.
-    const int32_t(*tris)[2] = src->quad_tris;
-    const int32_t(*quads)[4] = src->quads;
+    // The tables are in locals (above): the candidates stored could
+    // otherwise be taken to move them.
     const auto candidate = [&](int32_t q) -> quad_candidate
     {
         const int32_t* c = quads[q];
@@ -785,6 +812,7 @@ public:
         own.crease_by_position = crease_by_position_.data();
         own.faces_sound = labelled_;
         own.quads_sound = labelled_ && source_read_ && quads_by_tris_;
+        own.quads_ascending = source_read_;
         if (!first_quad_.empty())
         {
             own.quad_run = part_quads_.data() + first_quad_[size_t(part)];
