@@ -627,8 +627,10 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         return false;
     // The part names its own vertices and faces, made from a checked
     // source: its lists need no check first.
+    // A sound part's faces are all live (see shared_numbering).
     const int carried = numbering.source_lists_current ? carry_vertex_faces(out, source, verts, fnum) : 0;
-    if (carried < 0 || (carried == 0 && tri_mesh_build_vertex_faces_sound(out) != 0))
+    if (carried < 0 || (carried == 0 && (numbering.faces_sound ? tri_mesh_build_vertex_faces_of_live_faces(out)
+                                                               : tri_mesh_build_vertex_faces_sound(out)) != 0))
         return false;
     // The part's topology verdict is not wanted here.
     if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours && numbering.faces_sound)

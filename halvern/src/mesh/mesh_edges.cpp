@@ -1513,9 +1513,12 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
     return tri_mesh_build_vertex_faces_sound(mesh);
 }
 
-int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
+namespace
 {
-    assert(tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces_sound"));
+// The face lists; with AllLive every face is known live and naming
+// vertices of the mesh, so neither is asked per face.
+template <bool AllLive> int32_t build_vertex_faces(tri_mesh* mesh)
+{
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return 0;
     vertex_lists_free(mesh->vert_faces);
@@ -1530,12 +1533,14 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
         return -1;
     int32_t* const n = count.data();
     const uint32_t unv = uint32_t(nv);
+    const auto used = [&](int32_t f) { return AllLive || flags[f] != FACE_DELETED; };
+    const auto named = [&](int32_t v) { return AllLive || uint32_t(v) < unv; };
     for (int32_t f = 0; f < nf; ++f)
     {
-        if (flags[f] == FACE_DELETED)
+        if (!used(f))
             continue;
         for (const int32_t v : faces[f])
-            if (uint32_t(v) < unv)
+            if (named(v))
                 ++n[v];
     }
     int32_t** const lists = vertex_lists_new(nv, n);
@@ -1545,14 +1550,29 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
     // counts lead back to 0 and need no clearing first.
     for (int32_t f = nf - 1; f >= 0; --f)
     {
-        if (flags[f] == FACE_DELETED)
+        if (!used(f))
             continue;
         for (const int32_t v : faces[f])
-            if (uint32_t(v) < unv)
+            if (named(v))
                 lists[v][--n[v]] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;
+}
+} // namespace
+
+int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces_sound"));
+    return build_vertex_faces<false>(mesh);
+}
+
+int32_t tri_mesh_build_vertex_faces_of_live_faces(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_vertex_faces_of_live_faces"));
+    assert(std::find(mesh->face_flags, mesh->face_flags + mesh->numf, uint8_t(FACE_DELETED)) ==
+           mesh->face_flags + mesh->numf);
+    return build_vertex_faces<true>(mesh);
 }
 
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)
