@@ -924,16 +924,29 @@ private:
         lib_array<int32_t> part_of_quad;
         if (nq == 0 || quad_of_face_.empty() || !part_of_quad.resize(size_t(nq), -1))
             return;
-        for (int32_t f = 0; f < source->numf; ++f)
+        if (labelled_ && source_read_ && quads_by_tris_)
         {
-            const int32_t q = quad_of_face_[size_t(f)], p = face_part_[f];
-            if (q < 0 || p < 0)
-                continue;
-            int32_t& owner = part_of_quad[size_t(q)];
-            if (owner >= 0 && owner != p)
-                return;
-            owner = p;
+            // Each face is the triangle of one quad at most (the carried
+            // check refuses one of two) and each quad's triangles are faces
+            // with its corners, so of one part: the faces naming a quad are
+            // its two triangles, whose part is the quad's.
+            const int32_t(*const tris)[2] = source->quad_tris;
+            const uint32_t numf = uint32_t(source->numf);
+            for (int64_t q = 0; q < nq; ++q)
+                if (const int32_t f = tris[q][0]; uint32_t(f) < numf)
+                    part_of_quad[size_t(q)] = face_part_[f];
         }
+        else
+            for (int32_t f = 0; f < source->numf; ++f)
+            {
+                const int32_t q = quad_of_face_[size_t(f)], p = face_part_[f];
+                if (q < 0 || p < 0)
+                    continue;
+                int32_t& owner = part_of_quad[size_t(q)];
+                if (owner >= 0 && owner != p)
+                    return;
+                owner = p;
+            }
         if (!first_quad_.resize(n + 1, 0))
             return;
         for (const int32_t p : part_of_quad)
