@@ -919,6 +919,13 @@ struct quad_diagonals
         };
         face_runs runs;
         bool runs_built = false;
+        // The tables in locals for the exact hints' path: its stores could
+        // otherwise be taken to move them.
+        const int32_t(*const faces)[3] = mesh->faces;
+        const int32_t(*const quads)[4] = mesh->quads;
+        int32_t(*const quad_tris)[2] = mesh->quad_tris;
+        const int32_t numf = mesh->numf;
+        int8_t* const at = side.data();
         for (uint64_t q = 0; q < nq; ++q)
         {
             int32_t* d = ends[q].data();
@@ -929,11 +936,17 @@ struct quad_diagonals
                 if (!first_diagonal_hinted(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
                     quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, at_vertex);
             }
-            else if (distinct && first_diagonal_exact(mesh->faces, mesh->numf, mesh->quads[q], hints[q], sides))
+            else if (distinct && first_diagonal_exact(faces, numf, quads[q], hints[q], sides))
             {
-                hinted = true;
-                mesh->quad_tris[q][0] = hints[q][0], mesh->quad_tris[q][1] = hints[q][1];
-                d[0] = mesh->quads[q][0], d[1] = mesh->quads[q][2];
+                // Two faces (the hints ascend), each taken once.
+                const int32_t t0 = hints[q][0], t1 = hints[q][1];
+                quad_tris[q][0] = t0, quad_tris[q][1] = t1;
+                d[0] = quads[q][0], d[1] = quads[q][2];
+                if (at[t0] >= 0 || at[t1] >= 0)
+                    return part_tables::not_served;
+                at[t0] = int8_t(sides[0]);
+                at[t1] = int8_t(sides[1]);
+                continue;
             }
             else if (!(hinted = table_hints && hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d,
                                                             sides, distinct)))
@@ -948,7 +961,6 @@ struct quad_diagonals
             const int32_t t0 = tris[0], t1 = tris[1];
             if (t0 < 0 || t1 < 0)
                 return part_tables::not_served;
-            int8_t* const at = side.data();
             const int k0 = hinted ? sides[0] : diagonal_side(mesh->faces[t0], d[0], d[1]);
             if (k0 < 0 || at[t0] >= 0)
                 return part_tables::not_served;
