@@ -208,7 +208,8 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
     {
         const uint64_t nq = uint64_t(numbering.quad_run_size);
         int32_t(*to_quads)[4] = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
-        int32_t(*to_tris)[2] = static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
+        int32_t(*to_tris)[2] =
+            static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
         out->quads = to_quads;
         out->quad_tris = to_tris;
         if (!to_quads || !to_tris)
@@ -627,10 +628,14 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
         return false;
     // The part names its own vertices and faces, made from a checked
     // source: its lists need no check first.
-    // A sound part's faces are all live (see shared_numbering).
     const int carried = numbering.source_lists_current ? carry_vertex_faces(out, source, verts, fnum) : 0;
-    if (carried < 0 || (carried == 0 && (numbering.faces_sound ? tri_mesh_build_vertex_faces_of_live_faces(out)
-                                                               : tri_mesh_build_vertex_faces_sound(out)) != 0))
+    // A sound part's faces are all live (see shared_numbering).
+    const auto build_lists = [&]
+    {
+        return numbering.faces_sound ? tri_mesh_build_vertex_faces_of_live_faces(out)
+                                     : tri_mesh_build_vertex_faces_sound(out);
+    };
+    if (carried < 0 || (carried == 0 && build_lists() != 0))
         return false;
     // The part's topology verdict is not wanted here.
     if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours && numbering.faces_sound)

@@ -203,7 +203,8 @@ bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller)
     return true;
 }
 
-bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const int32_t* vertices, size_t count, const char* caller)
+bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const int32_t* vertices, size_t count,
+                                 const char* caller)
 {
     assert(std::all_of(vertices, vertices + count, [&](int32_t v) { return v >= 0 && v < mesh->numv; }));
     if (const char* p = lists_problem_at(mesh->vert_faces, mesh->numv, mesh->numf, count,

@@ -34,4 +34,5 @@ bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller);
 // it without that option and a caller that reads only the face lists of
 // the count vertices listed (each a vertex of the mesh): the table's size
 // and those lists are walked.
-bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const int32_t* vertices, size_t count, const char* caller);
+bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const int32_t* vertices, size_t count,
+                                 const char* caller);

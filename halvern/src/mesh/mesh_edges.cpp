@@ -849,8 +849,8 @@ bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2]
 // in either order, exactly.  Each is then the only face of its corners, and
 // the answer is the (q0, q2) diagonal with the hints as they are.  False
 // for every other quad, which hinted_tris itself then judges.
-[[gnu::always_inline]] inline bool first_diagonal_exact(const int32_t (*faces)[3], int32_t numf, const int32_t q[4],
-                                                        const int32_t hint[2], int sides[2])
+[[gnu::always_inline]] inline bool first_diagonal_exact(const int32_t (*faces)[3], int32_t numf,
+                                                        const int32_t q[4], const int32_t hint[2], int sides[2])
 {
     const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3], h0 = hint[0], h1 = hint[1];
     // Non-short-circuit tests: one branch for the whole shape.

@@ -142,8 +142,9 @@ private:
             const int32_t stop = d < dropped_.size() ? dropped_[d] : old_ne;
             while (e < stop)
             {
-                const int32_t k = j < added_.size() ? int32_t(std::lower_bound(old + e, old + stop, added_[j], before) - old)
-                                                    : stop;
+                const int32_t k =
+                    j < added_.size() ? int32_t(std::lower_bound(old + e, old + stop, added_[j], before) - old)
+                                      : stop;
                 copy(e, k);
                 e = k;
                 if (k == stop)
