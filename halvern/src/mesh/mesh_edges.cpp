@@ -978,14 +978,16 @@ struct quad_diagonals
     // faces[i]: where the part's faces are strictly canonical the hints are
     // the triangles the lookups find, and each one's diagonal is the side
     // its source row names no edge for.  not_served, nothing kept, where
-    // the faces or a hint or row show otherwise.
+    // the faces or a hint or row show otherwise.  The diagonals' ends are
+    // left out: a part read this way has its tables known, whose
+    // completion asks no diagonal again.
     part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces,
                              bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
-        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
+        if (!side.resize(size_t(mesh->numf), -1) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
         const int32_t pruned = source->nume;
@@ -1006,15 +1008,12 @@ struct quad_diagonals
             if (!ok)
             {
                 side.clear();
-                ends.clear();
                 lib_free(mesh->quad_tris);
                 mesh->quad_tris = nullptr;
                 return part_tables::not_served;
             }
             mesh->quad_tris[q][0] = a;
             mesh->quad_tris[q][1] = b;
-            const int k = side[size_t(a)];
-            ends[q] = {mesh->faces[a][k], mesh->faces[a][k == 2 ? 0 : k + 1]};
         }
         strict = true;
         from_source = true;
@@ -1084,6 +1083,7 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
         return part_tables::failed;
     if (!known)
     {
+        assert(!quads.from_source && quads.ends.size() == hvec_size(mesh->quads));
         lib_array<int32_t> smaller;
         if (!smaller.resize(size_t(mesh->numv), 0))
             return part_tables::failed;
