@@ -262,10 +262,6 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
             return false;
         return tri_mesh_build_vertex_faces(w) == 0;
     }
-    // The caller's face lists are used when it has them: they are checked
-    // before any fan is walked (the rest of the mesh has been checked).
-    if ((mesh->flags & TM_VERT_FACES) && mesh->vert_faces && !tri_mesh_check_vertex_faces(mesh, caller))
-        return false;
     lib_array<int32_t> nce, ends_of_hard;
     if (!nce.resize(size_t(w->numv), 0))
         return false;
@@ -276,6 +272,12 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     for (int32_t v = 0; v < w->numv; ++v)
         if (nce[size_t(v)] > 0 && !ends_of_hard.push_back(v))
             return false;
+    // The caller's face lists are used when it has them, and only those of
+    // the vertices on hard creases are read: they are checked before any
+    // fan is walked (the rest of the mesh has been checked).
+    if ((mesh->flags & TM_VERT_FACES) && mesh->vert_faces &&
+        !tri_mesh_check_vertex_faces(mesh, ends_of_hard.data(), ends_of_hard.size(), caller))
+        return false;
     if (!lists_at(w, mesh, ends_of_hard))
         return false;
     // The fan order looks up the edge of every neighbour it keeps, and the

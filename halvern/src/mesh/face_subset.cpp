@@ -102,10 +102,11 @@ struct own_numbering
     // shared_numbering); none here.
     const int32_t* quad_run = nullptr;
     int32_t quad_run_size = 0;
-    // Whether every face of the part is live and names its vertices, and
-    // whether its quads' corners and triangles are all its own (see
-    // shared_numbering); not known here.
-    bool faces_sound = false, quads_sound = false;
+    // Whether every face of the part is live and names its vertices,
+    // whether its quads' corners and triangles are all its own and whether
+    // the source's quads ascend strictly (see shared_numbering); not known
+    // here.
+    bool faces_sound = false, quads_sound = false, quads_ascending = false;
 };
 
 // The same for one of the parts of a split numbered all in one pass (see
@@ -167,6 +168,11 @@ public:
     // them) and each face's quad is the one whose triangles name it: a
     // quad of the part has the corners and triangles of two of its faces.
     bool quads_sound = false;
+    // The source's quads ascend strictly: the carried build's check takes
+    // them in canonical order (which it needs) and refuses a face that is
+    // the triangle of two quads, so no two are alike.  The part's vertices
+    // keep the source's order, so its run of quads ascends strictly too.
+    bool quads_ascending = false;
 
 private:
     struct
@@ -194,15 +200,37 @@ bool copy_quads(tri_mesh* out, tri_mesh* src, const int32_t* list, int32_t nlist
 {
     if (!numbering.init_quad_records(src, list, nlist))
         return false;
+    const int32_t(*tris)[2] = src->quad_tris;
+    const int32_t(*quads)[4] = src->quads;
+    // A sound part's run of quads in strictly ascending order is what the
+    // sort and the removal of repeats below would leave: taken as it is.
+    if (numbering.quad_run && numbering.quads_sound && numbering.quads_ascending && tris)
+    {
+        const uint64_t nq = uint64_t(numbering.quad_run_size);
+        int32_t(*to_quads)[4] = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
+        int32_t(*to_tris)[2] =
+            static_cast<int32_t(*)[2]>(lib_malloc(std::max<uint64_t>(nq, 1) * sizeof(int32_t[2])));
+        out->quads = to_quads;
+        out->quad_tris = to_tris;
+        if (!to_quads || !to_tris)
+            return false;
+        for (uint64_t q = 0; q < nq; ++q)
+        {
+            const int32_t from = numbering.quad_run[q];
+            for (int k = 0; k < 4; ++k)
+                to_quads[q][k] = numbering.own_vertex(quads[from][k]);
+            to_tris[q][0] = numbering.own_face(tris[from][0]);
+            to_tris[q][1] = numbering.own_face(tris[from][1]);
+        }
+        return true;
+    }
     const auto& vnum = numbering.vnum;
     const auto& fnum = numbering.fnum;
     lib_array<quad_candidate> candidates;
     if (!candidates.reserve(size_t(nlist)))
         return false;
-    // The tables in locals: the candidates stored could otherwise be taken
-    // to move them.
-    const int32_t(*tris)[2] = src->quad_tris;
-    const int32_t(*quads)[4] = src->quads;
+    // The tables are in locals (above): the candidates stored could
+    // otherwise be taken to move them.
     const auto candidate = [&](int32_t q) -> quad_candidate
     {
         const int32_t* c = quads[q];
@@ -601,7 +629,13 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     // The part names its own vertices and faces, made from a checked
     // source: its lists need no check first.
     const int carried = numbering.source_lists_current ? carry_vertex_faces(out, source, verts, fnum) : 0;
-    if (carried < 0 || (carried == 0 && tri_mesh_build_vertex_faces_sound(out) != 0))
+    // A sound part's faces are all live (see shared_numbering).
+    const auto build_lists = [&]
+    {
+        return numbering.faces_sound ? tri_mesh_build_vertex_faces_of_live_faces(out)
+                                     : tri_mesh_build_vertex_faces_sound(out);
+    };
+    if (carried < 0 || (carried == 0 && build_lists() != 0))
         return false;
     // The part's topology verdict is not wanted here.
     if ((source->edges || source->edge_curves || source->creases) && pruned_neighbours && numbering.faces_sound)
@@ -785,6 +819,7 @@ public:
         own.crease_by_position = crease_by_position_.data();
         own.faces_sound = labelled_;
         own.quads_sound = labelled_ && source_read_ && quads_by_tris_;
+        own.quads_ascending = source_read_;
         if (!first_quad_.empty())
         {
             own.quad_run = part_quads_.data() + first_quad_[size_t(part)];
@@ -894,16 +929,29 @@ private:
         lib_array<int32_t> part_of_quad;
         if (nq == 0 || quad_of_face_.empty() || !part_of_quad.resize(size_t(nq), -1))
             return;
-        for (int32_t f = 0; f < source->numf; ++f)
+        if (labelled_ && source_read_ && quads_by_tris_)
         {
-            const int32_t q = quad_of_face_[size_t(f)], p = face_part_[f];
-            if (q < 0 || p < 0)
-                continue;
-            int32_t& owner = part_of_quad[size_t(q)];
-            if (owner >= 0 && owner != p)
-                return;
-            owner = p;
+            // Each face is the triangle of one quad at most (the carried
+            // check refuses one of two) and each quad's triangles are faces
+            // with its corners, so of one part: the faces naming a quad are
+            // its two triangles, whose part is the quad's.
+            const int32_t(*const tris)[2] = source->quad_tris;
+            const uint32_t numf = uint32_t(source->numf);
+            for (int64_t q = 0; q < nq; ++q)
+                if (const int32_t f = tris[q][0]; uint32_t(f) < numf)
+                    part_of_quad[size_t(q)] = face_part_[f];
         }
+        else
+            for (int32_t f = 0; f < source->numf; ++f)
+            {
+                const int32_t q = quad_of_face_[size_t(f)], p = face_part_[f];
+                if (q < 0 || p < 0)
+                    continue;
+                int32_t& owner = part_of_quad[size_t(q)];
+                if (owner >= 0 && owner != p)
+                    return;
+                owner = p;
+            }
         if (!first_quad_.resize(n + 1, 0))
             return;
         for (const int32_t p : part_of_quad)

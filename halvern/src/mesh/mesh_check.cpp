@@ -5,6 +5,7 @@
 #include "mesh/tri_mesh.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -84,7 +85,10 @@ const char* polygon_problem(const tri_mesh* m)
     return nullptr;
 }
 
-const char* lists_problem(int32_t* const* lists, int32_t count, int64_t end)
+// The lists of the vertices at(0) ... at(walked - 1) of a table of count
+// lists, each entry in [0, end).
+template <class At>
+const char* lists_problem_at(int32_t* const* lists, int32_t count, int64_t end, size_t walked, const At& at)
 {
     if (!lists)
         return nullptr;
@@ -95,14 +99,19 @@ const char* lists_problem(int32_t* const* lists, int32_t count, int64_t end)
     // at the first entry out of range is left scalar by the vectoriser, whose
     // set-up, lanes and tail would cost several times a compare per entry.
     const auto span = uint32_t(std::clamp<int64_t>(end, 0, UINT32_MAX));
-    for (int32_t v = 0; v < count; ++v)
+    for (size_t i = 0; i < walked; ++i)
     {
-        const int32_t* at = lists[v];
-        for (const int32_t* const stop = at + shvec_size_inline(at); at != stop; ++at)
-            if (uint32_t(*at) >= span)
+        const int32_t* entry = lists[at(i)];
+        for (const int32_t* const stop = entry + shvec_size_inline(entry); entry != stop; ++entry)
+            if (uint32_t(*entry) >= span)
                 return "a per-vertex list names an entry outside the mesh";
     }
     return nullptr;
+}
+
+const char* lists_problem(int32_t* const* lists, int32_t count, int64_t end)
+{
+    return lists_problem_at(lists, count, end, size_t(std::max(count, 0)), [](size_t v) { return v; });
 }
 
 const char* quad_table_problem(const tri_mesh* m)
@@ -193,9 +202,12 @@ bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller)
     return true;
 }
 
-bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const char* caller)
+bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const int32_t* vertices, size_t count,
+                                 const char* caller)
 {
-    if (const char* p = lists_problem(mesh->vert_faces, mesh->numv, mesh->numf))
+    assert(std::all_of(vertices, vertices + count, [&](int32_t v) { return v >= 0 && v < mesh->numv; }));
+    if (const char* p = lists_problem_at(mesh->vert_faces, mesh->numv, mesh->numf, count,
+                                         [vertices](size_t i) { return vertices[i]; }))
     {
         print_warning("%s(): invalid mesh: %s\n", caller, p);
         return false;

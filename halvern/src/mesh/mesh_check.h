@@ -5,6 +5,7 @@
 
 #include "halvern.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // What a caller needs beyond the basic checks.
@@ -30,5 +31,8 @@ enum tri_mesh_check_option : uint32_t
 // "<caller>(): invalid mesh: ..." and returns false.
 bool tri_mesh_check(const tri_mesh* mesh, uint32_t options, const char* caller);
 // tri_mesh_check(mesh, CHECK_VERT_FACES, caller) for a mesh that has passed
-// it without that option: only vert_faces is walked.
-bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const char* caller);
+// it without that option and a caller that reads only the face lists of
+// the count vertices listed (each a vertex of the mesh): the table's size
+// and those lists are walked.
+bool tri_mesh_check_vertex_faces(const tri_mesh* mesh, const int32_t* vertices, size_t count,
+                                 const char* caller);

@@ -843,6 +843,32 @@ bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2]
     return false;
 }
 
+// hinted_tris's answer for its common case, where no two faces are alike
+// (distinct): a quad of four distinct corners starting at its smallest,
+// whose hints, lower first, are its triangles (q0, q1, q2) and (q0, q2, q3)
+// in either order, exactly.  Each is then the only face of its corners, and
+// the answer is the (q0, q2) diagonal with the hints as they are.  False
+// for every other quad, which hinted_tris itself then judges.
+[[gnu::always_inline]] inline bool first_diagonal_exact(const int32_t (*faces)[3], int32_t numf,
+                                                        const int32_t q[4], const int32_t hint[2], int sides[2])
+{
+    const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3], h0 = hint[0], h1 = hint[1];
+    // Non-short-circuit tests: one branch for the whole shape.
+    if (!((q0 < q1) & (q0 < q2) & (q0 < q3) & (q1 != q2) & (q1 != q3) & (q2 != q3) & (h0 >= 0) & (h0 < h1) &
+          (h1 < numf)))
+        return false;
+    const int32_t* a = faces[h0];
+    const int32_t* b = faces[h1];
+    // (q0, q1, q2) are the quad's first three corners, (q2, q3) its last two.
+    const auto is_first = [&](const int32_t* t) { return (t[0] == q0) & (t[1] == q1) & (t[2] == q2); };
+    const auto is_second = [&](const int32_t* t) { return (t[0] == q0) & (t[1] == q2) & (t[2] == q3); };
+    if (is_first(a) && is_second(b))
+        return sides[0] = 2, sides[1] = 0, true;
+    if (is_first(b) && is_second(a))
+        return sides[0] = 0, sides[1] = 2, true;
+    return false;
+}
+
 // The quads' triangles as the full build finds them (into quad_tris, which
 // the caller has released), with per face the side that is its quad's
 // diagonal (or -1) and the diagonals' ends.
@@ -893,6 +919,13 @@ struct quad_diagonals
         };
         face_runs runs;
         bool runs_built = false;
+        // The tables in locals for the exact hints' path: its stores could
+        // otherwise be taken to move them.
+        const int32_t(*const faces)[3] = mesh->faces;
+        const int32_t(*const quads)[4] = mesh->quads;
+        int32_t(*const quad_tris)[2] = mesh->quad_tris;
+        const int32_t numf = mesh->numf;
+        int8_t* const at = side.data();
         for (uint64_t q = 0; q < nq; ++q)
         {
             int32_t* d = ends[q].data();
@@ -902,6 +935,18 @@ struct quad_diagonals
             {
                 if (!first_diagonal_hinted(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d))
                     quad_find_tris_by(mesh->quads[q], mesh->quad_tris[q], d, at_vertex);
+            }
+            else if (distinct && first_diagonal_exact(faces, numf, quads[q], hints[q], sides))
+            {
+                // Two faces (the hints ascend), each taken once.
+                const int32_t t0 = hints[q][0], t1 = hints[q][1];
+                quad_tris[q][0] = t0, quad_tris[q][1] = t1;
+                d[0] = quads[q][0], d[1] = quads[q][2];
+                if (at[t0] >= 0 || at[t1] >= 0)
+                    return part_tables::not_served;
+                at[t0] = int8_t(sides[0]);
+                at[t1] = int8_t(sides[1]);
+                continue;
             }
             else if (!(hinted = table_hints && hinted_tris(mesh, mesh->quads[q], hints[q], mesh->quad_tris[q], d,
                                                             sides, distinct)))
@@ -916,7 +961,6 @@ struct quad_diagonals
             const int32_t t0 = tris[0], t1 = tris[1];
             if (t0 < 0 || t1 < 0)
                 return part_tables::not_served;
-            int8_t* const at = side.data();
             const int k0 = hinted ? sides[0] : diagonal_side(mesh->faces[t0], d[0], d[1]);
             if (k0 < 0 || at[t0] >= 0)
                 return part_tables::not_served;
@@ -934,14 +978,16 @@ struct quad_diagonals
     // faces[i]: where the part's faces are strictly canonical the hints are
     // the triangles the lookups find, and each one's diagonal is the side
     // its source row names no edge for.  not_served, nothing kept, where
-    // the faces or a hint or row show otherwise.
+    // the faces or a hint or row show otherwise.  The diagonals' ends are
+    // left out: a part read this way has its tables known, whose
+    // completion asks no diagonal again.
     part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces,
                              bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
-        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
+        if (!side.resize(size_t(mesh->numf), -1) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
         const int32_t pruned = source->nume;
@@ -962,15 +1008,12 @@ struct quad_diagonals
             if (!ok)
             {
                 side.clear();
-                ends.clear();
                 lib_free(mesh->quad_tris);
                 mesh->quad_tris = nullptr;
                 return part_tables::not_served;
             }
             mesh->quad_tris[q][0] = a;
             mesh->quad_tris[q][1] = b;
-            const int k = side[size_t(a)];
-            ends[q] = {mesh->faces[a][k], mesh->faces[a][k == 2 ? 0 : k + 1]};
         }
         strict = true;
         from_source = true;
@@ -1040,6 +1083,7 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
         return part_tables::failed;
     if (!known)
     {
+        assert(!quads.from_source && quads.ends.size() == hvec_size(mesh->quads));
         lib_array<int32_t> smaller;
         if (!smaller.resize(size_t(mesh->numv), 0))
             return part_tables::failed;
@@ -1481,9 +1525,12 @@ int32_t tri_mesh_build_vertex_faces(tri_mesh* mesh)
     return tri_mesh_build_vertex_faces_sound(mesh);
 }
 
-int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
+namespace
 {
-    assert(tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces_sound"));
+// The face lists; with AllLive every face is known live and naming
+// vertices of the mesh, so neither is asked per face.
+template <bool AllLive> int32_t build_vertex_faces(tri_mesh* mesh)
+{
     if (mesh->numf == 0 || mesh->numv == 0 || mesh->kind > 3)
         return 0;
     vertex_lists_free(mesh->vert_faces);
@@ -1498,12 +1545,14 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
         return -1;
     int32_t* const n = count.data();
     const uint32_t unv = uint32_t(nv);
+    const auto used = [&](int32_t f) { return AllLive || flags[f] != FACE_DELETED; };
+    const auto named = [&](int32_t v) { return AllLive || uint32_t(v) < unv; };
     for (int32_t f = 0; f < nf; ++f)
     {
-        if (flags[f] == FACE_DELETED)
+        if (!used(f))
             continue;
         for (const int32_t v : faces[f])
-            if (uint32_t(v) < unv)
+            if (named(v))
                 ++n[v];
     }
     int32_t** const lists = vertex_lists_new(nv, n);
@@ -1513,14 +1562,29 @@ int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
     // counts lead back to 0 and need no clearing first.
     for (int32_t f = nf - 1; f >= 0; --f)
     {
-        if (flags[f] == FACE_DELETED)
+        if (!used(f))
             continue;
         for (const int32_t v : faces[f])
-            if (uint32_t(v) < unv)
+            if (named(v))
                 lists[v][--n[v]] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;
+}
+} // namespace
+
+int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, 0, "tri_mesh_build_vertex_faces_sound"));
+    return build_vertex_faces<false>(mesh);
+}
+
+int32_t tri_mesh_build_vertex_faces_of_live_faces(tri_mesh* mesh)
+{
+    assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_vertex_faces_of_live_faces"));
+    assert(std::find(mesh->face_flags, mesh->face_flags + mesh->numf, uint8_t(FACE_DELETED)) ==
+           mesh->face_flags + mesh->numf);
+    return build_vertex_faces<true>(mesh);
 }
 
 int32_t tri_mesh_compute_normals(tri_mesh* mesh, int32_t orient)

@@ -130,6 +130,9 @@ void tri_meshv_build_vertex_faces(tri_mesh** meshes);
 // the entry checks above could never fail.  Debug builds still run them.
 int32_t tri_mesh_build_edges_sound(tri_mesh* mesh, int32_t option);
 int32_t tri_mesh_build_vertex_faces_sound(tri_mesh* mesh);
+// The same for a mesh none of whose faces is deleted, each naming vertices
+// of the mesh: no face's flag or corner is asked again.
+int32_t tri_mesh_build_vertex_faces_of_live_faces(tri_mesh* mesh);
 int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient);
 // The normals of the listed vertices only (ascending, in range), each the
 // bits tri_mesh_compute_normals gives it without orientation; the other

@@ -58,11 +58,24 @@ public:
 private:
     bool at_renamed(int32_t a, int32_t b) const { return renamed_[size_t(a)] || renamed_[size_t(b)]; }
 
+    // Whether old edge e has an end among the vertices of the mesh that is
+    // renamed.
+    bool old_edge_at_renamed(int32_t e) const
+    {
+        const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
+        return uint32_t(lo) < uint32_t(m_->numv) && uint32_t(hi) < uint32_t(m_->numv) && at_renamed(lo, hi);
+    }
+
     // Keys of the listed faces' sides at renamed vertices, sorted and
-    // repeat-free; a side that was its quad's diagonal stays one.
+    // repeat-free; a side that was its quad's diagonal stays one.  The old
+    // edges those sides' rows name are the ones the renaming ends: every
+    // edge of a sound table is a side's, every face at a renamed vertex is
+    // listed and its rows still name the edges of its sides before the
+    // renaming.  Each must end at a renamed vertex; false, the carry
+    // declined, where one does not.
     bool sides_at_renamed(const int32_t* faces, size_t nfaces)
     {
-        if (!added_.reserve(3 * nfaces))
+        if (!added_.reserve(3 * nfaces) || !dropped_.reserve(3 * nfaces))
             return out_of_memory_ = true, false;
         for (size_t i = 0; i < nfaces; ++i)
         {
@@ -74,19 +87,30 @@ private:
                 const int32_t a = m_->faces[f][k], b = m_->faces[f][(k + 1) % 3];
                 if (a < 0 || b < 0 || a >= m_->numv || b >= m_->numv)
                     return false;
-                if (m_->face_edges[f][k] != m_->nume && at_renamed(a, b))
-                    added_.push_back(side_key(a, b));
+                const int32_t e = m_->face_edges[f][k];
+                if (e == m_->nume || !at_renamed(a, b))
+                    continue;
+                if (uint32_t(e) >= uint32_t(m_->nume) || !old_edge_at_renamed(e))
+                    return false;
+                added_.push_back(side_key(a, b));
+                dropped_.push_back(e);
             }
         }
         std::sort(added_.begin(), added_.end());
         added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
+        std::sort(dropped_.begin(), dropped_.end());
+        dropped_.truncate(size_t(std::unique(dropped_.begin(), dropped_.end()) - dropped_.begin()));
         return true;
     }
 
     // The kept edges keep their order, the added keys go between them:
     // edge_map_[e] = the new index of old edge e (-1 when it ends at a
     // renamed vertex), edge_map_[old nume] = the new nume, and -1 after it
-    // for an entry beyond the table.
+    // for an entry beyond the table.  The kept edges come in runs between
+    // the dropped ones, each copied as a block except where an added key
+    // goes into it: before the first kept edge not below it, as a walk
+    // over the kept edges in order would place it (the runs ascend in a
+    // table the check after the sort accepts).
     bool merge()
     {
         const int32_t old_ne = m_->nume;
@@ -97,30 +121,44 @@ private:
         auto* edges = static_cast<int32_t(*)[2]>(lib_malloc((size_t(old_ne) + added_.size()) * sizeof(int32_t[2])));
         if (!edges)
             return out_of_memory_ = true, false;
+        const int32_t(*const old)[2] = m_->edges;
+        int32_t* const map = edge_map_.data();
         int32_t out = 0;
         size_t j = 0;
-        for (int32_t e = 0; e < old_ne; ++e)
+        const auto add = [&]
         {
-            const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
-            if (uint32_t(lo) >= uint32_t(m_->numv) || uint32_t(hi) >= uint32_t(m_->numv))
-            {
-                lib_free(edges);
-                return false;
-            }
-            if (at_renamed(lo, hi))
-            {
-                edge_map_[size_t(e)] = -1;
-                continue;
-            }
-            for (; j < added_.size() && !before(m_->edges[e], added_[j]); ++j, ++out)
-                edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
-            edges[out][0] = lo, edges[out][1] = hi;
-            edge_map_[size_t(e)] = out++;
-        }
-        for (; j < added_.size(); ++j, ++out)
             edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
-        edge_map_[size_t(old_ne)] = out;
-        edge_map_[size_t(old_ne) + 1] = -1;
+            ++out, ++j;
+        };
+        const auto copy = [&](int32_t from, int32_t to)
+        {
+            std::memcpy(edges[out], old[from], size_t(to - from) * sizeof(int32_t[2]));
+            for (int32_t e = from; e < to; ++e)
+                map[e] = out++;
+        };
+        int32_t e = 0;
+        for (size_t d = 0; d <= dropped_.size(); ++d)
+        {
+            const int32_t stop = d < dropped_.size() ? dropped_[d] : old_ne;
+            while (e < stop)
+            {
+                const int32_t k =
+                    j < added_.size() ? int32_t(std::lower_bound(old + e, old + stop, added_[j], before) - old)
+                                      : stop;
+                copy(e, k);
+                e = k;
+                if (k == stop)
+                    break;
+                add();
+            }
+            if (stop < old_ne)
+                map[stop] = -1;
+            e = stop + 1;
+        }
+        while (j < added_.size())
+            add();
+        map[old_ne] = out;
+        map[old_ne + 1] = -1;
         lib_free(m_->edges);
         m_->edges = edges;
         m_->nume = out;
@@ -161,6 +199,7 @@ private:
     tri_mesh* m_;
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
+    lib_array<int32_t> dropped_; // the old edges at renamed vertices, ascending
     lib_array<int32_t> edge_map_;
     bool out_of_memory_ = false;
 };

@@ -212,3 +212,41 @@ TEST(CreaseCut, ACreaseAtAVertexCutInTwoWithinASectorKeepsItsEdge)
             EXPECT_EQ(sector->verts[v][2], 2.0);
     }
 }
+
+// The cut reads the caller's face lists only at the vertices on hard
+// creases, and checks those before it walks a fan: a list there naming a
+// face outside the mesh refuses the mesh, one elsewhere is never read and
+// the cut is the one the sound lists give.
+TEST(CreaseCut, TheCallersFaceListsAreCheckedWhereTheCutReadsThem)
+{
+    const shape s = box_shape(3, hard);
+    const auto vertex_at = [&](std::array<double, 3> p)
+    { return int32_t(std::find(s.verts.begin(), s.verts.end(), p) - s.verts.begin()); };
+    struct row
+    {
+        const char* name;
+        std::array<double, 3> at;
+        bool refused;
+    };
+    const row rows[] = {{"a box corner", {0, 0, 0}, true},
+                        {"a vertex on a hard edge", {1, 0, 0}, true},
+                        {"a vertex inside a side", {1, 1, 0}, false}};
+    mesh_ptr sound = make_shape(s);
+    ASSERT_TRUE(sound);
+    mesh_ptr want(cut_along_hard_creases(sound.get()));
+    ASSERT_TRUE(want);
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_shape(s);
+        ASSERT_TRUE(m && m->vert_faces);
+        const int32_t v = vertex_at(r.at);
+        ASSERT_LT(v, m->numv);
+        ASSERT_GT(shvec_size(m->vert_faces[v]), 0u);
+        m->vert_faces[v][0] = m->numf;
+        mesh_ptr got(cut_along_hard_creases(m.get()));
+        EXPECT_EQ(got == nullptr, r.refused);
+        if (got)
+            expect_same_mesh(got.get(), want.get());
+    }
+}
