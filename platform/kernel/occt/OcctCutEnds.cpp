@@ -99,9 +99,12 @@ bool EndCutsAtNearbyVertices(const TopoDS_Shape& original, const BRepTools_Histo
             // The whole edge within the end vertex's tolerance, so that the piece's stretch of every face's
             // boundary stays within it (a piece alone within it is not enough: v4_SolidHandle's trims could
             // then no longer be made to run with their edges).
+            // The piece is measured only where the whole edge is within it.
             const std::optional<double> whole = FarthestFrom(TopoDS::Edge(edges(i)), BRep_Tool::Pnt(end));
+            if (!whole || *whole > BRep_Tool::Tolerance(end))
+                continue;
             const std::optional<double> farthest = FarthestFrom(piece, BRep_Tool::Pnt(end));
-            if (!whole || !farthest || *whole > BRep_Tool::Tolerance(end))
+            if (!farthest)
                 continue;
             const int at = snapped.FindIndex(made);
             if (at == 0)
