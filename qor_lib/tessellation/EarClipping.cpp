@@ -323,21 +323,6 @@ bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint
     return against && facing.LengthSq() != 0;
 }
 
-// Whether the ear that cutting p leaves at its previous neighbour is convex and faces against the normals
-// (p's ring has more than three points).
-bool LeavesEarAwayBefore(const TrimPoint* p)
-{
-    const TrimPoint* a = p->prev;
-    return GetTriangleArea(a->prev->uv, a->uv, p->next->uv) >= c_AreaLimit && FacesAgainstNormals(a->prev, a, p->next);
-}
-
-// The same for the ear left at p's next neighbour.
-bool LeavesEarAwayAfter(const TrimPoint* p)
-{
-    const TrimPoint* b = p->next;
-    return GetTriangleArea(p->prev->uv, b->uv, b->next->uv) >= c_AreaLimit && FacesAgainstNormals(p->prev, b, b->next);
-}
-
 // Whether cutting the ear at p faces against the normals: its own triangle,
 // or the ear it leaves at either neighbour when that is convex.
 bool EarFacesAway(const TrimPoint* p)
@@ -350,7 +335,10 @@ bool EarFacesAway(const TrimPoint* p)
     {
         return false;
     }
-    return LeavesEarAwayBefore(p) || LeavesEarAwayAfter(p);
+    const TrimPoint* a = p->prev;
+    const TrimPoint* b = p->next;
+    return (GetTriangleArea(a->prev->uv, a->uv, b->uv) >= c_AreaLimit && FacesAgainstNormals(a->prev, a, b)) ||
+           (GetTriangleArea(a->uv, b->uv, b->next->uv) >= c_AreaLimit && FacesAgainstNormals(a, b, b->next));
 }
 
 // What orders an ear among the others, taken when it is queued. The order of the ears: ears that do not
@@ -400,14 +388,20 @@ namespace
 // The ears of a ring, first ear on top. An ear leaves the queue by a new stamp of
 // its point, which leaves its entry behind until it comes to the top: the ears
 // come out in the order of an ordered set of them, without its node for each.
+// Whether an ear faces away takes up to three facing tests, and most ears are
+// measured again, or the clipping ends, before they come to the top: it is
+// asked only there. An ear not yet asked is queued as if it did not face away,
+// the least its key can be, so it is the first ear unless it faces away, and
+// then it goes back in with its whole key. As no entry's key is more than its
+// ear's whole key, the ears come out in the order of their whole keys.
 class EarQueue
 {
 public:
     explicit EarQueue(std::vector<QueuedEar>& entries) : entries(entries) { entries.clear(); }
 
-    void Insert(TrimPoint* p)
+    void Insert(TrimPoint* p, bool facingAsked)
     {
-        entries.push_back({KeyOfEar(p), p, ++p->earStamp});
+        entries.push_back({KeyOfEar(p), p, ++p->earStamp, facingAsked});
         std::push_heap(entries.begin(), entries.end(), Later);
     }
     void Erase(TrimPoint* p) { ++p->earStamp; }
@@ -419,11 +413,18 @@ public:
             std::pop_heap(entries.begin(), entries.end(), Later);
             const QueuedEar top = entries.back();
             entries.pop_back();
-            if (top.stamp == top.point->earStamp)
+            if (top.stamp != top.point->earStamp)
             {
-                ++top.point->earStamp;
-                return top.point;
+                continue;
             }
+            if (!top.facingAsked && EarFacesAway(top.point))
+            {
+                top.point->facesAway = true;
+                Insert(top.point, true);
+                continue;
+            }
+            ++top.point->earStamp;
+            return top.point;
         }
         return nullptr;
     }
@@ -542,15 +543,16 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         q = next;
     }
     EarQueue ears(scratch.ears);
-    auto measure = [normals](TrimPoint* q)
+    // Without normals no ear faces away.
+    auto measure = [&ears, normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
-        q->facesAway = normals != nullptr && EarFacesAway(q);
+        q->facesAway = false;
+        ears.Insert(q, normals == nullptr);
     };
     for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
     {
         measure(q);
-        ears.Insert(q);
     }
 
     // A full triangle array ends the clipping rather than writing past it.
@@ -639,33 +641,22 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
                     lists.Move(q, Ear);
                 }
                 measure(q);
-                ears.Insert(q);
             }
             else if (q->earState == Ear)
             {
                 lists.Move(q, Convex);
             }
         }
-        // The ears next to the neighbours look at the neighbours' new ears;
-        // their own triangles, and the ears they leave on their far sides, are
-        // unchanged: an ear that did not face away can only come to face away
-        // by the ear it leaves at the neighbour.
-        if (normals != nullptr)
+        // The ears next to the neighbours look at the neighbours' new ears, and
+        // their own triangles are unchanged. One whose facing was not asked yet
+        // keeps its entry; one that faced away may not any more, and is asked
+        // again when it comes to the top.
+        for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
         {
-            for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
+            if (q->earState == Ear && q->facesAway && q != neighbours[0] && q != neighbours[1])
             {
-                if (q->earState != Ear || q == neighbours[0] || q == neighbours[1])
-                {
-                    continue;
-                }
-                const bool away = q->facesAway               ? EarFacesAway(q)
-                                  : q->next == neighbours[0] ? LeavesEarAwayAfter(q)
-                                                             : LeavesEarAwayBefore(q);
-                if (away != q->facesAway)
-                {
-                    q->facesAway = away;
-                    ears.Insert(q);
-                }
+                q->facesAway = false;
+                ears.Insert(q, false);
             }
         }
     }

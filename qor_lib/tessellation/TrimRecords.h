@@ -49,7 +49,7 @@ struct TrimPoint
     bool onTrim;
     // Ear clipping: whether the tip lies nearly on the line through its
     // neighbours; whether cutting the ear makes a triangle that faces against
-    // the surface; whether the point's vertex has a surface normal (not zero);
+    // the surface (false until that is asked); whether the point's vertex has a surface normal (not zero);
     // 0 ear, 1 convex but not an ear, 2 reflex or degenerate, 3 cut off; how
     // often the point's ear went into or out of the queue of ears (its one
     // entry that counts bears the latest count); the links of the vertex's
