@@ -434,6 +434,32 @@ private:
 
     std::vector<QueuedEar>& entries;
 };
+
+// The ear the queue would give first of a ring of four convex points, each an ear as no point is reflex:
+// their facing is asked in the order of the rest of their keys until one does not face away, and when all
+// do, the first of them comes first.
+TrimPoint* FirstEarOfQuad(TrimPoint* start, const BasePoint3D<double>* normals)
+{
+    TrimPoint* quad[4] = {start, start->next, start->next->next, start->prev};
+    for (TrimPoint* q : quad)
+    {
+        CalculateTrianglePerimeter(q);
+        q->facesAway = false;
+    }
+    std::sort(std::begin(quad), std::end(quad),
+              [](const TrimPoint* a, const TrimPoint* b) { return EarComesFirst(KeyOfEar(a), KeyOfEar(b)); });
+    if (normals != nullptr)
+    {
+        for (TrimPoint* q : quad)
+        {
+            if (!EarFacesAway(q))
+            {
+                return q;
+            }
+        }
+    }
+    return quad[0];
+}
 } // namespace
 
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
@@ -533,15 +559,9 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         SortReflexByU(lists.heads[Reflex], scratch.reflex);
         reflexByU = &scratch.reflex;
     }
-    for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
-    {
-        TrimPoint* next = q->classNext;
-        if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
-        {
-            lists.Move(q, Ear);
-        }
-        q = next;
-    }
+    // A region is most often four convex points, a cell that a trim cuts across: of them one ear is cut,
+    // and the last triangle is what is left, so their ears are chosen without the queue.
+    const bool quad = m == 4 && reflexCount == 0;
     EarQueue ears(scratch.ears);
     // Without normals no ear faces away.
     auto measure = [&ears, normals](TrimPoint* q)
@@ -550,9 +570,21 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         q->facesAway = false;
         ears.Insert(q, normals == nullptr);
     };
-    for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+    if (!quad)
     {
-        measure(q);
+        for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
+        {
+            TrimPoint* next = q->classNext;
+            if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
+            {
+                lists.Move(q, Ear);
+            }
+            q = next;
+        }
+        for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+        {
+            measure(q);
+        }
     }
 
     // A full triangle array ends the clipping rather than writing past it.
@@ -572,7 +604,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
 
     while (m > 3)
     {
-        TrimPoint* t = lists.heads[Ear] != nullptr ? ears.Take() : nullptr;
+        TrimPoint* t = quad ? FirstEarOfQuad(start, normals) : lists.heads[Ear] != nullptr ? ears.Take() : nullptr;
         if (t != nullptr)
         {
             lists.Cut(t);
