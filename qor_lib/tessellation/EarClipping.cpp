@@ -385,52 +385,116 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
 
 namespace
 {
-// The ears of a ring, first ear on top. An ear leaves the queue by a new stamp of
-// its point, which leaves its entry behind until it comes to the top: the ears
-// come out in the order of an ordered set of them, without its node for each.
+// The ears of a ring, first ear on top: a binary heap of one entry for each
+// ear, which its point knows the place of, so that an ear measured again moves
+// to its new place and one that stops being an ear leaves.
 // Whether an ear faces away takes up to three facing tests, and most ears are
 // measured again, or the clipping ends, before they come to the top: it is
 // asked only there. An ear not yet asked is queued as if it did not face away,
 // the least its key can be, so it is the first ear unless it faces away, and
-// then it goes back in with its whole key. As no entry's key is more than its
+// then it moves down with its whole key. As no entry's key is more than its
 // ear's whole key, the ears come out in the order of their whole keys.
 class EarQueue
 {
 public:
     explicit EarQueue(std::vector<QueuedEar>& entries) : entries(entries) { entries.clear(); }
 
+    // Queues p's ear with its key now, or moves it there when it is queued.
     void Insert(TrimPoint* p, bool facingAsked)
     {
-        entries.push_back({KeyOfEar(p), p, ++p->earStamp, facingAsked});
-        std::push_heap(entries.begin(), entries.end(), Later);
+        const QueuedEar entry{KeyOfEar(p), p, facingAsked};
+        if (p->earSlot == c_NotQueued)
+        {
+            p->earSlot = uint32_t(entries.size());
+            entries.push_back(entry);
+            Up(p->earSlot);
+            return;
+        }
+        const uint32_t slot = p->earSlot;
+        entries[slot] = entry;
+        Up(slot);
+        Down(p->earSlot);
     }
-    void Erase(TrimPoint* p) { ++p->earStamp; }
+    void Erase(TrimPoint* p)
+    {
+        const uint32_t slot = p->earSlot;
+        p->earSlot = c_NotQueued;
+        const QueuedEar last = entries.back();
+        entries.pop_back();
+        if (slot == entries.size())
+        {
+            return;
+        }
+        Place(last, slot);
+        Up(slot);
+        Down(last.point->earSlot);
+    }
     // The first ear, taken out of the queue; null when none is left.
     TrimPoint* Take()
     {
         while (!entries.empty())
         {
-            std::pop_heap(entries.begin(), entries.end(), Later);
-            const QueuedEar top = entries.back();
-            entries.pop_back();
-            if (top.stamp != top.point->earStamp)
-            {
-                continue;
-            }
+            QueuedEar& top = entries.front();
             if (!top.facingAsked && EarFacesAway(top.point))
             {
                 top.point->facesAway = true;
-                Insert(top.point, true);
+                top.key = KeyOfEar(top.point);
+                top.facingAsked = true;
+                Down(0);
                 continue;
             }
-            ++top.point->earStamp;
-            return top.point;
+            TrimPoint* p = top.point;
+            Erase(p);
+            return p;
         }
         return nullptr;
     }
 
 private:
-    static bool Later(const QueuedEar& a, const QueuedEar& b) { return EarComesFirst(b.key, a.key); }
+    void Place(const QueuedEar& entry, uint32_t slot)
+    {
+        entries[slot] = entry;
+        entry.point->earSlot = slot;
+    }
+    void Up(uint32_t slot)
+    {
+        const QueuedEar entry = entries[slot];
+        while (slot > 0)
+        {
+            const uint32_t parent = (slot - 1) / 2;
+            if (!EarComesFirst(entry.key, entries[parent].key))
+            {
+                break;
+            }
+            Place(entries[parent], slot);
+            slot = parent;
+        }
+        Place(entry, slot);
+    }
+    void Down(uint32_t slot)
+    {
+        const QueuedEar entry = entries[slot];
+        const uint32_t size = uint32_t(entries.size());
+        for (;;)
+        {
+            uint32_t child = 2 * slot + 1;
+            if (child >= size)
+            {
+                break;
+            }
+            if (child + 1 < size && EarComesFirst(entries[child + 1].key, entries[child].key))
+            {
+                ++child;
+            }
+            if (!EarComesFirst(entries[child].key, entry.key))
+            {
+                break;
+            }
+            Place(entries[child], slot);
+            slot = child;
+        }
+        Place(entry, slot);
+    }
 
     std::vector<QueuedEar>& entries;
 };
@@ -540,7 +604,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         const bool reflex = Turn(p) < c_AreaLimit;
         lists.Push(p, reflex ? Reflex : Convex);
         reflexCount += reflex;
-        p->earStamp = 0;
+        p->earSlot = c_NotQueued;
         if (normals != nullptr)
         {
             // A vertex the mesh has no room for has no normal to read.
@@ -661,12 +725,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             {
                 continue;
             }
-            const bool ear = HoldsNoReflex(q, lists.heads[Reflex], reflexByU);
-            if (q->earState == Ear)
-            {
-                ears.Erase(q);
-            }
-            if (ear)
+            if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
             {
                 if (q->earState == Convex)
                 {
@@ -676,6 +735,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             }
             else if (q->earState == Ear)
             {
+                ears.Erase(q);
                 lists.Move(q, Convex);
             }
         }
