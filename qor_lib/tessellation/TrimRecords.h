@@ -50,10 +50,10 @@ struct TrimPoint
     bool onTrim;
     // Ear clipping: whether the tip lies nearly on the line through its
     // neighbours; whether cutting the ear makes a triangle that faces against
-    // the surface (false until that is asked); whether the point's vertex has a surface normal (not zero);
-    // 0 ear, 1 convex but not an ear, 2 reflex or degenerate, 3 cut off; the
-    // place of the point's ear in the queue of ears (c_NotQueued when it is
-    // not queued); the links of the vertex's
+    // the surface (false until that is asked); whether the point's vertex has
+    // a surface normal (not zero); 0 ear, 1 convex but not an ear, 2 reflex or
+    // degenerate, 3 cut off; the place of the point's ear in the queue of ears
+    // (c_NotQueued when it is not queued); the links of the vertex's
     // class list; the ear triangle's 3D perimeter and the largest absolute
     // cosine of its angles; the vertex's normal, copied next to the point
     // while the ring is clipped, as every facing test reads three of them.
