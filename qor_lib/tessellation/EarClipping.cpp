@@ -323,21 +323,6 @@ bool FacesAgainstNormals(const TrimPoint* a, const TrimPoint* b, const TrimPoint
     return against && facing.LengthSq() != 0;
 }
 
-// Whether the ear that cutting p leaves at its previous neighbour is convex and faces against the normals
-// (p's ring has more than three points).
-bool LeavesEarAwayBefore(const TrimPoint* p)
-{
-    const TrimPoint* a = p->prev;
-    return GetTriangleArea(a->prev->uv, a->uv, p->next->uv) >= c_AreaLimit && FacesAgainstNormals(a->prev, a, p->next);
-}
-
-// The same for the ear left at p's next neighbour.
-bool LeavesEarAwayAfter(const TrimPoint* p)
-{
-    const TrimPoint* b = p->next;
-    return GetTriangleArea(p->prev->uv, b->uv, b->next->uv) >= c_AreaLimit && FacesAgainstNormals(p->prev, b, b->next);
-}
-
 // Whether cutting the ear at p faces against the normals: its own triangle,
 // or the ear it leaves at either neighbour when that is convex.
 bool EarFacesAway(const TrimPoint* p)
@@ -350,7 +335,10 @@ bool EarFacesAway(const TrimPoint* p)
     {
         return false;
     }
-    return LeavesEarAwayBefore(p) || LeavesEarAwayAfter(p);
+    const TrimPoint* a = p->prev;
+    const TrimPoint* b = p->next;
+    return (GetTriangleArea(a->prev->uv, a->uv, b->uv) >= c_AreaLimit && FacesAgainstNormals(a->prev, a, b)) ||
+           (GetTriangleArea(a->uv, b->uv, b->next->uv) >= c_AreaLimit && FacesAgainstNormals(a, b, b->next));
 }
 
 // What orders an ear among the others, taken when it is queued. The order of the ears: ears that do not
@@ -397,42 +385,145 @@ bool CompareTrianglePerimeter::operator()(const TrimPoint* a, const TrimPoint* b
 
 namespace
 {
-// The ears of a ring, first ear on top. An ear leaves the queue by a new stamp of
-// its point, which leaves its entry behind until it comes to the top: the ears
-// come out in the order of an ordered set of them, without its node for each.
+// The ears of a ring, first ear on top: a binary heap of one entry for each
+// ear, which its point knows the place of, so that an ear measured again moves
+// to its new place and one that stops being an ear leaves.
+// Whether an ear faces away takes up to three facing tests, and most ears are
+// measured again, or the clipping ends, before they come to the top: it is
+// asked only there. An ear not yet asked is queued as if it did not face away,
+// the least its key can be, so it is the first ear unless it faces away, and
+// then it moves down with its whole key. As no entry's key is more than its
+// ear's whole key, the ears come out in the order of their whole keys.
 class EarQueue
 {
 public:
     explicit EarQueue(std::vector<QueuedEar>& entries) : entries(entries) { entries.clear(); }
 
-    void Insert(TrimPoint* p)
+    // Queues p's ear with its key now, or moves it there when it is queued.
+    void Insert(TrimPoint* p, bool facingAsked)
     {
-        entries.push_back({KeyOfEar(p), p, ++p->earStamp});
-        std::push_heap(entries.begin(), entries.end(), Later);
+        const QueuedEar entry{KeyOfEar(p), p, facingAsked};
+        if (p->earSlot == c_NotQueued)
+        {
+            p->earSlot = uint32_t(entries.size());
+            entries.push_back(entry);
+            Up(p->earSlot);
+            return;
+        }
+        const uint32_t slot = p->earSlot;
+        entries[slot] = entry;
+        Up(slot);
+        Down(p->earSlot);
     }
-    void Erase(TrimPoint* p) { ++p->earStamp; }
+    void Erase(TrimPoint* p)
+    {
+        const uint32_t slot = p->earSlot;
+        p->earSlot = c_NotQueued;
+        const QueuedEar last = entries.back();
+        entries.pop_back();
+        if (slot == entries.size())
+        {
+            return;
+        }
+        Place(last, slot);
+        Up(slot);
+        Down(last.point->earSlot);
+    }
     // The first ear, taken out of the queue; null when none is left.
     TrimPoint* Take()
     {
         while (!entries.empty())
         {
-            std::pop_heap(entries.begin(), entries.end(), Later);
-            const QueuedEar top = entries.back();
-            entries.pop_back();
-            if (top.stamp == top.point->earStamp)
+            QueuedEar& top = entries.front();
+            if (!top.facingAsked && EarFacesAway(top.point))
             {
-                ++top.point->earStamp;
-                return top.point;
+                top.point->facesAway = true;
+                top.key = KeyOfEar(top.point);
+                top.facingAsked = true;
+                Down(0);
+                continue;
             }
+            TrimPoint* p = top.point;
+            Erase(p);
+            return p;
         }
         return nullptr;
     }
 
 private:
-    static bool Later(const QueuedEar& a, const QueuedEar& b) { return EarComesFirst(b.key, a.key); }
+    void Place(const QueuedEar& entry, uint32_t slot)
+    {
+        entries[slot] = entry;
+        entry.point->earSlot = slot;
+    }
+    void Up(uint32_t slot)
+    {
+        const QueuedEar entry = entries[slot];
+        while (slot > 0)
+        {
+            const uint32_t parent = (slot - 1) / 2;
+            if (!EarComesFirst(entry.key, entries[parent].key))
+            {
+                break;
+            }
+            Place(entries[parent], slot);
+            slot = parent;
+        }
+        Place(entry, slot);
+    }
+    void Down(uint32_t slot)
+    {
+        const QueuedEar entry = entries[slot];
+        const uint32_t size = uint32_t(entries.size());
+        for (;;)
+        {
+            uint32_t child = 2 * slot + 1;
+            if (child >= size)
+            {
+                break;
+            }
+            if (child + 1 < size && EarComesFirst(entries[child + 1].key, entries[child].key))
+            {
+                ++child;
+            }
+            if (!EarComesFirst(entries[child].key, entry.key))
+            {
+                break;
+            }
+            Place(entries[child], slot);
+            slot = child;
+        }
+        Place(entry, slot);
+    }
 
     std::vector<QueuedEar>& entries;
 };
+
+// The ear the queue would give first of a ring of four convex points, each an ear as no point is reflex:
+// their facing is asked in the order of the rest of their keys until one does not face away, and when all
+// do, the first of them comes first.
+TrimPoint* FirstEarOfQuad(TrimPoint* start, const BasePoint3D<double>* normals)
+{
+    TrimPoint* quad[4] = {start, start->next, start->next->next, start->prev};
+    for (TrimPoint* q : quad)
+    {
+        CalculateTrianglePerimeter(q);
+        q->facesAway = false;
+    }
+    std::sort(std::begin(quad), std::end(quad),
+              [](const TrimPoint* a, const TrimPoint* b) { return EarComesFirst(KeyOfEar(a), KeyOfEar(b)); });
+    if (normals != nullptr)
+    {
+        for (TrimPoint* q : quad)
+        {
+            if (!EarFacesAway(q))
+            {
+                return q;
+            }
+        }
+    }
+    return quad[0];
+}
 } // namespace
 
 void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
@@ -513,7 +604,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         const bool reflex = Turn(p) < c_AreaLimit;
         lists.Push(p, reflex ? Reflex : Convex);
         reflexCount += reflex;
-        p->earStamp = 0;
+        p->earSlot = c_NotQueued;
         if (normals != nullptr)
         {
             // A vertex the mesh has no room for has no normal to read.
@@ -532,25 +623,32 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
         SortReflexByU(lists.heads[Reflex], scratch.reflex);
         reflexByU = &scratch.reflex;
     }
-    for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
-    {
-        TrimPoint* next = q->classNext;
-        if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
-        {
-            lists.Move(q, Ear);
-        }
-        q = next;
-    }
+    // A region is most often four convex points, a cell that a trim cuts across: of them one ear is cut,
+    // and the last triangle is what is left, so their ears are chosen without the queue.
+    const bool quad = m == 4 && reflexCount == 0;
     EarQueue ears(scratch.ears);
-    auto measure = [normals](TrimPoint* q)
+    // Without normals no ear faces away.
+    auto measure = [&ears, normals](TrimPoint* q)
     {
         CalculateTrianglePerimeter(q);
-        q->facesAway = normals != nullptr && EarFacesAway(q);
+        q->facesAway = false;
+        ears.Insert(q, normals == nullptr);
     };
-    for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+    if (!quad)
     {
-        measure(q);
-        ears.Insert(q);
+        for (TrimPoint* q = lists.heads[Convex]; q != nullptr;)
+        {
+            TrimPoint* next = q->classNext;
+            if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
+            {
+                lists.Move(q, Ear);
+            }
+            q = next;
+        }
+        for (TrimPoint* q = lists.heads[Ear]; q != nullptr; q = q->classNext)
+        {
+            measure(q);
+        }
     }
 
     // A full triangle array ends the clipping rather than writing past it.
@@ -570,7 +668,7 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
 
     while (m > 3)
     {
-        TrimPoint* t = lists.heads[Ear] != nullptr ? ears.Take() : nullptr;
+        TrimPoint* t = quad ? FirstEarOfQuad(start, normals) : lists.heads[Ear] != nullptr ? ears.Take() : nullptr;
         if (t != nullptr)
         {
             lists.Cut(t);
@@ -627,45 +725,30 @@ void UVKdTree::GenerateRegionTriangles(TrimRegion* region, bool* incomplete,
             {
                 continue;
             }
-            const bool ear = HoldsNoReflex(q, lists.heads[Reflex], reflexByU);
-            if (q->earState == Ear)
-            {
-                ears.Erase(q);
-            }
-            if (ear)
+            if (HoldsNoReflex(q, lists.heads[Reflex], reflexByU))
             {
                 if (q->earState == Convex)
                 {
                     lists.Move(q, Ear);
                 }
                 measure(q);
-                ears.Insert(q);
             }
             else if (q->earState == Ear)
             {
+                ears.Erase(q);
                 lists.Move(q, Convex);
             }
         }
-        // The ears next to the neighbours look at the neighbours' new ears;
-        // their own triangles, and the ears they leave on their far sides, are
-        // unchanged: an ear that did not face away can only come to face away
-        // by the ear it leaves at the neighbour.
-        if (normals != nullptr)
+        // The ears next to the neighbours look at the neighbours' new ears, and
+        // their own triangles are unchanged. One whose facing was not asked yet
+        // keeps its entry; one that faced away may not any more, and is asked
+        // again when it comes to the top.
+        for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
         {
-            for (TrimPoint* q : {neighbours[0]->prev, neighbours[1]->next})
+            if (q->earState == Ear && q->facesAway && q != neighbours[0] && q != neighbours[1])
             {
-                if (q->earState != Ear || q == neighbours[0] || q == neighbours[1])
-                {
-                    continue;
-                }
-                const bool away = q->facesAway               ? EarFacesAway(q)
-                                  : q->next == neighbours[0] ? LeavesEarAwayAfter(q)
-                                                             : LeavesEarAwayBefore(q);
-                if (away != q->facesAway)
-                {
-                    q->facesAway = away;
-                    ears.Insert(q);
-                }
+                q->facesAway = false;
+                ears.Insert(q, false);
             }
         }
     }

@@ -25,14 +25,13 @@ struct EarKey
     double perimeter;
     uint64_t ringIndex;
 };
-// An entry of the queue of ears: an ear whose key changes or that stops
-// being one is queued again or left behind, its old entry known stale by the
-// point's stamp.
+// An entry of the queue of ears. An ear whose facing is not yet asked is queued
+// as if it did not face away, the least its key can be.
 struct QueuedEar
 {
     EarKey key;
     TrimPoint* point;
-    uint32_t stamp;
+    bool facingAsked;
 };
 // A reflex point of a ring, by its u: a ring with many of them looks up only those in an ear's u range.
 struct ReflexByU

@@ -15,6 +15,7 @@ class IwEdgeuse;
 class SurfaceNode;
 
 inline constexpr uint64_t c_UnassignedVertex = ~uint64_t(0);
+inline constexpr uint32_t c_NotQueued = ~uint32_t(0);
 
 // Every trim sample makes one of these, so the record is kept small and the
 // fields the loop walk writes come first; the ear-clipping fields, used only
@@ -49,10 +50,10 @@ struct TrimPoint
     bool onTrim;
     // Ear clipping: whether the tip lies nearly on the line through its
     // neighbours; whether cutting the ear makes a triangle that faces against
-    // the surface; whether the point's vertex has a surface normal (not zero);
-    // 0 ear, 1 convex but not an ear, 2 reflex or degenerate, 3 cut off; how
-    // often the point's ear went into or out of the queue of ears (its one
-    // entry that counts bears the latest count); the links of the vertex's
+    // the surface (false until that is asked); whether the point's vertex has
+    // a surface normal (not zero); 0 ear, 1 convex but not an ear, 2 reflex or
+    // degenerate, 3 cut off; the place of the point's ear in the queue of ears
+    // (c_NotQueued when it is not queued); the links of the vertex's
     // class list; the ear triangle's 3D perimeter and the largest absolute
     // cosine of its angles; the vertex's normal, copied next to the point
     // while the ring is clipped, as every facing test reads three of them.
@@ -60,7 +61,7 @@ struct TrimPoint
     bool facesAway;
     bool hasNormal;
     uint8_t earState;
-    uint32_t earStamp;
+    uint32_t earSlot;
     TrimPoint* classPrev;
     TrimPoint* classNext;
     double perimeter;

@@ -143,6 +143,40 @@ TEST(EarClipping, EarsThatFaceAgainstTheNormalsAreCutLast)
     }
 }
 
+// A convex pentagon, flat, whose surface turns down at vertex 0 alone (no normal elsewhere): every ear
+// faces away, by its own triangle or by the ear it leaves next to 0, and the least of them, at 0, is cut
+// first. Then no ear faces away, and the least of the four left is the one at 3, which faced away before.
+TEST(EarClipping, AnEarThatFacedAwayIsCutInItsTurnOnceItNoLongerDoes)
+{
+    const std::vector<Vertex> pentagon = Planar({{0.5, 0}, {1, 0.3}, {0.7, 1}, {0.25, 1}, {0, 0.3}});
+    const std::vector<BasePoint3D<double>> normals{{0, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    const Result result = Triangulate(pentagon, false, 64, false, normals);
+    ASSERT_EQ(result.triangles.size(), 3u);
+    const uint32_t expected[3][3] = {{4, 0, 1}, {2, 3, 4}, {1, 2, 4}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(std::vector<uint32_t>(result.triangles[i].v, result.triangles[i].v + 3),
+                  std::vector<uint32_t>(expected[i], expected[i] + 3))
+            << i;
+    }
+}
+
+// A convex pentagon of which only the ear at 2 is well-shaped, so it is cut first. That grows the ear at 3,
+// the least of the slivers, past the one at 4, which is cut next.
+TEST(EarClipping, AnEarThatGrowsWhenItsNeighbourIsCutWaitsBehindTheSmallerOnes)
+{
+    const std::vector<Vertex> pentagon = Planar({{0.9, 0.4}, {0.75, 0.65}, {-0.9, -0.4}, {0.05, -1}, {0.3, -0.95}});
+    const Result result = Triangulate(pentagon);
+    ASSERT_EQ(result.triangles.size(), 3u);
+    const uint32_t expected[3][3] = {{1, 2, 3}, {3, 4, 0}, {0, 1, 3}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(std::vector<uint32_t>(result.triangles[i].v, result.triangles[i].v + 3),
+                  std::vector<uint32_t>(expected[i], expected[i] + 3))
+            << i;
+    }
+}
+
 // A zig-zag band of 50 bends has more reflex points (its inner corners) than a ring scans one by one: they
 // are looked up by u. The ear at each outer corner is short but holds the inner corner across the band, a
 // little to its left; every such ear stays blocked, and no triangle covers a point of the band.
