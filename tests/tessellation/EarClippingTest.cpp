@@ -98,6 +98,13 @@ void ExpectCovers(const std::vector<Vertex>& vertices, const std::vector<LTriFac
     EXPECT_NEAR(total, polygon, 1e-12);
     EXPECT_EQ(triangles.size(), vertices.size() - 2);
 }
+// The triangles cut, in the order they were cut.
+void ExpectTriangles(const std::vector<LTriFace>& triangles, const std::vector<std::vector<uint32_t>>& expected)
+{
+    ASSERT_EQ(triangles.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(std::vector<uint32_t>(triangles[i].v, triangles[i].v + 3), expected[i]) << i;
+}
 } // namespace
 
 TEST(EarClipping, ConvexQuadIsCutAlongTheShorterDiagonalIn3D)
@@ -151,14 +158,7 @@ TEST(EarClipping, AnEarThatFacedAwayIsCutInItsTurnOnceItNoLongerDoes)
     const std::vector<Vertex> pentagon = Planar({{0.5, 0}, {1, 0.3}, {0.7, 1}, {0.25, 1}, {0, 0.3}});
     const std::vector<BasePoint3D<double>> normals{{0, 0, -1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     const Result result = Triangulate(pentagon, false, 64, false, normals);
-    ASSERT_EQ(result.triangles.size(), 3u);
-    const uint32_t expected[3][3] = {{4, 0, 1}, {2, 3, 4}, {1, 2, 4}};
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ(std::vector<uint32_t>(result.triangles[i].v, result.triangles[i].v + 3),
-                  std::vector<uint32_t>(expected[i], expected[i] + 3))
-            << i;
-    }
+    ExpectTriangles(result.triangles, {{4, 0, 1}, {2, 3, 4}, {1, 2, 4}});
 }
 
 // A convex pentagon of which only the ear at 2 is well-shaped, so it is cut first. That grows the ear at 3,
@@ -167,14 +167,7 @@ TEST(EarClipping, AnEarThatGrowsWhenItsNeighbourIsCutWaitsBehindTheSmallerOnes)
 {
     const std::vector<Vertex> pentagon = Planar({{0.9, 0.4}, {0.75, 0.65}, {-0.9, -0.4}, {0.05, -1}, {0.3, -0.95}});
     const Result result = Triangulate(pentagon);
-    ASSERT_EQ(result.triangles.size(), 3u);
-    const uint32_t expected[3][3] = {{1, 2, 3}, {3, 4, 0}, {0, 1, 3}};
-    for (size_t i = 0; i < 3; ++i)
-    {
-        EXPECT_EQ(std::vector<uint32_t>(result.triangles[i].v, result.triangles[i].v + 3),
-                  std::vector<uint32_t>(expected[i], expected[i] + 3))
-            << i;
-    }
+    ExpectTriangles(result.triangles, {{1, 2, 3}, {3, 4, 0}, {0, 1, 3}});
 }
 
 // A zig-zag band of 50 bends has more reflex points (its inner corners) than a ring scans one by one: they
