@@ -66,6 +66,23 @@ BasePoint2D<double> PlaneUV(const BasePoint3D<double>& point, const GetEdgePoint
     const BasePoint3D<double> offset = point - walk.origin;
     return {offset.Dot(walk.uAxis), offset.Dot(walk.vAxis)};
 }
+// The UV the walk took at a sample whose parameter is t exactly: the
+// use's curve was evaluated there when the walk was prepared.
+bool SampleUVAtParam(const GetEdgePointUVParams& walk, double t, BasePoint2D<double>& uv)
+{
+    const Buffer<double>& params = *walk.sampleParams;
+    const uint64_t count = params.size();
+    const uint64_t ends[2] = {walk.index, walk.reversed ? walk.index - 1 : walk.index + 1};
+    for (const uint64_t k : ends)
+    {
+        if (k < count && params[k] == t && k < walk.sampleUVs->size())
+        {
+            uv = (*walk.sampleUVs)[k];
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 double EdgeuseParamShift(const IwEdgeuse* edgeuse)
@@ -233,6 +250,11 @@ BasePoint2D<double> GetEdgePointUV(const BasePoint3D<double>& point, GetEdgePoin
     }
     candidate = walk.reversed ? std::min(candidate, walk.param) : std::max(candidate, walk.param);
     walk.param = candidate;
+    BasePoint2D<double> uv;
+    if (SampleUVAtParam(walk, candidate, uv))
+    {
+        return uv;
+    }
     return UVAt(walk.edgeuse->GetParameterSpaceCurve(), candidate + walk.shift);
 }
 
