@@ -482,14 +482,22 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
                            const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
-    lib_array<key> corners; // (vertex, face) of every appended corner
-    lib_array<int32_t> count;
-    if (!corners.reserve(3 * added.size() + 1) || !count.resize(size_t(m->numv), 0))
+    lib_array<key> corners; // (vertex, face) of every appended corner, ascending
+    lib_array<int32_t> count, start;
+    if (!corners.reserve(3 * added.size() + 1) || !corners.resize_for_overwrite(3 * added.size()) ||
+        !count.resize(size_t(m->numv), 0) || !start.resize(size_t(m->numv) + 1, 0))
         return -1;
+    // The merge gave the appended faces ascending places in their order, so
+    // the corners dealt out by vertex in that order come out as sorting the
+    // pairs would leave them, each vertex's faces ascending.
     for (const added_face& t : added)
         for (int k = 0; k < 3; ++k)
-            corners.push_back({t.v[k], face_map[t.place]});
-    std::sort(corners.begin(), corners.end());
+            ++start[size_t(t.v[k]) + 1];
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    for (const added_face& t : added)
+        for (int k = 0; k < 3; ++k)
+            corners[size_t(start[size_t(t.v[k])]++)] = {t.v[k], face_map[t.place]};
     uint64_t total = 0;
     for (int32_t v = 0; v < old_nv; ++v)
         total += uint64_t(count[size_t(v)] = int32_t(shvec_size_inline(old[v])));
@@ -576,28 +584,36 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
     int32_t** const lists = vertex_lists_new(m->numv, count.data());
     if (!lists)
         return false;
+    // The sides and sizes through locals: a list entry's store could change
+    // the arrays' fields as far as the compiler knows, and have them read
+    // again.  Most vertices gain no side, and their lists are copied whole.
+    const key* const new_sides = sides.data();
+    const size_t nsides = sides.size();
+    const int32_t* const sizes = count.data();
     size_t j = 0; // the sides ascend by their lower end
     for (int32_t v = 0; v < old_nv; ++v)
     {
+        const int32_t* in = old[v];
+        int32_t* out = lists[v];
+        if (j == nsides || new_sides[j][0] != v)
+        {
+            if (sizes[v] > 0)
+                std::memcpy(out, in, sizeof(int32_t) * size_t(sizes[v]));
+            continue;
+        }
         // v's own new sides are sides[j, end): its list's new size less
         // them is its old size.
         size_t end = j;
-        while (end < sides.size() && sides[end][0] == v)
+        while (end < nsides && new_sides[end][0] == v)
             ++end;
-        const int32_t* in = old[v];
-        const int32_t n = count[size_t(v)] - int32_t(end - j);
-        int32_t* out = lists[v];
-        int32_t larger = n;
-        if (end > j)
-        {
-            larger = 0;
-            while (larger < n && in[larger] > v)
-                ++larger;
-        }
+        const int32_t n = sizes[v] - int32_t(end - j);
+        int32_t larger = 0;
+        while (larger < n && in[larger] > v)
+            ++larger;
         for (int32_t i = 0; i < larger; ++i)
             *out++ = in[i];
         for (; j < end; ++j)
-            *out++ = sides[j][1];
+            *out++ = new_sides[j][1];
         for (int32_t i = larger; i < n; ++i)
             *out++ = in[i];
     }
