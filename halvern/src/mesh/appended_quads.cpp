@@ -295,7 +295,8 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
     const int32_t old_ne = m->nume, ne = old_ne + int32_t(sides.size());
     int32_t(*const old)[2] = m->edges;
     int32_t(*const edges)[2] = fresh<int32_t[2]>(size_t(ne));
-    if (!edges || !edge_map.resize(size_t(old_ne) + 1) || !side_at.resize(sides.size()))
+    // The merge writes every entry of both maps.
+    if (!edges || !edge_map.resize_for_overwrite(size_t(old_ne) + 1) || !side_at.resize_for_overwrite(sides.size()))
     {
         lib_free(edges);
         return false;
@@ -434,14 +435,17 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
 
 // edge_faces: per edge the first two faces that name it (the fill's
 // pairs): the old pairs renumbered, each appended triangle put in at its
-// sides.  The faces' order is kept, so the pairs stay ascending.  0 where
-// an old pair names no old face (the caller then fills the table); with
-// built the caller vouches that none does.
+// sides.  The faces' order is kept, so the pairs stay ascending.  The old
+// edges and the new keys (at side_at) fill the table between them, so only
+// the new keys' pairs start empty.  0 where an old pair names no old face
+// (the caller then fills the table); with built the caller vouches that
+// none does.
 int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], const lib_array<int32_t>& edge_map,
-                         const lib_array<added_face>& added, const int32_t* face_map, int32_t (*edge_faces)[2],
-                         bool built)
+                         const lib_array<int32_t>& side_at, const lib_array<added_face>& added,
+                         const int32_t* face_map, int32_t (*edge_faces)[2], bool built)
 {
-    std::fill(&edge_faces[0][0], &edge_faces[0][0] + 2 * size_t(m->nume), -1);
+    for (const int32_t e : side_at)
+        edge_faces[e][0] = edge_faces[e][1] = -1;
     const auto through = [&](int32_t f) { return f < 0 ? -1 : face_map[f]; };
     for (size_t e = 0; e + 1 < edge_map.size(); ++e)
     {
@@ -650,7 +654,8 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     if (!edge_faces)
         return -1;
     const int32_t edge_faces_patched =
-        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, part.faces(), face_map, edge_faces, built_tables);
+        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, side_at, part.faces(), face_map, edge_faces,
+                         built_tables);
     lib_free(mesh->edge_faces);
     mesh->edge_faces = edge_faces;
     if (edge_faces_patched == 0)
