@@ -489,7 +489,7 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     lib_array<key> corners; // (vertex, face) of every appended corner, ascending
     lib_array<int32_t> count, start;
     if (!corners.reserve(3 * added.size() + 1) || !corners.resize_for_overwrite(3 * added.size()) ||
-        !count.resize(size_t(m->numv), 0) || !start.resize(size_t(m->numv) + 1, 0))
+        !count.resize_for_overwrite(size_t(m->numv)) || !start.resize(size_t(m->numv) + 1, 0))
         return -1;
     // The merge gave the appended faces ascending places in their order, so
     // the corners dealt out by vertex in that order come out as sorting the
@@ -503,8 +503,10 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
         for (int k = 0; k < 3; ++k)
             corners[size_t(start[size_t(t.v[k])]++)] = {t.v[k], face_map[t.place]};
     uint64_t total = 0;
+    // The old vertices' counts start at their old sizes, the new ones' at 0.
     for (int32_t v = 0; v < old_nv; ++v)
         total += uint64_t(count[size_t(v)] = int32_t(shvec_size_inline(old[v])));
+    std::fill(count.begin() + old_nv, count.end(), 0);
     if (!built && total != 3 * uint64_t(old_nf))
         return 0;
     for (const key& c : corners)
@@ -576,10 +578,12 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
 {
     int32_t** const old = m->vert_verts;
     lib_array<int32_t> count;
-    if (!count.resize(size_t(m->numv), 0))
+    if (!count.resize_for_overwrite(size_t(m->numv)))
         return false;
+    // The old vertices' counts start at their old sizes, the new ones' at 0.
     for (int32_t v = 0; v < old_nv; ++v)
         count[size_t(v)] = int32_t(shvec_size_inline(old[v]));
+    std::fill(count.begin() + old_nv, count.end(), 0);
     for (const key& s : sides)
     {
         ++count[size_t(s[0])];
