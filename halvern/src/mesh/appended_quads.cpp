@@ -295,7 +295,8 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
     const int32_t old_ne = m->nume, ne = old_ne + int32_t(sides.size());
     int32_t(*const old)[2] = m->edges;
     int32_t(*const edges)[2] = fresh<int32_t[2]>(size_t(ne));
-    if (!edges || !edge_map.resize(size_t(old_ne) + 1) || !side_at.resize(sides.size()))
+    // The merge writes every entry of both maps.
+    if (!edges || !edge_map.resize_for_overwrite(size_t(old_ne) + 1) || !side_at.resize_for_overwrite(sides.size()))
     {
         lib_free(edges);
         return false;
@@ -434,14 +435,17 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
 
 // edge_faces: per edge the first two faces that name it (the fill's
 // pairs): the old pairs renumbered, each appended triangle put in at its
-// sides.  The faces' order is kept, so the pairs stay ascending.  0 where
-// an old pair names no old face (the caller then fills the table); with
-// built the caller vouches that none does.
+// sides.  The faces' order is kept, so the pairs stay ascending.  The old
+// edges and the new keys (at side_at) fill the table between them, so only
+// the new keys' pairs start empty.  0 where an old pair names no old face
+// (the caller then fills the table); with built the caller vouches that
+// none does.
 int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], const lib_array<int32_t>& edge_map,
-                         const lib_array<added_face>& added, const int32_t* face_map, int32_t (*edge_faces)[2],
-                         bool built)
+                         const lib_array<int32_t>& side_at, const lib_array<added_face>& added,
+                         const int32_t* face_map, int32_t (*edge_faces)[2], bool built)
 {
-    std::fill(&edge_faces[0][0], &edge_faces[0][0] + 2 * size_t(m->nume), -1);
+    for (const int32_t e : side_at)
+        edge_faces[e][0] = edge_faces[e][1] = -1;
     const auto through = [&](int32_t f) { return f < 0 ? -1 : face_map[f]; };
     for (size_t e = 0; e + 1 < edge_map.size(); ++e)
     {
@@ -482,17 +486,27 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
                            const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
-    lib_array<key> corners; // (vertex, face) of every appended corner
-    lib_array<int32_t> count;
-    if (!corners.reserve(3 * added.size() + 1) || !count.resize(size_t(m->numv), 0))
+    lib_array<key> corners; // (vertex, face) of every appended corner, ascending
+    lib_array<int32_t> count, start;
+    if (!corners.reserve(3 * added.size() + 1) || !corners.resize_for_overwrite(3 * added.size()) ||
+        !count.resize_for_overwrite(size_t(m->numv)) || !start.resize(size_t(m->numv) + 1, 0))
         return -1;
+    // The merge gave the appended faces ascending places in their order, so
+    // the corners dealt out by vertex in that order come out as sorting the
+    // pairs would leave them, each vertex's faces ascending.
     for (const added_face& t : added)
         for (int k = 0; k < 3; ++k)
-            corners.push_back({t.v[k], face_map[t.place]});
-    std::sort(corners.begin(), corners.end());
+            ++start[size_t(t.v[k]) + 1];
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    for (const added_face& t : added)
+        for (int k = 0; k < 3; ++k)
+            corners[size_t(start[size_t(t.v[k])]++)] = {t.v[k], face_map[t.place]};
     uint64_t total = 0;
+    // The old vertices' counts start at their old sizes, the new ones' at 0.
     for (int32_t v = 0; v < old_nv; ++v)
         total += uint64_t(count[size_t(v)] = int32_t(shvec_size_inline(old[v])));
+    std::fill(count.begin() + old_nv, count.end(), 0);
     if (!built && total != 3 * uint64_t(old_nf))
         return 0;
     for (const key& c : corners)
@@ -564,10 +578,12 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
 {
     int32_t** const old = m->vert_verts;
     lib_array<int32_t> count;
-    if (!count.resize(size_t(m->numv), 0))
+    if (!count.resize_for_overwrite(size_t(m->numv)))
         return false;
+    // The old vertices' counts start at their old sizes, the new ones' at 0.
     for (int32_t v = 0; v < old_nv; ++v)
         count[size_t(v)] = int32_t(shvec_size_inline(old[v]));
+    std::fill(count.begin() + old_nv, count.end(), 0);
     for (const key& s : sides)
     {
         ++count[size_t(s[0])];
@@ -576,28 +592,36 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
     int32_t** const lists = vertex_lists_new(m->numv, count.data());
     if (!lists)
         return false;
+    // The sides and sizes through locals: a list entry's store could change
+    // the arrays' fields as far as the compiler knows, and have them read
+    // again.  Most vertices gain no side, and their lists are copied whole.
+    const key* const new_sides = sides.data();
+    const size_t nsides = sides.size();
+    const int32_t* const sizes = count.data();
     size_t j = 0; // the sides ascend by their lower end
     for (int32_t v = 0; v < old_nv; ++v)
     {
+        const int32_t* in = old[v];
+        int32_t* out = lists[v];
+        if (j == nsides || new_sides[j][0] != v)
+        {
+            if (sizes[v] > 0)
+                std::memcpy(out, in, sizeof(int32_t) * size_t(sizes[v]));
+            continue;
+        }
         // v's own new sides are sides[j, end): its list's new size less
         // them is its old size.
         size_t end = j;
-        while (end < sides.size() && sides[end][0] == v)
+        while (end < nsides && new_sides[end][0] == v)
             ++end;
-        const int32_t* in = old[v];
-        const int32_t n = count[size_t(v)] - int32_t(end - j);
-        int32_t* out = lists[v];
-        int32_t larger = n;
-        if (end > j)
-        {
-            larger = 0;
-            while (larger < n && in[larger] > v)
-                ++larger;
-        }
+        const int32_t n = sizes[v] - int32_t(end - j);
+        int32_t larger = 0;
+        while (larger < n && in[larger] > v)
+            ++larger;
         for (int32_t i = 0; i < larger; ++i)
             *out++ = in[i];
         for (; j < end; ++j)
-            *out++ = sides[j][1];
+            *out++ = new_sides[j][1];
         for (int32_t i = larger; i < n; ++i)
             *out++ = in[i];
     }
@@ -634,7 +658,8 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     if (!edge_faces)
         return -1;
     const int32_t edge_faces_patched =
-        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, part.faces(), face_map, edge_faces, built_tables);
+        patch_edge_faces(mesh, old_nf, mesh->edge_faces, edge_map, side_at, part.faces(), face_map, edge_faces,
+                         built_tables);
     lib_free(mesh->edge_faces);
     mesh->edge_faces = edge_faces;
     if (edge_faces_patched == 0)
