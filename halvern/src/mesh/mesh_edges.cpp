@@ -896,7 +896,9 @@ struct quad_diagonals
     // faces are strictly canonical and sorted, so that a lookup has one
     // answer, a quad whose hints are its (q0, q1, q2) and (q2, q3, q0)
     // takes them, and the other quads look among the faces of a corner.
-    // Otherwise they are a table the mesh had, on faces in canonical order.
+    // Otherwise they are a table the mesh had, on faces in canonical order,
+    // and the answers hold only where the caller goes on to refuse any face
+    // with a corner repeated (first_diagonal_exact leaves that to it).
     part_tables find(tri_mesh* mesh, const int32_t (*hints)[2] = nullptr, bool lists_current = false)
     {
         const uint64_t nq = hvec_size(mesh->quads);
@@ -1323,6 +1325,7 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& s
         {
             const int32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
             const int32_t e = row[k];
+            // The quads' exact test counts on this refusal.
             if (a == b)
                 return part_tables::not_served;
             if (k == diagonal)
