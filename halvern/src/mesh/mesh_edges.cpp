@@ -902,7 +902,8 @@ struct quad_diagonals
     part_tables find(tri_mesh* mesh, const int32_t (*hints)[2] = nullptr, bool lists_current = false)
     {
         const uint64_t nq = hvec_size(mesh->quads);
-        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
+        // Every path below writes its quad's ends before the next quad.
+        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize_for_overwrite(nq) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
         const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
