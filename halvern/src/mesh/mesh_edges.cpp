@@ -1090,7 +1090,8 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
         int32_t* const second = smaller.data();
         for (int32_t e = 0; e < nume; ++e)
         {
-            if (e > 0 && !(keys[e - 1][0] < keys[e][0] || (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
+            if (e > 0 && !(keys[e - 1][0] < keys[e][0] ||
+                           (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
                 return part_tables::not_served;
             ++second[keys[e][1]];
         }
