@@ -853,9 +853,11 @@ bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2]
                                                         const int32_t q[4], const int32_t hint[2], int sides[2])
 {
     const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3], h0 = hint[0], h1 = hint[1];
-    // Non-short-circuit tests: one branch for the whole shape.
-    if (!((q0 < q1) & (q0 < q2) & (q0 < q3) & (q1 != q2) & (q1 != q3) & (q2 != q3) & (h0 >= 0) & (h0 < h1) &
-          (h1 < numf)))
+    // Non-short-circuit tests: one branch for the whole shape.  The faces
+    // start at their smallest corner, and the caller refuses any with a
+    // corner repeated: faces (q0, q1, q2) and (q0, q2, q3) that pass it
+    // have q0 below the rest and q1, q2, q3 apart except for q1 and q3.
+    if (!((q1 != q3) & (h0 >= 0) & (h0 < h1) & (h1 < numf)))
         return false;
     const int32_t* a = faces[h0];
     const int32_t* b = faces[h1];
@@ -894,11 +896,14 @@ struct quad_diagonals
     // faces are strictly canonical and sorted, so that a lookup has one
     // answer, a quad whose hints are its (q0, q1, q2) and (q2, q3, q0)
     // takes them, and the other quads look among the faces of a corner.
-    // Otherwise they are a table the mesh had, on faces in canonical order.
+    // Otherwise they are a table the mesh had, on faces in canonical order,
+    // and the answers hold only where the caller goes on to refuse any face
+    // with a corner repeated (first_diagonal_exact leaves that to it).
     part_tables find(tri_mesh* mesh, const int32_t (*hints)[2] = nullptr, bool lists_current = false)
     {
         const uint64_t nq = hvec_size(mesh->quads);
-        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize(nq) ||
+        // Every path below writes its quad's ends before the next quad.
+        if (!side.resize(size_t(mesh->numf), -1) || !ends.resize_for_overwrite(nq) ||
             (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
             return part_tables::failed;
         const bool part_hints = hints && lists_current && faces_strictly_canonical(mesh);
@@ -1074,28 +1079,37 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
                                  bool known = false)
 {
     const int32_t nume = mesh->nume;
-    for (int32_t e = 1; !known && e < nume; ++e)
-        if (!(mesh->edges[e - 1][0] < mesh->edges[e][0] ||
-              (mesh->edges[e - 1][0] == mesh->edges[e][0] && mesh->edges[e - 1][1] < mesh->edges[e][1])))
-            return part_tables::not_served;
+    // Per vertex, the keys whose second end it is and the diagonals at it:
+    // with its run of keys (where it is the first end), its neighbours.
+    lib_array<int32_t> smaller;
+    if (!known)
+    {
+        if (!smaller.resize(size_t(mesh->numv), 0))
+            return part_tables::failed;
+        const int32_t(*const keys)[2] = mesh->edges;
+        int32_t* const second = smaller.data();
+        for (int32_t e = 0; e < nume; ++e)
+        {
+            if (e > 0 && !(keys[e - 1][0] < keys[e][0] ||
+                           (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
+                return part_tables::not_served;
+            ++second[keys[e][1]];
+        }
+    }
     edge_rows rows;
     if (!rows.build(mesh))
         return part_tables::failed;
     if (!known)
     {
         assert(!quads.from_source && quads.ends.size() == hvec_size(mesh->quads));
-        lib_array<int32_t> smaller;
-        if (!smaller.resize(size_t(mesh->numv), 0))
-            return part_tables::failed;
         for (const auto& d : quads.ends)
             if (rows.find_side(d[0], d[1]) >= 0)
                 return part_tables::not_served;
-        for (int32_t e = 0; e < nume; ++e)
-            ++smaller[size_t(mesh->edges[e][0])], ++smaller[size_t(mesh->edges[e][1])];
         for (const auto& d : quads.ends)
             ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
-        if (std::any_of(smaller.begin(), smaller.end(), [](int32_t n) { return n > max_vertex_neighbours; }))
-            return part_tables::not_served;
+        for (int32_t v = 0; v < mesh->numv; ++v)
+            if (rows.end(v) - rows.begin(v) + smaller[size_t(v)] > max_vertex_neighbours)
+                return part_tables::not_served;
     }
     if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
         return part_tables::failed;
@@ -1313,6 +1327,7 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& s
         {
             const int32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
             const int32_t e = row[k];
+            // The quads' exact test counts on this refusal.
             if (a == b)
                 return part_tables::not_served;
             if (k == diagonal)

@@ -711,6 +711,13 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
               {{0, 1, 3}, {0, 3, 4}, {0, 3, 4}, {1, 2, 3}},
               {{0, 3}},
               {{0, 1}, {0, 3}, {0, 4}, {1, 2}, {2, 3}, {3, 4}},
+              false},
+          // The quad's hint is exact, but a loose face has a corner twice
+          // and the table keys its side from the corner to itself.
+          row{"a loose face with a corner repeated",
+              {{0, 1, 2}, {0, 2, 3}, {3, 4, 4}},
+              {{0, 1}},
+              {{0, 1}, {0, 3}, {1, 2}, {2, 3}, {3, 4}, {4, 4}},
               false}})
     {
         SCOPED_TRACE(r.name);
