@@ -19,7 +19,8 @@ BasePoint3D<double> PatchPoint(const RationalBezierSurface& patch, uint32_t i, u
 
 // The library's functions can be interposed, so the compiler inlines none of them: the split calls
 // this internal form, which it inlines.
-bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal, CornerLegs& legs)
+bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal,
+                  CornerLegs& legs)
 {
     const uint32_t lastU = patch.orderU - 1;
     const uint32_t lastV = patch.orderV - 1;
@@ -27,8 +28,10 @@ bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<do
     const uint32_t j = (corner & 2) ? lastV : 0;
     const BasePoint3D<double> p = PatchPoint(patch, i, j);
     // Edges along +u and +v: at a maximum side the edge runs inwards, so it is turned.
-    const BasePoint3D<double> du = (corner & 1) ? p - PatchPoint(patch, i - 1, j) : PatchPoint(patch, i + 1, j) - p;
-    const BasePoint3D<double> dv = (corner & 2) ? p - PatchPoint(patch, i, j - 1) : PatchPoint(patch, i, j + 1) - p;
+    const BasePoint3D<double> du =
+        (corner & 1) ? p - PatchPoint(patch, i - 1, j) : PatchPoint(patch, i + 1, j) - p;
+    const BasePoint3D<double> dv =
+        (corner & 2) ? p - PatchPoint(patch, i, j - 1) : PatchPoint(patch, i, j + 1) - p;
     legs = {corner, du, dv};
     if (du.LengthSq() < c_ZeroLengthSq || dv.LengthSq() < c_ZeroLengthSq)
     {

@@ -354,11 +354,13 @@ bool CellNeedsSplit(const UVKdTree& tree, const BezierPatch& patch, const BasePo
     const auto rowsTurn = [&]
     {
         return BoundaryTurns(at0 ? legs.alongU : FirstLeg(patch, true, 0), LastLeg(patch, true, 0), cosSq) ||
-               BoundaryTurns(FirstLeg(patch, true, m - 1), at3 ? legs.alongU : LastLeg(patch, true, m - 1), cosSq);
+               BoundaryTurns(FirstLeg(patch, true, m - 1), at3 ? legs.alongU : LastLeg(patch, true, m - 1),
+                             cosSq);
     };
     const auto columnsTurn = [&]
     {
-        return BoundaryTurns(at0 ? legs.alongV : FirstLeg(patch, false, 0), LastLeg(patch, false, 0), cosSq) ||
+        return BoundaryTurns(at0 ? legs.alongV : FirstLeg(patch, false, 0), LastLeg(patch, false, 0),
+                             cosSq) ||
                BoundaryTurns(FirstLeg(patch, false, n - 1), at3 ? legs.alongV : LastLeg(patch, false, n - 1),
                              cosSq);
     };
