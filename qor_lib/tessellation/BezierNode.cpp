@@ -19,7 +19,8 @@ BasePoint3D<double> PatchPoint(const RationalBezierSurface& patch, uint32_t i, u
 
 // The library's functions can be interposed, so the compiler inlines none of them: the split calls
 // this internal form, which it inlines.
-bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal)
+bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal,
+                  CornerLegs& legs)
 {
     const uint32_t lastU = patch.orderU - 1;
     const uint32_t lastV = patch.orderV - 1;
@@ -27,8 +28,11 @@ bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<do
     const uint32_t j = (corner & 2) ? lastV : 0;
     const BasePoint3D<double> p = PatchPoint(patch, i, j);
     // Edges along +u and +v: at a maximum side the edge runs inwards, so it is turned.
-    BasePoint3D<double> du = (corner & 1) ? p - PatchPoint(patch, i - 1, j) : PatchPoint(patch, i + 1, j) - p;
-    BasePoint3D<double> dv = (corner & 2) ? p - PatchPoint(patch, i, j - 1) : PatchPoint(patch, i, j + 1) - p;
+    const BasePoint3D<double> du =
+        (corner & 1) ? p - PatchPoint(patch, i - 1, j) : PatchPoint(patch, i + 1, j) - p;
+    const BasePoint3D<double> dv =
+        (corner & 2) ? p - PatchPoint(patch, i, j - 1) : PatchPoint(patch, i, j + 1) - p;
+    legs = {corner, du, dv};
     if (du.LengthSq() < c_ZeroLengthSq || dv.LengthSq() < c_ZeroLengthSq)
     {
         BasePoint3D<double> point;
@@ -42,7 +46,8 @@ bool CornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<do
 
 bool EvaluateCornerNormal(const RationalBezierSurface& patch, int corner, BasePoint3D<double>& normal)
 {
-    return CornerNormal(patch, corner, normal);
+    CornerLegs legs;
+    return CornerNormal(patch, corner, normal, legs);
 }
 
 BezierNode* BezierNode::Create(MemoryPool<BezierNode>& nodePool, MemoryPool<BasePoint4D<double>>& pointPool,
@@ -57,6 +62,7 @@ BezierNode* BezierNode::Create(MemoryPool<BezierNode>& nodePool, MemoryPool<Base
     std::copy_n(source.points, count, points);
     node->cornerNormal0 = c_NoNormal;
     node->cornerNormal3 = c_NoNormal;
+    node->legs = {};
     return node;
 }
 
@@ -95,7 +101,8 @@ namespace
 [[gnu::flatten]] void SplitPatch(const BezierPatch& patch, SplitDir_Type dir, double t,
                                  BasePoint4D<double>* low, BasePoint4D<double>* high,
                                  BasePoint3D<double> normal0, BasePoint3D<double> normal3,
-                                 BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
+                                 BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0,
+                                 CornerLegs& lowLegs, CornerLegs& highLegs)
 {
     BorrowedBezierSurface source(patch);
     BorrowedBezierSurface lowHalf(low, patch.orderU, patch.orderV);
@@ -108,11 +115,11 @@ namespace
     {
         source.SubdivideU(t, lowHalf, highHalf);
     }
-    if (!CornerNormal(lowHalf, 3, lowNormal3))
+    if (!CornerNormal(lowHalf, 3, lowNormal3, lowLegs))
     {
         lowNormal3 = normal0;
     }
-    if (!CornerNormal(highHalf, 0, highNormal0))
+    if (!CornerNormal(highHalf, 0, highNormal0, highLegs))
     {
         highNormal0 = normal3;
     }
@@ -121,9 +128,10 @@ namespace
 
 void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
                       BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
-                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0)
+                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0, CornerLegs& lowLegs,
+                      CornerLegs& highLegs)
 {
-    SplitPatch(patch, dir, t, low, high, normal0, normal3, lowNormal3, highNormal0);
+    SplitPatch(patch, dir, t, low, high, normal0, normal3, lowNormal3, highNormal0, lowLegs, highLegs);
 }
 
 SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, UVKdTree& tree)
@@ -138,10 +146,16 @@ SurfaceNode* BezierNode::Split(SplitNode* parent, SplitDir_Type dir, double t, U
     upper->pool = pool;
     upper->patch = {upperPoints, patch.orderU, patch.orderV};
     upper->cornerNormal3 = cornerNormal3;
-    if (!tree.cellPointsPlanned)
+    if (tree.cellPointsPlanned)
+    {
+        // The plan's replay copies in points that no test reads again.
+        legs = {};
+        upper->legs = {};
+    }
+    else
     {
         SplitPatch(patch, dir, t, patch.points, upperPoints, cornerNormal0, cornerNormal3, cornerNormal3,
-                   upper->cornerNormal0);
+                   upper->cornerNormal0, legs, upper->legs);
     }
     return upper;
 }

@@ -48,6 +48,19 @@ struct PatchScratch
                                                      c_MaxBezierOrder];
 };
 
+// The net's legs at one corner of a patch, as its corner normal measured them: along +u and +v, turned
+// outwards at a maximum side. They are the boundary polygons' end legs there, which the subdivision's
+// test reads again right after the cut, so a cut hands them on instead of the test dividing the same
+// points twice. corner is 0 or 3, or c_NoCorner when none are known for the patch's points.
+struct CornerLegs
+{
+    static constexpr int c_NoCorner = -1;
+
+    int corner = c_NoCorner;
+    BasePoint3D<double> alongU;
+    BasePoint3D<double> alongV;
+};
+
 class BezierNode : public SurfaceNode
 {
 public:
@@ -66,14 +79,17 @@ public:
     // Unit normals at corners 0 and 3, or (0, 0, 0) when none could be found.
     BasePoint3D<double> cornerNormal0;
     BasePoint3D<double> cornerNormal3;
+    // Known for the cell's points as its last cut left them.
+    CornerLegs legs;
 };
 
 // Halves a patch at t along dir: low and high receive the halves' points (low may be the patch's own),
 // lowNormal3 and highNormal0 the normals at the corners the cut makes, from the patch's corner normals
-// where the halves have none.
+// where the halves have none, and lowLegs and highLegs the legs measured there.
 void SplitBezierPatch(const BezierPatch& patch, SplitDir_Type dir, double t, BasePoint4D<double>* low,
                       BasePoint4D<double>* high, BasePoint3D<double> normal0, BasePoint3D<double> normal3,
-                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0);
+                      BasePoint3D<double>& lowNormal3, BasePoint3D<double>& highNormal0, CornerLegs& lowLegs,
+                      CornerLegs& highLegs);
 
 // The unit normal at a patch corner, oriented as ∂u × ∂v, from the control net;
 // across a collapsed corner edge the evaluated surface's normal. False when none

@@ -31,6 +31,7 @@ struct PlanCell
     BasePoint4D<double>* points;
     BasePoint3D<double> normal0;
     BasePoint3D<double> normal3;
+    CornerLegs legs;
     uint64_t uSplitCount;
     uint64_t vSplitCount;
     SplitDir_Type defaultDir;
@@ -50,8 +51,8 @@ public:
         const uint32_t count = cell->patch.Count();
         m_points.assign(cell->patch.points, cell->patch.points + count);
         m_highs.resize((m_tree.BezierDepthLimit() + 2) * count);
-        Plan({m_points.data(), cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount, cell->vSplitCount,
-              UVKdTree::DefaultSplitDirection(cell)},
+        Plan({m_points.data(), cell->cornerNormal0, cell->cornerNormal3, cell->legs, cell->uSplitCount,
+              cell->vSplitCount, UVKdTree::DefaultSplitDirection(cell)},
              depth);
     }
 
@@ -62,7 +63,7 @@ private:
     {
         const BezierPatch patch{cell.points, m_orderU, m_orderV};
         SplitDir_Type dir = cell.defaultDir;
-        if (!m_tree.BezierCellNeedsSplit(patch, cell.normal0, cell.normal3, cell.uSplitCount,
+        if (!m_tree.BezierCellNeedsSplit(patch, cell.normal0, cell.normal3, cell.legs, cell.uSplitCount,
                                          cell.vSplitCount, dir))
         {
             AddLeaf(cell);
@@ -70,9 +71,9 @@ private:
         }
         m_plan->cuts.push_back(int8_t(dir));
         BasePoint4D<double>* high = m_highs.data() + depth * patch.Count();
-        PlanCell upper{high, {}, cell.normal3, 0, 0, SplitDir_Type(1 - dir)};
+        PlanCell upper{high, {}, cell.normal3, {}, 0, 0, SplitDir_Type(1 - dir)};
         SplitBezierPatch(patch, dir, 0.5, cell.points, high, cell.normal0, cell.normal3, cell.normal3,
-                         upper.normal0);
+                         upper.normal0, cell.legs, upper.legs);
         ++(dir == SplitDir_V ? cell.vSplitCount : cell.uSplitCount);
         cell.defaultDir = SplitDir_Type(1 - dir);
         if (depth < m_tree.BezierDepthLimit())

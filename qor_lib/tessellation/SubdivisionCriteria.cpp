@@ -33,14 +33,24 @@ BasePoint3D<double> NetPoint(const BezierPatch& patch, uint32_t i, uint32_t j)
     return patch.points[j * patch.orderU + i].Dehomogenize();
 }
 
-// Whether the polygon from the first to the last point (stride apart) turns by
-// more than the surface angle between its first and its last leg. Degenerate legs pass.
-bool BoundaryTurns(const BezierPatch& patch, bool alongU, uint32_t line, double cosSq)
+// The first and the last leg of the boundary polygon along u (a row) or v (a column) at line.
+BasePoint3D<double> FirstLeg(const BezierPatch& patch, bool alongU, uint32_t line)
+{
+    return alongU ? NetPoint(patch, 1, line) - NetPoint(patch, 0, line)
+                  : NetPoint(patch, line, 1) - NetPoint(patch, line, 0);
+}
+
+BasePoint3D<double> LastLeg(const BezierPatch& patch, bool alongU, uint32_t line)
 {
     const uint32_t n = alongU ? patch.orderU : patch.orderV;
-    auto at = [&](uint32_t k) { return alongU ? NetPoint(patch, k, line) : NetPoint(patch, line, k); };
-    const BasePoint3D<double> a = at(1) - at(0);
-    const BasePoint3D<double> b = at(n - 1) - at(n - 2);
+    return alongU ? NetPoint(patch, n - 1, line) - NetPoint(patch, n - 2, line)
+                  : NetPoint(patch, line, n - 1) - NetPoint(patch, line, n - 2);
+}
+
+// Whether a polygon with first leg a and last leg b turns by more than the surface angle between
+// them. Degenerate legs pass.
+bool BoundaryTurns(const BasePoint3D<double>& a, const BasePoint3D<double>& b, double cosSq)
+{
     const double aa = a.LengthSq();
     const double bb = b.LengthSq();
     if (aa < c_LegLengthSqMin || bb < c_LegLengthSqMin)
@@ -327,8 +337,8 @@ void UVKdTree::RecursiveSubdivideSrfNode(SurfaceNode* cell)
 namespace
 {
 bool CellNeedsSplit(const UVKdTree& tree, const BezierPatch& patch, const BasePoint3D<double>& normal0,
-                    const BasePoint3D<double>& normal3, uint64_t uSplitCount, uint64_t vSplitCount,
-                    SplitDir_Type& dir)
+                    const BasePoint3D<double>& normal3, const CornerLegs& legs, uint64_t uSplitCount,
+                    uint64_t vSplitCount, SplitDir_Type& dir)
 {
     constexpr BasePoint3D<double> zero{0, 0, 0};
     if (normal0 == zero || normal3 == zero)
@@ -338,10 +348,22 @@ bool CellNeedsSplit(const UVKdTree& tree, const BezierPatch& patch, const BasePo
     const uint32_t n = patch.orderU;
     const uint32_t m = patch.orderV;
     const double cosSq = tree.srfAngleCosSq;
+    // The boundary polygons' legs at corner 0 start its row and column, those at corner 3 end its own.
+    const bool at0 = legs.corner == 0;
+    const bool at3 = legs.corner == 3;
     const auto rowsTurn = [&]
-    { return BoundaryTurns(patch, true, 0, cosSq) || BoundaryTurns(patch, true, m - 1, cosSq); };
+    {
+        return BoundaryTurns(at0 ? legs.alongU : FirstLeg(patch, true, 0), LastLeg(patch, true, 0), cosSq) ||
+               BoundaryTurns(FirstLeg(patch, true, m - 1), at3 ? legs.alongU : LastLeg(patch, true, m - 1),
+                             cosSq);
+    };
     const auto columnsTurn = [&]
-    { return BoundaryTurns(patch, false, 0, cosSq) || BoundaryTurns(patch, false, n - 1, cosSq); };
+    {
+        return BoundaryTurns(at0 ? legs.alongV : FirstLeg(patch, false, 0), LastLeg(patch, false, 0),
+                             cosSq) ||
+               BoundaryTurns(FirstLeg(patch, false, n - 1), at3 ? legs.alongV : LastLeg(patch, false, n - 1),
+                             cosSq);
+    };
     bool split = normal0.Dot(normal3) <= tree.srfAngleCos;
     if (split)
     {
@@ -421,10 +443,10 @@ uint64_t DepthLimit(const UVKdTree& tree)
 } // namespace
 
 bool UVKdTree::BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<double>& normal0,
-                                    const BasePoint3D<double>& normal3, uint64_t uSplitCount,
-                                    uint64_t vSplitCount, SplitDir_Type& dir) const
+                                    const BasePoint3D<double>& normal3, const CornerLegs& legs,
+                                    uint64_t uSplitCount, uint64_t vSplitCount, SplitDir_Type& dir) const
 {
-    return CellNeedsSplit(*this, patch, normal0, normal3, uSplitCount, vSplitCount, dir);
+    return CellNeedsSplit(*this, patch, normal0, normal3, legs, uSplitCount, vSplitCount, dir);
 }
 
 SplitDir_Type UVKdTree::DefaultSplitDirection(const SurfaceNode* cell)
@@ -441,8 +463,8 @@ uint64_t UVKdTree::BezierDepthLimit() const
 [[gnu::flatten]] void UVKdTree::RecursiveSubdivideSrfNode(BezierNode* cell)
 {
     SplitDir_Type dir = DefaultDirection(cell);
-    if (!CellNeedsSplit(*this, cell->patch, cell->cornerNormal0, cell->cornerNormal3, cell->uSplitCount,
-                        cell->vSplitCount, dir))
+    if (!CellNeedsSplit(*this, cell->patch, cell->cornerNormal0, cell->cornerNormal3, cell->legs,
+                        cell->uSplitCount, cell->vSplitCount, dir))
     {
         return;
     }

@@ -397,12 +397,12 @@ template <SplitDir_Type dir> SplitNode* CutCell(UVKdTree& tree, SurfaceNode* cel
             upper->cornerNeighbors[corner][e] = other;
             if (other != nullptr)
             {
-                for (SurfaceNode*& entry : other->cornerNeighbors[c_TouchCorner[corner][e]])
+                // The cell lies in the quadrant of the other's corner across from the other's in its
+                // own list, and both lists run counter-clockwise: it is the other's entry 2 - e.
+                SurfaceNode*& entry = other->cornerNeighbors[c_TouchCorner[corner][e]][2 - e];
+                if (entry == cell)
                 {
-                    if (entry == cell)
-                    {
-                        entry = upper;
-                    }
+                    entry = upper;
                 }
             }
         }

@@ -130,11 +130,11 @@ public:
     // tree in the order one thread makes them, so that the tree is the same on any number of threads.
     void Subdivide();
     void SubdivideInParallel();
-    // Whether a display cell with these points, corner normals and cuts in its history is to be cut;
-    // dir comes in as the direction no test chose and leaves as the cut's.
+    // Whether a display cell with these points, corner normals, legs known at a corner and cuts in its
+    // history is to be cut; dir comes in as the direction no test chose and leaves as the cut's.
     bool BezierCellNeedsSplit(const BezierPatch& patch, const BasePoint3D<double>& normal0,
-                              const BasePoint3D<double>& normal3, uint64_t uSplitCount, uint64_t vSplitCount,
-                              SplitDir_Type& dir) const;
+                              const BasePoint3D<double>& normal3, const CornerLegs& legs,
+                              uint64_t uSplitCount, uint64_t vSplitCount, SplitDir_Type& dir) const;
     // Across the parent's cut, or across the longer side of a lone cell.
     static SplitDir_Type DefaultSplitDirection(const SurfaceNode* cell);
     // How deep display cells are cut below a cell of the initial grid.
