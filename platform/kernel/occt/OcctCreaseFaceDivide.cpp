@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctCreaseFaceDivide.h"
 
 #include "platform/kernel/occt/OcctFaceUVBounds.h"
+#include "platform/kernel/occt/OcctLinearTransfer.h"
 
 #include <BRep_Tool.hxx>
 #include <Precision.hxx>
@@ -61,8 +62,15 @@ Standard_Boolean OcctCreaseFaceDivide::SplitSurface()
     compose.Init(split->ResSurfaces(), location, face, Precision());
     compose.SetContext(Context());
     compose.SetMaxTolerance(MaxTolerance());
+    // The composition and the division of the face's edges that follows share the edges' transfer tool, as OCCT
+    // has them share its own.
     if (const Handle(ShapeUpgrade_WireDivide) wires = GetWireDivideTool(); !wires.IsNull())
+    {
+        const Handle(ShapeAnalysis_TransferParameters) tool = wires->GetTransferParamTool();
+        if (!tool.IsNull() && tool->DynamicType() == STANDARD_TYPE(ShapeAnalysis_TransferParametersProj))
+            wires->SetTransferParamTool(new OcctLinearTransfer);
         compose.SetTransferParamTool(wires->GetTransferParamTool());
+    }
     compose.Perform();
     if (compose.Status(ShapeExtend_FAIL) || !compose.Status(ShapeExtend_DONE))
         myStatus |= ShapeExtend::EncodeStatus(ShapeExtend_FAIL2);

@@ -9,6 +9,7 @@ class OcctCreaseFaceDivide : public ShapeUpgrade_FaceDivide
 {
 public:
     // OCCT's steps: the surface split over the face's bounds widened by a hundredth where the surface goes on,
-    // the face's vertices copied where the split changed the surface, the face composed anew on the patches.
+    // the face's vertices copied where the split changed the surface, the face composed anew on the patches;
+    // the composition and the edge division after it transfer parameters through occt/OcctLinearTransfer.
     Standard_Boolean SplitSurface() override;
 };
