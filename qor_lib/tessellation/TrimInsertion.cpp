@@ -494,22 +494,21 @@ struct TrimInsertion
         }
         std::vector<uint64_t>* lastFrom = nullptr;
         std::vector<uint64_t>* lastTo = nullptr;
-        MemoryPool<TrimPoint>& pool = tree.vars.trimPointPool;
-        for (auto it = pool.begin(); it != pool.end(); ++it)
-        {
-            TrimPoint& point = *it;
-            if (point.edgeVertices == nullptr)
+        tree.vars.trimPointPool.ForEach(
+            [&](TrimPoint& point)
             {
-                continue;
-            }
-            if (point.edgeVertices != lastFrom)
-            {
-                lastFrom = point.edgeVertices;
-                const auto found = moved.find(lastFrom);
-                lastTo = found != moved.end() ? found->second : nullptr;
-            }
-            point.edgeVertices = lastTo;
-        }
+                if (point.edgeVertices == nullptr)
+                {
+                    return;
+                }
+                if (point.edgeVertices != lastFrom)
+                {
+                    lastFrom = point.edgeVertices;
+                    const auto found = moved.find(lastFrom);
+                    lastTo = found != moved.end() ? found->second : nullptr;
+                }
+                point.edgeVertices = lastTo;
+            });
         local.clear();
     }
 };
