@@ -217,14 +217,7 @@ struct TrimInsertion
             {
                 make(own);
             }
-            const EdgePolyline& polyline = *found;
-            params.reserve(polyline.params.size());
-            points.reserve(polyline.points.size());
-            for (size_t k = 0; k < polyline.params.size(); ++k)
-            {
-                params.push_back(polyline.params[k]);
-                points.push_back(polyline.points[k]);
-            }
+            CopyPolyline(*found, params, points);
         }
         else
         {
@@ -237,6 +230,8 @@ struct TrimInsertion
                 MakeDisplayPolyline(use, curve, a, b);
                 return;
             }
+            // A polyline made here is in the buffers already.
+            bool madeHere = false;
             const EdgePolyline& polyline =
                 cache->Get({a, b, tree.trimAngleCos, EdgeLinearizationCache::c_Display},
                            [&](EdgePolyline& made)
@@ -244,16 +239,33 @@ struct TrimInsertion
                                MakeDisplayPolyline(use, curve, a, b);
                                made.params.assign(params.begin(), params.end());
                                made.points.assign(points.begin(), points.end());
+                               madeHere = true;
                            });
-            params.clear();
-            points.clear();
-            params.reserve(polyline.params.size());
-            points.reserve(polyline.points.size());
-            for (size_t k = 0; k < polyline.params.size(); ++k)
+            if (!madeHere)
             {
-                params.push_back(polyline.params[k]);
-                points.push_back(polyline.points[k]);
+                CopyPolyline(polyline, params, points);
             }
+        }
+    }
+
+    static void CopyPolyline(const EdgePolyline& polyline, Buffer<double>& params,
+                             Buffer<BasePoint3D<double>>& points)
+    {
+        // The count is read once: the buffers' stores could otherwise be taken to change it.
+        const size_t count = polyline.params.size();
+        const double* fromParams = polyline.params.data();
+        const BasePoint3D<double>* fromPoints = polyline.points.data();
+        params.clear();
+        points.clear();
+        params.reserve(count);
+        points.reserve(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            params.push_back(fromParams[k]);
+        }
+        for (size_t k = 0; k < count; ++k)
+        {
+            points.push_back(fromPoints[k]);
         }
     }
 
