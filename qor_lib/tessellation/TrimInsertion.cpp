@@ -56,6 +56,25 @@ IwEdgeuse* PartnerOf(const IwEdgeuse* use)
     return nullptr;
 }
 
+// Scratch lists kept per thread for finishing display polylines: this runs for every edge of every face.
+struct DisplayPolylineScratch
+{
+    IwTArray<IwEdgeuse*> uses;
+    std::vector<IwEdgeuse*> faceUses;
+    Buffer<BasePoint3D<double>> uvPoints;
+    Buffer<double> uvParams;
+    std::vector<double> merged;
+    std::vector<IwPoint3d> evaluated;
+};
+
+// Reached through a call kept out of line: in the shared library the compiler finds a thread-local
+// afresh (a call of its own) at each use, in every turn of a loop, while a call's result stays put.
+[[gnu::noinline]] DisplayPolylineScratch& ThreadDisplayPolylineScratch()
+{
+    thread_local DisplayPolylineScratch scratch;
+    return scratch;
+}
+
 // The face's uses of one edge. Each use claims a slot of the edge's shared record when the face first
 // walks it and keeps it over the face's re-insertion passes, so that the trim points point at the shared
 // lists from the start. A use that gets no slot (an edge outside the B-rep's map, or one of more than two
@@ -310,13 +329,13 @@ struct TrimInsertion
         {
             return;
         }
-        // Scratch lists kept per thread: this runs for every edge of every face.
-        thread_local IwTArray<IwEdgeuse*> uses;
-        thread_local std::vector<IwEdgeuse*> faceUses;
-        thread_local Buffer<BasePoint3D<double>> uvPoints;
-        thread_local Buffer<double> uvParams;
-        thread_local std::vector<double> merged;
-        thread_local std::vector<IwPoint3d> evaluated;
+        DisplayPolylineScratch& kept = ThreadDisplayPolylineScratch();
+        IwTArray<IwEdgeuse*>& uses = kept.uses;
+        std::vector<IwEdgeuse*>& faceUses = kept.faceUses;
+        Buffer<BasePoint3D<double>>& uvPoints = kept.uvPoints;
+        Buffer<double>& uvParams = kept.uvParams;
+        std::vector<double>& merged = kept.merged;
+        std::vector<IwPoint3d>& evaluated = kept.evaluated;
         uses.RemoveAll();
         use->GetEdge()->GetEdgeuses(uses);
         faceUses.clear();
