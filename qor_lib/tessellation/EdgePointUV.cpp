@@ -61,6 +61,22 @@ bool SetPlaneMap(const IwSurface* surface, GetEdgePointUVParams& walk)
     return true;
 }
 
+// Scratch lists kept per thread for the evaluations of a walk's samples.
+struct EvaluationScratch
+{
+    std::vector<double> shifted;
+    std::vector<IwPoint3d> points;
+    std::vector<IwPoint2d> uvs;
+};
+
+// Reached through a call kept out of line: in the shared library the compiler finds a thread-local
+// afresh (a call of its own) at each use, in every turn of a loop, while a call's result stays put.
+[[gnu::noinline]] EvaluationScratch& ThreadEvaluationScratch()
+{
+    thread_local EvaluationScratch scratch;
+    return scratch;
+}
+
 BasePoint2D<double> PlaneUV(const BasePoint3D<double>& point, const GetEdgePointUVParams& walk)
 {
     const BasePoint3D<double> offset = point - walk.origin;
@@ -166,9 +182,10 @@ bool InitGetEdgePointUV(IwEdgeuse* edgeuse, bool reversed, Buffer<BasePoint3D<do
     }
     // The use's curve and the surface each evaluated over the whole list in one call.
     const uint64_t count = sampleParams.size();
-    thread_local std::vector<double> shifted;
-    thread_local std::vector<IwPoint3d> points;
-    thread_local std::vector<IwPoint2d> uvs;
+    EvaluationScratch& kept = ThreadEvaluationScratch();
+    std::vector<double>& shifted = kept.shifted;
+    std::vector<IwPoint3d>& points = kept.points;
+    std::vector<IwPoint2d>& uvs = kept.uvs;
     const double* ts = count > 0 ? &sampleParams[0] : nullptr;
     if (shift != 0)
     {

@@ -195,11 +195,14 @@ void SnapToEdges(const SurfaceNode* cell, BasePoint2D<double>& uv)
 
 bool JitterFromCorner(const UVDomain& cell, BasePoint2D<double>& uv, const BasePoint2D<double>& previous)
 {
+    // Most points lie on no corner: the cheapest tests go first.
     const bool onU = uv.x == cell.uMin || uv.x == cell.uMax;
-    const bool onV = uv.y == cell.vMin || uv.y == cell.vMax;
+    if (!onU || !(uv.y == cell.vMin || uv.y == cell.vMax))
+    {
+        return false;
+    }
     const bool insideSquare = uv.x != 0 && uv.x != 1 && uv.y != 0 && uv.y != 1;
-    if (!onU || !onV || !insideSquare || std::abs(uv.x - previous.x) < 1e-12 ||
-        std::abs(uv.y - previous.y) < 1e-12)
+    if (!insideSquare || std::abs(uv.x - previous.x) < 1e-12 || std::abs(uv.y - previous.y) < 1e-12)
     {
         return false;
     }
@@ -496,27 +499,27 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
 
         // Close the segment at the crossing, unless its last point already is it.
         const bool isP = crossingUse != nullptr ? (p->edgeuse == crossingUse && p->edgeParam == q) : p->uv == x;
-        TrimPoint crossing;
+        // The point closing the segment, which the next segment starts with (pool points never move).
+        const TrimPoint* crossing = p;
+        int64_t crossingIndex = -1;
         if (isP)
         {
             // The point a tolerance from the side stands for the crossing: it moves onto the side, so
             // that the walk goes on from inside the neighbour.
             p->uv = x;
-            crossing = *p;
-            crossing.edgeVertexIndex = crossingUse != nullptr ? int64_t(trimVertices->size()) - 1 : -1;
+            crossingIndex = crossingUse != nullptr ? int64_t(trimVertices->size()) - 1 : -1;
         }
         else
         {
-            int64_t index = -1;
             if (crossingUse != nullptr && trimVertices != nullptr && trimParams != nullptr)
             {
                 trimVertices->push_back(c_UnassignedVertex);
                 trimParams->push_back(q);
-                index = int64_t(trimVertices->size()) - 1;
+                crossingIndex = int64_t(trimVertices->size()) - 1;
             }
-            TrimPoint* j = NewPoint(x, q3, crossingUse, q, index);
+            TrimPoint* j = NewPoint(x, q3, crossingUse, q, crossingIndex);
             Append(currentSegment, j);
-            crossing = *j;
+            crossing = j;
         }
         currentSegment->exitSide = side;
         TrimSegment* next = NewSegment(neighbour);
@@ -524,9 +527,9 @@ void TrimBuilder::ProcessTrimPoint(BasePoint2D<double>& uv, const BasePoint3D<do
         currentSegment->next = next;
         next->entrySide = OppositeSide(side);
         currentSegment = next;
-        Append(next, NewPoint(crossing.uv, crossing.point, crossing.edgeuse, crossing.edgeParam,
-                              crossing.edgeVertexIndex));
-        next->head->edgeVertices = crossing.edgeVertices;
+        Append(next,
+               NewPoint(crossing->uv, crossing->point, crossing->edgeuse, crossing->edgeParam, crossingIndex));
+        next->head->edgeVertices = crossing->edgeVertices;
         entered = CellSide(next->entrySide);
         if (InCell(neighbour->domain, uv, c_InCellTol) &&
             RunAcrossSide(neighbour, next->head->uv, uv, entered) == nullptr)

@@ -1,7 +1,7 @@
 // Inserting a face's trim loops into its kd-tree: each edge of each loop is
 // linearised, its points mapped into the unit square and walked through the
-// cells; the face's points on each edge are collected in a local edge record
-// and published into the B-rep's shared records at the end.
+// cells; the face's points on each edge go into a slot of the edge's shared
+// record, which the face claims when it first walks the edge.
 
 #include "kernel/BezierDecomposition.h"
 #include "kernel/KernelAttributes.h"
@@ -56,6 +56,40 @@ IwEdgeuse* PartnerOf(const IwEdgeuse* use)
     return nullptr;
 }
 
+// Scratch lists kept per thread for finishing display polylines: this runs for every edge of every face.
+struct DisplayPolylineScratch
+{
+    IwTArray<IwEdgeuse*> uses;
+    std::vector<IwEdgeuse*> faceUses;
+    Buffer<BasePoint3D<double>> uvPoints;
+    Buffer<double> uvParams;
+    std::vector<double> merged;
+    std::vector<IwPoint3d> evaluated;
+};
+
+// Reached through a call kept out of line: in the shared library the compiler finds a thread-local
+// afresh (a call of its own) at each use, in every turn of a loop, while a call's result stays put.
+[[gnu::noinline]] DisplayPolylineScratch& ThreadDisplayPolylineScratch()
+{
+    thread_local DisplayPolylineScratch scratch;
+    return scratch;
+}
+
+// The face's uses of one edge. Each use claims a slot of the edge's shared record when the face first
+// walks it and keeps it over the face's re-insertion passes, so that the trim points point at the shared
+// lists from the start. A use that gets no slot (an edge outside the B-rep's map, or one of more than two
+// faces) keeps lists of its own, which its points stop pointing at once the face is done.
+struct FaceEdge
+{
+    // The uses walked in this pass: only two are kept.
+    int32_t uses = 0;
+    // The edge's shared record, null for none; the slot of each use there, −1 for none.
+    TessEdgeData* shared = nullptr;
+    int32_t slots[2] = {-1, -1};
+    std::vector<double> splitParams[2];
+    std::vector<double> trimParams[2];
+    std::vector<uint64_t> trimVertices[2];
+};
 } // namespace
 
 struct TrimInsertion
@@ -63,7 +97,9 @@ struct TrimInsertion
     UVKdTree& tree;
     IwFace* face;
     uint64_t loopCount;
-    TessEdgeMap local;
+    std::map<IwEdge*, FaceEdge> local;
+    // Some use kept lists of its own.
+    bool ownLists = false;
 
     // How far apart two faces' ends of one edge's range may lie: each face
     // knows the range from its own use, and the two may differ in the last bits.
@@ -161,8 +197,9 @@ struct TrimInsertion
         std::transform(points.begin(), points.end(), polyline.points.begin(), ToPoint);
     }
 
-    // Linearises the edge of one use into the thread's parameter and point buffers.
-    void LinearizeEdge(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b)
+    // Linearises the edge of one use into the thread's parameter and point buffers; the edge's shared
+    // record (null for none) keeps the polylines its faces share.
+    void LinearizeEdge(IwEdgeuse* use, IwBSplineCurve* curve, double a, double b, TessEdgeData* shared)
     {
         TessVars& vars = tree.vars;
         Buffer<BasePoint3D<double>>& points = vars.trimPoints3D;
@@ -189,41 +226,31 @@ struct TrimInsertion
             // polyline per setting. The edge's curve is fixed while it is
             // meshed, so the divisor stands for the length limit in the key,
             // and the control polygon is measured only when a polyline is made.
-            const auto shared = tree.edgeMap != nullptr ? tree.edgeMap->find(use->GetEdge()) : local.end();
             EdgePolyline own;
             const EdgePolyline* found = &own;
-            if (tree.edgeMap != nullptr && shared != tree.edgeMap->end())
+            if (shared != nullptr)
             {
-                found = &shared->second.linearizations.Get({first, last, angle, lengthDivisor}, make);
+                found = &shared->linearizations.Get({first, last, angle, lengthDivisor}, make);
             }
             else
             {
                 make(own);
             }
-            const EdgePolyline& polyline = *found;
-            params.reserve(polyline.params.size());
-            points.reserve(polyline.points.size());
-            for (size_t k = 0; k < polyline.params.size(); ++k)
-            {
-                params.push_back(polyline.params[k]);
-                points.push_back(polyline.points[k]);
-            }
+            CopyPolyline(*found, params, points);
         }
         else
         {
             // The polyline depends on the edge, the range and the angle alone: the edge's other face, or a
             // seam's other use, takes over the one made first. One made for the screen stays the face's own.
-            EdgeLinearizationCache* cache = nullptr;
-            if (tree.edgeMap != nullptr && tree.screenInfo == nullptr)
-            {
-                const auto shared = tree.edgeMap->find(use->GetEdge());
-                cache = shared != tree.edgeMap->end() ? &shared->second.linearizations : nullptr;
-            }
+            EdgeLinearizationCache* cache =
+                shared != nullptr && tree.screenInfo == nullptr ? &shared->linearizations : nullptr;
             if (cache == nullptr)
             {
                 MakeDisplayPolyline(use, curve, a, b);
                 return;
             }
+            // A polyline made here is in the buffers already.
+            bool madeHere = false;
             const EdgePolyline& polyline =
                 cache->Get({a, b, tree.trimAngleCos, EdgeLinearizationCache::c_Display},
                            [&](EdgePolyline& made)
@@ -231,16 +258,33 @@ struct TrimInsertion
                                MakeDisplayPolyline(use, curve, a, b);
                                made.params.assign(params.begin(), params.end());
                                made.points.assign(points.begin(), points.end());
+                               madeHere = true;
                            });
-            params.clear();
-            points.clear();
-            params.reserve(polyline.params.size());
-            points.reserve(polyline.points.size());
-            for (size_t k = 0; k < polyline.params.size(); ++k)
+            if (!madeHere)
             {
-                params.push_back(polyline.params[k]);
-                points.push_back(polyline.points[k]);
+                CopyPolyline(polyline, params, points);
             }
+        }
+    }
+
+    static void CopyPolyline(const EdgePolyline& polyline, Buffer<double>& params,
+                             Buffer<BasePoint3D<double>>& points)
+    {
+        // The count is read once: the buffers' stores could otherwise be taken to change it.
+        const size_t count = polyline.params.size();
+        const double* fromParams = polyline.params.data();
+        const BasePoint3D<double>* fromPoints = polyline.points.data();
+        params.clear();
+        points.clear();
+        params.reserve(count);
+        points.reserve(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            params.push_back(fromParams[k]);
+        }
+        for (size_t k = 0; k < count; ++k)
+        {
+            points.push_back(fromPoints[k]);
         }
     }
 
@@ -285,13 +329,13 @@ struct TrimInsertion
         {
             return;
         }
-        // Scratch lists kept per thread: this runs for every edge of every face.
-        thread_local IwTArray<IwEdgeuse*> uses;
-        thread_local std::vector<IwEdgeuse*> faceUses;
-        thread_local Buffer<BasePoint3D<double>> uvPoints;
-        thread_local Buffer<double> uvParams;
-        thread_local std::vector<double> merged;
-        thread_local std::vector<IwPoint3d> evaluated;
+        DisplayPolylineScratch& kept = ThreadDisplayPolylineScratch();
+        IwTArray<IwEdgeuse*>& uses = kept.uses;
+        std::vector<IwEdgeuse*>& faceUses = kept.faceUses;
+        Buffer<BasePoint3D<double>>& uvPoints = kept.uvPoints;
+        Buffer<double>& uvParams = kept.uvParams;
+        std::vector<double>& merged = kept.merged;
+        std::vector<IwPoint3d>& evaluated = kept.evaluated;
         uses.RemoveAll();
         use->GetEdge()->GetEdgeuses(uses);
         faceUses.clear();
@@ -376,20 +420,45 @@ struct TrimInsertion
         const double a = interval.min;
         const double b = interval.max;
         const bool reversed = use->GetOrientation() == IW_OT_OPPOSITE;
-        TessEdgeData& record = local.try_emplace(edge).first->second;
-        const int32_t slot = record.numFaces;
-        if (slot >= 2)
+        const auto [entry, added] = local.try_emplace(edge);
+        FaceEdge& record = entry->second;
+        const int32_t nth = record.uses;
+        if (nth >= 2)
         {
             return;
         }
-        record.faces[slot] = face;
-        record.reversed[slot] = tree.reversed;
-        record.edgeuses[slot] = use;
+        if (added && tree.edgeMap != nullptr)
+        {
+            const auto found = tree.edgeMap->find(edge);
+            record.shared = found != tree.edgeMap->end() ? &found->second : nullptr;
+        }
+        TessEdgeData* shared = record.shared;
+        int32_t& slot = record.slots[nth];
+        if (slot < 0 && shared != nullptr)
+        {
+            slot = ClaimSlot(*shared);
+            if (slot >= 0)
+            {
+                shared->faces[slot] = face;
+                shared->reversed[slot] = tree.reversed;
+                shared->edgeuses[slot] = use;
+            }
+        }
         builder.edgeuse = use;
         builder.edgeCurve = collapsed ? nullptr : curve;
-        builder.splitParams = &record.splitParams[slot];
-        builder.trimVertices = &record.trimVertices[slot];
-        builder.trimParams = &record.trimParams[slot];
+        if (slot >= 0)
+        {
+            builder.splitParams = &shared->splitParams[slot];
+            builder.trimVertices = &shared->trimVertices[slot];
+            builder.trimParams = &shared->trimParams[slot];
+        }
+        else
+        {
+            ownLists = true;
+            builder.splitParams = &record.splitParams[nth];
+            builder.trimVertices = &record.trimVertices[nth];
+            builder.trimParams = &record.trimParams[nth];
+        }
 
         TessVars& vars = tree.vars;
         Buffer<BasePoint3D<double>>& x = vars.trimPoints3D;
@@ -398,7 +467,7 @@ struct TrimInsertion
         p.clear();
         if (!collapsed)
         {
-            LinearizeEdge(use, static_cast<IwBSplineCurve*>(curve), a, b);
+            LinearizeEdge(use, static_cast<IwBSplineCurve*>(curve), a, b, shared);
         }
         const uint64_t n = x.size();
         const IwVertex* start = edge->GetStartVertex();
@@ -460,57 +529,68 @@ struct TrimInsertion
                 n > 0 ? x[0] : (start != nullptr ? ToPoint(start->GetPoint()) : BasePoint3D<double>{});
             builder.ProcessTrimPoint(uv, point, n > 0 ? p[0] : a);
         }
-        ++record.numFaces;
+        ++record.uses;
     }
 
-    // Moves the face's edge data into the B-rep's shared records and points
-    // the trim points at the shared vertex lists.
-    void Publish()
+    // Empties every list the face filled for another pass; the shared slots stay claimed.
+    void Restart()
     {
-        std::map<std::vector<uint64_t>*, std::vector<uint64_t>*> moved;
         for (auto& [edge, record] : local)
         {
-            const auto shared = tree.edgeMap->find(edge);
-            if (shared == tree.edgeMap->end())
+            for (int32_t i = 0; i < 2; ++i)
             {
-                continue;
-            }
-            TessEdgeData& target = shared->second;
-            for (int32_t i = 0; i < record.numFaces; ++i)
-            {
-                const int32_t slot = ClaimSlot(target);
-                if (slot < 0)
+                record.splitParams[i].clear();
+                record.trimParams[i].clear();
+                record.trimVertices[i].clear();
+                if (record.slots[i] >= 0)
                 {
-                    continue;
+                    record.shared->splitParams[record.slots[i]].clear();
+                    record.shared->trimParams[record.slots[i]].clear();
+                    record.shared->trimVertices[record.slots[i]].clear();
                 }
-                target.faces[slot] = record.faces[i];
-                target.reversed[slot] = record.reversed[i];
-                target.edgeuses[slot] = record.edgeuses[i];
-                std::swap(target.splitParams[slot], record.splitParams[i]);
-                std::swap(target.trimParams[slot], record.trimParams[i]);
-                std::swap(target.trimVertices[slot], record.trimVertices[i]);
-                moved[&record.trimVertices[i]] = &target.trimVertices[slot];
             }
+            record.uses = 0;
         }
-        std::vector<uint64_t>* lastFrom = nullptr;
-        std::vector<uint64_t>* lastTo = nullptr;
-        MemoryPool<TrimPoint>& pool = tree.vars.trimPointPool;
-        for (auto it = pool.begin(); it != pool.end(); ++it)
+    }
+
+    // The face is done: trim points into lists of the face's own, which go now, point nowhere.
+    void Finish()
+    {
+        if (ownLists)
         {
-            TrimPoint& point = *it;
-            if (point.edgeVertices == nullptr)
-            {
-                continue;
-            }
-            if (point.edgeVertices != lastFrom)
-            {
-                lastFrom = point.edgeVertices;
-                const auto found = moved.find(lastFrom);
-                lastTo = found != moved.end() ? found->second : nullptr;
-            }
-            point.edgeVertices = lastTo;
+            std::vector<uint64_t>* lastFrom = nullptr;
+            bool lastOwn = false;
+            tree.vars.trimPointPool.ForEach(
+                [&](TrimPoint& point)
+                {
+                    if (point.edgeVertices == nullptr)
+                    {
+                        return;
+                    }
+                    if (point.edgeVertices != lastFrom)
+                    {
+                        lastFrom = point.edgeVertices;
+                        lastOwn = IsOwnList(lastFrom);
+                    }
+                    if (lastOwn)
+                    {
+                        point.edgeVertices = nullptr;
+                    }
+                });
         }
         local.clear();
+    }
+
+    bool IsOwnList(const std::vector<uint64_t>* list) const
+    {
+        for (const auto& [edge, record] : local)
+        {
+            if (list == &record.trimVertices[0] || list == &record.trimVertices[1])
+            {
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -586,10 +666,7 @@ void UVKdTree::InsertTrims(IwFace* face, IwSurface* surface)
         ForEachCell([](SurfaceNode* cell) { cell->trimSegments = nullptr; });
         vars.trimPointPool.Reset();
         vars.trimSegmentPool.Reset();
-        insertion.local.clear();
+        insertion.Restart();
     }
-    if (edgeMap != nullptr)
-    {
-        insertion.Publish();
-    }
+    insertion.Finish();
 }

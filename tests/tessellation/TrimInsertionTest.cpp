@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -26,11 +27,13 @@ namespace
 {
 // Inserts the face's trims for display meshing, as the face entry point does:
 // over the part of the surface the face uses. Returns the number of trim points
-// that lie on an edge and whether all of them point into the shared records.
+// that lie on an edge, whether all of them point into the shared records, and
+// how many point into no list.
 struct Inserted
 {
     uint64_t edgePoints = 0;
     bool allShared = true;
+    uint64_t pointingNowhere = 0;
 };
 
 Inserted InsertFace(IwFace* face, TessEdgeMap& edgeMap)
@@ -54,6 +57,7 @@ Inserted InsertFace(IwFace* face, TessEdgeMap& edgeMap)
             continue;
         }
         ++result.edgePoints;
+        result.pointingNowhere += it->edgeVertices == nullptr ? 1 : 0;
         bool shared = false;
         for (auto& [edge, data] : edgeMap)
         {
@@ -104,6 +108,36 @@ TEST(InsertTrims, FacesRegisterOnTheirEdges)
     {
         EXPECT_EQ(data.numFaces, 2);
         EXPECT_NE(data.faces[0], data.faces[1]);
+    }
+}
+
+TEST(InsertTrims, AFaceFindingItsEdgesTakenKeepsNoPointerIntoItsOwnLists)
+{
+    auto brep = std::make_unique<IwBrep>(*GetIwContext(), 0.001);
+    ASSERT_EQ(IwPrimitiveCreation(brep->GetInfiniteRegion()).CreateBox(2, 3, 4, IwAxis2Placement()), IW_SUCCESS);
+    TessEdgeMap edgeMap;
+    PrepareEdgeMap(brep.get(), edgeMap);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    for (IwFace* face : faces)
+    {
+        InsertFace(face, edgeMap);
+    }
+    std::map<IwEdge*, std::vector<double>> before;
+    for (const auto& [edge, data] : edgeMap)
+    {
+        before[edge] = data.trimParams[0];
+    }
+
+    // A third face on every edge of the first: the edges keep their two faces and lists, and the
+    // face's edge points, whose lists went with its insertion, point at none.
+    const Inserted third = InsertFace(faces[0], edgeMap);
+    EXPECT_GE(third.edgePoints, 4u);
+    EXPECT_EQ(third.pointingNowhere, third.edgePoints);
+    for (const auto& [edge, data] : edgeMap)
+    {
+        EXPECT_EQ(data.numFaces, 2);
+        EXPECT_EQ(data.trimParams[0], before[edge]);
     }
 }
 
