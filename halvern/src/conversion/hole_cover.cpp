@@ -159,17 +159,22 @@ private:
 bool find_holes(const tri_mesh* m, hole_set& holes)
 {
     const int32_t nquad = int32_t(hvec_size(m->quads));
-    lib_array<uint8_t> taken;
-    if (!taken.resize(size_t(m->nume), 0) || !holes.starts.push_back(0))
+    // The loop edges already walked, one bit each: only a few hundred of a
+    // large mesh's edges are ever marked.
+    lib_array<uint64_t> taken;
+    if (!taken.resize((size_t(m->nume) + 63) / 64, 0) || !holes.starts.push_back(0))
         return false;
+    const auto is_taken = [&](int32_t e) { return (taken[size_t(e) / 64] >> (e % 64) & 1) != 0; };
     // Without deleted faces an edge borders a hole exactly when it lacks a
-    // face, which spares reading the flags of every edge's faces.
+    // face, which spares reading the flags of every edge's faces: one sign
+    // test of both entries, the edges' pairs read through a local.
     const bool any_deleted = m->numf > 0 && std::memchr(m->face_flags, FACE_DELETED, size_t(m->numf));
+    const int32_t(*const edge_faces)[2] = m->edge_faces;
     const auto on_hole = [&](const int32_t* faces)
-    { return any_deleted ? deleted(m, faces[0]) || deleted(m, faces[1]) : faces[0] < 0 || faces[1] < 0; };
+    { return any_deleted ? deleted(m, faces[0]) || deleted(m, faces[1]) : (faces[0] | faces[1]) < 0; };
     for (int32_t e = 0; e < m->nume; ++e)
     {
-        if (taken[size_t(e)] || !on_hole(m->edge_faces[e]))
+        if (!on_hole(edge_faces[e]) || is_taken(e))
             continue;
         if (int32_t(holes.count()) == max_mesh_holes)
         {
@@ -190,7 +195,7 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
             const int32_t o = vertex_quad_count(m, a, nquad);
             ok = le >= 0 && q >= 0 && o >= 1 && holes.vertices.push_back({a, q, side, o});
             if (ok)
-                taken[size_t(le)] = 1;
+                taken[size_t(le) / 64] |= uint64_t(1) << (le % 64);
         }
         shvec_free(loop);
         if (!ok)
@@ -267,8 +272,9 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     const uint64_t old_nq = hvec_size(mesh->quads);
     if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
         return -1;
+    // Written whole by the patch or the sort before it is read.
     lib_array<int32_t> sort_map;
-    if (!sort_map.resize(size_t(new_nf)))
+    if (!sort_map.resize_for_overwrite(size_t(new_nf)))
         return -1;
     const uint64_t ncrease = shvec_size(mesh->creases);
     lib_array<std::array<int32_t, 2>> crease_ends;

@@ -158,9 +158,11 @@ public:
                   [](const added_quad& a, const added_quad& b) { return before<4>(a.v, b.v); });
         std::sort(sides_.begin(), sides_.end());
         sides_.truncate(size_t(std::unique(sides_.begin(), sides_.end()) - sides_.begin()));
-        // A diagonal that is also a side would leave the table with it.
+        // A diagonal that is also a side would leave the table with it.  One
+        // with a new end is none of the old edges, which join old vertices.
         for (const key& d : diagonals_)
-            if (std::binary_search(sides_.begin(), sides_.end(), d) || tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
+            if (d[1] >= old_nv_ ? std::binary_search(sides_.begin(), sides_.end(), d)
+                                : tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
                 return 0;
         return neighbours_within_limit() ? 1 : 0;
     }
@@ -265,27 +267,6 @@ int32_t merge_sorted(int32_t n, size_t count, GoesBefore goes_before, Move move,
     return end;
 }
 
-// Faces: the old ones keep their order, the appended ones go between them.
-void merge_faces(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, int32_t* face_map)
-{
-    int32_t(*const faces)[3] = m->faces;
-    const int32_t unmoved = merge_sorted(
-        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, faces[i]); },
-        [&](int32_t at, int32_t end, int32_t by)
-        {
-            std::memmove(faces[at + by], faces[at], sizeof(int32_t[3]) * size_t(end - at));
-            for (int32_t i = at; i < end; ++i)
-                face_map[i] = i + by;
-        },
-        [&](size_t j, int32_t to)
-        {
-            std::memcpy(faces[to], added[j].v, sizeof(int32_t[3]));
-            face_map[added[j].place] = to;
-        });
-    for (int32_t i = 0; i < unmoved; ++i)
-        face_map[i] = i;
-}
-
 // Edges: the new keys all end at a new vertex, so each goes after the old
 // edges of its lower end.  edge_map[e] = the new index of old edge e, and
 // edge_map[old nume] the new nume (the mark of a diagonal side);
@@ -325,31 +306,53 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
     return true;
 }
 
-// face_edges moved with the faces and renumbered; the appended faces'
-// sides looked up, a diagonal getting nume.  A side with a new vertex is
-// one of the few new keys if it is an edge at all, found among them
-// instead of in the whole table.
-bool patch_face_edges(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
-                      const int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
-                      const lib_array<int32_t>& side_at)
+// Faces: the old ones keep their order, the appended ones go between
+// them.  face_edges moves with them, each block of old rows renumbered as
+// it goes; the appended faces' sides are looked up, a diagonal getting
+// nume.  A side with a new vertex is one of the few new keys if it is an
+// edge at all, found among them instead of in the whole table.  False
+// when memory runs out.
+bool merge_faces(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
+                 int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
+                 const lib_array<int32_t>& side_at, bool built)
 {
-    int32_t(*const old)[3] = m->face_edges;
+    const int32_t(*const old_edges)[3] = m->face_edges;
     int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(m->numf));
     if (!face_edges)
         return false;
-    // An entry past the table (the diagonal mark) becomes the new mark.
+    int32_t(*const faces)[3] = m->faces;
+    const int32_t* const renamed = edge_map.data();
+    // An entry past the table (the diagonal mark) becomes the new mark;
+    // built tables hold no other.
     const uint32_t mark = uint32_t(edge_map.size() - 1);
-    const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
-    for (int32_t f = old_nf - 1; f >= 0; --f)
+    const auto carry = [&](int32_t at, int32_t end, int32_t by)
     {
-        int32_t* to = face_edges[face_map[f]];
-        const int32_t* from = old[f];
-        const int32_t e0 = through(from[0]), e1 = through(from[1]), e2 = through(from[2]);
-        to[0] = e0;
-        to[1] = e1;
-        to[2] = e2;
-    }
-    lib_free(old);
+        for (int32_t i = at; i < end; ++i)
+        {
+            face_map[i] = i + by;
+            const int32_t* from = old_edges[i];
+            int32_t* to = face_edges[i + by];
+            if (built)
+                to[0] = renamed[from[0]], to[1] = renamed[from[1]], to[2] = renamed[from[2]];
+            else
+                for (int k = 0; k < 3; ++k)
+                    to[k] = renamed[std::min(uint32_t(from[k]), mark)];
+        }
+    };
+    const int32_t unmoved = merge_sorted(
+        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, faces[i]); },
+        [&](int32_t at, int32_t end, int32_t by)
+        {
+            std::memmove(faces[at + by], faces[at], sizeof(int32_t[3]) * size_t(end - at));
+            carry(at, end, by);
+        },
+        [&](size_t j, int32_t to)
+        {
+            std::memcpy(faces[to], added[j].v, sizeof(int32_t[3]));
+            face_map[added[j].place] = to;
+        });
+    carry(0, unmoved, 0);
+    lib_free(m->face_edges);
     m->face_edges = face_edges;
     const auto new_key = [&](const key& s)
     {
@@ -361,7 +364,7 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_arr
         {
             const key s = side_key(t.v[k], t.v[(k + 1) % 3]);
             const int32_t e = s[1] >= old_nv ? new_key(s) : tri_mesh_find_edge(m, s[0], s[1]);
-            m->face_edges[face_map[t.place]][k] = e >= 0 ? e : m->nume;
+            face_edges[face_map[t.place]][k] = e >= 0 ? e : m->nume;
         }
     return true;
 }
@@ -650,9 +653,8 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     if (ready <= 0)
         return ready;
     lib_array<int32_t> edge_map, side_at;
-    merge_faces(mesh, old_nf, part.faces(), face_map);
     if (!merge_edges(mesh, part.sides(), edge_map, side_at) ||
-        !patch_face_edges(mesh, old_nf, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at))
+        !merge_faces(mesh, old_nf, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at, built_tables))
         return -1;
     int32_t(*const edge_faces)[2] = fresh<int32_t[2]>(size_t(mesh->nume));
     if (!edge_faces)
