@@ -220,6 +220,72 @@ template <class T> bool grow_array(T*& array, size_t n)
     return true;
 }
 
+// The quad_adjacency table of the mesh the patch left.  Its face_quads
+// holds each face's quad at the face's own row, and its edge keys ascend
+// strictly (lo < hi), so each side of a quad is written only by the one
+// edge of its key, and at most once: a table written 4 nquad times is
+// full, with the entries quad_adjacency finds, and needs no fill first.
+// Null where a side is not written or an edge joins a quad it is no side
+// of (the table would not be side-exact), or when memory runs out.
+int32_t (*patched_adjacency(const tri_mesh* m))[4]
+{
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
+    if (!table)
+        return nullptr;
+    const int32_t(*const quads)[4] = m->quads;
+    const int32_t(*const face_quads)[2] = m->face_quads;
+    const auto quad_of = [&](int32_t f) { return f >= 0 ? face_quads[f][1] : -1; };
+    // The side of q with the ends lo, hi (either way round), or -1.
+    const auto side_of = [&](int32_t q, int32_t lo, int32_t hi)
+    {
+        const int32_t* c = quads[q];
+        for (int k = 0; k < 4; ++k)
+            if (c[k] == lo)
+            {
+                if (c[(k + 1) & 3] == hi)
+                    return k;
+                if (c[(k + 3) & 3] == hi)
+                    return (k + 3) & 3;
+            }
+        return -1;
+    };
+    // The tables through locals: a store into the table could change the
+    // mesh's fields, as far as the compiler knows, and have them read again.
+    const int32_t(*const edges)[2] = m->edges;
+    const int32_t(*const edge_faces)[2] = m->edge_faces;
+    const int32_t nume = m->nume;
+    size_t written = 0;
+    bool joined = true;
+    for (int32_t e = 0; e < nume; ++e)
+    {
+        const int32_t a = quad_of(edge_faces[e][0]), b = quad_of(edge_faces[e][1]);
+        const int32_t lo = edges[e][0], hi = edges[e][1];
+        if (a >= 0)
+        {
+            const int32_t s = side_of(a, lo, hi);
+            if (s >= 0)
+                table[a][s] = b != a ? b : -1, ++written;
+            else
+                joined &= b < 0 || b == a;
+        }
+        if (b >= 0 && b != a)
+        {
+            const int32_t s = side_of(b, lo, hi);
+            if (s >= 0)
+                table[b][s] = a, ++written;
+            else
+                joined &= a < 0;
+        }
+    }
+    if (!joined || written != 4 * size_t(nquad))
+    {
+        lib_free(table);
+        return nullptr;
+    }
+    return table;
+}
+
 } // namespace
 
 int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
@@ -232,12 +298,15 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     return tri_mesh_hole_boundaries_of_checked_mesh(mesh, face_map);
 }
 
-int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables)
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables,
+                                                 int32_t (**adjacency)[4])
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "tri_mesh_hole_boundaries_of_checked_mesh"));
     if (face_map)
         *face_map = nullptr;
+    if (adjacency)
+        *adjacency = nullptr;
     if (mesh->numf > 0 && (!mesh->edges || !mesh->edge_faces || !mesh->face_quads || !mesh->vert_verts))
     {
         print_warning("tri_mesh_hole_boundaries(): the mesh has no edge or quad tables\n");
@@ -331,6 +400,9 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data(), built_tables);
     if (patched < 0)
         return -1;
+    // The patch's face_quads, one record per face at the face's row, is
+    // what the adjacency is read through.
+    const bool face_rows = patched == 1 && mesh->face_quads;
     if (patched == 0)
     {
         lib_free(mesh->face_quads);
@@ -366,5 +438,8 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
                   [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
     }
     tri_mesh_prune_neighbours(mesh);
+    // Without it (no memory for it) the caller builds its own.
+    if (adjacency && face_rows)
+        *adjacency = patched_adjacency(mesh);
     return int32_t(new_nf - old_nf);
 }
