@@ -242,7 +242,7 @@ template <class T> T* fresh(size_t n)
 // first old row it sorts before (goes_before(j, row)), so the old rows
 // from there to the next addition move by j + 1, as one block: a few
 // hundred additions among a million rows leave long runs, found by
-// bisection instead of by comparing every row.  From the back, for each
+// search instead of by comparing every row.  From the back, for each
 // addition: move(at, end, by) for the old rows [at, end) that follow it,
 // then place(j, at + j).  Returns how many old rows stay where they are.
 template <class GoesBefore, class Move, class Place>
@@ -251,7 +251,20 @@ int32_t merge_sorted(int32_t n, size_t count, GoesBefore goes_before, Move move,
     int32_t end = n;
     for (size_t j = count; j > 0; --j)
     {
+        // Each addition's place lies at or before the next one's, mostly a
+        // short way: steps doubling back from there bound it, then a
+        // bisection of the last step finds it.
         int32_t lo = 0, hi = end;
+        for (int64_t step = 1; hi > 0; step *= 2)
+        {
+            const auto probe = int32_t(std::max<int64_t>(hi - step, 0));
+            if (!goes_before(j - 1, probe))
+            {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
         while (lo < hi)
         {
             const int32_t mid = lo + (hi - lo) / 2;
