@@ -155,6 +155,29 @@ private:
     size_t first_point_ = 0;
 };
 
+// vertex_quad_count of a loop vertex without its scratch list: a vertex
+// of a few faces has their distinct quads counted on the stack.
+int32_t quads_at(const tri_mesh* m, int32_t v, int32_t nquad)
+{
+    constexpr uint64_t most = 16;
+    const int32_t* faces = m->vert_faces[v];
+    const uint64_t n = shvec_size(faces);
+    if (n > most || nquad == 0)
+        return vertex_quad_count(m, v, nquad);
+    int32_t seen[most];
+    int32_t count = 0;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t q = quad_of_face(m, nquad, faces[i]);
+        bool repeated = q < 0;
+        for (int32_t j = 0; j < count; ++j)
+            repeated |= seen[j] == q;
+        if (!repeated)
+            seen[count++] = q;
+    }
+    return count;
+}
+
 // Every boundary loop, with what the ring growth needs of it.
 bool find_holes(const tri_mesh* m, hole_set& holes)
 {
@@ -192,7 +215,7 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
             const int32_t le = tri_mesh_find_edge(m, a, b);
             int32_t side = -1;
             const int32_t q = quad_with_side(m, a, b, &side);
-            const int32_t o = vertex_quad_count(m, a, nquad);
+            const int32_t o = quads_at(m, a, nquad);
             ok = le >= 0 && q >= 0 && o >= 1 && holes.vertices.push_back({a, q, side, o});
             if (ok)
                 taken[size_t(le) / 64] |= uint64_t(1) << (le % 64);
