@@ -214,7 +214,7 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
             const int32_t a = loop[i], b = loop[(i + 1) % n];
             const int32_t le = tri_mesh_find_edge(m, a, b);
             int32_t side = -1;
-            const int32_t q = quad_with_side(m, a, b, &side);
+            const int32_t q = quad_with_edge_side(m, le, a, b, &side);
             const int32_t o = quads_at(m, a, nquad);
             ok = le >= 0 && q >= 0 && o >= 1 && holes.vertices.push_back({a, q, side, o});
             if (ok)
