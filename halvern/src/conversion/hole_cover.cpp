@@ -189,15 +189,24 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
         return false;
     const auto is_taken = [&](int32_t e) { return (taken[size_t(e) / 64] >> (e % 64) & 1) != 0; };
     // Without deleted faces an edge borders a hole exactly when it lacks a
-    // face, which spares reading the flags of every edge's faces: one sign
-    // test of both entries, the edges' pairs read through a local.
+    // face, which spares reading the flags of every edge's faces: the scan
+    // for the next such edge is one sign test of both entries an edge.
     const bool any_deleted = m->numf > 0 && std::memchr(m->face_flags, FACE_DELETED, size_t(m->numf));
     const int32_t(*const edge_faces)[2] = m->edge_faces;
-    const auto on_hole = [&](const int32_t* faces)
-    { return any_deleted ? deleted(m, faces[0]) || deleted(m, faces[1]) : (faces[0] | faces[1]) < 0; };
-    for (int32_t e = 0; e < m->nume; ++e)
+    const int32_t nume = m->nume;
+    const auto next_open = [&](int32_t e)
     {
-        if (!on_hole(edge_faces[e]) || is_taken(e))
+        if (any_deleted)
+            while (e < nume && !deleted(m, edge_faces[e][0]) && !deleted(m, edge_faces[e][1]))
+                ++e;
+        else
+            while (e < nume && (edge_faces[e][0] | edge_faces[e][1]) >= 0)
+                ++e;
+        return e;
+    };
+    for (int32_t e = next_open(0); e < nume; e = next_open(e + 1))
+    {
+        if (is_taken(e))
             continue;
         if (int32_t(holes.count()) == max_mesh_holes)
         {
