@@ -125,7 +125,7 @@ public:
             {
                 added_face& t = faces_[2 * i + size_t(j)];
                 std::memcpy(t.v, m_->faces[old_nf_ + 2 * int32_t(i) + j], sizeof t.v);
-                rotate_canonical(t.v, 3);
+                rotate_canonical_fixed<3>(t.v);
                 t.place = old_nf_ + 2 * int32_t(i) + j;
             }
         }
@@ -138,7 +138,7 @@ public:
         {
             added_quad& r = quads_[i];
             std::memcpy(r.v, m_->quads[old_nq_ + i], sizeof r.v);
-            rotate_canonical(r.v, 4);
+            rotate_canonical_fixed<4>(r.v);
             int32_t diagonal[2];
             quad_find_tris_by(r.v, r.tris, diagonal, [this](int32_t a, int32_t b, int32_t c) { return find(a, b, c); });
             if (r.tris[1] < 0)
@@ -189,7 +189,7 @@ private:
     int32_t find(int32_t a, int32_t b, int32_t c) const
     {
         int32_t t[3] = {a, b, c};
-        rotate_canonical(t, 3);
+        rotate_canonical_fixed<3>(t);
         const int32_t f = old_face(t);
         if (f >= 0)
             return f;
