@@ -494,30 +494,20 @@ int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], c
 }
 
 // vert_faces: the old lists renumbered (the faces' order is kept, so each
-// stays ascending), each appended triangle merged in at its corners.  The
-// old lists are taken to be the vertex-face build's; unless the caller
-// vouches for them (built), 0 where their sizes or entries show otherwise
-// (the caller then builds the lists), -1 when memory runs out.
+// stays ascending), then each appended triangle put in at its corners by
+// insertion: a vertex gains a face or two, so its larger entries move up
+// a place or two, which costs less than sorting or dealing the corners out
+// by vertex first.  The old lists are taken to be the vertex-face build's;
+// unless the caller vouches for them (built), 0 where their sizes or
+// entries show otherwise (the caller then builds the lists), -1 when
+// memory runs out.
 int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const lib_array<added_face>& added,
                            const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
-    lib_array<key> corners; // (vertex, face) of every appended corner, ascending
-    lib_array<int32_t> count, start;
-    if (!corners.reserve(3 * added.size() + 1) || !corners.resize_for_overwrite(3 * added.size()) ||
-        !count.resize_for_overwrite(size_t(m->numv)) || !start.resize(size_t(m->numv) + 1, 0))
+    lib_array<int32_t> count;
+    if (!count.resize_for_overwrite(size_t(m->numv)))
         return -1;
-    // The merge gave the appended faces ascending places in their order, so
-    // the corners dealt out by vertex in that order come out as sorting the
-    // pairs would leave them, each vertex's faces ascending.
-    for (const added_face& t : added)
-        for (int k = 0; k < 3; ++k)
-            ++start[size_t(t.v[k]) + 1];
-    for (size_t v = 1; v < start.size(); ++v)
-        start[v] += start[v - 1];
-    for (const added_face& t : added)
-        for (int k = 0; k < 3; ++k)
-            corners[size_t(start[size_t(t.v[k])]++)] = {t.v[k], face_map[t.place]};
     uint64_t total = 0;
     // The old vertices' counts start at their old sizes, the new ones' at 0.
     for (int32_t v = 0; v < old_nv; ++v)
@@ -525,15 +515,17 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     std::fill(count.begin() + old_nv, count.end(), 0);
     if (!built && total != 3 * uint64_t(old_nf))
         return 0;
-    for (const key& c : corners)
-        ++count[size_t(c[0])];
+    for (const added_face& t : added)
+        for (const int32_t v : t.v)
+            ++count[size_t(v)];
     int32_t** const lists = vertex_lists_new(m->numv, count.data());
     if (!lists)
         return -1;
-    // A vertex past every corner stands for none: the sentinel ends the runs.
-    corners.push_back({m->numv, 0}); // within the reserved room
+    // Back to the old sizes: how far each list is filled before its corners.
+    for (const added_face& t : added)
+        for (const int32_t v : t.v)
+            --count[size_t(v)];
     bool in_range = true;
-    size_t j = 0;
     for (int32_t v = 0; v < old_nv; ++v)
     {
         // An old entry's new index; out of range (unless vouched for) it
@@ -547,28 +539,10 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
             ok &= uint32_t(f) < uint32_t(old_nf);
             return face_map[ok ? f : 0];
         };
-        // A list's new size less v's appended corners is its old size.
         int32_t* out = lists[v];
         const int32_t* in = old[v];
-        if (corners[j][0] != v)
-            for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
-                out[i] = renamed(in[i]);
-        else
-        {
-            size_t end = j;
-            while (corners[end][0] == v)
-                ++end;
-            const size_t n = size_t(count[size_t(v)]) - (end - j);
-            for (size_t i = 0; i < n; ++i)
-            {
-                const int32_t g = renamed(in[i]);
-                for (; corners[j][0] == v && corners[j][1] < g; ++j)
-                    *out++ = corners[j][1];
-                *out++ = g;
-            }
-            for (; corners[j][0] == v; ++j)
-                *out++ = corners[j][1];
-        }
+        for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
+            out[i] = renamed(in[i]);
         in_range &= ok;
     }
     if (!in_range)
@@ -576,9 +550,18 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
         vertex_lists_free(lists);
         return 0;
     }
-    for (int32_t v = old_nv; v < m->numv; ++v)
-        for (int32_t* out = lists[v]; corners[j][0] == v; ++j)
-            *out++ = corners[j][1];
+    for (const added_face& t : added)
+    {
+        const int32_t g = face_map[t.place];
+        for (const int32_t v : t.v)
+        {
+            int32_t* list = lists[v];
+            int32_t i = count[size_t(v)]++;
+            for (; i > 0 && list[i - 1] > g; --i)
+                list[i] = list[i - 1];
+            list[i] = g;
+        }
+    }
     vertex_lists_free(old);
     m->vert_faces = lists;
     m->flags |= TM_VERT_FACES;
