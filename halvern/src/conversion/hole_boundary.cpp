@@ -86,14 +86,17 @@ int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e)
     // The first step runs against the winding of the starting triangle.
     loop.push_back(runs(mesh->faces[f], a, b) ? b : a);
     loop.push_back(runs(mesh->faces[f], a, b) ? a : b);
+    // The triangle on the edge into cur: at each step after the first, the
+    // one found on the edge the step before chose.
+    const int32_t first = boundary_face(mesh, loop[0], loop[1]);
+    int32_t F = first;
     for (;;)
     {
         const int32_t prev = loop[loop.size() - 2], cur = loop.back();
-        const int32_t F = boundary_face(mesh, prev, cur);
         if (F < 0)
             return nullptr;
         const int32_t* nbrs = mesh->vert_verts[cur];
-        int32_t best = -1;
+        int32_t best = -1, best_face = -1;
         double best_angle = 0;
         for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
         {
@@ -105,7 +108,6 @@ int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e)
                 continue;
             if (w == loop[0])
             {
-                const int32_t first = boundary_face(mesh, loop[0], loop[1]);
                 if (loop.size() > 2 && first >= 0 && !runs(mesh->faces[first], loop[0], loop[1]))
                     std::reverse(loop.begin(), loop.end());
                 return to_shvec(loop);
@@ -114,6 +116,7 @@ int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e)
             if (angle >= 0 && (best < 0 || angle < best_angle))
             {
                 best = w;
+                best_face = T;
                 best_angle = angle;
             }
         }
@@ -125,5 +128,6 @@ int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e)
             return nullptr;
         }
         loop.push_back(best);
+        F = best_face;
     }
 }

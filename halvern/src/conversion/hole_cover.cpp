@@ -155,21 +155,58 @@ private:
     size_t first_point_ = 0;
 };
 
+// vertex_quad_count of a loop vertex without its scratch list: a vertex
+// of a few faces has their distinct quads counted on the stack.
+int32_t quads_at(const tri_mesh* m, int32_t v, int32_t nquad)
+{
+    constexpr uint64_t most = 16;
+    const int32_t* faces = m->vert_faces[v];
+    const uint64_t n = shvec_size(faces);
+    if (n > most || nquad == 0)
+        return vertex_quad_count(m, v, nquad);
+    int32_t seen[most];
+    int32_t count = 0;
+    for (uint64_t i = 0; i < n; ++i)
+    {
+        const int32_t q = quad_of_face(m, nquad, faces[i]);
+        bool repeated = q < 0;
+        for (int32_t j = 0; j < count; ++j)
+            repeated |= seen[j] == q;
+        if (!repeated)
+            seen[count++] = q;
+    }
+    return count;
+}
+
 // Every boundary loop, with what the ring growth needs of it.
 bool find_holes(const tri_mesh* m, hole_set& holes)
 {
     const int32_t nquad = int32_t(hvec_size(m->quads));
-    lib_array<uint8_t> taken;
-    if (!taken.resize(size_t(m->nume), 0) || !holes.starts.push_back(0))
+    // The loop edges already walked, one bit each: only a few hundred of a
+    // large mesh's edges are ever marked.
+    lib_array<uint64_t> taken;
+    if (!taken.resize((size_t(m->nume) + 63) / 64, 0) || !holes.starts.push_back(0))
         return false;
+    const auto is_taken = [&](int32_t e) { return (taken[size_t(e) / 64] >> (e % 64) & 1) != 0; };
     // Without deleted faces an edge borders a hole exactly when it lacks a
-    // face, which spares reading the flags of every edge's faces.
+    // face, which spares reading the flags of every edge's faces: the scan
+    // for the next such edge is one sign test of both entries an edge.
     const bool any_deleted = m->numf > 0 && std::memchr(m->face_flags, FACE_DELETED, size_t(m->numf));
-    const auto on_hole = [&](const int32_t* faces)
-    { return any_deleted ? deleted(m, faces[0]) || deleted(m, faces[1]) : faces[0] < 0 || faces[1] < 0; };
-    for (int32_t e = 0; e < m->nume; ++e)
+    const int32_t(*const edge_faces)[2] = m->edge_faces;
+    const int32_t nume = m->nume;
+    const auto next_open = [&](int32_t e)
     {
-        if (taken[size_t(e)] || !on_hole(m->edge_faces[e]))
+        if (any_deleted)
+            while (e < nume && !deleted(m, edge_faces[e][0]) && !deleted(m, edge_faces[e][1]))
+                ++e;
+        else
+            while (e < nume && (edge_faces[e][0] | edge_faces[e][1]) >= 0)
+                ++e;
+        return e;
+    };
+    for (int32_t e = next_open(0); e < nume; e = next_open(e + 1))
+    {
+        if (is_taken(e))
             continue;
         if (int32_t(holes.count()) == max_mesh_holes)
         {
@@ -186,11 +223,11 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
             const int32_t a = loop[i], b = loop[(i + 1) % n];
             const int32_t le = tri_mesh_find_edge(m, a, b);
             int32_t side = -1;
-            const int32_t q = quad_with_side(m, a, b, &side);
-            const int32_t o = vertex_quad_count(m, a, nquad);
+            const int32_t q = quad_with_edge_side(m, le, a, b, &side);
+            const int32_t o = quads_at(m, a, nquad);
             ok = le >= 0 && q >= 0 && o >= 1 && holes.vertices.push_back({a, q, side, o});
             if (ok)
-                taken[size_t(le)] = 1;
+                taken[size_t(le) / 64] |= uint64_t(1) << (le % 64);
         }
         shvec_free(loop);
         if (!ok)
@@ -215,6 +252,72 @@ template <class T> bool grow_array(T*& array, size_t n)
     return true;
 }
 
+// The quad_adjacency table of the mesh the patch left.  Its face_quads
+// holds each face's quad at the face's own row, and its edge keys ascend
+// strictly (lo < hi), so each side of a quad is written only by the one
+// edge of its key, and at most once: a table written 4 nquad times is
+// full, with the entries quad_adjacency finds, and needs no fill first.
+// Null where a side is not written or an edge joins a quad it is no side
+// of (the table would not be side-exact), or when memory runs out.
+int32_t (*patched_adjacency(const tri_mesh* m))[4]
+{
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
+    if (!table)
+        return nullptr;
+    const int32_t(*const quads)[4] = m->quads;
+    const int32_t(*const face_quads)[2] = m->face_quads;
+    const auto quad_of = [&](int32_t f) { return f >= 0 ? face_quads[f][1] : -1; };
+    // The side of q with the ends lo, hi (either way round), or -1.
+    const auto side_of = [&](int32_t q, int32_t lo, int32_t hi)
+    {
+        const int32_t* c = quads[q];
+        for (int k = 0; k < 4; ++k)
+            if (c[k] == lo)
+            {
+                if (c[(k + 1) & 3] == hi)
+                    return k;
+                if (c[(k + 3) & 3] == hi)
+                    return (k + 3) & 3;
+            }
+        return -1;
+    };
+    // The tables through locals: a store into the table could change the
+    // mesh's fields, as far as the compiler knows, and have them read again.
+    const int32_t(*const edges)[2] = m->edges;
+    const int32_t(*const edge_faces)[2] = m->edge_faces;
+    const int32_t nume = m->nume;
+    size_t written = 0;
+    bool joined = true;
+    for (int32_t e = 0; e < nume; ++e)
+    {
+        const int32_t a = quad_of(edge_faces[e][0]), b = quad_of(edge_faces[e][1]);
+        const int32_t lo = edges[e][0], hi = edges[e][1];
+        if (a >= 0)
+        {
+            const int32_t s = side_of(a, lo, hi);
+            if (s >= 0)
+                table[a][s] = b != a ? b : -1, ++written;
+            else
+                joined &= b < 0 || b == a;
+        }
+        if (b >= 0 && b != a)
+        {
+            const int32_t s = side_of(b, lo, hi);
+            if (s >= 0)
+                table[b][s] = a, ++written;
+            else
+                joined &= a < 0;
+        }
+    }
+    if (!joined || written != 4 * size_t(nquad))
+    {
+        lib_free(table);
+        return nullptr;
+    }
+    return table;
+}
+
 } // namespace
 
 int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
@@ -227,12 +330,15 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
     return tri_mesh_hole_boundaries_of_checked_mesh(mesh, face_map);
 }
 
-int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables)
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables,
+                                                 int32_t (**adjacency)[4])
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "tri_mesh_hole_boundaries_of_checked_mesh"));
     if (face_map)
         *face_map = nullptr;
+    if (adjacency)
+        *adjacency = nullptr;
     if (mesh->numf > 0 && (!mesh->edges || !mesh->edge_faces || !mesh->face_quads || !mesh->vert_verts))
     {
         print_warning("tri_mesh_hole_boundaries(): the mesh has no edge or quad tables\n");
@@ -267,8 +373,9 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     const uint64_t old_nq = hvec_size(mesh->quads);
     if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
         return -1;
+    // Written whole by the patch or the sort before it is read.
     lib_array<int32_t> sort_map;
-    if (!sort_map.resize(size_t(new_nf)))
+    if (!sort_map.resize_for_overwrite(size_t(new_nf)))
         return -1;
     const uint64_t ncrease = shvec_size(mesh->creases);
     lib_array<std::array<int32_t, 2>> crease_ends;
@@ -325,6 +432,9 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data(), built_tables);
     if (patched < 0)
         return -1;
+    // The patch's face_quads, one record per face at the face's row, is
+    // what the adjacency is read through.
+    const bool face_rows = patched == 1 && mesh->face_quads;
     if (patched == 0)
     {
         lib_free(mesh->face_quads);
@@ -360,5 +470,8 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
                   [](const tri_mesh_crease& x, const tri_mesh_crease& y) { return x.edge < y.edge; });
     }
     tri_mesh_prune_neighbours(mesh);
+    // Without it (no memory for it) the caller builds its own.
+    if (adjacency && face_rows)
+        *adjacency = patched_adjacency(mesh);
     return int32_t(new_nf - old_nf);
 }

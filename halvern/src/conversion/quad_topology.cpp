@@ -193,8 +193,15 @@ int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side
 {
     if (!mesh)
         return -1;
+    return quad_with_edge_side(mesh, tri_mesh_find_edge(mesh, a, b), a, b, side);
+}
+
+int32_t quad_with_edge_side(const tri_mesh* mesh, int32_t e, int32_t a, int32_t b, int32_t* side)
+{
+    if (!mesh)
+        return -1;
     const int32_t nquad = mesh_quad_count(mesh);
-    const int64_t pair = edge_quads(mesh, (uint64_t(uint32_t(b)) << 32) | uint32_t(a), nquad);
+    const int64_t pair = edge_index_quads(mesh, e, nquad);
     const int32_t candidates[2] = {int32_t(uint32_t(uint64_t(pair))),
                                    int32_t(uint32_t(uint64_t(pair) >> 32))};
     for (int32_t k = 0; k < 4; ++k)

@@ -48,6 +48,9 @@ int64_t quad_side_edge_quads(const tri_mesh* mesh, int32_t q, int32_t a, int32_t
 // The quad with the directed side a -> b, with in *side the position k of a
 // (corner k + 1 mod 4 is b); -1 when neither quad on the edge has it.
 int32_t quad_with_side(const tri_mesh* mesh, int32_t a, int32_t b, int32_t* side);
+// The same where the caller has found the edge {a, b} already: e, its
+// index in the table (or -1).
+int32_t quad_with_edge_side(const tri_mesh* mesh, int32_t e, int32_t a, int32_t b, int32_t* side);
 
 // The quads around v in rotational order (each shares with the next the side
 // from v to the corner that precedes v in it), as an shvec; a vertex with

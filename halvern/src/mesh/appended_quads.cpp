@@ -125,7 +125,7 @@ public:
             {
                 added_face& t = faces_[2 * i + size_t(j)];
                 std::memcpy(t.v, m_->faces[old_nf_ + 2 * int32_t(i) + j], sizeof t.v);
-                rotate_canonical(t.v, 3);
+                rotate_canonical_fixed<3>(t.v);
                 t.place = old_nf_ + 2 * int32_t(i) + j;
             }
         }
@@ -138,7 +138,7 @@ public:
         {
             added_quad& r = quads_[i];
             std::memcpy(r.v, m_->quads[old_nq_ + i], sizeof r.v);
-            rotate_canonical(r.v, 4);
+            rotate_canonical_fixed<4>(r.v);
             int32_t diagonal[2];
             quad_find_tris_by(r.v, r.tris, diagonal, [this](int32_t a, int32_t b, int32_t c) { return find(a, b, c); });
             if (r.tris[1] < 0)
@@ -158,9 +158,11 @@ public:
                   [](const added_quad& a, const added_quad& b) { return before<4>(a.v, b.v); });
         std::sort(sides_.begin(), sides_.end());
         sides_.truncate(size_t(std::unique(sides_.begin(), sides_.end()) - sides_.begin()));
-        // A diagonal that is also a side would leave the table with it.
+        // A diagonal that is also a side would leave the table with it.  One
+        // with a new end is none of the old edges, which join old vertices.
         for (const key& d : diagonals_)
-            if (std::binary_search(sides_.begin(), sides_.end(), d) || tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
+            if (d[1] >= old_nv_ ? std::binary_search(sides_.begin(), sides_.end(), d)
+                                : tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
                 return 0;
         return neighbours_within_limit() ? 1 : 0;
     }
@@ -187,7 +189,7 @@ private:
     int32_t find(int32_t a, int32_t b, int32_t c) const
     {
         int32_t t[3] = {a, b, c};
-        rotate_canonical(t, 3);
+        rotate_canonical_fixed<3>(t);
         const int32_t f = old_face(t);
         if (f >= 0)
             return f;
@@ -240,7 +242,7 @@ template <class T> T* fresh(size_t n)
 // first old row it sorts before (goes_before(j, row)), so the old rows
 // from there to the next addition move by j + 1, as one block: a few
 // hundred additions among a million rows leave long runs, found by
-// bisection instead of by comparing every row.  From the back, for each
+// search instead of by comparing every row.  From the back, for each
 // addition: move(at, end, by) for the old rows [at, end) that follow it,
 // then place(j, at + j).  Returns how many old rows stay where they are.
 template <class GoesBefore, class Move, class Place>
@@ -249,7 +251,20 @@ int32_t merge_sorted(int32_t n, size_t count, GoesBefore goes_before, Move move,
     int32_t end = n;
     for (size_t j = count; j > 0; --j)
     {
+        // Each addition's place lies at or before the next one's, mostly a
+        // short way: steps doubling back from there bound it, then a
+        // bisection of the last step finds it.
         int32_t lo = 0, hi = end;
+        for (int64_t step = 1; hi > 0; step *= 2)
+        {
+            const auto probe = int32_t(std::max<int64_t>(hi - step, 0));
+            if (!goes_before(j - 1, probe))
+            {
+                lo = probe + 1;
+                break;
+            }
+            hi = probe;
+        }
         while (lo < hi)
         {
             const int32_t mid = lo + (hi - lo) / 2;
@@ -263,27 +278,6 @@ int32_t merge_sorted(int32_t n, size_t count, GoesBefore goes_before, Move move,
         end = lo;
     }
     return end;
-}
-
-// Faces: the old ones keep their order, the appended ones go between them.
-void merge_faces(tri_mesh* m, int32_t old_nf, const lib_array<added_face>& added, int32_t* face_map)
-{
-    int32_t(*const faces)[3] = m->faces;
-    const int32_t unmoved = merge_sorted(
-        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, faces[i]); },
-        [&](int32_t at, int32_t end, int32_t by)
-        {
-            std::memmove(faces[at + by], faces[at], sizeof(int32_t[3]) * size_t(end - at));
-            for (int32_t i = at; i < end; ++i)
-                face_map[i] = i + by;
-        },
-        [&](size_t j, int32_t to)
-        {
-            std::memcpy(faces[to], added[j].v, sizeof(int32_t[3]));
-            face_map[added[j].place] = to;
-        });
-    for (int32_t i = 0; i < unmoved; ++i)
-        face_map[i] = i;
 }
 
 // Edges: the new keys all end at a new vertex, so each goes after the old
@@ -325,31 +319,53 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
     return true;
 }
 
-// face_edges moved with the faces and renumbered; the appended faces'
-// sides looked up, a diagonal getting nume.  A side with a new vertex is
-// one of the few new keys if it is an edge at all, found among them
-// instead of in the whole table.
-bool patch_face_edges(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
-                      const int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
-                      const lib_array<int32_t>& side_at)
+// Faces: the old ones keep their order, the appended ones go between
+// them.  face_edges moves with them, each block of old rows renumbered as
+// it goes; the appended faces' sides are looked up, a diagonal getting
+// nume.  A side with a new vertex is one of the few new keys if it is an
+// edge at all, found among them instead of in the whole table.  False
+// when memory runs out.
+bool merge_faces(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
+                 int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
+                 const lib_array<int32_t>& side_at, bool built)
 {
-    int32_t(*const old)[3] = m->face_edges;
+    const int32_t(*const old_edges)[3] = m->face_edges;
     int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(m->numf));
     if (!face_edges)
         return false;
-    // An entry past the table (the diagonal mark) becomes the new mark.
+    int32_t(*const faces)[3] = m->faces;
+    const int32_t* const renamed = edge_map.data();
+    // An entry past the table (the diagonal mark) becomes the new mark;
+    // built tables hold no other.
     const uint32_t mark = uint32_t(edge_map.size() - 1);
-    const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
-    for (int32_t f = old_nf - 1; f >= 0; --f)
+    const auto carry = [&](int32_t at, int32_t end, int32_t by)
     {
-        int32_t* to = face_edges[face_map[f]];
-        const int32_t* from = old[f];
-        const int32_t e0 = through(from[0]), e1 = through(from[1]), e2 = through(from[2]);
-        to[0] = e0;
-        to[1] = e1;
-        to[2] = e2;
-    }
-    lib_free(old);
+        for (int32_t i = at; i < end; ++i)
+        {
+            face_map[i] = i + by;
+            const int32_t* from = old_edges[i];
+            int32_t* to = face_edges[i + by];
+            if (built)
+                to[0] = renamed[from[0]], to[1] = renamed[from[1]], to[2] = renamed[from[2]];
+            else
+                for (int k = 0; k < 3; ++k)
+                    to[k] = renamed[std::min(uint32_t(from[k]), mark)];
+        }
+    };
+    const int32_t unmoved = merge_sorted(
+        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, faces[i]); },
+        [&](int32_t at, int32_t end, int32_t by)
+        {
+            std::memmove(faces[at + by], faces[at], sizeof(int32_t[3]) * size_t(end - at));
+            carry(at, end, by);
+        },
+        [&](size_t j, int32_t to)
+        {
+            std::memcpy(faces[to], added[j].v, sizeof(int32_t[3]));
+            face_map[added[j].place] = to;
+        });
+    carry(0, unmoved, 0);
+    lib_free(m->face_edges);
     m->face_edges = face_edges;
     const auto new_key = [&](const key& s)
     {
@@ -361,7 +377,7 @@ bool patch_face_edges(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_arr
         {
             const key s = side_key(t.v[k], t.v[(k + 1) % 3]);
             const int32_t e = s[1] >= old_nv ? new_key(s) : tri_mesh_find_edge(m, s[0], s[1]);
-            m->face_edges[face_map[t.place]][k] = e >= 0 ? e : m->nume;
+            face_edges[face_map[t.place]][k] = e >= 0 ? e : m->nume;
         }
     return true;
 }
@@ -478,30 +494,20 @@ int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], c
 }
 
 // vert_faces: the old lists renumbered (the faces' order is kept, so each
-// stays ascending), each appended triangle merged in at its corners.  The
-// old lists are taken to be the vertex-face build's; unless the caller
-// vouches for them (built), 0 where their sizes or entries show otherwise
-// (the caller then builds the lists), -1 when memory runs out.
+// stays ascending), then each appended triangle put in at its corners by
+// insertion: a vertex gains a face or two, so its larger entries move up
+// a place or two, which costs less than sorting or dealing the corners out
+// by vertex first.  The old lists are taken to be the vertex-face build's;
+// unless the caller vouches for them (built), 0 where their sizes or
+// entries show otherwise (the caller then builds the lists), -1 when
+// memory runs out.
 int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const lib_array<added_face>& added,
                            const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
-    lib_array<key> corners; // (vertex, face) of every appended corner, ascending
-    lib_array<int32_t> count, start;
-    if (!corners.reserve(3 * added.size() + 1) || !corners.resize_for_overwrite(3 * added.size()) ||
-        !count.resize_for_overwrite(size_t(m->numv)) || !start.resize(size_t(m->numv) + 1, 0))
+    lib_array<int32_t> count;
+    if (!count.resize_for_overwrite(size_t(m->numv)))
         return -1;
-    // The merge gave the appended faces ascending places in their order, so
-    // the corners dealt out by vertex in that order come out as sorting the
-    // pairs would leave them, each vertex's faces ascending.
-    for (const added_face& t : added)
-        for (int k = 0; k < 3; ++k)
-            ++start[size_t(t.v[k]) + 1];
-    for (size_t v = 1; v < start.size(); ++v)
-        start[v] += start[v - 1];
-    for (const added_face& t : added)
-        for (int k = 0; k < 3; ++k)
-            corners[size_t(start[size_t(t.v[k])]++)] = {t.v[k], face_map[t.place]};
     uint64_t total = 0;
     // The old vertices' counts start at their old sizes, the new ones' at 0.
     for (int32_t v = 0; v < old_nv; ++v)
@@ -509,15 +515,17 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     std::fill(count.begin() + old_nv, count.end(), 0);
     if (!built && total != 3 * uint64_t(old_nf))
         return 0;
-    for (const key& c : corners)
-        ++count[size_t(c[0])];
+    for (const added_face& t : added)
+        for (const int32_t v : t.v)
+            ++count[size_t(v)];
     int32_t** const lists = vertex_lists_new(m->numv, count.data());
     if (!lists)
         return -1;
-    // A vertex past every corner stands for none: the sentinel ends the runs.
-    corners.push_back({m->numv, 0}); // within the reserved room
+    // Back to the old sizes: how far each list is filled before its corners.
+    for (const added_face& t : added)
+        for (const int32_t v : t.v)
+            --count[size_t(v)];
     bool in_range = true;
-    size_t j = 0;
     for (int32_t v = 0; v < old_nv; ++v)
     {
         // An old entry's new index; out of range (unless vouched for) it
@@ -531,28 +539,10 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
             ok &= uint32_t(f) < uint32_t(old_nf);
             return face_map[ok ? f : 0];
         };
-        // A list's new size less v's appended corners is its old size.
         int32_t* out = lists[v];
         const int32_t* in = old[v];
-        if (corners[j][0] != v)
-            for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
-                out[i] = renamed(in[i]);
-        else
-        {
-            size_t end = j;
-            while (corners[end][0] == v)
-                ++end;
-            const size_t n = size_t(count[size_t(v)]) - (end - j);
-            for (size_t i = 0; i < n; ++i)
-            {
-                const int32_t g = renamed(in[i]);
-                for (; corners[j][0] == v && corners[j][1] < g; ++j)
-                    *out++ = corners[j][1];
-                *out++ = g;
-            }
-            for (; corners[j][0] == v; ++j)
-                *out++ = corners[j][1];
-        }
+        for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
+            out[i] = renamed(in[i]);
         in_range &= ok;
     }
     if (!in_range)
@@ -560,9 +550,18 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
         vertex_lists_free(lists);
         return 0;
     }
-    for (int32_t v = old_nv; v < m->numv; ++v)
-        for (int32_t* out = lists[v]; corners[j][0] == v; ++j)
-            *out++ = corners[j][1];
+    for (const added_face& t : added)
+    {
+        const int32_t g = face_map[t.place];
+        for (const int32_t v : t.v)
+        {
+            int32_t* list = lists[v];
+            int32_t i = count[size_t(v)]++;
+            for (; i > 0 && list[i - 1] > g; --i)
+                list[i] = list[i - 1];
+            list[i] = g;
+        }
+    }
     vertex_lists_free(old);
     m->vert_faces = lists;
     m->flags |= TM_VERT_FACES;
@@ -650,9 +649,8 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     if (ready <= 0)
         return ready;
     lib_array<int32_t> edge_map, side_at;
-    merge_faces(mesh, old_nf, part.faces(), face_map);
     if (!merge_edges(mesh, part.sides(), edge_map, side_at) ||
-        !patch_face_edges(mesh, old_nf, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at))
+        !merge_faces(mesh, old_nf, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at, built_tables))
         return -1;
     int32_t(*const edge_faces)[2] = fresh<int32_t[2]>(size_t(mesh->nume));
     if (!edge_faces)

@@ -37,6 +37,24 @@ int unique_parallel_arrays_cb(void* a, void* b, int32_t n, int32_t size_a, int32
 // Rotates n indices so that the smallest (unsigned; the earlier on ties)
 // comes first; returns the position that came first.
 int rotate_canonical(int32_t* v, int n);
+// The same for a fixed n, inline: for loops that rotate each of many faces
+// or quads, where the call and a general rotation cost more than the work.
+template <int N> int rotate_canonical_fixed(int32_t* v)
+{
+    int first = 0;
+    for (int i = 1; i < N; ++i)
+        if (uint32_t(v[i]) < uint32_t(v[first]))
+            first = i;
+    if (first != 0)
+    {
+        int32_t rotated[N];
+        for (int i = 0; i < N; ++i)
+            rotated[i] = v[(first + i) % N];
+        for (int i = 0; i < N; ++i)
+            v[i] = rotated[i];
+    }
+    return first;
+}
 // Index of the face (a, b, c) (any rotation) among the canonically sorted
 // faces, or -1.
 int32_t tri_mesh_find_face(const tri_mesh* mesh, int32_t a, int32_t b, int32_t c);

@@ -3,6 +3,7 @@
 #include "support/creased_mesh.h"
 #include "support/rebuilt_tables.h"
 
+#include "conversion/quad_set_grid.h"
 #include "conversion/quad_topology.h"
 #include "conversion/subdivide_step.h"
 #include "mesh/mesh_edges.h"
@@ -232,4 +233,44 @@ TEST(HoleCover, RingOnTheTablesARefinementVouchesFor)
         EXPECT_EQ(tables_unlike_rebuild(r.get()), "");
         EXPECT_EQ(crease_ends(r.get()), ends);
     }
+}
+
+// The adjacency a patched ring hands out is the one quad_adjacency finds
+// on the result, side-exact: the final conversion takes it unchecked.
+TEST(HoleCover, PatchedRingHandsOutTheResultsAdjacency)
+{
+    const auto flat = [](int, int) { return 0.0; };
+    const struct
+    {
+        const char* name;
+        int n;
+        std::vector<std::vector<int32_t>> polys;
+    } cases[] = {
+        {"single quad", 1, grid_quads(1)},
+        {"L of three quads (concave corner)", 2, grid_without(2, {3})},
+        {"grid with a hole inside (two loops)", 4, grid_without(4, {5, 6, 9, 10})},
+    };
+    for (const auto& c : cases)
+        for (const bool vouched : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (vouched ? ", tables vouched for" : ""));
+            auto m = make_creased_mesh(grid_vertices(c.n, flat), c.polys, {});
+            ASSERT_TRUE(m);
+            if (vouched)
+            {
+                ASSERT_TRUE(built_again(m.get()));
+            }
+            int32_t(*adjacency)[4] = nullptr;
+            ASSERT_GT(tri_mesh_hole_boundaries_of_checked_mesh(m.get(), nullptr, vouched, &adjacency), 0);
+            std::unique_ptr<int32_t[4], decltype(&lib_free)> handed(adjacency, &lib_free);
+            ASSERT_TRUE(adjacency);
+            bool exact = false;
+            std::unique_ptr<int32_t[4], decltype(&lib_free)> found(quad_adjacency(m.get(), &exact), &lib_free);
+            ASSERT_TRUE(found);
+            EXPECT_TRUE(exact);
+            const auto nq = int32_t(hvec_size(m->quads));
+            for (int32_t q = 0; q < nq; ++q)
+                for (int s = 0; s < 4; ++s)
+                    EXPECT_EQ(adjacency[q][s], found.get()[q][s]) << "quad " << q << " side " << s;
+        }
 }
