@@ -15,6 +15,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/quad_face_order.h"
+#include "mesh/replaced_quads.h"
 #include "mesh/tri_mesh.h"
 #include "numerics/geom.h"
 #include "runtime/alloc.h"
@@ -23,6 +24,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -64,7 +66,9 @@ struct placed_tri
 class layer_builder
 {
 public:
-    explicit layer_builder(tri_mesh* m) : m_(m), nquad_(int32_t(hvec_size(m->quads))) {}
+    // built: the caller vouches that the mesh's order and tables are the
+    // sort's and the builds' (see insert_layers_around_semisharp_creases_of_checked_mesh).
+    layer_builder(tri_mesh* m, bool built) : m_(m), nquad_(int32_t(hvec_size(m->quads))), built_(built) {}
     // -1 rejected or no memory, 0 done.
     int32_t run(int32_t** face_map);
     // Whether the result's order and tables were read off its quads (see
@@ -103,6 +107,8 @@ private:
     bool kept_hints(lib_array<int32_t>& hints) const;
     bool write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges, int32_t input_nume,
                       int32_t* sorted);
+    int32_t patch_tables(int32_t* sorted);
+    bool rewrite_tables(int32_t* sorted);
     bool write_mesh(int32_t** face_map);
 
     tri_mesh* m_;
@@ -118,6 +124,7 @@ private:
     lib_array<placed_tri> tris_;
     lib_array<double> positions_; // new vertices, three per vertex
     bool failed_ = false;         // a missing key met while building a pattern
+    bool built_;
     bool carried_ = false;
 };
 
@@ -833,28 +840,54 @@ bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_arra
                             tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
 }
 
-bool layer_builder::write_mesh(int32_t** face_map)
+// The input's tables patched round the replaced quads (sorted[written] =
+// new, as write_tables gives it): 1, or 0 where the patch does not serve,
+// or -1 when memory runs out.  The crease vertices' lists are in fan order.
+int32_t layer_builder::patch_tables(int32_t* sorted)
+{
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<int32_t> kept;
+    lib_array<std::array<int32_t, 3>> tris;
+    if (!quads.resize_for_overwrite(quads_.size()) || !kept.resize_for_overwrite(quads_.size()) ||
+        !tris.resize_for_overwrite(tris_.size()))
+        return -1;
+    for (size_t q = 0; q < quads_.size(); ++q)
+    {
+        std::copy_n(quads_[q].c, 4, quads[q].data());
+        kept[q] = quads_[q].kept ? quads_[q].quad : -1;
+    }
+    for (size_t i = 0; i < tris_.size(); ++i)
+        std::copy_n(tris_[i].c, 3, tris[i].data());
+    const quad_replacement replacement{reinterpret_cast<const int32_t(*)[4]>(quads.data()),
+                                       kept.data(),
+                                       quads.size(),
+                                       reinterpret_cast<const int32_t(*)[3]>(tris.data()),
+                                       int32_t(tris.size()),
+                                       numv_,
+                                       crease_vertices_.data(),
+                                       crease_vertices_.size()};
+    return tri_mesh_patch_replaced_quads(m_, replacement, sorted);
+}
+
+// The faces written from the quads and the tables made for them, carried
+// from the input's where they serve.
+bool layer_builder::rewrite_tables(int32_t* sorted)
 {
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;
-    const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
     // The input's table, kept for the result's to be carried from.
     lib_array<int32_t> hints, input_edges;
     const int32_t input_nume = m_->nume;
-    if (!sort_quads() || !kept_hints(hints) ||
-        (!hints.empty() && !input_edges.assign(&m_->edges[0][0], 2 * size_t(input_nume))))
+    if (!kept_hints(hints) || (!hints.empty() && !input_edges.assign(&m_->edges[0][0], 2 * size_t(input_nume))))
         return false;
     auto quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nq), sizeof(int32_t[4])));
     auto faces = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(nf) + 1));
     auto flags = static_cast<uint8_t*>(lib_malloc(size_t(nf) + 1));
-    int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
-    const bool grown = grow_vertex_arrays(m_, nv);
-    if (!quads || !faces || !flags || (face_map && !map) || !grown)
+    if (!quads || !faces || !flags)
     {
         hvec_free(quads);
         lib_free(faces);
         lib_free(flags);
-        shvec_free(map);
         return false;
     }
     for (int32_t q = 0; q < nq; ++q)
@@ -867,32 +900,52 @@ bool layer_builder::write_mesh(int32_t** face_map)
         faces[2 * q][2] = faces[2 * q + 1][1] = c[2];
         faces[2 * q + 1][2] = c[3];
         flags[2 * q] = flags[2 * q + 1] = FACE_IN_POLYGON;
-        if (map)
-            map[2 * q] = map[2 * q + 1] = quads_[size_t(q)].origin;
     }
     for (int32_t i = 0; i < nt; ++i)
     {
         std::copy_n(tris_[size_t(i)].c, 3, faces[2 * nq + i]);
         flags[2 * nq + i] = FACE_LIVE;
-        if (map)
-            map[2 * nq + i] = tris_[size_t(i)].origin;
     }
     hvec_free(m_->quads);
     lib_free(m_->faces);
     lib_free(m_->face_flags);
     lib_free(m_->quad_tris);
     lib_free(m_->face_quads);
-    lib_free(m_->colors);
-    shvec_free(m_->creases);
     m_->quads = quads;
     m_->faces = faces;
     m_->face_flags = flags;
     m_->quad_tris = nullptr; // the edge build finds the quads' triangles
     m_->face_quads = nullptr;
+    m_->numf = nf;
+    drop_vertex_tables(m_);
+    return write_tables(hints, input_edges, input_nume, sorted);
+}
+
+bool layer_builder::write_mesh(int32_t** face_map)
+{
+    const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
+    const int32_t nf = 2 * nq + nt;
+    const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
+    if (!sort_quads())
+        return false;
+    int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
+    if ((face_map && !map) || !grow_vertex_arrays(m_, nv))
+    {
+        shvec_free(map);
+        return false;
+    }
+    if (map)
+    {
+        for (int32_t q = 0; q < nq; ++q)
+            map[2 * q] = map[2 * q + 1] = quads_[size_t(q)].origin;
+        for (int32_t i = 0; i < nt; ++i)
+            map[2 * nq + i] = tris_[size_t(i)].origin;
+    }
+    lib_free(m_->colors);
+    shvec_free(m_->creases);
     m_->colors = nullptr;
     m_->face_colors = 0;
     m_->creases = nullptr;
-    m_->numf = nf;
     // A new vertex takes the other data of the crease vertex it lies next to.
     for (size_t i = 0; i < l_.size() + k_list_.size(); ++i)
     {
@@ -905,13 +958,14 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->numv = nv;
     m_->kind = 2;
     m_->format = 1;
-    drop_vertex_tables(m_);
 
     // Canonical order, the T vertices gone, the tables made.  The normals
     // are the crease vertices' own, copied to their layer vertices: the
     // conversion reads positions only from here on.
     lib_array<int32_t> sorted;
-    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, input_edges, input_nume, sorted.data()))
+    const int32_t patched = !sorted.resize(size_t(nf), -1) ? -1 : built_ ? patch_tables(sorted.data()) : 0;
+    carried_ = patched == 1;
+    if (patched < 0 || (patched == 0 && !rewrite_tables(sorted.data())))
     {
         shvec_free(map);
         return false;
@@ -1016,7 +1070,7 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
 }
 
 int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
-                                                               bool* tables_carried)
+                                                               bool* tables_carried, bool tables_built)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller));
     if (face_map)
@@ -1033,7 +1087,7 @@ int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, i
         }
         return 0;
     }
-    layer_builder builder(mesh);
+    layer_builder builder(mesh, tables_built);
     const int32_t result = builder.run(face_map);
     if (tables_carried)
         *tables_carried = result == 0 && builder.carried();
