@@ -1,6 +1,7 @@
 #include "mesh/replaced_quads.h"
 
 #include "curves/typed_data.h"
+#include "mesh/edge_rows.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -134,7 +135,8 @@ private:
     lib_array<int32_t> key_at_;   // their indices after
     lib_array<int32_t> dropped_;  // old edges no face names any more, ascending
     lib_array<int32_t> edge_map_; // per old edge its index after (-1 dropped); at old nume the nume after
-    lib_array<int32_t> recount_;  // edges after whose faces change
+    lib_array<int32_t> recount_;  // old edges whose faces change
+    edge_rows old_rows_;
     lib_array<uint8_t> touched_;
     lib_array<int32_t> touched_list_;
 };
@@ -156,16 +158,21 @@ outcome patcher::split_faces()
         const int32_t first[3] = {c[0], c[1], c[2]}, second[3] = {c[0], c[2], c[3]};
         const int32_t w = int32_t(2 * q);
         const int32_t k = r_.kept[q];
-        if (uint64_t(uint32_t(k)) < old_nq_ && std::equal(c, c + 4, old_quads[k]))
+        if (uint64_t(uint32_t(k)) < old_nq_)
         {
-            // The old triangles ascend, and (c0, c1, c2) comes first
-            // exactly when c1 < c2.
+            const int32_t* o = old_quads[k];
             const int32_t t0 = old_tris[k][0], t1 = old_tris[k][1];
-            const bool lower_first = c[1] < c[2];
-            if (uint32_t(t0) < uint32_t(old_nf_) && uint32_t(t1) < uint32_t(old_nf_) && moved[t0] < 0 &&
-                moved[t1] < 0 && same3(old_faces[t0], lower_first ? first : second) &&
-                same3(old_faces[t1], lower_first ? second : first))
+            // The old triangles tile the quad, each starting at its
+            // smallest corner: both start at c0 exactly when the quad is
+            // split along c0-c2, into the triangles as written.  They
+            // ascend, and (c0, c1, c2) comes first exactly when c1 < c2.
+            const bool as_written = o[0] == c[0] && o[1] == c[1] && o[2] == c[2] && o[3] == c[3] &&
+                                    uint32_t(t0) < uint32_t(old_nf_) && uint32_t(t1) < uint32_t(old_nf_) &&
+                                    moved[t0] < 0 && moved[t1] < 0 && old_faces[t0][0] == c[0] &&
+                                    old_faces[t1][0] == c[0];
+            if (as_written)
             {
+                const bool lower_first = c[1] < c[2];
                 moved[t0] = lower_first ? w : w + 1;
                 moved[t1] = lower_first ? w + 1 : w;
                 continue;
@@ -202,9 +209,18 @@ outcome patcher::split_faces()
 // are touched vertices.
 outcome patcher::resolve_sides()
 {
-    if (!sides_.resize_for_overwrite(3 * added_.size()) || !touched_.resize(size_t(nv_), 0))
+    // Per old edge: named by an added face, named by a removed one, dropped.
+    enum : uint8_t
+    {
+        named_added = 1,
+        named_removed = 2,
+        dropped = 4,
+    };
+    lib_array<uint8_t> state;
+    lib_array<int32_t> candidates;
+    if (!sides_.resize_for_overwrite(3 * added_.size()) || !touched_.resize(size_t(nv_), 0) ||
+        !state.resize(size_t(old_ne_), 0) || !old_rows_.build_in_range(m_->edges, old_ne_, old_nv_))
         return outcome::no_memory;
-    lib_array<int32_t> named, candidates;
     for (size_t i = 0; i < added_.size(); ++i)
     {
         const added_face& a = added_[i];
@@ -213,21 +229,27 @@ outcome patcher::resolve_sides()
             added_side& s = sides_[3 * i + size_t(k)];
             const int32_t x = a.v[k], y = a.v[k == 2 ? 0 : k + 1];
             s.k = {std::min(x, y), std::max(x, y)};
-            s.old = s.k[1] < old_nv_ ? tri_mesh_find_edge(m_, s.k[0], s.k[1]) : -1;
+            s.old = s.k[1] < old_nv_ ? old_rows_.find(s.k[0], s.k[1]) : -1;
             if (!touch(x))
                 return outcome::no_memory;
             if (k == a.diagonal)
                 continue;
-            if (s.old >= 0 ? !named.push_back(s.old) : !keys_.push_back(s.k))
-                return outcome::no_memory;
+            if (s.old < 0)
+            {
+                if (!keys_.push_back(s.k))
+                    return outcome::no_memory;
+            }
+            else if (!(state[size_t(s.old)] & named_added))
+            {
+                // Its faces change: its pair is read again.
+                state[size_t(s.old)] |= named_added;
+                if (!recount_.push_back(s.old))
+                    return outcome::no_memory;
+            }
         }
     }
-    std::sort(named.begin(), named.end());
-    named.truncate(size_t(std::unique(named.begin(), named.end()) - named.begin()));
     std::sort(keys_.begin(), keys_.end());
     keys_.truncate(size_t(std::unique(keys_.begin(), keys_.end()) - keys_.begin()));
-    // An old edge a removed face named stays where a survivor at its lower
-    // end or an added face still names it.
     const uint32_t old_ne = uint32_t(old_ne_);
     for (const int32_t f : removed_)
         for (int k = 0; k < 3; ++k)
@@ -235,30 +257,40 @@ outcome patcher::resolve_sides()
             if (!touch(m_->faces[f][k]))
                 return outcome::no_memory;
             const int32_t e = m_->face_edges[f][k];
-            if (uint32_t(e) < old_ne && !candidates.push_back(e))
-                return outcome::no_memory;
+            if (uint32_t(e) < old_ne && !(state[size_t(e)] & named_removed))
+            {
+                state[size_t(e)] |= named_removed;
+                if (!candidates.push_back(e))
+                    return outcome::no_memory;
+            }
         }
-    std::sort(candidates.begin(), candidates.end());
-    candidates.truncate(size_t(std::unique(candidates.begin(), candidates.end()) - candidates.begin()));
+    // An old edge a removed face named stays where an added face or a
+    // survivor at its lower end still names it.
     for (const int32_t e : candidates)
     {
-        bool kept = std::binary_search(named.begin(), named.end(), e);
-        const int32_t lo = m_->edges[e][0];
-        const int32_t* faces = m_->vert_faces[lo];
+        if (state[size_t(e)] & named_added)
+            continue;
+        bool kept = false;
+        const int32_t* faces = m_->vert_faces[m_->edges[e][0]];
         for (uint64_t i = 0, n = shvec_size_inline(faces); !kept && i < n; ++i)
         {
             const int32_t f = faces[i];
             const int32_t* fe = m_->face_edges[f];
             kept = moved_[size_t(f)] >= 0 && (fe[0] == e || fe[1] == e || fe[2] == e);
         }
-        if (!(kept ? recount_.push_back(e) : dropped_.push_back(e)))
-            return outcome::no_memory;
+        if (kept)
+        {
+            if (!recount_.push_back(e))
+                return outcome::no_memory;
+        }
+        else
+        {
+            state[size_t(e)] |= dropped;
+            if (!dropped_.push_back(e))
+                return outcome::no_memory;
+        }
     }
-    for (const int32_t e : named)
-        if (!recount_.push_back(e))
-            return outcome::no_memory;
-    std::sort(recount_.begin(), recount_.end());
-    recount_.truncate(size_t(std::unique(recount_.begin(), recount_.end()) - recount_.begin()));
+    std::sort(dropped_.begin(), dropped_.end());
     // No side may lie on a quad's diagonal: a new key on any quad's (the
     // quads ascend by their first corner, where the diagonal starts), a
     // new quad's on an old edge that stays.  The old quads repeated had
@@ -273,9 +305,8 @@ outcome patcher::resolve_sides()
     }
     for (size_t i = 0; i < added_.size(); ++i)
     {
-        const added_face& a = added_[i];
-        const int32_t e = a.diagonal == 2 ? sides_[3 * i + 2].old : -1;
-        if (e >= 0 && !std::binary_search(dropped_.begin(), dropped_.end(), e))
+        const int32_t e = added_[i].diagonal == 2 ? sides_[3 * i + 2].old : -1;
+        if (e >= 0 && !(state[size_t(e)] & dropped))
             return outcome::not_served;
     }
     for (size_t i = 0; i < r_.nreordered; ++i)
@@ -329,19 +360,46 @@ outcome patcher::order_faces(made_tables& out)
             flags[g] = FACE_LIVE;
         return g++;
     };
-    for (int32_t f = 0; f < old_nf_; ++f)
+    // The survivors of old faces [from, to), in their order, their sides'
+    // edges renumbered.
+    const int32_t(*const old_face_edges)[3] = m_->face_edges;
+    int32_t(*const face_edges)[3] = out.face_edges;
+    const int32_t* const edge_map = edge_map_.data();
+    const uint32_t mark = uint32_t(old_ne_);
+    const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
+    const auto survivors = [&](int32_t from, int32_t to)
     {
-        const int32_t written = moved[f];
-        if (written < 0)
-            continue;
-        for (; j < nadded && before3(added[j].v, old_faces[f]); ++j)
-            added[j].placed = place(added[j].v, added[j].written);
-        if (j < nadded && same3(added[j].v, old_faces[f]))
-            return outcome::not_served;
-        moved[f] = place(old_faces[f], written);
-    }
+        for (int32_t f = from; f < to; ++f)
+        {
+            const int32_t written = moved[f];
+            if (written < 0)
+                continue;
+            const int32_t g = place(old_faces[f], written);
+            moved[f] = g;
+            const int32_t* fe = old_face_edges[f];
+            const int32_t e0 = through(fe[0]), e1 = through(fe[1]), e2 = through(fe[2]);
+            face_edges[g][0] = e0;
+            face_edges[g][1] = e1;
+            face_edges[g][2] = e2;
+        }
+    };
+    // Each added face goes before the first old face it sorts before,
+    // found by bisection: the old faces between go over in runs, without
+    // a comparison each.
+    int32_t from = 0;
     for (; j < nadded; ++j)
-        added[j].placed = place(added[j].v, added[j].written);
+    {
+        const int32_t* v = added[j].v;
+        const int32_t to = int32_t(std::upper_bound(old_faces + from, old_faces + old_nf_, v,
+                                                    [](const int32_t* a, const int32_t* b) { return before3(a, b); }) -
+                                   old_faces);
+        if (to > 0 && moved[to - 1] >= 0 && to - 1 >= from && same3(old_faces[to - 1], v))
+            return outcome::not_served;
+        survivors(from, to);
+        added[j].placed = place(v, added[j].written);
+        from = to;
+    }
+    survivors(from, old_nf_);
     out.quads = static_cast<int32_t(*)[4]>(hvec_new(r_.nq, sizeof(int32_t[4])));
     out.quad_tris = r_.nq > 0 ? fresh<int32_t[2]>(r_.nq) : nullptr;
     if (!out.quads || (r_.nq > 0 && !out.quad_tris))
@@ -357,7 +415,9 @@ outcome patcher::order_faces(made_tables& out)
     return outcome::done;
 }
 
-// The old edges that stay, in their order, with the new keys merged in.
+// The old edges that stay, in their order, with the new keys merged in:
+// each key goes before the first old edge it sorts before, found by
+// bisection, and the old edges between go over in runs.
 bool patcher::merge_edges(made_tables& out)
 {
     const int32_t ne = old_ne_ - int32_t(dropped_.size()) + int32_t(keys_.size());
@@ -368,63 +428,55 @@ bool patcher::merge_edges(made_tables& out)
     const int32_t(*const old)[2] = m_->edges;
     int32_t(*const edges)[2] = out.edges;
     int32_t* const edge_map = edge_map_.data();
-    const key* const keys = keys_.data();
-    const size_t nkeys = keys_.size();
-    // A sentinel past every edge ends the dropped run.
     const int32_t* dropped = dropped_.data();
     const int32_t* const dropped_end = dropped + dropped_.size();
     int32_t at = 0;
-    size_t j = 0;
-    const auto key_before = [](const key& k, const int32_t* e) { return k[0] < e[0] || (k[0] == e[0] && k[1] < e[1]); };
-    for (int32_t e = 0; e < old_ne_; ++e)
+    // Old edges [from, to), the dropped ones left out.
+    const auto copy_kept = [&](int32_t from, int32_t to)
     {
-        if (dropped != dropped_end && *dropped == e)
+        while (from < to)
         {
-            edge_map[e] = -1;
-            ++dropped;
-            continue;
+            const int32_t stop = dropped != dropped_end && *dropped < to ? *dropped : to;
+            std::memcpy(edges[at], old[from], sizeof(int32_t[2]) * size_t(stop - from));
+            for (int32_t e = from, shift = at - from; e < stop; ++e)
+                edge_map[e] = e + shift;
+            at += stop - from;
+            if (stop < to)
+            {
+                edge_map[stop] = -1;
+                ++dropped;
+            }
+            from = stop + 1;
         }
-        for (; j < nkeys && key_before(keys[j], old[e]); ++j)
-        {
-            edges[at][0] = keys[j][0];
-            edges[at][1] = keys[j][1];
-            key_at_[j] = at++;
-        }
-        edges[at][0] = old[e][0];
-        edges[at][1] = old[e][1];
-        edge_map[e] = at++;
-    }
-    for (; j < nkeys; ++j)
+    };
+    // Keys and edges join vertices, so their ends are not negative: as
+    // words, lo high, they order as the keys do.
+    const auto word = [](const int32_t* k) { return uint64_t(uint32_t(k[0])) << 32 | uint32_t(k[1]); };
+    int32_t from = 0;
+    for (size_t j = 0; j < keys_.size(); ++j)
     {
-        edges[at][0] = keys[j][0];
-        edges[at][1] = keys[j][1];
+        const key& k = keys_[j];
+        const int32_t to = int32_t(std::lower_bound(old + from, old + old_ne_, k.data(),
+                                                    [&](const int32_t* e, const int32_t* x) { return word(e) < word(x); }) -
+                                   old);
+        copy_kept(from, to);
+        edges[at][0] = k[0];
+        edges[at][1] = k[1];
         key_at_[j] = at++;
+        from = to;
     }
+    copy_kept(from, old_ne_);
     edge_map[old_ne_] = ne;
     out.nume = ne;
     return true;
 }
 
-// face_edges: a survivor's renumbered, an added face's from its sides, a
-// diagonal getting the nume.
+// face_edges of the added faces, from their sides, a diagonal getting the
+// nume (the survivors' are renumbered as they are placed).
 void patcher::write_face_edges(made_tables& out)
 {
-    const int32_t(*const old)[3] = m_->face_edges;
     int32_t(*const face_edges)[3] = out.face_edges;
     const int32_t* const edge_map = edge_map_.data();
-    const int32_t* const moved = moved_.data();
-    const uint32_t mark = uint32_t(old_ne_);
-    const auto through = [&](int32_t e) { return edge_map[std::min(uint32_t(e), mark)]; };
-    for (int32_t f = 0; f < old_nf_; ++f)
-    {
-        const int32_t g = moved[f];
-        if (g < 0)
-            continue;
-        const int32_t e0 = through(old[f][0]), e1 = through(old[f][1]), e2 = through(old[f][2]);
-        face_edges[g][0] = e0;
-        face_edges[g][1] = e1;
-        face_edges[g][2] = e2;
-    }
     for (size_t i = 0; i < added_.size(); ++i)
     {
         const added_face& a = added_[i];
@@ -448,8 +500,19 @@ outcome patcher::vertex_faces(made_tables& out)
     if (!count.resize_for_overwrite(size_t(nv_)))
         return outcome::no_memory;
     int32_t** const old = m_->vert_faces;
+    const uint8_t* const touched = touched_.data();
+    // The carry leaves a vertex no face names, or one whose faces could
+    // bring it near the neighbour limit, to the builds: its count less one
+    // taken unsigned is then at least half the limit.  An untouched
+    // vertex's count is its old one, a touched one's is known below.
+    constexpr uint32_t limit = uint32_t(max_vertex_neighbours / 2);
+    bool served = true;
     for (int32_t v = 0; v < old_nv_; ++v)
-        count[size_t(v)] = int32_t(shvec_size_inline(old[v]));
+    {
+        const int32_t n = int32_t(shvec_size_inline(old[v]));
+        count[size_t(v)] = n;
+        served &= touched[v] || uint32_t(n - 1) < limit;
+    }
     std::fill(count.begin() + old_nv_, count.end(), 0);
     for (const int32_t f : removed_)
         for (const int32_t v : m_->faces[f])
@@ -457,16 +520,14 @@ outcome patcher::vertex_faces(made_tables& out)
     for (const added_face& a : added_)
         for (const int32_t v : a.v)
             ++count[size_t(v)];
-    // The carry leaves a vertex no face names, or one whose faces could
-    // bring it near the neighbour limit, to the builds.
-    for (int32_t v = 0; v < nv_; ++v)
-        if (count[size_t(v)] <= 0 || 2 * count[size_t(v)] > max_vertex_neighbours)
-            return outcome::not_served;
+    for (const int32_t v : touched_list_)
+        served &= uint32_t(count[size_t(v)] - 1) < limit;
+    if (!served)
+        return outcome::not_served;
     int32_t** const lists = vertex_lists_new(nv_, count.data());
     if (!(out.vert_faces = lists))
         return outcome::no_memory;
     const int32_t* const moved = moved_.data();
-    const uint8_t* const touched = touched_.data();
     for (int32_t v = 0; v < old_nv_; ++v)
     {
         if (touched[v])
@@ -592,8 +653,6 @@ outcome patcher::run(made_tables& out)
     outcome step = split_faces();
     if (step == outcome::done)
         step = resolve_sides();
-    if (step == outcome::done)
-        step = order_faces(out);
     if (step != outcome::done)
         return step;
     if (!merge_edges(out))
@@ -602,6 +661,9 @@ outcome patcher::run(made_tables& out)
     out.edge_faces = fresh<int32_t[2]>(size_t(out.nume));
     if (!out.face_edges || !out.edge_faces)
         return outcome::no_memory;
+    step = order_faces(out);
+    if (step != outcome::done)
+        return step;
     write_face_edges(out);
     step = vertex_faces(out);
     if (step != outcome::done)
