@@ -107,8 +107,8 @@ private:
     bool kept_hints(lib_array<int32_t>& hints) const;
     bool write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges, int32_t input_nume,
                       int32_t* sorted);
-    int32_t patch_tables(int32_t* sorted);
-    bool rewrite_tables(int32_t* sorted);
+    int32_t patch_tables(int32_t** face_map);
+    bool rewrite_tables(int32_t** face_map);
     bool write_mesh(int32_t** face_map);
 
     tri_mesh* m_;
@@ -840,39 +840,81 @@ bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_arra
                             tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
 }
 
-// The input's tables patched round the replaced quads (sorted[written] =
-// new, as write_tables gives it): 1, or 0 where the patch does not serve,
-// or -1 when memory runs out.  The crease vertices' lists are in fan order.
-int32_t layer_builder::patch_tables(int32_t* sorted)
+// The input's tables patched round the replaced quads: 1, or 0 where the
+// patch does not serve, or -1 when memory runs out.  *face_map (optional)
+// receives the face map.  The crease vertices' lists are in fan order.
+int32_t layer_builder::patch_tables(int32_t** face_map)
 {
-    lib_array<std::array<int32_t, 4>> quads;
-    lib_array<int32_t> kept;
-    lib_array<std::array<int32_t, 3>> tris;
-    if (!quads.resize_for_overwrite(quads_.size()) || !kept.resize_for_overwrite(quads_.size()) ||
-        !tris.resize_for_overwrite(tris_.size()))
-        return -1;
-    for (size_t q = 0; q < quads_.size(); ++q)
+    // The quads gone: those the patterns replace and those a T vertex's
+    // hexagon rewrote.  The new ones, turned to their smallest corner, in
+    // order, with the input faces they lie in.
+    struct new_quad
     {
-        std::copy_n(quads_[q].c, 4, quads[q].data());
-        kept[q] = quads_[q].kept ? quads_[q].quad : -1;
+        std::array<int32_t, 4> c;
+        int32_t origin;
+        bool operator<(const new_quad& o) const { return c < o.c; }
+    };
+    lib_array<uint8_t> gone;
+    lib_array<new_quad> added;
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<std::array<int32_t, 3>> tris;
+    if (!gone.assign(replaced_.data(), replaced_.size()) || !tris.resize_for_overwrite(tris_.size()))
+        return -1;
+    for (const placed_quad& q : quads_)
+    {
+        if (q.kept)
+            continue;
+        if (q.quad >= 0)
+            gone[size_t(q.quad)] = 1;
+        new_quad n{{q.c[0], q.c[1], q.c[2], q.c[3]}, q.origin};
+        rotate_canonical(n.c.data(), 4);
+        if (!added.push_back(n))
+            return -1;
     }
+    std::sort(added.begin(), added.end());
+    if (!quads.resize_for_overwrite(added.size()))
+        return -1;
+    for (size_t i = 0; i < added.size(); ++i)
+        quads[i] = added[i].c;
     for (size_t i = 0; i < tris_.size(); ++i)
         std::copy_n(tris_[i].c, 3, tris[i].data());
-    const quad_replacement replacement{reinterpret_cast<const int32_t(*)[4]>(quads.data()),
-                                       kept.data(),
+    // The input quads' own faces, read before the patch replaces them.
+    lib_array<int32_t> kept_origin;
+    if (face_map && !kept_origin.resize_for_overwrite(size_t(nquad_)))
+        return -1;
+    for (int32_t q = 0; face_map && q < nquad_; ++q)
+        kept_origin[size_t(q)] = m_->quad_tris ? m_->quad_tris[q][0] : -1;
+    const quad_replacement replacement{gone.data(),
+                                       reinterpret_cast<const int32_t(*)[4]>(quads.data()),
                                        quads.size(),
                                        reinterpret_cast<const int32_t(*)[3]>(tris.data()),
                                        int32_t(tris.size()),
                                        numv_,
                                        crease_vertices_.data(),
                                        crease_vertices_.size()};
-    return tri_mesh_patch_replaced_quads(m_, replacement, sorted);
+    int32_t* sources = nullptr;
+    const int32_t patched = tri_mesh_patch_replaced_quads(m_, replacement, face_map ? &sources : nullptr);
+    if (patched != 1 || !face_map)
+        return patched;
+    // Sources past the input's quads count the new faces as written.
+    const int32_t written_quads = 2 * int32_t(added.size());
+    for (int32_t f = 0; f < m_->numf; ++f)
+    {
+        const int32_t s = sources[f] - nquad_;
+        sources[f] = s < 0 ? kept_origin[size_t(sources[f])]
+                           : s < written_quads ? added[size_t(s / 2)].origin : tris_[size_t(s - written_quads)].origin;
+    }
+    *face_map = sources;
+    return 1;
 }
 
 // The faces written from the quads and the tables made for them, carried
-// from the input's where they serve.
-bool layer_builder::rewrite_tables(int32_t* sorted)
+// from the input's where they serve.  *face_map (optional) receives the
+// face map.
+bool layer_builder::rewrite_tables(int32_t** face_map)
 {
+    if (!sort_quads())
+        return false;
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;
     // The input's table, kept for the result's to be carried from.
@@ -918,29 +960,27 @@ bool layer_builder::rewrite_tables(int32_t* sorted)
     m_->face_quads = nullptr;
     m_->numf = nf;
     drop_vertex_tables(m_);
-    return write_tables(hints, input_edges, input_nume, sorted);
+    lib_array<int32_t> sorted;
+    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, input_edges, input_nume, sorted.data()))
+        return false;
+    if (!face_map)
+        return true;
+    auto map = static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t)));
+    if (!map)
+        return false;
+    for (int32_t q = 0; q < nq; ++q)
+        map[sorted[size_t(2 * q)]] = map[sorted[size_t(2 * q + 1)]] = quads_[size_t(q)].origin;
+    for (int32_t i = 0; i < nt; ++i)
+        map[sorted[size_t(2 * nq + i)]] = tris_[size_t(i)].origin;
+    *face_map = map;
+    return true;
 }
 
 bool layer_builder::write_mesh(int32_t** face_map)
 {
-    const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
-    const int32_t nf = 2 * nq + nt;
     const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
-    if (!sort_quads())
+    if (!grow_vertex_arrays(m_, nv))
         return false;
-    int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
-    if ((face_map && !map) || !grow_vertex_arrays(m_, nv))
-    {
-        shvec_free(map);
-        return false;
-    }
-    if (map)
-    {
-        for (int32_t q = 0; q < nq; ++q)
-            map[2 * q] = map[2 * q + 1] = quads_[size_t(q)].origin;
-        for (int32_t i = 0; i < nt; ++i)
-            map[2 * nq + i] = tris_[size_t(i)].origin;
-    }
     lib_free(m_->colors);
     shvec_free(m_->creases);
     m_->colors = nullptr;
@@ -962,26 +1002,10 @@ bool layer_builder::write_mesh(int32_t** face_map)
     // Canonical order, the T vertices gone, the tables made.  The normals
     // are the crease vertices' own, copied to their layer vertices: the
     // conversion reads positions only from here on.
-    lib_array<int32_t> sorted;
-    const int32_t patched = !sorted.resize(size_t(nf), -1) ? -1 : built_ ? patch_tables(sorted.data()) : 0;
+    const int32_t patched = built_ ? patch_tables(face_map) : 0;
     carried_ = patched == 1;
-    if (patched < 0 || (patched == 0 && !rewrite_tables(sorted.data())))
-    {
-        shvec_free(map);
+    if (patched < 0 || (patched == 0 && !rewrite_tables(face_map)))
         return false;
-    }
-    if (map)
-    {
-        lib_array<int32_t> origin;
-        if (!origin.assign(map, size_t(nf)))
-        {
-            shvec_free(map);
-            return false;
-        }
-        for (int32_t f = 0; f < nf; ++f)
-            map[sorted[size_t(f)]] = origin[size_t(f)];
-        *face_map = map;
-    }
     if (tri_mesh_tri_to_quad_sound(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -33,14 +34,14 @@ bool same3(const int32_t* a, const int32_t* b)
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-// A written face that no old face stands for: its corners (a quad's
-// triangle as written, a loose one turned to its smallest corner), its
-// written index, its side on the quad's diagonal (-1 for a loose one) and,
-// once placed, its index after.
+// A face that no old face stands for: its corners (a quad's triangle as
+// written, a loose one turned to its smallest corner), its source (see
+// tri_mesh_patch_replaced_quads), its side on the quad's diagonal (-1 for
+// a loose one) and, once placed, its index after.
 struct added_face
 {
     int32_t v[3];
-    int32_t written;
+    int32_t source;
     int32_t diagonal;
     int32_t placed;
 };
@@ -96,16 +97,19 @@ enum class outcome
 class patcher
 {
 public:
-    patcher(const tri_mesh* m, const quad_replacement& r, int32_t* face_map)
-        : m_(m), r_(r), face_map_(face_map), old_nf_(m->numf), old_nq_(hvec_size(m->quads)), old_nv_(r.old_numv),
-          old_ne_(m->nume), nv_(m->numv), nf_(int32_t(2 * r.nq) + r.nt)
+    patcher(const tri_mesh* m, const quad_replacement& r)
+        : m_(m), r_(r), old_nf_(m->numf), old_nq_(hvec_size(m->quads)), old_nv_(r.old_numv), old_ne_(m->nume),
+          nv_(m->numv)
     {
     }
     outcome run(made_tables& out);
+    // Per face after, its source.
+    const lib_array<int32_t>& sources() const { return sources_; }
 
 private:
     outcome split_faces();
-    outcome resolve_sides();
+    outcome merge_quads(made_tables& out);
+    outcome resolve_sides(const made_tables& out);
     outcome order_faces(made_tables& out);
     bool merge_edges(made_tables& out);
     void write_face_edges(made_tables& out);
@@ -122,12 +126,16 @@ private:
 
     const tri_mesh* m_;
     const quad_replacement& r_;
-    int32_t* face_map_;
     const int32_t old_nf_;
     const uint64_t old_nq_;
-    const int32_t old_nv_, old_ne_, nv_, nf_;
-    // Per old face, its written index (-1: removed), then its index after.
+    const int32_t old_nv_, old_ne_, nv_;
+    uint64_t nq_ = 0; // quads after
+    int32_t nf_ = 0;
+    // Per old face, the old quad it stays in (-1: removed), then its index after.
     lib_array<int32_t> moved_;
+    lib_array<int32_t> quad_after_; // per old quad, its index after (-1: gone)
+    lib_array<int32_t> new_at_;     // per new quad, its index after
+    lib_array<int32_t> sources_;
     lib_array<int32_t> removed_;
     lib_array<added_face> added_;
     lib_array<added_side> sides_; // three per added face
@@ -141,60 +149,64 @@ private:
     lib_array<int32_t> touched_list_;
 };
 
-// Survivors and added faces: a quad repeated with its triangles as written
-// keeps its old faces, every other written face is added.
+// Survivors and added faces: a quad that stays keeps its old faces where
+// they are split as written, every other face written is added.
 outcome patcher::split_faces()
 {
-    if (!moved_.resize(size_t(old_nf_), -1) || !added_.reserve(size_t(nf_)))
+    const uint8_t* const replaced = r_.replaced;
+    uint64_t gone = 0;
+    for (uint64_t q = 0; q < old_nq_; ++q)
+        gone += replaced[q] != 0;
+    nq_ = old_nq_ - gone + r_.nq;
+    if (uint64_t(INT32_MAX) / 2 < nq_ + uint64_t(r_.nt))
+        return outcome::not_served;
+    nf_ = int32_t(2 * nq_) + r_.nt;
+    if (!moved_.resize(size_t(old_nf_), -1) || !added_.reserve(2 * size_t(gone + r_.nq) + size_t(r_.nt)))
         return outcome::no_memory;
     const int32_t(*const old_faces)[3] = m_->faces;
     const int32_t(*const old_quads)[4] = m_->quads;
     const int32_t(*const old_tris)[2] = m_->quad_tris;
     int32_t* const moved = moved_.data();
     const uint32_t unv = uint32_t(nv_);
+    const auto add_quad = [&](const int32_t* c, int32_t source)
+    {
+        added_.push_back({{c[0], c[1], c[2]}, source, 2, -1}); // within the reserved room
+        added_.push_back({{c[0], c[2], c[3]}, source + (source >= int32_t(old_nq_)), 0, -1});
+    };
+    for (uint64_t k = 0; k < old_nq_; ++k)
+    {
+        if (replaced[k])
+            continue;
+        const int32_t* c = old_quads[k];
+        const int32_t t0 = old_tris[k][0], t1 = old_tris[k][1];
+        // The old triangles tile the quad, each starting at its smallest
+        // corner: both start at c0 exactly when the quad is split along
+        // c0-c2, into the triangles as written.
+        if (uint32_t(t0) < uint32_t(old_nf_) && uint32_t(t1) < uint32_t(old_nf_) && moved[t0] < 0 &&
+            moved[t1] < 0 && old_faces[t0][0] == c[0] && old_faces[t1][0] == c[0])
+            moved[t0] = moved[t1] = int32_t(k);
+        else
+            add_quad(c, int32_t(k));
+    }
     for (uint64_t q = 0; q < r_.nq; ++q)
     {
         const int32_t* c = r_.quads[q];
-        const int32_t first[3] = {c[0], c[1], c[2]}, second[3] = {c[0], c[2], c[3]};
-        const int32_t w = int32_t(2 * q);
-        const int32_t k = r_.kept[q];
-        if (uint64_t(uint32_t(k)) < old_nq_)
-        {
-            const int32_t* o = old_quads[k];
-            const int32_t t0 = old_tris[k][0], t1 = old_tris[k][1];
-            // The old triangles tile the quad, each starting at its
-            // smallest corner: both start at c0 exactly when the quad is
-            // split along c0-c2, into the triangles as written.  They
-            // ascend, and (c0, c1, c2) comes first exactly when c1 < c2.
-            const bool as_written = o[0] == c[0] && o[1] == c[1] && o[2] == c[2] && o[3] == c[3] &&
-                                    uint32_t(t0) < uint32_t(old_nf_) && uint32_t(t1) < uint32_t(old_nf_) &&
-                                    moved[t0] < 0 && moved[t1] < 0 && old_faces[t0][0] == c[0] &&
-                                    old_faces[t1][0] == c[0];
-            if (as_written)
-            {
-                const bool lower_first = c[1] < c[2];
-                moved[t0] = lower_first ? w : w + 1;
-                moved[t1] = lower_first ? w + 1 : w;
-                continue;
-            }
-        }
         if (!(uint32_t(c[0]) < unv && uint32_t(c[1]) < unv && uint32_t(c[2]) < unv && uint32_t(c[3]) < unv) ||
             c[0] == c[1] || c[0] == c[2] || c[0] == c[3] || c[1] == c[2] || c[1] == c[3] || c[2] == c[3])
             return outcome::not_served;
-        added_face a{{first[0], first[1], first[2]}, w, 2, -1}, b{{second[0], second[1], second[2]}, w + 1, 0, -1};
-        added_.push_back(a); // within the reserved room
-        added_.push_back(b);
+        add_quad(c, int32_t(old_nq_ + 2 * q));
     }
     for (int32_t i = 0; i < r_.nt; ++i)
     {
-        added_face t{{r_.tris[i][0], r_.tris[i][1], r_.tris[i][2]}, int32_t(2 * r_.nq) + i, -1, -1};
-        if (!(uint32_t(t.v[0]) < unv && uint32_t(t.v[1]) < unv && uint32_t(t.v[2]) < unv) || t.v[0] == t.v[1] ||
-            t.v[1] == t.v[2] || t.v[0] == t.v[2])
+        added_face t{{r_.tris[i][0], r_.tris[i][1], r_.tris[i][2]}, int32_t(old_nq_ + 2 * r_.nq) + i, -1, -1};
+        if (!(uint32_t(t.v[0]) < unv && uint32_t(t.v[1]) < unv && uint32_t(t.v[2]) < unv) ||
+            t.v[0] == t.v[1] || t.v[1] == t.v[2] || t.v[0] == t.v[2])
             return outcome::not_served;
         rotate_canonical(t.v, 3);
         added_.push_back(t);
     }
-    std::sort(added_.begin(), added_.end(), [](const added_face& a, const added_face& b) { return before3(a.v, b.v); });
+    std::sort(added_.begin(), added_.end(),
+              [](const added_face& a, const added_face& b) { return before3(a.v, b.v); });
     for (size_t i = 1; i < added_.size(); ++i)
         if (!before3(added_[i - 1].v, added_[i].v))
             return outcome::not_served;
@@ -204,10 +216,61 @@ outcome patcher::split_faces()
     return outcome::done;
 }
 
+// The quads after: those that stay in their order, the new ones between,
+// each before the first old quad it sorts before (found by bisection).
+// Quads out of order, or two alike, are left to the builds.
+outcome patcher::merge_quads(made_tables& out)
+{
+    out.quads = static_cast<int32_t(*)[4]>(hvec_new(nq_, sizeof(int32_t[4])));
+    out.quad_tris = fresh<int32_t[2]>(nq_);
+    if (!out.quads || !out.quad_tris || !quad_after_.resize_for_overwrite(old_nq_) ||
+        !new_at_.resize_for_overwrite(r_.nq))
+        return outcome::no_memory;
+    const int32_t(*const old)[4] = m_->quads;
+    const uint8_t* const replaced = r_.replaced;
+    int32_t(*const quads)[4] = out.quads;
+    int32_t(*const quad_tris)[2] = out.quad_tris;
+    int32_t* const quad_after = quad_after_.data();
+    int32_t at = 0;
+    // The quads after must ascend strictly, as the sort leaves them: each
+    // is checked against the one before, nearly always by its first corner.
+    bool ascending = true;
+    const auto put = [&](const int32_t* c)
+    {
+        if (at > 0)
+        {
+            const int32_t* p = quads[at - 1];
+            ascending &=
+                p[0] != c[0] ? p[0] < c[0] : std::lexicographical_compare(p + 1, p + 4, c + 1, c + 4);
+        }
+        std::memcpy(quads[at], c, sizeof(int32_t[4]));
+        quad_tris[at][0] = quad_tris[at][1] = -1;
+        return at++;
+    };
+    const auto stay = [&](int32_t from, int32_t to)
+    {
+        for (int32_t k = from; k < to; ++k)
+            quad_after[k] = replaced[k] ? -1 : put(old[k]);
+    };
+    const auto less = [](const int32_t* a, const int32_t* b)
+    { return std::lexicographical_compare(a, a + 4, b, b + 4); };
+    int32_t from = 0;
+    for (uint64_t i = 0; i < r_.nq; ++i)
+    {
+        const int32_t* c = r_.quads[i];
+        const int32_t to = int32_t(std::upper_bound(old + from, old + old_nq_, c, less) - old);
+        stay(from, to);
+        new_at_[i] = put(c);
+        from = to;
+    }
+    stay(from, int32_t(old_nq_));
+    return ascending ? outcome::done : outcome::not_served;
+}
+
 // The added faces' sides against the old table, the new keys, and the old
 // edges that no face names any more.  Both ends of every side that changes
 // are touched vertices.
-outcome patcher::resolve_sides()
+outcome patcher::resolve_sides(const made_tables& out)
 {
     // Per old edge: named by an added face, named by a removed one, dropped.
     enum : uint8_t
@@ -293,13 +356,13 @@ outcome patcher::resolve_sides()
     std::sort(dropped_.begin(), dropped_.end());
     // No side may lie on a quad's diagonal: a new key on any quad's (the
     // quads ascend by their first corner, where the diagonal starts), a
-    // new quad's on an old edge that stays.  The old quads repeated had
-    // none, and their diagonals are old.
+    // quad's written anew on an old edge that stays.  The others had none.
+    const int32_t(*const quads)[4] = out.quads;
     for (const key& k : keys_)
     {
-        const auto* first = std::lower_bound(r_.quads, r_.quads + r_.nq, k[0],
-                                             [](const int32_t* q, int32_t v) { return q[0] < v; });
-        for (; first != r_.quads + r_.nq && (*first)[0] == k[0]; ++first)
+        const auto* first =
+            std::lower_bound(quads, quads + nq_, k[0], [](const int32_t* q, int32_t v) { return q[0] < v; });
+        for (; first != quads + nq_ && (*first)[0] == k[0]; ++first)
             if ((*first)[2] == k[1])
                 return outcome::not_served;
     }
@@ -324,37 +387,43 @@ outcome patcher::resolve_sides()
 }
 
 // The survivors keep their order and the added faces go between them, as
-// the sort would place them; no added face may equal a survivor.
+// the sort would place them; no added face may equal a survivor.  Each
+// face's quad gets it as its first triangle or, placed later, its second.
 outcome patcher::order_faces(made_tables& out)
 {
     const size_t nf = size_t(nf_);
     out.faces = fresh<int32_t[3]>(nf);
     out.flags = static_cast<uint8_t*>(lib_malloc(nf + 1));
-    out.face_quads = r_.nq > 0 ? fresh<int32_t[2]>(2 * r_.nq) : nullptr;
-    if (!out.faces || !out.flags || (r_.nq > 0 && !out.face_quads))
+    out.face_quads = fresh<int32_t[2]>(2 * nq_);
+    if (!out.faces || !out.flags || !out.face_quads || !sources_.resize_for_overwrite(nf))
         return outcome::no_memory;
     const int32_t(*const old_faces)[3] = m_->faces;
     int32_t(*const faces)[3] = out.faces;
     uint8_t* const flags = out.flags;
     int32_t(*const face_quads)[2] = out.face_quads;
+    int32_t(*const quad_tris)[2] = out.quad_tris;
     int32_t* const moved = moved_.data();
-    int32_t* const face_map = face_map_;
+    int32_t* const sources = sources_.data();
+    const int32_t* const quad_after = quad_after_.data();
+    const int32_t* const new_at = new_at_.data();
     added_face* const added = added_.data();
     const size_t nadded = added_.size();
-    const int32_t quad_faces = int32_t(2 * r_.nq);
+    const int32_t old_nq = int32_t(old_nq_), new_faces = int32_t(2 * r_.nq);
     int32_t g = 0, record = 0;
-    size_t j = 0;
-    const auto place = [&](const int32_t* v, int32_t written)
+    const auto place = [&](const int32_t* v, int32_t source)
     {
         faces[g][0] = v[0];
         faces[g][1] = v[1];
         faces[g][2] = v[2];
-        face_map[written] = g;
-        if (written < quad_faces)
+        sources[g] = source;
+        const int32_t written = source - old_nq;
+        const int32_t q = written < 0 ? quad_after[source] : written < new_faces ? new_at[written / 2] : -1;
+        if (q >= 0)
         {
             flags[g] = FACE_IN_POLYGON;
             face_quads[record][0] = g;
-            face_quads[record++][1] = written / 2;
+            face_quads[record++][1] = q;
+            quad_tris[q][quad_tris[q][0] >= 0] = g;
         }
         else
             flags[g] = FACE_LIVE;
@@ -371,10 +440,10 @@ outcome patcher::order_faces(made_tables& out)
     {
         for (int32_t f = from; f < to; ++f)
         {
-            const int32_t written = moved[f];
-            if (written < 0)
+            const int32_t source = moved[f];
+            if (source < 0)
                 continue;
-            const int32_t g = place(old_faces[f], written);
+            const int32_t g = place(old_faces[f], source);
             moved[f] = g;
             const int32_t* fe = old_face_edges[f];
             const int32_t e0 = through(fe[0]), e1 = through(fe[1]), e2 = through(fe[2]);
@@ -387,31 +456,20 @@ outcome patcher::order_faces(made_tables& out)
     // found by bisection: the old faces between go over in runs, without
     // a comparison each.
     int32_t from = 0;
-    for (; j < nadded; ++j)
+    for (size_t j = 0; j < nadded; ++j)
     {
         const int32_t* v = added[j].v;
-        const int32_t to = int32_t(std::upper_bound(old_faces + from, old_faces + old_nf_, v,
-                                                    [](const int32_t* a, const int32_t* b) { return before3(a, b); }) -
-                                   old_faces);
-        if (to > 0 && moved[to - 1] >= 0 && to - 1 >= from && same3(old_faces[to - 1], v))
+        const int32_t to =
+            int32_t(std::upper_bound(old_faces + from, old_faces + old_nf_, v,
+                                     [](const int32_t* a, const int32_t* b) { return before3(a, b); }) -
+                    old_faces);
+        if (to - 1 >= from && moved[to - 1] >= 0 && same3(old_faces[to - 1], v))
             return outcome::not_served;
         survivors(from, to);
-        added[j].placed = place(v, added[j].written);
+        added[j].placed = place(v, added[j].source);
         from = to;
     }
     survivors(from, old_nf_);
-    out.quads = static_cast<int32_t(*)[4]>(hvec_new(r_.nq, sizeof(int32_t[4])));
-    out.quad_tris = r_.nq > 0 ? fresh<int32_t[2]>(r_.nq) : nullptr;
-    if (!out.quads || (r_.nq > 0 && !out.quad_tris))
-        return outcome::no_memory;
-    if (r_.nq > 0)
-        std::memcpy(out.quads, r_.quads, r_.nq * sizeof(int32_t[4]));
-    for (uint64_t q = 0; q < r_.nq; ++q)
-    {
-        const int32_t a = face_map[2 * q], b = face_map[2 * q + 1];
-        out.quad_tris[q][0] = std::min(a, b);
-        out.quad_tris[q][1] = std::max(a, b);
-    }
     return outcome::done;
 }
 
@@ -456,9 +514,10 @@ bool patcher::merge_edges(made_tables& out)
     for (size_t j = 0; j < keys_.size(); ++j)
     {
         const key& k = keys_[j];
-        const int32_t to = int32_t(std::lower_bound(old + from, old + old_ne_, k.data(),
-                                                    [&](const int32_t* e, const int32_t* x) { return word(e) < word(x); }) -
-                                   old);
+        const int32_t to =
+            int32_t(std::lower_bound(old + from, old + old_ne_, k.data(),
+                                     [&](const int32_t* e, const int32_t* x) { return word(e) < word(x); }) -
+                    old);
         copy_kept(from, to);
         edges[at][0] = k[0];
         edges[at][1] = k[1];
@@ -485,8 +544,9 @@ void patcher::write_face_edges(made_tables& out)
             const added_side& s = sides_[3 * i + size_t(k)];
             int32_t e = out.nume;
             if (k != a.diagonal)
-                e = s.old >= 0 ? edge_map[s.old]
-                               : key_at_[size_t(std::lower_bound(keys_.begin(), keys_.end(), s.k) - keys_.begin())];
+                e = s.old >= 0
+                        ? edge_map[s.old]
+                        : key_at_[size_t(std::lower_bound(keys_.begin(), keys_.end(), s.k) - keys_.begin())];
             face_edges[a.placed][k] = e;
         }
     }
@@ -621,7 +681,8 @@ bool patcher::neighbours(made_tables& out)
             const int32_t* fe = out.face_edges[g];
             const int k = c[0] == v ? 0 : c[1] == v ? 1 : 2;
             const int before = k == 0 ? 2 : k - 1, after = k == 2 ? 0 : k + 1;
-            if ((fe[k] != nume && !pool.push_back(c[after])) || (fe[before] != nume && !pool.push_back(c[before])))
+            if ((fe[k] != nume && !pool.push_back(c[after])) ||
+                (fe[before] != nume && !pool.push_back(c[before])))
                 return false;
         }
         int32_t* b = pool.data() + first;
@@ -652,7 +713,9 @@ outcome patcher::run(made_tables& out)
 {
     outcome step = split_faces();
     if (step == outcome::done)
-        step = resolve_sides();
+        step = merge_quads(out);
+    if (step == outcome::done)
+        step = resolve_sides(out);
     if (step != outcome::done)
         return step;
     if (!merge_edges(out))
@@ -674,24 +737,33 @@ outcome patcher::run(made_tables& out)
 
 bool patch_covers(const tri_mesh* m, const quad_replacement& r)
 {
-    const uint64_t old_nq = hvec_size(m->quads);
-    const int32_t nf = int32_t(2 * r.nq) + r.nt;
-    return r.old_numv > 0 && r.old_numv <= m->numv && m->numf > 0 && uint64_t(m->numf) == 2 * old_nq && nf >= 2 &&
-           m->edges && m->face_edges && m->edge_faces && m->vert_faces && m->vert_verts && m->quad_tris &&
-           (m->flags & TM_EDGES) && !(m->flags & TM_STALE_NBRS) && !m->edge_hash && !m->edge_curves &&
-           shvec_size(m->ngons) == 0 && !sfc_is_per_face(m->sfcdata) &&
-           shvec_size(m->vert_faces) == uint64_t(r.old_numv) && shvec_size(m->vert_verts) == uint64_t(r.old_numv);
+    return r.old_numv > 0 && r.old_numv <= m->numv && m->numf > 0 &&
+           uint64_t(m->numf) == 2 * hvec_size(m->quads) && m->edges && m->face_edges && m->edge_faces &&
+           m->vert_faces && m->vert_verts && m->quad_tris && (m->flags & TM_EDGES) &&
+           !(m->flags & TM_STALE_NBRS) && !m->edge_hash && !m->edge_curves && shvec_size(m->ngons) == 0 &&
+           !sfc_is_per_face(m->sfcdata) && shvec_size(m->vert_faces) == uint64_t(r.old_numv) &&
+           shvec_size(m->vert_verts) == uint64_t(r.old_numv);
 }
 } // namespace
 
-int32_t tri_mesh_patch_replaced_quads(tri_mesh* mesh, const quad_replacement& r, int32_t* face_map)
+int32_t tri_mesh_patch_replaced_quads(tri_mesh* mesh, const quad_replacement& r, int32_t** sources)
 {
+    if (sources)
+        *sources = nullptr;
     if (!patch_covers(mesh, r))
         return 0;
     made_tables made;
-    const outcome patched = patcher(mesh, r, face_map).run(made);
+    patcher patch(mesh, r);
+    const outcome patched = patch.run(made);
     if (patched != outcome::done)
         return patched == outcome::no_memory ? -1 : 0;
+    const lib_array<int32_t>& from = patch.sources();
+    if (sources)
+    {
+        if (!(*sources = static_cast<int32_t*>(shvec_new(from.size(), sizeof(int32_t)))))
+            return -1;
+        std::copy(from.begin(), from.end(), *sources);
+    }
     lib_free(mesh->faces);
     lib_free(mesh->face_flags);
     hvec_free(mesh->quads);
@@ -712,8 +784,9 @@ int32_t tri_mesh_patch_replaced_quads(tri_mesh* mesh, const quad_replacement& r,
     mesh->edge_faces = std::exchange(made.edge_faces, nullptr);
     mesh->vert_faces = std::exchange(made.vert_faces, nullptr);
     mesh->vert_verts = std::exchange(made.vert_verts, nullptr);
-    mesh->numf = int32_t(2 * r.nq) + r.nt;
+    mesh->numf = int32_t(from.size());
     mesh->nume = made.nume;
-    mesh->flags = (mesh->flags & ~uint32_t(TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_VERT_FACES | TM_EDGES;
+    mesh->flags =
+        (mesh->flags & ~uint32_t(TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_VERT_FACES | TM_EDGES;
     return 1;
 }
