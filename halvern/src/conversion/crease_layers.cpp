@@ -979,13 +979,15 @@ bool layer_builder::rewrite_tables(int32_t** face_map)
 bool layer_builder::write_mesh(int32_t** face_map)
 {
     const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
-    if (!grow_vertex_arrays(m_, nv))
-        return false;
+    // The result has no colours: they are dropped before the vertex arrays
+    // grow, which would copy them.
     lib_free(m_->colors);
     shvec_free(m_->creases);
     m_->colors = nullptr;
     m_->face_colors = 0;
     m_->creases = nullptr;
+    if (!grow_vertex_arrays(m_, nv))
+        return false;
     // A new vertex takes the other data of the crease vertex it lies next to.
     for (size_t i = 0; i < l_.size() + k_list_.size(); ++i)
     {
