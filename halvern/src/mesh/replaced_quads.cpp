@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -136,8 +135,8 @@ private:
     lib_array<int32_t> quad_after_; // per old quad, its index after (-1: gone)
     lib_array<int32_t> new_at_;     // per new quad, its index after
     lib_array<int32_t> sources_;
-    lib_array<int32_t> removed_;
-    lib_array<added_face> added_;
+    lib_array<int32_t> removed_;  // old faces that do not stay
+    lib_array<added_face> added_; // ascending
     lib_array<added_side> sides_; // three per added face
     lib_array<key> keys_;         // the new keys, ascending
     lib_array<int32_t> key_at_;   // their indices after
@@ -145,6 +144,8 @@ private:
     lib_array<int32_t> edge_map_; // per old edge its index after (-1 dropped); at old nume the nume after
     lib_array<int32_t> recount_;  // old edges whose faces change
     edge_rows old_rows_;
+    // The vertices whose lists are made afresh: the corners of the faces
+    // removed and added, the reordered and the new ones.
     lib_array<uint8_t> touched_;
     lib_array<int32_t> touched_list_;
 };
