@@ -15,6 +15,7 @@
 #include "mesh/mesh_edges.h"
 #include "mesh/mesh_rebuild.h"
 #include "mesh/quad_face_order.h"
+#include "mesh/replaced_quads.h"
 #include "mesh/tri_mesh.h"
 #include "numerics/geom.h"
 #include "runtime/alloc.h"
@@ -23,6 +24,7 @@
 #include "runtime/lib_array.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -64,7 +66,9 @@ struct placed_tri
 class layer_builder
 {
 public:
-    explicit layer_builder(tri_mesh* m) : m_(m), nquad_(int32_t(hvec_size(m->quads))) {}
+    // built: the caller vouches that the mesh's order and tables are the
+    // sort's and the builds' (see insert_layers_around_semisharp_creases_of_checked_mesh).
+    layer_builder(tri_mesh* m, bool built) : m_(m), nquad_(int32_t(hvec_size(m->quads))), built_(built) {}
     // -1 rejected or no memory, 0 done.
     int32_t run(int32_t** face_map);
     // Whether the result's order and tables were read off its quads (see
@@ -103,6 +107,8 @@ private:
     bool kept_hints(lib_array<int32_t>& hints) const;
     bool write_tables(const lib_array<int32_t>& hints, const lib_array<int32_t>& input_edges, int32_t input_nume,
                       int32_t* sorted);
+    int32_t patch_tables(int32_t** face_map);
+    bool rewrite_tables(int32_t** face_map);
     bool write_mesh(int32_t** face_map);
 
     tri_mesh* m_;
@@ -118,6 +124,7 @@ private:
     lib_array<placed_tri> tris_;
     lib_array<double> positions_; // new vertices, three per vertex
     bool failed_ = false;         // a missing key met while building a pattern
+    bool built_;
     bool carried_ = false;
 };
 
@@ -833,28 +840,96 @@ bool layer_builder::write_tables(const lib_array<int32_t>& hints, const lib_arra
                             tri_mesh_build_vertex_faces(m_) == 0 && tri_mesh_build_edge_tables_pruned(m_));
 }
 
-bool layer_builder::write_mesh(int32_t** face_map)
+// The input's tables patched round the replaced quads: 1, or 0 where the
+// patch does not serve, or -1 when memory runs out.  *face_map (optional)
+// receives the face map.  The crease vertices' lists are in fan order.
+int32_t layer_builder::patch_tables(int32_t** face_map)
 {
+    // The quads gone: those the patterns replace and those a T vertex's
+    // hexagon rewrote.  The new ones, turned to their smallest corner, in
+    // order, with the input faces they lie in.
+    struct new_quad
+    {
+        std::array<int32_t, 4> c;
+        int32_t origin;
+        bool operator<(const new_quad& o) const { return c < o.c; }
+    };
+    lib_array<uint8_t> gone;
+    lib_array<new_quad> added;
+    lib_array<std::array<int32_t, 4>> quads;
+    lib_array<std::array<int32_t, 3>> tris;
+    if (!gone.assign(replaced_.data(), replaced_.size()) || !tris.resize_for_overwrite(tris_.size()))
+        return -1;
+    for (const placed_quad& q : quads_)
+    {
+        if (q.kept)
+            continue;
+        if (q.quad >= 0)
+            gone[size_t(q.quad)] = 1;
+        new_quad n{{q.c[0], q.c[1], q.c[2], q.c[3]}, q.origin};
+        rotate_canonical(n.c.data(), 4);
+        if (!added.push_back(n))
+            return -1;
+    }
+    std::sort(added.begin(), added.end());
+    if (!quads.resize_for_overwrite(added.size()))
+        return -1;
+    for (size_t i = 0; i < added.size(); ++i)
+        quads[i] = added[i].c;
+    for (size_t i = 0; i < tris_.size(); ++i)
+        std::copy_n(tris_[i].c, 3, tris[i].data());
+    // The input quads' own faces, read before the patch replaces them.
+    lib_array<int32_t> kept_origin;
+    if (face_map && !kept_origin.resize_for_overwrite(size_t(nquad_)))
+        return -1;
+    for (int32_t q = 0; face_map && q < nquad_; ++q)
+        kept_origin[size_t(q)] = m_->quad_tris ? m_->quad_tris[q][0] : -1;
+    const quad_replacement replacement{gone.data(),
+                                       reinterpret_cast<const int32_t(*)[4]>(quads.data()),
+                                       quads.size(),
+                                       reinterpret_cast<const int32_t(*)[3]>(tris.data()),
+                                       int32_t(tris.size()),
+                                       numv_,
+                                       crease_vertices_.data(),
+                                       crease_vertices_.size()};
+    int32_t* sources = nullptr;
+    const int32_t patched = tri_mesh_patch_replaced_quads(m_, replacement, face_map ? &sources : nullptr);
+    if (patched != 1 || !face_map)
+        return patched;
+    // Sources past the input's quads count the new faces as written.
+    const int32_t written_quads = 2 * int32_t(added.size());
+    for (int32_t f = 0; f < m_->numf; ++f)
+    {
+        const int32_t s = sources[f] - nquad_;
+        sources[f] = s < 0 ? kept_origin[size_t(sources[f])]
+                           : s < written_quads ? added[size_t(s / 2)].origin : tris_[size_t(s - written_quads)].origin;
+    }
+    *face_map = sources;
+    return 1;
+}
+
+// The faces written from the quads and the tables made for them, carried
+// from the input's where they serve.  *face_map (optional) receives the
+// face map.
+bool layer_builder::rewrite_tables(int32_t** face_map)
+{
+    if (!sort_quads())
+        return false;
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;
-    const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
     // The input's table, kept for the result's to be carried from.
     lib_array<int32_t> hints, input_edges;
     const int32_t input_nume = m_->nume;
-    if (!sort_quads() || !kept_hints(hints) ||
-        (!hints.empty() && !input_edges.assign(&m_->edges[0][0], 2 * size_t(input_nume))))
+    if (!kept_hints(hints) || (!hints.empty() && !input_edges.assign(&m_->edges[0][0], 2 * size_t(input_nume))))
         return false;
     auto quads = static_cast<int32_t(*)[4]>(hvec_new(uint64_t(nq), sizeof(int32_t[4])));
     auto faces = static_cast<int32_t(*)[3]>(lib_malloc(sizeof(int32_t[3]) * size_t(nf) + 1));
     auto flags = static_cast<uint8_t*>(lib_malloc(size_t(nf) + 1));
-    int32_t* map = face_map ? static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t))) : nullptr;
-    const bool grown = grow_vertex_arrays(m_, nv);
-    if (!quads || !faces || !flags || (face_map && !map) || !grown)
+    if (!quads || !faces || !flags)
     {
         hvec_free(quads);
         lib_free(faces);
         lib_free(flags);
-        shvec_free(map);
         return false;
     }
     for (int32_t q = 0; q < nq; ++q)
@@ -867,32 +942,52 @@ bool layer_builder::write_mesh(int32_t** face_map)
         faces[2 * q][2] = faces[2 * q + 1][1] = c[2];
         faces[2 * q + 1][2] = c[3];
         flags[2 * q] = flags[2 * q + 1] = FACE_IN_POLYGON;
-        if (map)
-            map[2 * q] = map[2 * q + 1] = quads_[size_t(q)].origin;
     }
     for (int32_t i = 0; i < nt; ++i)
     {
         std::copy_n(tris_[size_t(i)].c, 3, faces[2 * nq + i]);
         flags[2 * nq + i] = FACE_LIVE;
-        if (map)
-            map[2 * nq + i] = tris_[size_t(i)].origin;
     }
     hvec_free(m_->quads);
     lib_free(m_->faces);
     lib_free(m_->face_flags);
     lib_free(m_->quad_tris);
     lib_free(m_->face_quads);
-    lib_free(m_->colors);
-    shvec_free(m_->creases);
     m_->quads = quads;
     m_->faces = faces;
     m_->face_flags = flags;
     m_->quad_tris = nullptr; // the edge build finds the quads' triangles
     m_->face_quads = nullptr;
+    m_->numf = nf;
+    drop_vertex_tables(m_);
+    lib_array<int32_t> sorted;
+    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, input_edges, input_nume, sorted.data()))
+        return false;
+    if (!face_map)
+        return true;
+    auto map = static_cast<int32_t*>(shvec_new(uint64_t(nf), sizeof(int32_t)));
+    if (!map)
+        return false;
+    for (int32_t q = 0; q < nq; ++q)
+        map[sorted[size_t(2 * q)]] = map[sorted[size_t(2 * q + 1)]] = quads_[size_t(q)].origin;
+    for (int32_t i = 0; i < nt; ++i)
+        map[sorted[size_t(2 * nq + i)]] = tris_[size_t(i)].origin;
+    *face_map = map;
+    return true;
+}
+
+bool layer_builder::write_mesh(int32_t** face_map)
+{
+    const int32_t nv = numv_ + int32_t(l_.size() + k_list_.size());
+    // The result has no colours: they are dropped before the vertex arrays
+    // grow, which would copy them.
+    lib_free(m_->colors);
+    shvec_free(m_->creases);
     m_->colors = nullptr;
     m_->face_colors = 0;
     m_->creases = nullptr;
-    m_->numf = nf;
+    if (!grow_vertex_arrays(m_, nv))
+        return false;
     // A new vertex takes the other data of the crease vertex it lies next to.
     for (size_t i = 0; i < l_.size() + k_list_.size(); ++i)
     {
@@ -905,29 +1000,14 @@ bool layer_builder::write_mesh(int32_t** face_map)
     m_->numv = nv;
     m_->kind = 2;
     m_->format = 1;
-    drop_vertex_tables(m_);
 
     // Canonical order, the T vertices gone, the tables made.  The normals
     // are the crease vertices' own, copied to their layer vertices: the
     // conversion reads positions only from here on.
-    lib_array<int32_t> sorted;
-    if (!sorted.resize(size_t(nf), -1) || !write_tables(hints, input_edges, input_nume, sorted.data()))
-    {
-        shvec_free(map);
+    const int32_t patched = built_ ? patch_tables(face_map) : 0;
+    carried_ = patched == 1;
+    if (patched < 0 || (patched == 0 && !rewrite_tables(face_map)))
         return false;
-    }
-    if (map)
-    {
-        lib_array<int32_t> origin;
-        if (!origin.assign(map, size_t(nf)))
-        {
-            shvec_free(map);
-            return false;
-        }
-        for (int32_t f = 0; f < nf; ++f)
-            map[sorted[size_t(f)]] = origin[size_t(f)];
-        *face_map = map;
-    }
     if (tri_mesh_tri_to_quad_sound(m_) != 0)
         return false;
     tri_mesh_prune_neighbours(m_);
@@ -1016,7 +1096,7 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
 }
 
 int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
-                                                               bool* tables_carried)
+                                                               bool* tables_carried, bool tables_built)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES, caller));
     if (face_map)
@@ -1033,7 +1113,7 @@ int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, i
         }
         return 0;
     }
-    layer_builder builder(mesh);
+    layer_builder builder(mesh, tables_built);
     const int32_t result = builder.run(face_map);
     if (tables_carried)
         *tables_carried = result == 0 && builder.carried();

@@ -22,9 +22,13 @@ int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_ma
 // *tables_carried (optional) is set when the result's order and tables were
 // read off its quads as written: then no two of its faces are alike, no
 // side lies on a quad's diagonal, and faces, quads and tables are exactly
-// what the sort and the builds would leave.
+// what the sort and the builds would leave.  With tables_built the caller
+// vouches that the mesh's faces, quads and tables are such a result too:
+// its tables are then patched round the replaced quads instead of made
+// again.
 int32_t insert_layers_around_semisharp_creases_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
-                                                               bool* tables_carried = nullptr);
+                                                               bool* tables_carried = nullptr,
+                                                               bool tables_built = false);
 
 // The weight of the layer vertex on an edge, by the sharpness of its crease:
 // 1 / (s + 1)^1.5.

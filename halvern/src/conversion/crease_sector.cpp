@@ -628,8 +628,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
 
     int32_t* step = nullptr;
     bool carried = false;
-    const int32_t layered =
-        insert_layers_around_semisharp_creases_of_checked_mesh(m, tracking() ? &step : nullptr, &carried);
+    const int32_t layered = insert_layers_around_semisharp_creases_of_checked_mesh(
+        m, tracking() ? &step : nullptr, &carried, tables_built_);
     list_ptr step_map(step);
     tables_built_ = carried;
     if (layered != 0 || !compose(step_map.get()) || tri_mesh_tri_to_quad_sound(m) != 0)

@@ -204,6 +204,73 @@ TEST(CreaseLayers, TablesAreTheResultsOwnBuild)
     }
 }
 
+// A mesh whose tables its caller vouches for has them patched round the
+// replaced quads: the result is the bits of the rebuild, face map and
+// carried word included.  A crease inside a grid and one reaching its
+// border (most quads kept), the same with every other quad split along
+// its other diagonal (kept quads whose triangles change), a T junction
+// (its vertex dropped, so the builds run), the cube (no quad kept).
+TEST(CreaseLayers, VouchedTablesArePatchedToTheRebuiltOnes)
+{
+    const int n = 6;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    const auto grid = [&](std::vector<crease_input> creases, bool turned)
+    {
+        std::vector<std::vector<int32_t>> quads = grid_quads(n);
+        for (size_t q = 1; turned && q < quads.size(); q += 2)
+            std::rotate(quads[q].begin(), quads[q].begin() + 1, quads[q].end());
+        return make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), quads, creases);
+    };
+    struct row
+    {
+        const char* name;
+        std::function<mesh_ptr()> make;
+        bool patched;
+    };
+    const std::vector<crease_input> inside = {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 0.5f}};
+    const std::vector<crease_input> border = {{id(0, 2), id(1, 2), 1.0f}, {id(1, 2), id(2, 2), 2.0f},
+                                              {id(2, 2), id(3, 2), 1.0f}};
+    const std::vector<crease_input> tee = {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 1.0f},
+                                           {id(3, 3), id(4, 3), 1.0f}, {id(3, 3), id(3, 4), 1.0f},
+                                           {id(3, 4), id(3, 5), 1.0f}};
+    for (const row& r : {row{"crease inside", [&] { return grid(inside, false); }, true},
+                         row{"crease to the border", [&] { return grid(border, false); }, true},
+                         row{"other diagonals", [&] { return grid(inside, true); }, true},
+                         row{"other diagonals to the border", [&] { return grid(border, true); }, true},
+                         row{"T junction", [&] { return grid(tee, false); }, false},
+                         row{"cube", [] { return cube(2.0f, 12); }, true}})
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr rebuilt = r.make(), patched = r.make();
+        int32_t *rebuilt_map = nullptr, *patched_map = nullptr;
+        bool rebuilt_carried = false, patched_carried = false;
+        ASSERT_EQ(insert_layers_around_semisharp_creases_of_checked_mesh(rebuilt.get(), &rebuilt_map, &rebuilt_carried),
+                  0);
+        ASSERT_EQ(insert_layers_around_semisharp_creases_of_checked_mesh(patched.get(), &patched_map,
+                                                                         &patched_carried, true),
+                  0);
+        EXPECT_EQ(patched_carried, rebuilt_carried);
+        EXPECT_EQ(patched_carried, r.patched);
+        const tri_mesh *a = rebuilt.get(), *b = patched.get();
+        ASSERT_EQ(b->numv, a->numv);
+        ASSERT_EQ(b->numf, a->numf);
+        ASSERT_EQ(hvec_size(b->quads), hvec_size(a->quads));
+        const size_t nf = size_t(a->numf), nq = hvec_size(a->quads);
+        EXPECT_TRUE(std::equal(&a->faces[0][0], &a->faces[0][0] + 3 * nf, &b->faces[0][0]));
+        EXPECT_TRUE(std::equal(a->face_flags, a->face_flags + nf, b->face_flags));
+        EXPECT_TRUE(std::equal(&a->quads[0][0], &a->quads[0][0] + 4 * nq, &b->quads[0][0]));
+        EXPECT_TRUE(std::equal(&a->quad_tris[0][0], &a->quad_tris[0][0] + 2 * nq, &b->quad_tris[0][0]));
+        EXPECT_TRUE(std::equal(&a->face_quads[0][0], &a->face_quads[0][0] + 4 * nq, &b->face_quads[0][0]));
+        EXPECT_EQ(edge_tables_of(b, 0), edge_tables_of(a, 0));
+        EXPECT_EQ(per_vertex_lists(b->vert_faces, b->numv), per_vertex_lists(a->vert_faces, a->numv));
+        EXPECT_EQ(per_vertex_lists(b->vert_verts, b->numv), per_vertex_lists(a->vert_verts, a->numv));
+        ASSERT_EQ(shvec_size(patched_map), nf);
+        EXPECT_TRUE(std::equal(rebuilt_map, rebuilt_map + nf, patched_map));
+        shvec_free(rebuilt_map);
+        shvec_free(patched_map);
+    }
+}
+
 TEST(CreaseLayers, CubeWithEveryEdgeCreased)
 {
     mesh_ptr m = cube(2.0f, 12);
