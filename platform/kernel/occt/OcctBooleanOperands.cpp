@@ -13,14 +13,19 @@
 
 namespace
 {
-// The widest tolerance of the face's edges and vertices.
-double WhatTheBoundaryNeeds(const TopoDS_Face& face)
+// The widest tolerance of the edges and vertices below the shape (a face's wires, edges and vertices).
+double WhatTheBoundaryNeeds(const TopoDS_Shape& shape)
 {
     double widest = 0;
-    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-        widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
-    for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
-        widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Vertex(v.Current())));
+    for (TopoDS_Iterator it(shape, false, false); it.More(); it.Next())
+    {
+        const TopoDS_Shape& below = it.Value();
+        if (below.ShapeType() == TopAbs_EDGE)
+            widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Edge(below)));
+        else if (below.ShapeType() == TopAbs_VERTEX)
+            widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Vertex(below)));
+        widest = std::max(widest, WhatTheBoundaryNeeds(below));
+    }
     return widest;
 }
 
@@ -36,41 +41,6 @@ TopoDS_Face NarrowedCopy(const TopoDS_Face& face, double tolerance)
     return copy;
 }
 
-// What BRepTools_History reads from an algorithm, for the operands' elements: the run's history of the
-// elements handed over in their place, the narrowed faces among its shapes the operands' faces again.
-class HistoryOfTheOperands
-{
-public:
-    HistoryOfTheOperands(const BRepTools_History& history, const BRepTools_ReShape& narrowing,
-                         const BRepTools_ReShape& restoring)
-        : m_history(history), m_narrowing(narrowing), m_restoring(restoring)
-    {
-    }
-
-    bool IsDeleted(const TopoDS_Shape& shape) const { return m_history.IsRemoved(m_narrowing.Value(shape)); }
-    const TopTools_ListOfShape& Modified(const TopoDS_Shape& shape)
-    {
-        return Restored(m_history.Modified(m_narrowing.Value(shape)));
-    }
-    const TopTools_ListOfShape& Generated(const TopoDS_Shape& shape)
-    {
-        return Restored(m_history.Generated(m_narrowing.Value(shape)));
-    }
-
-private:
-    const TopTools_ListOfShape& Restored(const TopTools_ListOfShape& shapes)
-    {
-        m_list.Clear();
-        for (const TopoDS_Shape& shape : shapes)
-            m_list.Append(m_restoring.Value(shape));
-        return m_list;
-    }
-
-    const BRepTools_History& m_history;
-    const BRepTools_ReShape& m_narrowing;
-    const BRepTools_ReShape& m_restoring;
-    TopTools_ListOfShape m_list;
-};
 } // namespace
 
 OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operands) : m_operands(operands)
@@ -83,6 +53,7 @@ OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operan
         {
             // Faces moved by a location stay as they are: a face made again would have to be moved alike.
             const TopoDS_Face face = TopoDS::Face(faces(i).Oriented(TopAbs_FORWARD));
+            m_facesAndSolids.Add(face);
             const double needed = WhatTheBoundaryNeeds(face);
             if (!face.Location().IsIdentity() || BRep_Tool::Tolerance(face) <= needed)
                 continue;
@@ -94,7 +65,11 @@ OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operan
     }
     // Only faces are replaced, so neither walk goes below them.
     for (const TopoDS_Shape& operand : operands)
+    {
         m_shapes.push_back(m_narrowed ? m_narrowing->Apply(operand, TopAbs_FACE) : operand);
+        for (TopExp_Explorer s(operand, TopAbs_SOLID); s.More(); s.Next())
+            m_facesAndSolids.Add(s.Current());
+    }
 }
 
 TopoDS_Shape OcctBooleanOperands::HandedOver(const TopoDS_Shape& face) const
@@ -109,12 +84,51 @@ IwOcctRun OcctBooleanOperands::Restore(const IwOcctRun& run) const
     IwOcctRun restored = run;
     restored.result = m_restoring->Apply(run.result, TopAbs_FACE);
     if (!run.history.IsNull())
+        restored.history = RestoredHistory(*run.history);
+    return restored;
+}
+
+Handle(BRepTools_History) OcctBooleanOperands::RestoredHistory(const BRepTools_History& run) const
+{
+    // Only faces were handed over anew, with the solids holding them, and only faces and solids come back
+    // put together again: of the operands' edges and vertices, and of what became of them, the run's history
+    // tells as it stands. Walking those too (most of the elements) cost the plate's difference twice as much.
+    Handle(BRepTools_History) restored = new BRepTools_History(run);
+    const auto putBack = [this](const TopTools_ListOfShape& shapes, bool& changed)
     {
-        TopTools_ListOfShape arguments;
-        for (const TopoDS_Shape& operand : m_operands)
-            arguments.Append(operand);
-        HistoryOfTheOperands history(*run.history, *m_narrowing, *m_restoring);
-        restored.history = new BRepTools_History(arguments, history);
+        TopTools_ListOfShape back;
+        for (const TopoDS_Shape& shape : shapes)
+        {
+            back.Append(m_restoring->Value(shape));
+            changed |= !back.Last().IsEqual(shape);
+        }
+        return back;
+    };
+    for (int i = 1; i <= m_facesAndSolids.Extent(); ++i)
+    {
+        const TopoDS_Shape& shape = m_facesAndSolids(i);
+        const TopoDS_Shape handedOver = m_narrowing->Value(shape);
+        const bool moved = !handedOver.IsSame(shape);
+        bool changed = moved;
+        const TopTools_ListOfShape modified = putBack(run.Modified(handedOver), changed);
+        const TopTools_ListOfShape generated = putBack(run.Generated(handedOver), changed);
+        if (!changed)
+            continue;
+        // An element the run knew by itself has its images put back in place; one it knew by the shape handed
+        // over in its place is told of afresh, as the run told of that shape.
+        if (moved && run.IsRemoved(handedOver))
+            restored->Remove(shape);
+        const auto tell = [&](const TopTools_ListOfShape& images, auto replace, auto add)
+        {
+            bool first = !moved;
+            for (const TopoDS_Shape& image : images)
+            {
+                ((*restored).*(first ? replace : add))(shape, image);
+                first = false;
+            }
+        };
+        tell(modified, &BRepTools_History::ReplaceModified, &BRepTools_History::AddModified);
+        tell(generated, &BRepTools_History::ReplaceGenerated, &BRepTools_History::AddGenerated);
     }
     return restored;
 }

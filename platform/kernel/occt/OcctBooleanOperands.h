@@ -9,7 +9,9 @@
 
 #include "platform/kernel/occt/OcctOperation.h"
 
+#include <BRepTools_History.hxx>
 #include <BRepTools_ReShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 
 #include <vector>
 
@@ -26,7 +28,11 @@ public:
     IwOcctRun Restore(const IwOcctRun& run) const;
 
 private:
+    Handle(BRepTools_History) RestoredHistory(const BRepTools_History& run) const;
+
     std::vector<TopoDS_Shape> m_operands, m_shapes;
+    // The operands' faces and solids, the elements the hand-over and the restore make anew.
+    TopTools_IndexedMapOfShape m_facesAndSolids;
     Handle(BRepTools_ReShape) m_narrowing = new BRepTools_ReShape, m_restoring = new BRepTools_ReShape;
     bool m_narrowed = false;
 };

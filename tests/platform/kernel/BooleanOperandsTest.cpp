@@ -1,10 +1,12 @@
 #include "platform/kernel/occt/OcctBooleanOperands.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepTools_History.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -29,6 +31,13 @@ double WidestOfTheBoundary(const TopoDS_Shape& face)
     for (TopExp_Explorer v(face, TopAbs_VERTEX); v.More(); v.Next())
         widest = std::max(widest, BRep_Tool::Tolerance(TopoDS::Vertex(v.Current())));
     return widest;
+}
+
+void WidenFaces(const TopoDS_Shape& shape, double tolerance)
+{
+    BRep_Builder builder;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+        builder.UpdateFace(TopoDS::Face(f.Current()), tolerance);
 }
 } // namespace
 
@@ -90,4 +99,75 @@ TEST(BooleanOperands, FacesGoOverNarrowedAndTheRunComesBackToTheOperandsOwn)
     }
     EXPECT_EQ(kept, 4);
     EXPECT_EQ(holed, 2);
+}
+
+// A box united with an equal box, one or both of them narrowed, so that the faces of one become the
+// other's: every image the restored history gives of an element of the operands (a face, edge, vertex or
+// solid) is one of the restored result's own, of the edges and vertices it tells what the run told (they
+// went over as they are), and the restored result holds no shape handed over in an operand's place.
+TEST(BooleanOperands, TheRestoredHistoryTellsOnlyOfTheRestoredResult)
+{
+    const TopoDS_Shape narrowed = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+    WidenFaces(narrowed, 1e-3);
+    const TopoDS_Shape alsoNarrowed = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+    WidenFaces(alsoNarrowed, 1e-3);
+    const TopoDS_Shape asItIs = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+    const auto sameList = [](const TopTools_ListOfShape& a, const TopTools_ListOfShape& b)
+    {
+        if (a.Extent() != b.Extent())
+            return false;
+        for (TopTools_ListOfShape::Iterator i(a), j(b); i.More(); i.Next(), j.Next())
+            if (!i.Value().IsEqual(j.Value()))
+                return false;
+        return true;
+    };
+    for (const auto& [first, second] :
+         {std::pair{narrowed, asItIs}, std::pair{asItIs, narrowed}, std::pair{narrowed, alsoNarrowed}})
+    {
+        const OcctBooleanOperands operands({first, second});
+        BRepAlgoAPI_Fuse fuse;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(operands.Shapes()[0]);
+        tools.Append(operands.Shapes()[1]);
+        fuse.SetArguments(arguments);
+        fuse.SetTools(tools);
+        fuse.SetNonDestructive(true);
+        fuse.Build();
+        ASSERT_TRUE(fuse.IsDone());
+        const Handle(BRepTools_History) run = fuse.History();
+        const IwOcctRun restored = operands.Restore({fuse.Shape(), run});
+
+        TopTools_IndexedMapOfShape inResult, handedOver, elements;
+        TopExp::MapShapes(restored.result, inResult);
+        for (const TopoDS_Shape& shape : operands.Shapes())
+            TopExp::MapShapes(shape, handedOver);
+        for (const TopoDS_Shape& shape : {first, second})
+            TopExp::MapShapes(shape, elements);
+        int faceImages = 0;
+        for (int i = 1; i <= elements.Extent(); ++i)
+        {
+            const TopoDS_Shape& element = elements(i);
+            if (!BRepTools_History::IsSupportedType(element))
+                continue;
+            const TopTools_ListOfShape& modified = restored.history->Modified(element);
+            const TopTools_ListOfShape& generated = restored.history->Generated(element);
+            for (const TopTools_ListOfShape* images : {&modified, &generated})
+                for (const TopoDS_Shape& image : *images)
+                    EXPECT_TRUE(inResult.Contains(image)) << "an image of element " << i;
+            if (element.ShapeType() == TopAbs_FACE)
+                faceImages += modified.Extent();
+            if (element.ShapeType() == TopAbs_EDGE || element.ShapeType() == TopAbs_VERTEX)
+            {
+                EXPECT_TRUE(sameList(modified, run->Modified(element))) << "edge or vertex " << i;
+                EXPECT_TRUE(sameList(generated, run->Generated(element))) << "edge or vertex " << i;
+                EXPECT_EQ(restored.history->IsRemoved(element), run->IsRemoved(element)) << "edge or vertex " << i;
+            }
+        }
+        EXPECT_GT(faceImages, 0);
+        for (int i = 1; i <= inResult.Extent(); ++i)
+            EXPECT_TRUE(elements.Contains(inResult(i)) || !handedOver.Contains(inResult(i)));
+        GProp_GProps volume;
+        BRepGProp::VolumeProperties(restored.result, volume);
+        EXPECT_NEAR(volume.Mass(), 1000, 1e-9);
+    }
 }
