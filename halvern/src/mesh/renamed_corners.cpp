@@ -35,22 +35,23 @@ bool before(const int32_t* a, const key& b)
 class renamed_table
 {
 public:
-    explicit renamed_table(tri_mesh* m) : m_(m) {}
+    // old_rows: the rows read where the mesh has none of its own.
+    renamed_table(tri_mesh* m, const int32_t (*old_rows)[3])
+        : m_(m), rows_(m->face_edges ? m->face_edges : old_rows)
+    {
+    }
 
     bool carry(const int32_t* faces, size_t nfaces, const int32_t* vertices, size_t nvertices, int32_t old_numv)
     {
         const int32_t numv = m_->numv, old_ne = m_->nume;
-        if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || old_ne <= 0 || old_numv > numv ||
+        if (!(m_->flags & TM_EDGES) || !m_->edges || !rows_ || old_ne <= 0 || old_numv > numv ||
             !renamed_.resize(size_t(numv), 0))
             return false;
         std::fill(renamed_.begin() + old_numv, renamed_.end(), 1);
         for (size_t i = 0; i < nvertices; ++i)
             if (vertices[i] >= 0 && vertices[i] < numv)
                 renamed_[size_t(vertices[i])] = 1;
-        if (!sides_at_renamed(faces, nfaces) || !merge())
-            return false;
-        renumber_rows();
-        return true;
+        return sides_at_renamed(faces, nfaces) && merge() && renumber_rows();
     }
 
     bool out_of_memory() const { return out_of_memory_; }
@@ -87,7 +88,7 @@ private:
                 const int32_t a = m_->faces[f][k], b = m_->faces[f][(k + 1) % 3];
                 if (a < 0 || b < 0 || a >= m_->numv || b >= m_->numv)
                     return false;
-                const int32_t e = m_->face_edges[f][k];
+                const int32_t e = rows_[f][k];
                 if (e == m_->nume || !at_renamed(a, b))
                     continue;
                 if (uint32_t(e) >= uint32_t(m_->nume) || !old_edge_at_renamed(e))
@@ -175,16 +176,22 @@ private:
     }
 
     // One flat pass over every side: only a side whose old edge ended at a
-    // renamed vertex (or a stale entry) is looked up.
-    void renumber_rows()
+    // renamed vertex (or a stale entry) is looked up.  Rows read from
+    // elsewhere are written to a block of the mesh's own.
+    bool renumber_rows()
     {
+        if (!m_->face_edges &&
+            !(m_->face_edges =
+                  static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(m_->numf, 1)) * sizeof(int32_t[3])))))
+            return out_of_memory_ = true, false;
         const uint32_t mark = uint32_t(edge_map_.size() - 2);
         const int32_t* map = edge_map_.data();
+        const int32_t* from = &rows_[0][0];
         int32_t* row = &m_->face_edges[0][0];
         const size_t n = 3 * size_t(m_->numf);
         for (size_t i = 0; i < n; ++i)
         {
-            const uint32_t e = uint32_t(row[i]);
+            const uint32_t e = uint32_t(from[i]);
             int32_t to = map[std::min(e, mark + 1)];
             if (to < 0 && e < mark)
             {
@@ -194,9 +201,11 @@ private:
             }
             row[i] = to;
         }
+        return true;
     }
 
     tri_mesh* m_;
+    const int32_t (*rows_)[3];
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
     lib_array<int32_t> dropped_; // the old edges at renamed vertices, ascending
@@ -207,11 +216,12 @@ private:
 } // namespace
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried)
+                           size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried,
+                           const int32_t (*old_rows)[3])
 {
     if (carried)
         *carried = false;
-    renamed_table table(mesh);
+    renamed_table table(mesh, old_rows);
     const bool kept = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;
