@@ -800,7 +800,8 @@ public:
                 slot_of_vertex_[size_t(v)] = first_vertex_[size_t(p) + 1]++;
         for (uint64_t i = 0; i < n; ++i)
             first_vertex_[i + 1] += first_vertex_[i];
-        if (!vertices_.resize(size_t(first_vertex_[n])))
+        // Each part's run is filled with its vertices: nothing to clear first.
+        if (!vertices_.resize_for_overwrite(size_t(first_vertex_[n])))
             return false;
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
