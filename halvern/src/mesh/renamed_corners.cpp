@@ -74,9 +74,15 @@ private:
     // listed and its rows still name the edges of its sides before the
     // renaming.  Each must end at a renamed vertex; false, the carry
     // declined, where one does not.
+    // An old edge's sides mostly come again (from its other face, and from
+    // a face listed at two vertices) with the key its first gave: those
+    // repeats are left out before the sorts.
     bool sides_at_renamed(const int32_t* faces, size_t nfaces)
     {
-        if (!added_.reserve(3 * nfaces) || !dropped_.reserve(3 * nfaces))
+        lib_array<uint8_t> seen;
+        lib_array<key> first_key;
+        if (!added_.reserve(3 * nfaces) || !dropped_.reserve(3 * nfaces) || !seen.resize(size_t(m_->nume), 0) ||
+            !first_key.resize_for_overwrite(size_t(m_->nume)))
             return out_of_memory_ = true, false;
         for (size_t i = 0; i < nfaces; ++i)
         {
@@ -93,14 +99,21 @@ private:
                     continue;
                 if (uint32_t(e) >= uint32_t(m_->nume) || !old_edge_at_renamed(e))
                     return false;
-                added_.push_back(side_key(a, b));
-                dropped_.push_back(e);
+                const key side = side_key(a, b);
+                if (!seen[size_t(e)])
+                {
+                    seen[size_t(e)] = 1;
+                    first_key[size_t(e)] = side;
+                    dropped_.push_back(e);
+                }
+                else if (first_key[size_t(e)] == side)
+                    continue;
+                added_.push_back(side);
             }
         }
         std::sort(added_.begin(), added_.end());
         added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-        std::sort(dropped_.begin(), dropped_.end());
-        dropped_.truncate(size_t(std::unique(dropped_.begin(), dropped_.end()) - dropped_.begin()));
+        std::sort(dropped_.begin(), dropped_.end()); // each once
         return true;
     }
 
