@@ -227,22 +227,29 @@ bool keep_semisharp(tri_mesh* m, lib_array<double>& ends)
 // The working copy's vertex lists for the cut, the copy made without any:
 // only the fans and neighbour lists of the vertices on hard creases are
 // walked, and the tables are built afresh once the cut is made, so only
-// those vertices get their face lists (the caller's), and every neighbour
-// list starts empty for the fan order to make.  Without the caller's face
-// lists (or neighbour lists) the copy's are as a full copy's would be: the
-// face lists built, the neighbour lists missing.  False when memory runs out.
+// those vertices get their face lists (the caller's) and neighbour lists,
+// which the fan order makes: each with room for two corners of each of
+// the vertex's faces, all its neighbours can be, so that the fan order
+// writes them in place.  Without the caller's face lists (or neighbour
+// lists) the copy's are as a full copy's would be: the face lists built,
+// the neighbour lists missing (null).  False when memory runs out.
 bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& vertices)
 {
+    const bool neighbours = mesh->edges && mesh->vert_verts;
+    const bool faces = (mesh->flags & TM_VERT_FACES) && mesh->vert_faces;
     lib_array<int32_t> count;
     if (!count.resize(size_t(w->numv), -1))
         return false;
-    if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_new(w->numv, count.data())))
+    for (const int32_t v : vertices)
+        if (const int32_t* list = faces ? mesh->vert_faces[v] : nullptr)
+            count[size_t(v)] = 2 * int32_t(shvec_size(list));
+    if (neighbours && !(w->vert_verts = vertex_lists_new(w->numv, count.data())))
         return false;
-    if (!((mesh->flags & TM_VERT_FACES) && mesh->vert_faces))
+    if (!faces)
         return tri_mesh_build_vertex_faces(w) == 0;
     for (const int32_t v : vertices)
-        if (const int32_t* list = mesh->vert_faces[v])
-            count[size_t(v)] = int32_t(shvec_size(list));
+        if (count[size_t(v)] >= 0)
+            count[size_t(v)] /= 2;
     if (!(w->vert_faces = vertex_lists_new(w->numv, count.data())))
         return false;
     for (const int32_t v : vertices)
