@@ -118,8 +118,8 @@ private:
     }
 
     // The kept edges keep their order, the added keys go between them:
-    // edge_map_[e] = the new index of old edge e (-1 when it ends at a
-    // renamed vertex), edge_map_[old nume] = the new nume, and -1 after it
+    // edge_map_[e] = the new index of old edge e (looked_up when it ends at
+    // a renamed vertex), edge_map_[old nume] = the new nume, and -1 after it
     // for an entry beyond the table.  The kept edges come in runs between
     // the dropped ones, each copied as a block except where an added key
     // goes into it: before the first kept edge not below it, as a walk
@@ -166,7 +166,7 @@ private:
                 add();
             }
             if (stop < old_ne)
-                map[stop] = -1;
+                map[stop] = looked_up;
             e = stop + 1;
         }
         while (j < added_.size())
@@ -206,7 +206,7 @@ private:
         {
             const uint32_t e = uint32_t(from[i]);
             int32_t to = map[std::min(e, mark + 1)];
-            if (to < 0 && e < mark)
+            if (to == looked_up)
             {
                 const int32_t* v = m_->faces[i / 3];
                 const size_t k = i % 3;
@@ -216,6 +216,9 @@ private:
         }
         return true;
     }
+
+    // The map's mark for an old edge whose sides are looked up again.
+    static constexpr int32_t looked_up = -2;
 
     tri_mesh* m_;
     const int32_t (*rows_)[3];
