@@ -1571,17 +1571,21 @@ template <bool AllLive> int32_t build_vertex_faces(tri_mesh* mesh)
                 ++n[v];
     }
     int32_t** const lists = vertex_lists_new(nv, n);
-    if (!(mesh->vert_faces = lists))
+    lib_array<int32_t*> ends;
+    if (!(mesh->vert_faces = lists) || !ends.resize_for_overwrite(size_t(nv)))
         return -1;
-    // Each list filled from its end, the faces taken last to first: the
-    // counts lead back to 0 and need no clearing first.
+    // Each list filled from its end, the faces taken last to first, through
+    // a cursor per list.
+    int32_t** const end = ends.data();
+    for (int32_t v = 0; v < nv; ++v)
+        end[v] = lists[v] + n[v];
     for (int32_t f = nf - 1; f >= 0; --f)
     {
         if (!used(f))
             continue;
         for (const int32_t v : faces[f])
             if (named(v))
-                lists[v][--n[v]] = f;
+                *--end[v] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;
