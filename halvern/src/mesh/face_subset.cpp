@@ -612,7 +612,16 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     const int32_t(*from_faces)[3] = source->faces;
     const uint8_t* from_flags = source->face_flags;
     const int32_t numf = source->numf;
-    for (int32_t i = 0; i < nlist; ++i)
+    // A sound part's faces are live faces of the source naming the part's
+    // own vertices (see shared_numbering).
+    for (int32_t i = 0; numbering.faces_sound && i < nlist; ++i)
+    {
+        const int32_t f = list[i];
+        for (int k = 0; k < 3; ++k)
+            to_faces[i][k] = numbering.own_vertex(from_faces[f][k]);
+        to_flags[i] = from_flags[f];
+    }
+    for (int32_t i = 0; !numbering.faces_sound && i < nlist; ++i)
     {
         const int32_t f = list[i];
         if (f < 0 || f >= numf)
