@@ -301,3 +301,35 @@ TEST(CreaseCut, TheCallersSideTablesAreReadNotTaken)
         EXPECT_EQ(bytes(m->face_quads, 2 * nq * sizeof(int32_t[2])), face_quads);
     }
 }
+
+// The split joins a vouched mesh's corners through its edge table, whose
+// edges join the corners its faces join; a table nobody vouches for is not
+// read: one cut down to its first edge must not break the sectors apart.
+TEST(CreaseCut, TheSplitJoinsCornersThroughTheTableOnlyWhereItIsVouchedFor)
+{
+    mesh_ptr m = make_shape(looped_box(3));
+    ASSERT_TRUE(m);
+    bool read = false;
+    mesh_ptr cut(cut_along_hard_creases(m.get(), false, &read));
+    ASSERT_TRUE(cut && read);
+    const uint32_t options =
+        SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED;
+    meshes_ptr vouched(tri_mesh_split_components(cut.get(), options | SPLIT_TABLES_READ));
+    ASSERT_TRUE(vouched);
+    ASSERT_EQ(hvec_size(vouched.get()), 6u);
+    cut->nume = 1;
+    meshes_ptr by_faces(tri_mesh_split_components(cut.get(), options));
+    ASSERT_TRUE(by_faces);
+    ASSERT_EQ(hvec_size(by_faces.get()), 6u);
+    // The same faces in each sector (the creases' edges are gone with the
+    // table).
+    for (uint64_t k = 0; k < 6; ++k)
+    {
+        const tri_mesh* got = by_faces.get()[k];
+        const tri_mesh* want = vouched.get()[k];
+        ASSERT_EQ(got->numv, want->numv);
+        ASSERT_EQ(got->numf, want->numf);
+        EXPECT_EQ(std::memcmp(got->verts, want->verts, sizeof(double[3]) * size_t(want->numv)), 0);
+        EXPECT_EQ(std::memcmp(got->faces, want->faces, sizeof(int32_t[3]) * size_t(want->numf)), 0);
+    }
+}
