@@ -1259,9 +1259,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
                     return false;
                 rows[i][k] = e;
                 int32_t* ef = edge_faces[e];
-                if (!vouched || ef[0] == -1)
+                const bool first = ef[0] == -1;
+                if (!vouched || first)
                     key[0] = std::min(a, b), key[1] = std::max(a, b);
-                if (ef[0] == -1)
+                if (first)
                     ef[0] = i;
                 else if (i != ef[0] && ef[1] == -1)
                     ef[1] = i;
