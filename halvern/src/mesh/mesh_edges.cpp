@@ -149,21 +149,23 @@ int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
     lib_array<int32_t> smaller, count;
     if (!neighbour_counts(mesh, rows, smaller, count))
         return -1;
-    if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())))
+    lib_array<int32_t*> cursors;
+    if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())) ||
+        !cursors.resize_for_overwrite(size_t(mesh->numv)))
         return -1;
+    // The tables through locals, each list's smaller neighbours through a
+    // cursor after its larger ones.
+    const int32_t(*const keys)[2] = mesh->edges;
+    int32_t** const cursor = cursors.data();
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        const int32_t larger = rows.end(v) - rows.begin(v);
         int32_t* list = mesh->vert_verts[v];
-        for (int32_t k = 0; k < larger; ++k)
-            list[k] = mesh->edges[rows.begin(v) + k][1];
-        smaller[size_t(v)] = larger; // where v's smaller neighbours go
+        for (int32_t e = rows.begin(v); e < rows.end(v); ++e)
+            *list++ = keys[e][1];
+        cursor[v] = list;
     }
     for (int32_t e = 0; e < mesh->nume; ++e)
-    {
-        const int32_t v = mesh->edges[e][1];
-        mesh->vert_verts[v][smaller[size_t(v)]++] = mesh->edges[e][0];
-    }
+        *cursor[keys[e][1]]++ = keys[e][0];
     return 0;
 }
 
