@@ -227,22 +227,29 @@ bool keep_semisharp(tri_mesh* m, lib_array<double>& ends)
 // The working copy's vertex lists for the cut, the copy made without any:
 // only the fans and neighbour lists of the vertices on hard creases are
 // walked, and the tables are built afresh once the cut is made, so only
-// those vertices get their face lists (the caller's), and every neighbour
-// list starts empty for the fan order to make.  Without the caller's face
-// lists (or neighbour lists) the copy's are as a full copy's would be: the
-// face lists built, the neighbour lists missing.  False when memory runs out.
+// those vertices get their face lists (the caller's) and neighbour lists,
+// which the fan order makes: each with room for two corners of each of
+// the vertex's faces, all its neighbours can be, so that the fan order
+// writes them in place.  Without the caller's face lists (or neighbour
+// lists) the copy's are as a full copy's would be: the face lists built,
+// the neighbour lists missing (null).  False when memory runs out.
 bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& vertices)
 {
+    const bool neighbours = mesh->edges && mesh->vert_verts;
+    const bool faces = (mesh->flags & TM_VERT_FACES) && mesh->vert_faces;
     lib_array<int32_t> count;
     if (!count.resize(size_t(w->numv), -1))
         return false;
-    if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_new(w->numv, count.data())))
+    for (const int32_t v : vertices)
+        if (const int32_t* list = faces ? mesh->vert_faces[v] : nullptr)
+            count[size_t(v)] = 2 * int32_t(shvec_size(list));
+    if (neighbours && !(w->vert_verts = vertex_lists_new(w->numv, count.data())))
         return false;
-    if (!((mesh->flags & TM_VERT_FACES) && mesh->vert_faces))
+    if (!faces)
         return tri_mesh_build_vertex_faces(w) == 0;
     for (const int32_t v : vertices)
-        if (const int32_t* list = mesh->vert_faces[v])
-            count[size_t(v)] = int32_t(shvec_size(list));
+        if (count[size_t(v)] >= 0)
+            count[size_t(v)] /= 2;
     if (!(w->vert_faces = vertex_lists_new(w->numv, count.data())))
         return false;
     for (const int32_t v : vertices)
@@ -250,18 +257,66 @@ bool lists_at(tri_mesh* w, const tri_mesh* mesh, const lib_array<int32_t>& verti
     return true;
 }
 
-// Cuts w, made from mesh without vertex lists.
+bool has_hard_crease(const tri_mesh* m)
+{
+    return std::any_of(m->creases, m->creases + shvec_size(m->creases), is_hard);
+}
+
+// The mesh's tables that the cut reads but never changes, lent to the
+// working copy instead of copied into it: edge_faces (the fan order and the
+// plan's boundary test), face_edges (the fan order, then the old rows the
+// sort reads) and face_quads (the fans' moves).  They are taken back (the
+// copy's fields cleared) before the sort, which makes the copy's own, and
+// wherever the cut stops early.
+class lent_tables
+{
+public:
+    lent_tables(tri_mesh* w, const tri_mesh* mesh)
+        : w_(w), edge_faces_(mesh->edge_faces), face_edges_(mesh->face_edges), face_quads_(mesh->face_quads)
+    {
+        w->edge_faces = edge_faces_;
+        w->face_edges = face_edges_;
+        w->face_quads = face_quads_;
+    }
+    lent_tables(const lent_tables&) = delete;
+    lent_tables& operator=(const lent_tables&) = delete;
+    ~lent_tables() { take_back(); }
+
+    // The old rows, for the sort.
+    const int32_t (*rows() const)[3] { return face_edges_; }
+
+    // A table the copy made itself in place of a missing one stays its own.
+    void take_back()
+    {
+        if (w_->edge_faces == edge_faces_)
+            w_->edge_faces = nullptr;
+        if (w_->face_edges == face_edges_)
+            w_->face_edges = nullptr;
+        if (w_->face_quads == face_quads_)
+            w_->face_quads = nullptr;
+    }
+
+private:
+    tri_mesh* w_;
+    int32_t (*edge_faces_)[2];
+    int32_t (*face_edges_)[3];
+    int32_t (*face_quads_)[2];
+};
+
+// Cuts w, made from mesh without vertex lists; where mesh has a hard
+// crease, also without the tables lent_tables lends.
 bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read)
 {
     const uint64_t ncrease = shvec_size(w->creases);
     // Without a hard crease the copy is the cut: its neighbour lists are the
     // mesh's, its face lists made afresh.
-    if (std::none_of(w->creases, w->creases + ncrease, is_hard))
+    if (!has_hard_crease(w))
     {
         if (mesh->edges && mesh->vert_verts && !(w->vert_verts = vertex_lists_copy(mesh->vert_verts)))
             return false;
         return tri_mesh_build_vertex_faces(w) == 0;
     }
+    lent_tables lent(w, mesh);
     lib_array<int32_t> nce, ends_of_hard;
     if (!nce.resize(size_t(w->numv), 0))
         return false;
@@ -297,6 +352,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     const int32_t uncut_numv = w->numv;
     if (!plan_cut(w, nce, neighbour_edges, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
         return false;
+    lent.take_back();
     lib_free(w->face_quads);
     w->face_quads = nullptr;
     // The input's edge table goes through the renaming: only the sides of
@@ -309,7 +365,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv, vertex_lists, tables_read))
+                               uncut_numv, vertex_lists, tables_read, lent.rows()))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);
@@ -323,7 +379,7 @@ tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists, bool* 
     if (tables_read)
         *tables_read = false;
     // The caller has checked the mesh (see the header).
-    tri_mesh* w = tri_mesh_clone_checked_without_vertex_lists(mesh);
+    tri_mesh* w = tri_mesh_clone_checked_without_vertex_lists(mesh, !has_hard_crease(mesh));
     if (!w)
         return nullptr;
     if (!cut(w, mesh, vertex_lists, tables_read))

@@ -198,7 +198,8 @@ int32_t update_creased_edge_array_ei(tri_mesh* mesh, const double (*ends)[2][3],
     if (!kept.reserve(size_t(n)) || !(all_finite ? hits_by_scan(mesh, points, nends, hits)
                                                  : hits_by_tree(mesh, points, nends, hits)))
         return -1;
-    std::sort(hits.begin(), hits.end(), hit_before);
+    // Through a lambda, so that the comparison is inlined.
+    std::sort(hits.begin(), hits.end(), [](const end_hit& a, const end_hit& b) { return hit_before(a, b); });
     int32_t result = 0;
     // The hits come by slot: each entry's two runs follow the last one's.
     const end_hit* at = hits.data();

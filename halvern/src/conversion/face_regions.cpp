@@ -107,38 +107,53 @@ int32_t root_of(lib_array<int32_t>& parent, int32_t v)
 // the parts are numbered in order of their lowest face, as the walk seeds
 // them.  False, with nothing labelled, when memory runs out.  With
 // labels, each used vertex's part (from 0) also goes to its vertex_part.
+// by_edges: the mesh's edge table is the pruned build's (vouched for by
+// its carried check), whose edges join the same vertices as the faces: each
+// side is an edge but a quad's diagonal, whose ends the quad's sides join.
+// A part's root is its least vertex whichever joins made it, so the labels
+// are the same; the table has fewer entries than the faces have sides.
 bool label_by_vertices(const tri_mesh* mesh, lib_array<int32_t>& assigned, lib_array<int32_t>& sizes,
-                       component_labels* labels = nullptr)
+                       component_labels* labels = nullptr, bool by_edges = false)
 {
     lib_array<int32_t> parent, label;
     if (!parent.resize_for_overwrite(size_t(mesh->numv)) || !label.resize(size_t(mesh->numv), 0))
         return false;
     for (int32_t v = 0; v < mesh->numv; ++v)
         parent[size_t(v)] = v;
-    // Faces in canonical order come in runs that share their first corner:
-    // its root stays the one the face before left (a root only ever gets
-    // a parent through a join, which hangs it under a smaller root, and
-    // the face before left a as the root of all its corners).
+    // Faces in canonical order come in runs that share their first corner,
+    // and ascending keys in runs that share their lower end: its root stays
+    // the one the face or key before left (a root only ever gets a parent
+    // through a join, which hangs it under a smaller root, and the one
+    // before left a as the root of all its corners).
     int32_t first = -1, a = -1;
-    for (int32_t f = 0; f < mesh->numf; ++f)
+    // a stays the root of the corners joined so far: hanging a root that
+    // has just been hung under another would drop that join.
+    const auto join = [&](int32_t c)
+    {
+        // A corner hung straight under a is joined already.
+        if (parent[size_t(c)] == a)
+            return;
+        const int32_t b = root_of(parent, c);
+        if (b != a)
+        {
+            parent[size_t(std::max(a, b))] = std::min(a, b);
+            a = std::min(a, b);
+        }
+    };
+    for (int32_t e = 0; by_edges && e < mesh->nume; ++e)
+    {
+        const int32_t* k = mesh->edges[e];
+        if (k[0] != first)
+            a = root_of(parent, first = k[0]);
+        join(k[1]);
+    }
+    for (int32_t f = 0; !by_edges && f < mesh->numf; ++f)
     {
         const int32_t* c = mesh->faces[f];
-        // a stays the root of the corners joined so far: hanging a root
-        // that has just been hung under another would drop that join.
         if (c[0] != first)
             a = root_of(parent, first = c[0]);
-        for (int k = 1; k < 3; ++k)
-        {
-            // A corner hung straight under a is joined already.
-            if (parent[size_t(c[k])] == a)
-                continue;
-            const int32_t b = root_of(parent, c[k]);
-            if (b != a)
-            {
-                parent[size_t(std::max(a, b))] = std::min(a, b);
-                a = std::min(a, b);
-            }
-        }
+        join(c[1]);
+        join(c[2]);
     }
     // A parent never lies above its child (a union hangs the larger root
     // under the smaller, a halving skips to an ancestor), so one ascending
@@ -269,13 +284,14 @@ int32_t** parts_vector(const lib_array<int32_t*>& parts)
 // The connected parts through shared corners of a mesh whose faces are all
 // live, labelled as the walk over current lists would find them; null when
 // memory runs out.  With labels, their numbering too (see connected_parts).
-int32_t** corner_components(const tri_mesh* mesh, component_labels* labels)
+// by_edges: see label_by_vertices.
+int32_t** corner_components(const tri_mesh* mesh, component_labels* labels, bool by_edges)
 {
     lib_array<int32_t> assigned, sizes;
     lib_array<int32_t*> parts;
     // The labelling writes every face's label: nothing to clear first.
     if (!assigned.resize_for_overwrite(size_t(std::max(mesh->numf, 0))) ||
-        !label_by_vertices(mesh, assigned, sizes, labels) ||
+        !label_by_vertices(mesh, assigned, sizes, labels, by_edges) ||
         !store_parts(mesh->numf, assigned, sizes, parts, labels))
     {
         for (int32_t* part : parts)
@@ -503,7 +519,9 @@ tri_mesh** tri_mesh_split_components(tri_mesh* mesh, uint32_t options, uint8_t**
     // The face lists are current here: given so, or just built; or there
     // are none, and the parts make their own.
     component_labels labels;
-    int32_t** parts = by_corners ? corner_components(mesh, &labels)
+    // Vouched tables join the parts' corners in fewer steps than the faces.
+    const bool by_edges = (options & SPLIT_TABLES_READ) && (mesh->flags & TM_EDGES) && mesh->edges && mesh->nume > 0;
+    int32_t** parts = by_corners ? corner_components(mesh, &labels, by_edges)
                       : checked  ? face_components(mesh, mesh->numf - 1, true, &labels)
                                  : tri_mesh_face_components(mesh, mesh->numf - 1);
     const uint64_t n = shvec_size(parts);

@@ -64,7 +64,8 @@ int32_t face_across(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
     return -1;
 }
 
-// Replaces v's neighbour list by the sorted other corners of its faces.
+// Replaces v's neighbour list by the sorted other corners of its faces:
+// written over the list, shortened, where it has room for them.
 bool rebuild_neighbours_of(tri_mesh* m, int32_t v, lib_array<int32_t>& corners)
 {
     corners.clear();
@@ -75,6 +76,12 @@ bool rebuild_neighbours_of(tri_mesh* m, int32_t v, lib_array<int32_t>& corners)
                 return false;
     std::sort(corners.begin(), corners.end());
     const size_t n = size_t(std::unique(corners.begin(), corners.end()) - corners.begin());
+    if (int32_t* own = m->vert_verts[v]; own && shvec_size(own) >= n)
+    {
+        std::copy(corners.begin(), corners.begin() + n, own);
+        shvec_set_size(own, n);
+        return true;
+    }
     auto list = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
     if (!list)
         return false;

@@ -612,7 +612,16 @@ bool fill(tri_mesh* out, tri_mesh* source, const int32_t* list, int32_t nlist, c
     const int32_t(*from_faces)[3] = source->faces;
     const uint8_t* from_flags = source->face_flags;
     const int32_t numf = source->numf;
-    for (int32_t i = 0; i < nlist; ++i)
+    // A sound part's faces are live faces of the source naming the part's
+    // own vertices (see shared_numbering).
+    for (int32_t i = 0; numbering.faces_sound && i < nlist; ++i)
+    {
+        const int32_t f = list[i];
+        for (int k = 0; k < 3; ++k)
+            to_faces[i][k] = numbering.own_vertex(from_faces[f][k]);
+        to_flags[i] = from_flags[f];
+    }
+    for (int32_t i = 0; !numbering.faces_sound && i < nlist; ++i)
     {
         const int32_t f = list[i];
         if (f < 0 || f >= numf)
@@ -800,7 +809,8 @@ public:
                 slot_of_vertex_[size_t(v)] = first_vertex_[size_t(p) + 1]++;
         for (uint64_t i = 0; i < n; ++i)
             first_vertex_[i + 1] += first_vertex_[i];
-        if (!vertices_.resize(size_t(first_vertex_[n])))
+        // Each part's run is filled with its vertices: nothing to clear first.
+        if (!vertices_.resize_for_overwrite(size_t(first_vertex_[n])))
             return false;
         for (int32_t v = 0; v < numv; ++v)
             if (const int32_t p = vertex_part_[size_t(v)]; p >= 0)
@@ -808,6 +818,9 @@ public:
         if (!number_quads(source))
             return false;
         list_part_quads(source, n);
+        // Only a part without its run of quads looks up its faces' quads.
+        if (first_quad_.empty() && quad_of_face_unfilled_ && !fill_quad_of_face(source))
+            return false;
         return number_edges(source, parts, n, source_read && labels) &&
                (!source->creases || creases_with_twinned_ends(source, crease_by_position_));
     }
@@ -890,15 +903,28 @@ private:
     // Per source face, the quad its first face-to-quad record names (-1 for
     // none): the least quad whose triangles name it, read straight off the
     // quads' triangles where the source has no face-to-quad table, which
-    // would be built only to be read here.
+    // would be built only to be read here.  Labelled parts of a vouched
+    // source list their quads off the triangles (list_part_quads) and take
+    // those runs as they are (copy_quads): the table is filled only where a
+    // run could not be made.
     bool number_quads(tri_mesh* source)
     {
-        const int64_t nq = int64_t(hvec_size(source->quads));
-        const int32_t numf = source->numf;
-        if (nq == 0)
+        if (hvec_size(source->quads) == 0)
             return true;
         if (!source->face_quads && !source->quad_tris && tri_mesh_tri_to_quad_sound(source) != 0)
             return false;
+        if (!source->face_quads && labelled_ && source_read_)
+        {
+            quads_by_tris_ = quad_of_face_unfilled_ = true;
+            return true;
+        }
+        return fill_quad_of_face(source);
+    }
+    bool fill_quad_of_face(const tri_mesh* source)
+    {
+        const int64_t nq = int64_t(hvec_size(source->quads));
+        const int32_t numf = source->numf;
+        quad_of_face_unfilled_ = false;
         if (!quad_of_face_.resize(size_t(numf), -1))
             return false;
         int32_t* quad_of = quad_of_face_.data();
@@ -927,7 +953,7 @@ private:
     {
         const int64_t nq = int64_t(hvec_size(source->quads));
         lib_array<int32_t> part_of_quad;
-        if (nq == 0 || quad_of_face_.empty() || !part_of_quad.resize(size_t(nq), -1))
+        if (nq == 0 || (quad_of_face_.empty() && !quad_of_face_unfilled_) || !part_of_quad.resize(size_t(nq), -1))
             return;
         if (labelled_ && source_read_ && quads_by_tris_)
         {
@@ -1021,6 +1047,7 @@ private:
     bool source_read_ = false; // see part_edge_slots
     bool labelled_ = false;    // the parts came with part_labels
     bool quads_by_tris_ = false; // each face's quad read off the quads' triangles (number_quads)
+    bool quad_of_face_unfilled_ = false; // quad_of_face_ left for fill_quad_of_face (number_quads)
 };
 // tri_mesh_extract_faces_of_checked_mesh; with lists_current the source's
 // vert_faces are current and the part's are read off them where they can be.

@@ -149,21 +149,23 @@ int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
     lib_array<int32_t> smaller, count;
     if (!neighbour_counts(mesh, rows, smaller, count))
         return -1;
-    if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())))
+    lib_array<int32_t*> cursors;
+    if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())) ||
+        !cursors.resize_for_overwrite(size_t(mesh->numv)))
         return -1;
+    // The tables through locals, each list's smaller neighbours through a
+    // cursor after its larger ones.
+    const int32_t(*const keys)[2] = mesh->edges;
+    int32_t** const cursor = cursors.data();
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
-        const int32_t larger = rows.end(v) - rows.begin(v);
         int32_t* list = mesh->vert_verts[v];
-        for (int32_t k = 0; k < larger; ++k)
-            list[k] = mesh->edges[rows.begin(v) + k][1];
-        smaller[size_t(v)] = larger; // where v's smaller neighbours go
+        for (int32_t e = rows.begin(v); e < rows.end(v); ++e)
+            *list++ = keys[e][1];
+        cursor[v] = list;
     }
     for (int32_t e = 0; e < mesh->nume; ++e)
-    {
-        const int32_t v = mesh->edges[e][1];
-        mesh->vert_verts[v][smaller[size_t(v)]++] = mesh->edges[e][0];
-    }
+        *cursor[keys[e][1]]++ = keys[e][0];
     return 0;
 }
 
@@ -1259,9 +1261,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
                     return false;
                 rows[i][k] = e;
                 int32_t* ef = edge_faces[e];
-                if (!vouched || ef[0] == -1)
+                const bool first = ef[0] == -1;
+                if (!vouched || first)
                     key[0] = std::min(a, b), key[1] = std::max(a, b);
-                if (ef[0] == -1)
+                if (first)
                     ef[0] = i;
                 else if (i != ef[0] && ef[1] == -1)
                     ef[1] = i;
@@ -1571,17 +1574,21 @@ template <bool AllLive> int32_t build_vertex_faces(tri_mesh* mesh)
                 ++n[v];
     }
     int32_t** const lists = vertex_lists_new(nv, n);
-    if (!(mesh->vert_faces = lists))
+    lib_array<int32_t*> ends;
+    if (!(mesh->vert_faces = lists) || !ends.resize_for_overwrite(size_t(nv)))
         return -1;
-    // Each list filled from its end, the faces taken last to first: the
-    // counts lead back to 0 and need no clearing first.
+    // Each list filled from its end, the faces taken last to first, through
+    // a cursor per list.
+    int32_t** const end = ends.data();
+    for (int32_t v = 0; v < nv; ++v)
+        end[v] = lists[v] + n[v];
     for (int32_t f = nf - 1; f >= 0; --f)
     {
         if (!used(f))
             continue;
         for (const int32_t v : faces[f])
             if (named(v))
-                lists[v][--n[v]] = f;
+                *--end[v] = f;
     }
     mesh->flags |= TM_VERT_FACES;
     return 0;

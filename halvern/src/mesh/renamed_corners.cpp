@@ -35,22 +35,23 @@ bool before(const int32_t* a, const key& b)
 class renamed_table
 {
 public:
-    explicit renamed_table(tri_mesh* m) : m_(m) {}
+    // old_rows: the rows read where the mesh has none of its own.
+    renamed_table(tri_mesh* m, const int32_t (*old_rows)[3])
+        : m_(m), rows_(m->face_edges ? m->face_edges : old_rows)
+    {
+    }
 
     bool carry(const int32_t* faces, size_t nfaces, const int32_t* vertices, size_t nvertices, int32_t old_numv)
     {
         const int32_t numv = m_->numv, old_ne = m_->nume;
-        if (!(m_->flags & TM_EDGES) || !m_->edges || !m_->face_edges || old_ne <= 0 || old_numv > numv ||
+        if (!(m_->flags & TM_EDGES) || !m_->edges || !rows_ || old_ne <= 0 || old_numv > numv ||
             !renamed_.resize(size_t(numv), 0))
             return false;
         std::fill(renamed_.begin() + old_numv, renamed_.end(), 1);
         for (size_t i = 0; i < nvertices; ++i)
             if (vertices[i] >= 0 && vertices[i] < numv)
                 renamed_[size_t(vertices[i])] = 1;
-        if (!sides_at_renamed(faces, nfaces) || !merge())
-            return false;
-        renumber_rows();
-        return true;
+        return sides_at_renamed(faces, nfaces) && merge() && renumber_rows();
     }
 
     bool out_of_memory() const { return out_of_memory_; }
@@ -73,9 +74,15 @@ private:
     // listed and its rows still name the edges of its sides before the
     // renaming.  Each must end at a renamed vertex; false, the carry
     // declined, where one does not.
+    // An old edge's sides mostly come again (from its other face, and from
+    // a face listed at two vertices) with the key its first gave: those
+    // repeats are left out before the sorts.
     bool sides_at_renamed(const int32_t* faces, size_t nfaces)
     {
-        if (!added_.reserve(3 * nfaces) || !dropped_.reserve(3 * nfaces))
+        lib_array<uint8_t> seen;
+        lib_array<key> first_key;
+        if (!added_.reserve(3 * nfaces) || !dropped_.reserve(3 * nfaces) || !seen.resize(size_t(m_->nume), 0) ||
+            !first_key.resize_for_overwrite(size_t(m_->nume)))
             return out_of_memory_ = true, false;
         for (size_t i = 0; i < nfaces; ++i)
         {
@@ -87,25 +94,32 @@ private:
                 const int32_t a = m_->faces[f][k], b = m_->faces[f][(k + 1) % 3];
                 if (a < 0 || b < 0 || a >= m_->numv || b >= m_->numv)
                     return false;
-                const int32_t e = m_->face_edges[f][k];
+                const int32_t e = rows_[f][k];
                 if (e == m_->nume || !at_renamed(a, b))
                     continue;
                 if (uint32_t(e) >= uint32_t(m_->nume) || !old_edge_at_renamed(e))
                     return false;
-                added_.push_back(side_key(a, b));
-                dropped_.push_back(e);
+                const key side = side_key(a, b);
+                if (!seen[size_t(e)])
+                {
+                    seen[size_t(e)] = 1;
+                    first_key[size_t(e)] = side;
+                    dropped_.push_back(e);
+                }
+                else if (first_key[size_t(e)] == side)
+                    continue;
+                added_.push_back(side);
             }
         }
         std::sort(added_.begin(), added_.end());
         added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-        std::sort(dropped_.begin(), dropped_.end());
-        dropped_.truncate(size_t(std::unique(dropped_.begin(), dropped_.end()) - dropped_.begin()));
+        std::sort(dropped_.begin(), dropped_.end()); // each once
         return true;
     }
 
     // The kept edges keep their order, the added keys go between them:
-    // edge_map_[e] = the new index of old edge e (-1 when it ends at a
-    // renamed vertex), edge_map_[old nume] = the new nume, and -1 after it
+    // edge_map_[e] = the new index of old edge e (looked_up when it ends at
+    // a renamed vertex), edge_map_[old nume] = the new nume, and -1 after it
     // for an entry beyond the table.  The kept edges come in runs between
     // the dropped ones, each copied as a block except where an added key
     // goes into it: before the first kept edge not below it, as a walk
@@ -152,7 +166,7 @@ private:
                 add();
             }
             if (stop < old_ne)
-                map[stop] = -1;
+                map[stop] = looked_up;
             e = stop + 1;
         }
         while (j < added_.size())
@@ -175,18 +189,24 @@ private:
     }
 
     // One flat pass over every side: only a side whose old edge ended at a
-    // renamed vertex (or a stale entry) is looked up.
-    void renumber_rows()
+    // renamed vertex (or a stale entry) is looked up.  Rows read from
+    // elsewhere are written to a block of the mesh's own.
+    bool renumber_rows()
     {
+        if (!m_->face_edges &&
+            !(m_->face_edges =
+                  static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(m_->numf, 1)) * sizeof(int32_t[3])))))
+            return out_of_memory_ = true, false;
         const uint32_t mark = uint32_t(edge_map_.size() - 2);
         const int32_t* map = edge_map_.data();
+        const int32_t* from = &rows_[0][0];
         int32_t* row = &m_->face_edges[0][0];
         const size_t n = 3 * size_t(m_->numf);
         for (size_t i = 0; i < n; ++i)
         {
-            const uint32_t e = uint32_t(row[i]);
+            const uint32_t e = uint32_t(from[i]);
             int32_t to = map[std::min(e, mark + 1)];
-            if (to < 0 && e < mark)
+            if (to == looked_up)
             {
                 const int32_t* v = m_->faces[i / 3];
                 const size_t k = i % 3;
@@ -194,9 +214,14 @@ private:
             }
             row[i] = to;
         }
+        return true;
     }
 
+    // The map's mark for an old edge whose sides are looked up again.
+    static constexpr int32_t looked_up = -2;
+
     tri_mesh* m_;
+    const int32_t (*rows_)[3];
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
     lib_array<int32_t> dropped_; // the old edges at renamed vertices, ascending
@@ -207,11 +232,12 @@ private:
 } // namespace
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried)
+                           size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried,
+                           const int32_t (*old_rows)[3])
 {
     if (carried)
         *carried = false;
-    renamed_table table(mesh);
+    renamed_table table(mesh, old_rows);
     const bool kept = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;

@@ -25,5 +25,9 @@
 // build fails.
 // *carried (optional) is set where the tables were carried and passed
 // every check (tri_mesh_build_carried_edges_pruned's *carried).
+// old_rows (optional), for a mesh without face_edges of its own: the rows
+// of its table before the renaming, read in their place (the caller need
+// not copy them); the carried rows go to a block of the mesh's own.
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
-                           size_t nvertices, int32_t old_numv, bool vertex_lists = true, bool* carried = nullptr);
+                           size_t nvertices, int32_t old_numv, bool vertex_lists = true, bool* carried = nullptr,
+                           const int32_t (*old_rows)[3] = nullptr);

@@ -355,7 +355,9 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
 namespace
 {
 // Copies src, which has passed tri_mesh_check with CHECK_TRIANGLES.
-int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists)
+// Without side_tables, edge_faces, face_edges and face_quads stay null.
+int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists,
+                      bool side_tables = true)
 {
     // The destination's arrays are sized by its counts.
     if (!dst || dst->numv != src->numv || dst->numf != src->numf)
@@ -386,8 +388,8 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     {
         dst->nume = src->nume;
         if (!dup_into(&dst->edges, src->edges, src->nume) ||
-            !dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
-            !dup_into(&dst->face_edges, src->face_edges, nf))
+            (side_tables && (!dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
+                             !dup_into(&dst->face_edges, src->face_edges, nf))))
             return 1;
         if (vertex_lists && src->vert_verts && !(dst->vert_verts = vertex_lists_copy(src->vert_verts)))
             return 1;
@@ -403,7 +405,7 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     {
         if (!(dst->quads = static_cast<int32_t(*)[4]>(hvec_copy(src->quads))) ||
             !dup_into(&dst->quad_tris, src->quad_tris, int64_t(nq)) ||
-            !dup_into(&dst->face_quads, src->face_quads, int64_t(2 * nq)))
+            (side_tables && !dup_into(&dst->face_quads, src->face_quads, int64_t(2 * nq))))
             return 1;
     }
     if (src->ngons && shvec_size(src->ngons) > 0 && !copy_ngons(dst, src))
@@ -424,12 +426,12 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     return 0;
 }
 
-tri_mesh* clone_checked_mesh(const tri_mesh* src, bool vertex_lists)
+tri_mesh* clone_checked_mesh(const tri_mesh* src, bool vertex_lists, bool side_tables = true)
 {
     tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
     if (!copy)
         return nullptr;
-    if (copy_checked_mesh(copy, src, 0, vertex_lists) != 0)
+    if (copy_checked_mesh(copy, src, 0, vertex_lists, side_tables) != 0)
     {
         tri_mesh_destroy(copy, TM_FREE_ALL);
         return nullptr;
@@ -452,10 +454,10 @@ tri_mesh* tri_mesh_clone(const tri_mesh* src)
     return clone_checked_mesh(src, true);
 }
 
-tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src)
+tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src, bool side_tables)
 {
     assert(tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone_checked_without_vertex_lists"));
-    return clone_checked_mesh(src, false);
+    return clone_checked_mesh(src, false, side_tables);
 }
 
 int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)

@@ -4,6 +4,7 @@
 #include "mesh/face_order.h"
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
+#include "runtime/alloc.h"
 #include "runtime/hvec.h"
 #include "support/creased_shapes.h"
 #include "support/mesh_fingerprint.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -248,5 +250,86 @@ TEST(CreaseCut, TheCallersFaceListsAreCheckedWhereTheCutReadsThem)
         EXPECT_EQ(got == nullptr, r.refused);
         if (got)
             expect_same_mesh(got.get(), want.get());
+    }
+}
+
+// The cut reads the caller's edge_faces, face_edges and face_quads where
+// they lie instead of copying them: they must come back as they were, and
+// the cut must hold tables of its own, also where it made the face-to-quad
+// table the caller lacked.
+TEST(CreaseCut, TheCallersSideTablesAreReadNotTaken)
+{
+    struct row
+    {
+        const char* name;
+        shape s;
+        bool face_quads;
+    };
+    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true},
+                        {"tube slit along its length", slit_tube(), true},
+                        {"box without a face-to-quad table", looped_box(2), false}};
+    for (const row& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        mesh_ptr m = make_shape(r.s);
+        ASSERT_TRUE(m && m->edge_faces && m->face_edges);
+        if (!r.face_quads)
+        {
+            lib_free(m->face_quads);
+            m->face_quads = nullptr;
+        }
+        ASSERT_EQ(m->face_quads != nullptr, r.face_quads);
+        const auto bytes = [](const void* p, size_t n)
+        {
+            const auto* b = static_cast<const unsigned char*>(p);
+            return std::vector<unsigned char>(b, b + (p ? n : 0));
+        };
+        const size_t nq = hvec_size(m->quads);
+        const auto edge_faces = bytes(m->edge_faces, size_t(m->nume) * sizeof(int32_t[2]));
+        const auto face_edges = bytes(m->face_edges, size_t(m->numf) * sizeof(int32_t[3]));
+        const auto face_quads = bytes(m->face_quads, 2 * nq * sizeof(int32_t[2]));
+        for (const bool lists : {true, false})
+        {
+            mesh_ptr cut(cut_along_hard_creases(m.get(), lists));
+            ASSERT_TRUE(cut);
+            EXPECT_TRUE(cut->edge_faces && cut->edge_faces != m->edge_faces);
+            EXPECT_TRUE(cut->face_edges && cut->face_edges != m->face_edges);
+            EXPECT_TRUE(!cut->face_quads || cut->face_quads != m->face_quads);
+        }
+        EXPECT_EQ(bytes(m->edge_faces, size_t(m->nume) * sizeof(int32_t[2])), edge_faces);
+        EXPECT_EQ(bytes(m->face_edges, size_t(m->numf) * sizeof(int32_t[3])), face_edges);
+        EXPECT_EQ(bytes(m->face_quads, 2 * nq * sizeof(int32_t[2])), face_quads);
+    }
+}
+
+// The split joins a vouched mesh's corners through its edge table, whose
+// edges join the corners its faces join; a table nobody vouches for is not
+// read: one cut down to its first edge must not break the sectors apart.
+TEST(CreaseCut, TheSplitJoinsCornersThroughTheTableOnlyWhereItIsVouchedFor)
+{
+    mesh_ptr m = make_shape(looped_box(3));
+    ASSERT_TRUE(m);
+    bool read = false;
+    mesh_ptr cut(cut_along_hard_creases(m.get(), false, &read));
+    ASSERT_TRUE(cut && read);
+    const uint32_t options =
+        SPLIT_WITHOUT_FACE_LISTS | SPLIT_FACE_LISTS_CURRENT | SPLIT_PRUNED_NEIGHBOURS | SPLIT_MESH_CHECKED;
+    meshes_ptr vouched(tri_mesh_split_components(cut.get(), options | SPLIT_TABLES_READ));
+    ASSERT_TRUE(vouched);
+    ASSERT_EQ(hvec_size(vouched.get()), 6u);
+    cut->nume = 1;
+    meshes_ptr by_faces(tri_mesh_split_components(cut.get(), options));
+    ASSERT_TRUE(by_faces);
+    ASSERT_EQ(hvec_size(by_faces.get()), 6u);
+    // The same faces in each sector (the creases' edges are gone with the
+    // table).
+    for (uint64_t k = 0; k < 6; ++k)
+    {
+        const tri_mesh* got = by_faces.get()[k];
+        const tri_mesh* want = vouched.get()[k];
+        ASSERT_EQ(got->numv, want->numv);
+        ASSERT_EQ(got->numf, want->numf);
+        EXPECT_EQ(std::memcmp(got->verts, want->verts, sizeof(double[3]) * size_t(want->numv)), 0);
+        EXPECT_EQ(std::memcmp(got->faces, want->faces, sizeof(int32_t[3]) * size_t(want->numf)), 0);
     }
 }
