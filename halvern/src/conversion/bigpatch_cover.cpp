@@ -995,8 +995,9 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
 } // namespace
 
 int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& out,
-                                    lib_array<uint8_t>& grown)
+                                    lib_array<uint8_t>* grown, bool* quads_distinct)
 {
+    *quads_distinct = false;
     const int32_t nquad = quad_count(mesh);
     working_list patches;
     bool none = false;
@@ -1004,10 +1005,13 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
         return COVER_FAILED;
     if (none)
         return COVER_NO_SEED;
-    if (!grown.resize(size_t(nquad), 0))
-        return COVER_FAILED;
-    for (size_t b = 0; b < patches.size(); ++b)
-        mark_cells(grown.data(), patches[b].grid, patches[b].rows * patches[b].cols);
+    if (grown)
+    {
+        if (!grown->resize(size_t(nquad), 0))
+            return COVER_FAILED;
+        for (size_t b = 0; b < patches.size(); ++b)
+            mark_cells(grown->data(), patches[b].grid, patches[b].rows * patches[b].cols);
+    }
     lib_array<uint64_t> pairs;
     lib_array<uint32_t> owner;
     bool disjoint = false;
@@ -1073,5 +1077,8 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
     }
     if (!merge_adjacent(mesh, in, out))
         return COVER_FAILED;
+    // Disjoint grown grids are stored whole, turned, or split into pieces of
+    // their own quads, and a merge joins the quads of bigpatches it deletes.
+    *quads_distinct = disjoint;
     return COVER_DONE;
 }
