@@ -740,6 +740,33 @@ TEST(QuadmeshConvert, UncoveredQuadsAreNamed)
     }
 }
 
+// A quad that names no second triangle, or one of its neighbour's, is
+// refused before any record is made, also where the bigpatches share no
+// quad and the edge table stands.
+TEST(QuadmeshConvert, QuadsMissingOrSharingATriangleAreRefused)
+{
+    quadmesh_basis_setting basis;
+    using edit = void (*)(tri_mesh*, int32_t, int32_t);
+    const std::pair<const char*, edit> edits[] = {
+        {"a missing triangle", [](tri_mesh* m, int32_t q, int32_t) { m->quad_tris[q][1] = -1; }},
+        {"a neighbour's triangle",
+         [](tri_mesh* m, int32_t q, int32_t next) { m->quad_tris[q][1] = m->quad_tris[next][0]; }},
+    };
+    {
+        quad_fixture f = make_quad_fixture(6, 5, 0);
+        ASSERT_NE(convert_quads(f.mesh.get(), boundary_vertices(f.mesh.get()), 0).c.list, nullptr);
+    }
+    for (const auto& [what, change] : edits)
+    {
+        quad_fixture f = make_quad_fixture(6, 5, 0);
+        tri_mesh* m = f.mesh.get();
+        change(m, f.quad(2, 2), f.quad(3, 2));
+        captured got = convert_quads(m, boundary_vertices(m), 0);
+        EXPECT_EQ(got.c.list, nullptr) << what;
+        EXPECT_TRUE(has(got.err, "error in quad array 2")) << what << ": " << got.err;
+    }
+}
+
 // A missing basis file or one without the vertex's valence ends the call.
 TEST(QuadmeshConvert, BasisFileMissing)
 {
