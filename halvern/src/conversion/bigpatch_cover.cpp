@@ -257,8 +257,9 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         *none = !seeds(q);
     // The growths read their look-ups through one scope, made only where
     // some quad seeds (a scope without an adjacency table holds nothing).
+    // The mesh is a checked one, whose corners the check found in range.
     const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class,
-                                      in.sides_exact);
+                                      in.sides_exact, true);
     for (int32_t q = 0; q < nquad; ++q)
     {
         if (!seeds(q))
