@@ -221,8 +221,8 @@ private:
             if (q >= 0 && q < nquad)
             {
                 const int32_t* c = corners[q];
-                if (CornersChecked ||
-                    (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv && uint32_t(c[3]) < nv))
+                if (CornersChecked || (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv &&
+                                       uint32_t(c[3]) < nv))
                 {
                     const unsigned refused =
                         MARK_MISSING | (exempt(i) ? MARK_EXCLUDED : MARK_EXCLUDED | MARK_IRREGULAR);

@@ -94,7 +94,8 @@ inline void copy_point(const double* from, double* to)
 // Stride doubles apart): a vertex's, or the origin where there is none; a
 // point of four doubles takes the weight 1.  One run over the net, not a
 // position worked out per entry.
-template <size_t Stride> void place_points(const double (*verts)[3], const int32_t* index, size_t n, double* point)
+template <size_t Stride>
+void place_points(const double (*verts)[3], const int32_t* index, size_t n, double* point)
 {
     for (size_t k = 0; k < n; ++k, point += Stride)
     {

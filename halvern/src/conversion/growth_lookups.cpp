@@ -44,8 +44,9 @@ growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*a
     void* block = lib_malloc(sizeof(tables));
     if (!block)
         return;
-    own_ = current = new (block) tables{
-        mesh, adjacency, excluded, regularity, sides_exact, corners_checked, int32_t(hvec_size(mesh->quads)), {}, {}};
+    const int32_t nquad = int32_t(hvec_size(mesh->quads));
+    own_ = current = new (block)
+        tables{mesh, adjacency, excluded, regularity, sides_exact, corners_checked, nquad, {}, {}};
     const uint64_t n = shvec_size(excluded);
     if (!own_->marked.resize_for_overwrite(size_t(mesh->numv) + 1))
         return;

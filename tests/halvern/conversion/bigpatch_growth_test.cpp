@@ -292,8 +292,8 @@ TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
                     for (const bool sides_exact : {false, true})
                         for (const bool corners_checked : {false, true})
                         {
-                            const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p, marked,
-                                                              sides_exact, corners_checked);
+                            const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p,
+                                                              marked, sides_exact, corners_checked);
                             const grown looked_up = grow(f, reg, seed, type, excluded.p, barriers.p);
                             EXPECT_EQ(looked_up.grid, g.grid) << "trial " << trial << " seed " << seed;
                             EXPECT_EQ(looked_up.rows, g.rows);
@@ -341,7 +341,10 @@ TEST(BigpatchGrowth, AMissingCornerIsJudgedInFull)
     f.mesh->quads[q][2] = -1;
     f.mesh->quads[other][1] = -1;
     const auto first_unfit = [&](int32_t quad, bool exempt)
-    { return quad_fit_test(f.mesh.get(), excluded.p, reg.data()).first_unfit(&quad, 1, [&](int32_t) { return exempt; }); };
+    {
+        return quad_fit_test(f.mesh.get(), excluded.p, reg.data())
+            .first_unfit(&quad, 1, [&](int32_t) { return exempt; });
+    };
     for (const bool exempt : {false, true})
     {
         const int32_t want_q = first_unfit(q, exempt), want_other = first_unfit(other, exempt);
