@@ -360,7 +360,7 @@ int32_t quad_used_twice(working_list& patches, int32_t nquad, lib_array<uint32_t
         for (int32_t i = 0; i < n; ++i)
         {
             const int32_t q = grid[i];
-            if (q < 0 || q >= nquad || owners[q])
+            if (uint32_t(q) >= uint32_t(nquad) || owners[q])
                 return 1;
             owners[q] = mark;
         }

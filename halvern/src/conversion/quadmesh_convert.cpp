@@ -639,7 +639,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const int32_t* excluded = excluded_vertices;
     const int32_t* const excluded_end = excluded + shvec_size(excluded_vertices);
     int32_t* const classes = quad_class.data();
-    bool lone = false;
+    // The lone vertices are counted in an int: a run then goes in lanes.
+    int32_t lone = 0;
     for (int32_t v = 0; v < mesh->numv;)
     {
         while (excluded != excluded_end && *excluded < v)
@@ -648,13 +649,13 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         for (; v < stop; ++v)
         {
             const int32_t k = valence[v];
-            lone |= k == 1;
+            lone += k == 1;
             classes[v] = k == 2 ? 4 : k;
         }
         if (v < mesh->numv)
             classes[v++] = -1;
     }
-    if (lone)
+    if (lone > 0)
     {
         print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
         shvec_free(barriers);
