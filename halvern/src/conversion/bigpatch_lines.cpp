@@ -137,11 +137,12 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
                                             overlap, repeat, barriers, barrier_counts, nullptr);
 }
 
-int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
-                                         int32_t cols, const int32_t* regularity, const int32_t* excluded,
-                                         int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
-                                         const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members, int32_t pitch, bool* meets)
+int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid,
+                                         int32_t rows, int32_t cols, const int32_t* regularity,
+                                         const int32_t* excluded, int32_t line_type, int32_t* line_out,
+                                         int32_t* overlap, int32_t* repeat, const int32_t* barriers,
+                                         const int32_t* barrier_counts, const quad_hash_set* members,
+                                         int32_t pitch, bool* meets, bool* candidates_valid)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -180,6 +181,18 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
             return -1;
         valid = conflict == 0;
     }
+    if (candidates_valid)
+        *candidates_valid = valid;
+    return line_against_grid(side, grid, rows, cols, line, valid, overlap, members, pitch, meets);
+}
+
+int32_t line_against_grid(grid_side side, const int32_t* grid, int32_t rows, int32_t cols,
+                          const int32_t* line, bool valid, int32_t* overlap, const quad_hash_set* members,
+                          int32_t pitch, bool* meets)
+{
+    if (overlap)
+        *overlap = OVERLAP_NONE;
+    const int32_t n = side_length(side, rows, cols);
     const bool met = members && members->any_of(line, n);
     if (meets)
         *meets = met;
