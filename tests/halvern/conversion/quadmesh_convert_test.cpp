@@ -683,6 +683,38 @@ TEST(QuadmeshConvert, ExtraordinaryBezierRecords)
 
 // Degrees past the records of the extraordinary-vertex patches (here 10
 // across, 2 along) give the same surface as the power form.
+// The star of ExtraordinaryBezierRecords with its vertices numbered
+// backwards: the extraordinary vertex, now the last of 101, gets its five
+// patches all the same.
+TEST(QuadmeshConvert, ExtraordinaryVertexNumberedLast)
+{
+    quadmesh_basis_setting basis;
+    const auto degree_six = [](const captured& r)
+    {
+        size_t n = 0;
+        for (size_t t = 0; t < r.c.size(); ++t)
+            n += r.c[t].M1 == 6;
+        return n;
+    };
+    star_mesh star = make_star_mesh(5, 4);
+    const tri_mesh* m = star.mesh.get();
+    const int32_t last = m->numv - 1;
+    ASSERT_EQ(m->numv, 101);
+    std::vector<std::array<double, 3>> verts;
+    for (int32_t v = last; v >= 0; --v)
+        verts.push_back({m->verts[v][0], m->verts[v][1], m->verts[v][2]});
+    std::vector<std::array<int32_t, 4>> quads;
+    for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+        quads.push_back(
+            {last - m->quads[q][0], last - m->quads[q][1], last - m->quads[q][2], last - m->quads[q][3]});
+    mesh_ptr backwards = make_quad_mesh(verts, quads);
+    const captured want = convert_quads(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
+    const captured got = convert_quads(backwards.get(), boundary_vertices(backwards.get()), 0);
+    EXPECT_EQ(degree_six(want), 5u);
+    EXPECT_EQ(degree_six(got), 5u);
+    EXPECT_EQ(got.c.size(), want.c.size());
+}
+
 TEST(QuadmeshConvert, BezierRecordOfHighDegree)
 {
     double** patch = patch_new(10, 2);
