@@ -40,6 +40,9 @@ void mark_cells(uint8_t* marks, const int32_t* grid, int32_t n, uint8_t value)
 {
     // The grid and its size as arguments: a byte store could change a
     // patch's fields as far as the compiler knows, and have them read again.
+    // Four cells a round: the loop's own count and test would otherwise
+    // cost as much as the cell's load and store.
+#pragma GCC unroll 4
     for (int32_t i = 0; i < n; ++i)
         marks[grid[i]] = value;
 }
