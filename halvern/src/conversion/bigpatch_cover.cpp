@@ -5,6 +5,7 @@
 #include "conversion/bigpatch_lines.h"
 #include "conversion/grown_grid_walk.h"
 #include "conversion/growth_lookups.h"
+#include "conversion/marked_indices.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_set_grid.h"
@@ -263,10 +264,13 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
     // The mesh is a checked one, whose corners the check found in range.
     const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class,
                                       in.sides_exact, true);
-    for (int32_t q = 0; q < nquad; ++q)
+    // Most seeds of type 0 are taken up by the first growths: the seeds
+    // left are found eight marks at a time.
+    bool ok = true;
+    const auto grow_from = [&](int32_t q)
     {
-        if (!seeds(q))
-            continue;
+        if (quad_touches_excluded(mesh, q, in.quad_class))
+            return true;
         int32_t rows = 1, cols = 1;
         int32_t* grid = nullptr;
         const int32_t* c = mesh->quads[q];
@@ -281,17 +285,17 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
             grid = grow_bigpatch(mesh, in.quad_class, q, in.excluded, in.bigpatch_type, &rows, &cols,
                                  in.material_edges);
         if (!grid && rows != 0 && cols != 0)
-            return false;
+            return ok = false;
         if (grid && in.bigpatch_type == 1 && !trim_type1(mesh, in, grid, rows, cols))
         {
             lib_free(grid);
-            return false;
+            return ok = false;
         }
         working_patch* p = patches.add();
         if (!p)
         {
             lib_free(grid);
-            return false;
+            return ok = false;
         }
         p->grid = grid;
         p->rows = grid ? rows : 0;
@@ -301,7 +305,11 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         if (in.bigpatch_type == 0)
             mark_cells(seed.data(), grid, p->rows * p->cols, 0);
         seed[size_t(q)] = 0;
-    }
+        return true;
+    };
+    for_each_marked(seed.data(), nquad, grow_from);
+    if (!ok)
+        return false;
     if (log_level.load() >= 1)
         print_info("nbigpatch = %d\n", int(patches.size()));
     return true;

@@ -5,6 +5,7 @@
 #include "conversion/bspline_knot_join.h"
 #include "conversion/coefficient_nets.h"
 #include "conversion/ex_patches.h"
+#include "conversion/marked_indices.h"
 #include "conversion/patch_grid_bspline.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_region.h"
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 
 surface_output::~surface_output()
 {
@@ -262,25 +262,6 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
     return ok;
 }
 
-// Calls visit(v) for each v below n whose mark is not 0, in order, until it
-// returns false; eight marks are read at once, as nearly all are 0.  The
-// marks read are those as visit leaves them.
-template <class Visit> void for_each_marked(const uint8_t* marks, int32_t n, Visit&& visit)
-{
-    int32_t v = 0;
-    for (; v + 8 <= n; v += 8)
-    {
-        uint64_t word;
-        std::memcpy(&word, marks + v, sizeof word);
-        if (word != 0)
-            for (int32_t k = v; k < v + 8; ++k)
-                if (marks[k] && !visit(k))
-                    return;
-    }
-    for (; v < n; ++v)
-        if (marks[v] && !visit(v))
-            return;
-}
 } // namespace
 
 bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered)
