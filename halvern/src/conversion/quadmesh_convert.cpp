@@ -30,6 +30,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -464,9 +467,23 @@ bool quad_triangles_distinct(const tri_mesh* m)
     if (!records)
         return false;
     const size_t n = 2 * size_t(quad_count(m));
-    // No early exit: the comparisons run without a branch each.
-    bool ascending = n == 0 || records[0][0] >= 0;
-    for (size_t i = 1; i < n; ++i)
+    if (n == 0)
+        return true;
+    bool ascending = records[0][0] >= 0;
+    size_t i = 1;
+#if defined(__SSE2__)
+    // Four records a round, each face against the one before: a load of
+    // records i - 1 and i against one of records i and i + 1 compares the
+    // faces in lanes 0 and 2 (the quads, in lanes 1 and 3, are left out).
+    const int32_t* const flat = records[0];
+    const auto at = [&](size_t r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(flat + 2 * r)); };
+    __m128i after = _mm_set1_epi32(-1);
+    for (; i + 4 <= n; i += 4)
+        after = _mm_and_si128(
+            after, _mm_and_si128(_mm_cmpgt_epi32(at(i), at(i - 1)), _mm_cmpgt_epi32(at(i + 2), at(i + 1))));
+    ascending &= (_mm_movemask_ps(_mm_castsi128_ps(after)) & 5) == 5;
+#endif
+    for (; i < n; ++i)
         ascending &= records[i - 1][0] < records[i][0];
     return ascending;
 }
