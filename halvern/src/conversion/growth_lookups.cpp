@@ -5,6 +5,7 @@
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
+#include <algorithm>
 #include <new>
 
 struct growth_lookup_scope::tables
@@ -52,13 +53,20 @@ growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*a
         return;
     own_->marked[0] = MARK_MISSING;
     uint8_t* const marks = own_->marked.data() + 1;
-    for (int32_t v = 0; v < mesh->numv; ++v)
-        marks[v] = regularity && regularity[v] != regular_valence ? MARK_IRREGULAR : 0;
+    // The count through a local and the regularity asked once: a byte store
+    // could change the mesh's fields as far as the compiler knows, and the
+    // loop then goes in lanes.
+    const int32_t numv = mesh->numv;
+    if (regularity)
+        for (int32_t v = 0; v < numv; ++v)
+            marks[v] = regularity[v] != regular_valence ? MARK_IRREGULAR : 0;
+    else
+        std::fill_n(marks, numv, uint8_t(0));
     for (uint64_t i = 0; i < n; ++i)
     {
         const int32_t v = excluded[i];
         // A listed index outside the mesh names no corner.
-        if (v >= 0 && v < mesh->numv)
+        if (v >= 0 && v < numv)
             marks[v] |= MARK_EXCLUDED;
     }
 }
