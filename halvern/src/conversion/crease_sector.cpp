@@ -381,8 +381,7 @@ bool sector_job::ring_holes()
     errno = 0;
     const bool built = tables_built_;
     tables_built_ = false;
-    const int32_t added =
-        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built);
+    const int32_t added = tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
     tables_built_ = ok && (added > 0 || built);
@@ -459,8 +458,7 @@ iges_bspline_sfc** sector_job::convert_plain(int32_t** surface_values)
         return nullptr;
     list_ptr excluded(to_set(boundary));
     surface_output none;
-    return excluded ? finish(none, excluded.get(), nullptr, surface_values, nullptr, nullptr, tables_built_)
-                    : nullptr;
+    return excluded ? finish(none, excluded.get(), nullptr, surface_values, nullptr, nullptr, tables_built_) : nullptr;
 }
 
 iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)

@@ -27,5 +27,4 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map);
 // canonical order, no two faces alike, no side on a quad's diagonal and
 // every table exactly what the builds leave (as the crease layers leave
 // them when they carry them), which spares checking and rebuilding them.
-int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map,
-                                                 bool built_tables = false);
+int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables = false);

@@ -160,8 +160,7 @@ public:
         sides_.truncate(size_t(std::unique(sides_.begin(), sides_.end()) - sides_.begin()));
         // A diagonal that is also a side would leave the table with it.
         for (const key& d : diagonals_)
-            if (std::binary_search(sides_.begin(), sides_.end(), d) ||
-                tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
+            if (std::binary_search(sides_.begin(), sides_.end(), d) || tri_mesh_find_edge(m_, d[0], d[1]) >= 0)
                 return 0;
         return neighbours_within_limit() ? 1 : 0;
     }
@@ -331,8 +330,8 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
 // one of the few new keys if it is an edge at all, found among them
 // instead of in the whole table.
 bool patch_face_edges(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
-                      const int32_t* face_map, const lib_array<int32_t>& edge_map,
-                      const lib_array<key>& sides, const lib_array<int32_t>& side_at)
+                      const int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
+                      const lib_array<int32_t>& side_at)
 {
     int32_t(*const old)[3] = m->face_edges;
     int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(m->numf));
