@@ -329,9 +329,18 @@ int32_t line_test(const growth_inputs& in, grid_side side, grid_ref g, const qua
 // With barriers nothing is kept: their counts change with every line.
 struct side_verdicts
 {
-    lib_array<int32_t> line[2];
+    lib_array<int32_t> lines; // the two sides' candidates, one after the other
+    size_t length = 0;
     bool known[2] = {false, false};
     bool valid[2] = {false, false};
+
+    // False when memory runs out.
+    bool init(int32_t n)
+    {
+        length = size_t(n);
+        return lines.resize(2 * length);
+    }
+    int32_t* line(int k) { return lines.data() + size_t(k) * length; }
 };
 
 struct trim_result
@@ -526,20 +535,19 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     bool back_off = false;
     // The lines are as long as the sides along the axis, which stay.
     const int32_t length = side_length(first, current().rows, current().cols);
-    if (!seen.line[0].resize(size_t(length)) || !seen.line[1].resize(size_t(length)))
+    if (!seen.init(length))
         return nullptr;
     // The one-line test of side k (0 first, 1 second), its candidates left
-    // in seen.line[k].
+    // in seen.line(k).
     const auto test = [&](int k, int32_t* flag, bool* meets)
     {
         const grid_side side = k == 0 ? first : second;
         const grid_ref g = current();
         if (seen.known[k])
-            return line_against_grid(side, g.cells, g.rows, g.cols, seen.line[k].data(), seen.valid[k], flag,
+            return line_against_grid(side, g.cells, g.rows, g.cols, seen.line(k), seen.valid[k], flag,
                                      &members, g.pitch, meets);
         bool valid = false;
-        const int32_t r =
-            line_test(in, side, g, members, bigpatch_type, seen.line[k].data(), flag, meets, &valid);
+        const int32_t r = line_test(in, side, g, members, bigpatch_type, seen.line(k), flag, meets, &valid);
         const int32_t depth = side == SIDE_BELOW || side == SIDE_ABOVE ? g.rows : g.cols;
         seen.known[k] = r >= 0 && !in.barriers && depth >= 2;
         seen.valid[k] = valid;
@@ -594,9 +602,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             }
             break;
         }
-        const lib_array<int32_t>& line = seen.line[taken];
+        const int32_t* line = seen.line(taken);
         const grid_side side = taken == 0 ? first : second;
-        bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
+        bigpatch_count_barrier_edges(mesh, line, length, in.barriers, in.counts);
         if (!growing)
         {
             if (!grown.start(ref_of(rect), axis == growth_axis::rows, axis == growth_axis::columns))
@@ -604,8 +612,8 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             growing = true;
             rect = owned_grid();
         }
-        if (!grown.add_line(side, line.data()) || !added.push_back(uint8_t(side)) ||
-            !members.insert(line.data(), line.size()))
+        if (!grown.add_line(side, line) || !added.push_back(uint8_t(side)) ||
+            !members.insert(line, size_t(length)))
             return nullptr;
         seen.known[taken] = false;
     }
