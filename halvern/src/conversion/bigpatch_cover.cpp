@@ -5,6 +5,7 @@
 #include "conversion/bigpatch_lines.h"
 #include "conversion/grown_grid_walk.h"
 #include "conversion/growth_lookups.h"
+#include "conversion/marked_indices.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_region.h"
 #include "conversion/quad_set_grid.h"
@@ -40,6 +41,9 @@ void mark_cells(uint8_t* marks, const int32_t* grid, int32_t n, uint8_t value)
 {
     // The grid and its size as arguments: a byte store could change a
     // patch's fields as far as the compiler knows, and have them read again.
+    // Four cells a round: the loop's own count and test would otherwise
+    // cost as much as the cell's load and store.
+#pragma GCC unroll 4
     for (int32_t i = 0; i < n; ++i)
         marks[grid[i]] = value;
 }
@@ -257,12 +261,16 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         *none = !seeds(q);
     // The growths read their look-ups through one scope, made only where
     // some quad seeds (a scope without an adjacency table holds nothing).
+    // The mesh is a checked one, whose corners the check found in range.
     const growth_lookup_scope lookups(mesh, *none ? nullptr : in.adjacency, in.excluded, in.quad_class,
-                                      in.sides_exact);
-    for (int32_t q = 0; q < nquad; ++q)
+                                      in.sides_exact, true);
+    // Most seeds of type 0 are taken up by the first growths: the seeds
+    // left are found eight marks at a time.
+    bool ok = true;
+    const auto grow_from = [&](int32_t q)
     {
-        if (!seeds(q))
-            continue;
+        if (quad_touches_excluded(mesh, q, in.quad_class))
+            return true;
         int32_t rows = 1, cols = 1;
         int32_t* grid = nullptr;
         const int32_t* c = mesh->quads[q];
@@ -277,17 +285,17 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
             grid = grow_bigpatch(mesh, in.quad_class, q, in.excluded, in.bigpatch_type, &rows, &cols,
                                  in.material_edges);
         if (!grid && rows != 0 && cols != 0)
-            return false;
+            return ok = false;
         if (grid && in.bigpatch_type == 1 && !trim_type1(mesh, in, grid, rows, cols))
         {
             lib_free(grid);
-            return false;
+            return ok = false;
         }
         working_patch* p = patches.add();
         if (!p)
         {
             lib_free(grid);
-            return false;
+            return ok = false;
         }
         p->grid = grid;
         p->rows = grid ? rows : 0;
@@ -297,7 +305,11 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         if (in.bigpatch_type == 0)
             mark_cells(seed.data(), grid, p->rows * p->cols, 0);
         seed[size_t(q)] = 0;
-    }
+        return true;
+    };
+    for_each_marked(seed.data(), nquad, grow_from);
+    if (!ok)
+        return false;
     if (log_level.load() >= 1)
         print_info("nbigpatch = %d\n", int(patches.size()));
     return true;
@@ -359,7 +371,7 @@ int32_t quad_used_twice(working_list& patches, int32_t nquad, lib_array<uint32_t
         for (int32_t i = 0; i < n; ++i)
         {
             const int32_t q = grid[i];
-            if (q < 0 || q >= nquad || owners[q])
+            if (uint32_t(q) >= uint32_t(nquad) || owners[q])
                 return 1;
             owners[q] = mark;
         }
@@ -995,8 +1007,9 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
 } // namespace
 
 int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& out,
-                                    lib_array<uint8_t>& grown)
+                                    lib_array<uint8_t>* grown, bool* quads_distinct)
 {
+    *quads_distinct = false;
     const int32_t nquad = quad_count(mesh);
     working_list patches;
     bool none = false;
@@ -1004,10 +1017,13 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
         return COVER_FAILED;
     if (none)
         return COVER_NO_SEED;
-    if (!grown.resize(size_t(nquad), 0))
-        return COVER_FAILED;
-    for (size_t b = 0; b < patches.size(); ++b)
-        mark_cells(grown.data(), patches[b].grid, patches[b].rows * patches[b].cols);
+    if (grown)
+    {
+        if (!grown->resize(size_t(nquad), 0))
+            return COVER_FAILED;
+        for (size_t b = 0; b < patches.size(); ++b)
+            mark_cells(grown->data(), patches[b].grid, patches[b].rows * patches[b].cols);
+    }
     lib_array<uint64_t> pairs;
     lib_array<uint32_t> owner;
     bool disjoint = false;
@@ -1073,5 +1089,8 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
     }
     if (!merge_adjacent(mesh, in, out))
         return COVER_FAILED;
+    // Disjoint grown grids are stored whole, turned, or split into pieces of
+    // their own quads, and a merge joins the quads of bigpatches it deletes.
+    *quads_distinct = disjoint;
     return COVER_DONE;
 }

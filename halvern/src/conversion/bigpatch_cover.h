@@ -98,9 +98,12 @@ enum cover_result : int32_t
     COVER_NO_SEED = 1,
 };
 
-// Covers the mesh (quads in canonical order, edge table, vert_faces and
-// face_quads built, neighbour lists pruned).  grown (per quad) receives 1
-// for every quad some grown bigpatch contained before the overlaps were
-// resolved.
+// Covers the mesh (checked with CHECK_TRIANGLES | CHECK_QUAD_TABLES, quads
+// in canonical order, edge table, vert_faces and face_quads built,
+// neighbour lists pruned) into out, which starts empty.
+// grown (per quad, or null when not wanted) receives 1 for every quad some
+// grown bigpatch contained before the overlaps were resolved.
+// *quads_distinct is set when the grown bigpatches shared no quad: every
+// cell of out then names a quad of the mesh, and none names one twice.
 int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& out,
-                                    lib_array<uint8_t>& grown);
+                                    lib_array<uint8_t>* grown, bool* quads_distinct);

@@ -121,6 +121,7 @@ quad_fit_test::quad_fit_test(const tri_mesh* mesh, const int32_t* excluded, cons
     const scoped_marks marks = scoped_excluded_marks(mesh, excluded);
     marks_ = marks.marks;
     marks_irregular_ = marks.regularity && marks.regularity == regularity;
+    corners_checked_ = marks.corners_checked;
     nquad_ = marks.nquad;
     if (marks_)
     {

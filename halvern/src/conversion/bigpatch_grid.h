@@ -198,6 +198,19 @@ public:
                     return i;
             return n;
         }
+        return corners_checked_ ? first_unfit_by_marks<true>(quads, n, exempt)
+                                : first_unfit_by_marks<false>(quads, n, exempt);
+    }
+
+private:
+    bool fits_out_of_line(int32_t q, bool exempt) const;
+
+    // first_unfit where the marks answer.  CornersChecked: every corner is
+    // in [-1, numv), so the marks are read without a bound test and corner
+    // -1 (MARK_MISSING) sends its quad to the full test.
+    template <bool CornersChecked, class Exempt>
+    int32_t first_unfit_by_marks(const int32_t* quads, int32_t n, Exempt exempt) const
+    {
         const uint8_t* const marks = marks_;
         const int32_t(*const corners)[4] = quads_;
         const uint32_t nv = nv_;
@@ -208,12 +221,16 @@ public:
             if (q >= 0 && q < nquad)
             {
                 const int32_t* c = corners[q];
-                if (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv && uint32_t(c[3]) < nv)
+                if (CornersChecked || (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv &&
+                                       uint32_t(c[3]) < nv))
                 {
-                    const unsigned refused = exempt(i) ? MARK_EXCLUDED : MARK_EXCLUDED | MARK_IRREGULAR;
-                    if ((marks[c[0]] | marks[c[1]] | marks[c[2]] | marks[c[3]]) & refused)
+                    const unsigned refused =
+                        MARK_MISSING | (exempt(i) ? MARK_EXCLUDED : MARK_EXCLUDED | MARK_IRREGULAR);
+                    const unsigned m = marks[c[0]] | marks[c[1]] | marks[c[2]] | marks[c[3]];
+                    if (!(m & refused))
+                        continue;
+                    if (!(m & MARK_MISSING))
                         return i;
-                    continue;
                 }
             }
             if (!fits_out_of_line(q, exempt(i)))
@@ -222,14 +239,12 @@ public:
         return n;
     }
 
-private:
-    bool fits_out_of_line(int32_t q, bool exempt) const;
-
     const tri_mesh* mesh_;
     const int32_t* excluded_;
     const int32_t* regularity_;
     const uint8_t* marks_ = nullptr; // per vertex, MARK_* bits; null outside a scope
     bool marks_irregular_ = false;   // the marks were made from this regularity
+    bool corners_checked_ = false;   // the scope vouches for the corners (see scoped_marks)
     int32_t nquad_ = 0;
     // The mesh's quads and vertex count as the test began.
     const int32_t (*quads_)[4] = nullptr;

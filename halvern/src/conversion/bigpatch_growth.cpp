@@ -1,5 +1,6 @@
 #include "conversion/bigpatch_growth.h"
 
+#include "conversion/bigpatch_lines.h"
 #include "conversion/bigpatch_square.h"
 #include "conversion/growth_lookups.h"
 #include "conversion/quad_hash_set.h"
@@ -309,15 +310,38 @@ struct growth_inputs
     int32_t* counts;
 };
 
-// members: a set holding at least the quads of g; meets (or null) as for
-// bigpatch_next_line_of_grown_grid.
+// members: a set holding at least the quads of g; meets and valid (or
+// null) as for bigpatch_next_line_of_grown_grid.
 int32_t line_test(const growth_inputs& in, grid_side side, grid_ref g, const quad_hash_set& members,
-                  int32_t line_type, int32_t* line, int32_t* flag, bool* meets = nullptr)
+                  int32_t line_type, int32_t* line, int32_t* flag, bool* meets = nullptr,
+                  bool* valid = nullptr)
 {
-    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells, g.rows, g.cols, in.regularity, in.excluded,
-                                            line_type, line, flag, nullptr, in.barriers, in.counts, &members,
-                                            g.pitch, meets);
+    return bigpatch_next_line_of_grown_grid(side, in.mesh, g.cells, g.rows, g.cols, in.regularity,
+                                            in.excluded, line_type, line, flag, nullptr, in.barriers,
+                                            in.counts, &members, g.pitch, meets, valid);
 }
+
+// What the line phase last found beyond each of its two sides: the
+// candidates and whether they may be taken, which hold while the side's
+// cells stand.  A line added on the other side leaves them standing where
+// the grid was two or more lines deep, so that the cells inwards of the
+// side stand too (one line deep, the candidates are read another way).
+// With barriers nothing is kept: their counts change with every line.
+struct side_verdicts
+{
+    lib_array<int32_t> lines; // the two sides' candidates, one after the other
+    size_t length = 0;
+    bool known[2] = {false, false};
+    bool valid[2] = {false, false};
+
+    // False when memory runs out.
+    bool init(int32_t n)
+    {
+        length = size_t(n);
+        return lines.resize(2 * length);
+    }
+    int32_t* line(int k) { return lines.data() + size_t(k) * length; }
+};
 
 struct trim_result
 {
@@ -493,7 +517,7 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     // Line phase.
     const grid_side first = axis == growth_axis::rows ? SIDE_BELOW : SIDE_RIGHT;
     const grid_side second = axis == growth_axis::rows ? SIDE_ABOVE : SIDE_LEFT;
-    lib_array<int32_t> line;
+    side_verdicts seen;
     lib_array<uint8_t> added;
     // The line phase's set holds the rectangle's quads: where the rectangle
     // is the whole square, never stepped back, the square's set holds
@@ -509,23 +533,40 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
     bool growing = false;
     const auto current = [&] { return growing ? grown.ref() : ref_of(rect); };
     bool back_off = false;
+    // The lines are as long as the sides along the axis, which stay.
+    const int32_t length = side_length(first, current().rows, current().cols);
+    if (!seen.init(length))
+        return nullptr;
+    // The one-line test of side k (0 first, 1 second), its candidates left
+    // in seen.line(k).
+    const auto test = [&](int k, int32_t* flag, bool* meets)
+    {
+        const grid_side side = k == 0 ? first : second;
+        const grid_ref g = current();
+        if (seen.known[k])
+            return line_against_grid(side, g.cells, g.rows, g.cols, seen.line(k), seen.valid[k], flag,
+                                     &members, g.pitch, meets);
+        bool valid = false;
+        const int32_t r = line_test(in, side, g, members, bigpatch_type, seen.line(k), flag, meets, &valid);
+        const int32_t depth = side == SIDE_BELOW || side == SIDE_ABOVE ? g.rows : g.cols;
+        seen.known[k] = r >= 0 && !in.barriers && depth >= 2;
+        seen.valid[k] = valid;
+        return r;
+    };
     for (;;)
     {
         if (bigpatch_type == 1)
             sides = sides_of(mesh, regularity, current(), bigpatch_type);
-        const int32_t length = side_length(first, current().rows, current().cols);
-        if (!line.resize(size_t(length)))
-            return nullptr;
         const auto stops = [&](int32_t flag)
         { return flag == OVERLAP_PARTIAL || (flag == OVERLAP_FULL && bigpatch_type == 1); };
         int32_t taken = -1;
-        for (const grid_side side : {first, second})
+        for (int k = 0; k < 2; ++k)
         {
-            if (!sides.open[side])
+            if (!sides.open[k == 0 ? first : second])
                 continue;
             int32_t flag = 0;
             bool meets = false;
-            const int32_t r = line_test(in, side, current(), members, bigpatch_type, line.data(), &flag, &meets);
+            const int32_t r = test(k, &flag, &meets);
             if (r < 0)
                 return nullptr;
             if (stops(flag))
@@ -535,14 +576,14 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             }
             if (r == 1 && !meets)
             {
-                taken = side;
+                taken = k;
                 break;
             }
         }
         if (!back_off && taken < 0 && !sides.open[first] && !sides.open[second])
         {
             int32_t flag = 0;
-            if (line_test(in, first, current(), members, bigpatch_type, line.data(), &flag) < 0)
+            if (test(0, &flag, nullptr) < 0)
                 return nullptr;
             back_off = stops(flag);
         }
@@ -561,7 +602,9 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             }
             break;
         }
-        bigpatch_count_barrier_edges(mesh, line.data(), length, in.barriers, in.counts);
+        const int32_t* line = seen.line(taken);
+        const grid_side side = taken == 0 ? first : second;
+        bigpatch_count_barrier_edges(mesh, line, length, in.barriers, in.counts);
         if (!growing)
         {
             if (!grown.start(ref_of(rect), axis == growth_axis::rows, axis == growth_axis::columns))
@@ -569,9 +612,10 @@ int32_t* grow_bigpatch(const tri_mesh* mesh, const int32_t* regularity, int32_t 
             growing = true;
             rect = owned_grid();
         }
-        if (!grown.add_line(grid_side(taken), line.data()) || !added.push_back(uint8_t(taken)) ||
-            !members.insert(line.data(), line.size()))
+        if (!grown.add_line(side, line) || !added.push_back(uint8_t(side)) ||
+            !members.insert(line, size_t(length)))
             return nullptr;
+        seen.known[taken] = false;
     }
     if (!back_off && !growing)
         return finish(std::move(rect), rows, cols);

@@ -72,6 +72,49 @@ int32_t barrier_conflict_counts(const tri_mesh* mesh, const int32_t* quads, int3
         }
     return 0;
 }
+
+// The comparisons of a side's n candidates with the grid, after the
+// candidates' own tests gave valid; overlap (or null) is 0 on entry.
+// Inline in the one-line test, which the growths of a scanned mesh ask by
+// the hundred thousand for lines of a few cells.
+[[gnu::always_inline]] inline int32_t compare_with_grid(grid_side side, const int32_t* grid, int32_t rows,
+                                                        int32_t cols, const int32_t* line, int32_t n,
+                                                        bool valid, int32_t* overlap,
+                                                        const quad_hash_set* members, int32_t pitch,
+                                                        bool* meets)
+{
+    const bool met = members && members->any_of(line, n);
+    if (meets)
+        *meets = met;
+    if (members && !met)
+        return valid ? 1 : 0;
+    const side_lines lines = lines_of(side, rows, cols);
+    const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols, pitch);
+    if (far < 0)
+        return -1;
+    if (far != OVERLAP_NONE)
+    {
+        if (overlap)
+            *overlap = far;
+        return 0;
+    }
+    if (!valid)
+        return 0;
+    const int32_t last_adjacent = lines.is_row ? cols - 1 : rows - 1;
+    for (const int32_t index : {0, last_adjacent})
+    {
+        const int32_t adjacent = grid_line_overlap(grid, line, n, !lines.is_row, index, rows, cols, pitch);
+        if (adjacent < 0)
+            return -1;
+        if (adjacent != OVERLAP_NONE)
+        {
+            if (overlap)
+                *overlap = OVERLAP_PARTIAL;
+            return 0;
+        }
+    }
+    return 1;
+}
 } // namespace
 
 int32_t first_irregular_vertices_distinct(const tri_mesh* mesh, const int32_t* quads, int32_t n,
@@ -137,11 +180,12 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
                                             overlap, repeat, barriers, barrier_counts, nullptr);
 }
 
-int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
-                                         int32_t cols, const int32_t* regularity, const int32_t* excluded,
-                                         int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
-                                         const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members, int32_t pitch, bool* meets)
+int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid,
+                                         int32_t rows, int32_t cols, const int32_t* regularity,
+                                         const int32_t* excluded, int32_t line_type, int32_t* line_out,
+                                         int32_t* overlap, int32_t* repeat, const int32_t* barriers,
+                                         const int32_t* barrier_counts, const quad_hash_set* members,
+                                         int32_t pitch, bool* meets, bool* candidates_valid)
 {
     if (overlap)
         *overlap = OVERLAP_NONE;
@@ -180,37 +224,19 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
             return -1;
         valid = conflict == 0;
     }
-    const bool met = members && members->any_of(line, n);
-    if (meets)
-        *meets = met;
-    if (members && !met)
-        return valid ? 1 : 0;
-    const side_lines lines = lines_of(side, rows, cols);
-    const int32_t far = grid_line_overlap(grid, line, n, lines.is_row, lines.opposite, rows, cols, pitch);
-    if (far < 0)
-        return -1;
-    if (far != OVERLAP_NONE)
-    {
-        if (overlap)
-            *overlap = far;
-        return 0;
-    }
-    if (!valid)
-        return 0;
-    const int32_t last_adjacent = lines.is_row ? cols - 1 : rows - 1;
-    for (const int32_t index : {0, last_adjacent})
-    {
-        const int32_t adjacent = grid_line_overlap(grid, line, n, !lines.is_row, index, rows, cols, pitch);
-        if (adjacent < 0)
-            return -1;
-        if (adjacent != OVERLAP_NONE)
-        {
-            if (overlap)
-                *overlap = OVERLAP_PARTIAL;
-            return 0;
-        }
-    }
-    return 1;
+    if (candidates_valid)
+        *candidates_valid = valid;
+    return compare_with_grid(side, grid, rows, cols, line, n, valid, overlap, members, pitch, meets);
+}
+
+int32_t line_against_grid(grid_side side, const int32_t* grid, int32_t rows, int32_t cols,
+                          const int32_t* line, bool valid, int32_t* overlap, const quad_hash_set* members,
+                          int32_t pitch, bool* meets)
+{
+    if (overlap)
+        *overlap = OVERLAP_NONE;
+    return compare_with_grid(side, grid, rows, cols, line, side_length(side, rows, cols), valid, overlap,
+                             members, pitch, meets);
 }
 
 int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,

@@ -50,11 +50,24 @@ int32_t bigpatch_next_line(grid_side side, const tri_mesh* mesh, const int32_t* 
 // comparisons with the grid's lines are left out.  pitch as for
 // side_candidates.  meets (or null) receives whether some candidate is in
 // members (false without them), once the arguments are accepted.
-int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid, int32_t rows,
-                                         int32_t cols, const int32_t* regularity, const int32_t* excluded,
-                                         int32_t line_type, int32_t* line_out, int32_t* overlap, int32_t* repeat,
-                                         const int32_t* barriers, const int32_t* barrier_counts,
-                                         const quad_hash_set* members, int32_t pitch = 0, bool* meets = nullptr);
+// candidates_valid (or null) receives, with a result of 0 or 1, whether the
+// candidates are all there and may be taken before they are compared with
+// the grid: a verdict that holds while the side's cells and the barrier
+// counts stand.
+int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, const int32_t* grid,
+                                         int32_t rows, int32_t cols, const int32_t* regularity,
+                                         const int32_t* excluded, int32_t line_type, int32_t* line_out,
+                                         int32_t* overlap, int32_t* repeat, const int32_t* barriers,
+                                         const int32_t* barrier_counts, const quad_hash_set* members,
+                                         int32_t pitch = 0, bool* meets = nullptr,
+                                         bool* candidates_valid = nullptr);
+// Its comparisons of the side's candidates (line, side_length entries) with
+// the grid, the candidates and their verdict valid as it gave them: for a
+// growth asking again about a side whose cells stood since.  The result,
+// overlap and meets as there.
+int32_t line_against_grid(grid_side side, const int32_t* grid, int32_t rows, int32_t cols,
+                          const int32_t* line, bool valid, int32_t* overlap, const quad_hash_set* members,
+                          int32_t pitch, bool* meets);
 
 // The four sides by name.
 int32_t bigpatch_next_row_below(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols,

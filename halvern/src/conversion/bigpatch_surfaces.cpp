@@ -90,6 +90,25 @@ inline void copy_point(const double* from, double* to)
     to[0] = from[0], to[1] = from[1], to[2] = from[2];
 }
 
+// The positions of the n net entries (index and points in the same order,
+// Stride doubles apart): a vertex's, or the origin where there is none; a
+// point of four doubles takes the weight 1.  One run over the net, not a
+// position worked out per entry.
+template <size_t Stride>
+void place_points(const double (*verts)[3], const int32_t* index, size_t n, double* point)
+{
+    for (size_t k = 0; k < n; ++k, point += Stride)
+    {
+        const int32_t v = index[k];
+        if (v >= 0)
+            copy_point(verts[v], point);
+        else
+            point[0] = point[1] = point[2] = 0;
+        if (Stride == 4)
+            point[3] = 1;
+    }
+}
+
 // Whether a -> b, a side of quad q, is on the mesh's boundary.
 bool boundary_edge(const tri_mesh* m, int32_t q, int32_t a, int32_t b)
 {
@@ -293,14 +312,24 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
         net.point = record->ctrl[0];
         net.stride = 4;
     }
-    // The points are set once the lattice and its ring are known.
-    if (!net.index.resize(size_t(net.nu) * size_t(net.nv), -1) ||
+    // The points are set once the lattice and its ring are known.  An open
+    // grid's lattice fills the net but for its ring, where an entry without
+    // a vertex stays -1; a closed grid's net is all lattice or ring.
+    const size_t nindex = size_t(net.nu) * size_t(net.nv);
+    if (!(record ? net.index.resize_for_overwrite(nindex) : net.index.resize(nindex, -1)) ||
         (!record && !net.own.resize_for_overwrite(3 * net.index.size())))
     {
         iges_bspline_sfc_free(record);
         return nullptr;
     }
-    if (!record)
+    if (record)
+    {
+        std::fill_n(&net.at(0, 0), net.nu, -1);
+        std::fill_n(&net.at(0, net.nv - 1), net.nu, -1);
+        for (int32_t j = 1; j + 1 < net.nv; ++j)
+            net.at(0, j) = net.at(net.nu - 1, j) = -1;
+    }
+    else
         net.point = net.own.data();
     // A side that leaves the mesh part-way, or one whose ring cannot be
     // found, drops this bigpatch only.
@@ -349,17 +378,11 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     }
     // Entries without a vertex start at the origin; control points made in
     // place take their weight with them.
-    for (int32_t j = 0; j < net.nv; ++j)
-        for (int32_t i = 0; i < net.nu; ++i)
-        {
-            double* p = net.p(i, j);
-            if (net.at(i, j) >= 0)
-                copy_point(mesh->verts[net.at(i, j)], p);
-            else
-                std::fill_n(p, 3, 0.0);
-            if (record)
-                p[3] = 1;
-        }
+    const size_t npoints = net.index.size();
+    if (record)
+        place_points<4>(mesh->verts, net.index.data(), npoints, net.point);
+    else
+        place_points<3>(mesh->verts, net.index.data(), npoints, net.point);
     for (int s = 0; s < 4; ++s)
         if (open_side[s] && state[s] == SIDE_ON_BOUNDARY)
             reflect_side(mesh, net, sides[s]);

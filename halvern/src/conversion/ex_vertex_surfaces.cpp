@@ -5,6 +5,7 @@
 #include "conversion/bspline_knot_join.h"
 #include "conversion/coefficient_nets.h"
 #include "conversion/ex_patches.h"
+#include "conversion/marked_indices.h"
 #include "conversion/patch_grid_bspline.h"
 #include "conversion/quad_bicubic_patch.h"
 #include "conversion/quad_region.h"
@@ -214,75 +215,84 @@ double net_extent(const iges_bspline_sfc* s)
         }
     return std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
 }
+// The records of the patches around extraordinary vertex v (marked, with
+// the others, in extraordinary); false on failure.
+bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordinary, surface_output& out,
+                       lib_array<uint8_t>& covered)
+{
+    tri_mesh* m = in.mesh;
+    errno = 0;
+    int32_t* quads = quads_at_vertex(m, v);
+    if (!quads)
+        return errno != ENOMEM;
+    bool alone = true;
+    for (uint64_t i = 0; i < shvec_size(quads) && alone; ++i)
+        for (int k = 0; k < 4; ++k)
+            alone = alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
+    // Patches from the table come with their control points at once:
+    // their nets hold the Bernstein rows' sums.
+    int32_t q = 0;
+    const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
+    const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
+    double*** set = points ? ex_table_patches(m, v, q, bi6_basis_rows(in.bezier_table, q))
+                    : way != EX_PATCHES_NONE
+                        ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table)
+                        : nullptr;
+    if (alone && !set)
+    {
+        if (errno == ENOMEM)
+        {
+            shvec_free(quads);
+            return false;
+        }
+        print_warning("couldn't compute extraordinary patches around vertex %d\n", v);
+    }
+    bool ok = true;
+    for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
+    {
+        if (!set[t])
+            continue;
+        iges_bspline_sfc* record = points ? bezier_record_of_points(set[t], 6, 6) : bezier_record(set[t]);
+        ok = record && out.add(record, quad_value(in, quads[t]));
+        if (ok)
+            covered[size_t(quads[t])] = 1;
+    }
+    patch_set_free(set);
+    shvec_free(quads);
+    return ok;
+}
+
 } // namespace
 
 bool append_ex_vertex_records(const ex_inputs& in, surface_output& out, lib_array<uint8_t>& covered)
 {
     tri_mesh* m = in.mesh;
     lib_array<uint8_t> extraordinary;
-    if (!extraordinary.resize(size_t(m->numv), 0))
+    if (!extraordinary.resize_for_overwrite(size_t(m->numv)))
         return false;
-    // The commonest answer first (most vertices have four quads), and the
-    // tables through locals: a byte store could change the mesh's and the
-    // inputs' fields as far as the compiler knows, and have them read again.
+    // Most vertices have four quads: one pass in lanes marks the others,
+    // the rest of the test is asked of those only, eight marks read at once
+    // to find them.  The tables through locals: a byte store could change
+    // the mesh's and the inputs' fields as far as the compiler knows, and
+    // have them read again.
     const int32_t* const valence = in.valence;
     const int32_t* const quad_class = in.quad_class;
     int32_t* const* const vert_verts = m->vert_verts;
     uint8_t* const marks = extraordinary.data();
-    for (int32_t v = 0; v < m->numv; ++v)
-        marks[v] = valence[v] != 4 && quad_class[v] >= 0 && shvec_size_inline(vert_verts[v]) > 0 &&
-                   !vertex_on_boundary(m, v);
-    for (int32_t v = 0; v < m->numv; ++v)
-    {
-        if (!extraordinary[size_t(v)])
-            continue;
-        errno = 0;
-        int32_t* quads = quads_at_vertex(m, v);
-        if (!quads)
-        {
-            if (errno == ENOMEM)
-                return false;
-            continue;
-        }
-        bool alone = true;
-        for (uint64_t i = 0; i < shvec_size(quads) && alone; ++i)
-            for (int k = 0; k < 4; ++k)
-                alone =
-                    alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
-        // Patches from the table come with their control points at once:
-        // their nets hold the Bernstein rows' sums.
-        int32_t q = 0;
-        const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
-        const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
-        double*** set = points ? ex_table_patches(m, v, q, bi6_basis_rows(in.bezier_table, q))
-                        : way != EX_PATCHES_NONE
-                            ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table)
-                            : nullptr;
-        if (alone && !set)
-        {
-            if (errno == ENOMEM)
-            {
-                shvec_free(quads);
-                return false;
-            }
-            print_warning("couldn't compute extraordinary patches around vertex %d\n", v);
-        }
-        bool ok = true;
-        for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
-        {
-            if (!set[t])
-                continue;
-            iges_bspline_sfc* record = points ? bezier_record_of_points(set[t], 6, 6) : bezier_record(set[t]);
-            ok = record && out.add(record, quad_value(in, quads[t]));
-            if (ok)
-                covered[size_t(quads[t])] = 1;
-        }
-        patch_set_free(set);
-        shvec_free(quads);
-        if (!ok)
-            return false;
-    }
-    return true;
+    const int32_t numv = m->numv;
+    for (int32_t v = 0; v < numv; ++v)
+        marks[v] = valence[v] != 4;
+    for_each_marked(marks, numv,
+                    [&](int32_t v)
+                    {
+                        marks[v] = quad_class[v] >= 0 && shvec_size_inline(vert_verts[v]) > 0 &&
+                                   !vertex_on_boundary(m, v);
+                        return true;
+                    });
+    bool ok = true;
+    for_each_marked(marks, numv,
+                    [&](int32_t v) { return ok = ex_vertex_records(in, v, marks, out, covered); });
+    return ok;
 }
 
 ex_patch_cache::~ex_patch_cache()

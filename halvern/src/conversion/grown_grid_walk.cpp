@@ -85,26 +85,31 @@ inline int32_t top_left_corner(const int32_t a[4], const neighbours& next, int32
     return s < 0 ? -1 : (s - d) & 3;
 }
 
-// The corners a row's cells share with the next: along the row above, its
-// cells' lower corners (left, then right), and the right corners of the
-// cell to the left.
+// The corners a row's cells share with their neighbours: the line of
+// lattice corners between the row above and this one (cols + 1 of them),
+// and the right corners of the cell to the left.  Below the first row the
+// line's corners stand for those of the cells above: a cell meeting them
+// there, and its left neighbour at its lower left, also meets that
+// neighbour at its upper left, which the neighbour met at the line.
 struct corner_rows
 {
-    int32_t* above; // two per column
+    int32_t* line;
     int32_t left_top = -1, left_bottom = -1;
 
     // Whether a cell at column c whose quad has the corners quad (v from its
     // top-left) meets the cells to the left and above (where there are
-    // such) at their corners; it then takes their place.
-    bool fit(const int32_t quad[4], const cell_corners& v, int32_t c, bool left, bool up)
+    // such) at their corners; it then takes their place.  last: c is the
+    // last column.
+    bool fit(const int32_t quad[4], const cell_corners& v, int32_t c, bool left, bool up, bool last)
     {
-        if (!corners_distinct(quad) || (left && (v.tl != left_top || v.bl != left_bottom)) ||
-            (up && (v.tl != above[2 * c] || v.tr != above[2 * c + 1])))
+        if (!corners_distinct(quad) || (left && v.bl != left_bottom) ||
+            (up ? v.tl != line[c] || v.tr != line[c + 1] : left && v.tl != left_top))
             return false;
         left_top = v.tr;
         left_bottom = v.br;
-        above[2 * c] = v.bl;
-        above[2 * c + 1] = v.br;
+        line[c] = v.bl;
+        if (last)
+            line[c + 1] = v.br;
         return true;
     }
 };
@@ -130,20 +135,20 @@ template <bool SidesExact>
         switch (first_side_leading_to(a, cell[1]))
         {
         case 1:
-            fits =
-                inner_sides_fit<0, SidesExact>(a, up, down, left) && at.fit(v, turned<0>(v), c, true, true);
+            fits = inner_sides_fit<0, SidesExact>(a, up, down, left) &&
+                   at.fit(v, turned<0>(v), c, true, true, false);
             break;
         case 2:
-            fits =
-                inner_sides_fit<1, SidesExact>(a, up, down, left) && at.fit(v, turned<1>(v), c, true, true);
+            fits = inner_sides_fit<1, SidesExact>(a, up, down, left) &&
+                   at.fit(v, turned<1>(v), c, true, true, false);
             break;
         case 3:
-            fits =
-                inner_sides_fit<2, SidesExact>(a, up, down, left) && at.fit(v, turned<2>(v), c, true, true);
+            fits = inner_sides_fit<2, SidesExact>(a, up, down, left) &&
+                   at.fit(v, turned<2>(v), c, true, true, false);
             break;
         case 0:
-            fits =
-                inner_sides_fit<3, SidesExact>(a, up, down, left) && at.fit(v, turned<3>(v), c, true, true);
+            fits = inner_sides_fit<3, SidesExact>(a, up, down, left) &&
+                   at.fit(v, turned<3>(v), c, true, true, false);
             break;
         }
         if (!fits)
@@ -198,19 +203,18 @@ template <bool SidesExact>
     // corner it arrives at off the first side of the quad beyond holding the
     // two corners of the side crossed.  Where every quad has four distinct
     // corners and neighbours share the corners they meet at, that side is
-    // the one towards the cell it comes from.  The corners of the row above
-    // lie on the stack for the narrow grids the covers store by the hundred
-    // thousand.
-    constexpr int32_t on_stack = 64;
-    int32_t stack_above[2 * on_stack];
-    lib_array<int32_t> heap_above;
-    if (cols > on_stack && !heap_above.resize_for_overwrite(2 * size_t(cols)))
+    // the one towards the cell it comes from.  The line of corners above a
+    // row lies on the stack for the narrow grids the covers store by the
+    // hundred thousand.
+    constexpr int32_t on_stack = 128;
+    int32_t stack_line[on_stack + 1];
+    lib_array<int32_t> heap_line;
+    if (cols > on_stack && !heap_line.resize_for_overwrite(size_t(cols) + 1))
     {
         *failed = true;
         return -1;
     }
-    int32_t* const above = cols > on_stack ? heap_above.data() : stack_above;
-    corner_rows lattice{above};
+    corner_rows lattice{cols > on_stack ? heap_line.data() : stack_line};
     const auto border_cell_fits = [&](int32_t r, int32_t c)
     {
         const int64_t i = int64_t(r) * cols + c;
@@ -232,7 +236,8 @@ template <bool SidesExact>
                 return false;
         }
         const int32_t* v = mesh->quads[q];
-        return lattice.fit(v, {v[k], v[(k + 1) & 3], v[(k + 2) & 3], v[(k + 3) & 3]}, c, c > 0, r > 0);
+        return lattice.fit(v, {v[k], v[(k + 1) & 3], v[(k + 2) & 3], v[(k + 3) & 3]}, c, c > 0, r > 0,
+                           c + 1 == cols);
     };
     for (int32_t r = 0; r < rows; ++r)
     {

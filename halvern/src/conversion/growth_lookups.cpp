@@ -5,6 +5,7 @@
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
+#include <algorithm>
 #include <new>
 
 struct growth_lookup_scope::tables
@@ -14,8 +15,12 @@ struct growth_lookup_scope::tables
     const int32_t* excluded;
     const int32_t* regularity;
     bool sides_exact;
+    bool corners_checked;
     int32_t nquad;
-    lib_array<uint8_t> marked; // per vertex: vertex_mark bits; empty without memory
+    // Corner -1, then per vertex: vertex_mark bits; empty without memory.
+    lib_array<uint8_t> marked;
+    const uint8_t* marks() const { return marked.data() + 1; }
+    bool has_marks(const tri_mesh* m) const { return marked.size() == size_t(m->numv) + 1; }
     // Stamp tables for the sets of a growth, made when first lent: two,
     // as a growth holds two sets at once.
     struct stamp_table
@@ -32,26 +37,36 @@ thread_local growth_lookup_scope::tables* current = nullptr;
 }
 
 growth_lookup_scope::growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4],
-                                         const int32_t* excluded, const int32_t* regularity, bool sides_exact)
+                                         const int32_t* excluded, const int32_t* regularity, bool sides_exact,
+                                         bool corners_checked)
 {
     if (current || !mesh || !adjacency)
         return;
     void* block = lib_malloc(sizeof(tables));
     if (!block)
         return;
+    const int32_t nquad = int32_t(hvec_size(mesh->quads));
     own_ = current = new (block)
-        tables{mesh, adjacency, excluded, regularity, sides_exact, int32_t(hvec_size(mesh->quads)), {}, {}};
+        tables{mesh, adjacency, excluded, regularity, sides_exact, corners_checked, nquad, {}, {}};
     const uint64_t n = shvec_size(excluded);
-    if (!own_->marked.resize_for_overwrite(size_t(mesh->numv)))
+    if (!own_->marked.resize_for_overwrite(size_t(mesh->numv) + 1))
         return;
-    uint8_t* const marks = own_->marked.data();
-    for (int32_t v = 0; v < mesh->numv; ++v)
-        marks[v] = regularity && regularity[v] != regular_valence ? MARK_IRREGULAR : 0;
+    own_->marked[0] = MARK_MISSING;
+    uint8_t* const marks = own_->marked.data() + 1;
+    // The count through a local and the regularity asked once: a byte store
+    // could change the mesh's fields as far as the compiler knows, and the
+    // loop then goes in lanes.
+    const int32_t numv = mesh->numv;
+    if (regularity)
+        for (int32_t v = 0; v < numv; ++v)
+            marks[v] = regularity[v] != regular_valence ? MARK_IRREGULAR : 0;
+    else
+        std::fill_n(marks, numv, uint8_t(0));
     for (uint64_t i = 0; i < n; ++i)
     {
         const int32_t v = excluded[i];
         // A listed index outside the mesh names no corner.
-        if (v >= 0 && v < mesh->numv)
+        if (v >= 0 && v < numv)
             marks[v] |= MARK_EXCLUDED;
     }
 }
@@ -81,16 +96,15 @@ scoped_table scoped_adjacency_table(const tri_mesh* mesh)
 
 scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded)
 {
-    if (!current || current->mesh != mesh || current->excluded != excluded ||
-        current->marked.size() != size_t(mesh->numv) || mesh->numv <= 0)
-        return {nullptr, 0, nullptr};
-    return {current->marked.data(), current->nquad, current->regularity};
+    if (!current || current->mesh != mesh || current->excluded != excluded || !current->has_marks(mesh) ||
+        mesh->numv <= 0)
+        return {nullptr, 0, nullptr, false};
+    return {current->marks(), current->nquad, current->regularity, current->corners_checked};
 }
 
 int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* excluded)
 {
-    if (!current || current->mesh != mesh || current->excluded != excluded ||
-        current->marked.size() != size_t(mesh->numv))
+    if (!current || current->mesh != mesh || current->excluded != excluded || !current->has_marks(mesh))
         return -1;
     if (q < 0 || q >= current->nquad)
         return 0;
@@ -101,7 +115,7 @@ int32_t scoped_quad_usable(const tri_mesh* mesh, int32_t q, const int32_t* exclu
         // A corner outside the mesh is left to the list's search.
         if (v < 0 || v >= mesh->numv)
             return -1;
-        if (current->marked[size_t(v)] & MARK_EXCLUDED)
+        if (current->marks()[v] & MARK_EXCLUDED)
             usable = 0;
     }
     return usable;

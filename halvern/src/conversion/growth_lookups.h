@@ -19,9 +19,12 @@ public:
     // so (see quad_adjacency); excluded: the ascending shvec the growth is
     // given (or null); regularity: the growth's values per vertex, marked
     // along with the excluded vertices (or null).  Without memory for the
-    // marks the excluded list is searched as before.
+    // marks the excluded list is searched as before.  corners_checked: the
+    // caller found every corner of the mesh's quads in [-1, numv), as the
+    // mesh check does; the marks then answer for every corner unasked.
     growth_lookup_scope(const tri_mesh* mesh, const int32_t (*adjacency)[4], const int32_t* excluded,
-                        const int32_t* regularity = nullptr, bool sides_exact = false);
+                        const int32_t* regularity = nullptr, bool sides_exact = false,
+                        bool corners_checked = false);
     ~growth_lookup_scope();
     growth_lookup_scope(const growth_lookup_scope&) = delete;
     growth_lookup_scope& operator=(const growth_lookup_scope&) = delete;
@@ -49,15 +52,18 @@ enum vertex_mark : uint8_t
 {
     MARK_EXCLUDED = 1,
     MARK_IRREGULAR = 2,
+    MARK_MISSING = 4, // the mark of corner -1, no vertex: its quad is left to the full test
 };
 // The scope's marks (one per vertex, MARK_* bits) and its quad count, when
 // the thread's scope holds this mesh and list and has its marks; else null
 // and 0.  regularity: the one the irregular marks were made from, or null.
+// corners_checked: the scope was made so; marks[-1] then holds MARK_MISSING.
 struct scoped_marks
 {
     const uint8_t* marks;
     int32_t nquad;
     const int32_t* regularity;
+    bool corners_checked;
 };
 scoped_marks scoped_excluded_marks(const tri_mesh* mesh, const int32_t* excluded);
 // Whether no corner of quad q (within the mesh's quads) is excluded: 1 or

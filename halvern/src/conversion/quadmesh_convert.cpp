@@ -30,6 +30,9 @@
 #include <cassert>
 #include <cerrno>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -455,6 +458,45 @@ bool quad_arrays_sound(const tri_mesh* m, const bigpatch_list& list)
     return true;
 }
 
+// Whether every quad names two triangles and no triangle is in two quads:
+// the face-to-quad table lists the quads' triangles by face, a missing one
+// (-1) last, so its faces then ascend strictly from 0 or more.
+bool quad_triangles_distinct(const tri_mesh* m)
+{
+    const int32_t(*const records)[2] = m->face_quads;
+    if (!records)
+        return false;
+    const size_t n = 2 * size_t(quad_count(m));
+    if (n == 0)
+        return true;
+    bool ascending = records[0][0] >= 0;
+    size_t i = 1;
+#if defined(__SSE2__)
+    // Four records a round, each face against the one before: a load of
+    // records i - 1 and i against one of records i and i + 1 compares the
+    // faces in lanes 0 and 2 (the quads, in lanes 1 and 3, are left out).
+    const int32_t* const flat = records[0];
+    const auto at = [&](size_t r) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(flat + 2 * r)); };
+    __m128i after = _mm_set1_epi32(-1);
+    for (; i + 4 <= n; i += 4)
+        after = _mm_and_si128(
+            after, _mm_and_si128(_mm_cmpgt_epi32(at(i), at(i - 1)), _mm_cmpgt_epi32(at(i + 2), at(i + 1))));
+    ascending &= (_mm_movemask_ps(_mm_castsi128_ps(after)) & 5) == 5;
+#endif
+    for (; i < n; ++i)
+        ascending &= records[i - 1][0] < records[i][0];
+    return ascending;
+}
+
+// Whether every bigpatch holds a cell.
+bool no_empty_grid(const bigpatch_list& list)
+{
+    for (size_t b = 0; b < list.size(); ++b)
+        if (list[b].rows < 1 || list[b].cols < 1)
+            return false;
+    return true;
+}
+
 // Names the quads that touch no excluded vertex and got no surface.
 void warn_uncovered(const tri_mesh* m, const lib_array<uint8_t>& covered, const int32_t* quad_class)
 {
@@ -614,7 +656,8 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     const int32_t* excluded = excluded_vertices;
     const int32_t* const excluded_end = excluded + shvec_size(excluded_vertices);
     int32_t* const classes = quad_class.data();
-    bool lone = false;
+    // The lone vertices are counted in an int: a run then goes in lanes.
+    int32_t lone = 0;
     for (int32_t v = 0; v < mesh->numv;)
     {
         while (excluded != excluded_end && *excluded < v)
@@ -623,13 +666,13 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         for (; v < stop; ++v)
         {
             const int32_t k = valence[v];
-            lone |= k == 1;
+            lone += k == 1;
             classes[v] = k == 2 ? 4 : k;
         }
         if (v < mesh->numv)
             classes[v++] = -1;
     }
-    if (lone)
+    if (lone > 0)
     {
         print_warning_line("convert_quadmesh_to_bigpatches", 108335, "Invalid boundary topology");
         shvec_free(barriers);
@@ -650,20 +693,26 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
     cover_inputs cover_in{quad_class.data(), valence, excluded_vertices, barriers, type, &progress,
                           quad_nbrs, given || own_exact};
     bigpatch_list patches;
-    lib_array<uint8_t> grown;
-    int32_t covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+    lib_array<uint8_t> grown; // read by the left-over conversion of type 1 only
+    bool quads_distinct = false;
+    int32_t covered_result =
+        cover_quads_with_bigpatches(mesh, cover_in, patches, type == 1 ? &grown : nullptr, &quads_distinct);
     // A type 1 cover that finds no seed gives way to the type 0 cover of the
     // same mesh, whose tables above stand as they are.
     if (covered_result == COVER_NO_SEED && type == 1)
     {
         type = cover_in.bigpatch_type = 0;
-        covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, grown);
+        covered_result = cover_quads_with_bigpatches(mesh, cover_in, patches, nullptr, &quads_distinct);
     }
     shvec_free(barriers);
     if (covered_result == COVER_FAILED || covered_result == COVER_NO_SEED)
         return nullptr;
     tidy_mesh(mesh);
-    if (!quad_arrays_sound(mesh, patches))
+    // Bigpatches that share no quad share no triangle where no triangle is
+    // in two quads, which the face-to-quad table shows in one read where it
+    // is the one made from the quads' triangles as they stand.
+    const bool triangles_distinct = quads_distinct && !rebuild && quad_triangles_distinct(mesh);
+    if (!(triangles_distinct && no_empty_grid(patches)) && !quad_arrays_sound(mesh, patches))
         return nullptr;
 
     char path_buf[basis_path_size];

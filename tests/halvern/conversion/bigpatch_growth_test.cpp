@@ -285,17 +285,19 @@ TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
                 const grown g = grow(f, reg, seed, type, excluded.p, barriers.p);
                 // Looked up through a scope, its marks made without a
                 // regularity, from this one or from another (which the
-                // growth must not read), its table side-exact or not.
+                // growth must not read), its table side-exact or not, the
+                // corners vouched for or not.
                 for (const int32_t* marked : {static_cast<const int32_t*>(nullptr),
                                               static_cast<const int32_t*>(reg.data()), plain.data()})
                     for (const bool sides_exact : {false, true})
-                    {
-                        const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p, marked,
-                                                          sides_exact);
-                        const grown looked_up = grow(f, reg, seed, type, excluded.p, barriers.p);
-                        EXPECT_EQ(looked_up.grid, g.grid) << "trial " << trial << " seed " << seed;
-                        EXPECT_EQ(looked_up.rows, g.rows);
-                    }
+                        for (const bool corners_checked : {false, true})
+                        {
+                            const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p,
+                                                              marked, sides_exact, corners_checked);
+                            const grown looked_up = grow(f, reg, seed, type, excluded.p, barriers.p);
+                            EXPECT_EQ(looked_up.grid, g.grid) << "trial " << trial << " seed " << seed;
+                            EXPECT_EQ(looked_up.rows, g.rows);
+                        }
                 ASSERT_GE(g.rows, 0);
                 ASSERT_EQ(g.null, g.rows == 0) << "a grid exactly when the counts are not zero";
                 ASSERT_EQ(g.rows == 0, g.cols == 0);
@@ -321,6 +323,36 @@ TEST(BigpatchGrowth, EveryBigpatchKeepsTheRules)
                     }
                 }
             }
+    }
+}
+
+// A quad with a missing corner (-1, which a checked mesh allows) is judged
+// by the full test under a scope that vouches for the corners: refused
+// unless exempt from regularity, and then as the excluded list says.
+TEST(BigpatchGrowth, AMissingCornerIsJudgedInFull)
+{
+    const quad_fixture f = make_quad_fixture(4, 4, 0);
+    const std::vector<int32_t> reg = regular_values(f);
+    const std::unique_ptr<int32_t[][4], void (*)(void*)> adjacency(quad_adjacency(f.mesh.get()), lib_free);
+    ASSERT_TRUE(adjacency);
+    const int32_t q = f.quad(1, 1), other = f.quad(2, 2);
+    const std::vector<int32_t> excluded_list = {f.mesh->quads[other][0]};
+    shvec_guard excluded{face_list(excluded_list)};
+    f.mesh->quads[q][2] = -1;
+    f.mesh->quads[other][1] = -1;
+    const auto first_unfit = [&](int32_t quad, bool exempt)
+    {
+        return quad_fit_test(f.mesh.get(), excluded.p, reg.data())
+            .first_unfit(&quad, 1, [&](int32_t) { return exempt; });
+    };
+    for (const bool exempt : {false, true})
+    {
+        const int32_t want_q = first_unfit(q, exempt), want_other = first_unfit(other, exempt);
+        EXPECT_EQ(want_q, exempt ? 1 : 0);
+        EXPECT_EQ(want_other, 0);
+        const growth_lookup_scope lookups(f.mesh.get(), adjacency.get(), excluded.p, reg.data(), true, true);
+        EXPECT_EQ(first_unfit(q, exempt), want_q) << exempt;
+        EXPECT_EQ(first_unfit(other, exempt), want_other) << exempt;
     }
 }
 

@@ -683,6 +683,38 @@ TEST(QuadmeshConvert, ExtraordinaryBezierRecords)
 
 // Degrees past the records of the extraordinary-vertex patches (here 10
 // across, 2 along) give the same surface as the power form.
+// The star of ExtraordinaryBezierRecords with its vertices numbered
+// backwards: the extraordinary vertex, now the last of 101, gets its five
+// patches all the same.
+TEST(QuadmeshConvert, ExtraordinaryVertexNumberedLast)
+{
+    quadmesh_basis_setting basis;
+    const auto degree_six = [](const captured& r)
+    {
+        size_t n = 0;
+        for (size_t t = 0; t < r.c.size(); ++t)
+            n += r.c[t].M1 == 6;
+        return n;
+    };
+    star_mesh star = make_star_mesh(5, 4);
+    const tri_mesh* m = star.mesh.get();
+    const int32_t last = m->numv - 1;
+    ASSERT_EQ(m->numv, 101);
+    std::vector<std::array<double, 3>> verts;
+    for (int32_t v = last; v >= 0; --v)
+        verts.push_back({m->verts[v][0], m->verts[v][1], m->verts[v][2]});
+    std::vector<std::array<int32_t, 4>> quads;
+    for (uint64_t q = 0; q < hvec_size(m->quads); ++q)
+        quads.push_back(
+            {last - m->quads[q][0], last - m->quads[q][1], last - m->quads[q][2], last - m->quads[q][3]});
+    mesh_ptr backwards = make_quad_mesh(verts, quads);
+    const captured want = convert_quads(star.mesh.get(), boundary_vertices(star.mesh.get()), 0);
+    const captured got = convert_quads(backwards.get(), boundary_vertices(backwards.get()), 0);
+    EXPECT_EQ(degree_six(want), 5u);
+    EXPECT_EQ(degree_six(got), 5u);
+    EXPECT_EQ(got.c.size(), want.c.size());
+}
+
 TEST(QuadmeshConvert, BezierRecordOfHighDegree)
 {
     double** patch = patch_new(10, 2);
@@ -737,6 +769,33 @@ TEST(QuadmeshConvert, UncoveredQuadsAreNamed)
         EXPECT_EQ(r.c.list, nullptr) << c.cubes;
         EXPECT_FALSE(has(r.err, "couldn't compute extraordinary patches")) << c.cubes;
         EXPECT_TRUE(has(r.err, c.named)) << r.err;
+    }
+}
+
+// A quad that names no second triangle, or one of its neighbour's, is
+// refused before any record is made, also where the bigpatches share no
+// quad and the edge table stands.
+TEST(QuadmeshConvert, QuadsMissingOrSharingATriangleAreRefused)
+{
+    quadmesh_basis_setting basis;
+    using edit = void (*)(tri_mesh*, int32_t, int32_t);
+    const std::pair<const char*, edit> edits[] = {
+        {"a missing triangle", [](tri_mesh* m, int32_t q, int32_t) { m->quad_tris[q][1] = -1; }},
+        {"a neighbour's triangle",
+         [](tri_mesh* m, int32_t q, int32_t next) { m->quad_tris[q][1] = m->quad_tris[next][0]; }},
+    };
+    {
+        quad_fixture f = make_quad_fixture(6, 5, 0);
+        ASSERT_NE(convert_quads(f.mesh.get(), boundary_vertices(f.mesh.get()), 0).c.list, nullptr);
+    }
+    for (const auto& [what, change] : edits)
+    {
+        quad_fixture f = make_quad_fixture(6, 5, 0);
+        tri_mesh* m = f.mesh.get();
+        change(m, f.quad(2, 2), f.quad(3, 2));
+        captured got = convert_quads(m, boundary_vertices(m), 0);
+        EXPECT_EQ(got.c.list, nullptr) << what;
+        EXPECT_TRUE(has(got.err, "error in quad array 2")) << what << ": " << got.err;
     }
 }
 
