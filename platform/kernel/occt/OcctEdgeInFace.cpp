@@ -1,5 +1,6 @@
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 
+#include "platform/kernel/occt/OcctPlainPoints.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
 
 #include <BRep_CurveRepresentation.hxx>
@@ -198,6 +199,29 @@ bool WithinInClosedForm(const Handle(Geom_Curve) & curve, const Handle(Geom2d_Cu
     return gap + (c_EvaluationRounding + c_GapRounding) * size < tolerance;
 }
 
+// The same where the edge's curve, the trim and the surface are evaluated directly (occt/OcctPlainPoints):
+// the margin holds the rounding of both evaluations, of the checker's adaptors and of these, by the size of
+// every term either sums. False where they are not all such or a point is not nearer so.
+bool PlainlyWithinAtCheckerPoints(const Handle(Geom_Curve) & curve, double from, double to,
+                                  const Handle(Geom2d_Curve) & trim, const Handle(Geom_Surface) & surface,
+                                  double tolerance)
+{
+    const std::optional<OcctPlainCurve> edge = OcctPlainCurve::Of(curve);
+    const std::optional<OcctPlainTrim> onTrim = edge ? OcctPlainTrim::Of(trim) : std::nullopt;
+    const std::optional<OcctPlainSurface> onSurface = onTrim ? OcctPlainSurface::Of(surface) : std::nullopt;
+    if (!onSurface)
+        return false;
+    const double margin =
+        c_EvaluationRounding * (1.0 + edge->Size(from, to) + onSurface->Size(onTrim->Size()));
+    for (int i = 0; i <= c_CheckerIntervals; ++i)
+    {
+        const double t = CheckerParameter(from, to, i, c_CheckerPoints);
+        if (!((edge->Value(t) - onSurface->Value(onTrim->Value(t))).Modulus() + margin < tolerance))
+            return false;
+    }
+    return true;
+}
+
 // Whether the trim on the surface lies nearer to the edge's curve than `tolerance` at each of the checker's
 // parameters, by more than their rounding.
 bool WithinAtCheckerPoints(const GeomAdaptor_Curve& edge, const Handle(Geom2d_Curve) & trim, double first,
@@ -252,7 +276,8 @@ bool TrimsLieOnEdge(const TopoDS_Edge& edge, const TopoDS_Face& face, const Occt
     {
         if (measured && measured->LiesWithin(reference->Curve3D(), first, last, trim, surface, tolerance))
             return true;
-        if (WithinInClosedForm(reference->Curve3D(), trim, first, last, surface, tolerance))
+        if (WithinInClosedForm(reference->Curve3D(), trim, first, last, surface, tolerance) ||
+            PlainlyWithinAtCheckerPoints(reference->Curve3D(), first, last, trim, surface, tolerance))
             return true;
         if (!curve)
         {

@@ -17,7 +17,9 @@ class OcctTraceMeasures;
 // (both of a seam) held over the edge's interval, and at each of the checker's points, at the checker's very
 // parameters, the trim's point on the surface nearer to the edge's than its tolerance by more than the
 // rounding of the two evaluations (told in closed form over the whole interval where the edge and the
-// trim's image on the surface are both lines or both circles run by the same angle). False where that cannot
+// trim's image on the surface are both lines or both circles run by the same angle, and from points evaluated
+// directly where the edge is a line, circle or ellipse, the trim one polynomial piece and the surface a plane
+// or a cylinder: occt/OcctPlainPoints). False where that cannot
 // be told so (no trim on the face, placed geometry, a trim held over another interval, a distance near the
 // tolerance): the checker's comparison tells then. A trim `measured` already (making its edge same-parameter
 // measured it at the checker's points) is not evaluated again. OCCT's exceptions pass to the caller.

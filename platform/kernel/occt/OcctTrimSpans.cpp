@@ -118,6 +118,40 @@ std::vector<std::vector<Direction>> PolynomialSpeeds(const Geom2d_BSplineCurve& 
     return speeds;
 }
 
+// Whether the one span of a polynomial B-spline that [first, last] touches moves along its chord (its first
+// pole to its last) at least as fast as `needed`: its derivative, within the hull of the derivative's poles
+// (PolynomialSpeeds), is no slower along the chord than the slowest of them. The stretches below show the
+// same along the middle of those poles' directions, with an angle and a length for each; a trim's span mostly
+// moves fast enough along its chord, told without them. False for more spans or none.
+bool OneSpanMovesAlongItsChord(const Geom2d_BSplineCurve& spline, double first, double last, double needed)
+{
+    int span = 0, touched = 0;
+    ForEachSpanTouched(spline, first, last, [&](int m) {
+        span = m;
+        ++touched;
+    });
+    if (touched != 1)
+        return false;
+    const TColStd_Array1OfReal& knots = spline.KnotSequence();
+    const TColgp_Array1OfPnt2d& poles = spline.Poles();
+    const int degree = spline.Degree();
+    const gp_XY chord = poles(poles.Lower() + span).XY() - poles(poles.Lower() + span - degree).XY();
+    const double length = chord.Modulus();
+    if (!(length > 0))
+        return false;
+    for (int k = span - degree; k < span; ++k)
+    {
+        const double width = knots(knots.Lower() + k + degree + 1) - knots(knots.Lower() + k + 1);
+        if (!(width > 0))
+            continue;
+        const gp_XY derivative =
+            (degree / width) * (poles(poles.Lower() + k + 1).XY() - poles(poles.Lower() + k).XY());
+        if (!(derivative.Dot(chord) / length >= needed))
+            return false;
+    }
+    return true;
+}
+
 // A span of a B-spline trim, or a part of one, as a Bezier arc over [from, to]: its poles, their weights (none
 // where the trim is polynomial) and the span it is part of, counted as the spans the range touches.
 struct Piece
@@ -382,6 +416,14 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
             arcs = BezierSpans(*spline, first, last);
         return *arcs;
     };
+    const TrimSpans::Extent& hull = spans.hull;
+    const double size = std::max({std::abs(hull.x0), std::abs(hull.x1), std::abs(hull.y0), std::abs(hull.y1)});
+    // Two points 1e-9 apart in parameter must lie further apart than the tolerance and both points' rounding; a
+    // hundredth more covers the rounding of the parameters' distance and of the speed.
+    const double speedNeeded = 1.01 * (c_PointTolerance + 2 * c_Rounding * (1 + size)) / c_RootSeparation;
+    if (spans.spans.size() == 1 && !spline->IsRational() &&
+        OneSpanMovesAlongItsChord(*spline, first, last, speedNeeded))
+        return true;
     std::vector<std::vector<Direction>> speeds;
     if (spline->IsRational())
         for (const Piece& arc : bezier())
@@ -391,11 +433,6 @@ bool CannotMeetItself(const Geom2dAdaptor_Curve& curve, double first, double las
     const std::size_t count = speeds.size();
     if (count == 0 || count != spans.spans.size())
         return false;
-    const TrimSpans::Extent& hull = spans.hull;
-    const double size = std::max({std::abs(hull.x0), std::abs(hull.x1), std::abs(hull.y0), std::abs(hull.y1)});
-    // Two points 1e-9 apart in parameter must lie further apart than the tolerance and both points' rounding; a
-    // hundredth more covers the rounding of the parameters' distance and of the speed.
-    const double speedNeeded = 1.01 * (c_PointTolerance + 2 * c_Rounding * (1 + size)) / c_RootSeparation;
     const auto exempt = [&](std::size_t a, std::size_t b) { return a < ends && b + ends >= count; };
     // The Bezier boxes, made when two spans' pole boxes first meet.
     std::optional<std::vector<TrimSpans::Extent>> bezierBoxes;

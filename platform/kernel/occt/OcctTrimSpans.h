@@ -44,8 +44,9 @@ TrimSpans SpansOfTrim(const Geom2dAdaptor_Curve& curve, double first, double las
 // derivative's poles lie in an open half-plane moves along the half-plane's direction at least as fast as the
 // slowest pole's share of it (a span's derivative lies within its poles' hull), and where that speed keeps two
 // points 1e-9 apart in parameter further apart than 1e-10 and the points' rounding, no point is taken.
-// So it holds where every two spans of `spans` (SpansOfTrim over the same range) lie on such a stretch or
-// have boxes apart: the boxes of the poles each span is made of or, where those meet (spans up to the degree
+// So it holds where the range touches one span of a polynomial trim whose derivative's poles all move along
+// its chord that fast, and where every two spans of `spans` (SpansOfTrim over the same range) lie on such a
+// stretch or have boxes apart: the boxes of the poles each span is made of or, where those meet (spans up to the degree
 // apart share poles, so a stretch turning within a few spans always meets them), the boxes of their Bezier
 // poles, each span lying within the hull of its own, widened alike. A rational trim's spans move at least as fast as Bernstein coefficients of their derivative's
 // numerator over their largest weight squared. Where spans too slow alone or pairs of spans are left unproved (a

@@ -5,25 +5,37 @@
 
 #include "platform/kernel/occt/OcctEdgeInFace.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
+#include "platform/kernel/occt/OcctTraceMeasures.h"
 
 #include "EdgeRecordInFace.h"
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Circle.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
 #include <Geom_Plane.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Wire.hxx>
 #include <gp_Trsf.hxx>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -256,5 +268,84 @@ TEST(EdgeInFace, CircleTrimsAreToldInClosedForm)
         const TopoDS_Edge edge = TopoDS::Edge(e.Current());
         EXPECT_TRUE(TrimsLieOnEdge(edge, torus));
         EXPECT_EQ(RecordInFace(edge, torus, true), RecordInFace(edge, torus, false));
+    }
+}
+
+namespace
+{
+double Bernstein(int degree, int k, double s)
+{
+    double binomial = 1;
+    for (int i = 1; i <= k; ++i)
+        binomial = binomial * (degree - k + i) / i;
+    return binomial * std::pow(s, k) * std::pow(1 - s, degree - k);
+}
+
+// The line v = 0 on a cylinder over u in [from, to] as a polynomial piece of evenly spread poles, which runs
+// as u does, its pole `lifted` moved along v by `lift`: a Bezier curve over [0, 1] or a B-spline of one span
+// over [from, to].
+Handle(Geom2d_Curve) LiftedPiece(bool bezier, int degree, double from, double to, int lifted, double lift)
+{
+    TColgp_Array1OfPnt2d poles(1, degree + 1);
+    for (int i = 0; i <= degree; ++i)
+        poles(i + 1) = gp_Pnt2d(from + (to - from) * i / degree, i == lifted ? lift : 0);
+    if (bezier)
+        return new Geom2d_BezierCurve(poles);
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = from;
+    knots(2) = to;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(degree + 1);
+    return new Geom2d_BSplineCurve(poles, knots, multiplicities, degree);
+}
+} // namespace
+
+// A trim of one polynomial piece on a cylinder, beside an edge along a circle about its axis, is compared at
+// the checker's points without its adaptors: told only where every point lies within the tolerance, as the
+// checker finds. A pole lifted off the line moves the checker's points off the circle by its Bernstein
+// polynomial's share of the lift, inside the piece or at its end.
+TEST(EdgeInFace, PolynomialTrimsOnACylinderAreComparedAtTheCheckersPoints)
+{
+    const double tolerance = 1e-7;
+    struct PieceCase
+    {
+        std::string name;
+        bool bezier;
+        int degree, lifted;
+        double share;
+        bool told;
+    } cases[] = {
+        {"as made", false, 5, 2, 0, true},
+        {"a pole lifted within the tolerance", false, 5, 2, 0.9, true},
+        {"a pole lifted past it", false, 5, 2, 1.1, false},
+        {"the last pole lifted past it", false, 7, 7, 1.1, false},
+        {"a Bezier piece's pole lifted within the tolerance", true, 7, 3, 0.9, true},
+        {"a Bezier piece's pole lifted past it", true, 7, 3, 1.1, false},
+    };
+    const Handle(Geom_CylindricalSurface) cylinder = new Geom_CylindricalSurface(gp::XOY(), c_SideRadius);
+    for (const PieceCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // A Bezier curve runs over [0, 1]; a B-spline's span anywhere, its parameter the edge's angle.
+        const double from = c.bezier ? 0 : 1, to = c.bezier ? 1 : 1 + M_PI;
+        double largest = 0;
+        for (int i = 0; i < c_CheckerPoints; ++i)
+            largest = std::max(largest, Bernstein(c.degree, c.lifted, i / (c_CheckerPoints - 1.0)));
+        const Handle(Geom2d_Curve) trim =
+            LiftedPiece(c.bezier, c.degree, from, to, c.lifted, c.share * tolerance / largest);
+        // The face holds the edge in a wire of its own, which the checker's record of the edge in it asks.
+        BRep_Builder builder;
+        TopoDS_Face face;
+        builder.MakeFace(face, cylinder, tolerance);
+        const TopoDS_Edge edge =
+            BRepBuilderAPI_MakeEdge(new Geom_Circle(gp::XOY(), c_SideRadius), from, to).Edge();
+        builder.UpdateEdge(edge, trim, face, tolerance);
+        TopoDS_Wire wire;
+        builder.MakeWire(wire);
+        builder.Add(wire, edge);
+        builder.Add(face, wire);
+        EXPECT_EQ(TrimsLieOnEdge(edge, face), c.told);
+        const std::vector<BRepCheck_Status> checked = RecordInFace(edge, face, true);
+        EXPECT_EQ(checked == std::vector<BRepCheck_Status>{BRepCheck_NoError}, c.told);
     }
 }

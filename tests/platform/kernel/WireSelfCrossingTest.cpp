@@ -88,6 +88,20 @@ TopoDS_Edge PolesEdge(const std::vector<gp_Pnt2d>& points)
     return EdgeOf(new Geom2d_BSplineCurve(poles, knots, multiplicities, poles.Length() - 1));
 }
 
+// The Bezier curve of the poles as a B-spline of one span over [from, to].
+Handle(Geom2d_BSplineCurve) OneSpan(const std::vector<gp_Pnt2d>& points, double from = 0, double to = 1)
+{
+    TColgp_Array1OfPnt2d poles(1, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        poles(static_cast<int>(i) + 1) = points[i];
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = from;
+    knots(2) = to;
+    TColStd_Array1OfInteger multiplicities(1, 2);
+    multiplicities.Init(poles.Length());
+    return new Geom2d_BSplineCurve(poles, knots, multiplicities, poles.Length() - 1);
+}
+
 // A cubic B-spline of two spans meeting at a corner (a triple knot): the Bezier curves of the two sets of poles,
 // the second starting where the first ends.
 Handle(Geom2d_BSplineCurve) Kinked(const std::vector<gp_Pnt2d>& first, const std::vector<gp_Pnt2d>& second)
@@ -263,7 +277,10 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
     // spans, whose poles the spans on either leg share: only their Bezier poles keep apart. A trim turning more
     // than a half turn within two neighbouring spans, at a corner or smoothly, has their boxes meet where they
     // join: their halves near it run on together and the far ones lie apart. At a corner turning back across
-    // the first span, the halves never part.
+    // the first span, the halves never part. One span running along its chord is told apart so, a quarter
+    // turn fast or its parameter a thousand times slower alike; one whose middle leg runs back against its
+    // chord is left to the stretches, which tell it apart where it bends back without crossing itself and
+    // never where it loops.
     const Handle(Geom2d_BSplineCurve) underAHalfTurn = Spline(ArcPoints(M_PI - 0.17));
     Handle(Geom2d_BSplineCurve) slow = Handle(Geom2d_BSplineCurve)::DownCast(underAHalfTurn->Copy());
     TColStd_Array1OfReal knots(1, slow->NbKnots());
@@ -300,6 +317,16 @@ TEST(WireSelfCrossing, ATrimIsToldApartFromItselfOnlyWhereItsIntersectionWithIts
         {"corner crossing back",
          Kinked({gp_Pnt2d(0, 0), gp_Pnt2d(2, 0), gp_Pnt2d(4, 0), gp_Pnt2d(6, 0)},
                 {gp_Pnt2d(3, 2), gp_Pnt2d(2, -2), gp_Pnt2d(4, -3)}),
+         false},
+        {"one span along its chord", OneSpan({gp_Pnt2d(0, 5), gp_Pnt2d(2, 5), gp_Pnt2d(4, 4), gp_Pnt2d(5, 2),
+                                              gp_Pnt2d(5, 0)}),
+         true},
+        {"one span along its chord, slow",
+         OneSpan({gp_Pnt2d(0, 5), gp_Pnt2d(2, 5), gp_Pnt2d(4, 4), gp_Pnt2d(5, 2), gp_Pnt2d(5, 0)}, 2, 2002),
+         false},
+        {"one span bending back", OneSpan({gp_Pnt2d(0, 0), gp_Pnt2d(4, 3), gp_Pnt2d(3, 3.2), gp_Pnt2d(6, 0)}),
+         true},
+        {"one span looping", OneSpan({gp_Pnt2d(0, 0), gp_Pnt2d(3, 2), gp_Pnt2d(-1, 2), gp_Pnt2d(2, 0)}),
          false},
         {"closed", Spline(closed), false},
         {"looping", Spline({gp_Pnt2d(0, 0), gp_Pnt2d(8, 4), gp_Pnt2d(8, 8), gp_Pnt2d(4, 8), gp_Pnt2d(4, 0),
