@@ -165,7 +165,7 @@ int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, cons
         if (uint64_t(f) < shvec_size(listed))
         {
             const int32_t s = listed[f];
-            rotate_canonical(key, 3);
+            rotate_canonical_fixed<3>(key);
             if (unique_face(source, s, key))
             {
                 out[f] = s;
@@ -820,7 +820,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
         const int32_t s = h_set.get()[i];
         const int32_t* c = r->faces[s];
         int32_t key[3] = {c[0], c[1], c[2]};
-        rotate_canonical(key, 3);
+        rotate_canonical_fixed<3>(key);
         listed = std::lower_bound(listed, listed_end, s);
         int32_t f = -1;
         if (!unique_face(r, s, key))
