@@ -227,7 +227,7 @@ private:
                           bool* tables_built = nullptr) const;
     bool refine(int32_t keep);
     bool forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split);
-    bool ring_holes(int32_t (**adjacency)[4] = nullptr);
+    bool ring_holes(int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr);
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
@@ -375,14 +375,14 @@ bool sector_job::refine_to_quads()
 // The rings round the holes, their faces valued -1, on tables the step
 // before vouched for where it did.  Rings leave the order and the tables
 // the sort and the builds would; a closed mesh keeps those it had.
-bool sector_job::ring_holes(int32_t (**adjacency)[4])
+bool sector_job::ring_holes(int32_t (**adjacency)[4], int32_t** valences)
 {
     int32_t* step = nullptr;
     errno = 0;
     const bool built = tables_built_;
     tables_built_ = false;
     const int32_t added =
-        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built, adjacency);
+        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built, adjacency, valences);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
     tables_built_ = ok && (added > 0 || built);
@@ -452,19 +452,22 @@ iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excl
     return records;
 }
 
-// The adjacency the ring reads off its patched tables spares the final
-// conversion looking every side up.
+// The adjacency and valences the ring reads off its patched tables spare
+// the final conversion looking every side up and counting every corner.
 iges_bspline_sfc** sector_job::convert_plain(int32_t** surface_values)
 {
     lib_array<int32_t> boundary;
     int32_t(*quad_nbrs)[4] = nullptr;
-    const bool ringed = ring_holes(&quad_nbrs);
+    int32_t* quad_valence = nullptr;
+    const bool ringed = ring_holes(&quad_nbrs, &quad_valence);
     const std::unique_ptr<int32_t[4], block_deleter> adjacency(quad_nbrs);
+    const std::unique_ptr<int32_t, block_deleter> valences(quad_valence);
     if (!ringed || !boundary_vertices(mesh(), boundary))
         return nullptr;
     list_ptr excluded(to_set(boundary));
     surface_output none;
-    return excluded ? finish(none, excluded.get(), nullptr, surface_values, adjacency.get(), nullptr, tables_built_)
+    return excluded ? finish(none, excluded.get(), nullptr, surface_values, adjacency.get(), valences.get(),
+                             tables_built_)
                     : nullptr;
 }
 
