@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace
 {
@@ -54,9 +55,8 @@ bool quad_corner_counts(const tri_mesh* mesh, int32_t nquad, lib_array<int32_t>&
 {
     if (nquad > 0 && !mesh->face_quads)
         return false;
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        if (mesh->face_flags[f] == FACE_DELETED)
-            return false;
+    if (mesh->numf > 0 && std::memchr(mesh->face_flags, FACE_DELETED, size_t(mesh->numf)))
+        return false;
     if (!count.resize(size_t(mesh->numv), 0))
         return false;
     const auto corner_ok = [&](int32_t v) { return uint32_t(v) < uint32_t(mesh->numv); };
@@ -100,17 +100,18 @@ int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* me
     // else they are looked up through an index.
     const int32_t(*const edges)[2] = mesh->edges;
     const int32_t(*const edge_faces)[2] = mesh->edge_faces;
-    bool searched = !mesh->edge_hash;
+    bool ascending = true;
     uint64_t previous_key = 0; // below every key with its lower vertex first
     for (int32_t e = 0; e < mesh->nume; ++e)
     {
         const int32_t lo = edges[e][0], hi = edges[e][1];
         const uint64_t key = int_pair_order_key(lo, hi);
-        searched = searched && lo < hi && previous_key < key;
+        ascending &= (lo < hi) & (previous_key < key);
         previous_key = key;
         if (edge_faces[e][1] < 0)
             at_open_edge[size_t(lo)] = at_open_edge[size_t(hi)] = 1;
     }
+    const bool searched = ascending && !mesh->edge_hash;
     vertex_edge_index index;
     if (!searched && !index.build(mesh))
         return -1;
