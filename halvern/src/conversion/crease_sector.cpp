@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -129,9 +130,17 @@ bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out, int32_t below
             for (const int32_t v : edges[e])
                 if (v >= 0 && v < numv)
                     on_boundary[size_t(v)] = 1;
-    for (int32_t v = 0; v < numv; ++v)
-        if (on_boundary[size_t(v)] && !out.push_back(v))
+    // Few vertices lie on the boundary: the marks are searched for, not read one by one.
+    const uint8_t* const marks = on_boundary.data();
+    const uint8_t* const end = marks + numv;
+    for (const uint8_t* at = marks; at < end; ++at)
+    {
+        at = static_cast<const uint8_t*>(std::memchr(at, 1, size_t(end - at)));
+        if (!at)
+            break;
+        if (!out.push_back(int32_t(at - marks)))
             return false;
+    }
     return true;
 }
 
@@ -733,8 +742,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     m = mesh();
     lib_array<int32_t> ring_faces;
     for (int32_t f = 0; f < m->numf; ++f)
-        if ((m->faces[f][0] >= numv_before_rings || m->faces[f][1] >= numv_before_rings ||
-             m->faces[f][2] >= numv_before_rings) &&
+        if (std::max({m->faces[f][0], m->faces[f][1], m->faces[f][2]}) >= numv_before_rings &&
             !ring_faces.push_back(f))
             return nullptr;
     list_ptr around(faces_at_vertices(m, l));
