@@ -261,14 +261,14 @@ template <class T> bool grow_array(T*& array, size_t n)
 // of (the table would not be side-exact), or when memory runs out.
 // *valences (when asked for) then receives the quad_valences: each side is
 // written once, so counting the corner it starts from counts every corner
-// of every quad once; null with a null table.
+// of every quad once; null with a null table.  The counts are kept in any
+// case, which spares the loop a test per side.
 int32_t (*patched_adjacency(const tri_mesh* m, int32_t** valences))[4]
 {
     const int32_t nquad = int32_t(hvec_size(m->quads));
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
-    auto counts = valences ? static_cast<int32_t*>(lib_calloc(size_t(std::max(m->numv, 1)), sizeof(int32_t)))
-                           : nullptr;
-    if (!table || (valences && !counts))
+    auto counts = static_cast<int32_t*>(lib_calloc(size_t(std::max(m->numv, 1)), sizeof(int32_t)));
+    if (!table || !counts)
     {
         lib_free(table);
         lib_free(counts);
@@ -308,8 +308,7 @@ int32_t (*patched_adjacency(const tri_mesh* m, int32_t** valences))[4]
             if (s >= 0)
             {
                 table[a][s] = b != a ? b : -1, ++written;
-                if (counts)
-                    ++counts[quads[a][s]];
+                ++counts[quads[a][s]];
             }
             else
                 joined &= b < 0 || b == a;
@@ -320,8 +319,7 @@ int32_t (*patched_adjacency(const tri_mesh* m, int32_t** valences))[4]
             if (s >= 0)
             {
                 table[b][s] = a, ++written;
-                if (counts)
-                    ++counts[quads[b][s]];
+                ++counts[quads[b][s]];
             }
             else
                 joined &= a < 0;
@@ -335,6 +333,8 @@ int32_t (*patched_adjacency(const tri_mesh* m, int32_t** valences))[4]
     }
     if (valences)
         *valences = counts;
+    else
+        lib_free(counts);
     return table;
 }
 
