@@ -56,6 +56,16 @@ int32_t* to_set(lib_array<int32_t>& list)
     return out;
 }
 
+// The union of two ascending, repeat-free lists as an shvec, merged rather
+// than sorted; null when memory runs out.
+int32_t* union_set(const int32_t* a, size_t na, const lib_array<int32_t>& b)
+{
+    auto out = static_cast<int32_t*>(shvec_new(na + b.size(), sizeof(int32_t)));
+    if (out)
+        shvec_set_size(out, uint64_t(std::set_union(a, a + na, b.begin(), b.end(), out) - out));
+    return out;
+}
+
 bool append(lib_array<int32_t>& to, const int32_t* from, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -745,12 +755,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
         if (std::max({m->faces[f][0], m->faces[f][1], m->faces[f][2]}) >= numv_before_rings &&
             !ring_faces.push_back(f))
             return nullptr;
+    // Both ascend without repeats: the faces' list is a set, the ring faces come in order.
     list_ptr around(faces_at_vertices(m, l));
-    lib_array<int32_t> subset;
-    if (!around || !append(subset, around.get(), shvec_size(around.get())) ||
-        !append(subset, ring_faces.data(), ring_faces.size()))
-        return nullptr;
-    list_ptr subset_set(to_set(subset));
+    list_ptr subset_set(around ? union_set(around.get(), shvec_size(around.get()), ring_faces) : nullptr);
     if (!subset_set)
         return nullptr;
     // Edge points of the refinement are numbered after the vertices and the face points.
