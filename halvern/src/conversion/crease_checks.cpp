@@ -3,6 +3,7 @@
 #include "conversion/quad_topology.h"
 #include "conversion/subdivide_step.h"
 #include "conversion/vertex_edge_index.h"
+#include "mesh/face_order.h"
 #include "mesh/mesh_check.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace
 {
@@ -45,22 +47,6 @@ int32_t distinct_count(lib_array<int32_t>& list)
     return count;
 }
 
-// Each key once, its lower vertex first, ascending: then the edge of two
-// vertices is the one the table's search finds.
-bool keys_ascend_once(const tri_mesh* mesh)
-{
-    if (mesh->edge_hash)
-        return false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-    {
-        const int32_t* k = mesh->edges[e];
-        if (k[0] >= k[1] || (e > 0 && (mesh->edges[e - 1][0] > k[0] ||
-                                       (mesh->edges[e - 1][0] == k[0] && mesh->edges[e - 1][1] >= k[1]))))
-            return false;
-    }
-    return true;
-}
-
 // Per vertex, the quads with it as a corner, counted in one pass over the
 // quads: where every face is live and no quad names a corner twice, these
 // are exactly the distinct quads its triangles lie in.  False where that
@@ -69,22 +55,21 @@ bool quad_corner_counts(const tri_mesh* mesh, int32_t nquad, lib_array<int32_t>&
 {
     if (nquad > 0 && !mesh->face_quads)
         return false;
-    for (int32_t f = 0; f < mesh->numf; ++f)
-        if (mesh->face_flags[f] == FACE_DELETED)
-            return false;
+    if (mesh->numf > 0 && std::memchr(mesh->face_flags, FACE_DELETED, size_t(mesh->numf)))
+        return false;
+    if (!count.resize(size_t(mesh->numv), 0))
+        return false;
     const auto corner_ok = [&](int32_t v) { return uint32_t(v) < uint32_t(mesh->numv); };
+    // Counted as they are checked: a failed check leaves counts never read.
     for (int32_t q = 0; q < nquad; ++q)
     {
         const int32_t* c = mesh->quads[q];
         if (!corner_ok(c[0]) || !corner_ok(c[1]) || !corner_ok(c[2]) || !corner_ok(c[3]) || c[0] == c[1] ||
             c[0] == c[2] || c[0] == c[3] || c[1] == c[2] || c[1] == c[3] || c[2] == c[3])
             return false;
-    }
-    if (!count.resize(size_t(mesh->numv), 0))
-        return false;
-    for (int32_t q = 0; q < nquad; ++q)
         for (int k = 0; k < 4; ++k)
-            ++count[size_t(mesh->quads[q][k])];
+            ++count[size_t(c[k])];
+    }
     return true;
 }
 } // namespace
@@ -105,18 +90,29 @@ int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* me
         return -1;
     const int32_t nquad = int32_t(hvec_size(mesh->quads));
     lib_array<uint8_t> kind, at_open_edge;
-    lib_array<int32_t> quads;
+    lib_array<int32_t> quads, flagged;
     if (!kind.resize(size_t(mesh->numv), plain_vertex) || !at_open_edge.resize(size_t(mesh->numv), 0))
         return -1;
     // Only a vertex at an edge without a second face can find one among
-    // its listed neighbours' edges: one pass over the edges marks them, and
-    // only their neighbours are looked up, through the table's own search
-    // where its keys allow, else through an index.
+    // its listed neighbours' edges: one pass over the edges marks them and
+    // sees whether each key comes once, its lower vertex first, ascending.
+    // Then the edge of two vertices is the one the table's search finds;
+    // else they are looked up through an index.
+    const int32_t(*const edges)[2] = mesh->edges;
+    const int32_t(*const edge_faces)[2] = mesh->edge_faces;
+    bool ascending = true;
+    uint64_t previous_key = 0; // below every key with its lower vertex first
     for (int32_t e = 0; e < mesh->nume; ++e)
-        if (mesh->edge_faces[e][1] < 0)
-            at_open_edge[size_t(mesh->edges[e][0])] = at_open_edge[size_t(mesh->edges[e][1])] = 1;
+    {
+        const int32_t lo = edges[e][0], hi = edges[e][1];
+        const uint64_t key = int_pair_order_key(lo, hi);
+        ascending &= (lo < hi) & (previous_key < key);
+        previous_key = key;
+        if (edge_faces[e][1] < 0)
+            at_open_edge[size_t(lo)] = at_open_edge[size_t(hi)] = 1;
+    }
+    const bool searched = ascending && !mesh->edge_hash;
     vertex_edge_index index;
-    const bool searched = keys_ascend_once(mesh);
     if (!searched && !index.build(mesh))
         return -1;
     const auto edge_of = [&](int32_t v, int32_t w) { return searched ? tri_mesh_find_edge(mesh, v, w) : index.find(v, w); };
@@ -141,37 +137,58 @@ int32_t quad_mesh_irregular_vertices_adjacent_of_checked_mesh(const tri_mesh* me
             valence = distinct_count(quads);
         }
         bool boundary = false;
+        int32_t edge_neighbours = 0;
         if (at_open_edge[size_t(v)])
         {
             const int32_t* nbrs = mesh->vert_verts[v];
             const uint64_t nn = shvec_size(nbrs);
-            for (uint64_t i = 0; i < nn && !boundary; ++i)
+            // Where the table's search answers, the walk runs to the end and
+            // counts the neighbours joined by an edge as vertex_edge_neighbours does.
+            for (uint64_t i = 0; i < nn && (searched || !boundary); ++i)
             {
                 const int32_t e = edge_of(v, nbrs[i]);
-                boundary = e >= 0 && mesh->edge_faces[e][1] < 0;
+                edge_neighbours += e >= 0;
+                boundary = boundary || (e >= 0 && edge_faces[e][1] < 0);
             }
+            if (boundary && !searched)
+                edge_neighbours = vertex_edge_neighbours(mesh, v);
         }
         if (boundary)
             kind[size_t(v)] = (valence >= 3 ? irregular_vertex : plain_vertex) |
-                              (vertex_edge_neighbours(mesh, v) == 2 ? one_quad_corner : plain_vertex);
+                              (edge_neighbours == 2 ? one_quad_corner : plain_vertex);
         else if (valence != 4)
             kind[size_t(v)] = irregular_vertex;
+        if (kind[size_t(v)] != plain_vertex && !flagged.push_back(v))
+            return -1;
     }
-    const auto both = [&](int32_t a, int32_t b, uint8_t k)
-    { return (kind[size_t(a)] & kind[size_t(b)] & k) != 0; };
-    for (int32_t e = 0; e < mesh->nume; ++e)
+    // Only marked vertices can meet, and most are plain: each marked one
+    // asks its listed neighbours (which hold every vertex an edge joins it
+    // to) and, when irregular, the quads of its triangles (every quad it is
+    // a corner of has one) for its opposite corner.
+    const auto marked = [&](int32_t v, uint8_t k)
+    { return uint32_t(v) < uint32_t(mesh->numv) && (kind[size_t(v)] & k) != 0; };
+    for (const int32_t a : flagged)
     {
-        const int32_t a = mesh->edges[e][0], b = mesh->edges[e][1];
-        if (both(a, b, irregular_vertex) || both(a, b, one_quad_corner))
-            return 1;
-    }
-    for (int32_t q = 0; q < nquad; ++q)
-    {
-        const int32_t* c = mesh->quads[q];
-        if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[3] < 0)
+        const uint8_t ka = kind[size_t(a)];
+        const int32_t* nbrs = mesh->vert_verts[a];
+        for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
+            if (marked(nbrs[i], ka) && edge_of(a, nbrs[i]) >= 0)
+                return 1;
+        if (!(ka & irregular_vertex))
             continue;
-        if (both(c[0], c[2], irregular_vertex) || both(c[1], c[3], irregular_vertex))
-            return 1;
+        const int32_t* faces = mesh->vert_faces[a];
+        for (uint64_t i = 0; i < shvec_size(faces); ++i)
+        {
+            const int32_t q = quad_of_face(mesh, nquad, faces[i]);
+            if (q < 0)
+                continue;
+            const int32_t* c = mesh->quads[q];
+            if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[3] < 0)
+                continue;
+            for (int k = 0; k < 4; ++k)
+                if (c[k] == a && marked(c[(k + 2) & 3], irregular_vertex))
+                    return 1;
+        }
     }
     return 0;
 }

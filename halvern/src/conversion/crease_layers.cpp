@@ -735,7 +735,7 @@ bool layer_builder::sort_quads()
     {
         const auto* c = reinterpret_cast<const uint32_t*>(q.c);
         if (!(c[0] <= c[1] && c[0] <= c[2] && c[0] <= c[3]))
-            rotate_canonical(q.c, 4);
+            rotate_canonical_fixed<4>(q.c);
         if (!q.kept)
             ++added_count;
         else

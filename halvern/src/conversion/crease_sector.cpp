@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -52,6 +53,16 @@ int32_t* to_set(lib_array<int32_t>& list)
     auto out = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
     if (out)
         std::copy_n(list.begin(), n, out);
+    return out;
+}
+
+// The union of two ascending, repeat-free lists as an shvec, merged rather
+// than sorted; null when memory runs out.
+int32_t* union_set(const int32_t* a, size_t na, const lib_array<int32_t>& b)
+{
+    auto out = static_cast<int32_t*>(shvec_new(na + b.size(), sizeof(int32_t)));
+    if (out)
+        shvec_set_size(out, uint64_t(std::set_union(a, a + na, b.begin(), b.end(), out) - out));
     return out;
 }
 
@@ -129,9 +140,17 @@ bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out, int32_t below
             for (const int32_t v : edges[e])
                 if (v >= 0 && v < numv)
                     on_boundary[size_t(v)] = 1;
-    for (int32_t v = 0; v < numv; ++v)
-        if (on_boundary[size_t(v)] && !out.push_back(v))
+    // Few vertices lie on the boundary: the marks are searched for, not read one by one.
+    const uint8_t* const marks = on_boundary.data();
+    const uint8_t* const end = marks + numv;
+    for (const uint8_t* at = marks; at < end; ++at)
+    {
+        at = static_cast<const uint8_t*>(std::memchr(at, 1, size_t(end - at)));
+        if (!at)
+            break;
+        if (!out.push_back(int32_t(at - marks)))
             return false;
+    }
     return true;
 }
 
@@ -165,7 +184,7 @@ int32_t* part_face_sources(const tri_mesh* part, const int32_t* vertex_map, cons
         if (uint64_t(f) < shvec_size(listed))
         {
             const int32_t s = listed[f];
-            rotate_canonical(key, 3);
+            rotate_canonical_fixed<3>(key);
             if (unique_face(source, s, key))
             {
                 out[f] = s;
@@ -227,7 +246,7 @@ private:
                           bool* tables_built = nullptr) const;
     bool refine(int32_t keep);
     bool forward_step(int32_t (*step)(tri_mesh*, const int32_t*, int32_t*), bool split);
-    bool ring_holes(int32_t (**adjacency)[4] = nullptr);
+    bool ring_holes(int32_t (**adjacency)[4] = nullptr, int32_t** valences = nullptr);
     int32_t* values_of(const tri_mesh* m, const int32_t* sources) const;
     iges_bspline_sfc** finish(surface_output& first, const int32_t* excluded_vertices,
                               const int32_t* excluded_faces, int32_t** surface_values,
@@ -375,14 +394,14 @@ bool sector_job::refine_to_quads()
 // The rings round the holes, their faces valued -1, on tables the step
 // before vouched for where it did.  Rings leave the order and the tables
 // the sort and the builds would; a closed mesh keeps those it had.
-bool sector_job::ring_holes(int32_t (**adjacency)[4])
+bool sector_job::ring_holes(int32_t (**adjacency)[4], int32_t** valences)
 {
     int32_t* step = nullptr;
     errno = 0;
     const bool built = tables_built_;
     tables_built_ = false;
     const int32_t added =
-        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built, adjacency);
+        tri_mesh_hole_boundaries_of_checked_mesh(mesh(), tracking() ? &step : nullptr, built, adjacency, valences);
     const bool ok = added >= 0 && errno != ENOMEM && (added == 0 || compose(step));
     shvec_free(step);
     tables_built_ = ok && (added > 0 || built);
@@ -452,19 +471,22 @@ iges_bspline_sfc** sector_job::finish(surface_output& first, const int32_t* excl
     return records;
 }
 
-// The adjacency the ring reads off its patched tables spares the final
-// conversion looking every side up.
+// The adjacency and valences the ring reads off its patched tables spare
+// the final conversion looking every side up and counting every corner.
 iges_bspline_sfc** sector_job::convert_plain(int32_t** surface_values)
 {
     lib_array<int32_t> boundary;
     int32_t(*quad_nbrs)[4] = nullptr;
-    const bool ringed = ring_holes(&quad_nbrs);
+    int32_t* quad_valence = nullptr;
+    const bool ringed = ring_holes(&quad_nbrs, &quad_valence);
     const std::unique_ptr<int32_t[4], block_deleter> adjacency(quad_nbrs);
+    const std::unique_ptr<int32_t, block_deleter> valences(quad_valence);
     if (!ringed || !boundary_vertices(mesh(), boundary))
         return nullptr;
     list_ptr excluded(to_set(boundary));
     surface_output none;
-    return excluded ? finish(none, excluded.get(), nullptr, surface_values, adjacency.get(), nullptr, tables_built_)
+    return excluded ? finish(none, excluded.get(), nullptr, surface_values, adjacency.get(), valences.get(),
+                             tables_built_)
                     : nullptr;
 }
 
@@ -730,16 +752,12 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     m = mesh();
     lib_array<int32_t> ring_faces;
     for (int32_t f = 0; f < m->numf; ++f)
-        if ((m->faces[f][0] >= numv_before_rings || m->faces[f][1] >= numv_before_rings ||
-             m->faces[f][2] >= numv_before_rings) &&
+        if (std::max({m->faces[f][0], m->faces[f][1], m->faces[f][2]}) >= numv_before_rings &&
             !ring_faces.push_back(f))
             return nullptr;
+    // Both ascend without repeats: the faces' list is a set, the ring faces come in order.
     list_ptr around(faces_at_vertices(m, l));
-    lib_array<int32_t> subset;
-    if (!around || !append(subset, around.get(), shvec_size(around.get())) ||
-        !append(subset, ring_faces.data(), ring_faces.size()))
-        return nullptr;
-    list_ptr subset_set(to_set(subset));
+    list_ptr subset_set(around ? union_set(around.get(), shvec_size(around.get()), ring_faces) : nullptr);
     if (!subset_set)
         return nullptr;
     // Edge points of the refinement are numbered after the vertices and the face points.
@@ -820,7 +838,7 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
         const int32_t s = h_set.get()[i];
         const int32_t* c = r->faces[s];
         int32_t key[3] = {c[0], c[1], c[2]};
-        rotate_canonical(key, 3);
+        rotate_canonical_fixed<3>(key);
         listed = std::lower_bound(listed, listed_end, s);
         int32_t f = -1;
         if (!unique_face(r, s, key))

@@ -259,12 +259,21 @@ template <class T> bool grow_array(T*& array, size_t n)
 // full, with the entries quad_adjacency finds, and needs no fill first.
 // Null where a side is not written or an edge joins a quad it is no side
 // of (the table would not be side-exact), or when memory runs out.
-int32_t (*patched_adjacency(const tri_mesh* m))[4]
+// *valences (when asked for) then receives the quad_valences: each side is
+// written once, so counting the corner it starts from counts every corner
+// of every quad once; null with a null table.  The counts are kept in any
+// case, which spares the loop a test per side.
+int32_t (*patched_adjacency(const tri_mesh* m, int32_t** valences))[4]
 {
     const int32_t nquad = int32_t(hvec_size(m->quads));
     auto table = static_cast<int32_t(*)[4]>(lib_malloc(sizeof(int32_t[4]) * size_t(std::max(nquad, 1))));
-    if (!table)
+    auto counts = static_cast<int32_t*>(lib_calloc(size_t(std::max(m->numv, 1)), sizeof(int32_t)));
+    if (!table || !counts)
+    {
+        lib_free(table);
+        lib_free(counts);
         return nullptr;
+    }
     const int32_t(*const quads)[4] = m->quads;
     const int32_t(*const face_quads)[2] = m->face_quads;
     const auto quad_of = [&](int32_t f) { return f >= 0 ? face_quads[f][1] : -1; };
@@ -297,7 +306,10 @@ int32_t (*patched_adjacency(const tri_mesh* m))[4]
         {
             const int32_t s = side_of(a, lo, hi);
             if (s >= 0)
+            {
                 table[a][s] = b != a ? b : -1, ++written;
+                ++counts[quads[a][s]];
+            }
             else
                 joined &= b < 0 || b == a;
         }
@@ -305,7 +317,10 @@ int32_t (*patched_adjacency(const tri_mesh* m))[4]
         {
             const int32_t s = side_of(b, lo, hi);
             if (s >= 0)
+            {
                 table[b][s] = a, ++written;
+                ++counts[quads[b][s]];
+            }
             else
                 joined &= a < 0;
         }
@@ -313,8 +328,13 @@ int32_t (*patched_adjacency(const tri_mesh* m))[4]
     if (!joined || written != 4 * size_t(nquad))
     {
         lib_free(table);
+        lib_free(counts);
         return nullptr;
     }
+    if (valences)
+        *valences = counts;
+    else
+        lib_free(counts);
     return table;
 }
 
@@ -331,7 +351,7 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map)
 }
 
 int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables,
-                                                 int32_t (**adjacency)[4])
+                                                 int32_t (**adjacency)[4], int32_t** valences)
 {
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES,
                           "tri_mesh_hole_boundaries_of_checked_mesh"));
@@ -339,6 +359,8 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
         *face_map = nullptr;
     if (adjacency)
         *adjacency = nullptr;
+    if (valences)
+        *valences = nullptr;
     if (mesh->numf > 0 && (!mesh->edges || !mesh->edge_faces || !mesh->face_quads || !mesh->vert_verts))
     {
         print_warning("tri_mesh_hole_boundaries(): the mesh has no edge or quad tables\n");
@@ -472,6 +494,6 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     tri_mesh_prune_neighbours(mesh);
     // Without it (no memory for it) the caller builds its own.
     if (adjacency && face_rows)
-        *adjacency = patched_adjacency(mesh);
+        *adjacency = patched_adjacency(mesh, valences);
     return int32_t(new_nf - old_nf);
 }

@@ -30,6 +30,8 @@ int32_t tri_mesh_hole_boundaries(tri_mesh* mesh, int32_t** face_map);
 // *adjacency (optional) receives, where the rings were patched in, the
 // result's quad_adjacency table (lib_free), side-exact (see
 // quad_adjacency), read off the patched tables; else null, and the caller
-// builds its own.
+// builds its own.  *valences (optional, only along with adjacency)
+// receives the result's quad_valences (lib_free) with that table, else null.
 int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_map, bool built_tables = false,
-                                                 int32_t (**adjacency)[4] = nullptr);
+                                                 int32_t (**adjacency)[4] = nullptr,
+                                                 int32_t** valences = nullptr);

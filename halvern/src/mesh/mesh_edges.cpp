@@ -830,7 +830,7 @@ bool hinted_tris(const tri_mesh* mesh, const int32_t q[4], const int32_t hint[2]
     // their smallest corner.
     const int32_t low[3] = {q[0], q[1], q[3]};
     int32_t high[3] = {q[1], q[2], q[3]};
-    rotate_canonical(high, 3);
+    rotate_canonical_fixed<3>(high);
     for (int k = 0; k < 2; ++k)
         if (unique_face(mesh, hint[k], low, distinct))
         {

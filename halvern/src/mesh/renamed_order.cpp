@@ -79,7 +79,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
                 return placed::declined;
             record r{};
             std::copy(v, v + N, r.begin());
-            const int turn = rotate_canonical(r.data(), N);
+            const int turn = rotate_canonical_fixed<N>(r.data());
             r[N] = i;
             // The turn never decides the order: the index comes first.
             if (N == 3)

@@ -235,9 +235,10 @@ TEST(HoleCover, RingOnTheTablesARefinementVouchesFor)
     }
 }
 
-// The adjacency a patched ring hands out is the one quad_adjacency finds
-// on the result, side-exact: the final conversion takes it unchecked.
-TEST(HoleCover, PatchedRingHandsOutTheResultsAdjacency)
+// The adjacency and valences a patched ring hands out are the ones
+// quad_adjacency and quad_valences find on the result, the adjacency
+// side-exact: the final conversion takes both unchecked.
+TEST(HoleCover, PatchedRingHandsOutTheResultsAdjacencyAndValences)
 {
     const auto flat = [](int, int) { return 0.0; };
     const struct
@@ -261,9 +262,16 @@ TEST(HoleCover, PatchedRingHandsOutTheResultsAdjacency)
                 ASSERT_TRUE(built_again(m.get()));
             }
             int32_t(*adjacency)[4] = nullptr;
-            ASSERT_GT(tri_mesh_hole_boundaries_of_checked_mesh(m.get(), nullptr, vouched, &adjacency), 0);
+            int32_t* valences = nullptr;
+            ASSERT_GT(tri_mesh_hole_boundaries_of_checked_mesh(m.get(), nullptr, vouched, &adjacency, &valences), 0);
             std::unique_ptr<int32_t[4], decltype(&lib_free)> handed(adjacency, &lib_free);
+            std::unique_ptr<int32_t, decltype(&lib_free)> handed_valences(valences, &lib_free);
             ASSERT_TRUE(adjacency);
+            ASSERT_TRUE(valences);
+            std::unique_ptr<int32_t, decltype(&lib_free)> counted(quad_valences(m.get()), &lib_free);
+            ASSERT_TRUE(counted);
+            for (int32_t v = 0; v < m->numv; ++v)
+                EXPECT_EQ(valences[v], counted.get()[v]) << "vertex " << v;
             bool exact = false;
             std::unique_ptr<int32_t[4], decltype(&lib_free)> found(quad_adjacency(m.get(), &exact), &lib_free);
             ASSERT_TRUE(found);
