@@ -36,8 +36,11 @@ struct SpanSlots
     std::size_t next = 0;
 };
 
+// Out of line, so that a slot search reaches the thread's slots once: inlined, the compiler
+// reached the thread's variable again for each slot's test rather than keep its address, and
+// from the shared library each reach is a call.
 template <class BSpline>
-SpanSlots<BSpline>& ThreadSlots()
+[[gnu::noinline]] SpanSlots<BSpline>& ThreadSlots()
 {
     thread_local SpanSlots<BSpline> local;
     return local;
