@@ -226,7 +226,7 @@ TEST_F(MeshExportPool, ProgressComesAtMostEvery1500Milliseconds)
     RestartPool(1);
     // Far more work than the test waits for (two reports); it ends with a cancel.
     std::list<CRefPtr<BRep>> breps;
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 1200; ++i)
         breps.push_back(MakeBRep(CreateIwSphere({}, 1 + 0.01 * i)));
     ExportTessParams params;
     params.trimAngleDegrees = params.srfAngleDegrees = 3;

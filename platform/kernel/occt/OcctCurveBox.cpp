@@ -124,7 +124,9 @@ void ConicBounds(const typename Kinds<Dim>::Conic& conic, double r1, double r2, 
 
 // Working lists of one thread's boxes of one dimension, kept between boxes: a
 // face's trims ask for many small boxes, which would otherwise spend much of
-// their time allocating.
+// their time allocating. Reached out of line, once a box, and handed on: from
+// the shared library each reach of a thread's own variable is a call, and the
+// compiler reaches it again rather than keep its address.
 template <int Dim> struct Scratch
 {
     std::vector<double> knots, poles, segments, parts, alphas, next, piece, left, right;
@@ -132,7 +134,7 @@ template <int Dim> struct Scratch
     // Used by BezierBounds only.
     std::vector<double> work, stack, refinePiece, refineLeft, refineRight;
 
-    static Scratch& OfThread()
+    [[gnu::noinline]] static Scratch& OfThread()
     {
         static thread_local Scratch scratch;
         return scratch;
@@ -145,10 +147,9 @@ template <int Dim> class BezierBounds
 public:
     static constexpr int H = Dim + 1;
 
-    explicit BezierBounds(int degree)
-        : m_degree(degree), m_size((degree + 1) * H), m_work(Scratch<Dim>::OfThread().work),
-          m_stack(Scratch<Dim>::OfThread().stack), m_piece(Scratch<Dim>::OfThread().refinePiece),
-          m_left(Scratch<Dim>::OfThread().refineLeft), m_right(Scratch<Dim>::OfThread().refineRight)
+    BezierBounds(int degree, Scratch<Dim>& scratch)
+        : m_degree(degree), m_size((degree + 1) * H), m_work(scratch.work), m_stack(scratch.stack),
+          m_piece(scratch.refinePiece), m_left(scratch.refineLeft), m_right(scratch.refineRight)
     {
     }
 
@@ -235,17 +236,20 @@ private:
 };
 
 // The Bézier segments of a clamped B-spline (knot insertion to full
-// multiplicity at every inner knot), each with its parameter range.
+// multiplicity at every inner knot), each with its parameter range, into the
+// scratch's segments and ranges.
 template <int Dim>
 void Decompose(int degree, const std::vector<double>& knots, const std::vector<double>& poles,
-               std::vector<double>& segments, std::vector<std::array<double, 2>>& ranges)
+               Scratch<Dim>& scratch)
 {
     constexpr int H = Dim + 1;
     const int p = degree;
     const int m = int(knots.size()) - 1;
     const int size = (p + 1) * H;
-    std::vector<double>& alphas = Scratch<Dim>::OfThread().alphas;
-    std::vector<double>& next = Scratch<Dim>::OfThread().next;
+    std::vector<double>& alphas = scratch.alphas;
+    std::vector<double>& next = scratch.next;
+    std::vector<double>& segments = scratch.segments;
+    std::vector<std::array<double, 2>>& ranges = scratch.ranges;
     alphas.resize(size_t(p) + 1);
     segments.assign(poles.begin(), poles.begin() + size);
     ranges.clear();
@@ -322,11 +326,11 @@ bool SplineBounds(const typename Kinds<Dim>::BSpline& spline, double first, doub
             poles[i * H + c] = w * point[c];
         poles[i * H + Dim] = w;
     }
-    std::vector<double>& segments = scratch.segments;
-    std::vector<std::array<double, 2>>& ranges = scratch.ranges;
-    Decompose<Dim>(p, knots, poles, segments, ranges);
+    Decompose<Dim>(p, knots, poles, scratch);
+    const std::vector<double>& segments = scratch.segments;
+    const std::vector<std::array<double, 2>>& ranges = scratch.ranges;
 
-    BezierBounds<Dim> bezier(p);
+    BezierBounds<Dim> bezier(p, scratch);
     const int size = bezier.Size();
     // The segments' parts inside the range, cut where the range ends inside a segment.
     std::vector<double>& parts = scratch.parts;

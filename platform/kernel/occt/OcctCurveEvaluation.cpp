@@ -36,8 +36,11 @@ struct SpanSlots
     std::size_t next = 0;
 };
 
+// Out of line, so that a slot search reaches the thread's slots once: inlined, the compiler
+// reached the thread's variable again for each slot's test rather than keep its address, and
+// from the shared library each reach is a call.
 template <class BSpline>
-SpanSlots<BSpline>& ThreadSlots()
+[[gnu::noinline]] SpanSlots<BSpline>& ThreadSlots()
 {
     thread_local SpanSlots<BSpline> local;
     return local;
@@ -86,6 +89,9 @@ const BSplCLib_Cache* SpanAround(SpanSlot<BSpline>& slot, const BSpline* curve, 
         return slot.form.get();
     if (!span.Stale(t))
         return span.AtEnd(t) ? nullptr : slot.form.get();
+    // Samples at knots come often, from either side of the span last kept.
+    if (span.NearEndKnot(t))
+        return nullptr;
     // The span is located before the form is rebuilt: at its ends OCCT's own evaluation
     // answers, so a form built there would serve no point, and the kept one may still
     // serve the points that follow.

@@ -6,10 +6,12 @@
 
 namespace
 {
+constexpr double kEndSteps = 16 * std::numeric_limits<double>::epsilon();
+
 double EndStep(const BSplCLib_CacheParams& span)
 {
     const double end = span.SpanStart + span.SpanLength;
-    return 16 * std::numeric_limits<double>::epsilon() * std::max({1.0, std::abs(span.SpanStart), std::abs(end)});
+    return kEndSteps * std::max({1.0, std::abs(span.SpanStart), std::abs(end)});
 }
 } // namespace
 
@@ -62,4 +64,16 @@ bool KeptSpan::AtEnd(double t) const
     const double step = EndStep(m_params);
     const double local = m_params.PeriodicNormalization(t);
     return std::abs(local - m_params.SpanStart) <= step || std::abs(end - local) <= step;
+}
+
+bool KeptSpan::NearEndKnot(double t) const
+{
+    if (m_params.IsPeriodic || m_params.SpanLength < 0)
+        return false;
+    // Half the reach leaves room for the span's end, found as start + length, being a rounding
+    // step off its knot.
+    for (const double knot : {m_params.SpanStart, m_params.SpanStart + m_params.SpanLength})
+        if (std::abs(t - knot) <= 0.5 * kEndSteps * std::max(1.0, std::abs(knot)))
+            return true;
+    return false;
 }

@@ -38,6 +38,10 @@ public:
     // search, with its tolerance, so that a value there does not depend on which span was kept;
     // at a corner (a knot of full multiplicity) the two spans also give different derivatives.
     bool AtEnd(double t) const;
+    // Within half AtEnd's reach of a knot the kept span ends at, where that reach is the least
+    // of any span's ending there: for a t there, AtEnd holds of whichever span Locate would find,
+    // so it is known without the search. Never of a periodic span, whose parameters wrap.
+    bool NearEndKnot(double t) const;
 
 private:
     BSplCLib_CacheParams m_params;

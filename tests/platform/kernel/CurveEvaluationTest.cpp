@@ -6,6 +6,7 @@
 #include "TestContext.h"
 #include "TestSplines.h"
 
+#include <BSplCLib_Cache.hxx>
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <TColStd_Array1OfInteger.hxx>
@@ -17,8 +18,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -225,6 +228,48 @@ TEST(CurveEvaluation, ARunOfPointsEqualsItsPointsOneByOne)
             ASSERT_EQ(curve->EvaluatePoint(ts[i], alone), IW_SUCCESS);
             EXPECT_EQ(run[i].x, alone.x) << "t " << ts[i];
             EXPECT_EQ(run[i].y, alone.y) << "t " << ts[i];
+        }
+    }
+}
+
+// Points at a knot of the span a run is in come from OCCT's own evaluation, where the two spans
+// meeting there would give values rounded differently; points a little further off come from their
+// span's form. Checked to the bit from either side of each inner knot, with the run moving on
+// between the knots so that a different span is kept each time.
+TEST(CurveEvaluation, AtAKnotOfTheKeptSpanOcctAnswersAndBesideItTheSpanForm)
+{
+    for (const Shape& s : {Shape{3, true}, Shape{5, false, false, 2}})
+    {
+        SCOPED_TRACE(Name(s, 2));
+        const Handle(Geom2d_BSplineCurve) spline = MakeShapeSpline<Geom2d_BSplineCurve, TColgp_Array1OfPnt2d>(s);
+        std::unique_ptr<IwCurve> curve(
+            MakeIwCurve2d(Context(), spline, spline->FirstParameter(), spline->LastParameter()));
+        const TColStd_Array1OfReal& flat = spline->KnotSequence();
+        BSplCLib_Cache fresh(spline->Degree(), false, flat, spline->Poles(), spline->Weights());
+        for (int i = 2; i < spline->NbKnots(); ++i)
+        {
+            const double before = spline->Knot(i - 1), k = spline->Knot(i), after = spline->Knot(i + 1);
+            const double step = std::numeric_limits<double>::epsilon() * std::max(1.0, std::abs(k));
+            // Each knot's neighbours at once, then the knot from inside the span left.
+            const std::vector<std::pair<double, bool>> run = {
+                {0.5 * (before + k), false}, {k, true},           {k - 2 * step, true}, {k + 2 * step, true},
+                {k + 64 * step, false},      {0.5 * (k + after), false}, {k, true},    {k - 64 * step, false},
+                {k, true}};
+            for (const auto& [t, atKnot] : run)
+            {
+                IwPoint3d point;
+                ASSERT_EQ(curve->EvaluatePoints(&t, 1, &point), IW_SUCCESS);
+                gp_Pnt2d expected;
+                if (atKnot)
+                    spline->D0(t, expected);
+                else
+                {
+                    fresh.BuildCache(t, flat, spline->Poles(), spline->Weights());
+                    fresh.D0(t, expected);
+                }
+                EXPECT_EQ(point.x, expected.X()) << "t " << t << (atKnot ? " at" : " beside") << " knot " << k;
+                EXPECT_EQ(point.y, expected.Y()) << "t " << t << (atKnot ? " at" : " beside") << " knot " << k;
+            }
         }
     }
 }
