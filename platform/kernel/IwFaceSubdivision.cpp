@@ -7,6 +7,7 @@
 #include "platform/kernel/occt/OcctCollapsedSides.h"
 #include "platform/kernel/occt/OcctCutEnds.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctHistoryThrough.h"
 #include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -459,17 +460,19 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 nothingToSplit = !banded && !division.failed;
                 return run;
             }
+            // The history only of the B-rep's own shapes is carried through the contexts: only theirs is asked.
             run.result = own.shape;
+            OcctHistoryThrough history(shapes.front(), *own.history);
             for (const Handle(ShapeBuild_ReShape)& applied : contexts)
             {
                 run.result = applied->Apply(run.result);
-                own.history->Merge(applied->History());
+                history.Through(*applied);
             }
             Handle(ShapeBuild_ReShape) ends = new OcctLeanReShape;
-            if (EndCutsAtNearbyVertices(shapes.front(), *own.history, run.result, ends))
+            if (EndCutsAtNearbyVertices(shapes.front(), *history.History(), run.result, ends))
             {
                 run.result = ends->Apply(run.result);
-                own.history->Merge(ends->History());
+                history.Through(*ends);
             }
             TopTools_IndexedMapOfShape unchanged;
             TopExp::MapShapes(own.shape, TopAbs_FACE, unchanged);
@@ -477,9 +480,9 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             if (CloseJumpsAlongCollapsedSides(run.result, unchanged, GetTolerance(), jumps))
             {
                 run.result = jumps->Apply(run.result);
-                own.history->Merge(jumps->History());
+                history.Through(*jumps);
             }
-            run.history = own.history;
+            run.history = history.History();
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
             CutCurvesToTheirSpans(run.result);
