@@ -8,6 +8,7 @@
 #include "platform/kernel/occt/OcctCutEnds.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctHistoryThrough.h"
+#include "platform/kernel/occt/OcctLeanCopy.h"
 #include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <utility>
@@ -417,7 +419,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 nothingToSplit = true;
                 return IwOcctRun{};
             }
-            OcctOwnCopy own = CopyForTool(shapes.front());
+            std::optional<OcctOwnCopy> lean = LeanCopyForTool(shapes.front());
+            OcctOwnCopy own = lean ? std::move(*lean) : CopyForTool(shapes.front());
             const EdgesBefore before(own.shape);
             // Only the listed faces that the division could change are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.
