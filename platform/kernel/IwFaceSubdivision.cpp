@@ -7,6 +7,8 @@
 #include "platform/kernel/occt/OcctCollapsedSides.h"
 #include "platform/kernel/occt/OcctCutEnds.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctHistoryThrough.h"
+#include "platform/kernel/occt/OcctLeanCopy.h"
 #include "platform/kernel/occt/OcctLeanReShape.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctOwnCopy.h"
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <string>
 #include <utility>
@@ -416,7 +419,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 nothingToSplit = true;
                 return IwOcctRun{};
             }
-            OcctOwnCopy own = CopyForTool(shapes.front());
+            std::optional<OcctOwnCopy> lean = LeanCopyForTool(shapes.front());
+            OcctOwnCopy own = lean ? std::move(*lean) : CopyForTool(shapes.front());
             const EdgesBefore before(own.shape);
             // Only the listed faces that the division could change are divided; the context carries their split
             // edges into the neighbouring faces when it is applied to the whole shape.
@@ -459,17 +463,19 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 nothingToSplit = !banded && !division.failed;
                 return run;
             }
+            // The history only of the B-rep's own shapes is carried through the contexts: only theirs is asked.
             run.result = own.shape;
+            OcctHistoryThrough history(shapes.front(), *own.history);
             for (const Handle(ShapeBuild_ReShape)& applied : contexts)
             {
                 run.result = applied->Apply(run.result);
-                own.history->Merge(applied->History());
+                history.Through(*applied);
             }
             Handle(ShapeBuild_ReShape) ends = new OcctLeanReShape;
-            if (EndCutsAtNearbyVertices(shapes.front(), *own.history, run.result, ends))
+            if (EndCutsAtNearbyVertices(shapes.front(), *history.History(), run.result, ends))
             {
                 run.result = ends->Apply(run.result);
-                own.history->Merge(ends->History());
+                history.Through(*ends);
             }
             TopTools_IndexedMapOfShape unchanged;
             TopExp::MapShapes(own.shape, TopAbs_FACE, unchanged);
@@ -477,9 +483,9 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
             if (CloseJumpsAlongCollapsedSides(run.result, unchanged, GetTolerance(), jumps))
             {
                 run.result = jumps->Apply(run.result);
-                own.history->Merge(jumps->History());
+                history.Through(*jumps);
             }
-            run.history = own.history;
+            run.history = history.History();
             // The edges OCCT divided are left off same-parameter; made so as every converted edge is, the
             // divided shape stands for the split B-rep, which is checked with it instead of converted back.
             CutCurvesToTheirSpans(run.result);
