@@ -12,38 +12,73 @@
 #include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box.hxx>
 #include <OSD_Parallel.hxx>
+#include <Precision.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
 namespace
 {
+// The gap BndLib_Add3dCurve::AddOptimal leaves around a curve's box (without tolerance) where its search
+// can be left out: a B-spline's, whose search costs far more than its control points' box, gets the
+// search's own precision; negative for the other kinds, which are always searched (the closed forms cost
+// no more than their bound).
+double SkippableGap(GeomAbs_CurveType type)
+{
+    return type == GeomAbs_BSplineCurve ? Precision::Confusion() : -1;
+}
+
+// Whether the curve's tight box, its gap included, cannot reach out of `known`'s own extent (its gap left
+// out, which the union takes again): the curve's loose box (closed forms or control points), grown by the
+// edge's tolerance and twice the search's precision, lies inside.
+bool BoxInside(const BRepAdaptor_Curve& curve, const Bnd_Box& known)
+{
+    if (known.IsVoid())
+        return false;
+    Bnd_Box loose;
+    BndLib_Add3dCurve::Add(curve, curve.Tolerance() + 2 * Precision::Confusion(), loose);
+    double x0, y0, z0, x1, y1, z1, kx0, ky0, kz0, kx1, ky1, kz1;
+    loose.Get(x0, y0, z0, x1, y1, z1);
+    known.Get(kx0, ky0, kz0, kx1, ky1, kz1);
+    const double gap = known.GetGap();
+    return kx0 + gap <= x0 && ky0 + gap <= y0 && kz0 + gap <= z0 && x1 <= kx1 - gap && y1 <= ky1 - gap &&
+           z1 <= kz1 - gap;
+}
+
 // The tight boxes of edges, each edge searched once however many faces (or sides of a seam) use it.
 class EdgeBoxes
 {
 public:
-    // Searches the edges of the faces not searched yet, in parallel.
-    void Search(const std::vector<TopoDS_Shape>& faces)
+    // Searches the edges of the faces not searched yet, in parallel. An edge whose tight box cannot reach out
+    // of `known` (BoxInside) is not searched where its gap is told (SkippableGap): most of a large planar
+    // face's edges lie well inside.
+    void Search(const std::vector<TopoDS_Shape>& faces, const Bnd_Box& known)
     {
-        const int known = m_edges.Extent();
+        const int previous = m_edges.Extent();
         for (const TopoDS_Shape& face : faces)
             for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
                 if (!BRep_Tool::Degenerated(TopoDS::Edge(e.Current())))
                     m_edges.Add(e.Current());
         m_boxes.resize(m_edges.Extent());
+        m_skippedGaps.resize(m_edges.Extent(), -1);
         std::atomic<bool> failed = false;
-        OSD_Parallel::For(known, m_edges.Extent(),
+        OSD_Parallel::For(previous, m_edges.Extent(),
                           [&](int i)
                           {
                               try
                               {
-                                  BndLib_Add3dCurve::AddOptimal(BRepAdaptor_Curve(TopoDS::Edge(m_edges(i + 1))), 0.,
-                                                                m_boxes[i]);
+                                  const BRepAdaptor_Curve curve(TopoDS::Edge(m_edges(i + 1)));
+                                  const double gap = SkippableGap(curve.GetType());
+                                  if (gap >= 0 && BoxInside(curve, known))
+                                      m_skippedGaps[i] = gap;
+                                  else
+                                      BndLib_Add3dCurve::AddOptimal(curve, 0., m_boxes[i]);
                               }
                               catch (const Standard_Failure&)
                               {
@@ -54,16 +89,28 @@ public:
             throw Standard_Failure("an edge's box");
     }
     // The union of the boxes of the face's edges, as AddOptimal takes it for the face's box (failing, as
-    // it does, where all are degenerate).
+    // it does, where all are degenerate). The union is grown on every side by the widest gap of its
+    // edges', so an edge not searched still gives its gap; where none was searched the face adds nothing
+    // to what was known.
     Bnd_Box FaceBox(const TopoDS_Shape& face) const
     {
         Bnd_Box edges;
+        bool any = false;
+        double skippedGap = -1;
         for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
             if (const int i = m_edges.FindIndex(e.Current()); i > 0)
+            {
                 edges.Add(m_boxes[i - 1]);
+                skippedGap = std::max(skippedGap, m_skippedGaps[i - 1]);
+                any = true;
+            }
+        Bnd_Box box;
+        if (any && edges.IsVoid())
+            return box;
+        if (skippedGap > 0)
+            edges.Enlarge(skippedGap);
         double x0, y0, z0, x1, y1, z1;
         edges.Get(x0, y0, z0, x1, y1, z1);
-        Bnd_Box box;
         box.Update(x0, y0, z0, x1, y1, z1);
         return box;
     }
@@ -71,6 +118,8 @@ public:
 private:
     TopTools_IndexedMapOfShape m_edges;
     std::vector<Bnd_Box> m_boxes;
+    // For an edge not searched, the gap its search would have given its box; negative for one searched.
+    std::vector<double> m_skippedGaps;
 };
 
 // The faces' tight boxes (BRepBndLib::AddOptimal), searched in parallel, added to the box. A face whose
@@ -86,7 +135,7 @@ void AddFaceBoxes(const std::vector<TopoDS_Shape>& faces, EdgeBoxes& edgeBoxes, 
         else
             searched.push_back(face);
     }
-    edgeBoxes.Search(byEdges);
+    edgeBoxes.Search(byEdges, box);
     std::vector<Bnd_Box> boxes(searched.size());
     std::atomic<bool> failed = false;
     OSD_Parallel::For(0, int(searched.size()),

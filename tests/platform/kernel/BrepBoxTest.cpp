@@ -9,15 +9,25 @@
 #include "TestContext.h"
 
 #include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <GeomAPI_Interpolate.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 
 #include <gtest/gtest.h>
 
@@ -28,33 +38,72 @@
 #include <utility>
 #include <vector>
 
-// A B-rep's tight box, searched face by face on several threads, is exactly the box OCCT finds walking the
-// whole shape, grown to hold the vertices.
+namespace
+{
+// Expects the B-rep's tight box to be exactly the box OCCT finds walking the whole converted shape, grown to
+// hold the vertices.
+void ExpectOcctsOptimalBox(const std::string& name, const TopoDS_Shape& shape)
+{
+    std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shape, 0.001));
+    ASSERT_NE(brep, nullptr) << name;
+    Bnd_Box reference;
+    BRepBndLib::AddOptimal(CachedOcctShape(*brep)->shape, reference, false, false);
+    IwTArray<IwVertex*> vertices;
+    brep->GetVertices(vertices);
+    for (const IwVertex* vertex : vertices)
+        reference.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
+    IwExtent3d expected, box;
+    ASSERT_EQ(ExtentFromOcctBox(reference, expected), IW_SUCCESS) << name;
+    ASSERT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS) << name;
+    EXPECT_EQ(box.min.x, expected.min.x) << name;
+    EXPECT_EQ(box.min.y, expected.min.y) << name;
+    EXPECT_EQ(box.min.z, expected.min.z) << name;
+    EXPECT_EQ(box.max.x, expected.max.x) << name;
+    EXPECT_EQ(box.max.y, expected.max.y) << name;
+    EXPECT_EQ(box.max.z, expected.max.z) << name;
+}
+
+// A plate through which runs a hole bounded by a closed B-spline, with a vertex of its own above and one below:
+// the plate's top and bottom faces have straight edges on the box's sides and the hole's B-spline edges well
+// inside.
+TopoDS_Shape PlateWithSplineHole()
+{
+    TColgp_Array1OfPnt points(1, 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        const double angle = 2 * M_PI * i / 7;
+        const double radius = 2 + 0.4 * (i % 2);
+        points(i + 1) = gp_Pnt(5 + radius * std::cos(angle), 5 + radius * std::sin(angle), 0);
+    }
+    const Handle(TColgp_HArray1OfPnt) through = new TColgp_HArray1OfPnt(points);
+    GeomAPI_Interpolate interpolate(through, true, 1e-9);
+    interpolate.Perform();
+    const TopoDS_Wire hole = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(interpolate.Curve()).Edge()).Wire();
+    BRepBuilderAPI_MakePolygon outline(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 10, 0), gp_Pnt(0, 10, 0), true);
+    BRepBuilderAPI_MakeFace face(outline.Wire(), true);
+    face.Add(TopoDS::Wire(hole.Reversed()));
+    TopoDS_Compound plate;
+    BRep_Builder builder;
+    builder.MakeCompound(plate);
+    builder.Add(plate, BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 2)).Shape());
+    builder.Add(plate, BRepBuilderAPI_MakeVertex(gp_Pnt(5, 5, -1)).Vertex());
+    builder.Add(plate, BRepBuilderAPI_MakeVertex(gp_Pnt(5, 5, 3)).Vertex());
+    return plate;
+}
+} // namespace
+
+// A B-rep's tight box, searched face by face on several threads and leaving out edges that lie inside what
+// is known, is exactly the box OCCT finds walking the whole shape, grown to hold the vertices: on the shared
+// models, and on a face whose B-spline edge, though inside, widens the face's box on every side by its
+// search's margin.
 TEST(BrepBox, TheTightBoxIsExactlyOcctsOptimalBox)
 {
+    ExpectOcctsOptimalBox("plate with a spline hole", PlateWithSplineHole());
     const std::filesystem::path folder = SharedModelsFolder();
     if (folder.empty())
         GTEST_SKIP() << "no shared models";
     for (const auto& [name, shape] : ReadSharedModels(folder))
-    {
-        std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), shape, 0.001));
-        ASSERT_NE(brep, nullptr) << name;
-        Bnd_Box reference;
-        BRepBndLib::AddOptimal(CachedOcctShape(*brep)->shape, reference, false, false);
-        IwTArray<IwVertex*> vertices;
-        brep->GetVertices(vertices);
-        for (const IwVertex* vertex : vertices)
-            reference.Add(gp_Pnt(vertex->GetPoint().x, vertex->GetPoint().y, vertex->GetPoint().z));
-        IwExtent3d expected, box;
-        ASSERT_EQ(ExtentFromOcctBox(reference, expected), IW_SUCCESS) << name;
-        ASSERT_EQ(brep->CalcBoundingBox(box), IW_SUCCESS) << name;
-        EXPECT_EQ(box.min.x, expected.min.x) << name;
-        EXPECT_EQ(box.min.y, expected.min.y) << name;
-        EXPECT_EQ(box.min.z, expected.min.z) << name;
-        EXPECT_EQ(box.max.x, expected.max.x) << name;
-        EXPECT_EQ(box.max.y, expected.max.y) << name;
-        EXPECT_EQ(box.max.z, expected.max.z) << name;
-    }
+        ExpectOcctsOptimalBox(name, shape);
 }
 
 // Faces are left out of the tight box's search where their bound says they lie inside what is known: the
