@@ -51,7 +51,7 @@ public:
         for (size_t i = 0; i < nvertices; ++i)
             if (vertices[i] >= 0 && vertices[i] < numv)
                 renamed_[size_t(vertices[i])] = 1;
-        return sides_at_renamed(faces, nfaces) && merge() && renumber_rows();
+        return sides_at_renamed(faces, nfaces) && merge() && renumber_rows(faces, nfaces);
     }
 
     bool out_of_memory() const { return out_of_memory_; }
@@ -188,10 +188,13 @@ private:
         return it != first + m_->nume && (*it)[0] == k[0] && (*it)[1] == k[1] ? int32_t(it - first) : -1;
     }
 
-    // One flat pass over every side: only a side whose old edge ended at a
-    // renamed vertex (or a stale entry) is looked up.  Rows read from
-    // elsewhere are written to a block of the mesh's own.
-    bool renumber_rows()
+    // One flat pass over every side through the map, then the listed
+    // faces' sides whose old edge ended at a renamed vertex are looked up.
+    // Only a listed face has such a side in a sound table; where another
+    // face's row names such an edge, its side keeps the mark, which the
+    // check after the sort refuses.  Rows read from elsewhere are written
+    // to a block of the mesh's own.
+    bool renumber_rows(const int32_t* faces, size_t nfaces)
     {
         if (!m_->face_edges &&
             !(m_->face_edges =
@@ -203,16 +206,16 @@ private:
         int32_t* row = &m_->face_edges[0][0];
         const size_t n = 3 * size_t(m_->numf);
         for (size_t i = 0; i < n; ++i)
+            row[i] = map[std::min(uint32_t(from[i]), mark + 1)];
+        // Listed faces are in range (sides_at_renamed); one listed twice
+        // finds its sides already looked up.
+        for (size_t i = 0; i < nfaces; ++i)
         {
-            const uint32_t e = uint32_t(from[i]);
-            int32_t to = map[std::min(e, mark + 1)];
-            if (to == looked_up)
-            {
-                const int32_t* v = m_->faces[i / 3];
-                const size_t k = i % 3;
-                to = find(v[k], v[k == 2 ? 0 : k + 1]);
-            }
-            row[i] = to;
+            const int32_t* v = m_->faces[faces[i]];
+            int32_t* r = m_->face_edges[faces[i]];
+            for (int k = 0; k < 3; ++k)
+                if (r[k] == looked_up)
+                    r[k] = find(v[k], v[k == 2 ? 0 : k + 1]);
         }
         return true;
     }

@@ -255,16 +255,23 @@ void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<in
             }
             face_map[f] = g++;
         });
-    const auto through = [&](int32_t f) { return f >= 0 && f < nf ? face_map[f] : -1; };
     int32_t q = 0;
+    // Every face's entry of the map is written above, and none is negative:
+    // a pair is renumbered exactly where both its faces are in the mesh.
     const auto tris = [&](int32_t from)
     {
         if (!to.quad_tris)
             return;
-        const int32_t a = through(m->quad_tris[from][0]);
-        const int32_t b = through(m->quad_tris[from][1]);
-        to.quad_tris[q][0] = a >= 0 && b >= 0 ? std::min(a, b) : -1;
-        to.quad_tris[q][1] = a >= 0 && b >= 0 ? std::max(a, b) : -1;
+        const int32_t s = m->quad_tris[from][0], t = m->quad_tris[from][1];
+        int32_t* into = to.quad_tris[q];
+        if (uint32_t(s) < uint32_t(nf) && uint32_t(t) < uint32_t(nf))
+        {
+            const int32_t a = face_map[s], b = face_map[t];
+            into[0] = std::min(a, b);
+            into[1] = std::max(a, b);
+        }
+        else
+            into[0] = into[1] = -1;
     };
     merge<4>(
         m->quads, int32_t(hvec_size(m->quads)), quads_at, quads,
