@@ -2,6 +2,7 @@
 
 #include "conversion/hole_boundary.h"
 #include "conversion/neighbour_prune.h"
+#include "conversion/quad_shared_side.h"
 #include "conversion/quad_topology.h"
 #include "mesh/appended_quads.h"
 #include "mesh/face_order.h"
@@ -280,16 +281,7 @@ int32_t (*patched_adjacency(const tri_mesh* m, int32_t** valences))[4]
     // The side of q with the ends lo, hi (either way round), or -1.
     const auto side_of = [&](int32_t q, int32_t lo, int32_t hi)
     {
-        const int32_t* c = quads[q];
-        for (int k = 0; k < 4; ++k)
-            if (c[k] == lo)
-            {
-                if (c[(k + 1) & 3] == hi)
-                    return k;
-                if (c[(k + 3) & 3] == hi)
-                    return (k + 3) & 3;
-            }
-        return -1;
+        return quad_side_with_ends(quads[q], lo, hi);
     };
     // The tables through locals: a store into the table could change the
     // mesh's fields, as far as the compiler knows, and have them read again.

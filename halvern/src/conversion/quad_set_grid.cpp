@@ -1,6 +1,7 @@
 #include "conversion/quad_set_grid.h"
 
 #include "conversion/bigpatch_grid.h"
+#include "conversion/quad_shared_side.h"
 #include "conversion/vertex_edge_index.h"
 #include "runtime/alloc.h"
 #include "runtime/lib_array.h"
@@ -243,16 +244,7 @@ int32_t (*quad_adjacency(const tri_mesh* mesh, bool* sides_exact, bool keys_chec
     // Any side of q with the ends lo, hi: all such sides take the same quad.
     const auto side_of = [&](int32_t q, int32_t lo, int32_t hi)
     {
-        const int32_t* c = mesh->quads[q];
-        for (int k = 0; k < 4; ++k)
-            if (c[k] == lo)
-            {
-                if (c[(k + 1) & 3] == hi)
-                    return k;
-                if (c[(k + 3) & 3] == hi)
-                    return (k + 3) & 3;
-            }
-        return -1;
+        return quad_side_with_ends(mesh->quads[q], lo, hi);
     };
     constexpr int32_t unset = -2;
     std::fill(&table[0][0], &table[0][0] + 4 * size_t(nquad), unset);

@@ -29,6 +29,22 @@ inline void rotated_matches(const int32_t a[4], const int32_t b[4], unsigned mas
 #endif
 }
 
+// Position k of the side (c[k], c[k + 1 mod 4]) of the quad with corners c
+// whose ends are lo and hi, either way round (the first such k met from
+// corner 0); -1 when the quad has none.
+inline int32_t quad_side_with_ends(const int32_t c[4], int32_t lo, int32_t hi)
+{
+    for (int k = 0; k < 4; ++k)
+        if (c[k] == lo)
+        {
+            if (c[(k + 1) & 3] == hi)
+                return k;
+            if (c[(k + 3) & 3] == hi)
+                return (k + 3) & 3;
+        }
+    return -1;
+}
+
 // Position k of the first side (a[k], a[k + 1 mod 4]) of quad a that is also
 // a side of quad b in either direction; -1 when none.
 inline int32_t quad_shared_side(const int32_t a[4], const int32_t b[4])

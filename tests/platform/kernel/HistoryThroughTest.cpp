@@ -4,6 +4,8 @@
 
 #include "platform/kernel/occt/OcctHistoryThrough.h"
 
+#include "CompoundOf.h"
+
 #include <BRepBuilderAPI_Copy.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
@@ -27,16 +29,6 @@ TopoDS_Shape Nth(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, int n)
     TopTools_IndexedMapOfShape all;
     TopExp::MapShapes(shape, type, all);
     return all(n);
-}
-
-TopoDS_Compound CompoundOf(const std::vector<TopoDS_Shape>& shapes)
-{
-    BRep_Builder builder;
-    TopoDS_Compound compound;
-    builder.MakeCompound(compound);
-    for (const TopoDS_Shape& shape : shapes)
-        builder.Add(compound, shape);
-    return compound;
 }
 
 TopoDS_Wire WireOf(const std::vector<TopoDS_Shape>& edges)

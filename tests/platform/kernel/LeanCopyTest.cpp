@@ -7,6 +7,7 @@
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctLeanCopy.h"
 
+#include "CompoundOf.h"
 #include "TestContext.h"
 
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -151,16 +152,6 @@ TopoDS_Shape Converted(const TopoDS_Shape& shape)
     static std::vector<std::unique_ptr<IwBrep>> kept;
     kept.emplace_back(FromOcctShape(Context(), shape, 0.001));
     return CachedOcctShape(*kept.back())->shape;
-}
-
-TopoDS_Compound CompoundOf(const std::vector<TopoDS_Shape>& shapes)
-{
-    BRep_Builder builder;
-    TopoDS_Compound compound;
-    builder.MakeCompound(compound);
-    for (const TopoDS_Shape& shape : shapes)
-        builder.Add(compound, shape);
-    return compound;
 }
 } // namespace
 
