@@ -214,20 +214,26 @@ int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b, int3
 // neighbour is then the one side that leads to it, so each cell's top-left
 // corner (as orientation_in_grid gives it) comes from one comparison of its
 // adjacency row with the cell right of it (left of it in the last column).
+// Neighbours were found to name the same vertices where they meet, so a
+// cell's top-right corner is its right neighbour's top-left: one comparison
+// gives the corners of two cells.
 bool fill_checked_lattice(const tri_mesh* m, const bigpatch& b, const int32_t (*adjacency)[4],
                           control_net& net)
 {
     const int32_t last = b.cols - 1;
+    const int32_t(*const quads)[4] = m->quads;
     for (int32_t r = 0; r < b.rows; ++r)
     {
         const int32_t* row = b.grid + int64_t(r) * b.cols;
         int32_t* lattice = &net.at(net.ou, net.ov + r);
-        for (int32_t c = 0; c < last; ++c)
+        for (int32_t c = 0; c < last; c += 2)
         {
             const int32_t s = first_side_leading_to(adjacency[row[c]], row[c + 1]);
             if (s < 0)
                 return false;
-            lattice[c] = m->quads[row[c]][(s + 3) & 3];
+            const int32_t* q = quads[row[c]];
+            lattice[c] = q[(s + 3) & 3];
+            lattice[c + 1] = q[s];
         }
         const int32_t s = first_side_leading_to(adjacency[row[last]], row[last - 1]);
         if (s < 0)
