@@ -214,49 +214,46 @@ int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b, int3
 // neighbour is then the one side that leads to it, so each cell's top-left
 // corner (as orientation_in_grid gives it) comes from one comparison of its
 // adjacency row with the cell right of it (left of it in the last column).
-// Neighbours were found to name the same vertices where they meet, so a
-// cell's top-right corner is its right neighbour's top-left: one comparison
-// gives the corners of two cells.
+// Neighbours were found to name the same vertices where they meet, so the
+// four corners of one cell are also corners of the cells right of, below
+// and diagonally below it: every other cell of every other row is read.
 bool fill_checked_lattice(const tri_mesh* m, const bigpatch& b, const int32_t (*adjacency)[4],
                           control_net& net)
 {
     const int32_t last = b.cols - 1;
     const int32_t(*const quads)[4] = m->quads;
-    for (int32_t r = 0; r < b.rows; ++r)
+    // The lattice lines above and below row r.
+    const auto fill_lines = [&](int32_t r)
     {
         const int32_t* row = b.grid + int64_t(r) * b.cols;
-        int32_t* lattice = &net.at(net.ou, net.ov + r);
+        int32_t* above = &net.at(net.ou, net.ov + r);
+        int32_t* below = &net.at(net.ou, net.ov + r + 1);
         for (int32_t c = 0; c < last; c += 2)
         {
             const int32_t s = first_side_leading_to(adjacency[row[c]], row[c + 1]);
             if (s < 0)
                 return false;
             const int32_t* q = quads[row[c]];
-            lattice[c] = q[(s + 3) & 3];
-            lattice[c + 1] = q[s];
+            above[c] = q[(s + 3) & 3];
+            above[c + 1] = q[s];
+            below[c + 1] = q[(s + 1) & 3];
+            below[c] = q[(s + 2) & 3];
         }
         const int32_t s = first_side_leading_to(adjacency[row[last]], row[last - 1]);
         if (s < 0)
             return false;
-        const int32_t* q = m->quads[row[last]];
+        const int32_t* q = quads[row[last]];
         const int32_t k = (s + 1) & 3;
-        lattice[last] = q[k];
-        lattice[last + 1] = q[(k + 1) & 3];
-    }
-    // The last row's lower corners, its cells' orientations read again.
-    const int32_t r = b.rows - 1;
-    const int32_t* row = b.grid + int64_t(r) * b.cols;
-    int32_t* below = &net.at(net.ou, net.ov + b.rows);
-    for (int32_t c = 0; c <= last; ++c)
-    {
-        const int32_t s = first_side_leading_to(adjacency[row[c]], row[c < last ? c + 1 : c - 1]);
-        const int32_t* q = m->quads[row[c]];
-        const int32_t k = (c < last ? s + 3 : s + 1) & 3;
-        below[c] = q[(k + 3) & 3];
-        if (c == last)
-            below[c + 1] = q[(k + 2) & 3];
-    }
-    return true;
+        above[last] = q[k];
+        above[last + 1] = q[(k + 1) & 3];
+        below[last + 1] = q[(k + 2) & 3];
+        below[last] = q[(k + 3) & 3];
+        return true;
+    };
+    for (int32_t r = 0; r + 1 < b.rows; r += 2)
+        if (!fill_lines(r))
+            return false;
+    return fill_lines(b.rows - 1);
 }
 
 bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
