@@ -162,9 +162,39 @@ void reflect_side(const tri_mesh* m, control_net& net, const side_walk& s)
     }
 }
 
+// The quad across side x -> y of quad q running it y -> x, with *pos the
+// corner of x: read off q's adjacency row where it names a quad that runs
+// the side so, else (no table, or a row naming another quad) found from the
+// edge's triangles.
+int32_t quad_across_side(const tri_mesh* m, const int32_t (*adjacency)[4], int32_t q, int32_t x, int32_t y,
+                         int32_t* pos)
+{
+    if (adjacency)
+    {
+        const int32_t* own = m->quads[q];
+        for (int k = 0; k < 4; ++k)
+            if (own[k] == y && own[(k + 1) & 3] == x)
+            {
+                const int32_t r = adjacency[q][k];
+                if (r < 0)
+                    break;
+                const int32_t* v = m->quads[r];
+                for (int p = 0; p < 4; ++p)
+                    if (v[p] == x && v[(p + 1) & 3] == y)
+                    {
+                        *pos = p;
+                        return r;
+                    }
+                break;
+            }
+    }
+    return quad_of_directed_edge_beside(m, q, x, y, pos);
+}
+
 // The ring vertices beyond an inner side, from the quads across its edges;
 // ends: the quads across its first and last edge.
-bool ring_beyond(const tri_mesh* m, const bigpatch& bp, control_net& net, const side_walk& s, int32_t ends[2])
+bool ring_beyond(const tri_mesh* m, const int32_t (*adjacency)[4], const bigpatch& bp, control_net& net,
+                 const side_walk& s, int32_t ends[2])
 {
     for (int32_t t = 0; t < s.len; ++t)
     {
@@ -173,7 +203,7 @@ bool ring_beyond(const tri_mesh* m, const bigpatch& bp, control_net& net, const 
         // The quad beyond runs the edge against the bigpatch's own quad.
         const int32_t x = s.forward ? b : a, y = s.forward ? a : b;
         int32_t pos = 0;
-        const int32_t across = quad_of_directed_edge_beside(m, side_quad(bp, s, t), x, y, &pos);
+        const int32_t across = quad_across_side(m, adjacency, side_quad(bp, s, t), x, y, &pos);
         if (across < 0)
             return false;
         if (t == 0)
@@ -375,7 +405,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     {
         if (!open_side[s] || state[s] != SIDE_INSIDE)
             continue;
-        const bool ok = ring_beyond(mesh, b, net, sides[s], ring_ends[s]);
+        const bool ok = ring_beyond(mesh, adjacency, b, net, sides[s], ring_ends[s]);
         if (!ok)
             return fail(ring_lines[s], true);
     }
