@@ -109,9 +109,22 @@ void place_points(const double (*verts)[3], const int32_t* index, size_t n, doub
     }
 }
 
-// Whether a -> b, a side of quad q, is on the mesh's boundary.
-bool boundary_edge(const tri_mesh* m, int32_t q, int32_t a, int32_t b)
+// Whether a -> b, a side of quad q, is on the mesh's boundary.  A quad
+// across it in q's adjacency row (when there is a table) shows the edge has
+// a face on either side without looking the edge up.
+bool boundary_edge(const tri_mesh* m, const int32_t (*adjacency)[4], int32_t q, int32_t a, int32_t b)
 {
+    if (adjacency)
+    {
+        const int32_t* own = m->quads[q];
+        for (int k = 0; k < 4; ++k)
+            if ((own[k] == a && own[(k + 1) & 3] == b) || (own[k] == b && own[(k + 1) & 3] == a))
+            {
+                if (adjacency[q][k] >= 0)
+                    return false;
+                break;
+            }
+    }
     const int32_t e = quad_side_edge(m, q, a, b);
     return e >= 0 && m->edge_faces[e][1] < 0;
 }
@@ -140,11 +153,12 @@ enum side_state
     SIDE_BROKEN,
 };
 
-side_state classify(const tri_mesh* m, const bigpatch& b, control_net& net, const side_walk& s)
+side_state classify(const tri_mesh* m, const int32_t (*adjacency)[4], const bigpatch& b, control_net& net,
+                    const side_walk& s)
 {
     int32_t on = 0;
     for (int32_t t = 0; t < s.len; ++t)
-        on += boundary_edge(m, side_quad(b, s, t), net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
+        on += boundary_edge(m, adjacency, side_quad(b, s, t), net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
                             net.at(s.i0 + (t + 1) * s.di, s.j0 + (t + 1) * s.dj));
     return on == 0 ? SIDE_INSIDE : on == s.len ? SIDE_ON_BOUNDARY : SIDE_BROKEN;
 }
@@ -394,7 +408,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     side_state state[4] = {SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE};
     static const int scan_lines[4] = {110059, 110073, 110087, 110098};
     for (int s = 0; s < 4; ++s)
-        if (open_side[s] && (state[s] = classify(mesh, b, net, sides[s])) == SIDE_BROKEN)
+        if (open_side[s] && (state[s] = classify(mesh, adjacency, b, net, sides[s])) == SIDE_BROKEN)
             return fail(scan_lines[s], false);
     if ((state[0] == SIDE_ON_BOUNDARY || state[1] == SIDE_ON_BOUNDARY) &&
         (state[2] == SIDE_ON_BOUNDARY || state[3] == SIDE_ON_BOUNDARY))
