@@ -109,9 +109,22 @@ void place_points(const double (*verts)[3], const int32_t* index, size_t n, doub
     }
 }
 
-// Whether a -> b, a side of quad q, is on the mesh's boundary.
-bool boundary_edge(const tri_mesh* m, int32_t q, int32_t a, int32_t b)
+// Whether a -> b, a side of quad q, is on the mesh's boundary.  A quad
+// across it in q's adjacency row (when there is a table) shows the edge has
+// a face on either side without looking the edge up.
+bool boundary_edge(const tri_mesh* m, const int32_t (*adjacency)[4], int32_t q, int32_t a, int32_t b)
 {
+    if (adjacency)
+    {
+        const int32_t* own = m->quads[q];
+        for (int k = 0; k < 4; ++k)
+            if ((own[k] == a && own[(k + 1) & 3] == b) || (own[k] == b && own[(k + 1) & 3] == a))
+            {
+                if (adjacency[q][k] >= 0)
+                    return false;
+                break;
+            }
+    }
     const int32_t e = quad_side_edge(m, q, a, b);
     return e >= 0 && m->edge_faces[e][1] < 0;
 }
@@ -140,11 +153,12 @@ enum side_state
     SIDE_BROKEN,
 };
 
-side_state classify(const tri_mesh* m, const bigpatch& b, control_net& net, const side_walk& s)
+side_state classify(const tri_mesh* m, const int32_t (*adjacency)[4], const bigpatch& b, control_net& net,
+                    const side_walk& s)
 {
     int32_t on = 0;
     for (int32_t t = 0; t < s.len; ++t)
-        on += boundary_edge(m, side_quad(b, s, t), net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
+        on += boundary_edge(m, adjacency, side_quad(b, s, t), net.at(s.i0 + t * s.di, s.j0 + t * s.dj),
                             net.at(s.i0 + (t + 1) * s.di, s.j0 + (t + 1) * s.dj));
     return on == 0 ? SIDE_INSIDE : on == s.len ? SIDE_ON_BOUNDARY : SIDE_BROKEN;
 }
@@ -162,9 +176,39 @@ void reflect_side(const tri_mesh* m, control_net& net, const side_walk& s)
     }
 }
 
+// The quad across side x -> y of quad q running it y -> x, with *pos the
+// corner of x: read off q's adjacency row where it names a quad that runs
+// the side so, else (no table, or a row naming another quad) found from the
+// edge's triangles.
+int32_t quad_across_side(const tri_mesh* m, const int32_t (*adjacency)[4], int32_t q, int32_t x, int32_t y,
+                         int32_t* pos)
+{
+    if (adjacency)
+    {
+        const int32_t* own = m->quads[q];
+        for (int k = 0; k < 4; ++k)
+            if (own[k] == y && own[(k + 1) & 3] == x)
+            {
+                const int32_t r = adjacency[q][k];
+                if (r < 0)
+                    break;
+                const int32_t* v = m->quads[r];
+                for (int p = 0; p < 4; ++p)
+                    if (v[p] == x && v[(p + 1) & 3] == y)
+                    {
+                        *pos = p;
+                        return r;
+                    }
+                break;
+            }
+    }
+    return quad_of_directed_edge_beside(m, q, x, y, pos);
+}
+
 // The ring vertices beyond an inner side, from the quads across its edges;
 // ends: the quads across its first and last edge.
-bool ring_beyond(const tri_mesh* m, const bigpatch& bp, control_net& net, const side_walk& s, int32_t ends[2])
+bool ring_beyond(const tri_mesh* m, const int32_t (*adjacency)[4], const bigpatch& bp, control_net& net,
+                 const side_walk& s, int32_t ends[2])
 {
     for (int32_t t = 0; t < s.len; ++t)
     {
@@ -173,7 +217,7 @@ bool ring_beyond(const tri_mesh* m, const bigpatch& bp, control_net& net, const 
         // The quad beyond runs the edge against the bigpatch's own quad.
         const int32_t x = s.forward ? b : a, y = s.forward ? a : b;
         int32_t pos = 0;
-        const int32_t across = quad_of_directed_edge_beside(m, side_quad(bp, s, t), x, y, &pos);
+        const int32_t across = quad_across_side(m, adjacency, side_quad(bp, s, t), x, y, &pos);
         if (across < 0)
             return false;
         if (t == 0)
@@ -214,43 +258,46 @@ int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b, int3
 // neighbour is then the one side that leads to it, so each cell's top-left
 // corner (as orientation_in_grid gives it) comes from one comparison of its
 // adjacency row with the cell right of it (left of it in the last column).
+// Neighbours were found to name the same vertices where they meet, so the
+// four corners of one cell are also corners of the cells right of, below
+// and diagonally below it: every other cell of every other row is read.
 bool fill_checked_lattice(const tri_mesh* m, const bigpatch& b, const int32_t (*adjacency)[4],
                           control_net& net)
 {
     const int32_t last = b.cols - 1;
-    for (int32_t r = 0; r < b.rows; ++r)
+    const int32_t(*const quads)[4] = m->quads;
+    // The lattice lines above and below row r.
+    const auto fill_lines = [&](int32_t r)
     {
         const int32_t* row = b.grid + int64_t(r) * b.cols;
-        int32_t* lattice = &net.at(net.ou, net.ov + r);
-        for (int32_t c = 0; c < last; ++c)
+        int32_t* above = &net.at(net.ou, net.ov + r);
+        int32_t* below = &net.at(net.ou, net.ov + r + 1);
+        for (int32_t c = 0; c < last; c += 2)
         {
             const int32_t s = first_side_leading_to(adjacency[row[c]], row[c + 1]);
             if (s < 0)
                 return false;
-            lattice[c] = m->quads[row[c]][(s + 3) & 3];
+            const int32_t* q = quads[row[c]];
+            above[c] = q[(s + 3) & 3];
+            above[c + 1] = q[s];
+            below[c + 1] = q[(s + 1) & 3];
+            below[c] = q[(s + 2) & 3];
         }
         const int32_t s = first_side_leading_to(adjacency[row[last]], row[last - 1]);
         if (s < 0)
             return false;
-        const int32_t* q = m->quads[row[last]];
+        const int32_t* q = quads[row[last]];
         const int32_t k = (s + 1) & 3;
-        lattice[last] = q[k];
-        lattice[last + 1] = q[(k + 1) & 3];
-    }
-    // The last row's lower corners, its cells' orientations read again.
-    const int32_t r = b.rows - 1;
-    const int32_t* row = b.grid + int64_t(r) * b.cols;
-    int32_t* below = &net.at(net.ou, net.ov + b.rows);
-    for (int32_t c = 0; c <= last; ++c)
-    {
-        const int32_t s = first_side_leading_to(adjacency[row[c]], row[c < last ? c + 1 : c - 1]);
-        const int32_t* q = m->quads[row[c]];
-        const int32_t k = (c < last ? s + 3 : s + 1) & 3;
-        below[c] = q[(k + 3) & 3];
-        if (c == last)
-            below[c + 1] = q[(k + 2) & 3];
-    }
-    return true;
+        above[last] = q[k];
+        above[last + 1] = q[(k + 1) & 3];
+        below[last + 1] = q[(k + 2) & 3];
+        below[last] = q[(k + 3) & 3];
+        return true;
+    };
+    for (int32_t r = 0; r + 1 < b.rows; r += 2)
+        if (!fill_lines(r))
+            return false;
+    return fill_lines(b.rows - 1);
 }
 
 bool fill_lattice(const tri_mesh* m, const bigpatch& b, control_net& net)
@@ -361,7 +408,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     side_state state[4] = {SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE, SIDE_INSIDE};
     static const int scan_lines[4] = {110059, 110073, 110087, 110098};
     for (int s = 0; s < 4; ++s)
-        if (open_side[s] && (state[s] = classify(mesh, b, net, sides[s])) == SIDE_BROKEN)
+        if (open_side[s] && (state[s] = classify(mesh, adjacency, b, net, sides[s])) == SIDE_BROKEN)
             return fail(scan_lines[s], false);
     if ((state[0] == SIDE_ON_BOUNDARY || state[1] == SIDE_ON_BOUNDARY) &&
         (state[2] == SIDE_ON_BOUNDARY || state[3] == SIDE_ON_BOUNDARY))
@@ -372,7 +419,7 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
     {
         if (!open_side[s] || state[s] != SIDE_INSIDE)
             continue;
-        const bool ok = ring_beyond(mesh, b, net, sides[s], ring_ends[s]);
+        const bool ok = ring_beyond(mesh, adjacency, b, net, sides[s], ring_ends[s]);
         if (!ok)
             return fail(ring_lines[s], true);
     }
