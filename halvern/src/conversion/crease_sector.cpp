@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace
@@ -48,8 +49,14 @@ struct block_deleter
 // The sorted, repeat-free list as an shvec; null when memory runs out.
 int32_t* to_set(lib_array<int32_t>& list)
 {
-    std::sort(list.begin(), list.end());
-    const size_t n = size_t(std::unique(list.begin(), list.end()) - list.begin());
+    // Many lists are gathered in ascending order already: the check stops
+    // at the first step down and spares those the sort.
+    size_t n = list.size();
+    if (std::adjacent_find(list.begin(), list.end(), std::greater_equal<int32_t>()) != list.end())
+    {
+        std::sort(list.begin(), list.end());
+        n = size_t(std::unique(list.begin(), list.end()) - list.begin());
+    }
     auto out = static_cast<int32_t*>(shvec_new(n, sizeof(int32_t)));
     if (out)
         std::copy_n(list.begin(), n, out);
@@ -64,6 +71,22 @@ int32_t* union_set(const int32_t* a, size_t na, const lib_array<int32_t>& b)
     if (out)
         shvec_set_size(out, uint64_t(std::set_union(a, a + na, b.begin(), b.end(), out) - out));
     return out;
+}
+
+// The union of three lists as an shvec: a ascending (repeats allowed), b
+// ascending without repeats, c in any order.  The three are merged rather
+// than sorted together; a and c are left in order without repeats.  Null
+// when memory runs out.
+int32_t* merged_set(lib_array<int32_t>& a, const lib_array<int32_t>& b, lib_array<int32_t>& c)
+{
+    a.truncate(size_t(std::unique(a.begin(), a.end()) - a.begin()));
+    std::sort(c.begin(), c.end());
+    c.truncate(size_t(std::unique(c.begin(), c.end()) - c.begin()));
+    lib_array<int32_t> ab;
+    if (!ab.resize(a.size() + b.size(), 0))
+        return nullptr;
+    ab.truncate(size_t(std::set_union(a.begin(), a.end(), b.begin(), b.end(), ab.begin()) - ab.begin()));
+    return union_set(ab.data(), ab.size(), c);
 }
 
 bool append(lib_array<int32_t>& to, const int32_t* from, size_t n)
@@ -873,9 +896,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     // adjacency), the sides it added inside the old faces lie on two faces
     // each: only the halves of the old edges, which join an old vertex, can
     // lie on the boundary.
-    lib_array<int32_t> excluded;
-    if (!append(excluded, k_list.data(), k_list.size()) ||
-        !boundary_vertices(r, excluded, adjacency ? old_numv : INT32_MAX))
+    lib_array<int32_t> boundary, ring_own;
+    if (!boundary_vertices(r, boundary, adjacency ? old_numv : INT32_MAX))
         return nullptr;
     lib_array<uint8_t> in_ring;
     if (!in_ring.resize(size_t(r->numf), 0))
@@ -890,9 +912,9 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     // Each such vertex once: from the first face of its list.
     for (int32_t f : image_h)
         for (const int32_t v : r->faces[f])
-            if (r->vert_faces[v][0] == f && ring_only(v) && !excluded.push_back(v))
+            if (r->vert_faces[v][0] == f && ring_only(v) && !ring_own.push_back(v))
                 return nullptr;
-    list_ptr excluded_set(to_set(excluded));
+    list_ptr excluded_set(merged_set(k_list, boundary, ring_own));
     return excluded_set ? finish(first, excluded_set.get(), h_set.get(), surface_values, adjacency.get(),
                                  valences.get(), refined_built)
                         : nullptr;

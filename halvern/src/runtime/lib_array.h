@@ -79,9 +79,12 @@ public:
     // Appends v; false when memory runs out (the array is then unchanged).
     bool push_back(const T& v)
     {
-        if (size_ == capacity_ && !reserve(capacity_ < 8 ? 8 : 2 * capacity_))
+        // Copied first: v may be one of the array's own elements, which
+        // growing would move.
+        const T value = v;
+        if (size_ == capacity_ && !grow())
             return false;
-        data_[size_++] = v;
+        data_[size_++] = value;
         return true;
     }
     // Replaces the contents by a copy of [first, first + n).
@@ -115,6 +118,10 @@ public:
     T& back() { return data_[size_ - 1]; }
 
 private:
+    // Kept out of line so that push_back stays small enough to be inlined
+    // into the loops that append one element at a time.
+    [[gnu::noinline]] bool grow() { return reserve(capacity_ < 8 ? 8 : 2 * capacity_); }
+
     T* data_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;

@@ -1,12 +1,15 @@
 #include "runtime/alloc.h"
 #include "support/counting_allocator.h"
 #include "runtime/hvec.h"
+#include "runtime/lib_array.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <malloc.h>
 
 namespace
 {
@@ -251,3 +254,34 @@ TEST(CountedArrays, BsplineSurfaceIsFreedWithItsArrays)
     EXPECT_EQ(CountingAllocator::counts().free_calls, 4);
 }
 } // namespace
+
+namespace
+{
+// Always moves the block and spoils the old one, so that a read from the
+// old place after growing shows.
+void* moving_realloc(void* block, size_t bytes)
+{
+    void* moved = std::malloc(bytes);
+    if (moved && block)
+    {
+        const size_t old = malloc_usable_size(block);
+        std::memcpy(moved, block, std::min(old, bytes));
+        std::memset(block, 0xab, old);
+        std::free(block);
+    }
+    return moved;
+}
+} // namespace
+
+TEST(CountedArrays, LibArrayAppendsItsOwnElementWhileGrowing)
+{
+    set_realloc_hook(moving_realloc);
+    lib_array<int32_t> a;
+    bool ok = a.push_back(7);
+    for (int i = 0; ok && i < 40; ++i) // grows at 8, 16 and 32 elements
+        ok = a.push_back(a[0]);
+    set_realloc_hook(std::realloc);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(a.size(), 41u);
+    EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](int32_t v) { return v == 7; }));
+}
