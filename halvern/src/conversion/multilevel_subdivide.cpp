@@ -505,8 +505,13 @@ uint8_t* irregular_region_faces(const tri_mesh* mesh, const uint8_t* vertex_flag
         return nullptr;
     std::fill(region, region + mesh->numf, uint8_t(0));
     const int32_t nquad = int32_t(hvec_size(mesh->quads));
+    // Quads and n-gons may name a missing corner (-1): it has no flag and no
+    // faces, so it marks nothing.
+    const auto irregular = [&](int32_t v) { return v >= 0 && vertex_flags[v]; };
     const auto mark_at = [&](int32_t v)
     {
+        if (v < 0)
+            return;
         const int32_t* at = mesh->vert_faces[v];
         for (uint64_t i = 0; i < shvec_size(at); ++i)
             region[at[i]] = 1;
@@ -514,12 +519,14 @@ uint8_t* irregular_region_faces(const tri_mesh* mesh, const uint8_t* vertex_flag
     // All triangles at the irregular corners of the quads round v.
     const auto mark_quads_round = [&](int32_t v)
     {
+        if (v < 0)
+            return;
         const int32_t* at = mesh->vert_faces[v];
         for (uint64_t i = 0; i < shvec_size(at); ++i)
         {
             const int32_t q = quad_of_face(mesh, nquad, at[i]);
             for (int k = 0; q >= 0 && k < 4; ++k)
-                if (vertex_flags[mesh->quads[q][k]])
+                if (irregular(mesh->quads[q][k]))
                     mark_at(mesh->quads[q][k]);
         }
     };
@@ -533,12 +540,12 @@ uint8_t* irregular_region_faces(const tri_mesh* mesh, const uint8_t* vertex_flag
     };
     const auto mark_irregular_if_two = [&](const int32_t* corners, int64_t n)
     {
-        int64_t irregular = 0;
+        int64_t count = 0;
         for (int64_t k = 0; k < n; ++k)
-            irregular += vertex_flags[corners[k]];
-        if (irregular >= 2)
+            count += irregular(corners[k]);
+        if (count >= 2)
             for (int64_t k = 0; k < n; ++k)
-                if (vertex_flags[corners[k]])
+                if (irregular(corners[k]))
                     mark_at(corners[k]);
     };
     for (int32_t t = 0; t < mesh->numf; ++t)

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -168,6 +171,17 @@ TEST(MultilevelSubdivide, IrregularVerticesAndRegion)
     {
         const bool at_a_or_b = std::count(m->faces[t], m->faces[t] + 3, a) + std::count(m->faces[t], m->faces[t] + 3, b);
         EXPECT_EQ(region.get()[t], at_a_or_b ? 1 : 0) << t;
+    }
+    // A quad naming a missing corner (-1) counts and marks only the corners it has; the flags are read from a
+    // buffer whose byte before the first is set, so reading a flag at -1 would count it.
+    {
+        std::vector<uint8_t> padded(size_t(m->numv) + 1, 0);
+        padded[0] = 1;
+        std::copy(vf.begin(), vf.end(), padded.begin() + 1);
+        const int32_t kept = std::exchange(m->quads[0][3], -1);
+        byte_list missing(irregular_region_faces(m.get(), padded.data() + 1));
+        m->quads[0][3] = kept;
+        EXPECT_TRUE(std::equal(region.get(), region.get() + m->numf, missing.get()));
     }
     // Only one irregular vertex per quad: nothing.
     vf[size_t(b)] = 0;
