@@ -149,9 +149,10 @@ int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
     lib_array<int32_t> smaller, count;
     if (!neighbour_counts(mesh, rows, smaller, count))
         return -1;
+    // The cursors first, so that the mesh never holds lists left unfilled.
     lib_array<int32_t*> cursors;
-    if (!(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())) ||
-        !cursors.resize_for_overwrite(size_t(mesh->numv)))
+    if (!cursors.resize_for_overwrite(size_t(mesh->numv)) ||
+        !(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())))
         return -1;
     // The tables through locals, each list's smaller neighbours through a
     // cursor after its larger ones.
@@ -1573,9 +1574,12 @@ template <bool AllLive> int32_t build_vertex_faces(tri_mesh* mesh)
             if (named(v))
                 ++n[v];
     }
-    int32_t** const lists = vertex_lists_new(nv, n);
+    // The cursors first, so that the mesh never holds lists left unfilled.
     lib_array<int32_t*> ends;
-    if (!(mesh->vert_faces = lists) || !ends.resize_for_overwrite(size_t(nv)))
+    if (!ends.resize_for_overwrite(size_t(nv)))
+        return -1;
+    int32_t** const lists = vertex_lists_new(nv, n);
+    if (!(mesh->vert_faces = lists))
         return -1;
     // Each list filled from its end, the faces taken last to first, through
     // a cursor per list.
