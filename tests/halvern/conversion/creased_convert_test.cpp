@@ -557,6 +557,83 @@ shape hard_box_with_loop()
     return s;
 }
 
+// The bytes the library holds through its allocator hooks.
+struct held_bytes
+{
+    int64_t live = 0, peak = 0;
+    // Per sector in order, the bytes held as it starts and the most held
+    // while it runs.
+    std::vector<int64_t> at_start, peak_in;
+    int32_t last_done = -1;
+};
+held_bytes held;
+
+void* held_block(void* block, int64_t replaced)
+{
+    if (block)
+    {
+        held.live += int64_t(malloc_usable_size(block)) - replaced;
+        held.peak = std::max(held.peak, held.live);
+    }
+    return block;
+}
+void* held_malloc(size_t bytes) { return held_block(std::malloc(bytes), 0); }
+void* held_calloc(size_t n, size_t size) { return held_block(std::calloc(n, size), 0); }
+void* held_realloc(void* block, size_t bytes)
+{
+    const int64_t old = block ? int64_t(malloc_usable_size(block)) : 0;
+    void* grown = std::realloc(block, bytes);
+    return grown ? held_block(grown, old) : nullptr;
+}
+void held_free(void* block)
+{
+    if (block)
+        held.live -= int64_t(malloc_usable_size(block));
+    std::free(block);
+}
+// Progress first reaches a sector at the faces of the sectors before it.
+int32_t record_held(int32_t done, int32_t)
+{
+    if (done != held.last_done)
+    {
+        if (!held.at_start.empty())
+            held.peak_in.push_back(held.peak);
+        held.at_start.push_back(held.live);
+        held.peak = held.live;
+        held.last_done = done;
+    }
+    return 0;
+}
+
+TEST(ConvertCreasedMesh, MemoryHeldDoesNotGrowBySectors)
+{
+    // Each side of the box is a sector, refined to several times its size
+    // on its way to surfaces.  What one sector needed is free again for the
+    // next, instead of the memory held growing by a refined mesh per sector.
+    const basis_file_setting basis;
+    mesh_ptr box = make_shape(hard_box_with_loop());
+    held = {};
+    set_malloc_hook(held_malloc);
+    set_calloc_hook(held_calloc);
+    set_realloc_hook(held_realloc);
+    set_free_hook(held_free);
+    {
+        const result r = convert(box.get(), {1, 0, 0, record_held, nullptr});
+        EXPECT_GT(r.size(), 0u);
+    }
+    set_malloc_hook(std::malloc);
+    set_calloc_hook(std::calloc);
+    set_realloc_hook(std::realloc);
+    set_free_hook(std::free);
+    EXPECT_EQ(held.live, 0);
+    ASSERT_EQ(held.at_start.size(), 6u);
+    // From the second sector on (the first also reads the shared basis
+    // tables): what a sector leaves held, its surfaces, is small against
+    // what it took while it ran.
+    for (size_t k = 1; k + 1 < 6; ++k)
+        EXPECT_LT(held.at_start[k + 1] - held.at_start[k], (held.peak_in[k] - held.at_start[k]) / 8) << k;
+}
+
 // A wavy open n x n grid of quads with a semi-sharp line across its middle:
 // its corners are one-quad corners of the mesh's own boundary in a sector
 // with creases.
