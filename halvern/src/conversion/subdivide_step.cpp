@@ -318,16 +318,21 @@ public:
     // Sub-quads of every face in face order, each starting at its smallest
     // vertex, the old corner (old vertices come before face and edge
     // points): (c, E_i, F, E_i-1).  quad_start has one more entry than
-    // there are faces.  runs counts the sub-quads at each corner.
-    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start, corner_runs& runs)
+    // there are faces.  runs counts the sub-quads at each corner, uses
+    // those whose side E_i is each old edge's point, one per face at it
+    // (the next sub-quad of each such face has it as its E_i-1).
+    bool sub_quads(lib_array<std::array<int32_t, 4>>& quads, lib_array<int32_t>& quad_start, corner_runs& runs,
+                   lib_array<int32_t>& uses)
     {
         // One sub-quad per corner: reserved at once, the large table is
         // neither grown by copies nor spread over fresh pages twice.
         size_t corners = 4 * size_t(fs_.nquad) + 3 * size_t(fs_.nplain);
         for (int32_t g = 0; g < fs_.nngon; ++g)
             corners += shvec_size(m_->ngons[g]);
-        if (!quads.resize_for_overwrite(corners) || !quad_start.resize_for_overwrite(size_t(fs_.count()) + 1))
+        if (!quads.resize_for_overwrite(corners) || !quad_start.resize_for_overwrite(size_t(fs_.count()) + 1) ||
+            !uses.resize(size_t(m_->nume), 0))
             return false;
+        int32_t* const used = uses.data();
         size_t at = 0;
         const bool made = fs_.each(m_,
                                    [&](int32_t f, const int32_t* c, auto k)
@@ -348,6 +353,7 @@ public:
                                            }
                                            q[i] = {c[i], int32_t(edge_base_ + e), face_base_ + f, 0};
                                            runs.count(c[i]);
+                                           ++used[e];
                                        }
                                        for (int32_t i = 0; i < k; ++i)
                                            q[i][3] = q[i == 0 ? k - 1 : i - 1][1];
@@ -582,23 +588,13 @@ private:
 class sub_quad_edges
 {
 public:
+    // uses: per old edge, the sub-quads starting along it (sub_quads).
     sub_quad_edges(tri_mesh* out, const tri_mesh* old, const face_set& fs,
-                   const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& quad_start)
-        : out_(out), old_(old), fs_(fs), quads_(quads), quad_start_(quad_start), face_base_(old->numv),
-          edge_base_(old->numv + fs.count())
+                   const lib_array<std::array<int32_t, 4>>& quads, const lib_array<int32_t>& quad_start,
+                   const lib_array<int32_t>& uses)
+        : out_(out), old_(old), fs_(fs), quads_(quads), quad_start_(quad_start), uses_(uses),
+          face_base_(old->numv), edge_base_(old->numv + fs.count())
     {
-    }
-
-    // Before the tables: per old edge e, the sub-quads whose side E_i is
-    // E_e, one per face at e (the next sub-quad of each such face has E_e as
-    // its E_i-1).  False when memory runs out.
-    bool count_uses()
-    {
-        if (!uses_.resize(size_t(old_->nume), 0))
-            return false;
-        for (const auto& q : quads_)
-            ++uses_[size_t(q[1] - edge_base_)];
-        return true;
     }
 
     // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
@@ -917,7 +913,7 @@ private:
     const face_set& fs_;
     const lib_array<std::array<int32_t, 4>>& quads_;
     const lib_array<int32_t>& quad_start_;
-    lib_array<int32_t> uses_; // per old edge, the sub-quads starting along it
+    const lib_array<int32_t>& uses_;
     int32_t face_base_;
     int64_t edge_base_;
 };
@@ -964,10 +960,13 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // triangles, as which out_quads gets them.  vert_faces:
 // when given, the lists sized for the result, filled as the triangles are
 // placed, in ascending order (an old corner holds its run of triangles).
-// distinct: no face names a corner twice (corners_distinct).
-bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs, int32_t nv_old,
-                      int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4], lib_array<int32_t>& final_index,
-                      lib_array<int32_t>& quad_place, int32_t** vert_faces, bool distinct)
+// distinct: no face names a corner twice (corners_distinct).  Kept out of
+// line: inlined into the step, it has the sub-quads' loop taken out of line
+// instead, which costs more than this call.
+[[gnu::noinline]] bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs,
+                                        int32_t nv_old, int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4],
+                                        lib_array<int32_t>& final_index, lib_array<int32_t>& quad_place,
+                                        int32_t** vert_faces, bool distinct)
 {
     // Every sub-quad gives final_index its two triangles' places.
     // Per face and edge point, where its list goes on; an old corner's list
@@ -1191,7 +1190,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     // so such a mesh goes through the checked builds.
     const bool structured = corners_distinct(mesh, fs);
     lib_array<std::array<int32_t, 4>> quads;
-    lib_array<int32_t> quad_start;
+    lib_array<int32_t> quad_start, uses;
     corner_runs runs;
     {
         // The old mesh's edges at each vertex and the crease lookup serve
@@ -1201,7 +1200,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!edges.build(mesh))
             return nullptr;
         step_builder builder(mesh, fs, edges, corners);
-        if (!runs.prepare(mesh->numv) || !builder.sub_quads(quads, quad_start, runs) ||
+        if (!runs.prepare(mesh->numv) || !builder.sub_quads(quads, quad_start, runs, uses) ||
             !runs.build(quads, mesh->numv))
             return nullptr;
         const int64_t new_nf = 2 * int64_t(quads.size());
@@ -1211,14 +1210,14 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
         if (!out || !builder.positions(out->verts, quads, runs, structured))
             return fail();
     }
-    sub_quad_edges direct(out, mesh, fs, quads, quad_start);
+    sub_quad_edges direct(out, mesh, fs, quads, quad_start, uses);
     // (Without faces the build leaves the lists out.)
     const bool lists_placed = structured && out->numf > 0;
     lib_array<int32_t> final_index, quad_place;
     // The mesh's quads are sorted; the sub-quads stay in creation order for
     // the edge table.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
-        (structured && !direct.count_uses()) || (lists_placed && !direct.vertex_face_lists(runs)) ||
+        (lists_placed && !direct.vertex_face_lists(runs)) ||
         !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
                           lists_placed ? out->vert_faces : nullptr, structured))
         return fail();
