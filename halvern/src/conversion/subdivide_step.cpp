@@ -387,8 +387,15 @@ private:
         return {out_[face_base_ + f][0], out_[face_base_ + f][1], out_[face_base_ + f][2]};
     }
 
+    // Where no face names a corner twice, each face point also goes, over
+    // its corner's face count, into the corner's slot of out, which holds
+    // the average of the corner's face points for the vertex rule once
+    // every face is done: summed face by face, as the rule would read them.
     void face_points()
     {
+        if (distinct_)
+            std::fill_n(&out_[0][0], 3 * size_t(m_->numv), 0.0);
+        const int32_t* const start = runs_->start.data();
         fs_.each(m_,
                  [&](int32_t f, const int32_t* c, auto k)
                  {
@@ -396,8 +403,16 @@ private:
                      for (int32_t i = 0; i < k; ++i)
                          for (int j = 0; j < 3; ++j)
                              sum[j] += m_->verts[c[i]][j];
+                     vec3 fp;
                      for (int j = 0; j < 3; ++j)
-                         out_[face_base_ + f][j] = sum[j] / int32_t(k);
+                         out_[face_base_ + f][j] = fp[j] = sum[j] / int32_t(k);
+                     if (distinct_)
+                         for (int32_t i = 0; i < k; ++i)
+                         {
+                             const double n = double(start[c[i] + 1] - start[c[i]]);
+                             for (int j = 0; j < 3; ++j)
+                                 out_[c[i]][j] += fp[j] / n;
+                         }
                      return true;
                  });
     }
@@ -469,8 +484,9 @@ private:
     }
 
     // ring: the sum of v + w over v's neighbours w joined to it by an edge,
-    // in neighbour order.
-    void smooth_point(int32_t v, const vec3& ring, vec3& s) const
+    // in neighbour order.  faces: the average of v's face points where no
+    // face names v twice (face_points), else unread.
+    void smooth_point(int32_t v, const vec3& ring, const vec3& faces, vec3& s) const
     {
         // Where no face names v twice, its run holds one sub-quad per face.
         const size_t n = distinct_ ? size_t(runs_->start[size_t(v) + 1] - runs_->start[size_t(v)])
@@ -480,13 +496,16 @@ private:
         if (n == 0)
             return;
         vec3 q{};
-        faces_at(v,
-                 [&](int32_t f)
-                 {
-                     const vec3 fp = face_point(f);
-                     for (int j = 0; j < 3; ++j)
-                         q[j] += fp[j] / double(n);
-                 });
+        if (distinct_)
+            q = faces;
+        else
+            faces_at(v,
+                     [&](int32_t f)
+                     {
+                         const vec3 fp = face_point(f);
+                         for (int j = 0; j < 3; ++j)
+                             q[j] += fp[j] / double(n);
+                     });
         const double dn = double(n);
         for (int j = 0; j < 3; ++j)
             s[j] = ((dn - 3) * p[j] + q[j] + ring[j] / dn) / dn;
@@ -498,6 +517,7 @@ private:
         {
             const int32_t* nbrs = m_->vert_verts ? m_->vert_verts[v] : nullptr;
             const uint64_t nn = shvec_size(nbrs);
+            const vec3 faces = distinct_ ? vec3{out_[v][0], out_[v][1], out_[v][2]} : vec3{};
             set_point(v, point(m_, v));
             if (nn == 0)
                 continue;
@@ -522,7 +542,7 @@ private:
             vec3 s{};
             if (!boundary && creased != 2)
             {
-                smooth_point(v, ring, s);
+                smooth_point(v, ring, faces, s);
                 set_point(v, s);
                 continue;
             }
@@ -555,7 +575,7 @@ private:
                 crease[j] = 0.75 * m_->verts[v][j] + 0.125 * (m_->verts[ends[0]][j] + m_->verts[ends[1]][j]);
             if (sigma < 1)
             {
-                smooth_point(v, ring, s);
+                smooth_point(v, ring, faces, s);
                 for (int j = 0; j < 3; ++j)
                     crease[j] = sigma > 0 ? s[j] + sigma * (crease[j] - s[j]) : s[j];
             }
