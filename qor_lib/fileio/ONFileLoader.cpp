@@ -117,9 +117,14 @@ protected:
         // A large B-rep converted while the other pool threads have run out of objects spreads its own
         // work over as many threads as the pool has.
         IwSetThreadParallelism(static_cast<int>(m_Outputs.size()));
+        // While the other pool threads are at objects of their own, a helper woken for each short loop of one
+        // (a B-rep's face checks, a small B-rep's meshes) only competes with them: at 4 threads the lightbulb's
+        // load took 60 % more processor time so, and longer. Helpers join the loops that run long.
+        IwSetThreadLoopsJoinedLate(true);
     }
     void CleanupThreadPoolThread(ThreadPool::ThreadPoolThread* thread) override
     {
+        IwSetThreadLoopsJoinedLate(false);
         IwSetThreadParallelism(1);
         EndWorkerThreadIwContext(Output(thread).kernelObjects);
     }
