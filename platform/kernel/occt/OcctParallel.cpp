@@ -16,7 +16,7 @@
 namespace
 {
 thread_local int t_parallelism = 1;
-thread_local bool t_joinedLate = false;
+thread_local const std::atomic<bool>* t_joinedLate = nullptr;
 
 // One loop spread over the pool: its caller takes tasks, and so do up to `helpers` of the pool's threads at a
 // time, while tasks are left.
@@ -28,7 +28,7 @@ struct Loop
     // The loop whose task started this one, if any: it cannot end before this one has.
     Loop* const within;
     // Whether it wakes no threads as it starts, leaving them to join once it has run long enough.
-    const bool late = t_joinedLate;
+    const bool late = t_joinedLate && t_joinedLate->load(std::memory_order_relaxed);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<int> next{0};
     // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it.
@@ -221,7 +221,7 @@ void IwSetThreadParallelism(int threads)
     t_parallelism = std::max(1, threads);
 }
 
-void IwSetThreadLoopsJoinedLate(bool late)
+void IwSetThreadLoopsJoinedLate(const std::atomic<bool>* late)
 {
     t_joinedLate = late;
 }

@@ -140,13 +140,15 @@ TEST(KernelParallelism, ALoopJoinedLateWakesNoThreadAsItStartsAndIsJoinedOnceItR
     std::chrono::steady_clock::duration secondAfter{};
     std::thread caller([&] {
         IwSetThreadParallelism(2);
-        IwSetThreadLoopsJoinedLate(true);
+        const std::atomic<bool> late{true};
+        IwSetThreadLoopsJoinedLate(&late);
         const auto start = std::chrono::steady_clock::now();
         IwParallelRun(2, [&](int i) {
             if (++arrived == 2)
                 secondAfter = std::chrono::steady_clock::now() - start;
             met[i] = WaitFor([&] { return arrived == 2; }, 10s);
         });
+        IwSetThreadLoopsJoinedLate(nullptr);
     });
     caller.join();
     EXPECT_TRUE(met[0]);
