@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 // How many threads the calling thread's kernel work may spread over inside one
@@ -9,6 +10,13 @@
 // caller.
 void IwSetThreadParallelism(int threads);
 int IwThreadParallelism();
+
+// While *late holds, the loops the calling thread spreads wake no helpers as they start and are joined only
+// once they have run long enough to be worth handing tasks over: for threads that share out work of their
+// own between them (a file loader's pool), whose short loops would otherwise wake helpers that only compete
+// with those threads while they all have work. Null, the default: a loop wakes the kernel's free threads as
+// it starts.
+void IwSetThreadLoopsJoinedLate(const std::atomic<bool>* late);
 
 // The calling thread's parallelism set for a scope and given back at its end.
 struct IwScopedThreadParallelism

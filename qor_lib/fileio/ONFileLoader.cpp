@@ -26,6 +26,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 namespace
@@ -117,9 +118,16 @@ protected:
         // A large B-rep converted while the other pool threads have run out of objects spreads its own
         // work over as many threads as the pool has.
         IwSetThreadParallelism(static_cast<int>(m_Outputs.size()));
+        // While the other pool threads are at objects of their own, a helper woken for each short loop of one
+        // (a B-rep's face checks, a small B-rep's meshes) only competes with them: at 4 threads the lightbulb's
+        // load took 60 % more processor time so, and longer. Helpers join the loops that run long, and once a
+        // pool thread has found no object left, every loop of the objects still converting.
+        IwSetThreadLoopsJoinedLate(&m_ObjectsLeft);
     }
     void CleanupThreadPoolThread(ThreadPool::ThreadPoolThread* thread) override
     {
+        m_ObjectsLeft = false;
+        IwSetThreadLoopsJoinedLate(nullptr);
         IwSetThreadParallelism(1);
         EndWorkerThreadIwContext(Output(thread).kernelObjects);
     }
@@ -157,6 +165,8 @@ private:
     ONRoundTripDataManager m_RoundTrip;
 
     std::vector<ONThreadOutput> m_Outputs;
+    // Whether every pool thread is still at objects of its own.
+    std::atomic<bool> m_ObjectsLeft{true};
     CavityData_t m_Cavities;
     std::mutex m_CavityMutex;
     std::vector<OrderedObject> m_Objects;

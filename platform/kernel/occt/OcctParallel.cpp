@@ -16,6 +16,7 @@
 namespace
 {
 thread_local int t_parallelism = 1;
+thread_local const std::atomic<bool>* t_joinedLate = nullptr;
 
 // One loop spread over the pool: its caller takes tasks, and so do up to `helpers` of the pool's threads at a
 // time, while tasks are left.
@@ -26,6 +27,8 @@ struct Loop
     const int helpers;
     // The loop whose task started this one, if any: it cannot end before this one has.
     Loop* const within;
+    // Whether it wakes no threads as it starts, leaving them to join once it has run long enough.
+    const bool late = t_joinedLate && t_joinedLate->load(std::memory_order_relaxed);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<int> next{0};
     // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it.
@@ -70,8 +73,11 @@ public:
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_loops.push_back(&loop);
-            wake = loop.invited = std::max(0, std::min(loop.helpers, m_sleeping - m_woken));
+            wake = loop.invited = loop.late ? 0 : std::max(0, std::min(loop.helpers, m_sleeping - m_woken));
             m_woken += wake;
+            // A loop that invites no thread needs one watching for it to run long enough, if none is.
+            if (loop.late && !m_watching && m_sleeping > m_woken)
+                wake = 1;
             for (Loop* outer = loop.within; outer; outer = outer->within)
                 outer->left.notify_one();
         }
@@ -213,6 +219,11 @@ Pool& SharedPool()
 void IwSetThreadParallelism(int threads)
 {
     t_parallelism = std::max(1, threads);
+}
+
+void IwSetThreadLoopsJoinedLate(const std::atomic<bool>* late)
+{
+    t_joinedLate = late;
 }
 
 int IwThreadParallelism()

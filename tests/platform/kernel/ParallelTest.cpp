@@ -131,6 +131,31 @@ TEST(KernelParallelism, ALoopStartedWhileEveryThreadIsTakenIsJoinedAsThreadsCome
     EXPECT_TRUE(met[1]);
 }
 
+// A loop whose caller has its loops joined late wakes no thread as it starts: its second task, which its first
+// waits for, is taken only once the loop has run for the join delay (a millisecond), and then it is.
+TEST(KernelParallelism, ALoopJoinedLateWakesNoThreadAsItStartsAndIsJoinedOnceItRunsLong)
+{
+    std::atomic<int> arrived{0};
+    std::atomic<bool> met[2] = {false, false};
+    std::chrono::steady_clock::duration secondAfter{};
+    std::thread caller([&] {
+        IwSetThreadParallelism(2);
+        const std::atomic<bool> late{true};
+        IwSetThreadLoopsJoinedLate(&late);
+        const auto start = std::chrono::steady_clock::now();
+        IwParallelRun(2, [&](int i) {
+            if (++arrived == 2)
+                secondAfter = std::chrono::steady_clock::now() - start;
+            met[i] = WaitFor([&] { return arrived == 2; }, 10s);
+        });
+        IwSetThreadLoopsJoinedLate(nullptr);
+    });
+    caller.join();
+    EXPECT_TRUE(met[0]);
+    EXPECT_TRUE(met[1]);
+    EXPECT_GE(secondAfter, 1ms);
+}
+
 // A caller whose own tasks are done while a helper's task runs a loop that gets no thread (every other one is
 // taken) takes that loop's tasks instead of waiting idle: the inner loop's two tasks, each waiting for the
 // other to run, meet. A caller that only waits would leave the inner loop to the helper alone.
