@@ -6,6 +6,7 @@
 #include "runtime/hvec.h"
 #include "runtime/diag.h"
 #include "runtime/exact_positions.h"
+#include "runtime/hashed_positions.h"
 #include "runtime/lib_array.h"
 #include "runtime/point_box.h"
 #include "runtime/sorted_positions.h"
@@ -64,12 +65,32 @@ private:
     lib_array<int32_t> first_;
 };
 
+// Positions in a part's ascending list of vertices or faces: a table over
+// the list's span where it covers much of its range, an open table sized
+// to the list otherwise, so that a small part of a large mesh costs its
+// own size without a search at every lookup.
+class part_positions
+{
+public:
+    bool init(const int32_t* sorted, int32_t n, int32_t range)
+    {
+        hashed_ = range > 0 && int64_t(n) * 16 < int64_t(range);
+        return hashed_ ? sparse_.init(sorted, n) : dense_.init(sorted, n, range);
+    }
+    int32_t operator()(int32_t value) const { return hashed_ ? sparse_(value) : dense_(value); }
+
+private:
+    bool hashed_ = false;
+    sorted_positions dense_;
+    hashed_positions sparse_;
+};
+
 // Where the source's vertices and faces sit in a part numbered on its own,
 // and the quad of each of its faces: the one its first face-to-quad record
 // names.
 struct own_numbering
 {
-    sorted_positions vnum, fnum;
+    part_positions vnum, fnum;
     face_records quad_record;
     const int32_t (*face_quads)[2] = nullptr;
 
