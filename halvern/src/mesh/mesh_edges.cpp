@@ -32,25 +32,31 @@ using edge_key = int32_t[2];
 
 // The index of the first key (lo_v, hi_v) in the n ascending keys, or -1.
 // Lookups come from every stage with ends that follow no pattern, so each
-// halving of the range is a conditional move on the key as one word, not a
-// branch the processor would guess wrong about every other step.
+// halving of the range is a conditional move on the key read as one word,
+// not a branch the processor would guess wrong about every other step.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
     if (n <= 0)
         return -1;
-    // Ordered as the pairs are: signed, lower end first.
-    const auto word = [](int32_t lo, int32_t hi)
-    { return uint64_t(uint32_t(lo) ^ 0x80000000u) << 32 | (uint32_t(hi) ^ 0x80000000u); };
-    const uint64_t target = word(lo_v, hi_v);
+    // A key's word ordered as the pairs are (signed, lower end first): its
+    // two halves swapped, the sign bits flipped.
+    const auto word = [](const int32_t* k)
+    {
+        uint64_t w;
+        std::memcpy(&w, k, sizeof w);
+        return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
+    };
+    const int32_t key[2] = {lo_v, hi_v};
+    const uint64_t target = word(key);
     const int32_t(*base)[2] = keys;
     for (uint32_t len = uint32_t(n); len > 1;)
     {
         // The first key not below the target lies in [base, base + len].
         const uint32_t half = len / 2;
-        base = word(base[half][0], base[half][1]) < target ? base + half : base;
+        base = word(base[half]) < target ? base + half : base;
         len -= half;
     }
-    const int32_t at = int32_t(base - keys) + (word(base[0][0], base[0][1]) < target);
+    const int32_t at = int32_t(base - keys) + (word(base[0]) < target);
     return at < n && keys[at][0] == lo_v && keys[at][1] == hi_v ? at : -1;
 }
 
