@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -329,27 +330,37 @@ TEST(FaceSubset, ExtractsFacesWithQuadsCreasesAndCurves)
 // A part a sixteenth of its source or less finds its vertices, faces and
 // quads without tables over the source: each face keeps its corners, each
 // quad its corners and the part's own triangles, a quad listed through one
-// triangle keeps that one.
+// triangle keeps that one, and a triangle of no quad gains none.
 TEST(FaceSubset, ASmallPartOfALargeMeshKeepsItsCornersAndQuads)
 {
     const int32_t n = 16;
     mesh_ptr grid = make_grid(n);
-    set_grid_quads(grid.get(), n);
+    // Every square a quad but one in the middle (corner 130), whose
+    // triangles stay on their own.
+    const int32_t corner = 7 * (n + 1) + 11;
+    std::vector<std::array<int32_t, 4>> quads;
+    for (int32_t a = 0; a < n * (n + 1); ++a)
+        if (a % (n + 1) < n && a != corner)
+            quads.push_back({a, a + 1, a + n + 2, a + n + 1});
+    set_quads(grid.get(), quads);
     ASSERT_EQ(tri_mesh_sort_faces(grid.get(), nullptr), 0);
     ASSERT_EQ(tri_mesh_do_edges(grid.get()), 0);
-    // Quads 17, 100 and 230 whole, quad 40 through one triangle only.
+    // Quads 17, 100 and 230 whole, quad 40 through one triangle only, and
+    // one triangle of the square without a quad.
     const int32_t whole[] = {17, 100, 230}, half = 40;
-    std::vector<int32_t> listed = {grid->quad_tris[half][0]};
+    const int32_t lone = tri_mesh_find_face(grid.get(), corner, corner + 1, corner + n + 2);
+    ASSERT_GE(lone, 0);
+    std::vector<int32_t> listed = {grid->quad_tris[half][0], lone};
     for (const int32_t q : whole)
         listed.insert(listed.end(), grid->quad_tris[q], grid->quad_tris[q] + 2);
     std::sort(listed.begin(), listed.end());
     int32_t* list = face_list(listed.data(), listed.size());
-    std::vector<int32_t> map(15, -1);
+    std::vector<int32_t> map(18, -1);
     mesh_ptr part(tri_mesh_extract_faces(grid.get(), list, map.data()));
     shvec_free(list);
     ASSERT_NE(part, nullptr);
-    ASSERT_EQ(part->numf, 7);
-    ASSERT_EQ(part->numv, 15);
+    ASSERT_EQ(part->numf, 8);
+    ASSERT_EQ(part->numv, 18);
     EXPECT_TRUE(std::adjacent_find(map.begin(), map.end(), std::greater_equal<int32_t>()) == map.end());
     for (int32_t i = 0; i < part->numf; ++i)
         for (int k = 0; k < 3; ++k)
