@@ -52,11 +52,7 @@ int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v
     for (uint32_t len = uint32_t(n); len > 1;)
     {
         // The first key not below the target lies in [base, base + len].
-        // Both keys the next step may read are fetched while this one is
-        // compared: a large table's lower levels lie outside the cache.
         const uint32_t half = len / 2;
-        __builtin_prefetch(base[half / 2]);
-        __builtin_prefetch(base[half + half / 2]);
         base = word(base[half]) < target ? base + half : base;
         len -= half;
     }
