@@ -191,6 +191,11 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
             shvec_free(records);
         }
         done += sector_faces;
+        // The sector's last mesh is read no more: its blocks go back to the
+        // allocator for the next sector's steps instead of all being held
+        // to the end.
+        tri_mesh_destroy(sectors[k], TM_FREE_ALL);
+        sectors[k] = nullptr;
     }
     tri_meshv_free(sectors);
     shvec_free(built);

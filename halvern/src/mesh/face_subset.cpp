@@ -6,6 +6,7 @@
 #include "runtime/hvec.h"
 #include "runtime/diag.h"
 #include "runtime/exact_positions.h"
+#include "runtime/hashed_positions.h"
 #include "runtime/lib_array.h"
 #include "runtime/point_box.h"
 #include "runtime/sorted_positions.h"
@@ -22,27 +23,87 @@
 namespace
 {
 // Index of the first record for face in a table of {face, x} sorted by
-// face (unsigned), or -1.
+// face (unsigned), or -1.  The faces asked for follow no pattern the
+// processor could guess: each halving is a conditional move.
 int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
 {
-    auto first = std::partition_point(table, table + n,
-                                      [face](const int32_t* r) { return uint32_t(r[0]) < uint32_t(face); });
-    return first != table + n && (*first)[0] == face ? int32_t(first - table) : -1;
+    if (n <= 0)
+        return -1;
+    const int32_t(*base)[2] = table;
+    for (int64_t len = n; len > 1;)
+    {
+        // The first record not below face lies in [base, base + len].
+        const int64_t half = len / 2;
+        base = uint32_t(base[half][0]) < uint32_t(face) ? base + half : base;
+        len -= half;
+    }
+    const int64_t at = (base - table) + (uint32_t(base[0][0]) < uint32_t(face));
+    return at < n && table[at][0] == face ? int32_t(at) : -1;
+}
+
+// Positions in a part's ascending list of vertices or faces: a table over
+// the list's span where it covers much of its range, an open table sized
+// to the list otherwise, so that a small part of a large mesh costs its
+// own size without a search at every lookup.
+class part_positions
+{
+public:
+    bool init(const int32_t* sorted, int32_t n, int32_t range)
+    {
+        hashed_ = range > 0 && int64_t(n) * 16 < int64_t(range);
+        return hashed_ ? sparse_.init(sorted, n) : dense_.init(sorted, n, range);
+    }
+    int32_t operator()(int32_t value) const { return hashed_ ? sparse_(value) : dense_(value); }
+
+private:
+    bool hashed_ = false;
+    sorted_positions dense_;
+    hashed_positions sparse_;
+};
+
+// The first record from `from` on whose face is not below face (unsigned),
+// for a face not below the one asked before, whose answer `from` was:
+// galloping from there keeps the search among the records just read.
+int64_t first_record_from(const int32_t (*table)[2], int64_t n, int64_t from, int32_t face)
+{
+    const auto below = [face](const int32_t* r) { return uint32_t(r[0]) < uint32_t(face); };
+    if (from >= n || !below(table[from]))
+        return from;
+    int64_t lo = from, hi = from + 1; // table[lo] is below face
+    for (int64_t step = 1; hi < n && below(table[hi]); step *= 2)
+        lo = hi, hi = lo + step;
+    return std::partition_point(table + lo + 1, table + std::min(hi, n), below) - table;
 }
 
 // find_face_record over one table for many faces: a list (ascending faces of
 // the mesh) that covers much of the mesh reads the first record of each
-// face it spans from an index built in one pass, a short one searches.
+// face it spans from an index built in one pass; a short one finds its own
+// faces' first records in one galloping walk along the table and reads
+// them through the list's positions, and searches for any other face.
 class face_records
 {
 public:
-    // False when memory runs out.
-    bool init(const int32_t (*table)[2], int64_t n, int32_t numf, const int32_t* list, int32_t nlist)
+    // positions are the list's, kept for the lookups.  False when memory
+    // runs out.
+    bool init(const int32_t (*table)[2], int64_t n, int32_t numf, const int32_t* list, int32_t nlist,
+              const part_positions& positions)
     {
         table_ = table;
         n_ = n;
-        if (nlist < 1 || int64_t(nlist) * 16 < int64_t(numf))
+        if (nlist < 1)
             return true;
+        if (int64_t(nlist) * 16 < int64_t(numf))
+        {
+            if (!listed_.resize_for_overwrite(size_t(nlist)))
+                return false;
+            positions_ = &positions;
+            for (int64_t j = 0, r = 0; j < nlist; ++j)
+            {
+                r = first_record_from(table, n, r, list[j]);
+                listed_[size_t(j)] = r < n && table[r][0] == list[j] ? int32_t(r) : -1;
+            }
+            return true;
+        }
         low_ = list[0];
         if (!first_.resize(size_t(list[nlist - 1] - low_) + 1, -1))
             return false;
@@ -54,7 +115,11 @@ public:
     int32_t operator()(int32_t face) const
     {
         const uint32_t at = uint32_t(face) - uint32_t(low_);
-        return at < first_.size() ? first_[at] : find_face_record(table_, n_, face);
+        if (at < first_.size())
+            return first_[at];
+        if (const int32_t j = positions_ ? (*positions_)(face) : -1; j >= 0)
+            return listed_[size_t(j)];
+        return find_face_record(table_, n_, face);
     }
 
 private:
@@ -62,6 +127,8 @@ private:
     int64_t n_ = 0;
     int32_t low_ = 0; // the face of the index's first entry
     lib_array<int32_t> first_;
+    const part_positions* positions_ = nullptr; // a short list's
+    lib_array<int32_t> listed_;                 // per place in a short list, its face's first record
 };
 
 // Where the source's vertices and faces sit in a part numbered on its own,
@@ -69,7 +136,7 @@ private:
 // names.
 struct own_numbering
 {
-    sorted_positions vnum, fnum;
+    part_positions vnum, fnum;
     face_records quad_record;
     const int32_t (*face_quads)[2] = nullptr;
 
@@ -82,7 +149,8 @@ struct own_numbering
         if (!source->face_quads && tri_mesh_tri_to_quad_sound(source) != 0)
             return false;
         face_quads = source->face_quads;
-        return quad_record.init(source->face_quads, 2 * int64_t(hvec_size(source->quads)), source->numf, list, nlist);
+        return quad_record.init(source->face_quads, 2 * int64_t(hvec_size(source->quads)), source->numf, list, nlist,
+                                fnum);
     }
     int32_t quad_of(int32_t face) const
     {

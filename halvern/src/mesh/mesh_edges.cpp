@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -29,13 +30,34 @@ namespace
 {
 using edge_key = int32_t[2];
 
+// The index of the first key (lo_v, hi_v) in the n ascending keys, or -1.
+// Lookups come from every stage with ends that follow no pattern, so each
+// halving of the range is a conditional move on the key read as one word,
+// not a branch the processor would guess wrong about every other step.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
-    // Every lookup of the build goes through here: an inlined search.
-    const auto less = [](const int32_t* k, std::pair<int32_t, int32_t> v)
-    { return k[0] < v.first || (k[0] == v.first && k[1] < v.second); };
-    auto it = std::lower_bound(keys, keys + std::max(n, 0), std::pair{lo_v, hi_v}, less);
-    return it != keys + std::max(n, 0) && (*it)[0] == lo_v && (*it)[1] == hi_v ? int32_t(it - keys) : -1;
+    if (n <= 0)
+        return -1;
+    // A key's word ordered as the pairs are (signed, lower end first): its
+    // two halves swapped, the sign bits flipped.
+    const auto word = [](const int32_t* k)
+    {
+        uint64_t w;
+        std::memcpy(&w, k, sizeof w);
+        return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
+    };
+    const int32_t key[2] = {lo_v, hi_v};
+    const uint64_t target = word(key);
+    const int32_t(*base)[2] = keys;
+    for (uint32_t len = uint32_t(n); len > 1;)
+    {
+        // The first key not below the target lies in [base, base + len].
+        const uint32_t half = len / 2;
+        base = word(base[half]) < target ? base + half : base;
+        len -= half;
+    }
+    const int32_t at = int32_t(base - keys) + (word(base[0]) < target);
+    return at < n && keys[at][0] == lo_v && keys[at][1] == hi_v ? at : -1;
 }
 
 // The sorted table of distinct side keys (lo, hi) into edges and nume: a
@@ -985,18 +1007,19 @@ struct quad_diagonals
     // table (see part_tables_from_source), part face i being source face
     // faces[i]: where the part's faces are strictly canonical the hints are
     // the triangles the lookups find, and each one's diagonal is the side
-    // its source row names no edge for.  not_served, nothing kept, where
-    // the faces or a hint or row show otherwise.  The diagonals' ends are
+    // its source row names no edge for.  The hints are then the quads'
+    // triangles as they stand: where read, their block becomes the mesh's
+    // quad_tris (hints left null) where it has quads.  not_served, nothing
+    // kept, where the faces or a hint or row show otherwise.  The diagonals' ends are
     // left out: a part read this way has its tables known, whose
     // completion asks no diagonal again.
-    part_tables source_quads(tri_mesh* mesh, const int32_t (*hints)[2], const tri_mesh* source, const int32_t* faces,
+    part_tables source_quads(tri_mesh* mesh, int32_t (*&hints)[2], const tri_mesh* source, const int32_t* faces,
                              bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
-        if (!side.resize(size_t(mesh->numf), -1) ||
-            (nq > 0 && !(mesh->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nq * sizeof(int32_t[2]))))))
+        if (!side.resize(size_t(mesh->numf), -1))
             return part_tables::failed;
         const int32_t pruned = source->nume;
         for (uint64_t q = 0; q < nq; ++q)
@@ -1016,13 +1039,11 @@ struct quad_diagonals
             if (!ok)
             {
                 side.clear();
-                lib_free(mesh->quad_tris);
-                mesh->quad_tris = nullptr;
                 return part_tables::not_served;
             }
-            mesh->quad_tris[q][0] = a;
-            mesh->quad_tris[q][1] = b;
         }
+        if (nq > 0)
+            mesh->quad_tris = std::exchange(hints, nullptr);
         strict = true;
         from_source = true;
         return part_tables::read;
@@ -1164,7 +1185,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     {
         int32_t (*hints)[2];
         ~hints_owner() { lib_free(hints); }
-    } const old_quad_tris{part->quad_tris};
+    } old_quad_tris{part->quad_tris};
     const bool lists_current = (part->flags & TM_VERT_FACES) && part->vert_faces;
     part->edges = nullptr;
     part->edge_faces = nullptr;
@@ -1224,8 +1245,11 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     if (!part->edges || !part->edge_faces)
         return part_tables::failed;
     part->nume = nume;
-    for (int32_t e = 0; e < nume; ++e)
-        part->edges[e][0] = part->edges[e][1] = part->edge_faces[e][0] = part->edge_faces[e][1] = -1;
+    // Known tables key each edge at its first side, found by its unset
+    // face; other keys are compared with before they are set.
+    if (!known)
+        std::fill_n(&part->edges[0][0], 2 * size_t(nume), -1);
+    std::fill_n(&part->edge_faces[0][0], 2 * size_t(nume), -1);
     // edge_faces filled as tri_mesh_fill_edge_faces fills them, side by
     // side as each is keyed.
     // The tables in locals: the stores below could otherwise be taken to

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <vector>
 
 TEST(MeshRecord, NewCloneAndDestroy)
 {
@@ -321,6 +325,80 @@ TEST(FaceSubset, ExtractsFacesWithQuadsCreasesAndCurves)
     EXPECT_EQ(part->edge_curves[0].lo, 0);
     EXPECT_EQ(part->edge_curves[0].hi, 1);
     EXPECT_EQ(part->edge_curves[0].curve->p1[0], 1.0);
+}
+
+// A part a sixteenth of its source or less finds its vertices, faces and
+// quads without tables over the source: each face keeps its corners, each
+// quad its corners and the part's own triangles, a quad listed through one
+// triangle keeps that one, and a triangle of no quad gains none.
+TEST(FaceSubset, ASmallPartOfALargeMeshKeepsItsCornersAndQuads)
+{
+    const int32_t n = 16;
+    mesh_ptr grid = make_grid(n);
+    // Every square a quad but one in the middle (corner 130), whose
+    // triangles stay on their own.
+    const int32_t corner = 7 * (n + 1) + 11;
+    std::vector<std::array<int32_t, 4>> quads;
+    for (int32_t a = 0; a < n * (n + 1); ++a)
+        if (a % (n + 1) < n && a != corner)
+            quads.push_back({a, a + 1, a + n + 2, a + n + 1});
+    set_quads(grid.get(), quads);
+    ASSERT_EQ(tri_mesh_sort_faces(grid.get(), nullptr), 0);
+    ASSERT_EQ(tri_mesh_do_edges(grid.get()), 0);
+    // Quads 17, 100 and 230 whole, quad 40 through one triangle only, and
+    // one triangle of the square without a quad.
+    const int32_t whole[] = {17, 100, 230}, half = 40;
+    const int32_t lone = tri_mesh_find_face(grid.get(), corner, corner + 1, corner + n + 2);
+    ASSERT_GE(lone, 0);
+    std::vector<int32_t> listed = {grid->quad_tris[half][0], lone};
+    for (const int32_t q : whole)
+        listed.insert(listed.end(), grid->quad_tris[q], grid->quad_tris[q] + 2);
+    std::sort(listed.begin(), listed.end());
+    int32_t* list = face_list(listed.data(), listed.size());
+    std::vector<int32_t> map(18, -1);
+    mesh_ptr part(tri_mesh_extract_faces(grid.get(), list, map.data()));
+    shvec_free(list);
+    ASSERT_NE(part, nullptr);
+    ASSERT_EQ(part->numf, 8);
+    ASSERT_EQ(part->numv, 18);
+    EXPECT_TRUE(std::adjacent_find(map.begin(), map.end(), std::greater_equal<int32_t>()) == map.end());
+    for (int32_t i = 0; i < part->numf; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(map[size_t(part->faces[i][k])], grid->faces[listed[size_t(i)]][k]) << i << " " << k;
+    // Each quad by the source face of its first triangle.
+    const auto part_face = [&](int32_t source_face)
+    {
+        const auto it = std::find(listed.begin(), listed.end(), source_face);
+        return it == listed.end() ? -1 : int32_t(it - listed.begin());
+    };
+    ASSERT_EQ(hvec_size(part->quads), 4u);
+    std::vector<int32_t> found;
+    for (int32_t q = 0; q < 4; ++q)
+    {
+        ASSERT_GE(part->quad_tris[q][0], 0);
+        const int32_t t = listed[size_t(part->quad_tris[q][0])];
+        int32_t source = half;
+        for (const int32_t w : whole)
+            if (grid->quad_tris[w][0] == t || grid->quad_tris[w][1] == t)
+                source = w;
+        found.push_back(source);
+        for (int k = 0; k < 4; ++k)
+        {
+            const int32_t c = part->quads[q][k];
+            EXPECT_EQ(c < 0 ? -1 : map[size_t(c)],
+                      std::find(map.begin(), map.end(), grid->quads[source][k]) == map.end() ? -1
+                                                                                           : grid->quads[source][k])
+                << source << " " << k;
+        }
+        std::vector<int32_t> tris = {part->quad_tris[q][0], part->quad_tris[q][1]};
+        std::vector<int32_t> expected = {part_face(grid->quad_tris[source][0]),
+                                         part_face(grid->quad_tris[source][1])};
+        std::sort(tris.begin(), tris.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tris, expected) << source;
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<int32_t>{17, 40, 100, 230}));
 }
 
 TEST(FaceSubset, FaceListsAreCheckedEvenWhenTheMeshIsNot)

@@ -4,6 +4,7 @@
 #include "runtime/intset.h"
 #include "runtime/snap.h"
 #include "runtime/sort.h"
+#include "runtime/hashed_positions.h"
 #include "runtime/sorted_positions.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,36 @@ TEST(Sorting, PositionsInASortedListAreTheSameByTableAndBySearch)
             const auto it = std::lower_bound(c.list->begin(), c.list->end(), v);
             const int32_t expected = it != c.list->end() && *it == v ? int32_t(it - c.list->begin()) : -1;
             EXPECT_EQ(positions(v), expected) << v << " in a range of " << c.range;
+        }
+    }
+}
+
+// The open table over a short list answers as the search does: the first
+// position of a repeated value, -1 for any other value, also where many
+// values crowd into few slots (multiples of a large power of two) and at
+// the ends of the int range.
+TEST(Sorting, PositionsThroughAnOpenTableAreTheSearchs)
+{
+    const int32_t lowest = std::numeric_limits<int32_t>::min(), highest = std::numeric_limits<int32_t>::max();
+    std::vector<int32_t> crowded;
+    for (int32_t k = -20; k < 20; ++k)
+        crowded.insert(crowded.end(), {k << 24, k << 24});
+    const std::vector<std::vector<int32_t>> lists = {
+        {}, {7}, {2, 40, 40, 700}, {lowest, lowest, -1, 0, highest}, crowded};
+    for (const auto& list : lists)
+    {
+        hashed_positions positions;
+        ASSERT_TRUE(positions.init(list.data(), int32_t(list.size())));
+        std::vector<int32_t> asked = {lowest, lowest + 1, highest - 1, highest};
+        for (int32_t v = -2; v < 1002; ++v)
+            asked.push_back(v);
+        for (const int32_t v : list)
+            asked.insert(asked.end(), {v - 1, v, v + (v < highest)});
+        for (const int32_t v : asked)
+        {
+            const auto it = std::lower_bound(list.begin(), list.end(), v);
+            const int32_t expected = it != list.end() && *it == v ? int32_t(it - list.begin()) : -1;
+            EXPECT_EQ(positions(v), expected) << v << " in a list of " << list.size();
         }
     }
 }
