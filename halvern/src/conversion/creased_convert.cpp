@@ -168,6 +168,9 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
                                         progress, values, face_values ? &surface_part : nullptr,
                                         k < shvec_size(built) && built[k]);
         shvec_free(values);
+        // The sector's refined mesh is done with: its memory serves the next
+        // sector's steps, which are about as large.
+        tri_mesh_replace(&sectors[k], nullptr);
         if (ok && errno != ENOMEM && !cancel.cancelled())
         {
             // The other sectors still make their surfaces; the gap is named.
