@@ -518,38 +518,46 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
     for (const added_face& t : added)
         for (const int32_t v : t.v)
             ++count[size_t(v)];
-    int32_t** const lists = vertex_lists_new(m->numv, count.data());
+    // The old entries renumbered as each run of lists is laid out.  The
+    // lambda reads copies: a list entry's store could change a captured
+    // local as far as the compiler knows, and have it read again.
+    bool in_range = true;
+    const auto renumber = [&in_range, face_map, old, old_nf, old_nv, built](int32_t** lists, int32_t first, int32_t end)
+    {
+        bool run_ok = true;
+        for (int32_t v = first, stop = std::min(end, old_nv); v < stop; ++v)
+        {
+            // An old entry's new index; out of range (unless vouched for)
+            // it marks the lists as not the build's.  The mark is kept per
+            // vertex, where it can stay in a register.
+            bool ok = true;
+            const auto renamed = [&](int32_t f)
+            {
+                if (built)
+                    return face_map[f];
+                ok &= uint32_t(f) < uint32_t(old_nf);
+                return face_map[ok ? f : 0];
+            };
+            int32_t* out = lists[v];
+            const int32_t* in = old[v];
+            for (size_t i = 0, n = shvec_size_inline(in); i < n; ++i)
+                out[i] = renamed(in[i]);
+            run_ok &= ok;
+        }
+        in_range &= run_ok;
+    };
+    int32_t** const lists = vertex_lists_new_filled(m->numv, count.data(), renumber);
     if (!lists)
         return -1;
-    // Back to the old sizes: how far each list is filled before its corners.
-    for (const added_face& t : added)
-        for (const int32_t v : t.v)
-            --count[size_t(v)];
-    bool in_range = true;
-    for (int32_t v = 0; v < old_nv; ++v)
-    {
-        // An old entry's new index; out of range (unless vouched for) it
-        // marks the lists as not the build's.  The mark is kept per vertex,
-        // where it can stay in a register.
-        bool ok = true;
-        const auto renamed = [&](int32_t f)
-        {
-            if (built)
-                return face_map[f];
-            ok &= uint32_t(f) < uint32_t(old_nf);
-            return face_map[ok ? f : 0];
-        };
-        int32_t* out = lists[v];
-        const int32_t* in = old[v];
-        for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
-            out[i] = renamed(in[i]);
-        in_range &= ok;
-    }
     if (!in_range)
     {
         vertex_lists_free(lists);
         return 0;
     }
+    // Back to the old sizes: how far each list is filled before its corners.
+    for (const added_face& t : added)
+        for (const int32_t v : t.v)
+            --count[size_t(v)];
     for (const added_face& t : added)
     {
         const int32_t g = face_map[t.place];
@@ -588,47 +596,52 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
         ++count[size_t(s[0])];
         ++count[size_t(s[1])];
     }
-    int32_t** const lists = vertex_lists_new(m->numv, count.data());
+    // The sides, sizes and cursor through the lambda's own copies: a list
+    // entry's store could change the arrays' fields or a captured local as
+    // far as the compiler knows, and have them read again.  Most vertices
+    // gain no side, and their lists are copied whole, each run as it is
+    // laid out.
+    size_t next_side = 0; // the sides ascend by their lower end
+    const auto carry = [&next_side, new_sides = sides.data(), nsides = sides.size(), sizes = count.data(), old,
+                        old_nv](int32_t** lists, int32_t first, int32_t last)
+    {
+        size_t j = next_side;
+        for (int32_t v = first, stop = std::min(last, old_nv); v < stop; ++v)
+        {
+            const int32_t* in = old[v];
+            int32_t* out = lists[v];
+            if (j == nsides || new_sides[j][0] != v)
+            {
+                if (sizes[v] > 0)
+                    std::memcpy(out, in, sizeof(int32_t) * size_t(sizes[v]));
+                continue;
+            }
+            // v's own new sides are sides[j, end): its list's new size
+            // less them is its old size.
+            size_t end = j;
+            while (end < nsides && new_sides[end][0] == v)
+                ++end;
+            const int32_t n = sizes[v] - int32_t(end - j);
+            int32_t larger = 0;
+            while (larger < n && in[larger] > v)
+                ++larger;
+            for (int32_t i = 0; i < larger; ++i)
+                *out++ = in[i];
+            for (; j < end; ++j)
+                *out++ = new_sides[j][1];
+            for (int32_t i = larger; i < n; ++i)
+                *out++ = in[i];
+        }
+        next_side = j;
+    };
+    int32_t** const lists = vertex_lists_new_filled(m->numv, count.data(), carry);
     if (!lists)
         return false;
-    // The sides and sizes through locals: a list entry's store could change
-    // the arrays' fields as far as the compiler knows, and have them read
-    // again.  Most vertices gain no side, and their lists are copied whole.
-    const key* const new_sides = sides.data();
-    const size_t nsides = sides.size();
-    const int32_t* const sizes = count.data();
-    size_t j = 0; // the sides ascend by their lower end
-    for (int32_t v = 0; v < old_nv; ++v)
-    {
-        const int32_t* in = old[v];
-        int32_t* out = lists[v];
-        if (j == nsides || new_sides[j][0] != v)
-        {
-            if (sizes[v] > 0)
-                std::memcpy(out, in, sizeof(int32_t) * size_t(sizes[v]));
-            continue;
-        }
-        // v's own new sides are sides[j, end): its list's new size less
-        // them is its old size.
-        size_t end = j;
-        while (end < nsides && new_sides[end][0] == v)
-            ++end;
-        const int32_t n = sizes[v] - int32_t(end - j);
-        int32_t larger = 0;
-        while (larger < n && in[larger] > v)
-            ++larger;
-        for (int32_t i = 0; i < larger; ++i)
-            *out++ = in[i];
-        for (; j < end; ++j)
-            *out++ = new_sides[j][1];
-        for (int32_t i = larger; i < n; ++i)
-            *out++ = in[i];
-    }
     // New vertices: first the larger ends of their own sides, then the
     // lower ends of the sides that end at them, both ascending.
     for (int32_t w = old_nv; w < m->numv; ++w)
         count[size_t(w)] = 0;
-    for (size_t i = j; i < sides.size(); ++i)
+    for (size_t i = next_side; i < sides.size(); ++i)
         lists[sides[i][0]][count[size_t(sides[i][0])]++] = sides[i][1];
     for (const key& s : sides)
         lists[s[1]][count[size_t(s[1])]++] = s[0];

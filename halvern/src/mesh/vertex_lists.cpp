@@ -33,10 +33,9 @@ bool pooled(int32_t* const* lists, const int32_t* list)
     return count_at >= start && count_at - start < block_of(lists)[0];
 }
 
-// Lays out a block of `bytes` bytes (as sized for these lists) holding n
-// lists whose sizes count(i) gives (negative: null), each filled by
-// fill(i, list); null when memory runs out.
-template <class count_fn, class fill_fn> int32_t** place(int64_t n, uint64_t bytes, count_fn count, fill_fn fill)
+// A block of `bytes` bytes (as sized for n lists) with its head written,
+// its lists still to be laid out; null when memory runs out.
+int32_t** open_block(int64_t n, uint64_t bytes)
 {
     auto block = static_cast<uint64_t*>(lib_malloc(size_t(bytes)));
     if (!block)
@@ -44,21 +43,38 @@ template <class count_fn, class fill_fn> int32_t** place(int64_t n, uint64_t byt
     block[0] = bytes;
     block[1] = 0;
     block[2] = uint64_t(n);
-    auto lists = reinterpret_cast<int32_t**>(block + head_words);
+    return reinterpret_cast<int32_t**>(block + head_words);
+}
+
+// Lays out list i of `count` entries (negative: null) at next; the place
+// after it.
+char* lay_out(int32_t** lists, int64_t i, int64_t count, char* next)
+{
+    if (count < 0)
+    {
+        lists[i] = nullptr;
+        return next;
+    }
+    auto at = reinterpret_cast<uint64_t*>(next);
+    *at = uint64_t(count);
+    lists[i] = reinterpret_cast<int32_t*>(at + 1);
+    return next + list_bytes(uint64_t(count));
+}
+
+// Lays out a block of `bytes` bytes (as sized for these lists) holding n
+// lists whose sizes count(i) gives (negative: null), each filled by
+// fill(i, list); null when memory runs out.
+template <class count_fn, class fill_fn> int32_t** place(int64_t n, uint64_t bytes, count_fn count, fill_fn fill)
+{
+    int32_t** const lists = open_block(n, bytes);
+    if (!lists)
+        return nullptr;
     auto next = reinterpret_cast<char*>(lists + n);
     for (int64_t i = 0; i < n; ++i)
     {
-        const int64_t k = count(i);
-        if (k < 0)
-        {
-            lists[i] = nullptr;
-            continue;
-        }
-        auto at = reinterpret_cast<uint64_t*>(next);
-        *at = uint64_t(k);
-        lists[i] = reinterpret_cast<int32_t*>(at + 1);
-        fill(i, lists[i]);
-        next += list_bytes(uint64_t(k));
+        next = lay_out(lists, i, count(i), next);
+        if (lists[i])
+            fill(i, lists[i]);
     }
     return lists;
 }
@@ -93,10 +109,12 @@ void copy_list(int32_t* dst, const int32_t* src)
 }
 } // namespace
 
-int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
+namespace
 {
-    if (n < 0)
-        return nullptr;
+// The bytes of a block of n lists of these counts, or 0 when it would be
+// too large.
+uint64_t block_bytes(int32_t n, const int32_t* counts)
+{
     // Every stage sizes its lists here, so the sizing is one branchless sum
     // of 8-byte words: at most 2^31 lists of at most 2^30 + 1 words each
     // cannot overflow it, and as the sum only grows, the block is too large
@@ -108,10 +126,39 @@ int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
         const uint32_t live = ~uint32_t(k >> 31); // all bits for a list, none for null
         words += ((uint32_t(k) + 1) / 2 + 1) & live;
     }
-    if (words > max_block_bytes / 8)
+    return words > max_block_bytes / 8 ? 0 : 8 * words;
+}
+
+// Lists laid out per run: about the part of a block the first level of
+// the cache holds beside the lists a fill reads.
+constexpr int32_t fill_run = 256;
+} // namespace
+
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
+{
+    const uint64_t bytes = n < 0 ? 0 : block_bytes(n, counts);
+    if (bytes == 0)
         return nullptr;
     return place(
-        n, 8 * words, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+        n, bytes, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+}
+
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts, vertex_lists_fill_fn fill, const void* context)
+{
+    const uint64_t bytes = n < 0 ? 0 : block_bytes(n, counts);
+    int32_t** const lists = bytes == 0 ? nullptr : open_block(n, bytes);
+    if (!lists)
+        return nullptr;
+    auto next = reinterpret_cast<char*>(lists + n);
+    for (int32_t first = 0; first < n;)
+    {
+        const int32_t end = n - first > fill_run ? first + fill_run : n;
+        for (int32_t i = first; i < end; ++i)
+            next = lay_out(lists, i, counts[i], next);
+        fill(context, lists, first, end);
+        first = end;
+    }
+    return lists;
 }
 
 void vertex_lists_free(int32_t** lists)

@@ -13,6 +13,21 @@
 // A set of n lists, list i with counts[i] entries (uninitialised), or null
 // where counts[i] is negative; null when memory runs out.
 int32_t** vertex_lists_new(int32_t n, const int32_t* counts);
+// The same, the lists laid out a run at a time and each run handed at once
+// to fill(context, lists, first, end) for lists [first, end), in order:
+// a caller that writes the lists in vertex order then finds each run's
+// memory still in the cache where the layout wrote its counts.
+using vertex_lists_fill_fn = void (*)(const void* context, int32_t** lists, int32_t first, int32_t end);
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts, vertex_lists_fill_fn fill, const void* context);
+// The same with fill(lists, first, end) a callable.
+template <class Fill> int32_t** vertex_lists_new_filled(int32_t n, const int32_t* counts, const Fill& fill)
+{
+    return vertex_lists_new(
+        n, counts,
+        [](const void* f, int32_t** lists, int32_t first, int32_t end)
+        { (*static_cast<const Fill*>(f))(lists, first, end); },
+        &fill);
+}
 // Releases the set and every list it holds; null is ignored.
 void vertex_lists_free(int32_t** lists);
 // A copy of the set as one block (null lists stay null); null for null

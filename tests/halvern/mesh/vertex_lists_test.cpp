@@ -64,6 +64,42 @@ TEST(VertexLists, SetsReadAsListsAndCopiesKeepThem)
         vertex_lists_free(set);
 }
 
+// Lists filled as they are laid out: every list is handed over once, in
+// order, in runs, already of its size; a run shorter than the others ends
+// the set.
+TEST(VertexLists, ListsFilledAsLaidOutAreHandedOverOnceInOrder)
+{
+    for (const int32_t n : {0, 1, 255, 256, 257, 700})
+    {
+        std::vector<int32_t> sizes(static_cast<size_t>(n));
+        for (int32_t v = 0; v < n; ++v)
+            sizes[size_t(v)] = v % 7 == 3 ? -1 : v % 5;
+        int32_t next = 0;
+        bool sized = true;
+        const auto fill = [&](int32_t** lists, int32_t first, int32_t end)
+        {
+            EXPECT_EQ(first, next);
+            EXPECT_LT(first, end);
+            for (int32_t v = first; v < end; ++v)
+            {
+                sized &= sizes[size_t(v)] < 0 ? lists[v] == nullptr
+                                                : shvec_size(lists[v]) == uint64_t(sizes[size_t(v)]);
+                for (int32_t i = 0; i < sizes[size_t(v)]; ++i)
+                    lists[v][i] = 10 * v + i;
+            }
+            next = end;
+        };
+        int32_t** lists = vertex_lists_new_filled(n, sizes.data(), fill);
+        ASSERT_NE(lists, nullptr) << n;
+        EXPECT_EQ(next, n);
+        EXPECT_TRUE(sized) << n;
+        for (int32_t v = 0; v < n; ++v)
+            for (int32_t i = 0; i < sizes[size_t(v)]; ++i)
+                ASSERT_EQ(lists[v][i], 10 * v + i) << n << " " << v;
+        vertex_lists_free(lists);
+    }
+}
+
 TEST(VertexLists, ChangedListsLeaveTheBlockAndAreReleasedWithIt)
 {
     CountingAllocator counting;
