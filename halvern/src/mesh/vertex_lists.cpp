@@ -9,9 +9,10 @@
 namespace
 {
 // The block: its size in bytes, the number of lists that live in blocks of
-// their own, the shvec count n, n pointers, then each list as an 8-byte
-// count and its entries, padded to 8 bytes.
-constexpr uint64_t head_words = 3;
+// their own, the older block whose lists the set kept (or 0), the shvec
+// count n, n pointers, then each list as an 8-byte count and its entries,
+// padded to 8 bytes.
+constexpr uint64_t head_words = 4;
 constexpr uint64_t max_block_bytes = uint64_t(1) << 46;
 
 uint64_t list_bytes(uint64_t k)
@@ -24,13 +25,25 @@ uint64_t* block_of(int32_t* const* lists)
     return reinterpret_cast<uint64_t*>(const_cast<int32_t**>(lists)) - head_words;
 }
 
-bool pooled(int32_t* const* lists, const int32_t* list)
+bool inside(const uint64_t* block, const int32_t* list)
 {
     // The list's count word is inside the block (an empty last list ends
     // exactly at the block's end).
-    const auto start = reinterpret_cast<uintptr_t>(block_of(lists));
+    const auto start = reinterpret_cast<uintptr_t>(block);
     const auto count_at = reinterpret_cast<uintptr_t>(list) - 8;
-    return count_at >= start && count_at - start < block_of(lists)[0];
+    return count_at >= start && count_at - start < block[0];
+}
+
+const uint64_t* older_block(int32_t* const* lists)
+{
+    return reinterpret_cast<const uint64_t*>(block_of(lists)[2]);
+}
+
+// In the set's block or in the older one it keeps lists of.
+bool pooled(int32_t* const* lists, const int32_t* list)
+{
+    const uint64_t* older = older_block(lists);
+    return inside(block_of(lists), list) || (older && inside(older, list));
 }
 
 // A block of `bytes` bytes (as sized for n lists) with its head written,
@@ -42,7 +55,8 @@ int32_t** open_block(int64_t n, uint64_t bytes)
         return nullptr;
     block[0] = bytes;
     block[1] = 0;
-    block[2] = uint64_t(n);
+    block[2] = 0;
+    block[3] = uint64_t(n);
     return reinterpret_cast<int32_t**>(block + head_words);
 }
 
@@ -173,7 +187,79 @@ void vertex_lists_free(int32_t** lists)
             shvec_free(lists[i]);
             --outside;
         }
+    lib_free(const_cast<uint64_t*>(older_block(lists)));
     lib_free(block_of(lists));
+}
+
+int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, vertex_lists_fill_fn fill,
+                              const void* context)
+{
+    const uint64_t nold = shvec_size(old);
+    if (n < 0 || uint64_t(n) < nold)
+        return nullptr;
+    // A set that already keeps an older one's lists is copied instead: a
+    // set never reaches back more than one block.
+    const bool flat = older_block(old) != nullptr;
+    const auto count = [&](int64_t v)
+    {
+        return counts[v] != vertex_list_kept ? int64_t(counts[v]) : flat ? size_or_null(old[v]) : -1;
+    };
+    for (int32_t v = int32_t(nold); v < n; ++v)
+        if (counts[v] == vertex_list_kept)
+            return nullptr;
+    // A kept list takes no room unless it is copied; the marker, being
+    // negative, then sizes as a null list does.
+    uint64_t bytes = 0;
+    if (flat)
+    {
+        bytes = 8 * (head_words + uint64_t(n));
+        for (int32_t v = 0; v < n && bytes <= max_block_bytes; ++v)
+        {
+            const int64_t k = count(v);
+            bytes += k >= 0 ? list_bytes(uint64_t(k)) : 0;
+        }
+    }
+    else
+        bytes = block_bytes(n, counts);
+    int32_t** const lists = bytes == 0 || bytes > max_block_bytes ? nullptr : open_block(n, bytes);
+    if (!lists)
+        return nullptr;
+    auto next = reinterpret_cast<char*>(lists + n);
+    // Only where old has lists of their own can a kept one be one.
+    const uint64_t* const old_block = block_of(old);
+    const bool old_outside = old_block[1] > 0;
+    uint64_t outside = 0;
+    for (int32_t v = 0; v < n; ++v)
+    {
+        const bool kept = counts[v] == vertex_list_kept;
+        if (kept && !flat)
+        {
+            lists[v] = old[v];
+            outside += old_outside && old[v] && !inside(old_block, old[v]);
+            continue;
+        }
+        next = lay_out(lists, v, count(v), next);
+        if (kept && lists[v])
+            copy_list(lists[v], old[v]);
+    }
+    fill(context, lists, 0, n);
+    if (flat)
+    {
+        vertex_lists_free(old);
+        return lists;
+    }
+    // The old lists not kept that live in blocks of their own go now; the
+    // kept ones are the new set's to release, and so is the old block.
+    for (uint64_t v = 0, left = block_of(old)[1]; left > 0 && v < nold; ++v)
+        if (old[v] && !inside(block_of(old), old[v]))
+        {
+            --left;
+            if (counts[v] != vertex_list_kept)
+                shvec_free(old[v]);
+        }
+    block_of(lists)[1] = outside;
+    block_of(lists)[2] = reinterpret_cast<uint64_t>(block_of(old));
+    return lists;
 }
 
 int32_t** vertex_lists_copy(int32_t* const* lists)
