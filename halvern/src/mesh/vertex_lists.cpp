@@ -225,17 +225,12 @@ int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, v
     if (!lists)
         return nullptr;
     auto next = reinterpret_cast<char*>(lists + n);
-    // Only where old has lists of their own can a kept one be one.
-    const uint64_t* const old_block = block_of(old);
-    const bool old_outside = old_block[1] > 0;
-    uint64_t outside = 0;
     for (int32_t v = 0; v < n; ++v)
     {
         const bool kept = counts[v] == vertex_list_kept;
         if (kept && !flat)
         {
             lists[v] = old[v];
-            outside += old_outside && old[v] && !inside(old_block, old[v]);
             continue;
         }
         next = lay_out(lists, v, count(v), next);
@@ -250,12 +245,16 @@ int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, v
     }
     // The old lists not kept that live in blocks of their own go now; the
     // kept ones are the new set's to release, and so is the old block.
-    for (uint64_t v = 0, left = block_of(old)[1]; left > 0 && v < nold; ++v)
+    uint64_t outside = block_of(old)[1];
+    for (uint64_t v = 0, left = outside; left > 0 && v < nold; ++v)
         if (old[v] && !inside(block_of(old), old[v]))
         {
             --left;
             if (counts[v] != vertex_list_kept)
+            {
                 shvec_free(old[v]);
+                --outside;
+            }
         }
     block_of(lists)[1] = outside;
     block_of(lists)[2] = reinterpret_cast<uint64_t>(block_of(old));
