@@ -33,9 +33,9 @@ template <class Fill> int32_t** vertex_lists_new_filled(int32_t n, const int32_t
 void vertex_lists_free(int32_t** lists);
 // For vertex_lists_extend: the list stays the old set's own.
 constexpr int32_t vertex_list_kept = -2;
-// A set of n lists (n at least old's count) that takes old over: list v is
-// old's list v itself where counts[v] is vertex_list_kept (v in old's
-// range), else as vertex_lists_new lays it out.  A patch that changes a few
+// A set of n lists (n at least old's count) that takes old (not null)
+// over: list v is old's list v itself where counts[v] is vertex_list_kept
+// (v in old's range), else as vertex_lists_new lays it out.  A patch that changes a few
 // lists of a large set thus writes only those: the new block holds the
 // pointers and the new lists, and keeps old's block for the lists kept.
 // fill(context, lists, 0, n) runs once the lists are laid out, while every
