@@ -497,59 +497,75 @@ int32_t patch_edge_faces(tri_mesh* m, int32_t old_nf, const int32_t (*old)[2], c
 // stays ascending), then each appended triangle put in at its corners by
 // insertion: a vertex gains a face or two, so its larger entries move up
 // a place or two, which costs less than sorting or dealing the corners out
-// by vertex first.  The old lists are taken to be the vertex-face build's;
-// unless the caller vouches for them (built), 0 where their sizes or
-// entries show otherwise (the caller then builds the lists), -1 when
+// by vertex first.  The set is extended: a vertex that gains no face keeps
+// its list, renumbered where it lies; only the appended triangles' corners
+// get lists of their own.  The old lists are taken to be the vertex-face
+// build's; unless the caller vouches for them (built), 0 where their sizes
+// or entries show otherwise (the caller then builds the lists), -1 when
 // memory runs out.
 int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const lib_array<added_face>& added,
                            const int32_t* face_map, bool built)
 {
     int32_t** const old = m->vert_faces;
+    if (!built)
+    {
+        uint64_t total = 0;
+        bool in_range = true;
+        for (int32_t v = 0; v < old_nv; ++v)
+        {
+            const int32_t* list = old[v];
+            const uint64_t n = shvec_size_inline(list);
+            total += n;
+            for (uint64_t i = 0; i < n; ++i)
+                in_range &= uint32_t(list[i]) < uint32_t(old_nf);
+        }
+        if (!in_range || total != 3 * uint64_t(old_nf))
+            return 0;
+    }
     lib_array<int32_t> count;
     if (!count.resize_for_overwrite(size_t(m->numv)))
         return -1;
-    uint64_t total = 0;
-    // The old vertices' counts start at their old sizes, the new ones' at 0.
-    for (int32_t v = 0; v < old_nv; ++v)
-        total += uint64_t(count[size_t(v)] = int32_t(shvec_size_inline(old[v])));
+    std::fill(count.begin(), count.begin() + old_nv, vertex_list_kept);
     std::fill(count.begin() + old_nv, count.end(), 0);
-    if (!built && total != 3 * uint64_t(old_nf))
-        return 0;
     for (const added_face& t : added)
         for (const int32_t v : t.v)
-            ++count[size_t(v)];
-    int32_t** const lists = vertex_lists_new(m->numv, count.data());
+        {
+            int32_t& c = count[size_t(v)];
+            c = (c == vertex_list_kept ? int32_t(shvec_size_inline(old[v])) : c) + 1;
+        }
+    // The lists of their own start with their old entries renumbered.
+    const auto start = [old, face_map, old_nv, sizes = count.data()](int32_t** lists, int32_t, int32_t)
+    {
+        for (int32_t v = 0; v < old_nv; ++v)
+            if (sizes[v] != vertex_list_kept)
+            {
+                const int32_t* in = old[v];
+                int32_t* out = lists[v];
+                for (uint64_t i = 0, n = shvec_size_inline(in); i < n; ++i)
+                    out[i] = face_map[in[i]];
+            }
+    };
+    int32_t** const lists = vertex_lists_extend_filled(old, m->numv, count.data(), start);
     if (!lists)
         return -1;
-    // Back to the old sizes: how far each list is filled before its corners.
+    m->vert_faces = lists;
+    // The kept lists renumbered in place; count becomes each other list's
+    // fill mark: how far it is filled before its corners.
+    for (int32_t v = 0; v < old_nv; ++v)
+    {
+        int32_t* list = lists[v];
+        const int32_t n = int32_t(shvec_size_inline(list));
+        if (count[size_t(v)] != vertex_list_kept)
+        {
+            count[size_t(v)] = n;
+            continue;
+        }
+        for (int32_t i = 0; i < n; ++i)
+            list[i] = face_map[list[i]];
+    }
     for (const added_face& t : added)
         for (const int32_t v : t.v)
             --count[size_t(v)];
-    bool in_range = true;
-    for (int32_t v = 0; v < old_nv; ++v)
-    {
-        // An old entry's new index; out of range (unless vouched for) it
-        // marks the lists as not the build's.  The mark is kept per vertex,
-        // where it can stay in a register.
-        bool ok = true;
-        const auto renamed = [&](int32_t f)
-        {
-            if (built)
-                return face_map[f];
-            ok &= uint32_t(f) < uint32_t(old_nf);
-            return face_map[ok ? f : 0];
-        };
-        int32_t* out = lists[v];
-        const int32_t* in = old[v];
-        for (size_t i = 0, n = size_t(count[size_t(v)]); i < n; ++i)
-            out[i] = renamed(in[i]);
-        in_range &= ok;
-    }
-    if (!in_range)
-    {
-        vertex_lists_free(lists);
-        return 0;
-    }
     for (const added_face& t : added)
     {
         const int32_t g = face_map[t.place];
@@ -562,8 +578,6 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
             list[i] = g;
         }
     }
-    vertex_lists_free(old);
-    m->vert_faces = lists;
     m->flags |= TM_VERT_FACES;
     return 1;
 }
@@ -572,68 +586,61 @@ int32_t patch_vertex_faces(tri_mesh* m, int32_t old_nv, int32_t old_nf, const li
 // neighbours ascending, then its smaller ones ascending.  Every new side
 // ends at a new vertex, so an old vertex's new neighbours are larger than
 // all its old ones and go between its two runs; a new vertex's list is
-// read off the sorted new sides.  False when memory runs out.
+// read off the sorted new sides.  The set is extended: a vertex without a
+// new side keeps its list as it is.  False when memory runs out.
 bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
 {
     int32_t** const old = m->vert_verts;
     lib_array<int32_t> count;
     if (!count.resize_for_overwrite(size_t(m->numv)))
         return false;
-    // The old vertices' counts start at their old sizes, the new ones' at 0.
-    for (int32_t v = 0; v < old_nv; ++v)
-        count[size_t(v)] = int32_t(shvec_size_inline(old[v]));
+    std::fill(count.begin(), count.begin() + old_nv, vertex_list_kept);
     std::fill(count.begin() + old_nv, count.end(), 0);
     for (const key& s : sides)
+        for (const int32_t v : s)
+        {
+            int32_t& c = count[size_t(v)];
+            c = (c == vertex_list_kept ? int32_t(shvec_size_inline(old[v])) : c) + 1;
+        }
+    // The sides ascend by their lower end, and only a lower end can be an
+    // old vertex: the old vertices' new sides come first, a run per vertex.
+    size_t old_sides = 0;
+    while (old_sides < sides.size() && sides[old_sides][0] < old_nv)
+        ++old_sides;
+    const auto merge = [old, new_sides = sides.data(), old_sides](int32_t** lists, int32_t, int32_t)
     {
-        ++count[size_t(s[0])];
-        ++count[size_t(s[1])];
-    }
-    int32_t** const lists = vertex_lists_new(m->numv, count.data());
+        for (size_t j = 0; j < old_sides;)
+        {
+            const int32_t v = new_sides[j][0];
+            size_t end = j;
+            while (end < old_sides && new_sides[end][0] == v)
+                ++end;
+            const int32_t* in = old[v];
+            const int32_t n = int32_t(shvec_size_inline(in));
+            int32_t* out = lists[v];
+            int32_t larger = 0;
+            while (larger < n && in[larger] > v)
+                ++larger;
+            for (int32_t i = 0; i < larger; ++i)
+                *out++ = in[i];
+            for (; j < end; ++j)
+                *out++ = new_sides[j][1];
+            for (int32_t i = larger; i < n; ++i)
+                *out++ = in[i];
+        }
+    };
+    int32_t** const lists = vertex_lists_extend_filled(old, m->numv, count.data(), merge);
     if (!lists)
         return false;
-    // The sides and sizes through locals: a list entry's store could change
-    // the arrays' fields as far as the compiler knows, and have them read
-    // again.  Most vertices gain no side, and their lists are copied whole.
-    const key* const new_sides = sides.data();
-    const size_t nsides = sides.size();
-    const int32_t* const sizes = count.data();
-    size_t j = 0; // the sides ascend by their lower end
-    for (int32_t v = 0; v < old_nv; ++v)
-    {
-        const int32_t* in = old[v];
-        int32_t* out = lists[v];
-        if (j == nsides || new_sides[j][0] != v)
-        {
-            if (sizes[v] > 0)
-                std::memcpy(out, in, sizeof(int32_t) * size_t(sizes[v]));
-            continue;
-        }
-        // v's own new sides are sides[j, end): its list's new size less
-        // them is its old size.
-        size_t end = j;
-        while (end < nsides && new_sides[end][0] == v)
-            ++end;
-        const int32_t n = sizes[v] - int32_t(end - j);
-        int32_t larger = 0;
-        while (larger < n && in[larger] > v)
-            ++larger;
-        for (int32_t i = 0; i < larger; ++i)
-            *out++ = in[i];
-        for (; j < end; ++j)
-            *out++ = new_sides[j][1];
-        for (int32_t i = larger; i < n; ++i)
-            *out++ = in[i];
-    }
+    m->vert_verts = lists;
     // New vertices: first the larger ends of their own sides, then the
     // lower ends of the sides that end at them, both ascending.
     for (int32_t w = old_nv; w < m->numv; ++w)
         count[size_t(w)] = 0;
-    for (size_t i = j; i < sides.size(); ++i)
+    for (size_t i = old_sides; i < sides.size(); ++i)
         lists[sides[i][0]][count[size_t(sides[i][0])]++] = sides[i][1];
     for (const key& s : sides)
         lists[s[1]][count[size_t(s[1])]++] = s[0];
-    vertex_lists_free(old);
-    m->vert_verts = lists;
     return true;
 }
 

@@ -189,16 +189,25 @@ struct quad_record
 // The face-to-quad table where every face lies in exactly one quad, as the
 // counting pass would leave it: face t's record at t, written straight.
 // False (records unspecified) where a triangle is missing, out of range or
-// in two quads.
+// in two quads, or when memory runs out.  As many triangles as faces, none
+// twice, write every record: a bit per face marks the written ones instead
+// of a clearing of the whole table first.
 bool records_in_place(const tri_mesh* mesh, int32_t (*records)[2])
 {
     const uint64_t nq = hvec_size(mesh->quads);
-    std::fill_n(&records[0][0], 4 * nq, -1);
+    lib_array<uint64_t> written;
+    if (!written.resize((size_t(mesh->numf) + 63) / 64, 0))
+        return false;
+    uint64_t* const bits = written.data();
+    const int32_t(*const quad_tris)[2] = mesh->quad_tris;
+    const uint32_t nf = uint32_t(mesh->numf);
     for (uint64_t q = 0; q < nq; ++q)
-        for (const int32_t f : mesh->quad_tris[q])
+        for (const int32_t f : quad_tris[q])
         {
-            if (uint32_t(f) >= uint32_t(mesh->numf) || records[f][0] >= 0)
+            const uint64_t bit = uint64_t(1) << (uint32_t(f) & 63);
+            if (uint32_t(f) >= nf || (bits[uint32_t(f) >> 6] & bit))
                 return false;
+            bits[uint32_t(f) >> 6] |= bit;
             records[f][0] = f;
             records[f][1] = int32_t(q);
         }

@@ -585,19 +585,25 @@ outcome patcher::vertex_faces(made_tables& out)
         served &= uint32_t(count[size_t(v)] - 1) < limit;
     if (!served)
         return outcome::not_served;
-    int32_t** const lists = vertex_lists_new(nv_, count.data());
+    // The lambda reads copies: a list entry's store could change a member
+    // as far as the compiler knows, and have it read again.
+    const int32_t* const moved = moved_.data();
+    const auto renumber = [old, touched, moved, sizes = count.data(),
+                           old_nv = old_nv_](int32_t** lists, int32_t first, int32_t end)
+    {
+        for (int32_t v = first, stop = std::min(end, old_nv); v < stop; ++v)
+        {
+            if (touched[v])
+                continue;
+            const int32_t* in = old[v];
+            int32_t* to = lists[v];
+            for (int32_t i = 0, n = sizes[v]; i < n; ++i)
+                to[i] = moved[in[i]];
+        }
+    };
+    int32_t** const lists = vertex_lists_new_filled(nv_, count.data(), renumber);
     if (!(out.vert_faces = lists))
         return outcome::no_memory;
-    const int32_t* const moved = moved_.data();
-    for (int32_t v = 0; v < old_nv_; ++v)
-    {
-        if (touched[v])
-            continue;
-        const int32_t* in = old[v];
-        int32_t* to = lists[v];
-        for (int32_t i = 0, n = count[size_t(v)]; i < n; ++i)
-            to[i] = moved[in[i]];
-    }
     // The touched lists: survivors first, then the added faces; count
     // becomes each one's fill mark.
     for (const int32_t v : touched_list_)
@@ -695,13 +701,16 @@ bool patcher::neighbours(made_tables& out)
         count[size_t(v)] = int32_t(pool.size() - first);
         start.push_back(int32_t(first)); // within the reserved room
     }
-    int32_t** const lists = vertex_lists_new(nv_, count.data());
+    const auto carry = [old, touched = touched_.data(), sizes = count.data(),
+                        old_nv = old_nv_](int32_t** lists, int32_t first, int32_t end)
+    {
+        for (int32_t v = first, stop = std::min(end, old_nv); v < stop; ++v)
+            if (!touched[v] && sizes[v] > 0)
+                std::memcpy(lists[v], old[v], sizeof(int32_t) * size_t(sizes[v]));
+    };
+    int32_t** const lists = vertex_lists_new_filled(nv_, count.data(), carry);
     if (!(out.vert_verts = lists))
         return false;
-    const uint8_t* const touched = touched_.data();
-    for (int32_t v = 0; v < old_nv_; ++v)
-        if (!touched[v] && count[size_t(v)] > 0)
-            std::memcpy(lists[v], old[v], sizeof(int32_t) * size_t(count[size_t(v)]));
     for (size_t i = 0; i < touched_list_.size(); ++i)
     {
         const int32_t v = touched_list_[i];

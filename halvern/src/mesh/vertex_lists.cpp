@@ -9,9 +9,10 @@
 namespace
 {
 // The block: its size in bytes, the number of lists that live in blocks of
-// their own, the shvec count n, n pointers, then each list as an 8-byte
-// count and its entries, padded to 8 bytes.
-constexpr uint64_t head_words = 3;
+// their own, the older block whose lists the set kept (or 0), the shvec
+// count n, n pointers, then each list as an 8-byte count and its entries,
+// padded to 8 bytes.
+constexpr uint64_t head_words = 4;
 constexpr uint64_t max_block_bytes = uint64_t(1) << 46;
 
 uint64_t list_bytes(uint64_t k)
@@ -24,13 +25,54 @@ uint64_t* block_of(int32_t* const* lists)
     return reinterpret_cast<uint64_t*>(const_cast<int32_t**>(lists)) - head_words;
 }
 
-bool pooled(int32_t* const* lists, const int32_t* list)
+bool inside(const uint64_t* block, const int32_t* list)
 {
     // The list's count word is inside the block (an empty last list ends
     // exactly at the block's end).
-    const auto start = reinterpret_cast<uintptr_t>(block_of(lists));
+    const auto start = reinterpret_cast<uintptr_t>(block);
     const auto count_at = reinterpret_cast<uintptr_t>(list) - 8;
-    return count_at >= start && count_at - start < block_of(lists)[0];
+    return count_at >= start && count_at - start < block[0];
+}
+
+const uint64_t* older_block(int32_t* const* lists)
+{
+    return reinterpret_cast<const uint64_t*>(block_of(lists)[2]);
+}
+
+// In the set's block or in the older one it keeps lists of.
+bool pooled(int32_t* const* lists, const int32_t* list)
+{
+    const uint64_t* older = older_block(lists);
+    return inside(block_of(lists), list) || (older && inside(older, list));
+}
+
+// A block of `bytes` bytes (as sized for n lists) with its head written,
+// its lists still to be laid out; null when memory runs out.
+int32_t** open_block(int64_t n, uint64_t bytes)
+{
+    auto block = static_cast<uint64_t*>(lib_malloc(size_t(bytes)));
+    if (!block)
+        return nullptr;
+    block[0] = bytes;
+    block[1] = 0;
+    block[2] = 0;
+    block[3] = uint64_t(n);
+    return reinterpret_cast<int32_t**>(block + head_words);
+}
+
+// Lays out list i of `count` entries (negative: null) at next; the place
+// after it.
+char* lay_out(int32_t** lists, int64_t i, int64_t count, char* next)
+{
+    if (count < 0)
+    {
+        lists[i] = nullptr;
+        return next;
+    }
+    auto at = reinterpret_cast<uint64_t*>(next);
+    *at = uint64_t(count);
+    lists[i] = reinterpret_cast<int32_t*>(at + 1);
+    return next + list_bytes(uint64_t(count));
 }
 
 // Lays out a block of `bytes` bytes (as sized for these lists) holding n
@@ -38,27 +80,15 @@ bool pooled(int32_t* const* lists, const int32_t* list)
 // fill(i, list); null when memory runs out.
 template <class count_fn, class fill_fn> int32_t** place(int64_t n, uint64_t bytes, count_fn count, fill_fn fill)
 {
-    auto block = static_cast<uint64_t*>(lib_malloc(size_t(bytes)));
-    if (!block)
+    int32_t** const lists = open_block(n, bytes);
+    if (!lists)
         return nullptr;
-    block[0] = bytes;
-    block[1] = 0;
-    block[2] = uint64_t(n);
-    auto lists = reinterpret_cast<int32_t**>(block + head_words);
     auto next = reinterpret_cast<char*>(lists + n);
     for (int64_t i = 0; i < n; ++i)
     {
-        const int64_t k = count(i);
-        if (k < 0)
-        {
-            lists[i] = nullptr;
-            continue;
-        }
-        auto at = reinterpret_cast<uint64_t*>(next);
-        *at = uint64_t(k);
-        lists[i] = reinterpret_cast<int32_t*>(at + 1);
-        fill(i, lists[i]);
-        next += list_bytes(uint64_t(k));
+        next = lay_out(lists, i, count(i), next);
+        if (lists[i])
+            fill(i, lists[i]);
     }
     return lists;
 }
@@ -93,10 +123,12 @@ void copy_list(int32_t* dst, const int32_t* src)
 }
 } // namespace
 
-int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
+namespace
 {
-    if (n < 0)
-        return nullptr;
+// The bytes of a block of n lists of these counts, or 0 when it would be
+// too large.
+uint64_t block_bytes(int32_t n, const int32_t* counts)
+{
     // Every stage sizes its lists here, so the sizing is one branchless sum
     // of 8-byte words: at most 2^31 lists of at most 2^30 + 1 words each
     // cannot overflow it, and as the sum only grows, the block is too large
@@ -108,10 +140,39 @@ int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
         const uint32_t live = ~uint32_t(k >> 31); // all bits for a list, none for null
         words += ((uint32_t(k) + 1) / 2 + 1) & live;
     }
-    if (words > max_block_bytes / 8)
+    return words > max_block_bytes / 8 ? 0 : 8 * words;
+}
+
+// Lists laid out per run: about the part of a block the first level of
+// the cache holds beside the lists a fill reads.
+constexpr int32_t fill_run = 256;
+} // namespace
+
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
+{
+    const uint64_t bytes = n < 0 ? 0 : block_bytes(n, counts);
+    if (bytes == 0)
         return nullptr;
     return place(
-        n, 8 * words, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+        n, bytes, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+}
+
+int32_t** vertex_lists_new(int32_t n, const int32_t* counts, vertex_lists_fill_fn fill, const void* context)
+{
+    const uint64_t bytes = n < 0 ? 0 : block_bytes(n, counts);
+    int32_t** const lists = bytes == 0 ? nullptr : open_block(n, bytes);
+    if (!lists)
+        return nullptr;
+    auto next = reinterpret_cast<char*>(lists + n);
+    for (int32_t first = 0; first < n;)
+    {
+        const int32_t end = n - first > fill_run ? first + fill_run : n;
+        for (int32_t i = first; i < end; ++i)
+            next = lay_out(lists, i, counts[i], next);
+        fill(context, lists, first, end);
+        first = end;
+    }
+    return lists;
 }
 
 void vertex_lists_free(int32_t** lists)
@@ -126,7 +187,78 @@ void vertex_lists_free(int32_t** lists)
             shvec_free(lists[i]);
             --outside;
         }
+    lib_free(const_cast<uint64_t*>(older_block(lists)));
     lib_free(block_of(lists));
+}
+
+int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, vertex_lists_fill_fn fill,
+                              const void* context)
+{
+    const uint64_t nold = shvec_size(old);
+    if (n < 0 || uint64_t(n) < nold)
+        return nullptr;
+    // A set that already keeps an older one's lists is copied instead: a
+    // set never reaches back more than one block.
+    const bool flat = older_block(old) != nullptr;
+    const auto count = [&](int64_t v)
+    {
+        return counts[v] != vertex_list_kept ? int64_t(counts[v]) : flat ? size_or_null(old[v]) : -1;
+    };
+    for (int32_t v = int32_t(nold); v < n; ++v)
+        if (counts[v] == vertex_list_kept)
+            return nullptr;
+    // A kept list takes no room unless it is copied; the marker, being
+    // negative, then sizes as a null list does.
+    uint64_t bytes = 0;
+    if (flat)
+    {
+        bytes = 8 * (head_words + uint64_t(n));
+        for (int32_t v = 0; v < n && bytes <= max_block_bytes; ++v)
+        {
+            const int64_t k = count(v);
+            bytes += k >= 0 ? list_bytes(uint64_t(k)) : 0;
+        }
+    }
+    else
+        bytes = block_bytes(n, counts);
+    int32_t** const lists = bytes == 0 || bytes > max_block_bytes ? nullptr : open_block(n, bytes);
+    if (!lists)
+        return nullptr;
+    auto next = reinterpret_cast<char*>(lists + n);
+    for (int32_t v = 0; v < n; ++v)
+    {
+        const bool kept = counts[v] == vertex_list_kept;
+        if (kept && !flat)
+        {
+            lists[v] = old[v];
+            continue;
+        }
+        next = lay_out(lists, v, count(v), next);
+        if (kept && lists[v])
+            copy_list(lists[v], old[v]);
+    }
+    fill(context, lists, 0, n);
+    if (flat)
+    {
+        vertex_lists_free(old);
+        return lists;
+    }
+    // The old lists not kept that live in blocks of their own go now; the
+    // kept ones are the new set's to release, and so is the old block.
+    uint64_t outside = block_of(old)[1];
+    for (uint64_t v = 0, left = outside; left > 0 && v < nold; ++v)
+        if (old[v] && !inside(block_of(old), old[v]))
+        {
+            --left;
+            if (counts[v] != vertex_list_kept)
+            {
+                shvec_free(old[v]);
+                --outside;
+            }
+        }
+    block_of(lists)[1] = outside;
+    block_of(lists)[2] = reinterpret_cast<uint64_t>(block_of(old));
+    return lists;
 }
 
 int32_t** vertex_lists_copy(int32_t* const* lists)

@@ -64,6 +64,101 @@ TEST(VertexLists, SetsReadAsListsAndCopiesKeepThem)
         vertex_lists_free(set);
 }
 
+// Lists filled as they are laid out: every list is handed over once, in
+// order, in runs, already of its size; a run shorter than the others ends
+// the set.
+TEST(VertexLists, ListsFilledAsLaidOutAreHandedOverOnceInOrder)
+{
+    for (const int32_t n : {0, 1, 255, 256, 257, 700})
+    {
+        std::vector<int32_t> sizes(static_cast<size_t>(n));
+        for (int32_t v = 0; v < n; ++v)
+            sizes[size_t(v)] = v % 7 == 3 ? -1 : v % 5;
+        int32_t next = 0;
+        bool sized = true;
+        const auto fill = [&](int32_t** lists, int32_t first, int32_t end)
+        {
+            EXPECT_EQ(first, next);
+            EXPECT_LT(first, end);
+            for (int32_t v = first; v < end; ++v)
+            {
+                sized &= sizes[size_t(v)] < 0 ? lists[v] == nullptr
+                                                : shvec_size(lists[v]) == uint64_t(sizes[size_t(v)]);
+                for (int32_t i = 0; i < sizes[size_t(v)]; ++i)
+                    lists[v][i] = 10 * v + i;
+            }
+            next = end;
+        };
+        int32_t** lists = vertex_lists_new_filled(n, sizes.data(), fill);
+        ASSERT_NE(lists, nullptr) << n;
+        EXPECT_EQ(next, n);
+        EXPECT_TRUE(sized) << n;
+        for (int32_t v = 0; v < n; ++v)
+            for (int32_t i = 0; i < sizes[size_t(v)]; ++i)
+                ASSERT_EQ(lists[v][i], 10 * v + i) << n << " " << v;
+        vertex_lists_free(lists);
+    }
+}
+
+// An extended set keeps the old set's lists where it is told to, in the
+// old block or in blocks of their own, and releases every other old list;
+// extending it again copies what it keeps.  A refused extension (no
+// memory, a kept list past the old range) leaves the old set as it was.
+TEST(VertexLists, ExtendedSetsKeepTheOldListsAskedForAndReleaseTheRest)
+{
+    CountingAllocator counting;
+    int32_t** old = sample_set(); // {4, 7}, null, {}, {1, 2, 3}, {}
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(vertex_list_reserve(old, 3, 8), nullptr); // list 3 in a block of its own
+    ASSERT_NE(vertex_list_reserve(old, 2, 8), nullptr); // list 2 too, not kept below
+    int32_t* const in_block = old[0];
+    int32_t* const own = old[3];
+    const int32_t kept_past_range[] = {vertex_list_kept, 1, 0, 0, 0, vertex_list_kept};
+    const auto nothing = [](int32_t**, int32_t, int32_t) {};
+    EXPECT_EQ(vertex_lists_extend_filled(old, 6, kept_past_range, nothing), nullptr);
+    const int32_t counts[] = {vertex_list_kept, 2, 1, vertex_list_kept, vertex_list_kept, -1, 3};
+    counting.fail_after(0);
+    EXPECT_EQ(vertex_lists_extend_filled(old, 7, counts, nothing), nullptr);
+    counting.fail_after(-1);
+    EXPECT_EQ(entries(old[3]), (std::vector<int32_t>{1, 2, 3}));
+    bool old_readable = false;
+    const auto fill = [&](int32_t** lists, int32_t first, int32_t end)
+    {
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(end, 7);
+        old_readable = shvec_size(old[2]) == 0;
+        lists[1][0] = 5, lists[1][1] = 6;
+        lists[2][0] = 8;
+        lists[6][0] = 1, lists[6][1] = 2, lists[6][2] = 3;
+    };
+    int32_t** lists = vertex_lists_extend_filled(old, 7, counts, fill);
+    ASSERT_NE(lists, nullptr);
+    EXPECT_TRUE(old_readable);
+    EXPECT_EQ(shvec_size(lists), 7u);
+    EXPECT_EQ(lists[0], in_block);
+    EXPECT_EQ(lists[3], own);
+    EXPECT_EQ(entries(lists[0]), (std::vector<int32_t>{4, 7}));
+    EXPECT_EQ(entries(lists[1]), (std::vector<int32_t>{5, 6}));
+    EXPECT_EQ(entries(lists[2]), (std::vector<int32_t>{8}));
+    EXPECT_EQ(entries(lists[3]), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(shvec_size(lists[4]), 0u);
+    EXPECT_EQ(lists[5], nullptr);
+    // A kept list of the old block is the set's own: replacing it frees
+    // nothing, growing it moves it out.
+    ASSERT_NE(vertex_list_reserve(lists, 0, 16), nullptr);
+    vertex_list_set(lists, 4, nullptr);
+    // Extended again, the kept lists are copied into the new block.
+    const int32_t again[] = {vertex_list_kept, vertex_list_kept, -1, vertex_list_kept, 0, 0, vertex_list_kept};
+    int32_t** flat = vertex_lists_extend_filled(lists, 7, again, nothing);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(entries(flat[0]), (std::vector<int32_t>{4, 7}));
+    EXPECT_EQ(entries(flat[3]), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_NE(flat[3], own);
+    EXPECT_EQ(entries(flat[6]), (std::vector<int32_t>{1, 2, 3}));
+    vertex_lists_free(flat);
+    EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
 TEST(VertexLists, ChangedListsLeaveTheBlockAndAreReleasedWithIt)
 {
     CountingAllocator counting;
@@ -104,7 +199,7 @@ TEST(VertexLists, SetsPastTheBlockLimitAreRefusedUnasked)
 {
     CountingAllocator counting;
     counting.fail_after(0);
-    // 3 + n head words and 1 + 2^30 words per list of 2^31 - 1 entries.
+    // 4 + n head words and 1 + 2^30 words per list of 2^31 - 1 entries.
     std::vector<int32_t> counts(8192, std::numeric_limits<int32_t>::max());
     const auto asked = [&](int32_t n)
     {
