@@ -52,6 +52,32 @@ template <int N> bool signed_less(const int32_t* a, const int32_t* b)
     return false;
 }
 
+// A list's first two corners as one word ordered as the pair (both known
+// not negative).
+inline uint64_t corner_pair(const int32_t* v)
+{
+    return uint64_t(uint32_t(v[0])) << 32 | uint32_t(v[1]);
+}
+
+// The scan's common case, in a few tests that each go the same way for
+// nearly every list: every corner below first_renamed, the first the
+// smallest, and the first two above those of the list before (last_pair,
+// then updated), which faces of a manifold mesh in canonical order are.
+// Such a list is kept and in order.  False otherwise: the full tests
+// decide.
+template <int N> bool plainly_kept(const int32_t* v, uint32_t first_renamed, uint64_t& last_pair)
+{
+    const uint32_t first = uint32_t(v[0]);
+    for (int k = 1; k < N; ++k)
+        if (uint32_t(v[k]) >= first_renamed || first > uint32_t(v[k]))
+            return false;
+    const uint64_t pair = corner_pair(v);
+    if (pair <= last_pair)
+        return false;
+    last_pair = pair;
+    return true;
+}
+
 // The renamed ones of n corner lists (N corners each, canonically ordered
 // wherever none is renamed, checked), turned to start at their smallest
 // corner, each with its index, and sorted; their indices, ascending, into
@@ -63,12 +89,19 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
     // Before every list: no corner lies below its first.
     static constexpr int32_t none[N] = {INT32_MIN};
     const int32_t* last = none;
+    // The first two corners of last as one word (0 before every list).
+    uint64_t last_pair = 0;
     // Held to numv, so that every corner out of range reaches the branch
     // that asks for the range.
     const uint32_t first_renamed = uint32_t(std::min(std::max(old_numv, 0), std::max(numv, 0)));
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t* v = lists[i];
+        if (plainly_kept<N>(v, first_renamed, last_pair))
+        {
+            last = v;
+            continue;
+        }
         // Every corner is in range, so one is renamed exactly where the
         // largest is; the range is asked only of the few that reach the
         // renamed vertices.
@@ -91,6 +124,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
         if (!starts_smallest<N>(v) || signed_less<N>(v, last))
             return placed::declined;
         last = v;
+        last_pair = corner_pair(v);
     }
     std::sort(out.begin(), out.end());
     return placed::done;
