@@ -205,6 +205,9 @@ private:
         const int32_t* from = &rows_[0][0];
         int32_t* row = &m_->face_edges[0][0];
         const size_t n = 3 * size_t(m_->numf);
+        // Unrolled: a few instructions per side, the loop's own would be a
+        // third of them.
+#pragma GCC unroll 4
         for (size_t i = 0; i < n; ++i)
             row[i] = map[std::min(uint32_t(from[i]), mark + 1)];
         // Listed faces are in range (sides_at_renamed); one listed twice
