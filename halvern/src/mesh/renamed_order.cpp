@@ -78,6 +78,23 @@ template <int N> bool plainly_kept(const int32_t* v, uint32_t first_renamed, uin
     return true;
 }
 
+// The first list from i on that plainly_kept does not pass (n where every
+// one does), with last and last_pair those of the list before it.  Apart
+// from the scan, which would keep them in memory, so that the loop nearly
+// every list goes through holds its state in registers.
+template <int N>
+[[gnu::noinline]] int32_t plainly_kept_run(const int32_t (*lists)[N], int32_t i, int32_t n, uint32_t first_renamed,
+                                           uint64_t& last_pair, const int32_t*& last)
+{
+    uint64_t pair = last_pair;
+    const int32_t* kept = last;
+    for (; i < n && plainly_kept<N>(lists[i], first_renamed, pair); ++i)
+        kept = lists[i];
+    last_pair = pair;
+    last = kept;
+    return i;
+}
+
 // The renamed ones of n corner lists (N corners each, canonically ordered
 // wherever none is renamed, checked), turned to start at their smallest
 // corner, each with its index, and sorted; their indices, ascending, into
@@ -96,12 +113,9 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
     const uint32_t first_renamed = uint32_t(std::min(std::max(old_numv, 0), std::max(numv, 0)));
     for (int32_t i = 0; i < n; ++i)
     {
+        if ((i = plainly_kept_run<N>(lists, i, n, first_renamed, last_pair, last)) == n)
+            break;
         const int32_t* v = lists[i];
-        if (plainly_kept<N>(v, first_renamed, last_pair))
-        {
-            last = v;
-            continue;
-        }
         // Every corner is in range, so one is renamed exactly where the
         // largest is; the range is asked only of the few that reach the
         // renamed vertices.
