@@ -224,9 +224,13 @@ private:
                 if (CornersChecked || (uint32_t(c[0]) < nv && uint32_t(c[1]) < nv && uint32_t(c[2]) < nv &&
                                        uint32_t(c[3]) < nv))
                 {
+                    const unsigned m = marks[c[0]] | marks[c[1]] | marks[c[2]] | marks[c[3]];
+                    // A quad without a mark fits, exempt or not: only the
+                    // others ask whether they are.
+                    if (!(m & (MARK_MISSING | MARK_EXCLUDED | MARK_IRREGULAR)))
+                        continue;
                     const unsigned refused =
                         MARK_MISSING | (exempt(i) ? MARK_EXCLUDED : MARK_EXCLUDED | MARK_IRREGULAR);
-                    const unsigned m = marks[c[0]] | marks[c[1]] | marks[c[2]] | marks[c[3]];
                     if (!(m & refused))
                         continue;
                     if (!(m & MARK_MISSING))

@@ -15,6 +15,10 @@
 #include <cstring>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 iges_bspline_sfc* bspline_sfc_new(int32_t K1, int32_t K2, int32_t M1, int32_t M2)
 {
     auto s = static_cast<iges_bspline_sfc*>(lib_calloc(1, sizeof(iges_bspline_sfc)));
@@ -97,6 +101,26 @@ inline void copy_point(const double* from, double* to)
 template <size_t Stride>
 void place_points(const double (*verts)[3], const int32_t* index, size_t n, double* point)
 {
+#if defined(__SSE2__)
+    // A record's control point in two stores: (x, y), then (z, 1).
+    if (Stride == 4)
+    {
+        const __m128d weight = _mm_set_pd(1.0, 0.0);
+        for (size_t k = 0; k < n; ++k, point += Stride)
+        {
+            const int32_t v = index[k];
+            __m128d xy = _mm_setzero_pd(), zw = weight;
+            if (v >= 0)
+            {
+                xy = _mm_loadu_pd(verts[v]);
+                zw = _mm_loadl_pd(weight, verts[v] + 2);
+            }
+            _mm_storeu_pd(point, xy);
+            _mm_storeu_pd(point + 2, zw);
+        }
+        return;
+    }
+#endif
     for (size_t k = 0; k < n; ++k, point += Stride)
     {
         const int32_t v = index[k];

@@ -282,14 +282,32 @@ int32_t* grid_turned(const int32_t* grid, int32_t rows, int32_t cols, int32_t tu
     auto out = static_cast<int32_t*>(array4_new(rows * cols));
     if (!out)
         return nullptr;
-    for (int32_t i = 0; i < nr; ++i)
-        for (int32_t j = 0; j < nc; ++j)
+    // The grid's cell at row i, column j of the turned grid lies at
+    // first + i * down + j * across.
+    const int64_t last_row = int64_t(rows - 1) * cols;
+    const int64_t first = turn == 0 ? 0 : turn == 1 ? cols - 1 : turn == 2 ? last_row + cols - 1 : last_row;
+    const int64_t down = turn == 0 ? cols : turn == 1 ? -1 : turn == 2 ? -cols : 1;
+    const int64_t across = turn == 0 ? 1 : turn == 1 ? cols : turn == 2 ? -1 : -cols;
+    const auto copy = [&](int32_t i0, int32_t i1, int32_t j0, int32_t j1)
+    {
+        for (int32_t i = i0; i < i1; ++i)
         {
-            // The grid's cell at row i, column j of the turned grid.
-            const int32_t r = turn == 0 ? i : turn == 1 ? j : turn == 2 ? rows - 1 - i : rows - 1 - j;
-            const int32_t c = turn == 0 ? j : turn == 1 ? cols - 1 - i : turn == 2 ? cols - 1 - j : i;
-            out[int64_t(i) * nc + j] = grid[int64_t(r) * cols + c];
+            const int32_t* from = grid + first + i * down + j0 * across;
+            int32_t* to = out + int64_t(i) * nc;
+            for (int32_t j = j0; j < j1; ++j, from += across)
+                to[j] = *from;
         }
+    };
+    // A quarter turn reads the grid down its columns: in tiles, the rows a
+    // tile reads stay in the cache while it is written.  The small grids
+    // the covers store by the hundred thousand are one tile.
+    constexpr int32_t tile = 16;
+    if (nr <= tile && nc <= tile)
+        copy(0, nr, 0, nc);
+    else
+        for (int32_t i0 = 0; i0 < nr; i0 += tile)
+            for (int32_t j0 = 0; j0 < nc; j0 += tile)
+                copy(i0, std::min(i0 + tile, nr), j0, std::min(j0 + tile, nc));
     *out_rows = nr;
     *out_cols = nc;
     return out;

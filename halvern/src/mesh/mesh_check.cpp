@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 // One unsigned comparison: v - lo wraps around past end - lo when v < lo.
@@ -21,18 +25,35 @@ bool in(int64_t v, int64_t lo, int64_t end)
 
 // Every entry of n records of width w lies in [lo, end).  Every check
 // walks whole tables of a sound mesh, so the loops run to the end without
-// a branch per entry, in 32-bit lanes the compiler vectorises: an entry is
-// an int32_t, so v - lo stays below 2^32 and a range reaching past it
-// admits every entry from lo up.
+// a branch per entry, in 32-bit lanes: an entry is an int32_t, so v - lo
+// stays below 2^32 and a range reaching past it admits every entry from lo
+// up.  v - lo >= span unsigned is v - (lo + 2^31) > span - 1 - 2^31 signed,
+// one subtraction and one signed comparison per lane.
 bool all_in(const int32_t* v, uint64_t n, int w, int64_t lo, int64_t end)
 {
     if (end <= lo)
         return n == 0 || w == 0;
-    const auto base = uint32_t(lo);
-    const auto span = uint32_t(std::min<int64_t>(end - lo, UINT32_MAX));
+    const auto base = uint32_t(lo) ^ 0x80000000u;
+    const auto limit = (uint32_t(std::min<int64_t>(end - lo, UINT32_MAX)) - 1) ^ 0x80000000u;
+    const uint64_t count = n * uint64_t(w);
+    uint64_t i = 0;
     uint32_t bad = 0;
-    for (uint64_t i = 0; i < n * uint64_t(w); ++i)
-        bad |= uint32_t(uint32_t(v[i]) - base >= span);
+#if defined(__SSE2__)
+    const __m128i b = _mm_set1_epi32(int32_t(base)), l = _mm_set1_epi32(int32_t(limit));
+    const auto out = [&](uint64_t at)
+    {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + at));
+        return _mm_cmpgt_epi32(_mm_sub_epi32(x, b), l);
+    };
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16)
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(out(i), out(i + 4)), _mm_or_si128(out(i + 8), out(i + 12))));
+    for (; i + 4 <= count; i += 4)
+        any = _mm_or_si128(any, out(i));
+    bad = uint32_t(_mm_movemask_epi8(any));
+#endif
+    for (; i < count; ++i)
+        bad |= uint32_t(int32_t(uint32_t(v[i]) - base) > int32_t(limit));
     return bad == 0;
 }
 

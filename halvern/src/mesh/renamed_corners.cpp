@@ -26,9 +26,10 @@ bool before(const int32_t* a, const key& b)
     return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
 }
 
-// The carry up to the face sort: the edges no renamed vertex ends, the
-// renamed sides' keys merged in, and each face's row of face_edges
-// renumbered (the sort moves and turns it with its face).  A side whose edge
+// The carry round the face sort: the edges no renamed vertex ends, the
+// renamed sides' keys merged in, and the map through which the sort
+// renumbers each face's row of face_edges as it moves and turns it; after
+// the sort, the sides at renamed vertices are looked up.  A side whose edge
 // cannot be told gets -1, which the check after the sort refuses.  False,
 // the tables left for the full build, where there is no table to carry or
 // it does not fit; memory running out is told by out_of_memory.
@@ -51,7 +52,30 @@ public:
         for (size_t i = 0; i < nvertices; ++i)
             if (vertices[i] >= 0 && vertices[i] < numv)
                 renamed_[size_t(vertices[i])] = 1;
-        return sides_at_renamed(faces, nfaces) && merge() && renumber_rows(faces, nfaces);
+        return sides_at_renamed(faces, nfaces) && merge();
+    }
+
+    // The rows renumbered through the edge map as the face sort moves
+    // them (after a carry that went through).
+    row_renumbering renumbering() const { return {rows_, edge_map_.data(), uint32_t(edge_map_.size() - 1)}; }
+
+    // After the sort: the listed faces' sides whose old edge ended at a
+    // renamed vertex are looked up.  Only a listed face has such a side in
+    // a sound table; where another face's row names such an edge, its side
+    // keeps the mark, which the check after the sort refuses.  Listed faces
+    // are in range (sides_at_renamed); one listed twice finds its sides
+    // already looked up.
+    void look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
+    {
+        for (size_t i = 0; i < nfaces; ++i)
+        {
+            const int32_t f = face_map[faces[i]];
+            const int32_t* v = m_->faces[f];
+            int32_t* r = m_->face_edges[f];
+            for (int k = 0; k < 3; ++k)
+                if (r[k] == looked_up)
+                    r[k] = find(v[k], v[k == 2 ? 0 : k + 1]);
+        }
     }
 
     bool out_of_memory() const { return out_of_memory_; }
@@ -188,38 +212,6 @@ private:
         return it != first + m_->nume && (*it)[0] == k[0] && (*it)[1] == k[1] ? int32_t(it - first) : -1;
     }
 
-    // One flat pass over every side through the map, then the listed
-    // faces' sides whose old edge ended at a renamed vertex are looked up.
-    // Only a listed face has such a side in a sound table; where another
-    // face's row names such an edge, its side keeps the mark, which the
-    // check after the sort refuses.  Rows read from elsewhere are written
-    // to a block of the mesh's own.
-    bool renumber_rows(const int32_t* faces, size_t nfaces)
-    {
-        if (!m_->face_edges &&
-            !(m_->face_edges =
-                  static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(m_->numf, 1)) * sizeof(int32_t[3])))))
-            return out_of_memory_ = true, false;
-        const uint32_t mark = uint32_t(edge_map_.size() - 2);
-        const int32_t* map = edge_map_.data();
-        const int32_t* from = &rows_[0][0];
-        int32_t* row = &m_->face_edges[0][0];
-        const size_t n = 3 * size_t(m_->numf);
-        for (size_t i = 0; i < n; ++i)
-            row[i] = map[std::min(uint32_t(from[i]), mark + 1)];
-        // Listed faces are in range (sides_at_renamed); one listed twice
-        // finds its sides already looked up.
-        for (size_t i = 0; i < nfaces; ++i)
-        {
-            const int32_t* v = m_->faces[faces[i]];
-            int32_t* r = m_->face_edges[faces[i]];
-            for (int k = 0; k < 3; ++k)
-                if (r[k] == looked_up)
-                    r[k] = find(v[k], v[k == 2 ? 0 : k + 1]);
-        }
-        return true;
-    }
-
     // The map's mark for an old edge whose sides are looked up again.
     static constexpr int32_t looked_up = -2;
 
@@ -247,9 +239,12 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
     // The sort moves and turns the rows with their faces.
     lib_array<int32_t> face_map;
     bool merged = false;
+    const row_renumbering rows = table.renumbering();
     if (!face_map.resize_for_overwrite(size_t(mesh->numf)) ||
-        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged) != 0)
+        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged, kept ? &rows : nullptr) != 0)
         return false;
+    if (kept)
+        table.look_up(faces, nfaces, face_map.data());
     // The sort checked the faces it has just reordered.
     if (vertex_lists && tri_mesh_build_vertex_faces_sound(mesh) != 0)
         return false;

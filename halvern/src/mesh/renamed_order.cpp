@@ -52,6 +52,49 @@ template <int N> bool signed_less(const int32_t* a, const int32_t* b)
     return false;
 }
 
+// A list's first two corners as one word ordered as the pair (both known
+// not negative).
+inline uint64_t corner_pair(const int32_t* v)
+{
+    return uint64_t(uint32_t(v[0])) << 32 | uint32_t(v[1]);
+}
+
+// The scan's common case, in a few tests that each go the same way for
+// nearly every list: every corner below first_renamed, the first the
+// smallest, and the first two above those of the list before (last_pair,
+// then updated), which faces of a manifold mesh in canonical order are.
+// Such a list is kept and in order.  False otherwise: the full tests
+// decide.
+template <int N> bool plainly_kept(const int32_t* v, uint32_t first_renamed, uint64_t& last_pair)
+{
+    const uint32_t first = uint32_t(v[0]);
+    for (int k = 1; k < N; ++k)
+        if (uint32_t(v[k]) >= first_renamed || first > uint32_t(v[k]))
+            return false;
+    const uint64_t pair = corner_pair(v);
+    if (pair <= last_pair)
+        return false;
+    last_pair = pair;
+    return true;
+}
+
+// The first list from i on that plainly_kept does not pass (n where every
+// one does), with last and last_pair those of the list before it.  Apart
+// from the scan, which would keep them in memory, so that the loop nearly
+// every list goes through holds its state in registers.
+template <int N>
+[[gnu::noinline]] int32_t plainly_kept_run(const int32_t (*lists)[N], int32_t i, int32_t n, uint32_t first_renamed,
+                                           uint64_t& last_pair, const int32_t*& last)
+{
+    uint64_t pair = last_pair;
+    const int32_t* kept = last;
+    for (; i < n && plainly_kept<N>(lists[i], first_renamed, pair); ++i)
+        kept = lists[i];
+    last_pair = pair;
+    last = kept;
+    return i;
+}
+
 // The renamed ones of n corner lists (N corners each, canonically ordered
 // wherever none is renamed, checked), turned to start at their smallest
 // corner, each with its index, and sorted; their indices, ascending, into
@@ -63,11 +106,15 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
     // Before every list: no corner lies below its first.
     static constexpr int32_t none[N] = {INT32_MIN};
     const int32_t* last = none;
+    // The first two corners of last as one word (0 before every list).
+    uint64_t last_pair = 0;
     // Held to numv, so that every corner out of range reaches the branch
     // that asks for the range.
     const uint32_t first_renamed = uint32_t(std::min(std::max(old_numv, 0), std::max(numv, 0)));
     for (int32_t i = 0; i < n; ++i)
     {
+        if ((i = plainly_kept_run<N>(lists, i, n, first_renamed, last_pair, last)) == n)
+            break;
         const int32_t* v = lists[i];
         // Every corner is in range, so one is renamed exactly where the
         // largest is; the range is asked only of the few that reach the
@@ -91,6 +138,7 @@ placed renamed_records(const int32_t (*lists)[N], int32_t n, int32_t numv, int32
         if (!starts_smallest<N>(v) || signed_less<N>(v, last))
             return placed::declined;
         last = v;
+        last_pair = corner_pair(v);
     }
     std::sort(out.begin(), out.end());
     return placed::done;
@@ -192,7 +240,7 @@ struct placed_tables
 
     // Blocks of the sizes tri_mesh_new gives, so that an empty mesh keeps
     // real ones; false when memory runs out.
-    bool make(const tri_mesh* m)
+    bool make(const tri_mesh* m, bool rows_wanted)
     {
         const size_t nf = size_t(m->numf), nq = hvec_size(m->quads);
         faces = static_cast<int32_t(*)[3]>(lib_malloc(nf * sizeof(int32_t[3]) + 1));
@@ -203,9 +251,9 @@ struct placed_tables
             quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
         if (m->quad_tris)
             quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<size_t>(nq, 1) * sizeof(int32_t[2])));
-        if (m->face_edges)
+        if (rows_wanted)
             rows = static_cast<int32_t(*)[3]>(lib_malloc(std::max<size_t>(nf, 1) * sizeof(int32_t[3])));
-        return faces && flags && (quads || !m->quads) && (quad_tris || !m->quad_tris) && (rows || !m->face_edges);
+        return faces && flags && (quads || !m->quads) && (quad_tris || !m->quad_tris) && (rows || !rows_wanted);
     }
 
     // The filled tables into the mesh, its old ones released.
@@ -217,7 +265,7 @@ struct placed_tables
             std::swap(m->quads, quads);
         if (m->quad_tris)
             std::swap(m->quad_tris, quad_tris);
-        if (m->face_edges)
+        if (rows)
             std::swap(m->face_edges, rows);
     }
 };
@@ -226,8 +274,10 @@ struct placed_tables
 // rows and map; quad_tris move with their quads, renumbered through the
 // map (lower first, a face not in the mesh -1).
 void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<int32_t>& faces_at,
-           const lib_array<record>& quads, const lib_array<int32_t>& quads_at, placed_tables& to, int32_t* face_map)
+           const lib_array<record>& quads, const lib_array<int32_t>& quads_at, const row_renumbering* renumbering,
+           placed_tables& to, int32_t* face_map)
 {
+    const int32_t(*const from_rows)[3] = renumbering ? renumbering->rows : m->face_edges;
     const int32_t nf = m->numf;
     int32_t g = 0;
     merge<3>(
@@ -236,8 +286,17 @@ void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<in
         {
             std::memcpy(to.faces[g], m->faces[first], size_t(count) * sizeof(int32_t[3]));
             std::memcpy(to.flags + g, m->face_flags + first, size_t(count));
-            if (to.rows)
+            if (to.rows && !renumbering)
                 std::memcpy(to.rows[g], m->face_edges[first], size_t(count) * sizeof(int32_t[3]));
+            else if (to.rows)
+            {
+                const row_renumbering& renumbered = *renumbering;
+                const int32_t* from = from_rows[first];
+                int32_t* into = to.rows[g];
+#pragma GCC unroll 4
+                for (size_t k = 0; k < 3 * size_t(count); ++k)
+                    into[k] = renumbered(from[k]);
+            }
             for (int32_t k = 0; k < count; ++k)
                 face_map[first + k] = g + k;
             g += count;
@@ -248,10 +307,10 @@ void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<in
             to.flags[g] = m->face_flags[f];
             if (to.rows)
             {
-                const int32_t* row = m->face_edges[f];
-                to.rows[g][0] = row[turn];
-                to.rows[g][1] = row[turn == 2 ? 0 : turn + 1];
-                to.rows[g][2] = row[turn == 0 ? 2 : turn - 1];
+                const int32_t* row = from_rows[f];
+                const int32_t turned[3] = {row[turn], row[turn == 2 ? 0 : turn + 1], row[turn == 0 ? 2 : turn - 1]};
+                for (int k = 0; k < 3; ++k)
+                    to.rows[g][k] = renumbering ? (*renumbering)(turned[k]) : turned[k];
             }
             face_map[f] = g++;
         });
@@ -289,7 +348,7 @@ void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<in
         });
 }
 
-placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
+placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map, const row_renumbering* renumbering)
 {
     if ((m->ngons && shvec_size(m->ngons) > 0) || sfc_is_per_face(m->sfcdata) || m->kind > 3)
         return placed::declined;
@@ -301,19 +360,20 @@ placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map)
     if (const placed p = renamed_records<4>(m->quads, nq, m->numv, old_numv, quads, quads_at); p != placed::done)
         return p;
     placed_tables to;
-    if (!to.make(m))
+    if (!to.make(m, m->face_edges || renumbering))
         return placed::failed;
-    place(m, faces, faces_at, quads, quads_at, to, face_map);
+    place(m, faces, faces_at, quads, quads_at, renumbering, to, face_map);
     to.swap_into(m);
     return placed::done;
 }
 } // namespace
 
-int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged)
+int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged,
+                                const row_renumbering* renumbering)
 {
     if (merged)
         *merged = false;
-    switch (sort_renamed_faces(mesh, old_numv, face_map))
+    switch (sort_renamed_faces(mesh, old_numv, face_map, renumbering))
     {
     case placed::done:
         assert(tri_mesh_faces_canonical(mesh));
@@ -326,6 +386,18 @@ int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_
         break;
     }
     const int32_t nf = mesh->numf;
+    // The full sort moves the mesh's own rows: they are renumbered first,
+    // in place where they are its own.
+    if (renumbering)
+    {
+        if (!mesh->face_edges &&
+            !(mesh->face_edges = static_cast<int32_t(*)[3]>(lib_malloc(size_t(std::max(nf, 1)) * sizeof(int32_t[3])))))
+            return -1;
+        const int32_t* from = &renumbering->rows[0][0];
+        int32_t* into = &mesh->face_edges[0][0];
+        for (size_t i = 0; i < 3 * size_t(nf); ++i)
+            into[i] = (*renumbering)(from[i]);
+    }
     lib_array<uint8_t> turns;
     if (mesh->face_edges && !turns.resize(size_t(nf)))
         return -1;

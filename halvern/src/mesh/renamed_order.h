@@ -21,4 +21,18 @@
 // where the renamed faces were merged in, not sorted in full: every corner
 // of every face, deleted ones too, was then found to name a vertex of the
 // mesh.
-int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged = nullptr);
+// renumbering (optional): face_edges rows to carry into the sorted mesh
+// instead of its own, read where they lie, one per face before the sort,
+// each entry e becoming map[e] (map[last] from last on and for a negative
+// e): the mesh's face_edges are then those rows renumbered, moved and
+// turned with their faces, in a block of its own.
+struct row_renumbering
+{
+    const int32_t (*rows)[3];
+    const int32_t* map;
+    uint32_t last;
+
+    int32_t operator()(int32_t e) const { return map[uint32_t(e) > last ? last : uint32_t(e)]; }
+};
+int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged = nullptr,
+                                const row_renumbering* renumbering = nullptr);

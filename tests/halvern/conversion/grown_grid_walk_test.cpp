@@ -252,3 +252,31 @@ TEST(GrownGridWalk, ASideExactTableGivesTheFullChecksTurns)
         EXPECT_EQ(same_turn(f.mesh.get(), g, "a quad turned over"), -1);
     }
 }
+
+// A grid turned is copied in tiles: one larger than a tile each way, its
+// sides no multiple of one, comes out cell by cell as each turn names it,
+// its first cell the grid's top-left, top-right, bottom-right or
+// bottom-left.
+TEST(GrownGridWalk, AGridOfSeveralTilesTurnsCellByCell)
+{
+    const int32_t rows = 17, cols = 35;
+    std::vector<int32_t> grid(size_t(rows * cols));
+    for (size_t i = 0; i < grid.size(); ++i)
+        grid[i] = int32_t(i);
+    for (int32_t turn = 0; turn < 4; ++turn)
+    {
+        SCOPED_TRACE(turn);
+        int32_t nr = 0, nc = 0;
+        const owned_cells cells(grid_turned(grid.data(), rows, cols, turn, &nr, &nc), lib_free);
+        ASSERT_TRUE(cells);
+        ASSERT_EQ(nr, turn & 1 ? cols : rows);
+        ASSERT_EQ(nc, turn & 1 ? rows : cols);
+        for (int32_t i = 0; i < nr; ++i)
+            for (int32_t j = 0; j < nc; ++j)
+            {
+                const int32_t r = turn == 0 ? i : turn == 1 ? j : turn == 2 ? rows - 1 - i : rows - 1 - j;
+                const int32_t c = turn == 0 ? j : turn == 1 ? cols - 1 - i : turn == 2 ? cols - 1 - j : i;
+                ASSERT_EQ(cells[size_t(i * nc + j)], grid[size_t(r * cols + c)]) << i << " " << j;
+            }
+    }
+}

@@ -219,6 +219,26 @@ TEST(BadMesh, TheChecksAdmitExactlyTheirRanges)
     }
 }
 
+// A whole table is checked several entries at a time: one corner out of
+// range is found wherever it lies, in a block of sixteen, of four or in
+// the few entries after the last block.
+TEST(BadMesh, ACornerOutOfRangeIsFoundAtEveryPlaceOfTheTable)
+{
+    mesh_ptr m = make_grid(3); // 18 faces, 54 corners
+    int32_t* corners = &m->faces[0][0];
+    for (int32_t at = 0; at < 3 * m->numf; ++at)
+        for (const int32_t bad : {-1, m->numv, INT_MIN, INT_MAX})
+        {
+            const int32_t kept = corners[at];
+            corners[at] = bad;
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(tri_mesh_check(m.get(), CHECK_ALL_FACES_LIVE, "test")) << at << " " << bad;
+            testing::internal::GetCapturedStderr();
+            corners[at] = kept;
+        }
+    EXPECT_TRUE(tri_mesh_check(m.get(), CHECK_ALL_FACES_LIVE, "test"));
+}
+
 TEST(BadMesh, NullMeshIsRefused)
 {
     for (const entry_point& entry : entry_points())
