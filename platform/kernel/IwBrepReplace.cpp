@@ -34,10 +34,12 @@ void IwBrep::ReplaceContents(IwBrep& other)
     m_surfaces.clear();
     m_curves.clear();
 
-    // Every record of this B-rep has ended, so its arena can go; the moved records keep theirs.
+    // Every record of this B-rep has ended, so its arena can go; the moved records keep theirs. The other
+    // B-rep is left its one region in a block of that region's size: the arena's usual first block is a
+    // large request, which makes the allocator first gather up every small piece freed since the last one.
     m_arena = std::move(other.m_arena);
     m_arenaBytes = other.m_arenaBytes;
-    other.m_arena = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    other.m_arena = std::make_unique<std::pmr::monotonic_buffer_resource>(sizeof(IwRegion));
     other.m_arenaBytes = 0;
     m_records = std::move(other.m_records);
     m_surfaces = std::move(other.m_surfaces);

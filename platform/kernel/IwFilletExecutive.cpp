@@ -4,6 +4,7 @@
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctFacesToCheck.h"
+#include "platform/kernel/occt/OcctHolds.h"
 #include "platform/kernel/occt/OcctOperation.h"
 #include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctShapeCheck.h"
@@ -224,7 +225,7 @@ TopoDS_Shape Checked(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape
 {
     if (shape.IsNull())
         return {};
-    if (TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() || TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More())
+    if (OcctHolds(shape, TopAbs_EDGE, TopAbs_FACE) || OcctHolds(shape, TopAbs_VERTEX, TopAbs_EDGE))
         return IsValidShape(shape) ? shape : TopoDS_Shape();
     BRep_Builder builder;
     TopoDS_Compound made;
@@ -786,7 +787,7 @@ TopoDS_Shape RunTogether(const TopoDS_Shape& shape, const TopTools_IndexedDataMa
 
 bool HasSolid(const TopoDS_Shape& shape)
 {
-    return TopExp_Explorer(shape, TopAbs_SOLID).More();
+    return OcctHolds(shape, TopAbs_SOLID);
 }
 
 // Edges rounded in one OCCT run with straight corners, and whether two of them meet at a vertex.

@@ -1,10 +1,10 @@
 #include "platform/kernel/occt/OcctOperation.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/occt/OcctHolds.h"
 #include "platform/kernel/occt/OcctProgress.h"
 
 #include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
 
 bool IwOcctInputs::Gather(const std::vector<const IwBrep*>& inputs)
 {
@@ -41,7 +41,7 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         IwOcctRun run = algorithm(gathered.Shapes(), inputMap, progress->Start());
         if (run.result.IsNull())
             return IW_ERR_GENERAL;
-        if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
+        if (!OcctHolds(run.result, TopAbs_FACE))
             return IW_EMPTY_RESULT;
         IwShapeMap resultMap;
         result = FromOcctShape(context, run.result, tolerance, &resultMap);
