@@ -1,11 +1,11 @@
 #include "platform/kernel/IwBrep.h"
-#include "platform/kernel/IwBrepCheck.h"
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctCreaseBands.h"
 #include "platform/kernel/occt/OcctCreaseBandsApart.h"
 #include "platform/kernel/occt/OcctCollapsedSides.h"
 #include "platform/kernel/occt/OcctCutEnds.h"
+#include "platform/kernel/occt/OcctFaceByFaceCheck.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 #include "platform/kernel/occt/OcctHistoryThrough.h"
 #include "platform/kernel/occt/OcctLeanCopy.h"
@@ -31,6 +31,7 @@
 #include <Geom_ElementarySurface.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <ShapeBuild_ReShape.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -406,6 +407,9 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
         return IW_EMPTY_RESULT;
     IwBrep* result = nullptr;
     bool nothingToSplit = false;
+    // The checker's verdict on the divided shape, which the split B-rep keeps as its own: reached while the shape
+    // is made into the split B-rep, and set whenever the operation succeeds.
+    bool passed = false;
     const IwStatus status = RunOcctOperation(
         *GetContext(), {this}, GetTolerance(),
         [&](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map, const Message_ProgressRange&)
@@ -493,6 +497,23 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
                 !WidenVerticesToTheirEdgesEnds(run.result, GetTolerance()))
                 return IwOcctRun{};
             run.standsForResult = true;
+            // A division seldom gives faces the checker refuses: they are checked as expected to pass, costliest
+            // first.
+            run.beside = [shape = run.result, measured = KeptTraceMeasures(), &passed] {
+                std::string problem;
+                try
+                {
+                    passed = PassesFaceByFace(shape, problem, true, measured);
+                }
+                catch (const Standard_Failure&)
+                {
+                    passed = false;
+                }
+            };
+            // The contexts hold every piece the division made on the way (on v5_teapot's largest B-rep 1 to 2.4 ms
+            // to free at 4 threads), let go of while the check runs.
+            run.madeOnTheWay.assign(contexts.begin(), contexts.end());
+            run.madeOnTheWay.insert(run.madeOnTheWay.end(), {ends, jumps});
             return run;
         },
         result);
@@ -504,10 +525,8 @@ IwStatus IwBrep::SubdivideFacesAtDiscontinuities(const IwTArray<IwFace*>& faces,
     if (CountFaces(*result) == CountFaces(*this))
         return IW_EMPTY_RESULT;
     // Split faces whose trims no longer run with their edges, or that OCCT's checker refuses, are no
-    // result: the B-rep stays as it was.
-    // A division seldom gives faces the checker refuses: they are checked as expected to pass, costliest first.
-    std::string problem;
-    if (::CheckTopology(*result, problem, true) != IW_SUCCESS)
+    // result: the B-rep stays as it was. The check is the split B-rep's (CheckTopology), on the shape it keeps.
+    if (result->CheckLinks() != IW_SUCCESS || !passed)
         return IW_ERR_GENERAL;
     ReplaceContents(*result);
     return IW_SUCCESS;

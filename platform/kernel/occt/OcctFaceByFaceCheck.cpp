@@ -95,7 +95,8 @@ std::string ShellsAndSolidsProblem(const TopoDS_Shape& shape)
 }
 } // namespace
 
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst)
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst,
+                      const OcctTraceMeasures* measured)
 {
     if (HasLooseElements(shape))
     {
@@ -133,8 +134,6 @@ bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool cost
     std::atomic<int> refused{count};
     // A face's own check may spread too: its share of the threads is taken where it runs.
     const int threads = IwThreadParallelism();
-    // Trims measured when their edges were made same-parameter are not compared again.
-    const OcctTraceMeasures* const measured = KeptTraceMeasures();
     IwParallelFor(count, [&](int k) {
         const int i = order[static_cast<std::size_t>(k)];
         if (i > refused)

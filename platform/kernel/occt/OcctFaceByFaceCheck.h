@@ -7,6 +7,8 @@
 // taking its own steps in the first face holding it in the shape's order (occt/OcctSharedEdges), so the
 // answer is the same on any number of threads.
 
+#include "platform/kernel/occt/OcctTraceMeasures.h"
+
 #include <TopoDS_Shape.hxx>
 
 #include <string>
@@ -16,5 +18,7 @@
 // before the shapes they make up: within the first face refused, else on the shells and solids, else on the
 // whole shape. With `costliestFirst`, for a shape expected to pass, the faces whose trims have the most spans are
 // begun first, so that its check ends with its costliest face rather than after it; a refused shape waits for
-// those begun, and which faces are asked and which one's words are given stay as in the shape's order.
-bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst = false);
+// those begun, and which faces are asked and which one's words are given stay as in the shape's order. Trims
+// found within their edges by `measured` (the calling thread's kept measures unless given) are not compared again.
+bool PassesFaceByFace(const TopoDS_Shape& shape, std::string& problem, bool costliestFirst = false,
+                      const OcctTraceMeasures* measured = KeptTraceMeasures());

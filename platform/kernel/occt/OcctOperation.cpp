@@ -2,6 +2,7 @@
 
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/occt/OcctHolds.h"
+#include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctProgress.h"
 
 #include <Standard_Failure.hxx>
@@ -44,8 +45,15 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         if (!OcctHolds(run.result, TopAbs_FACE))
             return IW_EMPTY_RESULT;
         IwShapeMap resultMap;
-        result = FromOcctShape(context, run.result, tolerance, &resultMap);
-        CarryAttributesThroughHistory(inputMap, run.history, resultMap);
+        const auto import = [&] {
+            result = FromOcctShape(context, run.result, tolerance, &resultMap);
+            CarryAttributesThroughHistory(inputMap, run.history, resultMap);
+            run.madeOnTheWay.clear();
+        };
+        if (run.beside)
+            IwRunBeside(import, run.beside);
+        else
+            import();
         if (run.standsForResult)
         {
             auto kept = std::make_shared<IwOcctShape>();
@@ -62,5 +70,12 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
         delete result;
         result = nullptr;
         return IW_ERR_GENERAL;
+    }
+    catch (...)
+    {
+        // Any other (the work beside the import's, say) passes on, without the result made so far.
+        delete result;
+        result = nullptr;
+        throw;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/kernel/occt/OcctConvert.h"
 
 #include <Message_ProgressRange.hxx>
+#include <Standard_Transient.hxx>
 
 #include <functional>
 #include <memory>
@@ -24,6 +25,12 @@ struct IwOcctRun
     // The result stands for the new B-rep as it is (its edges run with their trims): the B-rep keeps it
     // as its cached shape instead of being converted back for its check.
     bool standsForResult = false;
+    // Work that only reads the result (a check of it): run on a thread of the kernel's while the calling thread
+    // makes the new B-rep's records from the result.
+    std::function<void()> beside{};
+    // What the algorithm made on the way that it holds no longer: let go of once the new B-rep is made, while the
+    // work beside may still run.
+    std::vector<Handle(Standard_Transient)> madeOnTheWay{};
 };
 
 // What an operation's algorithm gets: the input shapes (in order; shared with

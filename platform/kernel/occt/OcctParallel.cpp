@@ -292,3 +292,40 @@ int IwParallelFor(int count, const std::function<bool(int)>& task)
         std::rethrow_exception(failure);
     return stoppedAt;
 }
+
+void IwRunBeside(const std::function<void()>& own, const std::function<void()>& beside)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    const int width = std::max(1, t_parallelism - 1);
+    std::atomic<bool> ownTaken{false}, besideTaken{false};
+    std::exception_ptr ownFailure, besideFailure;
+    const auto run = [](const std::function<void()>& job, std::exception_ptr& failure) {
+        try
+        {
+            job();
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+        }
+    };
+    // The caller's first task is its own job; any other task takes the job beside unless it is taken.
+    IwParallelFor(2, [&](int) {
+        const bool onCaller = std::this_thread::get_id() == caller;
+        if (onCaller && !ownTaken.exchange(true))
+            run(own, ownFailure);
+        else if (!besideTaken.exchange(true))
+        {
+            const IwScopedThreadParallelism scoped(onCaller ? t_parallelism : width);
+            run(beside, besideFailure);
+        }
+        return true;
+    });
+    // A pool thread took both tasks before the caller came to one.
+    if (!ownTaken)
+        run(own, ownFailure);
+    if (ownFailure)
+        std::rethrow_exception(ownFailure);
+    if (besideFailure)
+        std::rethrow_exception(besideFailure);
+}

@@ -221,3 +221,79 @@ TEST(KernelParallelism, NestedLoopsFromManyThreadsRunEveryTaskOnce)
     for (const std::atomic<int>& count : runs)
         ASSERT_EQ(count.load(), 20);
 }
+
+// The job beside runs at the same time as the caller's own, on another thread, with one thread less than the
+// caller's parallelism: the two jobs, each waiting for the other to start, meet. On one thread the caller runs
+// its own job first and the other after it, with its own parallelism. The caller's own job always runs on the
+// caller, whose kernel objects it may make.
+TEST(KernelParallelism, AJobBesideRunsWhileTheCallerRunsItsOwn)
+{
+    struct Case
+    {
+        int parallelism;
+        bool together;
+        int besideWidth;
+    };
+    for (const Case& c : {Case{1, false, 1}, Case{2, true, 1}, Case{4, true, 3}})
+    {
+        SCOPED_TRACE(c.parallelism);
+        const IwScopedThreadParallelism parallelism(c.parallelism);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> started{0};
+        std::atomic<bool> ownOnCaller{false}, besideOnCaller{false}, ownFirst{false};
+        std::atomic<int> besideWidth{0};
+        bool met[2] = {false, false};
+        IwRunBeside(
+            [&] {
+                ownOnCaller = std::this_thread::get_id() == caller;
+                ownFirst = started++ == 0;
+                met[0] = WaitFor([&] { return started == 2; }, c.together ? 10s : 50ms);
+            },
+            [&] {
+                besideOnCaller = std::this_thread::get_id() == caller;
+                besideWidth = IwThreadParallelism();
+                ++started;
+                met[1] = WaitFor([&] { return started == 2; }, 10s);
+            });
+        EXPECT_TRUE(ownOnCaller);
+        EXPECT_EQ(met[0], c.together);
+        EXPECT_TRUE(met[1]);
+        EXPECT_EQ(besideOnCaller, !c.together);
+        EXPECT_EQ(besideWidth, c.besideWidth);
+        EXPECT_TRUE(c.together || ownFirst);
+        EXPECT_EQ(IwThreadParallelism(), c.parallelism);
+    }
+}
+
+// Both jobs run whichever throws, and the caller's own job's exception is the one raised again.
+TEST(KernelParallelism, BothJobsBesideEachOtherRunAndTheOwnJobsExceptionComesFirst)
+{
+    const IwScopedThreadParallelism parallelism(4);
+    struct Case
+    {
+        bool ownThrows, besideThrows;
+        const char* expected;
+    };
+    for (const Case& c : {Case{true, false, "own"}, Case{false, true, "beside"}, Case{true, true, "own"}})
+    {
+        SCOPED_TRACE(c.expected);
+        std::atomic<int> ran{0};
+        const auto job = [&](bool throws, const char* name) {
+            return [&ran, throws, name] {
+                ++ran;
+                if (throws)
+                    throw std::runtime_error(name);
+            };
+        };
+        try
+        {
+            IwRunBeside(job(c.ownThrows, "own"), job(c.besideThrows, "beside"));
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), c.expected);
+        }
+        EXPECT_EQ(ran, 2);
+    }
+}
