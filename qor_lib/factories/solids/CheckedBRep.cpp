@@ -10,6 +10,7 @@
 #include "platform/kernel/IwParallel.h"
 #include "platform/kernel/IwTopology.h"
 
+#include <future>
 #include <iterator>
 #include <map>
 #include <tuple>
@@ -98,11 +99,16 @@ std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<con
 // source's mesh: the calculating thread waits for them anyway, and they are the very meshes one thread
 // makes. Only these steps are spread: fanning out the conversion of small operands to OCCT (a few edges
 // each) cost ten times its work in waking threads on a busy machine.
-void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources)
+void MeshOnTheMachinesCores(const BRep& object, const std::vector<const Face*>& sources,
+                            std::future<void>* edgeCurvesMeasured)
 {
     const OnTheMachinesCores parallelism;
-    object.UpdateSharing(MeshSourcesOf(object, sources));
+    object.UpdateSharing(MeshSourcesOf(object, sources), edgeCurvesMeasured);
 }
+
+// Fewer edge curves than this are measured before the meshing: a thread of their own costs about as
+// much as measuring them.
+constexpr std::size_t c_EdgeCurvesToMeasureAside = 64;
 }
 
 CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std::vector<const Face*>& meshSources)
@@ -113,14 +119,23 @@ CRefPtr<BRep> CreateCheckedBRep(IwBrep* brep, const BRep* properties, const std:
     BRep::CreateOptions options;
     options.propertiesSource = properties;
     options.noMeshes = true;
+    options.edgeCurvesMeasuredLater = true;
     CRefPtr<BRep> object(BRep::Create(brep, options));
     if (!object)
         return {};
     // The display meshes are made while OCCT's checker looks at the body: most results pass, and the two
     // together take little longer than the check alone.
     std::future<IwStatus> check = StartTopologyCheck(*object->GetIwBrep());
+    // The edge curves are measured on a thread of their own beside the display meshes, whose last faces
+    // (one with many holes above all) leave most of the kernel's threads idle: both only read the kernel
+    // B-rep, and the box is taken from the curves once both are done.
+    std::future<void> edgeCurvesMeasured;
+    if (object->GetEdgeCurves().size() >= c_EdgeCurvesToMeasureAside)
+        edgeCurvesMeasured = std::async(std::launch::async, [&object] { object->MeasureEdgeCurves(); });
+    else
+        object->MeasureEdgeCurves();
     // The sources lend the faces their meshes only: the result takes its properties by its own rules.
-    MeshOnTheMachinesCores(*object, meshSources);
+    MeshOnTheMachinesCores(*object, meshSources, edgeCurvesMeasured.valid() ? &edgeCurvesMeasured : nullptr);
     if (check.get() == IW_SUCCESS)
         return object;
     return {};
