@@ -120,7 +120,8 @@ BRep* BRep::Create(IwBrep* brep, const CreateOptions& options)
     const std::vector<std::uint8_t>* state = nullptr;
     if (GetObjectState(brep, state, nullptr) && state)
         ObjectService::UnserializeVersionedObjectState(object, *state);
-    object->CreateCurves(options.edgeIds, options.edgeIdCount, source, options.inPlaceMotion);
+    object->CreateCurves(options.edgeIds, options.edgeIdCount, source, options.inPlaceMotion,
+                         options.edgeCurvesMeasuredLater);
     object->CreateFaces(options.faceIds, options.faceIdCount, source);
     object->AssignStyles();
     if (!options.noMeshes)
@@ -200,7 +201,7 @@ Curve* CreateTrimmedEdgeCurve(IwEdge* edge, const IwBSplineCurve* kernelCurve, G
 }
 
 void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource,
-                        const BaseMatrix<double>* inPlaceMotion)
+                        const BaseMatrix<double>* inPlaceMotion, bool measuredLater)
 {
     m_edgeCurves.clear();
     IwTArray<IwEdge*> edges;
@@ -239,11 +240,8 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* in
         curve->SetKernelEdge(edge);
         m_edgeCurves.emplace_back(curve);
     }
-    // Measuring an edge's curve reads only its kernel curve, and is most of the cost of a large B-rep's edge
-    // curves: spread over the kernel's threads, while the kernel attributes above stayed on this one.
-    if (!originals)
-        IwParallelRun(static_cast<int>(m_edgeCurves.size()),
-                      [this](int i) { m_edgeCurves[static_cast<size_t>(i)]->Measure(); });
+    if (!originals && !measuredLater)
+        MeasureEdgeCurves();
     if (!inPlaceSource || inPlaceSource->m_edgeCurves.size() != m_edgeCurves.size())
         return;
     for (size_t i = 0; i < m_edgeCurves.size(); ++i)
@@ -251,6 +249,14 @@ void BRep::CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* in
         TakeOverElementState(*inPlaceSource->m_edgeCurves[i], *m_edgeCurves[i]);
         m_edgeCurves[i]->sourceCurveId = inPlaceSource->m_edgeCurves[i]->GetId();
     }
+}
+
+void BRep::MeasureEdgeCurves()
+{
+    // Measuring an edge's curve reads only its kernel curve, and is most of the cost of a large B-rep's edge
+    // curves: spread over the kernel's threads, while the kernel attributes stayed on the creating one.
+    IwParallelRun(static_cast<int>(m_edgeCurves.size()),
+                  [this](int i) { m_edgeCurves[static_cast<size_t>(i)]->Measure(); });
 }
 
 void BRep::CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inPlaceSource)

@@ -13,6 +13,7 @@
 
 #include <QUuid>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
         std::vector<DisplayMeshList>* meshes = nullptr;
         // Makes no display meshes (objects made only for computation, or meshed later).
         bool noMeshes = false;
+        // Leaves the edge curves unmeasured (no box, kind or snap points yet): the caller measures them
+        // with MeasureEdgeCurves, beside work of its own, before anything reads them.
+        bool edgeCurvesMeasuredLater = false;
         // The kernel B-rep is a copy, or an affine image, of a document B-rep's: its faces were split at
         // their creases already (affine maps keep continuity), so that costly pass is skipped.
         bool facesAlreadySplit = false;
@@ -119,7 +123,13 @@ public:
     // Update(nullptr) where the caller has already found faces' sources: a face with a source given (a
     // live face with a mesh, AreFacesEquivalent to it) shows that face's mesh, the others are meshed or
     // reuse their own source as there.
-    void UpdateSharing(const std::vector<const Face*>& sources) const;
+    // With edgeCurvesMeasured, the measuring of the edge curves still under way beside the meshing is
+    // waited for before the box is taken from them.
+    void UpdateSharing(const std::vector<const Face*>& sources,
+                       std::future<void>* edgeCurvesMeasured = nullptr) const;
+    // Measures the edge curves that Create left unmeasured (CreateOptions::edgeCurvesMeasuredLater), spread
+    // over the thread's kernel parallelism.
+    void MeasureEdgeCurves();
     // Builds the meshes when any face lacks them. When memory runs out the meshes stay missing, a
     // warning is logged and the next call tries again.
     void EnsureMeshes() const;
@@ -185,7 +195,7 @@ private:
     // Sources found by the caller, by face index (null: none given).
     void BuildMeshes(const std::vector<const Face*>* sources) const;
     void CreateCurves(const QUuid* edgeIds, size_t edgeIdCount, const BRep* inPlaceSource,
-                      const BaseMatrix<double>* inPlaceMotion);
+                      const BaseMatrix<double>* inPlaceMotion, bool measuredLater);
     void CreateFaces(const QUuid* faceIds, size_t faceIdCount, const BRep* inPlaceSource);
     GeomObjectBase* FirstFaceOrNull() const;
     void AssignEdgeStyles();

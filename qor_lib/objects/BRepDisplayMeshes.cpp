@@ -135,9 +135,11 @@ void BRep::Update(std::vector<DisplayMeshList>* meshes) const
     ObjectService::ObjectDisplayMeshChanged(const_cast<BRep*>(this));
 }
 
-void BRep::UpdateSharing(const std::vector<const Face*>& sources) const
+void BRep::UpdateSharing(const std::vector<const Face*>& sources, std::future<void>* edgeCurvesMeasured) const
 {
     BuildMeshes(&sources);
+    if (edgeCurvesMeasured)
+        edgeCurvesMeasured->get();
     CalculateBBox();
     ObjectService::ObjectDisplayMeshChanged(const_cast<BRep*>(this));
 }

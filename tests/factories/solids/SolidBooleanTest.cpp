@@ -10,8 +10,11 @@
 #include "factories/solids/BooleanOperands.h"
 #include "factories/solids/CheckedBRep.h"
 #include "factories/solids/OperandTolerances.h"
+#include "kernel/BrepSewing.h"
 #include "kernel/KernelConstruction.h"
+#include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
+#include "objects/CurveSegment.h"
 #include "objects/Face.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwParallel.h"
@@ -501,11 +504,13 @@ TEST_F(SolidBooleanTest, KeptFacesShowTheInputsMeshesAndTurnedFacesTheirOwn)
     }
 }
 
-TEST_F(SolidBooleanTest, AResultMeshedOnTheMachinesCoresGetsTheMeshesOfOneThread)
+TEST_F(SolidBooleanTest, AResultMeshedOnTheMachinesCoresGetsTheMeshesAndEdgeCurvesOfOneThread)
 {
-    // A checked result is display-meshed face by face on the kernel's threads: the meshes must be the very
-    // ones one thread makes. A plate whose top and bottom share their edges with 36 hole walls, and a
-    // union whose faces meet several neighbours.
+    // A checked result is display-meshed face by face on the kernel's threads, its edge curves measured on
+    // a thread of their own meanwhile: the meshes must be the very ones one thread makes, and the curves
+    // measured as when the B-rep is made at once. A plate whose top and bottom share their edges with 36
+    // hole walls (more edge curves than are measured before the meshing), and a union whose faces meet
+    // several neighbours.
     std::vector<CRefPtr<BRep>> holes{Solid(Box(0, 0, 0, 40, 12, 2))}, rods;
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 3; ++j)
@@ -536,6 +541,30 @@ TEST_F(SolidBooleanTest, AResultMeshedOnTheMachinesCoresGetsTheMeshesOfOneThread
         }
         return out;
     };
+    // Every edge curve's box, kind, radius, closure and snap points, then the B-rep's box.
+    const auto measures = [](const BRep& brep) {
+        std::vector<double> out;
+        const auto box = [&out](const BoundingBox& b) {
+            out.insert(out.end(), {double(b.valid), b.min.x, b.min.y, b.min.z, b.max.x, b.max.y, b.max.z});
+        };
+        BoundingBox whole;
+        for (const CRefPtr<Curve>& curve : brep.GetEdgeCurves())
+        {
+            BoundingBox own;
+            curve->GetBoundingBox(own);
+            box(own);
+            out.push_back(curve->IsClosed());
+            for (std::size_t i = 0; i < curve->GetSegmentCount(); ++i)
+                out.insert(out.end(), {double(curve->GetSegment(i)->GetAnalyticType()),
+                                       curve->GetSegment(i)->GetRadius()});
+            for (const auto* snaps : {&curve->GetEndSnaps(), &curve->GetMidSnaps(), &curve->GetCenterSnaps()})
+                for (const WeakCurveOsnapPoint& snap : *snaps)
+                    out.insert(out.end(), {snap.point.x, snap.point.y, snap.point.z, snap.parameter});
+        }
+        brep.GetBoundingBox(whole);
+        box(whole);
+        return out;
+    };
     const Run made[] = {
         RunBoolean(L"booleandifference", {objects(holes, 0, 1), objects(holes, 1, holes.size())}),
         RunBoolean(L"booleanunion", {objects(rods, 0, rods.size())}),
@@ -550,6 +579,11 @@ TEST_F(SolidBooleanTest, AResultMeshedOnTheMachinesCoresGetsTheMeshesOfOneThread
             ASSERT_TRUE(checked);
             EXPECT_EQ(IwThreadParallelism(), 1) << "the thread's parallelism comes back";
             const auto spread = bytes(*checked);
+            IwBrep* plain = NewIwBrep(result.GetIwBrep());
+            ResetTolerances(plain, 0, false);
+            CRefPtr<BRep> atOnce(BRep::Create(plain, {}));
+            ASSERT_TRUE(atOnce);
+            EXPECT_EQ(measures(*atOnce), measures(*checked));
             checked->ClearMeshes();
             checked->Update(nullptr);
             EXPECT_EQ(spread, bytes(*checked));
