@@ -597,6 +597,43 @@ private:
     lib_array<const tri_mesh_crease*> crease_at_;
 };
 
+// The result's quad_tris and face_quads, written by sorted_triangles as it
+// places each run of triangles, so in ascending order, not face by face
+// over the whole table.  Each triangle lies in exactly one quad, so the
+// face-to-quad table, sorted by face, holds triangle t's record at t.  They
+// go on the mesh only once the structural build succeeds: until then the
+// mesh stays as the general builds expect it.
+class placed_quad_tables
+{
+public:
+    placed_quad_tables() = default;
+    placed_quad_tables(const placed_quad_tables&) = delete;
+    placed_quad_tables& operator=(const placed_quad_tables&) = delete;
+    ~placed_quad_tables()
+    {
+        lib_free(quad_tris);
+        lib_free(face_quads);
+    }
+
+    bool allocate(size_t nsub)
+    {
+        quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
+        face_quads = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2][2]) + 1));
+        return quad_tris && face_quads;
+    }
+
+    void hand_to(tri_mesh* m)
+    {
+        lib_free(m->quad_tris);
+        lib_free(m->face_quads);
+        m->quad_tris = quad_tris, m->face_quads = face_quads;
+        quad_tris = face_quads = nullptr;
+    }
+
+    int32_t (*quad_tris)[2] = nullptr;
+    int32_t (*face_quads)[2] = nullptr;
+};
+
 // The new mesh's edge table straight from the sub-quad structure, the same
 // tables tri_mesh_build_edges(out, 1) gives, without sorting its sides.
 // Each sub-quad (c, E_i, F, E_i-1) of corner c of face f, split along c F,
@@ -657,7 +694,8 @@ public:
     }
 
     // final_index: each new face's place by creation index; quad_place:
-    // each sub-quad's place among the sorted quads (sorted_triangles).
+    // each sub-quad's place among the sorted quads, placed: the quad tables
+    // (sorted_triangles), hung on the mesh once built.
     // adjacency: when given, a row per sorted quad, filled with the quad
     // across each side (-1 at the boundary) as quad_adjacency finds it.
     // Every side of a sub-quad, (c, E) or (E, F), lies on the sub-quads the
@@ -666,7 +704,7 @@ public:
     // neighbours than the table allows or an old edge lies on more than two
     // faces (the general build then says so), -1 when memory runs out.
     int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs,
-              int32_t (*adjacency)[4])
+              placed_quad_tables& placed, int32_t (*adjacency)[4])
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -738,19 +776,6 @@ public:
                 ends[0] = std::min(a, b), ends[1] = std::max(a, b);
                 cursor[e] = ends + 2;
             }
-        out_->quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2]) + 1));
-        // Each triangle lies in exactly one quad, so the face-to-quad table,
-        // sorted by face, holds triangle t's record at t: written straight
-        // from the quads instead of counted and sorted again later.
-        auto by_face = static_cast<int32_t(*)[2]>(lib_malloc(nsub * sizeof(int32_t[2][2]) + 1));
-        if (!out_->quad_tris || !by_face)
-        {
-            lib_free(by_face);
-            return -1;
-        }
-        lib_free(out_->face_quads);
-        out_->face_quads = by_face;
-        int32_t(*const quad_tris)[2] = out_->quad_tris;
         // edge_faces as tri_mesh_fill_edge_faces gives it: the lower face
         // first.  An edge at an old corner lies on one or two triangles,
         // which name it once each: side c E_i (0) of a sub-quad on its first
@@ -865,9 +890,6 @@ public:
                 const int32_t p_next = p2_of[next];
                 edge_faces[key_of[i]][0] = std::min(p1, p_next);
                 edge_faces[key_of[i]][1] = std::max(p1, p_next);
-                quad_tris[place][0] = std::min(p1, p2), quad_tris[place][1] = std::max(p1, p2);
-                by_face[p1][0] = p1, by_face[p1][1] = place;
-                by_face[p2][0] = p2, by_face[p2][1] = place;
                 if (adjacency)
                 {
                     // Across E_i F and F E_i-1: the face's sub-quads i + 1 and i - 1.
@@ -881,6 +903,7 @@ public:
         };
         if (!each_face(quad_start_, nface, face))
             return -1;
+        placed.hand_to(out_);
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
         out_->flags = (out_->flags & ~uint32_t(TM_EDGES | TM_EDGE_LIST | TM_EDGE_LIST_AUX | TM_STALE_NBRS)) | TM_EDGES;
         return 0;
@@ -980,13 +1003,14 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // triangles, as which out_quads gets them.  vert_faces:
 // when given, the lists sized for the result, filled as the triangles are
 // placed, in ascending order (an old corner holds its run of triangles).
+// placed: where distinct, its tables are filled the same way.
 // distinct: no face names a corner twice (corners_distinct).  Kept out of
 // line: inlined into the step, it has the sub-quads' loop taken out of line
 // instead, which costs more than this call.
 [[gnu::noinline]] bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs,
                                         int32_t nv_old, int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4],
                                         lib_array<int32_t>& final_index, lib_array<int32_t>& quad_place,
-                                        int32_t** vert_faces, bool distinct)
+                                        int32_t** vert_faces, placed_quad_tables& placed, bool distinct)
 {
     // Every sub-quad gives final_index its two triangles' places.
     // Per face and edge point, where its list goes on; an old corner's list
@@ -1007,6 +1031,8 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
     int32_t* const final_at = final_index.data();
     int32_t* const quad_at = quad_place.data();
     int32_t** const cursor = next_entry.data();
+    int32_t(*const quad_tris)[2] = placed.quad_tris;
+    int32_t(*const face_quads)[2] = placed.face_quads;
     // A run holds first the triangles (c, F, E_i-1), then (c, E_i, F),
     // since face points come before edge points.  The first half is in
     // order already, faces being ascending, unless a face names c twice:
@@ -1076,6 +1102,15 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
             const auto& q = sub_quads[j];
             place(m + i, q[1], q[2], 2 * j);
             quad_at[j] = first + i;
+            if (in_order)
+            {
+                // Its second triangle lies in the run's first half, placed
+                // already, below the first.
+                const int32_t p1 = 2 * first + m + i, p2 = final_at[2 * j + 1];
+                quad_tris[first + i][0] = p2, quad_tris[first + i][1] = p1;
+                face_quads[p1][0] = p1, face_quads[p1][1] = first + i;
+                face_quads[p2][0] = p2, face_quads[p2][1] = first + i;
+            }
             // One 16-byte move: corner by corner, the stores could overlap q.
             std::memcpy(out_quads[first + i], q.data(), sizeof(int32_t[4]));
         }
@@ -1231,6 +1266,11 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
             return fail();
     }
     sub_quad_edges direct(out, mesh, fs, quads, quad_start, uses);
+    // Only the structural build takes the quad tables sorted_triangles
+    // fills, and only where no face names a corner twice.
+    placed_quad_tables placed;
+    if (structured && !placed.allocate(quads.size()))
+        return fail();
     // (Without faces the build leaves the lists out.)
     const bool lists_placed = structured && out->numf > 0;
     lib_array<int32_t> final_index, quad_place;
@@ -1239,7 +1279,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
         (lists_placed && !direct.vertex_face_lists(runs)) ||
         !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
-                          lists_placed ? out->vert_faces : nullptr, structured))
+                          lists_placed ? out->vert_faces : nullptr, placed, structured))
         return fail();
     // Every face is live as tri_mesh_new leaves it (FACE_LIVE is 0).
 
@@ -1310,7 +1350,7 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (adjacency && structured &&
         !(quad_nbrs = static_cast<int32_t(*)[4]>(lib_malloc(quads.size() * sizeof(int32_t[4]) + 1))))
         return fail();
-    const int built = structured ? direct.build(final_index, quad_place, runs, quad_nbrs) : 1;
+    const int built = structured ? direct.build(final_index, quad_place, runs, placed, quad_nbrs) : 1;
     if (built != 0)
     {
         lib_free(quad_nbrs);
