@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -918,9 +919,11 @@ private:
 
 IwBrep* FromOcctShape(IwContext& context, const TopoDS_Shape& shape, double tolerance, IwShapeMap* map)
 {
-    auto* brep = new IwBrep(context, tolerance);
+    // Held until the import is through: an OCCT exception on the way out
+    // must not leak the half-built B-rep.
+    auto brep = std::make_unique<IwBrep>(context, tolerance);
     ImportOcctShape(*brep, shape, map);
-    return brep;
+    return brep.release();
 }
 
 void ImportOcctShape(IwBrep& brep, const TopoDS_Shape& shape, IwShapeMap* map)
