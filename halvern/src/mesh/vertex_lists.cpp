@@ -241,16 +241,22 @@ int32_t** vertex_lists_extension(int32_t* const* old, int32_t n, const int32_t* 
     if (!lists)
         return nullptr;
     auto next = reinterpret_cast<char*>(lists + n);
+    if (!flat)
+    {
+        for (int32_t v = 0; v < n; ++v)
+        {
+            const int32_t k = counts[v];
+            if (k == vertex_list_kept)
+                lists[v] = old[v];
+            else
+                next = lay_out(lists, v, k, next);
+        }
+        return lists;
+    }
     for (int32_t v = 0; v < n; ++v)
     {
-        const bool kept = counts[v] == vertex_list_kept;
-        if (kept && !flat)
-        {
-            lists[v] = old[v];
-            continue;
-        }
         next = lay_out(lists, v, count(v), next);
-        if (kept && lists[v])
+        if (counts[v] == vertex_list_kept && lists[v])
             copy_list(lists[v], old[v]);
     }
     return lists;
