@@ -271,17 +271,15 @@ void vertex_lists_extension_commit(int32_t** lists, int32_t** old)
     }
     // The old lists not kept that live in blocks of their own go now; the
     // kept ones are the new set's to release, and so are the old blocks.
+    // Only the lists not kept are placed: a patch keeps nearly all.
     const uint64_t nold = shvec_size(old);
-    uint64_t outside = block_of(old)[1];
-    for (uint64_t v = 0, left = outside; left > 0 && v < nold; ++v)
-        if (old[v] && !pooled(old, old[v]))
+    const uint64_t had = block_of(old)[1];
+    uint64_t outside = had;
+    for (uint64_t v = 0; had > 0 && v < nold; ++v)
+        if (lists[v] != old[v] && old[v] && !pooled(old, old[v]))
         {
-            --left;
-            if (lists[v] != old[v])
-            {
-                shvec_free(old[v]);
-                --outside;
-            }
+            shvec_free(old[v]);
+            --outside;
         }
     block_of(lists)[1] = outside;
     block_of(lists)[2] = reinterpret_cast<uint64_t>(block_of(old));
