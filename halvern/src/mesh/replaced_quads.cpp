@@ -57,7 +57,9 @@ template <class T> T* fresh(size_t n)
     return static_cast<T*>(lib_malloc(std::max<size_t>(n, 1) * sizeof(T)));
 }
 
-// The tables made, released unless handed to the mesh.
+// The tables made, released unless handed to the mesh.  The vertex lists
+// extend the mesh's sets until the hand-over: released before it, they
+// drop only the lists they added.
 struct made_tables
 {
     int32_t (*faces)[3] = nullptr;
@@ -104,6 +106,9 @@ public:
     outcome run(made_tables& out);
     // Per face after, its source.
     const lib_array<int32_t>& sources() const { return sources_; }
+    // Once run is done and nothing can fail: hands the vertex lists over
+    // to the mesh, the old sets then gone.
+    void commit_lists(tri_mesh* mesh, made_tables& out) const;
 
 private:
     outcome split_faces();
@@ -553,8 +558,9 @@ void patcher::write_face_edges(made_tables& out)
     }
 }
 
-// vert_faces: an untouched vertex's list renumbered (its faces all stay,
-// in their order); a touched one's survivors and added faces, sorted.
+// vert_faces: an untouched vertex's list is its old one, renumbered in
+// place once the patch is sure to be done (its faces all stay, in their
+// order); a touched one's survivors and added faces, sorted, are new.
 outcome patcher::vertex_faces(made_tables& out)
 {
     lib_array<int32_t> count;
@@ -571,7 +577,7 @@ outcome patcher::vertex_faces(made_tables& out)
     for (int32_t v = 0; v < old_nv_; ++v)
     {
         const int32_t n = int32_t(shvec_size_inline(old[v]));
-        count[size_t(v)] = n;
+        count[size_t(v)] = touched[v] ? n : vertex_list_kept;
         served &= touched[v] || uint32_t(n - 1) < limit;
     }
     std::fill(count.begin() + old_nv_, count.end(), 0);
@@ -585,27 +591,12 @@ outcome patcher::vertex_faces(made_tables& out)
         served &= uint32_t(count[size_t(v)] - 1) < limit;
     if (!served)
         return outcome::not_served;
-    // The lambda reads copies: a list entry's store could change a member
-    // as far as the compiler knows, and have it read again.
-    const int32_t* const moved = moved_.data();
-    const auto renumber = [old, touched, moved, sizes = count.data(),
-                           old_nv = old_nv_](int32_t** lists, int32_t first, int32_t end)
-    {
-        for (int32_t v = first, stop = std::min(end, old_nv); v < stop; ++v)
-        {
-            if (touched[v])
-                continue;
-            const int32_t* in = old[v];
-            int32_t* to = lists[v];
-            for (int32_t i = 0, n = sizes[v]; i < n; ++i)
-                to[i] = moved[in[i]];
-        }
-    };
-    int32_t** const lists = vertex_lists_new_filled(nv_, count.data(), renumber);
+    int32_t** const lists = vertex_lists_extension(old, nv_, count.data());
     if (!(out.vert_faces = lists))
         return outcome::no_memory;
     // The touched lists: survivors first, then the added faces; count
     // becomes each one's fill mark.
+    const int32_t* const moved = moved_.data();
     for (const int32_t v : touched_list_)
     {
         int32_t n = 0;
@@ -666,16 +657,15 @@ void patcher::edge_faces(made_tables& out)
 }
 
 // vert_verts in the build's order, its larger neighbours ascending, then
-// its smaller ones ascending: an untouched vertex's list is as it was, a
+// its smaller ones ascending: an untouched vertex's list is its old one, a
 // touched one's read off the sides of its faces that are no diagonal.
 bool patcher::neighbours(made_tables& out)
 {
     lib_array<int32_t> count, pool, start;
     if (!count.resize_for_overwrite(size_t(nv_)) || !start.reserve(touched_list_.size() + 1))
         return false;
-    int32_t** const old = m_->vert_verts;
-    for (int32_t v = 0; v < old_nv_; ++v)
-        count[size_t(v)] = int32_t(shvec_size_inline(old[v]));
+    std::fill(count.begin(), count.begin() + old_nv_, vertex_list_kept);
+    std::fill(count.begin() + old_nv_, count.end(), 0);
     const int32_t nume = out.nume;
     for (const int32_t v : touched_list_)
     {
@@ -701,14 +691,7 @@ bool patcher::neighbours(made_tables& out)
         count[size_t(v)] = int32_t(pool.size() - first);
         start.push_back(int32_t(first)); // within the reserved room
     }
-    const auto carry = [old, touched = touched_.data(), sizes = count.data(),
-                        old_nv = old_nv_](int32_t** lists, int32_t first, int32_t end)
-    {
-        for (int32_t v = first, stop = std::min(end, old_nv); v < stop; ++v)
-            if (!touched[v] && sizes[v] > 0)
-                std::memcpy(lists[v], old[v], sizeof(int32_t) * size_t(sizes[v]));
-    };
-    int32_t** const lists = vertex_lists_new_filled(nv_, count.data(), carry);
+    int32_t** const lists = vertex_lists_extension(m_->vert_verts, nv_, count.data());
     if (!(out.vert_verts = lists))
         return false;
     for (size_t i = 0; i < touched_list_.size(); ++i)
@@ -717,6 +700,25 @@ bool patcher::neighbours(made_tables& out)
         std::memcpy(lists[v], pool.data() + start[i], sizeof(int32_t) * size_t(count[size_t(v)]));
     }
     return true;
+}
+
+void patcher::commit_lists(tri_mesh* mesh, made_tables& out) const
+{
+    int32_t** const faces = out.vert_faces;
+    const uint8_t* const touched = touched_.data();
+    const int32_t* const moved = moved_.data();
+    for (int32_t v = 0; v < old_nv_; ++v)
+    {
+        if (touched[v])
+            continue;
+        int32_t* list = faces[v];
+        for (int32_t i = 0, n = int32_t(shvec_size_inline(list)); i < n; ++i)
+            list[i] = moved[list[i]];
+    }
+    vertex_lists_extension_commit(faces, mesh->vert_faces);
+    vertex_lists_extension_commit(out.vert_verts, mesh->vert_verts);
+    mesh->vert_faces = std::exchange(out.vert_faces, nullptr);
+    mesh->vert_verts = std::exchange(out.vert_verts, nullptr);
 }
 
 outcome patcher::run(made_tables& out)
@@ -782,8 +784,7 @@ int32_t tri_mesh_patch_replaced_quads(tri_mesh* mesh, const quad_replacement& r,
     lib_free(mesh->edges);
     lib_free(mesh->face_edges);
     lib_free(mesh->edge_faces);
-    vertex_lists_free(mesh->vert_faces);
-    vertex_lists_free(mesh->vert_verts);
+    patch.commit_lists(mesh, made);
     mesh->faces = std::exchange(made.faces, nullptr);
     mesh->face_flags = std::exchange(made.flags, nullptr);
     mesh->quads = std::exchange(made.quads, nullptr);
@@ -792,8 +793,6 @@ int32_t tri_mesh_patch_replaced_quads(tri_mesh* mesh, const quad_replacement& r,
     mesh->edges = std::exchange(made.edges, nullptr);
     mesh->face_edges = std::exchange(made.face_edges, nullptr);
     mesh->edge_faces = std::exchange(made.edge_faces, nullptr);
-    mesh->vert_faces = std::exchange(made.vert_faces, nullptr);
-    mesh->vert_verts = std::exchange(made.vert_verts, nullptr);
     mesh->numf = int32_t(from.size());
     mesh->nume = made.nume;
     mesh->flags =

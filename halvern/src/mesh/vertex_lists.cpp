@@ -9,9 +9,9 @@
 namespace
 {
 // The block: its size in bytes, the number of lists that live in blocks of
-// their own, the older block whose lists the set kept (or 0), the shvec
-// count n, n pointers, then each list as an 8-byte count and its entries,
-// padded to 8 bytes.
+// their own, the older block whose lists the set kept (or 0; that block
+// may keep an older one in turn), the shvec count n, n pointers, then each
+// list as an 8-byte count and its entries, padded to 8 bytes.
 constexpr uint64_t head_words = 4;
 constexpr uint64_t max_block_bytes = uint64_t(1) << 46;
 
@@ -34,16 +34,31 @@ bool inside(const uint64_t* block, const int32_t* list)
     return count_at >= start && count_at - start < block[0];
 }
 
-const uint64_t* older_block(int32_t* const* lists)
+uint64_t* older_block(const uint64_t* block)
 {
-    return reinterpret_cast<const uint64_t*>(block_of(lists)[2]);
+    return reinterpret_cast<uint64_t*>(block[2]);
 }
 
-// In the set's block or in the older one it keeps lists of.
+// In the set's block or in an older one it keeps lists of.
 bool pooled(int32_t* const* lists, const int32_t* list)
 {
-    const uint64_t* older = older_block(lists);
-    return inside(block_of(lists), list) || (older && inside(older, list));
+    for (const uint64_t* block = block_of(lists); block; block = older_block(block))
+        if (inside(block, list))
+            return true;
+    return false;
+}
+
+// How many blocks an extension reaches back before it copies instead: a
+// few patches in a row each write only their own lists, while a longer
+// run would keep ever more lists nothing names alive.
+constexpr int max_chain = 3;
+
+bool copies_when_extended(int32_t* const* lists)
+{
+    int blocks = 1;
+    for (const uint64_t* block = older_block(block_of(lists)); block; block = older_block(block))
+        ++blocks;
+    return blocks >= max_chain;
 }
 
 // A block of `bytes` bytes (as sized for n lists) with its head written,
@@ -187,26 +202,27 @@ void vertex_lists_free(int32_t** lists)
             shvec_free(lists[i]);
             --outside;
         }
-    lib_free(const_cast<uint64_t*>(older_block(lists)));
-    lib_free(block_of(lists));
+    for (uint64_t* block = block_of(lists); block;)
+    {
+        uint64_t* const older = older_block(block);
+        lib_free(block);
+        block = older;
+    }
 }
 
-int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, vertex_lists_fill_fn fill,
-                              const void* context)
+int32_t** vertex_lists_extension(int32_t* const* old, int32_t n, const int32_t* counts)
 {
     const uint64_t nold = shvec_size(old);
     if (n < 0 || uint64_t(n) < nold)
         return nullptr;
-    // A set that already keeps an older one's lists is copied instead: a
-    // set never reaches back more than one block.
-    const bool flat = older_block(old) != nullptr;
+    for (int32_t v = int32_t(nold); v < n; ++v)
+        if (counts[v] == vertex_list_kept)
+            return nullptr;
+    const bool flat = copies_when_extended(old);
     const auto count = [&](int64_t v)
     {
         return counts[v] != vertex_list_kept ? int64_t(counts[v]) : flat ? size_or_null(old[v]) : -1;
     };
-    for (int32_t v = int32_t(nold); v < n; ++v)
-        if (counts[v] == vertex_list_kept)
-            return nullptr;
     // A kept list takes no room unless it is copied; the marker, being
     // negative, then sizes as a null list does.
     uint64_t bytes = 0;
@@ -225,39 +241,58 @@ int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, v
     if (!lists)
         return nullptr;
     auto next = reinterpret_cast<char*>(lists + n);
-    for (int32_t v = 0; v < n; ++v)
+    if (!flat)
     {
-        const bool kept = counts[v] == vertex_list_kept;
-        if (kept && !flat)
+        for (int32_t v = 0; v < n; ++v)
         {
-            lists[v] = old[v];
-            continue;
+            const int32_t k = counts[v];
+            if (k == vertex_list_kept)
+                lists[v] = old[v];
+            else
+                next = lay_out(lists, v, k, next);
         }
-        next = lay_out(lists, v, count(v), next);
-        if (kept && lists[v])
-            copy_list(lists[v], old[v]);
-    }
-    fill(context, lists, 0, n);
-    if (flat)
-    {
-        vertex_lists_free(old);
         return lists;
     }
+    for (int32_t v = 0; v < n; ++v)
+    {
+        next = lay_out(lists, v, count(v), next);
+        if (counts[v] == vertex_list_kept && lists[v])
+            copy_list(lists[v], old[v]);
+    }
+    return lists;
+}
+
+void vertex_lists_extension_commit(int32_t** lists, int32_t** old)
+{
+    if (copies_when_extended(old))
+    {
+        vertex_lists_free(old);
+        return;
+    }
     // The old lists not kept that live in blocks of their own go now; the
-    // kept ones are the new set's to release, and so is the old block.
-    uint64_t outside = block_of(old)[1];
-    for (uint64_t v = 0, left = outside; left > 0 && v < nold; ++v)
-        if (old[v] && !inside(block_of(old), old[v]))
+    // kept ones are the new set's to release, and so are the old blocks.
+    // Only the lists not kept are placed: a patch keeps nearly all.
+    const uint64_t nold = shvec_size(old);
+    const uint64_t had = block_of(old)[1];
+    uint64_t outside = had;
+    for (uint64_t v = 0; had > 0 && v < nold; ++v)
+        if (lists[v] != old[v] && old[v] && !pooled(old, old[v]))
         {
-            --left;
-            if (counts[v] != vertex_list_kept)
-            {
-                shvec_free(old[v]);
-                --outside;
-            }
+            shvec_free(old[v]);
+            --outside;
         }
     block_of(lists)[1] = outside;
     block_of(lists)[2] = reinterpret_cast<uint64_t>(block_of(old));
+}
+
+int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, vertex_lists_fill_fn fill,
+                              const void* context)
+{
+    int32_t** const lists = vertex_lists_extension(old, n, counts);
+    if (!lists)
+        return nullptr;
+    fill(context, lists, 0, n);
+    vertex_lists_extension_commit(lists, old);
     return lists;
 }
 

@@ -37,13 +37,23 @@ constexpr int32_t vertex_list_kept = -2;
 // over: list v is old's list v itself where counts[v] is vertex_list_kept
 // (v in old's range), else as vertex_lists_new lays it out.  A patch that changes a few
 // lists of a large set thus writes only those: the new block holds the
-// pointers and the new lists, and keeps old's block for the lists kept.
+// pointers and the new lists, and keeps old's block for the lists kept
+// (a set reaching back a few blocks already is copied instead).
 // fill(context, lists, 0, n) runs once the lists are laid out, while every
 // list of old can still be read; then old's own lists not kept are
 // released and the old set is gone.  Null when memory runs out (or a kept
 // list lies outside old's range), old then unchanged.
 int32_t** vertex_lists_extend(int32_t** old, int32_t n, const int32_t* counts, vertex_lists_fill_fn fill,
                               const void* context);
+// vertex_lists_extend in two steps, for a caller that must leave old as it
+// was should a later step fail.  The extension is laid out and its lists
+// may be written (old's too, which stay readable), but none may be set or
+// reserved: old is still the caller's.  Then either
+// vertex_lists_extension_commit hands old over as vertex_lists_extend
+// does, or vertex_lists_free drops the extension alone, old unchanged.
+// Null when memory runs out (or a kept list lies outside old's range).
+int32_t** vertex_lists_extension(int32_t* const* old, int32_t n, const int32_t* counts);
+void vertex_lists_extension_commit(int32_t** lists, int32_t** old);
 // The same with fill(lists, first, end) a callable.
 template <class Fill>
 int32_t** vertex_lists_extend_filled(int32_t** old, int32_t n, const int32_t* counts, const Fill& fill)

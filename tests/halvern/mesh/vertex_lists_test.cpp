@@ -147,15 +147,60 @@ TEST(VertexLists, ExtendedSetsKeepTheOldListsAskedForAndReleaseTheRest)
     // nothing, growing it moves it out.
     ASSERT_NE(vertex_list_reserve(lists, 0, 16), nullptr);
     vertex_list_set(lists, 4, nullptr);
-    // Extended again, the kept lists are copied into the new block.
+    // Extended again, the kept lists stay where they are, in either older
+    // block or their own; a third time, with two older blocks kept, they
+    // are copied into the new block.
+    int32_t* const grown = lists[0];
+    int32_t* const older = lists[1];
     const int32_t again[] = {vertex_list_kept, vertex_list_kept, -1, vertex_list_kept, 0, 0, vertex_list_kept};
-    int32_t** flat = vertex_lists_extend_filled(lists, 7, again, nothing);
+    int32_t** chained = vertex_lists_extend_filled(lists, 7, again, nothing);
+    ASSERT_NE(chained, nullptr);
+    EXPECT_EQ(chained[0], grown);
+    EXPECT_EQ(chained[1], older);
+    EXPECT_EQ(chained[3], own);
+    int32_t** flat = vertex_lists_extend_filled(chained, 7, again, nothing);
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(entries(flat[0]), (std::vector<int32_t>{4, 7}));
+    EXPECT_EQ(entries(flat[1]), (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(entries(flat[3]), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_NE(flat[1], older);
     EXPECT_NE(flat[3], own);
     EXPECT_EQ(entries(flat[6]), (std::vector<int32_t>{1, 2, 3}));
     vertex_lists_free(flat);
+    EXPECT_EQ(CountingAllocator::counts().live, 0);
+}
+
+// An extension laid out but dropped before its commit leaves the old set
+// whole, its own lists too; committed, it takes the old set over.
+TEST(VertexLists, AnExtensionDroppedBeforeItsCommitLeavesTheOldSet)
+{
+    CountingAllocator counting;
+    int32_t** old = sample_set(); // {4, 7}, null, {}, {1, 2, 3}, {}
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(vertex_list_reserve(old, 3, 8), nullptr);
+    ASSERT_NE(vertex_list_reserve(old, 0, 8), nullptr); // not kept below
+    const int live = CountingAllocator::counts().live;
+    const int32_t counts[] = {1, -1, vertex_list_kept, vertex_list_kept, 0, 2};
+    for (const bool commit : {false, true})
+    {
+        int32_t** lists = vertex_lists_extension(old, 6, counts);
+        ASSERT_NE(lists, nullptr);
+        EXPECT_EQ(lists[3], old[3]);
+        lists[0][0] = 9;
+        lists[5][0] = 1, lists[5][1] = 2;
+        if (commit)
+        {
+            vertex_lists_extension_commit(lists, old);
+            EXPECT_EQ(entries(lists[0]), (std::vector<int32_t>{9}));
+            EXPECT_EQ(entries(lists[3]), (std::vector<int32_t>{1, 2, 3}));
+            vertex_lists_free(lists);
+            break;
+        }
+        vertex_lists_free(lists);
+        EXPECT_EQ(CountingAllocator::counts().live, live);
+        EXPECT_EQ(entries(old[0]), (std::vector<int32_t>{4, 7}));
+        EXPECT_EQ(entries(old[3]), (std::vector<int32_t>{1, 2, 3}));
+    }
     EXPECT_EQ(CountingAllocator::counts().live, 0);
 }
 
