@@ -1679,7 +1679,7 @@ int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals_at"));
     if (count <= 0)
         return 0;
-    if (!mesh->normals || !mesh->vert_faces)
+    if (!mesh->vert_faces)
         return -1;
     // The faces at the vertices, ascending: their corners at listed
     // vertices are summed in face order, as the full build sums them.
@@ -1697,6 +1697,11 @@ int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int
     }
     std::sort(faces.begin(), faces.end());
     faces.truncate(size_t(std::unique(faces.begin(), faces.end()) - faces.begin()));
+    // A mesh made without normals (its caller reads only these) gets them
+    // here, the ones not asked for zero.
+    if (!mesh->normals &&
+        !(mesh->normals = static_cast<double(*)[3]>(lib_calloc(size_t(mesh->numv), sizeof(double[3])))))
+        return -1;
     for (int32_t i = 0; i < count; ++i)
     {
         double* n = mesh->normals[vertices[i]];
