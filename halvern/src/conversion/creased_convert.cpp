@@ -16,7 +16,6 @@
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
-#include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 
@@ -73,13 +72,11 @@ tri_mesh** crease_sectors(const tri_mesh* mesh, uint8_t** built)
     // The split reads no vertex list of the cut: it makes each part's.  A
     // mesh without hard creases comes with its face lists, current.
     bool tables_read = false;
-    tri_mesh* cut = cut_along_hard_creases(mesh, false, &tables_read);
+    // No sector step reads the input's normals (the crease layers make the
+    // ones they read), so the cut and its parts are made without them.
+    tri_mesh* cut = cut_along_hard_creases(mesh, false, &tables_read, false);
     if (!cut)
         return nullptr;
-    // No sector step reads the input's normals (the crease layers make the
-    // ones they read), so the parts are cut out without them.
-    lib_free(cut->normals);
-    cut->normals = nullptr;
     // The cut is the library's own, made sound from the checked input; its
     // tables, where the cut checked them, are not checked again.
     tri_mesh** sectors =
