@@ -374,12 +374,12 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
 }
 } // namespace
 
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists, bool* tables_read)
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists, bool* tables_read, bool normals)
 {
     if (tables_read)
         *tables_read = false;
     // The caller has checked the mesh (see the header).
-    tri_mesh* w = tri_mesh_clone_checked_without_vertex_lists(mesh, !has_hard_crease(mesh));
+    tri_mesh* w = tri_mesh_clone_checked_without_vertex_lists(mesh, !has_hard_crease(mesh), normals);
     if (!w)
         return nullptr;
     if (!cut(w, mesh, vertex_lists, tables_read))

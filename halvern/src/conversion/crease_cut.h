@@ -22,5 +22,7 @@
 // the full edge build had to run, no vert_verts.  *tables_read (optional)
 // is set where the cut mesh's edge tables were carried through the cut
 // and passed every check (tri_mesh_build_carried_edges_pruned's *carried).
-// Null when memory runs out.
-tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists = true, bool* tables_read = nullptr);
+// Without normals the cut mesh has none (null), for a caller that makes
+// the ones it reads.  Null when memory runs out.
+tri_mesh* cut_along_hard_creases(const tri_mesh* mesh, bool vertex_lists = true, bool* tables_read = nullptr,
+                                 bool normals = true);

@@ -72,7 +72,9 @@ tri_mesh** crease_sectors(const tri_mesh* mesh, uint8_t** built)
     // The split reads no vertex list of the cut: it makes each part's.  A
     // mesh without hard creases comes with its face lists, current.
     bool tables_read = false;
-    tri_mesh* cut = cut_along_hard_creases(mesh, false, &tables_read);
+    // No sector step reads the input's normals (the crease layers make the
+    // ones they read), so the cut and its parts are made without them.
+    tri_mesh* cut = cut_along_hard_creases(mesh, false, &tables_read, false);
     if (!cut)
         return nullptr;
     // The cut is the library's own, made sound from the checked input; its

@@ -173,20 +173,25 @@ int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
         return -1;
     // The cursors first, so that the mesh never holds lists left unfilled.
     lib_array<int32_t*> cursors;
-    if (!cursors.resize_for_overwrite(size_t(mesh->numv)) ||
-        !(mesh->vert_verts = vertex_lists_new(mesh->numv, count.data())))
+    if (!cursors.resize_for_overwrite(size_t(mesh->numv)))
         return -1;
-    // The tables through locals, each list's smaller neighbours through a
-    // cursor after its larger ones.
+    // The tables through locals.  The larger neighbours, in vertex order,
+    // are written as each run of lists is laid out, while its memory is
+    // still in the cache; each list's smaller ones follow through a cursor.
     const int32_t(*const keys)[2] = mesh->edges;
     int32_t** const cursor = cursors.data();
-    for (int32_t v = 0; v < mesh->numv; ++v)
+    const auto larger = [&](int32_t** lists, int32_t first, int32_t end)
     {
-        int32_t* list = mesh->vert_verts[v];
-        for (int32_t e = rows.begin(v); e < rows.end(v); ++e)
-            *list++ = keys[e][1];
-        cursor[v] = list;
-    }
+        for (int32_t v = first; v < end; ++v)
+        {
+            int32_t* list = lists[v];
+            for (int32_t e = rows.begin(v); e < rows.end(v); ++e)
+                *list++ = keys[e][1];
+            cursor[v] = list;
+        }
+    };
+    if (!(mesh->vert_verts = vertex_lists_new_filled(mesh->numv, count.data(), larger)))
+        return -1;
     for (int32_t e = 0; e < mesh->nume; ++e)
         *cursor[keys[e][1]]++ = keys[e][0];
     return 0;
@@ -1602,14 +1607,16 @@ template <bool AllLive> int32_t build_vertex_faces(tri_mesh* mesh)
     lib_array<int32_t*> ends;
     if (!ends.resize_for_overwrite(size_t(nv)))
         return -1;
-    int32_t** const lists = vertex_lists_new(nv, n);
-    if (!(mesh->vert_faces = lists))
-        return -1;
     // Each list filled from its end, the faces taken last to first, through
-    // a cursor per list.
+    // a cursor per list, set as the lists are laid out.
     int32_t** const end = ends.data();
-    for (int32_t v = 0; v < nv; ++v)
-        end[v] = lists[v] + n[v];
+    const auto cursors = [&](int32_t** lists, int32_t first, int32_t last)
+    {
+        for (int32_t v = first; v < last; ++v)
+            end[v] = lists[v] + n[v];
+    };
+    if (!(mesh->vert_faces = vertex_lists_new_filled(nv, n, cursors)))
+        return -1;
     for (int32_t f = nf - 1; f >= 0; --f)
     {
         if (!used(f))
@@ -1672,7 +1679,7 @@ int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int
     assert(tri_mesh_check(mesh, CHECK_TRIANGLES | CHECK_VERT_FACES | CHECK_FINITE, "tri_mesh_compute_normals_at"));
     if (count <= 0)
         return 0;
-    if (!mesh->normals || !mesh->vert_faces)
+    if (!mesh->vert_faces)
         return -1;
     // The faces at the vertices, ascending: their corners at listed
     // vertices are summed in face order, as the full build sums them.
@@ -1690,6 +1697,11 @@ int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int
     }
     std::sort(faces.begin(), faces.end());
     faces.truncate(size_t(std::unique(faces.begin(), faces.end()) - faces.begin()));
+    // A mesh made without normals (its caller reads only these) gets them
+    // here, the ones not asked for zero.
+    if (!mesh->normals &&
+        !(mesh->normals = static_cast<double(*)[3]>(lib_calloc(size_t(mesh->numv), sizeof(double[3])))))
+        return -1;
     for (int32_t i = 0; i < count; ++i)
     {
         double* n = mesh->normals[vertices[i]];

@@ -136,6 +136,7 @@ int32_t tri_mesh_build_vertex_faces_of_live_faces(tri_mesh* mesh);
 int32_t tri_mesh_compute_normals_sound(tri_mesh* mesh, int32_t orient);
 // The normals of the listed vertices only (ascending, in range), each the
 // bits tri_mesh_compute_normals gives it without orientation; the other
-// vertices keep theirs.  For a mesh sound as tri_mesh_compute_normals_sound
-// needs it; 0, or -1 (nothing changed) when memory runs out.
+// vertices keep theirs, or, on a mesh that had no normals, get zero ones.
+// For a mesh sound as tri_mesh_compute_normals_sound needs it; 0, or -1
+// (nothing changed) when memory runs out.
 int32_t tri_mesh_compute_normals_at(tri_mesh* mesh, const int32_t* vertices, int32_t count);

@@ -426,11 +426,17 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     return 0;
 }
 
-tri_mesh* clone_checked_mesh(const tri_mesh* src, bool vertex_lists, bool side_tables = true)
+tri_mesh* clone_checked_mesh(const tri_mesh* src, bool vertex_lists, bool side_tables = true, bool normals = true)
 {
     tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
     if (!copy)
         return nullptr;
+    // The copy leaves out what it is not to have before the copying.
+    if (!normals)
+    {
+        lib_free(copy->normals);
+        copy->normals = nullptr;
+    }
     if (copy_checked_mesh(copy, src, 0, vertex_lists, side_tables) != 0)
     {
         tri_mesh_destroy(copy, TM_FREE_ALL);
@@ -454,10 +460,10 @@ tri_mesh* tri_mesh_clone(const tri_mesh* src)
     return clone_checked_mesh(src, true);
 }
 
-tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src, bool side_tables)
+tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src, bool side_tables, bool normals)
 {
     assert(tri_mesh_check(src, CHECK_TRIANGLES, "tri_mesh_clone_checked_without_vertex_lists"));
-    return clone_checked_mesh(src, false, side_tables);
+    return clone_checked_mesh(src, false, side_tables, normals);
 }
 
 int tri_mesh_copy(tri_mesh* dst, const tri_mesh* src, int32_t curve_option)

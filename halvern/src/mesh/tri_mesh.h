@@ -52,7 +52,9 @@ tri_mesh* tri_mesh_clone(const tri_mesh* src);
 // (tri_mesh_check with CHECK_TRIANGLES): it is not walked again.  Without
 // side_tables, edge_faces, face_edges and face_quads are left out too (null),
 // for a caller that reads src's in their place until it replaces them.
-tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src, bool side_tables = true);
+// Without normals the copy has none (null), for a caller that reads none.
+tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src, bool side_tables = true,
+                                                      bool normals = true);
 // Copies src into dst (made by tri_mesh_new with src's counts).  Curve
 // option 0 points copied curves that lie on the mesh's surface at dst's
 // surface; 1 copies them as they are.  0, or 1 when memory runs out (dst is

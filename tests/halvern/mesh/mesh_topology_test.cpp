@@ -1345,9 +1345,14 @@ TEST(MeshTopology, NormalsAtListedVerticesAreTheWholeBuildsBits)
 {
     // Every other vertex, and every vertex: the listed ones get the bits of
     // the whole build (their faces summed in the same order), the others
-    // keep what they held.
+    // keep what they held; on a mesh without normals they get zero ones.
+    struct variant
+    {
+        int32_t step;
+        bool had_normals;
+    };
     for (const normal_fixture& c : normal_fixtures())
-        for (const int32_t step : {2, 1})
+        for (const variant x : {variant{2, true}, variant{1, true}, variant{2, false}})
         {
             mesh_ptr whole = c.make(), part = c.make();
             ASSERT_EQ(tri_mesh_build_vertex_faces(whole.get()), 0) << c.name;
@@ -1357,17 +1362,24 @@ TEST(MeshTopology, NormalsAtListedVerticesAreTheWholeBuildsBits)
             for (int32_t v = 0; v < part->numv; ++v)
             {
                 part->normals[v][0] = part->normals[v][1] = part->normals[v][2] = 7.0;
-                if (v % step == 0)
+                if (v % x.step == 0)
                     listed.push_back(v);
             }
+            if (!x.had_normals)
+            {
+                lib_free(part->normals);
+                part->normals = nullptr;
+            }
             ASSERT_EQ(tri_mesh_compute_normals_at(part.get(), listed.data(), int32_t(listed.size())), 0) << c.name;
+            ASSERT_NE(part->normals, nullptr) << c.name;
+            const double others = x.had_normals ? 21.0 : 0.0;
             for (int32_t v = 0; v < part->numv; ++v)
             {
-                if (v % step == 0)
+                if (v % x.step == 0)
                     EXPECT_EQ(std::memcmp(part->normals[v], whole->normals[v], sizeof(double[3])), 0)
                         << c.name << " " << v;
                 else
-                    EXPECT_EQ(part->normals[v][0] + part->normals[v][1] + part->normals[v][2], 21.0)
+                    EXPECT_EQ(part->normals[v][0] + part->normals[v][1] + part->normals[v][2], others)
                         << c.name << " " << v;
             }
         }
