@@ -344,7 +344,9 @@ public:
                                        for (int32_t i = 0; i < k; ++i)
                                        {
                                            const int32_t e = read ? sides[i] : side_edge(m_, fs_, edges_, f, c, k, i);
-                                           if (e < 0)
+                                           // A side read off the triangles' rows is trusted no
+                                           // further than the edge table reaches.
+                                           if (uint32_t(e) >= uint32_t(m_->nume))
                                            {
                                                print_warning("subdivide_mesh_once(): a side of face %d is not in "
                                                              "the edge table\n",
