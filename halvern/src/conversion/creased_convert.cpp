@@ -170,12 +170,6 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
                                         progress, values, face_values ? &surface_part : nullptr,
                                         k < shvec_size(built) && built[k]);
         shvec_free(values);
-        // Nothing reads a sector again once it has its surfaces.  Released
-        // now, its refined mesh, several times the sector's size, lends its
-        // memory to the next sector's instead of the heap growing by one
-        // refined mesh per sector.
-        tri_mesh_destroy(sectors[k], TM_FREE_ALL);
-        sectors[k] = nullptr;
         if (ok && errno != ENOMEM && !cancel.cancelled())
         {
             // The other sectors still make their surfaces; the gap is named.
@@ -193,9 +187,11 @@ iges_bspline_sfc** partition_triangles_into_crease_sectors(const tri_mesh* tmesh
             shvec_free(records);
         }
         done += sector_faces;
-        // The sector's last mesh is read no more: its blocks go back to the
-        // allocator for the next sector's steps instead of all being held
-        // to the end.
+        // Nothing reads a sector again once it has its surfaces (released
+        // after errno is read, so a user allocator's free cannot touch it):
+        // its refined mesh, several times the sector's size, lends its memory
+        // to the next sector's instead of the heap growing by one refined
+        // mesh per sector.
         tri_mesh_destroy(sectors[k], TM_FREE_ALL);
         sectors[k] = nullptr;
     }

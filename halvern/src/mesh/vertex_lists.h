@@ -20,14 +20,16 @@ int32_t** vertex_lists_new(int32_t n, const int32_t* counts);
 // memory still in the cache where the layout wrote its counts.
 using vertex_lists_fill_fn = void (*)(const void* context, int32_t** lists, int32_t first, int32_t end);
 int32_t** vertex_lists_new(int32_t n, const int32_t* counts, vertex_lists_fill_fn fill, const void* context);
+// A callable fill(lists, first, end) called through a vertex_lists_fill_fn
+// with the callable as its context.
+template <class Fill> void vertex_lists_call_fill(const void* fill, int32_t** lists, int32_t first, int32_t end)
+{
+    (*static_cast<const Fill*>(fill))(lists, first, end);
+}
 // The same with fill(lists, first, end) a callable.
 template <class Fill> int32_t** vertex_lists_new_filled(int32_t n, const int32_t* counts, const Fill& fill)
 {
-    return vertex_lists_new(
-        n, counts,
-        [](const void* f, int32_t** lists, int32_t first, int32_t end)
-        { (*static_cast<const Fill*>(f))(lists, first, end); },
-        &fill);
+    return vertex_lists_new(n, counts, &vertex_lists_call_fill<Fill>, &fill);
 }
 // Releases the set and every list it holds; null is ignored.
 void vertex_lists_free(int32_t** lists);
@@ -58,11 +60,7 @@ void vertex_lists_extension_commit(int32_t** lists, int32_t** old);
 template <class Fill>
 int32_t** vertex_lists_extend_filled(int32_t** old, int32_t n, const int32_t* counts, const Fill& fill)
 {
-    return vertex_lists_extend(
-        old, n, counts,
-        [](const void* f, int32_t** lists, int32_t first, int32_t end)
-        { (*static_cast<const Fill*>(f))(lists, first, end); },
-        &fill);
+    return vertex_lists_extend(old, n, counts, &vertex_lists_call_fill<Fill>, &fill);
 }
 // A copy of the set as one block (null lists stay null); null for null
 // input or when memory runs out.
