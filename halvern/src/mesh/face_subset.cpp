@@ -1,6 +1,7 @@
 #include "mesh/face_subset.h"
 
 #include "runtime/alloc.h"
+#include "runtime/branchless_search.h"
 #include "curves/cedge.h"
 #include "mesh/face_order.h"
 #include "runtime/hvec.h"
@@ -24,20 +25,12 @@ namespace
 {
 // Index of the first record for face in a table of {face, x} sorted by
 // face (unsigned), or -1.  The faces asked for follow no pattern the
-// processor could guess: each halving is a conditional move.
+// processor could guess.
 int32_t find_face_record(const int32_t (*table)[2], int64_t n, int32_t face)
 {
-    if (n <= 0)
-        return -1;
-    const int32_t(*base)[2] = table;
-    for (int64_t len = n; len > 1;)
-    {
-        // The first record not below face lies in [base, base + len].
-        const int64_t half = len / 2;
-        base = uint32_t(base[half][0]) < uint32_t(face) ? base + half : base;
-        len -= half;
-    }
-    const int64_t at = (base - table) + (uint32_t(base[0][0]) < uint32_t(face));
+    const int64_t at =
+        branchless_lower_bound(table, n, [face](const int32_t* r) { return uint32_t(r[0]) < uint32_t(face); }) -
+        table;
     return at < n && table[at][0] == face ? int32_t(at) : -1;
 }
 

@@ -10,6 +10,7 @@
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
+#include "runtime/branchless_search.h"
 #include "runtime/compare.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
@@ -31,13 +32,10 @@ namespace
 using edge_key = int32_t[2];
 
 // The index of the first key (lo_v, hi_v) in the n ascending keys, or -1.
-// Lookups come from every stage with ends that follow no pattern, so each
-// halving of the range is a conditional move on the key read as one word,
-// not a branch the processor would guess wrong about every other step.
+// Lookups come from every stage with ends that follow no pattern: the
+// search halves without branches, on the key read as one word.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
-    if (n <= 0)
-        return -1;
     // A key's word ordered as the pairs are (signed, lower end first): its
     // two halves swapped, the sign bits flipped.
     const auto word = [](const int32_t* k)
@@ -48,15 +46,8 @@ int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v
     };
     const int32_t key[2] = {lo_v, hi_v};
     const uint64_t target = word(key);
-    const int32_t(*base)[2] = keys;
-    for (uint32_t len = uint32_t(n); len > 1;)
-    {
-        // The first key not below the target lies in [base, base + len].
-        const uint32_t half = len / 2;
-        base = word(base[half]) < target ? base + half : base;
-        len -= half;
-    }
-    const int32_t at = int32_t(base - keys) + (word(base[0]) < target);
+    const int32_t at = int32_t(
+        branchless_lower_bound(keys, n, [&word, target](const int32_t* k) { return word(k) < target; }) - keys);
     return at < n && keys[at][0] == lo_v && keys[at][1] == hi_v ? at : -1;
 }
 
