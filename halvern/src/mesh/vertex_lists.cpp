@@ -165,11 +165,7 @@ constexpr int32_t fill_run = 256;
 
 int32_t** vertex_lists_new(int32_t n, const int32_t* counts)
 {
-    const uint64_t bytes = n < 0 ? 0 : block_bytes(n, counts);
-    if (bytes == 0)
-        return nullptr;
-    return place(
-        n, bytes, [&](int64_t i) { return int64_t(counts[i]); }, [](int64_t, int32_t*) {});
+    return vertex_lists_new(n, counts, [](const void*, int32_t**, int32_t, int32_t) {}, nullptr);
 }
 
 int32_t** vertex_lists_new(int32_t n, const int32_t* counts, vertex_lists_fill_fn fill, const void* context)
