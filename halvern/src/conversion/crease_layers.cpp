@@ -69,6 +69,9 @@ public:
     // built: the caller vouches that the mesh's order and tables are the
     // sort's and the builds' (see insert_layers_around_semisharp_creases_of_checked_mesh).
     layer_builder(tri_mesh* m, bool built) : m_(m), nquad_(int32_t(hvec_size(m->quads))), built_(built) {}
+    layer_builder(const layer_builder&) = delete;
+    layer_builder& operator=(const layer_builder&) = delete;
+    ~layer_builder() { drop_guide_normals(); }
     // -1 rejected or no memory, 0 done.
     int32_t run(int32_t** face_map);
     // Whether the result's order and tables were read off its quads (see
@@ -87,6 +90,7 @@ private:
     bool quads_at(int32_t v, lib_array<int32_t>& out) const;
 
     bool guide_normals();
+    void drop_guide_normals();
     bool count();
     bool check_vertices() const;
     bool collect_keys();
@@ -126,6 +130,7 @@ private:
     bool failed_ = false;         // a missing key met while building a pattern
     bool built_;
     bool carried_ = false;
+    bool own_normals_ = false; // the mesh came without normals: those made for the guides go again
 };
 
 bool layer_builder::has_crease(int32_t e) const
@@ -1048,7 +1053,27 @@ bool layer_builder::guide_normals()
     }
     std::sort(at.begin(), at.end());
     at.truncate(size_t(std::unique(at.begin(), at.end()) - at.begin()));
+    // A mesh without normals gets a block for the guides alone: only the
+    // listed rows are written and read, and the block goes once the guides
+    // are placed, so the layers' growth and the steps after them never
+    // carry or clear it.
+    if (!m_->normals && at.size() > 0)
+    {
+        m_->normals = static_cast<double(*)[3]>(lib_malloc(size_t(m_->numv) * sizeof(double[3])));
+        if (!m_->normals)
+            return false;
+        own_normals_ = true;
+    }
     return tri_mesh_compute_normals_at(m_, at.data(), int32_t(at.size())) == 0;
+}
+
+void layer_builder::drop_guide_normals()
+{
+    if (!own_normals_)
+        return;
+    lib_free(m_->normals);
+    m_->normals = nullptr;
+    own_normals_ = false;
 }
 
 int32_t layer_builder::run(int32_t** face_map)
@@ -1072,6 +1097,7 @@ int32_t layer_builder::run(int32_t** face_map)
         return -1;
     if (!collect_keys() || !select_quads() || !check_quads() || !build_patterns() || !place_layers())
         return -1;
+    drop_guide_normals();
     place_corners();
     if (!clean_t_vertices() || !write_mesh(face_map))
     {

@@ -12,9 +12,10 @@
 // before the call.  0 (also for a mesh without creases), or -1 for a crease
 // configuration the layers cannot follow (with a message) or when memory
 // runs out.  On success the mesh is all quads (kind 2, format 1), without
-// colours or creases, with its tables rebuilt; the crease vertices and
-// their neighbours have fresh normals, a layer vertex the normal of its
-// crease vertex, every other vertex the normal it had.
+// colours or creases, with its tables rebuilt; where the mesh has normals,
+// the crease vertices and their neighbours have fresh ones, a layer vertex
+// the normal of its crease vertex, every other vertex the normal it had (a
+// mesh without normals is left without).
 int32_t insert_layers_around_semisharp_creases(tri_mesh* mesh, int32_t** face_map);
 // The same for a mesh the caller has made or checked itself (tri_mesh_check
 // with CHECK_TRIANGLES | CHECK_QUAD_TABLES | CHECK_VERT_FACES | CHECK_EDGES)

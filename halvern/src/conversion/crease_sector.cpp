@@ -316,21 +316,33 @@ bool sector_job::replace(tri_mesh* next, int32_t* step_map, bool tables_built)
 
 // One refinement step; without keep the one-quad corners on the cut stay
 // sharp all the same.  No step of a sector reads vertex normals (the crease
-// layers make their own), so the steps leave them out.
+// layers make their own), so the steps leave them out, and the block the
+// refined mesh is made with goes unwritten: it is dropped, so that the
+// rings do not grow and clear it.
 tri_mesh* sector_job::refine_step(tri_mesh* m, const int32_t* faces, int32_t** image, int32_t keep,
                                   int32_t** face_map, int32_t (**adjacency)[4], int32_t** valences,
                                   bool* tables_built) const
 {
+    tri_mesh* refined = nullptr;
     if (keep)
-        return quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false, adjacency, valences,
-                                                tables_built);
-    if (tables_built)
-        *tables_built = false;
-    bool failed = false;
-    const list_ptr kept(cut_.corners_of(m, &failed));
-    return failed ? nullptr
-                  : subdivide_mesh_once_of_checked_mesh(m, faces, image, kept.get(), face_map, false, adjacency,
-                                                        valences, tables_built);
+        refined = quad_mesh_refine_of_checked_mesh(m, faces, image, keep, face_map, false, adjacency, valences,
+                                                   tables_built);
+    else
+    {
+        if (tables_built)
+            *tables_built = false;
+        bool failed = false;
+        const list_ptr kept(cut_.corners_of(m, &failed));
+        if (!failed)
+            refined = subdivide_mesh_once_of_checked_mesh(m, faces, image, kept.get(), face_map, false, adjacency,
+                                                          valences, tables_built);
+    }
+    if (refined)
+    {
+        lib_free(refined->normals);
+        refined->normals = nullptr;
+    }
+    return refined;
 }
 
 bool sector_job::refine(int32_t keep)
