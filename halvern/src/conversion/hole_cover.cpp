@@ -253,6 +253,33 @@ template <class T> bool grow_array(T*& array, size_t n)
     return true;
 }
 
+// Appends the quads and their triangles (q0, q1, q2), (q0, q2, q3), live,
+// after the mesh's own; false when memory runs out.
+bool append_quads(tri_mesh* mesh, const lib_array<quad>& quads)
+{
+    const uint64_t old_nq = hvec_size(mesh->quads);
+    const int32_t old_nf = mesh->numf;
+    const size_t new_nf = size_t(old_nf) + 2 * quads.size();
+    void* grown_quads = hvec_resize(mesh->quads, old_nq + quads.size());
+    if (!grown_quads)
+        return false;
+    mesh->quads = static_cast<int32_t(*)[4]>(grown_quads);
+    if (!grow_array(mesh->faces, new_nf) || !grow_array(mesh->face_flags, new_nf))
+        return false;
+    for (size_t i = 0; i < quads.size(); ++i)
+    {
+        const quad& q = quads[i];
+        std::memcpy(mesh->quads[old_nq + i], q.data(), sizeof(int32_t[4]));
+        const int32_t f = old_nf + 2 * int32_t(i);
+        const int32_t t0[3] = {q[0], q[1], q[2]}, t1[3] = {q[0], q[2], q[3]};
+        std::memcpy(mesh->faces[f], t0, sizeof(t0));
+        std::memcpy(mesh->faces[f + 1], t1, sizeof(t1));
+        mesh->face_flags[f] = mesh->face_flags[f + 1] = 0;
+    }
+    mesh->numf = int32_t(new_nf);
+    return true;
+}
+
 // The quad_adjacency table of the mesh the patch left.  Its face_quads
 // holds each face's quad at the face's own row, and its edge keys ascend
 // strictly (lo < hi), so each side of a quad is written only by the one
@@ -384,7 +411,6 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
             return -1;
     const int64_t new_nv = int64_t(old_nv) + int64_t(points.size());
     const int64_t new_nf = int64_t(old_nf) + 2 * int64_t(quads.size());
-    const uint64_t old_nq = hvec_size(mesh->quads);
     if (new_nv > std::numeric_limits<int32_t>::max() || new_nf > std::numeric_limits<int32_t>::max())
         return -1;
     // Written whole by the patch or the sort before it is read.
@@ -397,18 +423,12 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
         if (!crease_ends.push_back({mesh->edges[mesh->creases[i].edge][0], mesh->edges[mesh->creases[i].edge][1]}))
             return -1;
 
-    // Grow the arrays; until the counts change the mesh stays as it was.
-    void* grown_quads = hvec_resize(mesh->quads, old_nq + quads.size());
-    if (!grown_quads)
-        return -1;
-    mesh->quads = static_cast<int32_t(*)[4]>(grown_quads);
-    hvec_set_size(mesh->quads, old_nq);
+    // Grow the vertex arrays (and per-face colours, which stay where the
+    // faces are appended); until the counts change the mesh stays as it was.
     if (!grow_array(mesh->verts, size_t(new_nv)) || !grow_array(mesh->normals, size_t(new_nv)) ||
         !grow_array(mesh->values, size_t(new_nv)) || !grow_array(mesh->vectors, size_t(new_nv)) ||
-        (!mesh->face_colors && !grow_array(mesh->colors, size_t(new_nv))) ||
-        !grow_array(mesh->vert_flags, size_t(new_nv)) || !grow_array(mesh->faces, size_t(new_nf)) ||
-        !grow_array(mesh->face_flags, size_t(new_nf)) ||
-        (mesh->face_colors && !grow_array(mesh->colors, size_t(new_nf))))
+        !grow_array(mesh->colors, size_t(mesh->face_colors ? new_nf : new_nv)) ||
+        !grow_array(mesh->vert_flags, size_t(new_nv)))
         return -1;
     for (size_t i = 0; i < points.size(); ++i)
     {
@@ -425,25 +445,15 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
         if (mesh->vert_flags)
             mesh->vert_flags[v] = 0;
     }
-    for (size_t i = 0; i < quads.size(); ++i)
-    {
-        const quad& q = quads[i];
-        std::memcpy(mesh->quads[old_nq + i], q.data(), sizeof(int32_t[4]));
-        const int32_t f = old_nf + 2 * int32_t(i);
-        const int32_t t0[3] = {q[0], q[1], q[2]}, t1[3] = {q[0], q[2], q[3]};
-        std::memcpy(mesh->faces[f], t0, sizeof(t0));
-        std::memcpy(mesh->faces[f + 1], t1, sizeof(t1));
-        mesh->face_flags[f] = mesh->face_flags[f + 1] = 0;
-        if (mesh->face_colors && mesh->colors)
-            mesh->colors[f] = mesh->colors[f + 1] = 0;
-    }
-    hvec_set_size(mesh->quads, old_nq + quads.size());
+    if (mesh->face_colors && mesh->colors)
+        std::fill(mesh->colors + old_nf, mesh->colors + new_nf, 0);
     mesh->numv = int32_t(new_nv);
-    mesh->numf = int32_t(new_nf);
 
-    // Canonical order and the derived tables: patched round the rings where
-    // the mesh allows, else rebuilt.
-    const int32_t patched = tri_mesh_patch_appended_quads(mesh, old_nf, old_nq, old_nv, sort_map.data(), built_tables);
+    // The quads, their triangles in canonical order and the derived tables:
+    // merged in round the rings where the mesh allows, else appended and
+    // rebuilt.
+    const int32_t patched =
+        tri_mesh_patch_appended_quads(mesh, quads.data(), quads.size(), old_nv, sort_map.data(), built_tables);
     if (patched < 0)
         return -1;
     // The patch's face_quads, one record per face at the face's row, is
@@ -451,6 +461,8 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     const bool face_rows = patched == 1 && mesh->face_quads;
     if (patched == 0)
     {
+        if (!append_quads(mesh, quads))
+            return -1;
         lib_free(mesh->face_quads);
         mesh->face_quads = nullptr;
         if (tri_mesh_sort_faces(mesh, sort_map.data()) != 0)

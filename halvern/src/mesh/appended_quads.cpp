@@ -95,8 +95,8 @@ bool old_tables_usable(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32
 class appended_part
 {
 public:
-    appended_part(const tri_mesh* m, int32_t old_nf, uint64_t old_nq, int32_t old_nv)
-        : m_(m), old_nf_(old_nf), old_nq_(old_nq), old_nv_(old_nv)
+    appended_part(const tri_mesh* m, const std::array<int32_t, 4>* quads, uint64_t count, int32_t old_nv)
+        : m_(m), in_(quads), count_(size_t(count)), old_nf_(m->numf), old_nq_(hvec_size(m->quads)), old_nv_(old_nv)
     {
     }
 
@@ -104,14 +104,13 @@ public:
     // memory runs out.
     int32_t prepare()
     {
-        const uint64_t nq = hvec_size(m_->quads);
-        const size_t added = size_t(nq - old_nq_);
+        const size_t added = count_;
         if (!faces_.resize(2 * added) || !quads_.resize(added) || !corners_.reserve(4 * added) ||
             !sides_.reserve(4 * added) || !diagonals_.reserve(added))
             return -1;
         for (size_t i = 0; i < added; ++i)
         {
-            const int32_t* q = m_->quads[old_nq_ + i];
+            const int32_t* q = in_[i].data();
             for (int k = 0; k < 4; ++k)
             {
                 if (q[k] < 0 || q[k] >= m_->numv)
@@ -124,7 +123,7 @@ public:
             for (int j = 0; j < 2; ++j)
             {
                 added_face& t = faces_[2 * i + size_t(j)];
-                std::memcpy(t.v, m_->faces[old_nf_ + 2 * int32_t(i) + j], sizeof t.v);
+                t.v[0] = q[0], t.v[1] = q[1 + j], t.v[2] = q[2 + j];
                 rotate_canonical_fixed<3>(t.v);
                 t.place = old_nf_ + 2 * int32_t(i) + j;
             }
@@ -137,7 +136,7 @@ public:
         for (size_t i = 0; i < added; ++i)
         {
             added_quad& r = quads_[i];
-            std::memcpy(r.v, m_->quads[old_nq_ + i], sizeof r.v);
+            std::memcpy(r.v, in_[i].data(), sizeof r.v);
             rotate_canonical_fixed<4>(r.v);
             int32_t diagonal[2];
             quad_find_tris_by(r.v, r.tris, diagonal, [this](int32_t a, int32_t b, int32_t c) { return find(a, b, c); });
@@ -221,6 +220,8 @@ private:
     }
 
     const tri_mesh* m_;
+    const std::array<int32_t, 4>* in_;
+    size_t count_;
     int32_t old_nf_;
     uint64_t old_nq_;
     int32_t old_nv_;
@@ -320,20 +321,29 @@ bool merge_edges(tri_mesh* m, const lib_array<key>& sides, lib_array<int32_t>& e
 }
 
 // Faces: the old ones keep their order, the appended ones go between
-// them.  face_edges moves with them, each block of old rows renumbered as
-// it goes; the appended faces' sides are looked up, a diagonal getting
-// nume.  A side with a new vertex is one of the few new keys if it is an
-// edge at all, found among them instead of in the whole table.  False
-// when memory runs out.
-bool merge_faces(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<added_face>& added,
-                 int32_t* face_map, const lib_array<int32_t>& edge_map, const lib_array<key>& sides,
-                 const lib_array<int32_t>& side_at, bool built)
+// them, merged into a new table; their flags start live (merge_quads marks
+// the quads' triangles).  face_edges moves with them, each block of old
+// rows renumbered as it goes; the appended faces' sides are looked up, a
+// diagonal getting nume.  A side with a new vertex is one of the few new
+// keys if it is an edge at all, found among them instead of in the whole
+// table.  False when memory runs out.
+bool merge_faces(tri_mesh* m, int32_t old_nv, const lib_array<added_face>& added, int32_t* face_map,
+                 const lib_array<int32_t>& edge_map, const lib_array<key>& sides, const lib_array<int32_t>& side_at,
+                 bool built)
 {
+    const int32_t old_nf = m->numf, nf = old_nf + int32_t(added.size());
     const int32_t(*const old_edges)[3] = m->face_edges;
-    int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(m->numf));
-    if (!face_edges)
+    const int32_t(*const old_faces)[3] = m->faces;
+    int32_t(*const face_edges)[3] = fresh<int32_t[3]>(size_t(nf));
+    int32_t(*const faces)[3] = fresh<int32_t[3]>(size_t(nf));
+    uint8_t* const flags = fresh<uint8_t>(size_t(nf));
+    if (!face_edges || !faces || !flags)
+    {
+        lib_free(face_edges);
+        lib_free(faces);
+        lib_free(flags);
         return false;
-    int32_t(*const faces)[3] = m->faces;
+    }
     const int32_t* const renamed = edge_map.data();
     // An entry past the table (the diagonal mark) becomes the new mark;
     // built tables hold no other.
@@ -353,10 +363,10 @@ bool merge_faces(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<ad
         }
     };
     const int32_t unmoved = merge_sorted(
-        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, faces[i]); },
+        old_nf, added.size(), [&](size_t j, int32_t i) { return before<3>(added[j].v, old_faces[i]); },
         [&](int32_t at, int32_t end, int32_t by)
         {
-            std::memmove(faces[at + by], faces[at], sizeof(int32_t[3]) * size_t(end - at));
+            std::memcpy(faces[at + by], old_faces[at], sizeof(int32_t[3]) * size_t(end - at));
             carry(at, end, by);
         },
         [&](size_t j, int32_t to)
@@ -364,9 +374,16 @@ bool merge_faces(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<ad
             std::memcpy(faces[to], added[j].v, sizeof(int32_t[3]));
             face_map[added[j].place] = to;
         });
+    std::memcpy(faces, old_faces, sizeof(int32_t[3]) * size_t(unmoved));
     carry(0, unmoved, 0);
+    std::fill(flags, flags + nf, uint8_t(FACE_LIVE));
     lib_free(m->face_edges);
     m->face_edges = face_edges;
+    lib_free(m->faces);
+    m->faces = faces;
+    lib_free(m->face_flags);
+    m->face_flags = flags;
+    m->numf = nf;
     const auto new_key = [&](const key& s)
     {
         const key* it = std::lower_bound(sides.begin(), sides.end(), s);
@@ -387,22 +404,24 @@ bool merge_faces(tri_mesh* m, int32_t old_nf, int32_t old_nv, const lib_array<ad
 // face_quads as tri_mesh_tri_to_quad_sound builds it where every face lies
 // in exactly one quad (triangle t's record then at t), written as the
 // triangles are flagged; else released, for that build.
-bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& added, const int32_t* face_map)
+bool merge_quads(tri_mesh* m, const lib_array<added_quad>& added, const int32_t* face_map)
 {
-    const uint64_t nq = hvec_size(m->quads);
+    const uint64_t old_nq = hvec_size(m->quads), nq = old_nq + added.size();
     int32_t(*const old)[2] = m->quad_tris;
+    const int32_t(*const old_quads)[4] = m->quads;
     int32_t(*const quad_tris)[2] = fresh<int32_t[2]>(size_t(nq));
+    auto quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
     lib_free(m->face_quads);
     m->face_quads = nullptr;
     const bool all_in_quads = 2 * nq == uint64_t(m->numf);
     int32_t(*const by_face)[2] = all_in_quads ? fresh<int32_t[2]>(2 * size_t(nq)) : nullptr;
-    if (!quad_tris || (all_in_quads && !by_face))
+    if (!quad_tris || !quads || (all_in_quads && !by_face))
     {
         lib_free(quad_tris);
+        hvec_free(quads);
         lib_free(by_face);
         return false;
     }
-    int32_t(*const quads)[4] = m->quads;
     const auto renamed = [&](int32_t to, int32_t i)
     {
         quad_tris[to][0] = face_map[old[i][0]];
@@ -410,10 +429,10 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
     };
     // Faces fit int32_t, so their quads do.
     const int32_t unmoved = merge_sorted(
-        int32_t(old_nq), added.size(), [&](size_t j, int32_t i) { return before<4>(added[j].v, quads[i]); },
+        int32_t(old_nq), added.size(), [&](size_t j, int32_t i) { return before<4>(added[j].v, old_quads[i]); },
         [&](int32_t at, int32_t end, int32_t by)
         {
-            std::memmove(quads[at + by], quads[at], sizeof(int32_t[4]) * size_t(end - at));
+            std::memcpy(quads[at + by], old_quads[at], sizeof(int32_t[4]) * size_t(end - at));
             for (int32_t i = at; i < end; ++i)
                 renamed(i + by, i);
         },
@@ -424,14 +443,16 @@ bool merge_quads(tri_mesh* m, uint64_t old_nq, const lib_array<added_quad>& adde
             quad_tris[to][0] = std::min(a, b);
             quad_tris[to][1] = std::max(a, b);
         });
+    std::memcpy(quads, old_quads, sizeof(int32_t[4]) * size_t(unmoved));
     for (int32_t i = 0; i < unmoved; ++i)
         renamed(i, i);
     lib_free(old);
     m->quad_tris = quad_tris;
-    // The flags through a local: a byte store could change the mesh's
-    // pointers, as far as the compiler knows, and have them read again.
+    hvec_free(m->quads);
+    m->quads = quads;
+    // The flags (all live) through a local: a byte store could change the
+    // mesh's pointers, as far as the compiler knows, and have them read again.
     uint8_t* const flags = m->face_flags;
-    std::fill(flags, flags + m->numf, FACE_LIVE);
     // As many triangles as faces, none flagged twice: each face in one quad.
     bool once = true;
     for (uint64_t q = 0; q < nq; ++q)
@@ -646,18 +667,20 @@ bool carry_neighbours(tri_mesh* m, int32_t old_nv, const lib_array<key>& sides)
 
 } // namespace
 
-int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t old_nq, int32_t old_nv,
-                                      int32_t* face_map, bool built_tables)
+int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, const std::array<int32_t, 4>* quads, uint64_t count,
+                                      int32_t old_nv, int32_t* face_map, bool built_tables)
 {
+    const int32_t old_nf = mesh->numf;
+    const uint64_t old_nq = hvec_size(mesh->quads);
     if (!old_tables_usable(mesh, old_nf, old_nq, old_nv, built_tables))
         return 0;
-    appended_part part(mesh, old_nf, old_nq, old_nv);
+    appended_part part(mesh, quads, count, old_nv);
     const int32_t ready = part.prepare();
     if (ready <= 0)
         return ready;
     lib_array<int32_t> edge_map, side_at;
     if (!merge_edges(mesh, part.sides(), edge_map, side_at) ||
-        !merge_faces(mesh, old_nf, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at, built_tables))
+        !merge_faces(mesh, old_nv, part.faces(), face_map, edge_map, part.sides(), side_at, built_tables))
         return -1;
     int32_t(*const edge_faces)[2] = fresh<int32_t[2]>(size_t(mesh->nume));
     if (!edge_faces)
@@ -669,7 +692,7 @@ int32_t tri_mesh_patch_appended_quads(tri_mesh* mesh, int32_t old_nf, uint64_t o
     mesh->edge_faces = edge_faces;
     if (edge_faces_patched == 0)
         tri_mesh_fill_edge_faces(mesh);
-    if (!merge_quads(mesh, old_nq, part.quads(), face_map))
+    if (!merge_quads(mesh, part.quads(), face_map))
         return -1;
     const int32_t faces_patched = patch_vertex_faces(mesh, old_nv, old_nf, part.faces(), face_map, built_tables);
     if (faces_patched < 0 || (faces_patched == 0 && tri_mesh_build_vertex_faces_sound(mesh) != 0))
