@@ -282,6 +282,40 @@ TEST(CreaseLayers, CubeWithEveryEdgeCreased)
     EXPECT_TRUE(has_vertex_at(m.get(), w, w, 0));
 }
 
+// The guides at crease ends read the normals of the crease vertices and
+// their neighbours only: a mesh without normals gets the same layers from
+// normals made for the guides alone, and is left without them, whether the
+// layers are made or refused.
+TEST(CreaseLayers, AMeshWithoutNormalsGetsTheSameLayersAndStaysWithout)
+{
+    const int n = 6;
+    const auto id = [](int i, int j) { return j * (n + 1) + i; };
+    const auto curved = [&]
+    {
+        return make_creased_mesh(grid_vertices(n, [](int i, int j) { return 0.05 * i * i - 0.03 * i * j; }),
+                                 grid_quads(n), {{id(1, 3), id(2, 3), 1.0f}, {id(2, 3), id(3, 3), 1.0f}});
+    };
+    mesh_ptr with = curved(), without = curved();
+    ASSERT_TRUE(with && without);
+    ASSERT_EQ(tri_mesh_compute_normals(with.get(), 0), 0);
+    lib_free(without->normals);
+    without->normals = nullptr;
+    ASSERT_EQ(insert_layers_around_semisharp_creases(with.get(), nullptr), 0);
+    ASSERT_EQ(insert_layers_around_semisharp_creases(without.get(), nullptr), 0);
+    EXPECT_EQ(without->normals, nullptr);
+    ASSERT_EQ(without->numv, with->numv);
+    EXPECT_EQ(std::memcmp(without->verts, with->verts, sizeof(double[3]) * size_t(with->numv)), 0);
+
+    mesh_ptr refused = cube(1.0f, 1);
+    ASSERT_TRUE(refused);
+    lib_free(refused->normals);
+    refused->normals = nullptr;
+    EXPECT_EQ(stderr_of([&] { EXPECT_EQ(insert_layers_around_semisharp_creases(refused.get(), nullptr), -1); }),
+              "insert_layers_around_semisharp_creases(): extraordinary vertex 0 has fewer crease edges (1) than "
+              "valence (3)\n");
+    EXPECT_EQ(refused->normals, nullptr);
+}
+
 TEST(CreaseLayers, RejectedConfigurations)
 {
     const std::string name = "insert_layers_around_semisharp_creases(): ";
