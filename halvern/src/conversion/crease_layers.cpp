@@ -86,6 +86,7 @@ private:
     bool crease_end(int32_t v) const { return !boundary_[size_t(v)] && c_[size_t(v)] == 1; }
     bool corner_vertex(int32_t v) const { return c_[size_t(v)] > 0 && c_[size_t(v)] == n_[size_t(v)]; }
     bool t_vertex(int32_t v) const { return !corner_vertex(v) && c_[size_t(v)] == 3; }
+    bool has_t_vertices() const;
     bool quad_has_creased_side(int32_t q) const;
     bool quads_at(int32_t v, lib_array<int32_t>& out) const;
 
@@ -97,6 +98,12 @@ private:
     bool select_quads();
     bool check_quads() const;
     bool build_patterns();
+    placed_quad kept_quad(int32_t q) const
+    {
+        return {{m_->quads[q][0], m_->quads[q][1], m_->quads[q][2], m_->quads[q][3]},
+                m_->quad_tris ? m_->quad_tris[q][0] : -1, true, q};
+    }
+    bool all_quads();
     bool pattern(int32_t q);
     int32_t layer(int32_t a, int32_t b, int32_t next_to) const
     {
@@ -125,6 +132,10 @@ private:
     lib_array<uint8_t> boundary_, replaced_;
     lib_array<key_pair> l_, k_list_;
     lib_array<placed_quad> quads_;
+    // With the kept quads left out of quads_: where each replaced quad's
+    // pattern ends in it.
+    bool kept_left_out_ = false;
+    lib_array<size_t> pattern_ends_;
     lib_array<placed_tri> tris_;
     lib_array<double> positions_; // new vertices, three per vertex
     bool failed_ = false;         // a missing key met while building a pattern
@@ -516,23 +527,58 @@ bool layer_builder::pattern(int32_t q)
 
 bool layer_builder::build_patterns()
 {
+    // Where the tables are patched round the replaced quads, only the new
+    // quads are read, unless a T vertex's hexagon rewrites kept ones: the
+    // kept quads then join the list only should the patch not serve.
+    kept_left_out_ = built_ && !has_t_vertices();
     // A pattern makes at most nine quads or two triangles and two quads:
     // room for them all up front spares the growth's copies of the list.
     const size_t replaced = size_t(std::count(replaced_.begin(), replaced_.end(), uint8_t(1)));
-    if (!quads_.reserve(size_t(nquad_) - replaced + 9 * replaced) || !tris_.reserve(2 * replaced))
+    const size_t kept = kept_left_out_ ? 0 : size_t(nquad_) - replaced;
+    if (!quads_.reserve(kept + 9 * replaced) || !tris_.reserve(2 * replaced) ||
+        (kept_left_out_ && !pattern_ends_.reserve(replaced)))
         return false;
     for (int32_t q = 0; q < nquad_; ++q)
     {
         if (!replaced_[size_t(q)])
         {
-            if (!quads_.push_back({{m_->quads[q][0], m_->quads[q][1], m_->quads[q][2], m_->quads[q][3]},
-                                   m_->quad_tris ? m_->quad_tris[q][0] : -1, true, q}))
+            if (!kept_left_out_ && !quads_.push_back(kept_quad(q)))
                 return false;
             continue;
         }
         if (!pattern(q))
             return false;
+        if (kept_left_out_)
+            pattern_ends_.push_back(quads_.size()); // within the reserved room
     }
+    return true;
+}
+
+// The kept quads put in among the patterns' quads, each at its place in
+// the input, as build_patterns lays them out when it keeps them all; false
+// when memory runs out.
+bool layer_builder::all_quads()
+{
+    if (!kept_left_out_)
+        return true;
+    lib_array<placed_quad> all;
+    if (!all.reserve(size_t(nquad_) - pattern_ends_.size() + quads_.size()))
+        return false;
+    size_t next = 0;
+    const size_t* end = pattern_ends_.begin();
+    for (int32_t q = 0; q < nquad_; ++q)
+    {
+        if (!replaced_[size_t(q)])
+        {
+            all.push_back(kept_quad(q)); // within the reserved room
+            continue;
+        }
+        for (; next < *end; ++next)
+            all.push_back(quads_[next]);
+        ++end;
+    }
+    quads_ = std::move(all);
+    kept_left_out_ = false;
     return true;
 }
 
@@ -621,6 +667,13 @@ void layer_builder::place_corners()
     }
 }
 
+// T vertices are crease vertices: without one the faces are not walked.
+bool layer_builder::has_t_vertices() const
+{
+    return std::any_of(crease_vertices_.begin(), crease_vertices_.end(),
+                       [&](int32_t v) { return t_vertex(v) && n_[size_t(v)] == 4; });
+}
+
 // At a T vertex the layers leave two quads and two triangles; the hexagon
 // they fill is re-split into two quads from the end of the triangles'
 // shared side, and the T vertex drops out.
@@ -631,9 +684,7 @@ bool layer_builder::clean_t_vertices()
         int32_t v, index; // index >= 0: quad; otherwise -1 - triangle
         bool operator<(const at_vertex& o) const { return v < o.v || (v == o.v && index < o.index); }
     };
-    // T vertices are crease vertices: without one the faces are not walked.
-    if (std::none_of(crease_vertices_.begin(), crease_vertices_.end(),
-                     [&](int32_t v) { return t_vertex(v) && n_[size_t(v)] == 4; }))
+    if (!has_t_vertices())
         return true;
     lib_array<at_vertex> faces;
     for (size_t i = 0; i < quads_.size(); ++i)
@@ -918,7 +969,7 @@ int32_t layer_builder::patch_tables(int32_t** face_map)
 // face map.
 bool layer_builder::rewrite_tables(int32_t** face_map)
 {
-    if (!sort_quads())
+    if (!all_quads() || !sort_quads())
         return false;
     const auto nq = int32_t(quads_.size()), nt = int32_t(tris_.size());
     const int32_t nf = 2 * nq + nt;

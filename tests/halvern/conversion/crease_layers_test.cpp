@@ -214,12 +214,15 @@ TEST(CreaseLayers, VouchedTablesArePatchedToTheRebuiltOnes)
 {
     const int n = 6;
     const auto id = [](int i, int j) { return j * (n + 1) + i; };
-    const auto grid = [&](std::vector<crease_input> creases, bool turned)
+    const auto grid = [&](std::vector<crease_input> creases, bool turned, bool isolated = false)
     {
         std::vector<std::vector<int32_t>> quads = grid_quads(n);
         for (size_t q = 1; turned && q < quads.size(); q += 2)
             std::rotate(quads[q].begin(), quads[q].begin() + 1, quads[q].end());
-        return make_creased_mesh(grid_vertices(n, [](int, int) { return 0.0; }), quads, creases);
+        std::vector<std::array<double, 3>> verts = grid_vertices(n, [](int, int) { return 0.0; });
+        if (isolated)
+            verts.push_back({9, 9, 0});
+        return make_creased_mesh(verts, quads, creases);
     };
     struct row
     {
@@ -238,6 +241,8 @@ TEST(CreaseLayers, VouchedTablesArePatchedToTheRebuiltOnes)
                          row{"other diagonals", [&] { return grid(inside, true); }, true},
                          row{"other diagonals to the border", [&] { return grid(border, true); }, true},
                          row{"T junction", [&] { return grid(tee, false); }, false},
+                         // The patch leaves a vertex no face names to the builds.
+                         row{"a vertex no face names", [&] { return grid(inside, false, true); }, false},
                          row{"cube", [] { return cube(2.0f, 12); }, true}})
     {
         SCOPED_TRACE(r.name);
