@@ -785,12 +785,15 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     if (!ring_holes())
         return nullptr;
     m = mesh();
+    // The ring faces are those at the rings' own vertices: read off their
+    // face lists instead of looking at every face.
     lib_array<int32_t> ring_faces;
-    for (int32_t f = 0; f < m->numf; ++f)
-        if (std::max({m->faces[f][0], m->faces[f][1], m->faces[f][2]}) >= numv_before_rings &&
-            !ring_faces.push_back(f))
+    for (int32_t v = numv_before_rings; v < m->numv; ++v)
+        if (!append(ring_faces, m->vert_faces[v], shvec_size(m->vert_faces[v])))
             return nullptr;
-    // Both ascend without repeats: the faces' list is a set, the ring faces come in order.
+    std::sort(ring_faces.begin(), ring_faces.end());
+    ring_faces.truncate(size_t(std::unique(ring_faces.begin(), ring_faces.end()) - ring_faces.begin()));
+    // Both ascend without repeats: the faces' list is a set, and so are the ring faces.
     list_ptr around(faces_at_vertices(m, l));
     list_ptr subset_set(around ? union_set(around.get(), shvec_size(around.get()), ring_faces) : nullptr);
     if (!subset_set)
