@@ -25,7 +25,8 @@ public:
     TopoDS_Shape HandedOver(const TopoDS_Shape& face) const;
     // The run as the operands themselves would have given it: the narrowed faces it kept as they were are
     // the operands' faces again (so they count as kept), and its history tells of the operands' elements.
-    // The run's history is its own (its algorithm is gone) and is told so in place.
+    // The run's history is told so in place: the run handed over is one whose history nothing else holds
+    // (its algorithm is gone).
     IwOcctRun Restore(IwOcctRun run) const;
 
 private:
