@@ -77,23 +77,24 @@ TopoDS_Shape OcctBooleanOperands::HandedOver(const TopoDS_Shape& face) const
     return m_narrowing->Value(face);
 }
 
-IwOcctRun OcctBooleanOperands::Restore(const IwOcctRun& run) const
+IwOcctRun OcctBooleanOperands::Restore(IwOcctRun run) const
 {
     if (!m_narrowed || run.result.IsNull())
         return run;
-    IwOcctRun restored = run;
-    restored.result = m_restoring->Apply(run.result, TopAbs_FACE);
+    run.result = m_restoring->Apply(run.result, TopAbs_FACE);
     if (!run.history.IsNull())
-        restored.history = RestoredHistory(*run.history);
-    return restored;
+        RestoreHistory(*run.history);
+    return run;
 }
 
-Handle(BRepTools_History) OcctBooleanOperands::RestoredHistory(const BRepTools_History& run) const
+void OcctBooleanOperands::RestoreHistory(BRepTools_History& history) const
 {
     // Only faces were handed over anew, with the solids holding them, and only faces and solids come back
     // put together again: of the operands' edges and vertices, and of what became of them, the run's history
     // tells as it stands. Walking those too (most of the elements) cost the plate's difference twice as much.
-    Handle(BRepTools_History) restored = new BRepTools_History(run);
+    // What the run tells of an element is read before the element is told of, and only under the element
+    // itself or the face handed over in its place, which no other element is: each element's telling leaves
+    // what is read for the others as the run gave it, so the history is told in place, not copied first.
     const auto putBack = [this](const TopTools_ListOfShape& shapes, bool& changed)
     {
         TopTools_ListOfShape back;
@@ -110,25 +111,24 @@ Handle(BRepTools_History) OcctBooleanOperands::RestoredHistory(const BRepTools_H
         const TopoDS_Shape handedOver = m_narrowing->Value(shape);
         const bool moved = !handedOver.IsSame(shape);
         bool changed = moved;
-        const TopTools_ListOfShape modified = putBack(run.Modified(handedOver), changed);
-        const TopTools_ListOfShape generated = putBack(run.Generated(handedOver), changed);
+        const TopTools_ListOfShape modified = putBack(history.Modified(handedOver), changed);
+        const TopTools_ListOfShape generated = putBack(history.Generated(handedOver), changed);
         if (!changed)
             continue;
         // An element the run knew by itself has its images put back in place; one it knew by the shape handed
         // over in its place is told of afresh, as the run told of that shape.
-        if (moved && run.IsRemoved(handedOver))
-            restored->Remove(shape);
+        if (moved && history.IsRemoved(handedOver))
+            history.Remove(shape);
         const auto tell = [&](const TopTools_ListOfShape& images, auto replace, auto add)
         {
             bool first = !moved;
             for (const TopoDS_Shape& image : images)
             {
-                ((*restored).*(first ? replace : add))(shape, image);
+                (history.*(first ? replace : add))(shape, image);
                 first = false;
             }
         };
         tell(modified, &BRepTools_History::ReplaceModified, &BRepTools_History::AddModified);
         tell(generated, &BRepTools_History::ReplaceGenerated, &BRepTools_History::AddGenerated);
     }
-    return restored;
 }

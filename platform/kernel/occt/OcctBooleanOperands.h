@@ -25,10 +25,12 @@ public:
     TopoDS_Shape HandedOver(const TopoDS_Shape& face) const;
     // The run as the operands themselves would have given it: the narrowed faces it kept as they were are
     // the operands' faces again (so they count as kept), and its history tells of the operands' elements.
-    IwOcctRun Restore(const IwOcctRun& run) const;
+    // The run's history is told so in place: the run handed over is one whose history nothing else holds
+    // (its algorithm is gone).
+    IwOcctRun Restore(IwOcctRun run) const;
 
 private:
-    Handle(BRepTools_History) RestoredHistory(const BRepTools_History& run) const;
+    void RestoreHistory(BRepTools_History& history) const;
 
     std::vector<TopoDS_Shape> m_operands, m_shapes;
     // The operands' faces and solids, the elements the hand-over and the restore make anew.

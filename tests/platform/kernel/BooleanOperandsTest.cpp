@@ -134,8 +134,9 @@ TEST(BooleanOperands, TheRestoredHistoryTellsOnlyOfTheRestoredResult)
         fuse.SetNonDestructive(true);
         fuse.Build();
         ASSERT_TRUE(fuse.IsDone());
-        const Handle(BRepTools_History) run = fuse.History();
-        const IwOcctRun restored = operands.Restore({fuse.Shape(), run});
+        // The restore tells the run's own history in place: what the run told is kept aside to compare with.
+        const Handle(BRepTools_History) run = new BRepTools_History(*fuse.History());
+        const IwOcctRun restored = operands.Restore({fuse.Shape(), fuse.History()});
 
         TopTools_IndexedMapOfShape inResult, handedOver, elements;
         TopExp::MapShapes(restored.result, inResult);
