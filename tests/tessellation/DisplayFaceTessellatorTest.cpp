@@ -48,6 +48,22 @@ std::vector<std::vector<std::uint8_t>> MeshBytes(const BRep& brep)
     }
     return faces;
 }
+
+// A face's mesh record, point by point and triangle by triangle.
+std::vector<std::uint8_t> RecordBytes(const Mesh& mesh)
+{
+    std::vector<std::uint8_t> out;
+    const auto add = [&](const void* data, size_t size)
+    {
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        out.insert(out.end(), begin, begin + size);
+    };
+    add(mesh.positions.get(), mesh.vertexCount * sizeof(BasePoint3D<double>));
+    add(mesh.normals.get(), mesh.vertexCount * sizeof(BasePoint3D<double>));
+    for (uint32_t i = 0; i < mesh.triangleCount; ++i)
+        add(mesh.triangles[i].v, sizeof(mesh.triangles[i].v));
+    return out;
+}
 } // namespace
 
 // A B-rep made as users make one gets its display meshes from the surface tessellator: every face
@@ -137,16 +153,7 @@ TEST(DisplayFaceTessellator, RegionsClippedSideBySideMeshAsOnOneThread)
         {
             Mesh made;
             DisplayTessellateFaces(brep.get(), &face, 1, &made);
-            std::vector<std::uint8_t>& out = bytes.emplace_back();
-            const auto add = [&](const void* data, size_t size)
-            {
-                const auto* begin = static_cast<const std::uint8_t*>(data);
-                out.insert(out.end(), begin, begin + size);
-            };
-            add(made.positions.get(), made.vertexCount * sizeof(BasePoint3D<double>));
-            add(made.normals.get(), made.vertexCount * sizeof(BasePoint3D<double>));
-            for (uint32_t i = 0; i < made.triangleCount; ++i)
-                add(made.triangles[i].v, sizeof(made.triangles[i].v));
+            bytes.push_back(RecordBytes(made));
         }
         return bytes;
     };
@@ -160,5 +167,35 @@ TEST(DisplayFaceTessellator, RegionsClippedSideBySideMeshAsOnOneThread)
     }
     ASSERT_EQ(holedFaces, 2u);
     for (int threads : {2, 4, 7})
+        EXPECT_EQ(mesh(threads), alone) << threads;
+}
+
+// A B-rep meshed whole on several threads: its two faces with 50 holes each are wide enough to be taken
+// first and meshed with the threads inside them (their regions clipped side by side) while the other
+// threads mesh the hole walls, all of it from fresh trims. Every face gets the mesh one thread gives it,
+// and no face is left out or meshed twice.
+TEST(DisplayFaceTessellator, WideFacesMeshedBesideTheOthersMeshAsOnOneThread)
+{
+    const TopoDS_Shape plate = occt_solids::PlateWith50Holes();
+    const auto mesh = [&](int threads)
+    {
+        std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), plate, 0.001));
+        IwTArray<IwFace*> faces;
+        brep->GetFaces(faces);
+        std::vector<Mesh> made(faces.GetSize());
+        {
+            IwScopedThreadParallelism parallelism(threads);
+            DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), made.data());
+        }
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const Mesh& each : made)
+            bytes.push_back(RecordBytes(each));
+        return bytes;
+    };
+    const auto alone = mesh(1);
+    ASSERT_EQ(alone.size(), 56u);
+    for (const auto& face : alone)
+        ASSERT_FALSE(face.empty());
+    for (int threads : {8, 15})
         EXPECT_EQ(mesh(threads), alone) << threads;
 }
