@@ -656,28 +656,6 @@ public:
     {
     }
 
-    // The lists of vert_faces as tri_mesh_build_vertex_faces sizes them,
-    // from the structure: an old corner starts each of its triangles, a face
-    // point lies on both triangles of each of its sub-quads, an edge point on
-    // one of each sub-quad naming it.  sorted_triangles fills them.  False
-    // when memory runs out.
-    bool vertex_face_lists(const corner_runs& runs)
-    {
-        lib_array<int32_t> count;
-        if (!count.resize_for_overwrite(size_t(out_->numv)))
-            return false;
-        for (int32_t v = 0; v < old_->numv; ++v)
-            count[size_t(v)] = 2 * (runs.start[size_t(v) + 1] - runs.start[size_t(v)]);
-        for (int32_t f = 0; f < fs_.count(); ++f)
-            count[size_t(face_base_ + f)] = 2 * (quad_start_[size_t(f) + 1] - quad_start_[size_t(f)]);
-        for (int32_t e = 0; e < old_->nume; ++e)
-            count[size_t(edge_base_ + e)] = 2 * uses_[size_t(e)];
-        if (!(out_->vert_faces = vertex_lists_new(out_->numv, count.data())))
-            return false;
-        out_->flags |= TM_VERT_FACES;
-        return true;
-    }
-
     // The result's quad_valences, from the same structure: an old corner
     // lies on the sub-quads of its run, a face point on its face's k, an
     // edge point on two for each use.  Null when memory runs out.
@@ -705,8 +683,9 @@ public:
     // side-exact (see quad_adjacency).  0 built, 1 when a vertex has more
     // neighbours than the table allows or an old edge lies on more than two
     // faces (the general build then says so), -1 when memory runs out.
+    // face_lists: vert_faces too, as tri_mesh_build_vertex_faces gives it.
     int build(const lib_array<int32_t>& final_index, const lib_array<int32_t>& quad_place, const corner_runs& runs,
-              placed_quad_tables& placed, int32_t (*adjacency)[4])
+              placed_quad_tables& placed, int32_t (*adjacency)[4], bool face_lists)
     {
         const int32_t nold_e = old_->nume, nv_old = old_->numv, nface = fs_.count();
         const size_t nsub = quads_.size();
@@ -903,7 +882,8 @@ public:
             }
             return true;
         };
-        if (!each_face(quad_start_, nface, face))
+        if (!each_face(quad_start_, nface, face) ||
+            (face_lists && !vertex_face_lists(runs, final_at, key_at_end)))
             return -1;
         placed.hand_to(out_);
         std::fill(out_->face_flags, out_->face_flags + out_->numf, FACE_IN_POLYGON);
@@ -912,6 +892,115 @@ public:
     }
 
 private:
+    // The lists of vert_faces, ascending, written in vertex order as the
+    // block lays them out, from the finished tables.  An old corner lies on
+    // its run of triangles.  A face point lies on both triangles of each of
+    // its sub-quads, which lie in the runs of distinct corners, the
+    // second (c, F, E_i-1) below the first.  An edge point lies on the
+    // triangles of its two sides (c, E) at its ends, each such triangle
+    // naming one of them, the lower end's run first: edge_faces already
+    // holds each side's ascending.  False when memory runs out.
+    bool vertex_face_lists(const corner_runs& runs, const int32_t* final_at, const int32_t* key_at_end)
+    {
+        const int32_t nv_old = old_->numv, nface = fs_.count();
+        const int32_t fbase = face_base_, ebase = int32_t(edge_base_);
+        lib_array<int32_t> count;
+        if (!count.resize_for_overwrite(size_t(out_->numv)))
+            return false;
+        const int32_t* const start = runs.start.data();
+        const int32_t* const quad_start = quad_start_.data();
+        const int32_t* const uses = uses_.data();
+        for (int32_t v = 0; v < nv_old; ++v)
+            count[size_t(v)] = 2 * (start[v + 1] - start[v]);
+        for (int32_t f = 0; f < nface; ++f)
+            count[size_t(fbase + f)] = 2 * (quad_start[f + 1] - quad_start[f]);
+        for (int32_t e = 0; e < old_->nume; ++e)
+            count[size_t(ebase + e)] = 2 * uses[e];
+        const int32_t(*const old_edges)[2] = old_->edges;
+        const int32_t(*const edge_faces)[2] = out_->edge_faces;
+        // A face's sub-quads as (lower, upper) pairs by the lower, a run
+        // being ordered by its corner: quads by rank, faces of up to 16
+        // sides by insertion; longer ones sort the whole list, in which no
+        // pair's triangles have another between them.
+        const auto face_list = [&](int32_t* list, int32_t q0, auto k)
+        {
+            if constexpr (std::is_same_v<decltype(k), std::integral_constant<int32_t, 4>>)
+            {
+                int32_t lower[4], upper[4], rank[4] = {0, 0, 0, 0};
+                for (int32_t i = 0; i < 4; ++i)
+                    lower[i] = final_at[2 * (q0 + i) + 1], upper[i] = final_at[2 * (q0 + i)];
+                for (int32_t i = 1; i < 4; ++i)
+                    for (int32_t j = 0; j < i; ++j)
+                    {
+                        const int32_t below = lower[j] < lower[i];
+                        rank[i] += below, rank[j] += 1 - below;
+                    }
+                for (int32_t i = 0; i < 4; ++i)
+                    list[2 * rank[i]] = lower[i], list[2 * rank[i] + 1] = upper[i];
+            }
+            else if (k <= 16)
+                for (int32_t i = 0; i < k; ++i)
+                {
+                    const int32_t lower = final_at[2 * (q0 + i) + 1], upper = final_at[2 * (q0 + i)];
+                    int32_t r = i;
+                    for (; r > 0 && list[2 * r - 2] > lower; --r)
+                        list[2 * r] = list[2 * r - 2], list[2 * r + 1] = list[2 * r - 1];
+                    list[2 * r] = lower, list[2 * r + 1] = upper;
+                }
+            else
+            {
+                std::copy_n(final_at + 2 * q0, 2 * k, list);
+                std::sort(list, list + 2 * k);
+            }
+        };
+        const auto fill = [&](int32_t** lists, int32_t first, int32_t end)
+        {
+            for (int32_t v = first, last = std::min(end, fbase); v < last; ++v)
+            {
+                int32_t* const list = lists[v];
+                const int32_t t0 = 2 * start[v], n = 2 * start[v + 1] - t0;
+                // Four faces, the common case, in one unrolled run.
+                if (n == 8)
+                    for (int32_t i = 0; i < 8; ++i)
+                        list[i] = t0 + i;
+                else
+                    for (int32_t i = 0; i < n; ++i)
+                        list[i] = t0 + i;
+            }
+            for (int32_t v = std::max(first, fbase), last = std::min(end, ebase); v < last; ++v)
+            {
+                const int32_t q0 = quad_start[v - fbase], k = quad_start[v - fbase + 1] - q0;
+                if (k == 4)
+                    face_list(lists[v], q0, std::integral_constant<int32_t, 4>());
+                else
+                    face_list(lists[v], q0, k);
+            }
+            for (int32_t v = std::max(first, ebase); v < end; ++v)
+            {
+                const int32_t e = v - ebase;
+                if (uses[e] == 0)
+                    continue;
+                const size_t lower_end = old_edges[e][0] < old_edges[e][1] ? 0 : 1;
+                const int32_t* const near = edge_faces[key_at_end[2 * size_t(e) + lower_end]];
+                const int32_t* const far = edge_faces[key_at_end[2 * size_t(e) + 1 - lower_end]];
+                int32_t* list = lists[v];
+                // An edge inside the surface has both sides at both ends.
+                if (uses[e] == 2)
+                {
+                    list[0] = near[0], list[1] = near[1], list[2] = far[0], list[3] = far[1];
+                    continue;
+                }
+                for (const int32_t t : {near[0], near[1], far[0], far[1]})
+                    if (t >= 0)
+                        *list++ = t;
+            }
+        };
+        if (!(out_->vert_faces = vertex_lists_new_filled(out_->numv, count.data(), fill)))
+            return false;
+        out_->flags |= TM_VERT_FACES;
+        return true;
+    }
+
     // vert_verts as the table had it before its diagonals left, pruned:
     // larger neighbours ascending, then smaller ones ascending, without the
     // diagonals (old corner, face point).  Old vertex: its edge points; face
@@ -1002,37 +1091,26 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
 // sub-quad's old corner, so the triangles of one corner form one run, and
 // only each short run is sorted.  final_index: each creation index's place;
 // quad_place: each sub-quad's place among the quads sorted by their first
-// triangles, as which out_quads gets them.  vert_faces:
-// when given, the lists sized for the result, filled as the triangles are
-// placed, in ascending order (an old corner holds its run of triangles).
-// placed: where distinct, its tables are filled the same way.
+// triangles, as which out_quads gets them.  placed: where distinct, its
+// tables are filled as the triangles are placed, in ascending order.
 // distinct: no face names a corner twice (corners_distinct).  Kept out of
 // line: inlined into the step, it has the sub-quads' loop taken out of line
 // instead, which costs more than this call.
 [[gnu::noinline]] bool sorted_triangles(const lib_array<std::array<int32_t, 4>>& quads, const corner_runs& runs,
-                                        int32_t nv_old, int32_t nv, int32_t (*faces)[3], int32_t (*out_quads)[4],
+                                        int32_t nv_old, int32_t (*faces)[3], int32_t (*out_quads)[4],
                                         lib_array<int32_t>& final_index, lib_array<int32_t>& quad_place,
-                                        int32_t** vert_faces, placed_quad_tables& placed, bool distinct)
+                                        placed_quad_tables& placed, bool distinct)
 {
     // Every sub-quad gives final_index its two triangles' places.
-    // Per face and edge point, where its list goes on; an old corner's list
-    // is its run, written straight, so the old vertices' entries are left
-    // unset.
-    lib_array<int32_t*> next_entry;
-    if (!final_index.resize_for_overwrite(2 * quads.size()) || !quad_place.resize_for_overwrite(quads.size()) ||
-        (vert_faces && !next_entry.resize_for_overwrite(size_t(nv))))
+    if (!final_index.resize_for_overwrite(2 * quads.size()) || !quad_place.resize_for_overwrite(quads.size()))
         return false;
-    if (vert_faces)
-        std::copy(vert_faces + nv_old, vert_faces + nv, next_entry.begin() + nv_old);
-    // The tables are read and written through locals: after each of the
-    // cursor stores, pointer stores, every array's pointer would be loaded
-    // again from its record.
+    // The tables are read and written through locals: the compiler cannot
+    // tell the stores into them from the records holding their pointers.
     const int32_t* const start = runs.start.data();
     const int32_t* const by_corner = runs.sub_quad_of.data();
     const std::array<int32_t, 4>* const sub_quads = quads.data();
     int32_t* const final_at = final_index.data();
     int32_t* const quad_at = quad_place.data();
-    int32_t** const cursor = next_entry.data();
     int32_t(*const quad_tris)[2] = placed.quad_tris;
     int32_t(*const face_quads)[2] = placed.face_quads;
     // A run holds first the triangles (c, F, E_i-1), then (c, E_i, F),
@@ -1061,18 +1139,11 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
     for (int32_t c = 0; c < nv_old; ++c)
     {
         const int32_t first = start[c], m = start[c + 1] - first;
-        int32_t* own = vert_faces ? vert_faces[c] : nullptr;
         const auto place = [&](int32_t i, int32_t x, int32_t y, int32_t index)
         {
             const int32_t at = 2 * first + i;
             faces[at][0] = c, faces[at][1] = x, faces[at][2] = y;
             final_at[index] = at;
-            if (own)
-            {
-                own[i] = at;
-                *cursor[x]++ = at;
-                *cursor[y]++ = at;
-            }
         };
         if (!second_half.resize_for_overwrite(size_t(m)) ||
             (!in_order && !first_half.resize_for_overwrite(size_t(m))))
@@ -1273,15 +1344,15 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     placed_quad_tables placed;
     if (structured && !placed.allocate(quads.size()))
         return fail();
-    // (Without faces the build leaves the lists out.)
+    // The structural build writes vert_faces too (without faces it leaves
+    // the lists out).
     const bool lists_placed = structured && out->numf > 0;
     lib_array<int32_t> final_index, quad_place;
     // The mesh's quads are sorted; the sub-quads stay in creation order for
     // the edge table.
     if (!(out->quads = static_cast<int32_t(*)[4]>(hvec_new(quads.size(), sizeof(int32_t[4])))) ||
-        (lists_placed && !direct.vertex_face_lists(runs)) ||
-        !sorted_triangles(quads, runs, mesh->numv, out->numv, out->faces, out->quads, final_index, quad_place,
-                          lists_placed ? out->vert_faces : nullptr, placed, structured))
+        !sorted_triangles(quads, runs, mesh->numv, out->faces, out->quads, final_index, quad_place, placed,
+                          structured))
         return fail();
     // Every face is live as tri_mesh_new leaves it (FACE_LIVE is 0).
 
@@ -1352,13 +1423,15 @@ tri_mesh* subdivide_mesh_once_of_checked_mesh(tri_mesh* mesh, const int32_t* fac
     if (adjacency && structured &&
         !(quad_nbrs = static_cast<int32_t(*)[4]>(lib_malloc(quads.size() * sizeof(int32_t[4]) + 1))))
         return fail();
-    const int built = structured ? direct.build(final_index, quad_place, runs, placed, quad_nbrs) : 1;
+    const int built = structured ? direct.build(final_index, quad_place, runs, placed, quad_nbrs, lists_placed) : 1;
     if (built != 0)
     {
         lib_free(quad_nbrs);
         quad_nbrs = nullptr;
     }
-    if (built < 0 ||
+    // Where the structural build gave up, the general builds make every
+    // table, the vertex-face lists first.
+    if (built < 0 || (built > 0 && lists_placed && tri_mesh_build_vertex_faces_sound(out) != 0) ||
         (built > 0 && (structured ? tri_mesh_build_edges_sound(out, 1) : tri_mesh_build_edges(out, 1)) == TOPO_FAILED) ||
         (normals && tri_mesh_compute_normals_sound(out, 0) != 0))
         return fail();
