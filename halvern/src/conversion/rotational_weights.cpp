@@ -1,6 +1,7 @@
 #include "conversion/rotational_weights.h"
 
 #include "conversion/patch_energy.h"
+#include "numerics/extended_pair.h"
 #include "runtime/alloc.h"
 
 #include <algorithm>
@@ -395,8 +396,12 @@ bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double
     weights->rb = rb;
     weights->orbit = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(R)));
     weights->roots = static_cast<long double*>(lib_malloc(sizeof(long double[2]) * size_t(n)));
-    weights->blocks = static_cast<long double*>(lib_malloc(sizeof(long double[2]) * M.size()));
-    if (!weights->orbit || !weights->roots || !weights->blocks)
+    weights->blocks = static_cast<double*>(lib_malloc(sizeof(double[4]) * M.size()));
+    bool split = weights->orbit && weights->roots && weights->blocks;
+    for (size_t e = 0; split && e < M.size(); ++e)
+        split = extended_to_pair(M[e].re, &weights->blocks[4 * e]) &&
+                extended_to_pair(M[e].im, &weights->blocks[4 * e + 2]);
+    if (!split)
     {
         frequency_weights_free(weights);
         return false;
@@ -406,11 +411,6 @@ bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double
     {
         weights->roots[2 * q] = root[size_t(q)].re;
         weights->roots[2 * q + 1] = root[size_t(q)].im;
-    }
-    for (size_t e = 0; e < M.size(); ++e)
-    {
-        weights->blocks[2 * e] = M[e].re;
-        weights->blocks[2 * e + 1] = M[e].im;
     }
     *rank = total_rank;
     return true;
@@ -427,61 +427,68 @@ void frequency_weights_free(frequency_weights* weights)
 bool frequency_weights_apply(const frequency_weights& weights, const double* const rhs[3], long double* solution)
 {
     const int32_t n = weights.n, m = weights.m, rb = weights.rb, half = n / 2;
-    const auto root = [&](int64_t q) { return cx{weights.roots[2 * q], weights.roots[2 * q + 1]}; };
-    // The right-hand sides' transforms, B(o, k) = sum over t of
-    // exp(-2 pi i t k / n) times the side of row orbit[o n + t], then per
-    // frequency X(a, k) = sum over o of M_k(a, o) B(o, k); three
-    // coordinates side by side.
+    const long double* const roots = weights.roots;
+    // One coordinate at a time, each of its sums in a loop of its own, so
+    // that the sums stay in registers instead of going through memory in
+    // the slow extended format; each sum still adds its terms in ascending
+    // order.  B(o, k) and X(a, k), frequency k's transform of the sides and
+    // its solution, are stored by frequency and by variable, the order in
+    // which the next sums read them.
     const size_t nk = size_t(half) + 1;
     lib_array<cx> B, X;
-    if (!B.resize(size_t(rb) * nk * 3) || !X.resize(size_t(m) * nk * 3))
+    lib_array<double> sides;
+    if (!B.resize_for_overwrite(size_t(rb) * nk) || !X.resize_for_overwrite(size_t(m) * nk) ||
+        !sides.resize_for_overwrite(size_t(n)))
         return false;
-    for (int32_t o = 0; o < rb; ++o)
+    for (int c = 0; c < 3; ++c)
+    {
+        // B(o, k) = sum over t of exp(-2 pi i t k / n) times the side of
+        // row orbit[o n + t].
+        for (int32_t o = 0; o < rb; ++o)
+        {
+            const int32_t* rows = weights.orbit + int64_t(o) * n;
+            for (int32_t t = 0; t < n; ++t)
+                sides[size_t(t)] = rhs[c][rows[t]];
+            for (int32_t k = 0; k <= half; ++k)
+            {
+                cx sum;
+                for (int32_t t = 0, q = 0; t < n; ++t, q = q + k < n ? q + k : q + k - n)
+                {
+                    const long double side = sides[size_t(t)];
+                    sum = sum + cx{roots[2 * q] * side, -roots[2 * q + 1] * side};
+                }
+                B[size_t(k) * size_t(rb) + size_t(o)] = sum;
+            }
+        }
+        // X(a, k) = sum over o of M_k(a, o) B(o, k).
         for (int32_t k = 0; k <= half; ++k)
         {
-            cx* out = &B[(size_t(o) * nk + size_t(k)) * 3];
-            for (int32_t t = 0; t < n; ++t)
+            const cx* b = &B[size_t(k) * size_t(rb)];
+            const double* block = weights.blocks + 4 * int64_t(k) * m * rb;
+            for (int32_t a = 0; a < m; ++a)
             {
-                const int32_t row = weights.orbit[int64_t(o) * n + t];
-                const cx w = conj(root((int64_t(t) * k) % n));
-                for (int c = 0; c < 3; ++c)
-                    out[c] = out[c] + cx{w.re * rhs[c][row], w.im * rhs[c][row]};
+                const double* row = block + 4 * int64_t(a) * rb;
+                cx sum;
+                for (int32_t o = 0; o < rb; ++o)
+                    sum = sum + cx{extended_of_pair(row + 4 * o), extended_of_pair(row + 4 * o + 2)} * b[o];
+                X[size_t(a) * nk + size_t(k)] = sum;
             }
         }
-    for (int32_t k = 0; k <= half; ++k)
-    {
-        const long double* block = weights.blocks + 2 * int64_t(k) * m * rb;
-        for (int32_t a = 0; a < m; ++a)
-        {
-            cx sum[3];
-            for (int32_t o = 0; o < rb; ++o)
+        // Back from the frequencies: the real part of the sum over k of
+        // exp(2 pi i s k / n) X(a, k), the conjugate frequencies past n / 2
+        // taken with their partners.
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t a = 0; a < m; ++a)
             {
-                const cx f{block[2 * (int64_t(a) * rb + o)], block[2 * (int64_t(a) * rb + o) + 1]};
-                const cx* b = &B[(size_t(o) * nk + size_t(k)) * 3];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] = sum[c] + f * b[c];
-            }
-            std::copy(sum, sum + 3, &X[(size_t(a) * nk + size_t(k)) * 3]);
-        }
-    }
-    // Back from the frequencies: the real part of the sum over k of
-    // exp(2 pi i s k / n) X(a, k), the conjugate frequencies past n / 2
-    // taken with their partners.
-    for (int32_t i = 0; i < n; ++i)
-        for (int32_t a = 0; a < m; ++a)
-        {
-            const cx* x = &X[size_t(a) * nk * 3];
-            long double* out = solution + (int64_t(i) * m + a) * 3;
-            for (int c = 0; c < 3; ++c)
-            {
-                long double sum = x[c].re;
-                for (int32_t k = 1; k <= half; ++k)
+                const cx* x = &X[size_t(a) * nk];
+                long double sum = x[0].re;
+                for (int32_t k = 1, q = i; k <= half; ++k, q = q + i < n ? q + i : q + i - n)
                 {
-                    const long double term = (root((int64_t(i) * k) % n) * x[size_t(k) * 3 + size_t(c)]).re;
+                    const long double term = (cx{roots[2 * q], roots[2 * q + 1]} * x[k]).re;
                     sum += 2 * k == n ? term : 2.0L * term;
                 }
-                out[c] = sum / n;
+                solution[(int64_t(i) * m + a) * 3 + c] = sum / n;
             }
-        }
+    }
     return true;
 }
