@@ -181,18 +181,9 @@ using two_lanes = double __attribute__((vector_size(16)));
 
 double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows)
 {
-    if (!rows)
-    {
-        print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
+    ex_table_fan fan;
+    if (!fan.init(mesh, v, q, rows, nullptr))
         return nullptr;
-    }
-    int32_t* ring = vertex_ring_points(mesh, v);
-    if (!ring || shvec_size(ring) != uint64_t(6 * q + 1))
-    {
-        shvec_free(ring);
-        print_warning("create_ex_patches(): the 2-ring of vertex %d is not complete\n", v);
-        return nullptr;
-    }
     auto set = static_cast<double***>(hvec_new(uint64_t(q), sizeof(double**)));
     for (int32_t t = 0; set && t < q; ++t)
         set[t] = nullptr;
@@ -202,30 +193,16 @@ double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* c
             patch_set_free(set);
             set = nullptr;
         }
-    const int32_t nring = 6 * q;
-    lib_array<const double*> weights;
-    if (set && !weights.resize(size_t(nring) + 1))
-    {
-        patch_set_free(set);
-        set = nullptr;
-    }
-    static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
     for (int32_t t = 0; set && t < q; ++t)
-    {
-        // Every patch uses the weights of patch 0 with the ring renumbered
-        // from its own sector: ring point h takes row h - 6t, taken round
-        // the ring.
-        weights[0] = rows[0];
-        for (int32_t h = 1, row = nring - 6 * t + 1; h <= nring; ++h, ++row)
-            weights[size_t(h)] = rows[row > nring ? row - nring : row];
-        if (four)
-            patch_ring_sums_of_four(mesh, ring, weights.data(), nring, set[t]);
-        else
-            patch_ring_sums<two_lanes>(mesh, ring, weights.data(), nring, set[t]);
-    }
-    shvec_free(ring);
+        fan.nets(t, set[t]);
     return set;
 }
+
+ex_table_fan::~ex_table_fan()
+{
+    shvec_free(ring_);
+}
+
 namespace
 {
 // Fills ring (6q + 1 entries); false when a side has no quad beyond it.
@@ -256,6 +233,19 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
     return true;
 }
 
+// The ring points of v from its fan of quads (quads_at_vertex's list), as
+// vertex_ring_points gives them.
+int32_t* ring_of_fan(const tri_mesh* mesh, int32_t v, const int32_t* fan)
+{
+    const int32_t q = int32_t(shvec_size(fan));
+    auto ring = static_cast<int32_t*>(shvec_new(uint64_t(6 * q + 1), sizeof(int32_t)));
+    if (ring && !gather_ring(mesh, v, fan, q, ring))
+    {
+        shvec_free(ring);
+        return nullptr;
+    }
+    return ring;
+}
 } // namespace
 
 int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q)
@@ -316,16 +306,42 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
 int32_t* vertex_ring_points(const tri_mesh* mesh, int32_t v)
 {
     int32_t* fan = quads_at_vertex(mesh, v);
-    if (!fan)
-        return nullptr;
-    const int32_t q = int32_t(shvec_size(fan));
-    auto ring = static_cast<int32_t*>(shvec_new(uint64_t(6 * q + 1), sizeof(int32_t)));
-    const bool complete = ring && gather_ring(mesh, v, fan, q, ring);
+    int32_t* ring = fan ? ring_of_fan(mesh, v, fan) : nullptr;
     shvec_free(fan);
-    if (!complete)
-    {
-        shvec_free(ring);
-        return nullptr;
-    }
     return ring;
+}
+
+bool ex_table_fan::init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan)
+{
+    if (!rows)
+    {
+        print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
+        return false;
+    }
+    ring_ = fan ? ring_of_fan(mesh, v, fan) : vertex_ring_points(mesh, v);
+    if (!ring_ || shvec_size(ring_) != uint64_t(6 * q + 1))
+    {
+        print_warning("create_ex_patches(): the 2-ring of vertex %d is not complete\n", v);
+        return false;
+    }
+    mesh_ = mesh;
+    q_ = q;
+    rows_ = rows;
+    return weights_.resize(size_t(6 * q) + 1);
+}
+
+void ex_table_fan::nets(int32_t t, double* const patch[3])
+{
+    // Every patch uses the weights of patch 0 with the ring renumbered
+    // from its own sector: ring point h takes row h - 6t, taken round the
+    // ring.
+    const int32_t nring = 6 * q_;
+    weights_[0] = rows_[0];
+    for (int32_t h = 1, row = nring - 6 * t + 1; h <= nring; ++h, ++row)
+        weights_[size_t(h)] = rows_[row > nring ? row - nring : row];
+    static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
+    if (four)
+        patch_ring_sums_of_four(mesh_, ring_, weights_.data(), nring, patch);
+    else
+        patch_ring_sums<two_lanes>(mesh_, ring_, weights_.data(), nring, patch);
 }
