@@ -187,6 +187,21 @@ struct decisions
     }
 };
 
+// The places k in [first, end) where row[k] is not 0, into places; their
+// count.  A row update x - f p leaves x as it is where p is 0, up to the
+// sign of an x that is 0: such a sign only ever reaches other zeros, and
+// every sum the weights take part in begins at +0, so no result shows it.
+// The eliminations below skip those places: most of their rows' entries
+// are 0, and each update stores its entry in the slow extended format.
+int32_t nonzero_places(const cx* row, int32_t first, int32_t end, int32_t* places)
+{
+    int32_t count = 0;
+    for (int32_t k = first; k < end; ++k)
+        if (row[k].re != 0.0L || row[k].im != 0.0L)
+            places[count++] = k;
+    return count;
+}
+
 // One frequency: the least-energy solution of the patch coefficients X
 // (m values) under c X = b (c: rb x m by row), as the m x rb matrix M with
 // X = M b.  The independent rows are picked by Gauss-Jordan elimination
@@ -199,7 +214,8 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
     // [c | I] by row.
     const int32_t width = m + rb;
     lib_array<cx> g;
-    if (!g.resize(size_t(rb) * size_t(width)))
+    lib_array<int32_t> places;
+    if (!g.resize(size_t(rb) * size_t(width)) || !places.resize_for_overwrite(size_t(width) + size_t(rb)))
         return false;
     for (int32_t r = 0; r < rb; ++r)
     {
@@ -226,13 +242,14 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
         const cx scale = inverse(at(p, j));
         for (int32_t k = 0; k < width; ++k)
             at(p, k) = at(p, k) * scale;
+        const int32_t nplaces = nonzero_places(&at(p, 0), 0, width, places.data());
         for (int32_t r = 0; r < rb; ++r)
         {
             const cx f = at(r, j);
             if (r == p || (f.re == 0.0L && f.im == 0.0L))
                 continue;
-            for (int32_t k = 0; k < width; ++k)
-                at(r, k) = at(r, k) - f * at(p, k);
+            for (int32_t i = 0; i < nplaces; ++i)
+                at(r, places[size_t(i)]) = at(r, places[size_t(i)]) - f * at(p, places[size_t(i)]);
         }
         ++p;
     }
@@ -306,19 +323,23 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
         const cx inv = inverse(pivot[c0]);
         for (int32_t k = c0; k < K; ++k)
             pivot[k] = pivot[k] * inv;
+        cx* const pivot_y = &y[size_t(c0) * size_t(rb)];
         for (int32_t k = 0; k < rb; ++k)
-            y[size_t(c0) * size_t(rb) + size_t(k)] = y[size_t(c0) * size_t(rb) + size_t(k)] * inv;
+            pivot_y[k] = pivot_y[k] * inv;
+        int32_t* const y_places = places.data() + K;
+        const int32_t nplaces = nonzero_places(pivot, c0, K, places.data());
+        const int32_t ny_places = nonzero_places(pivot_y, 0, rb, y_places);
         for (int32_t r = c0 + 1; r < K; ++r)
         {
             cx* row = &A[size_t(r) * size_t(K)];
             const cx f = row[c0];
             if (f.re == 0.0L && f.im == 0.0L)
                 continue;
-            for (int32_t k = c0; k < K; ++k)
-                row[k] = row[k] - f * pivot[k];
-            for (int32_t k = 0; k < rb; ++k)
-                y[size_t(r) * size_t(rb) + size_t(k)] =
-                    y[size_t(r) * size_t(rb) + size_t(k)] - f * y[size_t(c0) * size_t(rb) + size_t(k)];
+            for (int32_t i = 0; i < nplaces; ++i)
+                row[places[size_t(i)]] = row[places[size_t(i)]] - f * pivot[places[size_t(i)]];
+            cx* const row_y = &y[size_t(r) * size_t(rb)];
+            for (int32_t i = 0; i < ny_places; ++i)
+                row_y[y_places[i]] = row_y[y_places[i]] - f * pivot_y[y_places[i]];
         }
     }
     for (int32_t r = K - 1; r >= 0; --r)
@@ -428,22 +449,22 @@ bool frequency_weights_apply(const frequency_weights& weights, const double* con
 {
     const int32_t n = weights.n, m = weights.m, rb = weights.rb, half = n / 2;
     const long double* const roots = weights.roots;
-    // One coordinate at a time, each of its sums in a loop of its own, so
-    // that the sums stay in registers instead of going through memory in
-    // the slow extended format; each sum still adds its terms in ascending
-    // order.  B(o, k) and X(a, k), frequency k's transform of the sides and
-    // its solution, are stored by frequency and by variable, the order in
-    // which the next sums read them.
-    const size_t nk = size_t(half) + 1;
+    // Each sum in a loop of its own, one coordinate at a time, so that it
+    // stays in registers instead of going through memory in the slow
+    // extended format; each still adds its terms in ascending order.
+    // B(o, k) and X(a, k), frequency k's transform of the sides and its
+    // solution, are stored per coordinate by frequency and by variable, the
+    // order in which the next sums read them; a row of the weights is read
+    // for the three coordinates while it is in cache.
+    const size_t nk = size_t(half) + 1, nb = size_t(rb) * nk, nx = size_t(m) * nk;
     lib_array<cx> B, X;
     lib_array<double> sides;
-    if (!B.resize_for_overwrite(size_t(rb) * nk) || !X.resize_for_overwrite(size_t(m) * nk) ||
+    if (!B.resize_for_overwrite(3 * nb) || !X.resize_for_overwrite(3 * nx) ||
         !sides.resize_for_overwrite(size_t(n)))
         return false;
+    // B(o, k) = sum over t of exp(-2 pi i t k / n) times the side of row
+    // orbit[o n + t].
     for (int c = 0; c < 3; ++c)
-    {
-        // B(o, k) = sum over t of exp(-2 pi i t k / n) times the side of
-        // row orbit[o n + t].
         for (int32_t o = 0; o < rb; ++o)
         {
             const int32_t* rows = weights.orbit + int64_t(o) * n;
@@ -457,30 +478,31 @@ bool frequency_weights_apply(const frequency_weights& weights, const double* con
                     const long double side = sides[size_t(t)];
                     sum = sum + cx{roots[2 * q] * side, -roots[2 * q + 1] * side};
                 }
-                B[size_t(k) * size_t(rb) + size_t(o)] = sum;
+                B[size_t(c) * nb + size_t(k) * size_t(rb) + size_t(o)] = sum;
             }
         }
-        // X(a, k) = sum over o of M_k(a, o) B(o, k).
-        for (int32_t k = 0; k <= half; ++k)
+    // X(a, k) = sum over o of M_k(a, o) B(o, k).
+    for (int32_t k = 0; k <= half; ++k)
+        for (int32_t a = 0; a < m; ++a)
         {
-            const cx* b = &B[size_t(k) * size_t(rb)];
-            const double* block = weights.blocks + 4 * int64_t(k) * m * rb;
-            for (int32_t a = 0; a < m; ++a)
+            const double* row = weights.blocks + 4 * (int64_t(k) * m + a) * rb;
+            for (int c = 0; c < 3; ++c)
             {
-                const double* row = block + 4 * int64_t(a) * rb;
+                const cx* b = &B[size_t(c) * nb + size_t(k) * size_t(rb)];
                 cx sum;
                 for (int32_t o = 0; o < rb; ++o)
                     sum = sum + cx{extended_of_pair(row + 4 * o), extended_of_pair(row + 4 * o + 2)} * b[o];
-                X[size_t(a) * nk + size_t(k)] = sum;
+                X[size_t(c) * nx + size_t(a) * nk + size_t(k)] = sum;
             }
         }
-        // Back from the frequencies: the real part of the sum over k of
-        // exp(2 pi i s k / n) X(a, k), the conjugate frequencies past n / 2
-        // taken with their partners.
-        for (int32_t i = 0; i < n; ++i)
-            for (int32_t a = 0; a < m; ++a)
+    // Back from the frequencies: the real part of the sum over k of
+    // exp(2 pi i s k / n) X(a, k), the conjugate frequencies past n / 2
+    // taken with their partners.
+    for (int32_t i = 0; i < n; ++i)
+        for (int32_t a = 0; a < m; ++a)
+            for (int c = 0; c < 3; ++c)
             {
-                const cx* x = &X[size_t(a) * nk];
+                const cx* x = &X[size_t(c) * nx + size_t(a) * nk];
                 long double sum = x[0].re;
                 for (int32_t k = 1, q = i; k <= half; ++k, q = q + i < n ? q + i : q + i - n)
                 {
@@ -489,6 +511,6 @@ bool frequency_weights_apply(const frequency_weights& weights, const double* con
                 }
                 solution[(int64_t(i) * m + a) * 3 + c] = sum / n;
             }
-    }
     return true;
 }
+
