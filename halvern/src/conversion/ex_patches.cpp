@@ -8,6 +8,7 @@
 #include "conversion/face_regions.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_bicubic_patch.h"
+#include "conversion/quad_shared_side.h"
 #include "conversion/quad_topology.h"
 #include "conversion/ring_sums.h"
 #include "mesh/face_order.h"
@@ -182,7 +183,7 @@ using two_lanes = double __attribute__((vector_size(16)));
 double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows)
 {
     ex_table_fan fan;
-    if (!fan.init(mesh, v, q, rows, nullptr))
+    if (!fan.init(mesh, v, q, rows, nullptr, nullptr))
         return nullptr;
     auto set = static_cast<double***>(hvec_new(uint64_t(q), sizeof(double**)));
     for (int32_t t = 0; set && t < q; ++t)
@@ -205,8 +206,21 @@ ex_table_fan::~ex_table_fan()
 
 namespace
 {
+// The quad across the side a b of quad q (either way round) other than q,
+// or -1, as quad_across finds it through the edge's triangles: off the row
+// of a side-exact adjacency table (or null) where the row names a quad that
+// also has the side.
+int32_t quad_across_of(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t q, int32_t a, int32_t b)
+{
+    const int32_t k = exact ? quad_side_with_ends(mesh->quads[q], a, b) : -1;
+    const int32_t r = k >= 0 ? exact[q][k] : -1;
+    return r >= 0 && r != q && quad_side_with_ends(mesh->quads[r], a, b) >= 0 ? r : quad_across(mesh, q, a, b);
+}
+
 // Fills ring (6q + 1 entries); false when a side has no quad beyond it.
-bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q, int32_t* ring)
+// exact: the mesh's adjacency table where it is side-exact, or null.
+bool gather_ring(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t v, const int32_t* fan, int32_t q,
+                 int32_t* ring)
 {
     const int32_t(*quads)[4] = mesh->quads;
     ring[0] = v;
@@ -214,11 +228,11 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
     {
         const int32_t s = fan[t];
         const int32_t p10 = corner_after(quads[s], v, 1), p11 = corner_after(quads[s], v, 2);
-        const int32_t c = quad_across(mesh, s, p10, p11);
+        const int32_t c = quad_across_of(mesh, exact, s, p10, p11);
         if (c < 0)
             return false;
         const int32_t p20 = corner_after(quads[c], p10, 1), p21 = corner_after(quads[c], p10, 2);
-        const int32_t d = quad_across(mesh, c, p21, p11);
+        const int32_t d = quad_across_of(mesh, exact, c, p21, p11);
         if (d < 0)
             return false;
         const int32_t p22 = corner_after(quads[d], p21, 1), p12 = corner_after(quads[d], p21, 2);
@@ -235,11 +249,11 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
 
 // The ring points of v from its fan of quads (quads_at_vertex's list), as
 // vertex_ring_points gives them.
-int32_t* ring_of_fan(const tri_mesh* mesh, int32_t v, const int32_t* fan)
+int32_t* ring_of_fan(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t v, const int32_t* fan)
 {
     const int32_t q = int32_t(shvec_size(fan));
     auto ring = static_cast<int32_t*>(shvec_new(uint64_t(6 * q + 1), sizeof(int32_t)));
-    if (ring && !gather_ring(mesh, v, fan, q, ring))
+    if (ring && !gather_ring(mesh, exact, v, fan, q, ring))
     {
         shvec_free(ring);
         return nullptr;
@@ -306,19 +320,20 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
 int32_t* vertex_ring_points(const tri_mesh* mesh, int32_t v)
 {
     int32_t* fan = quads_at_vertex(mesh, v);
-    int32_t* ring = fan ? ring_of_fan(mesh, v, fan) : nullptr;
+    int32_t* ring = fan ? ring_of_fan(mesh, nullptr, v, fan) : nullptr;
     shvec_free(fan);
     return ring;
 }
 
-bool ex_table_fan::init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan)
+bool ex_table_fan::init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan,
+                        const int32_t (*exact_adjacency)[4])
 {
     if (!rows)
     {
         print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
         return false;
     }
-    ring_ = fan ? ring_of_fan(mesh, v, fan) : vertex_ring_points(mesh, v);
+    ring_ = fan ? ring_of_fan(mesh, exact_adjacency, v, fan) : vertex_ring_points(mesh, v);
     if (!ring_ || shvec_size(ring_) != uint64_t(6 * q + 1))
     {
         print_warning("create_ex_patches(): the 2-ring of vertex %d is not complete\n", v);

@@ -51,9 +51,11 @@ public:
     ex_table_fan(const ex_table_fan&) = delete;
     ex_table_fan& operator=(const ex_table_fan&) = delete;
     ~ex_table_fan();
-    // As ex_table_patches, with v's quads as quads_at_vertex lists them.
-    // False where ex_table_patches gives null.
-    bool init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan);
+    // As ex_table_patches, with v's quads as quads_at_vertex lists them
+    // (or null) and the mesh's quad_adjacency where it is side-exact (or
+    // null).  False where ex_table_patches gives null.
+    bool init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan,
+              const int32_t (*exact_adjacency)[4]);
     // Patch t (t < q): its three nets of 49 coefficients.
     void nets(int32_t t, double* const patch[3]);
 

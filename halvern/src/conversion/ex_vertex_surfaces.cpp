@@ -236,7 +236,8 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
     const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
     const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
     ex_table_fan fan;
-    const bool fan_made = points && fan.init(m, v, q, bi6_basis_rows(in.bezier_table, q), quads);
+    const bool fan_made = points && fan.init(m, v, q, bi6_basis_rows(in.bezier_table, q), quads,
+                                             in.sides_exact ? in.adjacency : nullptr);
     double*** set = !points && way != EX_PATCHES_NONE
                         ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table)
                         : nullptr;
