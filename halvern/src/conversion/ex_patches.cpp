@@ -262,7 +262,8 @@ int32_t* ring_of_fan(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t v,
 }
 } // namespace
 
-int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q)
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q,
+                     const int32_t* interior_fan)
 {
     *q = 0;
     if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->vert_faces || !mesh->edge_faces ||
@@ -286,10 +287,11 @@ int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices
         *q = int32_t(nn);
         return EX_PATCHES_CONSTRAINTS;
     }
-    *q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
+    *q = interior_fan ? int32_t(shvec_size(interior_fan))
+                      : vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
     if (*q <= 0)
         return EX_PATCHES_NONE;
-    for (uint64_t i = 0; i < nn; ++i)
+    for (uint64_t i = 0; !interior_fan && i < nn; ++i)
     {
         const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[i]);
         if (e >= 0 && mesh->edge_faces[e][1] < 0)

@@ -32,7 +32,11 @@ enum ex_patch_source : int32_t
     EX_PATCHES_REFLECTED,   // on a boundary
     EX_PATCHES_TABLE,       // from the basis table
 };
-int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q);
+// interior_fan: v's quads as quads_at_interior_vertex lists them, where the
+// caller found v off the boundary (or null): its quads are then not counted
+// and its edges not asked again.
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q,
+                     const int32_t* interior_fan = nullptr);
 
 // The patches of a vertex that takes them from the basis table, with the
 // 6q + 1 rows of 49 weights given (the table's, or the same rows in

@@ -222,7 +222,8 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
 {
     tri_mesh* m = in.mesh;
     errno = 0;
-    int32_t* quads = quads_at_vertex(m, v);
+    // The vertices marked extraordinary lie off the boundary.
+    int32_t* quads = quads_at_interior_vertex(m, v);
     if (!quads)
         return errno != ENOMEM;
     bool alone = true;
@@ -233,7 +234,7 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
     // their nets hold the Bernstein rows' sums, and each goes into its
     // record as it is made.
     int32_t q = 0;
-    const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
+    const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q, quads) : EX_PATCHES_NONE;
     const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
     ex_table_fan fan;
     const bool fan_made = points && fan.init(m, v, q, bi6_basis_rows(in.bezier_table, q), quads,
