@@ -255,17 +255,41 @@ bool ring_beyond(const tri_mesh* m, const int32_t (*adjacency)[4], const bigpatc
     return true;
 }
 
+// quad_of_directed_edge_beside for the edge x y of quad near: the edge's
+// quads are near and the quad across that side, which near's adjacency row
+// names when the row's quad also has the side; they are tried in ascending
+// order, as the edge's triangles give them.  Otherwise (no table, no such
+// row) the edge is found through its triangles.
+int32_t quad_running_side(const tri_mesh* m, const int32_t (*adjacency)[4], int32_t near, int32_t x, int32_t y,
+                          int32_t* pos)
+{
+    const int32_t(*quads)[4] = m->quads;
+    const int32_t k = adjacency && near >= 0 ? quad_side_with_ends(quads[near], x, y) : -1;
+    const int32_t r = k >= 0 ? adjacency[near][k] : -1;
+    if (r < 0 || r == near || quad_side_with_ends(quads[r], x, y) < 0)
+        return quad_of_directed_edge_beside(m, near, x, y, pos);
+    for (const int32_t q : {std::min(near, r), std::max(near, r)})
+        for (int p = 0; p < 4; ++p)
+            if (quads[q][p] == x && quads[q][(p + 1) & 3] == y)
+            {
+                *pos = p;
+                return q;
+            }
+    return -1;
+}
+
 // The vertex diagonally across vertex c from the quad that holds a and b
 // besides c; -1 when there is none.  Quad near_a has the side c a, near_b
 // the side c b (or -1).
-int32_t diagonal_vertex(const tri_mesh* m, int32_t c, int32_t a, int32_t b, int32_t near_a, int32_t near_b)
+int32_t diagonal_vertex(const tri_mesh* m, const int32_t (*adjacency)[4], int32_t c, int32_t a, int32_t b,
+                        int32_t near_a, int32_t near_b)
 {
     for (int32_t x : {a, b})
         for (int dir = 0; dir < 2; ++dir)
         {
             int32_t pos = 0;
             const int32_t across =
-                quad_of_directed_edge_beside(m, x == a ? near_a : near_b, dir ? x : c, dir ? c : x, &pos);
+                quad_running_side(m, adjacency, x == a ? near_a : near_b, dir ? x : c, dir ? c : x, &pos);
             if (across < 0)
                 continue;
             const int32_t* q = m->quads[across];
@@ -474,7 +498,8 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
             double* out = net.p(i, j);
             if (row == SIDE_INSIDE && col == SIDE_INSIDE)
             {
-                const int32_t d = diagonal_vertex(mesh, net.at(i + di, j + dj), net.at(i + di, j), net.at(i, j + dj),
+                const int32_t d = diagonal_vertex(mesh, adjacency, net.at(i + di, j + dj), net.at(i + di, j),
+                                                  net.at(i, j + dj),
                                                   ring_ends[corners[k][4]][corners[k][6]],
                                                   ring_ends[corners[k][5]][corners[k][7]]);
                 if (d < 0)

@@ -8,6 +8,7 @@
 #include "conversion/face_regions.h"
 #include "conversion/neighbour_prune.h"
 #include "conversion/quad_bicubic_patch.h"
+#include "conversion/quad_shared_side.h"
 #include "conversion/quad_topology.h"
 #include "conversion/ring_sums.h"
 #include "mesh/face_order.h"
@@ -181,18 +182,9 @@ using two_lanes = double __attribute__((vector_size(16)));
 
 double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows)
 {
-    if (!rows)
-    {
-        print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
+    ex_table_fan fan;
+    if (!fan.init(mesh, v, q, rows, nullptr, nullptr))
         return nullptr;
-    }
-    int32_t* ring = vertex_ring_points(mesh, v);
-    if (!ring || shvec_size(ring) != uint64_t(6 * q + 1))
-    {
-        shvec_free(ring);
-        print_warning("create_ex_patches(): the 2-ring of vertex %d is not complete\n", v);
-        return nullptr;
-    }
     auto set = static_cast<double***>(hvec_new(uint64_t(q), sizeof(double**)));
     for (int32_t t = 0; set && t < q; ++t)
         set[t] = nullptr;
@@ -202,34 +194,33 @@ double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* c
             patch_set_free(set);
             set = nullptr;
         }
-    const int32_t nring = 6 * q;
-    lib_array<const double*> weights;
-    if (set && !weights.resize(size_t(nring) + 1))
-    {
-        patch_set_free(set);
-        set = nullptr;
-    }
-    static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
     for (int32_t t = 0; set && t < q; ++t)
-    {
-        // Every patch uses the weights of patch 0 with the ring renumbered
-        // from its own sector: ring point h takes row h - 6t, taken round
-        // the ring.
-        weights[0] = rows[0];
-        for (int32_t h = 1, row = nring - 6 * t + 1; h <= nring; ++h, ++row)
-            weights[size_t(h)] = rows[row > nring ? row - nring : row];
-        if (four)
-            patch_ring_sums_of_four(mesh, ring, weights.data(), nring, set[t]);
-        else
-            patch_ring_sums<two_lanes>(mesh, ring, weights.data(), nring, set[t]);
-    }
-    shvec_free(ring);
+        fan.nets(t, set[t]);
     return set;
 }
+
+ex_table_fan::~ex_table_fan()
+{
+    shvec_free(ring_);
+}
+
 namespace
 {
+// The quad across the side a b of quad q (either way round) other than q,
+// or -1, as quad_across finds it through the edge's triangles: off the row
+// of a side-exact adjacency table (or null) where the row names a quad that
+// also has the side.
+int32_t quad_across_of(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t q, int32_t a, int32_t b)
+{
+    const int32_t k = exact ? quad_side_with_ends(mesh->quads[q], a, b) : -1;
+    const int32_t r = k >= 0 ? exact[q][k] : -1;
+    return r >= 0 && r != q && quad_side_with_ends(mesh->quads[r], a, b) >= 0 ? r : quad_across(mesh, q, a, b);
+}
+
 // Fills ring (6q + 1 entries); false when a side has no quad beyond it.
-bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q, int32_t* ring)
+// exact: the mesh's adjacency table where it is side-exact, or null.
+bool gather_ring(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t v, const int32_t* fan, int32_t q,
+                 int32_t* ring)
 {
     const int32_t(*quads)[4] = mesh->quads;
     ring[0] = v;
@@ -237,11 +228,11 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
     {
         const int32_t s = fan[t];
         const int32_t p10 = corner_after(quads[s], v, 1), p11 = corner_after(quads[s], v, 2);
-        const int32_t c = quad_across(mesh, s, p10, p11);
+        const int32_t c = quad_across_of(mesh, exact, s, p10, p11);
         if (c < 0)
             return false;
         const int32_t p20 = corner_after(quads[c], p10, 1), p21 = corner_after(quads[c], p10, 2);
-        const int32_t d = quad_across(mesh, c, p21, p11);
+        const int32_t d = quad_across_of(mesh, exact, c, p21, p11);
         if (d < 0)
             return false;
         const int32_t p22 = corner_after(quads[d], p21, 1), p12 = corner_after(quads[d], p21, 2);
@@ -256,9 +247,23 @@ bool gather_ring(const tri_mesh* mesh, int32_t v, const int32_t* fan, int32_t q,
     return true;
 }
 
+// The ring points of v from its fan of quads (quads_at_vertex's list), as
+// vertex_ring_points gives them.
+int32_t* ring_of_fan(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t v, const int32_t* fan)
+{
+    const int32_t q = int32_t(shvec_size(fan));
+    auto ring = static_cast<int32_t*>(shvec_new(uint64_t(6 * q + 1), sizeof(int32_t)));
+    if (ring && !gather_ring(mesh, exact, v, fan, q, ring))
+    {
+        shvec_free(ring);
+        return nullptr;
+    }
+    return ring;
+}
 } // namespace
 
-int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q)
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q,
+                     const int32_t* interior_fan)
 {
     *q = 0;
     if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_verts || !mesh->vert_faces || !mesh->edge_faces ||
@@ -282,10 +287,11 @@ int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices
         *q = int32_t(nn);
         return EX_PATCHES_CONSTRAINTS;
     }
-    *q = vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
+    *q = interior_fan ? int32_t(shvec_size(interior_fan))
+                      : vertex_quad_count(mesh, v, int32_t(hvec_size(mesh->quads)));
     if (*q <= 0)
         return EX_PATCHES_NONE;
-    for (uint64_t i = 0; i < nn; ++i)
+    for (uint64_t i = 0; !interior_fan && i < nn; ++i)
     {
         const int32_t e = tri_mesh_find_edge(mesh, v, nbrs[i]);
         if (e >= 0 && mesh->edge_faces[e][1] < 0)
@@ -316,16 +322,43 @@ double*** create_ex_patches(tri_mesh* mesh, int32_t v, const int32_t* excluded_v
 int32_t* vertex_ring_points(const tri_mesh* mesh, int32_t v)
 {
     int32_t* fan = quads_at_vertex(mesh, v);
-    if (!fan)
-        return nullptr;
-    const int32_t q = int32_t(shvec_size(fan));
-    auto ring = static_cast<int32_t*>(shvec_new(uint64_t(6 * q + 1), sizeof(int32_t)));
-    const bool complete = ring && gather_ring(mesh, v, fan, q, ring);
+    int32_t* ring = fan ? ring_of_fan(mesh, nullptr, v, fan) : nullptr;
     shvec_free(fan);
-    if (!complete)
-    {
-        shvec_free(ring);
-        return nullptr;
-    }
     return ring;
+}
+
+bool ex_table_fan::init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan,
+                        const int32_t (*exact_adjacency)[4])
+{
+    if (!rows)
+    {
+        print_warning("create_ex_patches(): the basis table has no valence %d (vertex %d)\n", q, v);
+        return false;
+    }
+    ring_ = fan ? ring_of_fan(mesh, exact_adjacency, v, fan) : vertex_ring_points(mesh, v);
+    if (!ring_ || shvec_size(ring_) != uint64_t(6 * q + 1))
+    {
+        print_warning("create_ex_patches(): the 2-ring of vertex %d is not complete\n", v);
+        return false;
+    }
+    mesh_ = mesh;
+    q_ = q;
+    rows_ = rows;
+    return weights_.resize(size_t(6 * q) + 1);
+}
+
+void ex_table_fan::nets(int32_t t, double* const patch[3])
+{
+    // Every patch uses the weights of patch 0 with the ring renumbered
+    // from its own sector: ring point h takes row h - 6t, taken round the
+    // ring.
+    const int32_t nring = 6 * q_;
+    weights_[0] = rows_[0];
+    for (int32_t h = 1, row = nring - 6 * t + 1; h <= nring; ++h, ++row)
+        weights_[size_t(h)] = rows_[row > nring ? row - nring : row];
+    static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
+    if (four)
+        patch_ring_sums_of_four(mesh_, ring_, weights_.data(), nring, patch);
+    else
+        patch_ring_sums<two_lanes>(mesh_, ring_, weights_.data(), nring, patch);
 }

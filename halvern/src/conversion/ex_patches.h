@@ -3,6 +3,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "runtime/lib_array.h"
 
 #include <cstdint>
 
@@ -31,13 +32,44 @@ enum ex_patch_source : int32_t
     EX_PATCHES_REFLECTED,   // on a boundary
     EX_PATCHES_TABLE,       // from the basis table
 };
-int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q);
+// interior_fan: v's quads as quads_at_interior_vertex lists them, where the
+// caller found v off the boundary (or null): its quads are then not counted
+// and its edges not asked again.
+int32_t ex_patch_way(tri_mesh* mesh, int32_t v, const int32_t* excluded_vertices, int32_t* q,
+                     const int32_t* interior_fan = nullptr);
 
 // The patches of a vertex that takes them from the basis table, with the
 // 6q + 1 rows of 49 weights given (the table's, or the same rows in
 // another form, which the nets' entries then take); null, with a message
 // where rows is null or the 2-ring is incomplete, or when memory runs out.
 double*** ex_table_patches(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows);
+
+// The same patches made one at a time into the caller's nets, for a caller
+// that turns each into a record at once: a scanned mesh has hundreds of
+// thousands of them, and a patch set of their own would cost each four
+// blocks more.
+class ex_table_fan
+{
+public:
+    ex_table_fan() = default;
+    ex_table_fan(const ex_table_fan&) = delete;
+    ex_table_fan& operator=(const ex_table_fan&) = delete;
+    ~ex_table_fan();
+    // As ex_table_patches, with v's quads as quads_at_vertex lists them
+    // (or null) and the mesh's quad_adjacency where it is side-exact (or
+    // null).  False where ex_table_patches gives null.
+    bool init(const tri_mesh* mesh, int32_t v, int32_t q, double* const* rows, const int32_t* fan,
+              const int32_t (*exact_adjacency)[4]);
+    // Patch t (t < q): its three nets of 49 coefficients.
+    void nets(int32_t t, double* const patch[3]);
+
+private:
+    const tri_mesh* mesh_ = nullptr;
+    int32_t* ring_ = nullptr;
+    int32_t q_ = 0;
+    double* const* rows_ = nullptr;
+    lib_array<const double*> weights_;
+};
 
 // The 6q + 1 ring points of an interior vertex of valence q, as an shvec of
 // vertex indices: v, then per sector t (the t-th quad of quads_at_vertex)

@@ -222,7 +222,8 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
 {
     tri_mesh* m = in.mesh;
     errno = 0;
-    int32_t* quads = quads_at_vertex(m, v);
+    // The vertices marked extraordinary lie off the boundary.
+    int32_t* quads = quads_at_interior_vertex(m, v);
     if (!quads)
         return errno != ENOMEM;
     bool alone = true;
@@ -230,15 +231,18 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
         for (int k = 0; k < 4; ++k)
             alone = alone && (m->quads[quads[i]][k] == v || !extraordinary[size_t(m->quads[quads[i]][k])]);
     // Patches from the table come with their control points at once:
-    // their nets hold the Bernstein rows' sums.
+    // their nets hold the Bernstein rows' sums, and each goes into its
+    // record as it is made.
     int32_t q = 0;
-    const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q) : EX_PATCHES_NONE;
+    const int32_t way = alone ? ex_patch_way(m, v, in.excluded_vertices, &q, quads) : EX_PATCHES_NONE;
     const bool points = way == EX_PATCHES_TABLE && in.bezier_table;
-    double*** set = points ? ex_table_patches(m, v, q, bi6_basis_rows(in.bezier_table, q))
-                    : way != EX_PATCHES_NONE
+    ex_table_fan fan;
+    const bool fan_made = points && fan.init(m, v, q, bi6_basis_rows(in.bezier_table, q), quads,
+                                             in.sides_exact ? in.adjacency : nullptr);
+    double*** set = !points && way != EX_PATCHES_NONE
                         ? create_ex_patches(m, v, in.excluded_vertices, in.excluded_faces, in.table)
                         : nullptr;
-    if (alone && !set)
+    if (alone && !set && !fan_made)
     {
         if (errno == ENOMEM)
         {
@@ -248,15 +252,22 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
         print_warning("couldn't compute extraordinary patches around vertex %d\n", v);
     }
     bool ok = true;
-    for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
+    const auto add = [&](iges_bspline_sfc* record, uint64_t t)
     {
-        if (!set[t])
-            continue;
-        iges_bspline_sfc* record = points ? bezier_record_of_points(set[t], 6, 6) : bezier_record(set[t]);
         ok = record && out.add(record, quad_value(in, quads[t]));
         if (ok)
             covered[size_t(quads[t])] = 1;
+    };
+    double nets[3][49];
+    double* const patch[3] = {nets[0], nets[1], nets[2]};
+    for (int32_t t = 0; fan_made && t < q && ok; ++t)
+    {
+        fan.nets(t, patch);
+        add(bezier_record_of_points(patch, 6, 6), uint64_t(t));
     }
+    for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
+        if (set[t])
+            add(bezier_record(set[t]), t);
     patch_set_free(set);
     shvec_free(quads);
     return ok;

@@ -48,6 +48,7 @@ struct ex_inputs
     double*** table;               // the basis table
     double*** bezier_table;        // its rows in Bernstein form (type 0), or null
     const int32_t (*adjacency)[4]; // quad_adjacency of the mesh
+    bool sides_exact;              // the table is side-exact (quad_set_grid.h)
 };
 
 // Type 0: Bezier records of the patches around every extraordinary vertex

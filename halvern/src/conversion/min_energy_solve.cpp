@@ -2,6 +2,7 @@
 
 #include "conversion/patch_energy.h"
 #include "conversion/rotational_weights.h"
+#include "numerics/extended_pair.h"
 #include "runtime/alloc.h"
 #include "runtime/diag.h"
 #include "runtime/lib_array.h"
@@ -596,20 +597,13 @@ bool split_exactly(const lib_array<long double>& weights, min_energy_operator* o
     auto pairs = static_cast<double*>(lib_malloc(sizeof(double[2]) * std::max<size_t>(weights.size(), 1)));
     if (!pairs)
         return false;
+    // 0 of either sign multiplies into terms the sums ignore.
     for (size_t i = 0; i < weights.size(); ++i)
-    {
-        const long double w = weights[i];
-        const auto high = double(w);
-        const auto low = double(w - high);
-        // 0 of either sign multiplies into terms the sums ignore.
-        if (!std::isfinite(w) || (long double)high + low != w)
+        if (!extended_to_pair(weights[i], pairs + 2 * i))
         {
             lib_free(pairs);
             return false;
         }
-        pairs[2 * i] = high;
-        pairs[2 * i + 1] = low;
-    }
     op->split = pairs;
     return true;
 }
@@ -730,7 +724,7 @@ double* min_energy_operator_apply(const min_energy_operator& op, const double* c
     }
     else if (op.split)
         apply_weights(N, R, rhs, solution.data(),
-                      [p = op.split](size_t i) { return (long double)p[2 * i] + p[2 * i + 1]; });
+                      [p = op.split](size_t i) { return extended_of_pair(p + 2 * i); });
     else
         apply_weights(N, R, rhs, solution.data(), [w = op.weights](size_t i) { return w[i]; });
     return coordinate_block(solution.data(), N, 3);

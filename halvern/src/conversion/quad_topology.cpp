@@ -215,7 +215,10 @@ int32_t quad_with_edge_side(const tri_mesh* mesh, int32_t e, int32_t a, int32_t 
     return -1;
 }
 
-int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
+namespace
+{
+// quads_at_vertex; interior: v is known to have no boundary edge.
+int32_t* fan_at_vertex(const tri_mesh* mesh, int32_t v, bool interior)
 {
     if (!mesh || v < 0 || v >= mesh->numv || !mesh->vert_faces || !mesh->vert_verts || !mesh->edge_faces)
     {
@@ -239,7 +242,7 @@ int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
     // A boundary vertex starts at the quad with the side v -> (boundary neighbour).
     int32_t boundary[2] = {-1, -1}, nboundary = 0;
     const int32_t* nbrs = mesh->vert_verts[v];
-    for (uint64_t i = 0; i < shvec_size(nbrs); ++i)
+    for (uint64_t i = 0; !interior && i < shvec_size(nbrs); ++i)
     {
         if (!is_boundary_edge(mesh, v, nbrs[i]))
             continue;
@@ -284,6 +287,17 @@ int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
         d = corner_before(mesh->quads[quads[next]], v);
     }
     return result;
+}
+} // namespace
+
+int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v)
+{
+    return fan_at_vertex(mesh, v, false);
+}
+
+int32_t* quads_at_interior_vertex(const tri_mesh* mesh, int32_t v)
+{
+    return fan_at_vertex(mesh, v, true);
 }
 
 int32_t quad_avoids_vertices(const tri_mesh* mesh, int32_t q, const int32_t* vertices)

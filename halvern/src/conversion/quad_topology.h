@@ -58,6 +58,9 @@ int32_t quad_with_edge_side(const tri_mesh* mesh, int32_t e, int32_t a, int32_t 
 // triangles, a fan broken by a face that is not a quad, more than two
 // boundary edges, or no memory.
 int32_t* quads_at_vertex(const tri_mesh* mesh, int32_t v);
+// The same list for a vertex that vertex_on_boundary found off the
+// boundary, without asking each of its edges again.
+int32_t* quads_at_interior_vertex(const tri_mesh* mesh, int32_t v);
 
 // 1 when no corner of quad q is in the ascending shvec of vertices (null:
 // none), else 0; -1 for a quad outside the mesh.

@@ -722,9 +722,9 @@ iges_bspline_sfc** convert_quadmesh_of_checked_mesh(tri_mesh* mesh, const int32_
         return nullptr;
     double*** const table = basis.table;
     double*** const bezier_table = basis.bezier;
-    const ex_inputs ex_in{mesh,           quad_class.data(), valence, excluded_vertices,
-                          excluded_faces, face_values,       table,         bezier_table,
-                          quad_nbrs};
+    const ex_inputs ex_in{mesh,           quad_class.data(), valence,      excluded_vertices,
+                          excluded_faces, face_values,       table,        bezier_table,
+                          quad_nbrs,      cover_in.sides_exact};
     surface_output out;
     lib_array<uint8_t> covered;
     bool ok = covered.resize(size_t(nquad), 0);

@@ -1,6 +1,7 @@
 #include "conversion/rotational_weights.h"
 
 #include "conversion/patch_energy.h"
+#include "numerics/extended_pair.h"
 #include "runtime/alloc.h"
 
 #include <algorithm>
@@ -186,6 +187,21 @@ struct decisions
     }
 };
 
+// The places k in [first, end) where row[k] is not 0, into places; their
+// count.  A row update x - f p leaves x as it is where p is 0, up to the
+// sign of an x that is 0: such a sign only ever reaches other zeros, and
+// every sum the weights take part in begins at +0, so no result shows it.
+// The eliminations below skip those places: most of their rows' entries
+// are 0, and each update stores its entry in the slow extended format.
+int32_t nonzero_places(const cx* row, int32_t first, int32_t end, int32_t* places)
+{
+    int32_t count = 0;
+    for (int32_t k = first; k < end; ++k)
+        if (row[k].re != 0.0L || row[k].im != 0.0L)
+            places[count++] = k;
+    return count;
+}
+
 // One frequency: the least-energy solution of the patch coefficients X
 // (m values) under c X = b (c: rb x m by row), as the m x rb matrix M with
 // X = M b.  The independent rows are picked by Gauss-Jordan elimination
@@ -198,7 +214,8 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
     // [c | I] by row.
     const int32_t width = m + rb;
     lib_array<cx> g;
-    if (!g.resize(size_t(rb) * size_t(width)))
+    lib_array<int32_t> places;
+    if (!g.resize(size_t(rb) * size_t(width)) || !places.resize_for_overwrite(size_t(width) + size_t(rb)))
         return false;
     for (int32_t r = 0; r < rb; ++r)
     {
@@ -225,13 +242,14 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
         const cx scale = inverse(at(p, j));
         for (int32_t k = 0; k < width; ++k)
             at(p, k) = at(p, k) * scale;
+        const int32_t nplaces = nonzero_places(&at(p, 0), 0, width, places.data());
         for (int32_t r = 0; r < rb; ++r)
         {
             const cx f = at(r, j);
             if (r == p || (f.re == 0.0L && f.im == 0.0L))
                 continue;
-            for (int32_t k = 0; k < width; ++k)
-                at(r, k) = at(r, k) - f * at(p, k);
+            for (int32_t i = 0; i < nplaces; ++i)
+                at(r, places[size_t(i)]) = at(r, places[size_t(i)]) - f * at(p, places[size_t(i)]);
         }
         ++p;
     }
@@ -305,19 +323,23 @@ bool frequency_solve(const cx* c, int32_t rb, int32_t m, const lib_array<double>
         const cx inv = inverse(pivot[c0]);
         for (int32_t k = c0; k < K; ++k)
             pivot[k] = pivot[k] * inv;
+        cx* const pivot_y = &y[size_t(c0) * size_t(rb)];
         for (int32_t k = 0; k < rb; ++k)
-            y[size_t(c0) * size_t(rb) + size_t(k)] = y[size_t(c0) * size_t(rb) + size_t(k)] * inv;
+            pivot_y[k] = pivot_y[k] * inv;
+        int32_t* const y_places = places.data() + K;
+        const int32_t nplaces = nonzero_places(pivot, c0, K, places.data());
+        const int32_t ny_places = nonzero_places(pivot_y, 0, rb, y_places);
         for (int32_t r = c0 + 1; r < K; ++r)
         {
             cx* row = &A[size_t(r) * size_t(K)];
             const cx f = row[c0];
             if (f.re == 0.0L && f.im == 0.0L)
                 continue;
-            for (int32_t k = c0; k < K; ++k)
-                row[k] = row[k] - f * pivot[k];
-            for (int32_t k = 0; k < rb; ++k)
-                y[size_t(r) * size_t(rb) + size_t(k)] =
-                    y[size_t(r) * size_t(rb) + size_t(k)] - f * y[size_t(c0) * size_t(rb) + size_t(k)];
+            for (int32_t i = 0; i < nplaces; ++i)
+                row[places[size_t(i)]] = row[places[size_t(i)]] - f * pivot[places[size_t(i)]];
+            cx* const row_y = &y[size_t(r) * size_t(rb)];
+            for (int32_t i = 0; i < ny_places; ++i)
+                row_y[y_places[i]] = row_y[y_places[i]] - f * pivot_y[y_places[i]];
         }
     }
     for (int32_t r = K - 1; r >= 0; --r)
@@ -395,8 +417,12 @@ bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double
     weights->rb = rb;
     weights->orbit = static_cast<int32_t*>(lib_malloc(sizeof(int32_t) * size_t(R)));
     weights->roots = static_cast<long double*>(lib_malloc(sizeof(long double[2]) * size_t(n)));
-    weights->blocks = static_cast<long double*>(lib_malloc(sizeof(long double[2]) * M.size()));
-    if (!weights->orbit || !weights->roots || !weights->blocks)
+    weights->blocks = static_cast<double*>(lib_malloc(sizeof(double[4]) * M.size()));
+    bool split = weights->orbit && weights->roots && weights->blocks;
+    for (size_t e = 0; split && e < M.size(); ++e)
+        split = extended_to_pair(M[e].re, &weights->blocks[4 * e]) &&
+                extended_to_pair(M[e].im, &weights->blocks[4 * e + 2]);
+    if (!split)
     {
         frequency_weights_free(weights);
         return false;
@@ -406,11 +432,6 @@ bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double
     {
         weights->roots[2 * q] = root[size_t(q)].re;
         weights->roots[2 * q + 1] = root[size_t(q)].im;
-    }
-    for (size_t e = 0; e < M.size(); ++e)
-    {
-        weights->blocks[2 * e] = M[e].re;
-        weights->blocks[2 * e + 1] = M[e].im;
     }
     *rank = total_rank;
     return true;
@@ -427,61 +448,69 @@ void frequency_weights_free(frequency_weights* weights)
 bool frequency_weights_apply(const frequency_weights& weights, const double* const rhs[3], long double* solution)
 {
     const int32_t n = weights.n, m = weights.m, rb = weights.rb, half = n / 2;
-    const auto root = [&](int64_t q) { return cx{weights.roots[2 * q], weights.roots[2 * q + 1]}; };
-    // The right-hand sides' transforms, B(o, k) = sum over t of
-    // exp(-2 pi i t k / n) times the side of row orbit[o n + t], then per
-    // frequency X(a, k) = sum over o of M_k(a, o) B(o, k); three
-    // coordinates side by side.
-    const size_t nk = size_t(half) + 1;
+    const long double* const roots = weights.roots;
+    // Each sum in a loop of its own, one coordinate at a time, so that it
+    // stays in registers instead of going through memory in the slow
+    // extended format; each still adds its terms in ascending order.
+    // B(o, k) and X(a, k), frequency k's transform of the sides and its
+    // solution, are stored per coordinate by frequency and by variable, the
+    // order in which the next sums read them; a row of the weights is read
+    // for the three coordinates while it is in cache.
+    const size_t nk = size_t(half) + 1, nb = size_t(rb) * nk, nx = size_t(m) * nk;
     lib_array<cx> B, X;
-    if (!B.resize(size_t(rb) * nk * 3) || !X.resize(size_t(m) * nk * 3))
+    lib_array<double> sides;
+    if (!B.resize_for_overwrite(3 * nb) || !X.resize_for_overwrite(3 * nx) ||
+        !sides.resize_for_overwrite(size_t(n)))
         return false;
-    for (int32_t o = 0; o < rb; ++o)
-        for (int32_t k = 0; k <= half; ++k)
+    // B(o, k) = sum over t of exp(-2 pi i t k / n) times the side of row
+    // orbit[o n + t].
+    for (int c = 0; c < 3; ++c)
+        for (int32_t o = 0; o < rb; ++o)
         {
-            cx* out = &B[(size_t(o) * nk + size_t(k)) * 3];
+            const int32_t* rows = weights.orbit + int64_t(o) * n;
             for (int32_t t = 0; t < n; ++t)
+                sides[size_t(t)] = rhs[c][rows[t]];
+            for (int32_t k = 0; k <= half; ++k)
             {
-                const int32_t row = weights.orbit[int64_t(o) * n + t];
-                const cx w = conj(root((int64_t(t) * k) % n));
-                for (int c = 0; c < 3; ++c)
-                    out[c] = out[c] + cx{w.re * rhs[c][row], w.im * rhs[c][row]};
+                cx sum;
+                for (int32_t t = 0, q = 0; t < n; ++t, q = q + k < n ? q + k : q + k - n)
+                {
+                    const long double side = sides[size_t(t)];
+                    sum = sum + cx{roots[2 * q] * side, -roots[2 * q + 1] * side};
+                }
+                B[size_t(c) * nb + size_t(k) * size_t(rb) + size_t(o)] = sum;
             }
         }
+    // X(a, k) = sum over o of M_k(a, o) B(o, k).
     for (int32_t k = 0; k <= half; ++k)
-    {
-        const long double* block = weights.blocks + 2 * int64_t(k) * m * rb;
         for (int32_t a = 0; a < m; ++a)
         {
-            cx sum[3];
-            for (int32_t o = 0; o < rb; ++o)
+            const double* row = weights.blocks + 4 * (int64_t(k) * m + a) * rb;
+            for (int c = 0; c < 3; ++c)
             {
-                const cx f{block[2 * (int64_t(a) * rb + o)], block[2 * (int64_t(a) * rb + o) + 1]};
-                const cx* b = &B[(size_t(o) * nk + size_t(k)) * 3];
-                for (int c = 0; c < 3; ++c)
-                    sum[c] = sum[c] + f * b[c];
+                const cx* b = &B[size_t(c) * nb + size_t(k) * size_t(rb)];
+                cx sum;
+                for (int32_t o = 0; o < rb; ++o)
+                    sum = sum + cx{extended_of_pair(row + 4 * o), extended_of_pair(row + 4 * o + 2)} * b[o];
+                X[size_t(c) * nx + size_t(a) * nk + size_t(k)] = sum;
             }
-            std::copy(sum, sum + 3, &X[(size_t(a) * nk + size_t(k)) * 3]);
         }
-    }
     // Back from the frequencies: the real part of the sum over k of
     // exp(2 pi i s k / n) X(a, k), the conjugate frequencies past n / 2
     // taken with their partners.
     for (int32_t i = 0; i < n; ++i)
         for (int32_t a = 0; a < m; ++a)
-        {
-            const cx* x = &X[size_t(a) * nk * 3];
-            long double* out = solution + (int64_t(i) * m + a) * 3;
             for (int c = 0; c < 3; ++c)
             {
-                long double sum = x[c].re;
-                for (int32_t k = 1; k <= half; ++k)
+                const cx* x = &X[size_t(c) * nx + size_t(a) * nk];
+                long double sum = x[0].re;
+                for (int32_t k = 1, q = i; k <= half; ++k, q = q + i < n ? q + i : q + i - n)
                 {
-                    const long double term = (root((int64_t(i) * k) % n) * x[size_t(k) * 3 + size_t(c)]).re;
+                    const long double term = (cx{roots[2 * q], roots[2 * q + 1]} * x[k]).re;
                     sum += 2 * k == n ? term : 2.0L * term;
                 }
-                out[c] = sum / n;
+                solution[(int64_t(i) * m + a) * 3 + c] = sum / n;
             }
-        }
     return true;
 }
+

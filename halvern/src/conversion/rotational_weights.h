@@ -23,9 +23,12 @@
 struct frequency_weights
 {
     int32_t n = 0, m = 0, rb = 0;
-    int32_t* orbit = nullptr;      // n rb rows
-    long double* roots = nullptr;  // exp(2 pi i q / n) for q < n, as (re, im)
-    long double* blocks = nullptr; // M_k for k = 0 .. n / 2, entry (a, o) at a rb + o, as (re, im)
+    int32_t* orbit = nullptr;     // n rb rows
+    long double* roots = nullptr; // exp(2 pi i q / n) for q < n, as (re, im)
+    // M_k for k = 0 .. n / 2, entry (a, o) at a rb + o, as (re, im), each
+    // part an exact pair of doubles (numerics/extended_pair.h): the apply
+    // reads every entry once per coordinate.
+    double* blocks = nullptr;
 };
 
 // C: R x N stored by column (N = n (d + 1)^2, variable i m + a of patch i),
@@ -34,8 +37,9 @@ struct frequency_weights
 // frequency_weights_free); rank receives the number of independent rows.
 // False (nothing kept, rank unset) when the rows are not invariant under
 // the turn or do not fall into orbits of n rows, a frequency's independence
-// decision lies near tau, some frequency's system is singular, or memory
-// runs out: the caller then solves the whole system.
+// decision lies near tau, some frequency's system is singular, a weight is
+// no exact pair of doubles, or memory runs out: the caller then solves the
+// whole system.
 bool rotational_weights(const double* C, int32_t R, int32_t n, int32_t d, double tau, frequency_weights* weights,
                         int32_t* rank);
 void frequency_weights_free(frequency_weights* weights);
