@@ -265,7 +265,9 @@ std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face&
     return std::nullopt;
 }
 
-// The box of the wire's trims in the parameter plane, each over its edge's range; its children are edges only.
+// The box of the wire's trims in the parameter plane, each over its edge's range (clipped to the curve's own
+// where the curve is not periodic: a periodic one runs on past its first period, as the checker samples it);
+// its children are edges only.
 Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 {
     Bnd_Box2d box;
@@ -274,8 +276,12 @@ Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Value()), forward, first, last);
         const Geom2dAdaptor_Curve adaptor(trim);
-        BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
-                               std::min(last, adaptor.LastParameter()), Precision::PConfusion(), box);
+        if (!adaptor.IsPeriodic())
+        {
+            first = std::max(first, adaptor.FirstParameter());
+            last = std::min(last, adaptor.LastParameter());
+        }
+        BndLib_Add2dCurve::Add(adaptor, first, last, Precision::PConfusion(), box);
     }
     return box;
 }
