@@ -265,6 +265,23 @@ std::optional<gp_Pnt2d> NestingPoint(const TopoDS_Wire& wire, const TopoDS_Face&
     return std::nullopt;
 }
 
+// The box of the trim over [first, last]: on a periodic curve, a range that runs past the curve's first period
+// is taken as the same points within it (OCCT's box of a periodic spline clips the range to that period), in
+// two pieces where it runs over the period's end; on another curve, the range within the curve's own.
+void AddTrimBox(const Geom2dAdaptor_Curve& trim, double first, double last, Bnd_Box2d& box)
+{
+    const double start = trim.FirstParameter(), end = trim.LastParameter();
+    if (!trim.IsPeriodic())
+        return BndLib_Add2dCurve::Add(trim, std::max(first, start), std::min(last, end), Precision::PConfusion(), box);
+    const double period = trim.Period();
+    if (last - first >= period)
+        return BndLib_Add2dCurve::Add(trim, start, start + period, Precision::PConfusion(), box);
+    const double from = ElCLib::InPeriod(first, start, start + period), to = from + (last - first);
+    BndLib_Add2dCurve::Add(trim, from, std::min(to, start + period), Precision::PConfusion(), box);
+    if (to > start + period)
+        BndLib_Add2dCurve::Add(trim, start, to - period, Precision::PConfusion(), box);
+}
+
 // The box of the wire's trims in the parameter plane, each over its edge's range; its children are edges only.
 Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
 {
@@ -273,9 +290,7 @@ Bnd_Box2d TrimBox(const TopoDS_Wire& wire, const TopoDS_Face& forward)
     {
         double first = 0, last = 0;
         const Handle(Geom2d_Curve) trim = BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Value()), forward, first, last);
-        const Geom2dAdaptor_Curve adaptor(trim);
-        BndLib_Add2dCurve::Add(adaptor, std::max(first, adaptor.FirstParameter()),
-                               std::min(last, adaptor.LastParameter()), Precision::PConfusion(), box);
+        AddTrimBox(Geom2dAdaptor_Curve(trim), first, last, box);
     }
     return box;
 }

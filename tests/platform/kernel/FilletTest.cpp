@@ -312,6 +312,38 @@ TEST(Fillet, WhatCannotBeFilletedFailsAndLeavesTheBrepAsItWas)
     EXPECT_EQ(empty.DoFilleting(), IW_ERR_GENERAL);
 }
 
+TEST(Fillet, ARunTheCheckerRefusesFailsAndLeavesTheBrepAsItWas)
+{
+    // A solid of the box without its top face: OCCT rounds its vertical edge at the origin, and what it makes
+    // is open, which the checker refuses.
+    const TopoDS_Shape box = Box();
+    BRep_Builder builder;
+    TopoDS_Shell shell;
+    builder.MakeShell(shell);
+    for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+    {
+        const gp_Pln plane = BRepAdaptor_Surface(TopoDS::Face(f.Current())).Plane();
+        if (!plane.Axis().Direction().IsParallel(gp::DZ(), 1e-9) || plane.Distance(gp_Pnt(0, 0, 6)) > 1e-9)
+            builder.Add(shell, f.Current());
+    }
+    TopoDS_Solid open;
+    builder.MakeSolid(open);
+    builder.Add(open, shell);
+    const std::vector<TopoDS_Edge> edges = Edges(open, VerticalAtOrigin);
+    ASSERT_EQ(edges.size(), 1u);
+    BRepFilletAPI_MakeFillet peer(open);
+    peer.Add(1, edges.front());
+    peer.Build();
+    ASSERT_TRUE(peer.IsDone());
+    ASSERT_FALSE(BRepCheck_Analyzer(peer.Shape()).IsValid());
+
+    Model model = KernelModel(open, edges);
+    EXPECT_EQ(Fillet(*model.brep, model.uses, Radius(1)), IW_ERR_GENERAL);
+    IwTArray<IwFace*> faces;
+    model.brep->GetFaces(faces);
+    EXPECT_EQ(faces.GetSize(), 5u);
+}
+
 TEST(Fillet, CornersAreTheVerticesFilletedEdgesShare)
 {
     const TopoDS_Shape box = Box();

@@ -10,12 +10,16 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Face.hxx>
 #include <BRepLib.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRep_Builder.hxx>
+#include <Geom_Circle.hxx>
+#include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
+#include <Precision.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -133,6 +137,44 @@ TopoDS_Face HollowUBowed(double depth)
     return face;
 }
 
+// A clockwise round hole about (2, 2) of radius 1.5 whose one edge runs over three quarters of its curve's
+// period to one and three quarters, a whole turn starting past the first period: on a circle, or on the
+// circle made a periodic B-spline.
+TopoDS_Wire RoundHolePastItsPeriod(bool spline)
+{
+    const Handle(Geom_Circle) circle = new Geom_Circle(gp_Ax2(gp_Pnt(2, 2, 0), gp::DZ()), 1.5);
+    Handle(Geom_Curve) curve(circle);
+    if (spline)
+    {
+        const Handle(Geom_BSplineCurve) periodic = GeomConvert::CurveToBSplineCurve(circle);
+        periodic->SetPeriodic();
+        curve = periodic;
+    }
+    const double period = curve->Period(), first = curve->FirstParameter() + 0.75 * period;
+    const TopoDS_Vertex at = BRepBuilderAPI_MakeVertex(curve->Value(first)).Vertex();
+    BRep_Builder builder;
+    TopoDS_Edge edge;
+    builder.MakeEdge(edge, curve, Precision::Confusion());
+    builder.Add(edge, at.Oriented(TopAbs_FORWARD));
+    builder.Add(edge, at.Oriented(TopAbs_REVERSED));
+    builder.Range(edge, first, first + period);
+    TopoDS_Wire wire;
+    builder.MakeWire(wire);
+    builder.Add(wire, edge.Reversed());
+    wire.Closed(true);
+    return wire;
+}
+
+// The face with the trims of its edges stored on its plane, as the plane's own projection gives them.
+TopoDS_Face WithTrimsStored(const TopoDS_Face& face)
+{
+    TopTools_ListOfShape all;
+    for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+        all.Append(e.Current());
+    BRepLib::BuildPCurveForEdgesOnPlane(all, face);
+    return face;
+}
+
 BRepCheck_Status CheckersVerdict(const TopoDS_Face& face)
 {
     const Handle(BRepCheck_Face) record = new BRepCheck_Face(face);
@@ -148,6 +190,8 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
     const TopoDS_Wire beside = Polygon({{3.2, 0.5, 0}, {3.2, 3.5, 0}, {3.8, 3.5, 0}, {3.8, 0.5, 0}});
     const TopoDS_Wire within = Polygon({{1.5, 1.5, 0}, {1.5, 2.5, 0}, {2.5, 2.5, 0}, {2.5, 1.5, 0}});
     const TopoDS_Wire outside = Polygon({{5, 1, 0}, {5, 3, 0}, {7, 3, 0}, {7, 1, 0}});
+    const TopoDS_Wire round = RoundHolePastItsPeriod(false), roundSpline = RoundHolePastItsPeriod(true);
+    const TopoDS_Wire inRound = Polygon({{1.2, 2.2, 0}, {1.2, 2.6, 0}, {1.6, 2.6, 0}, {1.6, 2.2, 0}});
     // A U whose arms are long and close: its area is far below its box's.
     const TopoDS_Wire hollow =
         Polygon({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {9.9, 10, 0}, {9.9, 0.1, 0}, {0.1, 0.1, 0}, {0.1, 10, 0}, {0, 10, 0}});
@@ -174,6 +218,12 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
         {"square with two holes", PlanarFace({square, hole, beside}), true},
         {"square with its hole turned", PlanarFace({square, TopoDS::Wire(hole.Reversed())}), false},
         {"square with a hole in a hole", PlanarFace({square, hole, within}), false},
+        // The small hole lies inside the round one, far from the quarter circle the round hole's trim covers in
+        // its circle's first period.
+        {"square with a hole in a round hole past its period", WithTrimsStored(PlanarFace({square, round, inRound})), false},
+        {"square with a round hole past its period", WithTrimsStored(PlanarFace({square, round})), true},
+        {"square with a hole in a round spline hole past its period",
+         WithTrimsStored(PlanarFace({square, roundSpline, inRound})), false},
         {"square with a hole outside it", PlanarFace({square, outside}), false},
         {"hollow U", PlanarFace({hollow}), false},
         {"disc", disc, true},
@@ -208,6 +258,8 @@ TEST(WireOrientation, IsToldWithoutTheCheckerOnlyWhereTheCheckerFindsTheWireAbou
     // The turned and misplaced wires are faults the checker finds, so that telling them would have passed a fault.
     for (const TopoDS_Face& fault : {Turned(plane), Turned(disc), Turned(HollowUBowed(3)),
                                      PlanarFace({square, TopoDS::Wire(hole.Reversed())}),
-                                     PlanarFace({square, hole, within}), PlanarFace({square, outside})})
+                                     PlanarFace({square, hole, within}), WithTrimsStored(PlanarFace({square, round, inRound})),
+                                     WithTrimsStored(PlanarFace({square, roundSpline, inRound})),
+                                     PlanarFace({square, outside})})
         EXPECT_NE(CheckersVerdict(fault), BRepCheck_NoError);
 }
