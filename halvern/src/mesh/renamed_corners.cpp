@@ -6,6 +6,7 @@
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
+#include "runtime/branchless_search.h"
 #include "runtime/lib_array.h"
 
 #include <algorithm>
@@ -65,6 +66,11 @@ public:
     // keeps the mark, which the check after the sort refuses.  Listed faces
     // are in range (sides_at_renamed); one listed twice finds its sides
     // already looked up.
+    // In a sound table each such side is at a renamed vertex, so its key is
+    // one of the added ones, whose places the merge noted: the few added
+    // keys are searched instead of the whole table.  Where the keys ascend
+    // strictly, as the check after the sort demands, the added key's place
+    // is the only one holding it; any other side is looked up in the table.
     void look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
     {
         for (size_t i = 0; i < nfaces; ++i)
@@ -74,7 +80,11 @@ public:
             int32_t* r = m_->face_edges[f];
             for (int k = 0; k < 3; ++k)
                 if (r[k] == looked_up)
-                    r[k] = find(v[k], v[k == 2 ? 0 : k + 1]);
+                {
+                    const int32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
+                    const int32_t added = find_added(a, b);
+                    r[k] = added >= 0 ? added : find(a, b);
+                }
         }
     }
 
@@ -152,7 +162,7 @@ private:
     bool merge()
     {
         const int32_t old_ne = m_->nume;
-        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 2))
+        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 2) || !added_at_.resize_for_overwrite(added_.size()))
             return out_of_memory_ = true, false;
         // Room for every old edge and added key; the edges dropped leave a
         // little of it unused.
@@ -166,6 +176,7 @@ private:
         const auto add = [&]
         {
             edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
+            added_at_[j] = out;
             ++out, ++j;
         };
         const auto copy = [&](int32_t from, int32_t to)
@@ -203,6 +214,16 @@ private:
         return true;
     }
 
+    // The merged table's index of side (a, b)'s key where it is an added
+    // one, else -1.
+    int32_t find_added(int32_t a, int32_t b) const
+    {
+        const key k = side_key(a, b);
+        const key* first = added_.data();
+        const key* it = branchless_lower_bound(first, int64_t(added_.size()), [&k](const key& x) { return x < k; });
+        return it != first + added_.size() && *it == k ? added_at_[size_t(it - first)] : -1;
+    }
+
     int32_t find(int32_t a, int32_t b) const
     {
         const key k = side_key(a, b);
@@ -219,6 +240,7 @@ private:
     const int32_t (*rows_)[3];
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
+    lib_array<int32_t> added_at_; // each added key's index in the merged table
     lib_array<int32_t> dropped_; // the old edges at renamed vertices, ascending
     lib_array<int32_t> edge_map_;
     bool out_of_memory_ = false;
