@@ -11,6 +11,7 @@
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
+#include "runtime/branchless_search.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -34,8 +35,9 @@ bool hard_edge(const tri_mesh* m, int32_t e)
         return false;
     const tri_mesh_crease* begin = m->creases;
     const tri_mesh_crease* end = begin + shvec_size(m->creases);
+    // The records' edges follow no pattern the processor could guess.
     const tri_mesh_crease* it =
-        std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
+        branchless_lower_bound(begin, end - begin, [e](const tri_mesh_crease& c) { return c.edge < e; });
     for (; it != end && it->edge == e; ++it)
         if (is_hard(*it))
             return true;

@@ -22,9 +22,24 @@ key side_key(int32_t a, int32_t b)
     return {std::min(a, b), std::max(a, b)};
 }
 
-bool before(const int32_t* a, const key& b)
+// A key as one word ordered as the keys are (signed, lower end first), so
+// that comparing two takes no branch.
+uint64_t key_word(const key& k)
 {
-    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+    return uint64_t(uint32_t(k[0]) ^ 0x80000000u) << 32 | (uint32_t(k[1]) ^ 0x80000000u);
+}
+
+bool word_before(const key& a, const key& b)
+{
+    return key_word(a) < key_word(b);
+}
+
+// The first of n ascending table keys not below k.
+const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k))[2]
+{
+    const uint64_t target = key_word(k);
+    return branchless_lower_bound(keys, n,
+                                  [target](const int32_t* x) { return key_word({x[0], x[1]}) < target; });
 }
 
 // The carry round the face sort: the edges no renamed vertex ends, the
@@ -145,7 +160,7 @@ private:
                 added_.push_back(side);
             }
         }
-        std::sort(added_.begin(), added_.end());
+        std::sort(added_.begin(), added_.end(), word_before);
         added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
         std::sort(dropped_.begin(), dropped_.end()); // each once
         return true;
@@ -191,9 +206,8 @@ private:
             const int32_t stop = d < dropped_.size() ? dropped_[d] : old_ne;
             while (e < stop)
             {
-                const int32_t k =
-                    j < added_.size() ? int32_t(std::lower_bound(old + e, old + stop, added_[j], before) - old)
-                                      : stop;
+                const int32_t k = j < added_.size() ? int32_t(lower_bound_of(old + e, stop - e, added_[j]) - old)
+                                                    : stop;
                 copy(e, k);
                 e = k;
                 if (k == stop)
@@ -220,7 +234,8 @@ private:
     {
         const key k = side_key(a, b);
         const key* first = added_.data();
-        const key* it = branchless_lower_bound(first, int64_t(added_.size()), [&k](const key& x) { return x < k; });
+        const key* it =
+            branchless_lower_bound(first, int64_t(added_.size()), [&k](const key& x) { return word_before(x, k); });
         return it != first + added_.size() && *it == k ? added_at_[size_t(it - first)] : -1;
     }
 
@@ -228,8 +243,7 @@ private:
     {
         const key k = side_key(a, b);
         const int32_t(*first)[2] = m_->edges;
-        const auto it = std::lower_bound(first, first + m_->nume, k,
-                                         [](const int32_t* e, const key& x) { return before(e, x); });
+        const auto it = lower_bound_of(first, m_->nume, k);
         return it != first + m_->nume && (*it)[0] == k[0] && (*it)[1] == k[1] ? int32_t(it - first) : -1;
     }
 
