@@ -8,6 +8,7 @@
 #include "runtime/alloc.h"
 #include "runtime/branchless_search.h"
 #include "runtime/lib_array.h"
+#include "runtime/sort.h"
 
 #include <algorithm>
 #include <array>
@@ -160,9 +161,19 @@ private:
                 added_.push_back(side);
             }
         }
-        std::sort(added_.begin(), added_.end(), word_before);
+        // The keys' ends are vertices of the mesh (checked above), so their
+        // order is that of the words with the lower end in the low half,
+        // compared unsigned: radix sorts, which take no branch on the keys.
+        static_assert(sizeof(key) == sizeof(uint64_t));
+        lib_array<uint64_t> words;
+        if (!words.resize_for_overwrite(added_.size()))
+            return out_of_memory_ = true, false;
+        std::memcpy(words.data(), added_.data(), added_.size() * sizeof(key));
+        if (radix_sort_records(words.data(), int32_t(words.size())) != 0 ||
+            int_sort(dropped_.data(), int32_t(dropped_.size())) != 0) // dropped: each once
+            return out_of_memory_ = true, false;
+        std::memcpy(added_.data(), words.data(), added_.size() * sizeof(key));
         added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-        std::sort(dropped_.begin(), dropped_.end()); // each once
         return true;
     }
 
