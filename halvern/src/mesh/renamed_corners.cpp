@@ -35,6 +35,11 @@ bool word_before(const key& a, const key& b)
     return key_word(a) < key_word(b);
 }
 
+bool same_key(const key& a, const key& b)
+{
+    return key_word(a) == key_word(b);
+}
+
 // The first of n ascending table keys not below k.
 const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k))[2]
 {
@@ -156,7 +161,7 @@ private:
                     first_key[size_t(e)] = side;
                     dropped_.push_back(e);
                 }
-                else if (first_key[size_t(e)] == side)
+                else if (same_key(first_key[size_t(e)], side))
                     continue;
                 added_.push_back(side);
             }
@@ -173,7 +178,7 @@ private:
             int_sort(dropped_.data(), int32_t(dropped_.size())) != 0) // dropped: each once
             return out_of_memory_ = true, false;
         std::memcpy(added_.data(), words.data(), added_.size() * sizeof(key));
-        added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
+        added_.truncate(size_t(std::unique(added_.begin(), added_.end(), same_key) - added_.begin()));
         return true;
     }
 
@@ -247,7 +252,7 @@ private:
         const key* first = added_.data();
         const key* it =
             branchless_lower_bound(first, int64_t(added_.size()), [&k](const key& x) { return word_before(x, k); });
-        return it != first + added_.size() && *it == k ? added_at_[size_t(it - first)] : -1;
+        return it != first + added_.size() && same_key(*it, k) ? added_at_[size_t(it - first)] : -1;
     }
 
     int32_t find(int32_t a, int32_t b) const
