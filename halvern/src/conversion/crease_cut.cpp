@@ -11,7 +11,6 @@
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
-#include "runtime/branchless_search.h"
 #include "runtime/diag.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
@@ -29,20 +28,27 @@ bool is_hard(const tri_mesh_crease& c)
     return std::isinf(c.sharpness);
 }
 
-bool hard_edge(const tri_mesh* m, int32_t e)
+// The hard crease edges, a bit per edge: the fans of the vertices on them
+// ask of every edge they meet, in no order a search could count on.
+class hard_edges
 {
-    if (e < 0)
-        return false;
-    const tri_mesh_crease* begin = m->creases;
-    const tri_mesh_crease* end = begin + shvec_size(m->creases);
-    // The records' edges follow no pattern the processor could guess.
-    const tri_mesh_crease* it =
-        branchless_lower_bound(begin, end - begin, [e](const tri_mesh_crease& c) { return c.edge < e; });
-    for (; it != end && it->edge == e; ++it)
-        if (is_hard(*it))
-            return true;
-    return false;
-}
+public:
+    bool build(const tri_mesh* m)
+    {
+        nume_ = m->nume;
+        if (!bits_.resize((size_t(std::max(nume_, 0)) + 63) / 64, 0))
+            return false;
+        for (uint64_t i = 0, n = shvec_size(m->creases); i < n; ++i)
+            if (const int32_t e = m->creases[i].edge; is_hard(m->creases[i]) && e >= 0 && e < nume_)
+                bits_[size_t(e) >> 6] |= uint64_t(1) << (e & 63);
+        return true;
+    }
+    bool operator()(int32_t e) const { return e >= 0 && e < nume_ && (bits_[size_t(e) >> 6] >> (e & 63) & 1); }
+
+private:
+    int32_t nume_ = 0;
+    lib_array<uint64_t> bits_;
+};
 
 int corner_of(const int32_t* f, int32_t v)
 {
@@ -91,7 +97,8 @@ int32_t edge_to(const tri_mesh* m, int32_t v, int32_t w, const int32_t* edges)
 // The faces of v's fan (in fan order) numbered by wedge: a new wedge starts
 // after every hard crease side and wherever the fan breaks.  edges: those
 // of v's neighbours (see edge_to).  False when memory runs out.
-bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edges, cut_plan& plan)
+bool plan_vertex(const tri_mesh* m, const hard_edges& hard, int32_t v, bool interior, const int32_t* edges,
+                 cut_plan& plan)
 {
     const int32_t* fan = m->vert_faces[v];
     const size_t n = shvec_size(fan);
@@ -102,7 +109,7 @@ bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edg
     {
         const int32_t w = preceding(m, fan[i], v);
         const int32_t* next = m->faces[fan[(i + 1) % n]];
-        return corner_of(next, w) < 0 || hard_edge(m, edge_to(m, v, w, edges));
+        return corner_of(next, w) < 0 || hard(edge_to(m, v, w, edges));
     };
     int32_t wedge = 0;
     for (size_t i = 0; i < n; ++i)
@@ -133,7 +140,8 @@ bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edg
 // edges holds the edge of each neighbour of the vertices with crease edges,
 // list after list (as order_vertex_fans_at gives them; its lists keep only
 // neighbours an edge joins).
-bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<int32_t>& edges, cut_plan& plan)
+bool plan_cut(const tri_mesh* m, const hard_edges& hard_edge, const lib_array<int32_t>& nce,
+              const lib_array<int32_t>& edges, cut_plan& plan)
 {
     size_t listed = 0;
     for (int32_t v = 0; v < m->numv; ++v)
@@ -147,7 +155,7 @@ bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<
         for (uint64_t i = 0; i < neighbours; ++i)
         {
             const int32_t e = own[i];
-            hard += hard_edge(m, e);
+            hard += hard_edge(e);
             const int32_t f0 = m->edge_faces[e][0], f1 = m->edge_faces[e][1];
             boundary += f1 < 0 || m->face_flags[f1] == FACE_DELETED || (f0 >= 0 && m->face_flags[f0] == FACE_DELETED);
         }
@@ -166,7 +174,7 @@ bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<
             print_warning("%s(): need two bdry edges at vert %d\n", caller, v);
             continue;
         }
-        if (!plan_vertex(m, v, boundary == 0, own, plan))
+        if (!plan_vertex(m, hard_edge, v, boundary == 0, own, plan))
             return false;
     }
     return true;
@@ -352,7 +360,9 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     cut_plan plan;
     lib_array<double> ends;
     const int32_t uncut_numv = w->numv;
-    if (!plan_cut(w, nce, neighbour_edges, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
+    hard_edges hard;
+    if (!hard.build(w) || !plan_cut(w, hard, nce, neighbour_edges, plan) || !keep_semisharp(w, ends) ||
+        !apply_cut(w, plan))
         return false;
     lent.take_back();
     lib_free(w->face_quads);
