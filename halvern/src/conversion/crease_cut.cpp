@@ -136,18 +136,16 @@ bool plan_vertex(const tri_mesh* m, const hard_edges& hard, int32_t v, bool inte
     return plan.vertices.push_back({v, wedge + 1, first});
 }
 
-// The vertices to cut, with the checks of their crease and boundary edges.
-// edges holds the edge of each neighbour of the vertices with crease edges,
-// list after list (as order_vertex_fans_at gives them; its lists keep only
-// neighbours an edge joins).
+// The vertices to cut among those with crease edges (ascending), with the
+// checks of their crease and boundary edges.  edges holds the edge of each
+// neighbour of those vertices, list after list (as order_vertex_fans_at
+// gives them; its lists keep only neighbours an edge joins).
 bool plan_cut(const tri_mesh* m, const hard_edges& hard_edge, const lib_array<int32_t>& nce,
-              const lib_array<int32_t>& edges, cut_plan& plan)
+              const lib_array<int32_t>& vertices, const lib_array<int32_t>& edges, cut_plan& plan)
 {
     size_t listed = 0;
-    for (int32_t v = 0; v < m->numv; ++v)
+    for (const int32_t v : vertices)
     {
-        if (nce[size_t(v)] == 0)
-            continue;
         const int32_t* own = edges.data() + listed;
         const uint64_t neighbours = shvec_size(m->vert_verts[v]);
         listed += neighbours;
@@ -361,8 +359,8 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     lib_array<double> ends;
     const int32_t uncut_numv = w->numv;
     hard_edges hard;
-    if (!hard.build(w) || !plan_cut(w, hard, nce, neighbour_edges, plan) || !keep_semisharp(w, ends) ||
-        !apply_cut(w, plan))
+    if (!hard.build(w) || !plan_cut(w, hard, nce, ends_of_hard, neighbour_edges, plan) ||
+        !keep_semisharp(w, ends) || !apply_cut(w, plan))
         return false;
     lent.take_back();
     lib_free(w->face_quads);
