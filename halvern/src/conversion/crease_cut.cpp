@@ -81,17 +81,17 @@ struct cut_plan
     int32_t added = 0;
 };
 
-// The edge joining v and w, where edges holds the edge of each entry of
-// v's neighbour list (as the fan order found them): read there for a
-// listed neighbour, looked up otherwise.
-int32_t edge_to(const tri_mesh* m, int32_t v, int32_t w, const int32_t* edges)
+// The edge joining v and w, a side of face f, where edges holds the edge
+// of each entry of v's neighbour list (as the fan order found them): read
+// there for a listed neighbour, looked up otherwise.
+int32_t edge_to(const tri_mesh* m, int32_t f, int32_t v, int32_t w, const int32_t* edges)
 {
     const int32_t* nbrs = m->vert_verts[v];
     const uint64_t n = shvec_size_inline(nbrs);
     for (uint64_t i = 0; i < n; ++i)
         if (nbrs[i] == w)
             return edges[i];
-    return tri_mesh_find_edge(m, v, w);
+    return tri_mesh_find_side_edge(m, f, v, w);
 }
 
 // The faces of v's fan (in fan order) numbered by wedge: a new wedge starts
@@ -109,7 +109,7 @@ bool plan_vertex(const tri_mesh* m, const hard_edges& hard, int32_t v, bool inte
     {
         const int32_t w = preceding(m, fan[i], v);
         const int32_t* next = m->faces[fan[(i + 1) % n]];
-        return corner_of(next, w) < 0 || hard(edge_to(m, v, w, edges));
+        return corner_of(next, w) < 0 || hard(edge_to(m, fan[i], v, w, edges));
     };
     int32_t wedge = 0;
     for (size_t i = 0; i < n; ++i)

@@ -40,26 +40,7 @@ int32_t side_edge(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
                 ((m->edges[e][0] == v && m->edges[e][1] == c) || (m->edges[e][0] == c && m->edges[e][1] == v)))
                 return e;
         }
-    return tri_mesh_find_edge(m, v, c);
-}
-
-// tri_mesh_find_edge(m, v, c) for a side (v, c) of face f: read from f's
-// own edges where one names the key and is the first entry holding it (on
-// ascending keys, which the search needs, the one it finds), else searched
-// in the table.
-int32_t listed_edge(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
-{
-    const int32_t lo = std::min(v, c), hi = std::max(v, c);
-    const auto below = [m, lo, hi](int32_t e)
-    { return m->edges[e][0] < lo || (m->edges[e][0] == lo && m->edges[e][1] < hi); };
-    if (m->face_edges && m->edges)
-        for (int k = 0; k < 3; ++k)
-        {
-            const int32_t e = m->face_edges[f][k];
-            if (e >= 0 && e < m->nume && m->edges[e][0] == lo && m->edges[e][1] == hi && (e == 0 || below(e - 1)))
-                return e;
-        }
-    return tri_mesh_find_edge(m, v, c);
+    return tri_mesh_find_side_edge(m, f, v, c);
 }
 
 int32_t face_across(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
@@ -235,8 +216,8 @@ int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t cou
         const uint64_t nfan = shvec_size(fan);
         uint64_t kept = 0;
         for (uint64_t k = 0; k < shvec_size(list); ++k)
-            if (const int32_t e = nfan > 0 ? listed_edge(mesh, v, fan[std::min(std::max<uint64_t>(k, 1), nfan) - 1],
-                                                         list[k])
+            if (const int32_t e = nfan > 0 ? tri_mesh_find_side_edge(
+                                                 mesh, fan[std::min(std::max<uint64_t>(k, 1), nfan) - 1], v, list[k])
                                            : tri_mesh_find_edge(mesh, v, list[k]);
                 e >= 0)
             {

@@ -31,19 +31,21 @@ namespace
 {
 using edge_key = int32_t[2];
 
+// A key's word ordered as the pairs are (signed, lower end first): its
+// two halves swapped, the sign bits flipped.
+uint64_t key_order_word(const int32_t* k)
+{
+    uint64_t w;
+    std::memcpy(&w, k, sizeof w);
+    return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
+}
+
 // The index of the first key (lo_v, hi_v) in the n ascending keys, or -1.
 // Lookups come from every stage with ends that follow no pattern: the
 // search halves without branches, on the key read as one word.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
-    // A key's word ordered as the pairs are (signed, lower end first): its
-    // two halves swapped, the sign bits flipped.
-    const auto word = [](const int32_t* k)
-    {
-        uint64_t w;
-        std::memcpy(&w, k, sizeof w);
-        return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
-    };
+    const auto word = key_order_word;
     const int32_t key[2] = {lo_v, hi_v};
     const uint64_t target = word(key);
     const int32_t at = int32_t(
@@ -1539,6 +1541,40 @@ int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w)
         return find_key(mesh->edges, mesh->nume, int32_t(lo), int32_t(hi));
     }
     return tri_mesh_edge_hash_find(mesh, lo, hi);
+}
+
+int32_t tri_mesh_find_side_edge(const tri_mesh* mesh, int32_t f, int32_t v, int32_t w)
+{
+    if (!mesh || mesh->edge_hash || !mesh->edges || !mesh->face_edges || mesh->nume <= 0 || uint32_t(f) >= uint32_t(mesh->numf))
+        return tri_mesh_find_edge(mesh, v, w);
+    const int32_t nume = mesh->nume;
+    const int32_t(*const keys)[2] = mesh->edges;
+    const int32_t key[2] = {std::min(v, w), std::max(v, w)};
+    const uint64_t target = key_order_word(key);
+    const auto below = [&](int32_t e) { return key_order_word(keys[e]) < target; };
+    int32_t from = -1;
+    for (const int32_t e : mesh->face_edges[f])
+        if (uint32_t(e) < uint32_t(nume) && keys[e][0] == key[0])
+        {
+            if (keys[e][1] == key[1] && (e == 0 || below(e - 1)))
+                return e;
+            from = e;
+        }
+    if (from < 0)
+        return tri_mesh_find_edge(mesh, v, w);
+    // The first key not below the target, walked to within the run of keys
+    // starting at its lower end: a key outside the run lies on the same
+    // side of the target as the whole run beyond it.
+    int32_t at = from;
+    if (below(at))
+        for (++at; at < nume && keys[at][0] == key[0] && below(at); ++at)
+        {
+        }
+    else
+        for (; at > 0 && keys[at - 1][0] == key[0] && !below(at - 1); --at)
+        {
+        }
+    return at < nume && keys[at][0] == key[0] && keys[at][1] == key[1] ? at : -1;
 }
 
 int32_t tri_edge_keys_lookup(const int32_t a[3], const int32_t b[3])

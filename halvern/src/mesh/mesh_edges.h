@@ -113,6 +113,10 @@ int32_t tri_mesh_build_neighbours(tri_mesh* mesh);
 int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows);
 // The index of the edge joining v and w (either order), or -1.
 int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w);
+// The same for a side (v, w) of face f, on a table whose keys ascend: read
+// off f's face_edges where one names the key, else walked to from one that
+// shares its lower end; the search itself where none does.
+int32_t tri_mesh_find_side_edge(const tri_mesh* mesh, int32_t f, int32_t v, int32_t w);
 // Position in a of the first side that b also has, or -1.
 int32_t tri_edge_keys_lookup(const int32_t a[3], const int32_t b[3]);
 void tri_mesh_free_adjacency(tri_mesh* mesh);

@@ -84,6 +84,34 @@ TEST(MeshTopology, SingleTriangleTables)
     EXPECT_EQ(tri_mesh_find_edge(m.get(), 0, 5), -1);
 }
 
+// A side's edge read off its face's rows, or walked to (either way) from
+// a row's edge in the same run of keys, is the search's: for every corner
+// of every face paired with every other vertex (its sides, the quads'
+// pruned diagonals and pairs no edge joins), on the pruned table, the full
+// one and one whose rows were turned.
+TEST(MeshTopology, SideEdgesAreTheSearchsForEveryCornerPair)
+{
+    constexpr int32_t n = 4;
+    for (const int option : {0, 1, 2})
+    {
+        SCOPED_TRACE(option);
+        mesh_ptr m = make_grid(n);
+        ASSERT_TRUE(m);
+        set_grid_quads(m.get(), n);
+        ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+        ASSERT_NE(option == 0 ? tri_mesh_build_edges(m.get(), 0) : tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
+        if (option == 2)
+            for (int32_t f = 0; f < m->numf; ++f)
+                std::rotate(m->face_edges[f], m->face_edges[f] + 1, m->face_edges[f] + 3);
+        for (int32_t f = 0; f < m->numf; ++f)
+            for (const int32_t a : m->faces[f])
+                for (int32_t b = 0; b < m->numv; ++b)
+                    if (a != b)
+                        EXPECT_EQ(tri_mesh_find_side_edge(m.get(), f, a, b), tri_mesh_find_edge(m.get(), a, b))
+                            << "face " << f << ", " << a << " to " << b;
+    }
+}
+
 // The pruned build gives the tables of the plain one, and the neighbour
 // lists a prune of the plain one's lists leaves, without the stale flag; a
 // table with an edge from a vertex to itself keeps the full lists.
