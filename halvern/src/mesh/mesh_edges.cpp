@@ -45,11 +45,10 @@ uint64_t key_order_word(const int32_t* k)
 // search halves without branches, on the key read as one word.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
-    const auto word = key_order_word;
     const int32_t key[2] = {lo_v, hi_v};
-    const uint64_t target = word(key);
+    const uint64_t target = key_order_word(key);
     const int32_t at = int32_t(
-        branchless_lower_bound(keys, n, [&word, target](const int32_t* k) { return word(k) < target; }) - keys);
+        branchless_lower_bound(keys, n, [target](const int32_t* k) { return key_order_word(k) < target; }) - keys);
     return at < n && keys[at][0] == lo_v && keys[at][1] == hi_v ? at : -1;
 }
 
