@@ -28,19 +28,27 @@ bool is_hard(const tri_mesh_crease& c)
     return std::isinf(c.sharpness);
 }
 
-bool hard_edge(const tri_mesh* m, int32_t e)
+// The hard crease edges, a bit per edge: the fans of the vertices on them
+// ask of every edge they meet, in no order a search could count on.
+class hard_edges
 {
-    if (e < 0)
-        return false;
-    const tri_mesh_crease* begin = m->creases;
-    const tri_mesh_crease* end = begin + shvec_size(m->creases);
-    const tri_mesh_crease* it =
-        std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
-    for (; it != end && it->edge == e; ++it)
-        if (is_hard(*it))
-            return true;
-    return false;
-}
+public:
+    bool build(const tri_mesh* m)
+    {
+        nume_ = m->nume;
+        if (!bits_.resize((size_t(std::max(nume_, 0)) + 63) / 64, 0))
+            return false;
+        for (uint64_t i = 0, n = shvec_size(m->creases); i < n; ++i)
+            if (const int32_t e = m->creases[i].edge; is_hard(m->creases[i]) && e >= 0 && e < nume_)
+                bits_[size_t(e) >> 6] |= uint64_t(1) << (e & 63);
+        return true;
+    }
+    bool operator()(int32_t e) const { return e >= 0 && e < nume_ && (bits_[size_t(e) >> 6] >> (e & 63) & 1); }
+
+private:
+    int32_t nume_ = 0;
+    lib_array<uint64_t> bits_;
+};
 
 int corner_of(const int32_t* f, int32_t v)
 {
@@ -73,23 +81,24 @@ struct cut_plan
     int32_t added = 0;
 };
 
-// The edge joining v and w, where edges holds the edge of each entry of
-// v's neighbour list (as the fan order found them): read there for a
-// listed neighbour, looked up otherwise.
-int32_t edge_to(const tri_mesh* m, int32_t v, int32_t w, const int32_t* edges)
+// The edge joining v and w, a side of face f, where edges holds the edge
+// of each entry of v's neighbour list (as the fan order found them): read
+// there for a listed neighbour, looked up otherwise.
+int32_t edge_to(const tri_mesh* m, int32_t f, int32_t v, int32_t w, const int32_t* edges)
 {
     const int32_t* nbrs = m->vert_verts[v];
     const uint64_t n = shvec_size_inline(nbrs);
     for (uint64_t i = 0; i < n; ++i)
         if (nbrs[i] == w)
             return edges[i];
-    return tri_mesh_find_edge(m, v, w);
+    return tri_mesh_find_side_edge(m, f, v, w);
 }
 
 // The faces of v's fan (in fan order) numbered by wedge: a new wedge starts
 // after every hard crease side and wherever the fan breaks.  edges: those
 // of v's neighbours (see edge_to).  False when memory runs out.
-bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edges, cut_plan& plan)
+bool plan_vertex(const tri_mesh* m, const hard_edges& hard, int32_t v, bool interior, const int32_t* edges,
+                 cut_plan& plan)
 {
     const int32_t* fan = m->vert_faces[v];
     const size_t n = shvec_size(fan);
@@ -100,7 +109,7 @@ bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edg
     {
         const int32_t w = preceding(m, fan[i], v);
         const int32_t* next = m->faces[fan[(i + 1) % n]];
-        return corner_of(next, w) < 0 || hard_edge(m, edge_to(m, v, w, edges));
+        return corner_of(next, w) < 0 || hard(edge_to(m, fan[i], v, w, edges));
     };
     int32_t wedge = 0;
     for (size_t i = 0; i < n; ++i)
@@ -127,17 +136,16 @@ bool plan_vertex(const tri_mesh* m, int32_t v, bool interior, const int32_t* edg
     return plan.vertices.push_back({v, wedge + 1, first});
 }
 
-// The vertices to cut, with the checks of their crease and boundary edges.
-// edges holds the edge of each neighbour of the vertices with crease edges,
-// list after list (as order_vertex_fans_at gives them; its lists keep only
-// neighbours an edge joins).
-bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<int32_t>& edges, cut_plan& plan)
+// The vertices to cut among those with crease edges (ascending), with the
+// checks of their crease and boundary edges.  edges holds the edge of each
+// neighbour of those vertices, list after list (as order_vertex_fans_at
+// gives them; its lists keep only neighbours an edge joins).
+bool plan_cut(const tri_mesh* m, const hard_edges& hard_edge, const lib_array<int32_t>& nce,
+              const lib_array<int32_t>& vertices, const lib_array<int32_t>& edges, cut_plan& plan)
 {
     size_t listed = 0;
-    for (int32_t v = 0; v < m->numv; ++v)
+    for (const int32_t v : vertices)
     {
-        if (nce[size_t(v)] == 0)
-            continue;
         const int32_t* own = edges.data() + listed;
         const uint64_t neighbours = shvec_size(m->vert_verts[v]);
         listed += neighbours;
@@ -145,7 +153,7 @@ bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<
         for (uint64_t i = 0; i < neighbours; ++i)
         {
             const int32_t e = own[i];
-            hard += hard_edge(m, e);
+            hard += hard_edge(e);
             const int32_t f0 = m->edge_faces[e][0], f1 = m->edge_faces[e][1];
             boundary += f1 < 0 || m->face_flags[f1] == FACE_DELETED || (f0 >= 0 && m->face_flags[f0] == FACE_DELETED);
         }
@@ -164,7 +172,7 @@ bool plan_cut(const tri_mesh* m, const lib_array<int32_t>& nce, const lib_array<
             print_warning("%s(): need two bdry edges at vert %d\n", caller, v);
             continue;
         }
-        if (!plan_vertex(m, v, boundary == 0, own, plan))
+        if (!plan_vertex(m, hard_edge, v, boundary == 0, own, plan))
             return false;
     }
     return true;
@@ -350,7 +358,9 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     cut_plan plan;
     lib_array<double> ends;
     const int32_t uncut_numv = w->numv;
-    if (!plan_cut(w, nce, neighbour_edges, plan) || !keep_semisharp(w, ends) || !apply_cut(w, plan))
+    hard_edges hard;
+    if (!hard.build(w) || !plan_cut(w, hard, nce, ends_of_hard, neighbour_edges, plan) ||
+        !keep_semisharp(w, ends) || !apply_cut(w, plan))
         return false;
     lent.take_back();
     lib_free(w->face_quads);

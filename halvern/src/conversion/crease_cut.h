@@ -19,7 +19,7 @@
 // A vertex whose creases or boundary edges do not match is reported and
 // left whole.  Without vertex_lists, for a caller that reads none (the
 // split into sectors), a mesh that was cut has no vert_faces and, unless
-// the full edge build had to run, no vert_verts.  *tables_read (optional)
+// the full edge build had to run, no vert_verts and no edge_faces.  *tables_read (optional)
 // is set where the cut mesh's edge tables were carried through the cut
 // and passed every check (tri_mesh_build_carried_edges_pruned's *carried).
 // Without normals the cut mesh has none (null), for a caller that makes

@@ -40,7 +40,7 @@ int32_t side_edge(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
                 ((m->edges[e][0] == v && m->edges[e][1] == c) || (m->edges[e][0] == c && m->edges[e][1] == v)))
                 return e;
         }
-    return tri_mesh_find_edge(m, v, c);
+    return tri_mesh_find_side_edge(m, f, v, c);
 }
 
 int32_t face_across(const tri_mesh* m, int32_t v, int32_t f, int32_t c)
@@ -208,10 +208,18 @@ int32_t order_vertex_fans_at(tri_mesh* mesh, const int32_t* vertices, size_t cou
             mesh->flags |= TM_STALE_NBRS;
             return -1;
         }
+        // In fan order entry k is a corner of face k - 1 (the first two
+        // entries of the first face), whose rows name its edge where it has
+        // one.
         int32_t* list = mesh->vert_verts[v];
+        const int32_t* fan = mesh->vert_faces[v];
+        const uint64_t nfan = shvec_size(fan);
         uint64_t kept = 0;
         for (uint64_t k = 0; k < shvec_size(list); ++k)
-            if (const int32_t e = tri_mesh_find_edge(mesh, v, list[k]); e >= 0)
+            if (const int32_t e = nfan > 0 ? tri_mesh_find_side_edge(
+                                                 mesh, fan[std::min(std::max<uint64_t>(k, 1), nfan) - 1], v, list[k])
+                                           : tri_mesh_find_edge(mesh, v, list[k]);
+                e >= 0)
             {
                 list[kept++] = list[k];
                 if (edges && !edges->push_back(e))

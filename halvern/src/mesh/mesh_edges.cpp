@@ -31,23 +31,24 @@ namespace
 {
 using edge_key = int32_t[2];
 
+// A key's word ordered as the pairs are (signed, lower end first): its
+// two halves swapped, the sign bits flipped.
+uint64_t key_order_word(const int32_t* k)
+{
+    uint64_t w;
+    std::memcpy(&w, k, sizeof w);
+    return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
+}
+
 // The index of the first key (lo_v, hi_v) in the n ascending keys, or -1.
 // Lookups come from every stage with ends that follow no pattern: the
 // search halves without branches, on the key read as one word.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
-    // A key's word ordered as the pairs are (signed, lower end first): its
-    // two halves swapped, the sign bits flipped.
-    const auto word = [](const int32_t* k)
-    {
-        uint64_t w;
-        std::memcpy(&w, k, sizeof w);
-        return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
-    };
     const int32_t key[2] = {lo_v, hi_v};
-    const uint64_t target = word(key);
+    const uint64_t target = key_order_word(key);
     const int32_t at = int32_t(
-        branchless_lower_bound(keys, n, [&word, target](const int32_t* k) { return word(k) < target; }) - keys);
+        branchless_lower_bound(keys, n, [target](const int32_t* k) { return key_order_word(k) < target; }) - keys);
     return at < n && keys[at][0] == lo_v && keys[at][1] == hi_v ? at : -1;
 }
 
@@ -1091,9 +1092,9 @@ private:
 // are known to be the mesh's sides less its quads' diagonals: the keys must
 // ascend, no edge may join a diagonal's ends, and no vertex come near the
 // neighbour limit (the full build counts the diagonals, and says so);
-// otherwise not_served.  The caller has filled edge_faces while checking
-// the sides.  Without neighbour_lists vert_verts stay null, the limit
-// checked all the same.  With known, the caller knows all three already
+// otherwise not_served.  The caller has filled edge_faces (where it makes
+// them) while checking the sides.  Without neighbour_lists vert_verts stay
+// null, the limit checked all the same.  With known, the caller knows all three already
 // (and, for quads read off the source, the face flags: see below).
 part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists,
                                  bool known = false)
@@ -1307,8 +1308,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
 // nume exactly where it is its quad's diagonal, every edge to be some
 // side's, then the rest is read as for a part.  not_served, the tables left
 // for the full build, where a check fails or the build would say more than
-// its tables (the orientation line it logs).
-part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& strict)
+// its tables (the orientation line it logs).  Without adjacency neither
+// vert_verts nor edge_faces is made: a bit per edge then tells that some
+// side names it.
+part_tables carried_tables_checked(tri_mesh* mesh, bool adjacency, bool& strict)
 {
     strict = false;
     const int32_t nf = mesh->numf, nume = mesh->nume;
@@ -1329,11 +1332,17 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& s
         return found;
     // edge_faces filled as tri_mesh_fill_edge_faces fills them, side by
     // side as each is checked; an edge left without a face is no side's.
-    mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nume) * sizeof(edge_key)));
-    if (!mesh->edge_faces)
+    lib_array<uint64_t> named;
+    if (adjacency)
+    {
+        mesh->edge_faces = static_cast<int32_t(*)[2]>(lib_malloc(size_t(nume) * sizeof(edge_key)));
+        if (!mesh->edge_faces)
+            return part_tables::failed;
+        for (int32_t e = 0; e < nume; ++e)
+            mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
+    }
+    else if (!named.resize((size_t(nume) + 63) / 64, 0))
         return part_tables::failed;
-    for (int32_t e = 0; e < nume; ++e)
-        mesh->edge_faces[e][0] = mesh->edge_faces[e][1] = -1;
     // Each key compared as one word: its two ends as they lie in memory.
     const auto key_word = [](int32_t lo, int32_t hi)
     {
@@ -1366,6 +1375,11 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& s
             std::memcpy(&found, mesh->edges[e], sizeof found);
             if (found != key_word(std::min(a, b), std::max(a, b)))
                 return part_tables::not_served;
+            if (!adjacency)
+            {
+                named[uint32_t(e) >> 6] |= uint64_t(1) << (uint32_t(e) & 63);
+                continue;
+            }
             int32_t* ef = mesh->edge_faces[e];
             if (ef[0] == -1)
                 ef[0] = f;
@@ -1373,13 +1387,26 @@ part_tables carried_tables_checked(tri_mesh* mesh, bool neighbour_lists, bool& s
                 ef[1] = f;
         }
     }
-    for (int32_t e = 0; e < nume; ++e)
-        if (mesh->edge_faces[e][0] == -1)
+    if (adjacency)
+    {
+        for (int32_t e = 0; e < nume; ++e)
+            if (mesh->edge_faces[e][0] == -1)
+                return part_tables::not_served;
+    }
+    else
+    {
+        // Every word full but the last, which holds the table's last edges.
+        const size_t full = size_t(nume) / 64;
+        for (size_t w = 0; w < full; ++w)
+            if (named[w] != ~uint64_t(0))
+                return part_tables::not_served;
+        if (nume % 64 != 0 && named[full] != (uint64_t(1) << (nume % 64)) - 1)
             return part_tables::not_served;
+    }
     // Canonical, with no corner repeated (checked above) and no two
     // neighbours alike, the faces ascend strictly.
     strict = quads.neighbours_tested ? quads.distinct : neighbours_differ(mesh);
-    return complete_read_tables(mesh, quads, neighbour_lists);
+    return complete_read_tables(mesh, quads, adjacency);
 }
 } // namespace
 
@@ -1434,22 +1461,22 @@ bool tri_mesh_build_part_edges_pruned_sound(tri_mesh* part, const tri_mesh* sour
            (read == part_tables::not_served && build_edges(part, 1, true, false) != TOPO_FAILED);
 }
 
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists, bool* carried)
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool adjacency, bool* carried)
 {
     if (carried)
         *carried = false;
     if (!tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_do_edges"))
         return false;
-    return tri_mesh_build_carried_edges_pruned_sound(mesh, neighbour_lists, carried);
+    return tri_mesh_build_carried_edges_pruned_sound(mesh, adjacency, carried);
 }
 
-bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_lists, bool* carried)
+bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool adjacency, bool* carried)
 {
     assert(tri_mesh_check(mesh, CHECK_ALL_FACES_LIVE, "tri_mesh_build_carried_edges_pruned_sound"));
     if (carried)
         *carried = false;
     bool strict = false;
-    const part_tables read = carried_tables_checked(mesh, neighbour_lists, strict);
+    const part_tables read = carried_tables_checked(mesh, adjacency, strict);
     if (carried)
         *carried = read == part_tables::read && strict;
     return read == part_tables::read ||
@@ -1513,6 +1540,40 @@ int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w)
         return find_key(mesh->edges, mesh->nume, int32_t(lo), int32_t(hi));
     }
     return tri_mesh_edge_hash_find(mesh, lo, hi);
+}
+
+int32_t tri_mesh_find_side_edge(const tri_mesh* mesh, int32_t f, int32_t v, int32_t w)
+{
+    if (!mesh || mesh->edge_hash || !mesh->edges || !mesh->face_edges || mesh->nume <= 0 || uint32_t(f) >= uint32_t(mesh->numf))
+        return tri_mesh_find_edge(mesh, v, w);
+    const int32_t nume = mesh->nume;
+    const int32_t(*const keys)[2] = mesh->edges;
+    const int32_t key[2] = {std::min(v, w), std::max(v, w)};
+    const uint64_t target = key_order_word(key);
+    const auto below = [&](int32_t e) { return key_order_word(keys[e]) < target; };
+    int32_t from = -1;
+    for (const int32_t e : mesh->face_edges[f])
+        if (uint32_t(e) < uint32_t(nume) && keys[e][0] == key[0])
+        {
+            if (keys[e][1] == key[1] && (e == 0 || below(e - 1)))
+                return e;
+            from = e;
+        }
+    if (from < 0)
+        return tri_mesh_find_edge(mesh, v, w);
+    // The first key not below the target, walked to within the run of keys
+    // starting at its lower end: a key outside the run lies on the same
+    // side of the target as the whole run beyond it.
+    int32_t at = from;
+    if (below(at))
+        for (++at; at < nume && keys[at][0] == key[0] && below(at); ++at)
+        {
+        }
+    else
+        for (; at > 0 && keys[at - 1][0] == key[0] && !below(at - 1); --at)
+        {
+        }
+    return at < nume && keys[at][0] == key[0] && keys[at][1] == key[1] ? at : -1;
 }
 
 int32_t tri_edge_keys_lookup(const int32_t a[3], const int32_t b[3])

@@ -84,8 +84,9 @@ struct part_edge_slots
 // tri_mesh_build_edges_pruned (its verdict unread).  Its quad_tris, when
 // it has them, are hints: a quad's entry is taken where its faces are
 // shown to be the ones the lookup would find.
-// Without neighbour_lists, for a caller that reads none, the tables read
-// off leave vert_verts null (the full build still makes them).
+// Without adjacency, for a caller that reads neither vert_verts nor
+// edge_faces, the tables read off leave both null (the full build still
+// makes them).
 // False when the tables could not be built.  *carried (optional) is set
 // when they were read off the carried ones, every check passed: each side
 // names the edge of its ends, or nume exactly at its quad's diagonal, whose
@@ -93,11 +94,11 @@ struct part_edge_slots
 // strictly, no edge joins a diagonal's ends, no face repeats a corner, no
 // two neighbouring faces are alike (so that the faces are strictly
 // canonical) and no vertex comes near the neighbour limit.
-bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
+bool tri_mesh_build_carried_edges_pruned(tri_mesh* mesh, bool adjacency = true, bool* carried = nullptr);
 // The same for a mesh whose faces, deleted ones too, are known to name
 // vertices of the mesh (tri_mesh_sort_renamed_faces's *merged), so that its
 // entry check could never fail: it is left to debug builds.
-bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool neighbour_lists = true, bool* carried = nullptr);
+bool tri_mesh_build_carried_edges_pruned_sound(tri_mesh* mesh, bool adjacency = true, bool* carried = nullptr);
 // Fills edge_faces from face_edges: per edge the first two faces that name
 // it, in face order (sides naming no edge of the table are skipped).  True
 // when some edge has a third face.
@@ -112,6 +113,10 @@ int32_t tri_mesh_build_neighbours(tri_mesh* mesh);
 int32_t tri_mesh_build_neighbours_by_rows(tri_mesh* mesh, const edge_rows& rows);
 // The index of the edge joining v and w (either order), or -1.
 int32_t tri_mesh_find_edge(const tri_mesh* mesh, int32_t v, int32_t w);
+// The same for a side (v, w) of face f, on a table whose keys ascend: read
+// off f's face_edges where one names the key, else walked to from one that
+// shares its lower end; the search itself where none does.
+int32_t tri_mesh_find_side_edge(const tri_mesh* mesh, int32_t f, int32_t v, int32_t w);
 // Position in a of the first side that b also has, or -1.
 int32_t tri_edge_keys_lookup(const int32_t a[3], const int32_t b[3]);
 void tri_mesh_free_adjacency(tri_mesh* mesh);

@@ -6,7 +6,9 @@
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_lists.h"
 #include "runtime/alloc.h"
+#include "runtime/branchless_search.h"
 #include "runtime/lib_array.h"
+#include "runtime/sort.h"
 
 #include <algorithm>
 #include <array>
@@ -21,9 +23,29 @@ key side_key(int32_t a, int32_t b)
     return {std::min(a, b), std::max(a, b)};
 }
 
-bool before(const int32_t* a, const key& b)
+// A key as one word ordered as the keys are (signed, lower end first), so
+// that comparing two takes no branch.
+uint64_t key_word(const key& k)
 {
-    return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]);
+    return uint64_t(uint32_t(k[0]) ^ 0x80000000u) << 32 | (uint32_t(k[1]) ^ 0x80000000u);
+}
+
+bool word_before(const key& a, const key& b)
+{
+    return key_word(a) < key_word(b);
+}
+
+bool same_key(const key& a, const key& b)
+{
+    return key_word(a) == key_word(b);
+}
+
+// The first of n ascending table keys not below k.
+const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k))[2]
+{
+    const uint64_t target = key_word(k);
+    return branchless_lower_bound(keys, n,
+                                  [target](const int32_t* x) { return key_word({x[0], x[1]}) < target; });
 }
 
 // The carry round the face sort: the edges no renamed vertex ends, the
@@ -65,6 +87,11 @@ public:
     // keeps the mark, which the check after the sort refuses.  Listed faces
     // are in range (sides_at_renamed); one listed twice finds its sides
     // already looked up.
+    // In a sound table each such side is at a renamed vertex, so its key is
+    // one of the added ones, whose places the merge noted: the few added
+    // keys are searched instead of the whole table.  Where the keys ascend
+    // strictly, as the check after the sort demands, the added key's place
+    // is the only one holding it; any other side is looked up in the table.
     void look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
     {
         for (size_t i = 0; i < nfaces; ++i)
@@ -74,7 +101,11 @@ public:
             int32_t* r = m_->face_edges[f];
             for (int k = 0; k < 3; ++k)
                 if (r[k] == looked_up)
-                    r[k] = find(v[k], v[k == 2 ? 0 : k + 1]);
+                {
+                    const int32_t a = v[k], b = v[k == 2 ? 0 : k + 1];
+                    const int32_t added = find_added(a, b);
+                    r[k] = added >= 0 ? added : find(a, b);
+                }
         }
     }
 
@@ -130,14 +161,24 @@ private:
                     first_key[size_t(e)] = side;
                     dropped_.push_back(e);
                 }
-                else if (first_key[size_t(e)] == side)
+                else if (same_key(first_key[size_t(e)], side))
                     continue;
                 added_.push_back(side);
             }
         }
-        std::sort(added_.begin(), added_.end());
-        added_.truncate(size_t(std::unique(added_.begin(), added_.end()) - added_.begin()));
-        std::sort(dropped_.begin(), dropped_.end()); // each once
+        // The keys' ends are vertices of the mesh (checked above), so their
+        // order is that of the words with the lower end in the low half,
+        // compared unsigned: radix sorts, which take no branch on the keys.
+        static_assert(sizeof(key) == sizeof(uint64_t));
+        lib_array<uint64_t> words;
+        if (!words.resize_for_overwrite(added_.size()))
+            return out_of_memory_ = true, false;
+        std::memcpy(words.data(), added_.data(), added_.size() * sizeof(key));
+        if (radix_sort_records(words.data(), int32_t(words.size())) != 0 ||
+            int_sort(dropped_.data(), int32_t(dropped_.size())) != 0) // dropped: each once
+            return out_of_memory_ = true, false;
+        std::memcpy(added_.data(), words.data(), added_.size() * sizeof(key));
+        added_.truncate(size_t(std::unique(added_.begin(), added_.end(), same_key) - added_.begin()));
         return true;
     }
 
@@ -152,7 +193,7 @@ private:
     bool merge()
     {
         const int32_t old_ne = m_->nume;
-        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 2))
+        if (!edge_map_.resize_for_overwrite(size_t(old_ne) + 2) || !added_at_.resize_for_overwrite(added_.size()))
             return out_of_memory_ = true, false;
         // Room for every old edge and added key; the edges dropped leave a
         // little of it unused.
@@ -166,6 +207,7 @@ private:
         const auto add = [&]
         {
             edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
+            added_at_[j] = out;
             ++out, ++j;
         };
         const auto copy = [&](int32_t from, int32_t to)
@@ -180,9 +222,8 @@ private:
             const int32_t stop = d < dropped_.size() ? dropped_[d] : old_ne;
             while (e < stop)
             {
-                const int32_t k =
-                    j < added_.size() ? int32_t(std::lower_bound(old + e, old + stop, added_[j], before) - old)
-                                      : stop;
+                const int32_t k = j < added_.size() ? int32_t(lower_bound_of(old + e, stop - e, added_[j]) - old)
+                                                    : stop;
                 copy(e, k);
                 e = k;
                 if (k == stop)
@@ -203,12 +244,22 @@ private:
         return true;
     }
 
+    // The merged table's index of side (a, b)'s key where it is an added
+    // one, else -1.
+    int32_t find_added(int32_t a, int32_t b) const
+    {
+        const key k = side_key(a, b);
+        const key* first = added_.data();
+        const key* it =
+            branchless_lower_bound(first, int64_t(added_.size()), [&k](const key& x) { return word_before(x, k); });
+        return it != first + added_.size() && same_key(*it, k) ? added_at_[size_t(it - first)] : -1;
+    }
+
     int32_t find(int32_t a, int32_t b) const
     {
         const key k = side_key(a, b);
         const int32_t(*first)[2] = m_->edges;
-        const auto it = std::lower_bound(first, first + m_->nume, k,
-                                         [](const int32_t* e, const key& x) { return before(e, x); });
+        const auto it = lower_bound_of(first, m_->nume, k);
         return it != first + m_->nume && (*it)[0] == k[0] && (*it)[1] == k[1] ? int32_t(it - first) : -1;
     }
 
@@ -219,6 +270,7 @@ private:
     const int32_t (*rows_)[3];
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
+    lib_array<int32_t> added_at_; // each added key's index in the merged table
     lib_array<int32_t> dropped_; // the old edges at renamed vertices, ascending
     lib_array<int32_t> edge_map_;
     bool out_of_memory_ = false;

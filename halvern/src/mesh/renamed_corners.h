@@ -20,7 +20,7 @@
 // keyed again and merged in, and the result is checked side by side, the
 // full build taken wherever a check fails.  Without vertex_lists, for a
 // caller that reads none, vert_faces are left out (released, the flag
-// cleared) and so are the carried tables' vert_verts (see
+// cleared) and so are the carried tables' vert_verts and edge_faces (see
 // tri_mesh_build_carried_edges_pruned).  False when memory runs out or a
 // build fails.
 // *carried (optional) is set where the tables were carried and passed

@@ -292,7 +292,8 @@ TEST(CreaseCut, TheCallersSideTablesAreReadNotTaken)
         {
             mesh_ptr cut(cut_along_hard_creases(m.get(), lists));
             ASSERT_TRUE(cut);
-            EXPECT_TRUE(cut->edge_faces && cut->edge_faces != m->edge_faces);
+            // Without lists a cut mesh has no edge_faces at all.
+            EXPECT_TRUE((cut->edge_faces || (!lists && cut->numv > m->numv)) && cut->edge_faces != m->edge_faces);
             EXPECT_TRUE(cut->face_edges && cut->face_edges != m->face_edges);
             EXPECT_TRUE(!cut->face_quads || cut->face_quads != m->face_quads);
         }

@@ -84,6 +84,34 @@ TEST(MeshTopology, SingleTriangleTables)
     EXPECT_EQ(tri_mesh_find_edge(m.get(), 0, 5), -1);
 }
 
+// A side's edge read off its face's rows, or walked to (either way) from
+// a row's edge in the same run of keys, is the search's: for every corner
+// of every face paired with every other vertex (its sides, the quads'
+// pruned diagonals and pairs no edge joins), on the pruned table, the full
+// one and one whose rows were turned.
+TEST(MeshTopology, SideEdgesAreTheSearchsForEveryCornerPair)
+{
+    constexpr int32_t n = 4;
+    for (const int option : {0, 1, 2})
+    {
+        SCOPED_TRACE(option);
+        mesh_ptr m = make_grid(n);
+        ASSERT_TRUE(m);
+        set_grid_quads(m.get(), n);
+        ASSERT_EQ(tri_mesh_sort_faces(m.get(), nullptr), 0);
+        ASSERT_NE(option == 0 ? tri_mesh_build_edges(m.get(), 0) : tri_mesh_build_edges_pruned(m.get()), TOPO_FAILED);
+        if (option == 2)
+            for (int32_t f = 0; f < m->numf; ++f)
+                std::rotate(m->face_edges[f], m->face_edges[f] + 1, m->face_edges[f] + 3);
+        for (int32_t f = 0; f < m->numf; ++f)
+            for (const int32_t a : m->faces[f])
+                for (int32_t b = 0; b < m->numv; ++b)
+                    if (a != b)
+                        EXPECT_EQ(tri_mesh_find_side_edge(m.get(), f, a, b), tri_mesh_find_edge(m.get(), a, b))
+                            << "face " << f << ", " << a << " to " << b;
+    }
+}
+
 // The pruned build gives the tables of the plain one, and the neighbour
 // lists a prune of the plain one's lists leaves, without the stale flag; a
 // table with an edge from a vertex to itself keeps the full lists.
@@ -761,6 +789,71 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
             EXPECT_EQ(edge_tables_of(m, 0), edge_tables_of(own.get(), 0));
         }
     }
+}
+
+// A carried table read off for a caller that reads no adjacency has the
+// pruned build's keys, rows, flags and quad tables, and neither edge_faces
+// nor vert_verts; a table holding a key no side names (in a full word of
+// the edge marks, or in the last, partial one) is not read but rebuilt,
+// with or without adjacency.
+TEST(MeshTopology, CarriedTablesWithoutAdjacencyRefuseAKeyNoSideNames)
+{
+    constexpr int32_t n = 8; // 144 pruned edges: two full words of marks and 16 bits
+    mesh_ptr own = make_grid(n);
+    ASSERT_TRUE(own);
+    set_grid_quads(own.get(), n);
+    ASSERT_EQ(tri_mesh_sort_faces(own.get(), nullptr), 0);
+    ASSERT_NE(tri_mesh_build_edges_pruned(own.get()), TOPO_FAILED);
+    ASSERT_EQ(own->nume, 144);
+    const int32_t top = (n + 1) * (n + 1) - 1;
+    struct row
+    {
+        const char* name;
+        std::array<int32_t, 2> extra; // a key no face joins, or {-1, -1}
+    };
+    for (const row& r : {row{"every key a side's", {-1, -1}}, row{"a key in a full word", {0, top}},
+                         row{"a key in the last word", {top - 2, top}}})
+        for (const bool adjacency : {true, false})
+        {
+            SCOPED_TRACE(std::string(r.name) + (adjacency ? ", with adjacency" : ", without"));
+            mesh_ptr m(tri_mesh_clone(own.get()));
+            ASSERT_TRUE(m);
+            if (r.extra[0] >= 0)
+            {
+                // The key goes in its place; the rows after it, the
+                // diagonals' nume among them, move up one.
+                const int32_t nume = m->nume;
+                std::vector<std::array<int32_t, 2>> keys(size_t(nume) + 1);
+                std::memcpy(keys.data(), m->edges, sizeof(int32_t[2]) * size_t(nume));
+                keys[size_t(nume)] = r.extra;
+                std::sort(keys.begin(), keys.end());
+                const int32_t at = int32_t(std::find(keys.begin(), keys.end(), r.extra) - keys.begin());
+                lib_free(m->edges);
+                m->edges = static_cast<int32_t(*)[2]>(lib_malloc(sizeof(int32_t[2]) * keys.size()));
+                ASSERT_TRUE(m->edges);
+                std::memcpy(m->edges, keys.data(), sizeof(int32_t[2]) * keys.size());
+                m->nume = nume + 1;
+                for (int32_t f = 0; f < m->numf; ++f)
+                    for (int32_t& e : m->face_edges[f])
+                        e += e >= at;
+            }
+            bool read = false;
+            ASSERT_TRUE(tri_mesh_build_carried_edges_pruned(m.get(), adjacency, &read));
+            EXPECT_EQ(read, r.extra[0] < 0);
+            if (adjacency || !read)
+            {
+                EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
+                continue;
+            }
+            EXPECT_EQ(m->edge_faces, nullptr);
+            EXPECT_EQ(m->vert_verts, nullptr);
+            ASSERT_EQ(m->nume, own->nume);
+            EXPECT_EQ(std::memcmp(m->edges, own->edges, sizeof(int32_t[2]) * size_t(own->nume)), 0);
+            EXPECT_EQ(std::memcmp(m->face_edges, own->face_edges, sizeof(int32_t[3]) * size_t(own->numf)), 0);
+            EXPECT_EQ(std::memcmp(m->face_flags, own->face_flags, size_t(own->numf)), 0);
+            EXPECT_EQ(std::memcmp(m->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)), 0);
+            EXPECT_EQ(m->flags, own->flags);
+        }
 }
 
 // A mesh written from its quads (triangles 2q and 2q + 1, then loose
