@@ -119,13 +119,15 @@ private:
         t_loop = outer;
     }
 
-    // The latest loop started inside `loop`'s tasks with a task left to take and room for one more thread.
+    // The latest loop started inside `loop`'s tasks with a task left to take, however many helpers it has: the
+    // caller waiting for `loop` is a thread its parallelism counted, now idle. The job beside a caller's own
+    // (IwRunBeside) is one thread narrower so that the caller can join it once its own job is done.
     Loop* OpenWithin(const Loop& loop) const
     {
         for (auto it = m_loops.rbegin(); it != m_loops.rend(); ++it)
         {
             Loop* inner = *it;
-            if (inner->working >= inner->helpers || inner->next.load() >= inner->count)
+            if (inner->next.load() >= inner->count)
                 continue;
             for (const Loop* outer = inner->within; outer; outer = outer->within)
                 if (outer == &loop)
