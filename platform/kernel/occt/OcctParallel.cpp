@@ -27,17 +27,23 @@ struct Loop
     const int helpers;
     // The loop whose task started this one, if any: it cannot end before this one has.
     Loop* const within;
+    // Whether it is the loop of a job beside the caller's own (IwRunBeside): its caller, once its own job is done,
+    // is the thread the job beside was left one short of, and joins the loops that job spreads however many
+    // helpers they have.
+    const bool beside;
     // Whether it wakes no threads as it starts, leaving them to join once it has run long enough.
     const bool late = t_joinedLate && t_joinedLate->load(std::memory_order_relaxed);
     const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::atomic<int> next{0};
-    // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it.
+    // Guarded by the pool's lock: threads woken for the loop that have not come yet, threads at work on it, and
+    // callers of a job beside at work on it beyond those (no helper's room taken).
     int invited = 0;
     int working = 0;
+    int joined = 0;
     std::condition_variable left;
 
-    Loop(const std::function<void(int)>& task, int count, int helpers, Loop* within)
-        : task(task), count(count), helpers(helpers), within(within)
+    Loop(const std::function<void(int)>& task, int count, int helpers, Loop* within, bool beside)
+        : task(task), count(count), helpers(helpers), within(within), beside(beside)
     {
     }
 };
@@ -88,7 +94,7 @@ public:
         m_loops.erase(std::find(m_loops.begin(), m_loops.end(), &loop));
         // Threads woken for the loop that come after it ended find nothing to do.
         m_woken -= loop.invited;
-        while (loop.working > 0)
+        while (loop.working + loop.joined > 0)
         {
             Loop* inner = OpenWithin(loop);
             if (!inner)
@@ -96,7 +102,8 @@ public:
                 loop.left.wait(guard);
                 continue;
             }
-            ++inner->working;
+            int& at = loop.beside ? inner->joined : inner->working;
+            ++at;
             guard.unlock();
             {
                 // As a pool thread runs them.
@@ -104,7 +111,8 @@ public:
                 Take(*inner);
             }
             guard.lock();
-            if (--inner->working == 0)
+            --at;
+            if (inner->working + inner->joined == 0)
                 inner->left.notify_one();
         }
     }
@@ -119,13 +127,14 @@ private:
         t_loop = outer;
     }
 
-    // The latest loop started inside `loop`'s tasks with a task left to take and room for one more thread.
+    // The latest loop started inside `loop`'s tasks with a task left to take and room for one more thread; for
+    // the loop of a job beside, whatever room: its caller is the thread the job was left one short of.
     Loop* OpenWithin(const Loop& loop) const
     {
         for (auto it = m_loops.rbegin(); it != m_loops.rend(); ++it)
         {
             Loop* inner = *it;
-            if (inner->working >= inner->helpers || inner->next.load() >= inner->count)
+            if ((!loop.beside && inner->working >= inner->helpers) || inner->next.load() >= inner->count)
                 continue;
             for (const Loop* outer = inner->within; outer; outer = outer->within)
                 if (outer == &loop)
@@ -195,7 +204,7 @@ private:
             guard.unlock();
             Take(*loop);
             guard.lock();
-            if (--loop->working == 0)
+            if (--loop->working + loop->joined == 0)
                 loop->left.notify_one();
         }
     }
@@ -252,7 +261,9 @@ void IwParallelRun(int count, const std::function<void(int)>& task)
     });
 }
 
-int IwParallelFor(int count, const std::function<bool(int)>& task)
+namespace
+{
+int Spread(int count, const std::function<bool(int)>& task, bool beside)
 {
     if (t_parallelism < 2 || count < 2)
     {
@@ -286,11 +297,17 @@ int IwParallelFor(int count, const std::function<bool(int)>& task)
             stop(i, std::current_exception());
         }
     };
-    Loop loop{guarded, count, std::min(t_parallelism, count) - 1, t_loop};
+    Loop loop{guarded, count, std::min(t_parallelism, count) - 1, t_loop, beside};
     SharedPool().Run(loop);
     if (failure)
         std::rethrow_exception(failure);
     return stoppedAt;
+}
+} // namespace
+
+int IwParallelFor(int count, const std::function<bool(int)>& task)
+{
+    return Spread(count, task, false);
 }
 
 void IwRunBeside(const std::function<void()>& own, const std::function<void()>& beside)
@@ -310,7 +327,7 @@ void IwRunBeside(const std::function<void()>& own, const std::function<void()>& 
         }
     };
     // The caller's first task is its own job; any other task takes the job beside unless it is taken.
-    IwParallelFor(2, [&](int) {
+    Spread(2, [&](int) {
         const bool onCaller = std::this_thread::get_id() == caller;
         if (onCaller && !ownTaken.exchange(true))
             run(own, ownFailure);
@@ -320,7 +337,7 @@ void IwRunBeside(const std::function<void()>& own, const std::function<void()>& 
             run(beside, besideFailure);
         }
         return true;
-    });
+    }, true);
     // A pool thread took both tasks before the caller came to one.
     if (!ownTaken)
         run(own, ownFailure);

@@ -11,7 +11,8 @@
 int IwParallelFor(int count, const std::function<bool(int)>& task);
 
 // Runs own() on the calling thread while beside() runs on one of the pool's threads with one thread less than the
-// calling thread's parallelism, the caller's own being at work: together they keep to it. Where no thread comes
+// calling thread's parallelism, the caller's own being at work: together they keep to it. Once own() is done the
+// caller takes tasks of the loops beside() spreads, so that beside() has the whole parallelism. Where no thread comes
 // for beside() (on one thread, never), the caller runs it after own(), with its own parallelism. Returns when both
 // have run, raising again the exception own(), else beside(), threw. As IwParallelFor's tasks, beside() touches
 // OCCT objects only.

@@ -265,6 +265,42 @@ TEST(KernelParallelism, AJobBesideRunsWhileTheCallerRunsItsOwn)
     }
 }
 
+// Once its own job is done, the caller takes tasks of the loop the job beside spreads, which then has the caller's
+// whole parallelism: that many of its tasks, each waiting for all of them to run, meet; and never more threads are
+// at work than the parallelism, the own job's included. A caller that only waited would leave the loop one short.
+TEST(KernelParallelism, TheCallerJoinsTheJobBesideOnceItsOwnIsDone)
+{
+    for (const int parallelism : {3, 4})
+    {
+        SCOPED_TRACE(parallelism);
+        const IwScopedThreadParallelism scoped(parallelism);
+        std::atomic<int> atWork{0}, most{0}, inLoop{0}, met{0};
+        const auto enter = [&] {
+            const int now = ++atWork;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);)
+                ;
+        };
+        IwRunBeside(
+            [&] {
+                enter();
+                // Until the job beside is under way on another thread.
+                WaitFor([&] { return inLoop > 0; }, 3s);
+                --atWork;
+            },
+            [&] {
+                IwParallelRun(parallelism, [&](int) {
+                    enter();
+                    ++inLoop;
+                    if (WaitFor([&] { return inLoop == parallelism; }, 3s))
+                        ++met;
+                    --atWork;
+                });
+            });
+        EXPECT_EQ(met, parallelism);
+        EXPECT_LE(most, parallelism);
+    }
+}
+
 // Both jobs run whichever throws, and the caller's own job's exception is the one raised again.
 TEST(KernelParallelism, BothJobsBesideEachOtherRunAndTheOwnJobsExceptionComesFirst)
 {
