@@ -170,15 +170,19 @@ private:
         // order is that of the words with the lower end in the low half,
         // compared unsigned: radix sorts, which take no branch on the keys.
         static_assert(sizeof(key) == sizeof(uint64_t));
-        lib_array<uint64_t> words;
-        if (!words.resize_for_overwrite(added_.size()))
+        if (!added_.empty()) // an empty array has no block to copy through
+        {
+            lib_array<uint64_t> words;
+            if (!words.resize_for_overwrite(added_.size()))
+                return out_of_memory_ = true, false;
+            std::memcpy(words.data(), added_.data(), added_.size() * sizeof(key));
+            if (radix_sort_records(words.data(), int32_t(words.size())) != 0)
+                return out_of_memory_ = true, false;
+            std::memcpy(added_.data(), words.data(), added_.size() * sizeof(key));
+            added_.truncate(size_t(std::unique(added_.begin(), added_.end(), same_key) - added_.begin()));
+        }
+        if (int_sort(dropped_.data(), int32_t(dropped_.size())) != 0) // dropped: each once
             return out_of_memory_ = true, false;
-        std::memcpy(words.data(), added_.data(), added_.size() * sizeof(key));
-        if (radix_sort_records(words.data(), int32_t(words.size())) != 0 ||
-            int_sort(dropped_.data(), int32_t(dropped_.size())) != 0) // dropped: each once
-            return out_of_memory_ = true, false;
-        std::memcpy(added_.data(), words.data(), added_.size() * sizeof(key));
-        added_.truncate(size_t(std::unique(added_.begin(), added_.end(), same_key) - added_.begin()));
         return true;
     }
 
