@@ -769,14 +769,16 @@ bool whole_connected_grid(const int32_t (*adjacency)[4], const working_patch& p)
 }
 
 // Whether merging a bigpatch with the candidates beyond one side would put
-// an irregular corner of a candidate inside a side of the merged grid,
-// which try_merge refuses: the tries fail so by the hundred thousand where
-// patches beyond a side meet at an extraordinary vertex, and this finds it
-// without walking the union.  A vertex at exactly two quads of the union
-// (ascending, without repeats), the two across a side ending at it, sits
-// where the walk puts both quads next to each other, at the end of their
-// shared side: not a corner (a corner has one quad) and not inside (four),
-// so on the merged boundary between its corners.
+// an irregular vertex inside a side of the merged grid, which try_merge
+// refuses.  Such tries come by the hundred thousand where the patches
+// beyond a side meet at an extraordinary vertex; this finds them without
+// walking the union.  The vertices looked at are those of the candidates'
+// corner quads (the first few: any others are left to try_merge).  A vertex
+// at exactly two quads of the union (ascending, without repeats) that lie
+// across a side ending at it is where the walk puts the two next to each
+// other, at an end of their shared side: a grid point of two cells, neither
+// a corner (one cell) nor inside (four), so on the merged boundary between
+// two corners.
 bool irregular_vertex_inside_side(const tri_mesh* mesh, const cover_inputs& in, const bigpatch_list& list,
                                   const lib_array<int32_t>& candidates, const lib_array<int32_t>& quads)
 {
