@@ -768,6 +768,60 @@ bool whole_connected_grid(const int32_t (*adjacency)[4], const working_patch& p)
     return true;
 }
 
+// Whether merging a bigpatch with the candidates beyond one side would put
+// an irregular vertex inside a side of the merged grid, which try_merge
+// refuses.  Such tries come by the hundred thousand where the patches
+// beyond a side meet at an extraordinary vertex; this finds them without
+// walking the union.  The vertices looked at are those of the candidates'
+// corner quads (the first few: any others are left to try_merge).  A vertex
+// at exactly two quads of the union (ascending, without repeats) that lie
+// across a side ending at it is where the walk puts the two next to each
+// other, at an end of their shared side: a grid point of two cells, neither
+// a corner (one cell) nor inside (four), so on the merged boundary between
+// two corners.
+bool irregular_vertex_inside_side(const tri_mesh* mesh, const cover_inputs& in, const bigpatch_list& list,
+                                  const lib_array<int32_t>& candidates, const lib_array<int32_t>& quads)
+{
+    constexpr int most = 8;
+    int32_t vertex[most], count[most], first[most], second[most];
+    int nv = 0;
+    for (const int32_t c : candidates)
+    {
+        const bigpatch& b = list[size_t(c)];
+        const int32_t* g = b.grid;
+        const int64_t last = int64_t(b.rows) * b.cols - 1;
+        for (const int32_t q : {g[0], g[b.cols - 1], g[last - (b.cols - 1)], g[last]})
+            for (int k = 0; k < 4; ++k)
+            {
+                const int32_t v = mesh->quads[q][k];
+                if (in.quad_class[v] != 4 && std::find(vertex, vertex + nv, v) == vertex + nv && nv < most)
+                    vertex[nv++] = v;
+            }
+    }
+    if (nv == 0)
+        return false;
+    std::fill(count, count + nv, 0);
+    for (const int32_t q : quads)
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < nv; ++i)
+                if (mesh->quads[q][k] == vertex[i])
+                {
+                    (count[i] == 0 ? first[i] : second[i]) = q;
+                    ++count[i];
+                }
+    for (int i = 0; i < nv; ++i)
+    {
+        if (count[i] != 2)
+            continue;
+        const int32_t a = first[i], b = second[i];
+        const int32_t s = quad_shared_side(mesh->quads[a], mesh->quads[b]);
+        if (s >= 0 && (mesh->quads[a][s] == vertex[i] || mesh->quads[a][(s + 1) & 3] == vertex[i]) &&
+            in.adjacency[a][s] == b)
+            return true;
+    }
+    return false;
+}
+
 // Whether a quad set (ascending) is a rectangle that may become one
 // bigpatch: an open grid whose sides run through regular vertices between
 // its corners and that holds no material edge inside.  On success its grid
@@ -973,6 +1027,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     print_warning("merge_adjacent_sets_of_quad_arrays(): error in quad array\n");
                     return false;
                 }
+                if (irregular_vertex_inside_side(mesh, in, list, candidates, quads))
+                    continue;
                 const int32_t r = try_merge(mesh, in, quads, p, merged_loop);
                 if (r < 0)
                     return false;

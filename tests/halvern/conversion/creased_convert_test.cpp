@@ -842,6 +842,36 @@ TEST(ConvertCreasedMesh, GeneratedShapesLieOnTheLimitSurface)
                 }
 }
 
+// Large bigpatches merge neighbours beyond a side into one rectangle; where
+// the neighbours meet at an extraordinary vertex the merge is refused only
+// if that vertex would lie inside a side of the rectangle, not where it
+// becomes one of its corners.  These shapes hold both kinds: a refused
+// merge that should have been made leaves more surfaces.
+TEST(ConvertCreasedMesh, MergesAcrossExtraordinaryVerticesLeaveTheKnownSurfaceCounts)
+{
+    const basis_file_setting basis;
+    struct named_count
+    {
+        const char* name;
+        shape s;
+        int32_t corners;
+        size_t surfaces;
+    };
+    const named_count cases[] = {
+        {"plate with holes", plate_shape(8, [](int i, int j) { return (i == 2 && j == 2) || (i == 5 && j == 4); }), 2,
+         44},
+        {"mixed polygons", mixed_shape(), 1, 27},
+    };
+    for (const named_count& c : cases)
+    {
+        mesh_ptr m = make_shape(c.s);
+        ASSERT_TRUE(m) << c.name;
+        const values_vec values(std::vector<int32_t>(size_t(m->numf), 3));
+        const result r = convert(m.get(), {1, 1, c.corners, nullptr, values.p});
+        EXPECT_EQ(r.size(), c.surfaces) << c.name;
+    }
+}
+
 // A hexagon inside a wavy grid: refined, its centre is an interior vertex
 // of valence 6, whose patches come from the basis file.  Neighbouring
 // surfaces share their corners exactly; no corner misses another by a
