@@ -2,6 +2,7 @@
 
 #include "conversion/bernstein_lanes.h"
 #include "conversion/quad_region.h"
+#include "conversion/quad_shared_side.h"
 #include "conversion/quad_topology.h"
 #include "mesh/mesh_edges.h"
 #include "numerics/binomial.h"
@@ -264,9 +265,8 @@ int32_t quad_running_side(const tri_mesh* m, const int32_t (*adjacency)[4], int3
                           int32_t* pos)
 {
     const int32_t(*quads)[4] = m->quads;
-    const int32_t k = adjacency && near >= 0 ? quad_side_with_ends(quads[near], x, y) : -1;
-    const int32_t r = k >= 0 ? adjacency[near][k] : -1;
-    if (r < 0 || r == near || quad_side_with_ends(quads[r], x, y) < 0)
+    const int32_t r = quad_across_in_table(quads, adjacency, near, x, y);
+    if (r < 0)
         return quad_of_directed_edge_beside(m, near, x, y, pos);
     for (const int32_t q : {std::min(near, r), std::max(near, r)})
         for (int p = 0; p < 4; ++p)

@@ -212,9 +212,8 @@ namespace
 // also has the side.
 int32_t quad_across_of(const tri_mesh* mesh, const int32_t (*exact)[4], int32_t q, int32_t a, int32_t b)
 {
-    const int32_t k = exact ? quad_side_with_ends(mesh->quads[q], a, b) : -1;
-    const int32_t r = k >= 0 ? exact[q][k] : -1;
-    return r >= 0 && r != q && quad_side_with_ends(mesh->quads[r], a, b) >= 0 ? r : quad_across(mesh, q, a, b);
+    const int32_t r = quad_across_in_table(mesh->quads, exact, q, a, b);
+    return r >= 0 ? r : quad_across(mesh, q, a, b);
 }
 
 // Fills ring (6q + 1 entries); false when a side has no quad beyond it.

@@ -45,6 +45,18 @@ inline int32_t quad_side_with_ends(const int32_t c[4], int32_t lo, int32_t hi)
     return -1;
 }
 
+// The quad that a side-exact adjacency table (quads' rows; may be null)
+// names across the side of quad q whose ends are a and b, either way round,
+// when that quad is another and has the side too; -1 where the table does
+// not tell, and the caller finds the quad through the edge instead.
+inline int32_t quad_across_in_table(const int32_t (*quads)[4], const int32_t (*exact)[4], int32_t q, int32_t a,
+                                    int32_t b)
+{
+    const int32_t k = exact && q >= 0 ? quad_side_with_ends(quads[q], a, b) : -1;
+    const int32_t r = k >= 0 ? exact[q][k] : -1;
+    return r >= 0 && r != q && quad_side_with_ends(quads[r], a, b) >= 0 ? r : -1;
+}
+
 // Position k of the first side (a[k], a[k + 1 mod 4]) of quad a that is also
 // a side of quad b in either direction; -1 when none.
 inline int32_t quad_shared_side(const int32_t a[4], const int32_t b[4])
