@@ -2,6 +2,7 @@
 
 #include "curves/cedge.h"
 #include "mesh/edge_hash.h"
+#include "mesh/edge_key_word.h"
 #include "mesh/edge_rows.h"
 #include "mesh/face_order.h"
 #include "mesh/face_runs.h"
@@ -31,24 +32,15 @@ namespace
 {
 using edge_key = int32_t[2];
 
-// A key's word ordered as the pairs are (signed, lower end first): its
-// two halves swapped, the sign bits flipped.
-uint64_t key_order_word(const int32_t* k)
-{
-    uint64_t w;
-    std::memcpy(&w, k, sizeof w);
-    return (w >> 32 | w << 32) ^ 0x8000000080000000ull;
-}
-
 // The index of the first key (lo_v, hi_v) in the n ascending keys, or -1.
 // Lookups come from every stage with ends that follow no pattern: the
 // search halves without branches, on the key read as one word.
 int32_t find_key(const int32_t (*keys)[2], int32_t n, int32_t lo_v, int32_t hi_v)
 {
     const int32_t key[2] = {lo_v, hi_v};
-    const uint64_t target = key_order_word(key);
+    const uint64_t target = edge_key_word(key);
     const int32_t at = int32_t(
-        branchless_lower_bound(keys, n, [target](const int32_t* k) { return key_order_word(k) < target; }) - keys);
+        branchless_lower_bound(keys, n, [target](const int32_t* k) { return edge_key_word(k) < target; }) - keys);
     return at < n && keys[at][0] == lo_v && keys[at][1] == hi_v ? at : -1;
 }
 
@@ -1549,8 +1541,8 @@ int32_t tri_mesh_find_side_edge(const tri_mesh* mesh, int32_t f, int32_t v, int3
     const int32_t nume = mesh->nume;
     const int32_t(*const keys)[2] = mesh->edges;
     const int32_t key[2] = {std::min(v, w), std::max(v, w)};
-    const uint64_t target = key_order_word(key);
-    const auto below = [&](int32_t e) { return key_order_word(keys[e]) < target; };
+    const uint64_t target = edge_key_word(key);
+    const auto below = [&](int32_t e) { return edge_key_word(keys[e]) < target; };
     int32_t from = -1;
     for (const int32_t e : mesh->face_edges[f])
         if (uint32_t(e) < uint32_t(nume) && keys[e][0] == key[0])

@@ -1,5 +1,6 @@
 #include "mesh/renamed_corners.h"
 
+#include "mesh/edge_key_word.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/renamed_order.h"
@@ -23,11 +24,9 @@ key side_key(int32_t a, int32_t b)
     return {std::min(a, b), std::max(a, b)};
 }
 
-// A key as one word ordered as the keys are (signed, lower end first), so
-// that comparing two takes no branch.
 uint64_t key_word(const key& k)
 {
-    return uint64_t(uint32_t(k[0]) ^ 0x80000000u) << 32 | (uint32_t(k[1]) ^ 0x80000000u);
+    return edge_key_word(k.data());
 }
 
 bool word_before(const key& a, const key& b)
@@ -45,7 +44,7 @@ const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k
 {
     const uint64_t target = key_word(k);
     return branchless_lower_bound(keys, n,
-                                  [target](const int32_t* x) { return key_word({x[0], x[1]}) < target; });
+                                  [target](const int32_t* x) { return edge_key_word(x) < target; });
 }
 
 // The carry round the face sort: the edges no renamed vertex ends, the
