@@ -1,7 +1,6 @@
 #include "mesh/replaced_quads.h"
 
 #include "curves/typed_data.h"
-#include "mesh/edge_rows.h"
 #include "mesh/face_order.h"
 #include "mesh/mesh_edges.h"
 #include "mesh/tri_mesh.h"
@@ -148,7 +147,6 @@ private:
     lib_array<int32_t> dropped_;  // old edges no face names any more, ascending
     lib_array<int32_t> edge_map_; // per old edge its index after (-1 dropped); at old nume the nume after
     lib_array<int32_t> recount_;  // old edges whose faces change
-    edge_rows old_rows_;
     // The vertices whose lists are made afresh: the corners of the faces
     // removed and added, the reordered and the new ones.
     lib_array<uint8_t> touched_;
@@ -288,7 +286,7 @@ outcome patcher::resolve_sides(const made_tables& out)
     lib_array<uint8_t> state;
     lib_array<int32_t> candidates;
     if (!sides_.resize_for_overwrite(3 * added_.size()) || !touched_.resize(size_t(nv_), 0) ||
-        !state.resize(size_t(old_ne_), 0) || !old_rows_.build_in_range(m_->edges, old_ne_, old_nv_))
+        !state.resize(size_t(old_ne_), 0))
         return outcome::no_memory;
     for (size_t i = 0; i < added_.size(); ++i)
     {
@@ -298,7 +296,9 @@ outcome patcher::resolve_sides(const made_tables& out)
             added_side& s = sides_[3 * i + size_t(k)];
             const int32_t x = a.v[k], y = a.v[k == 2 ? 0 : k + 1];
             s.k = {std::min(x, y), std::max(x, y)};
-            s.old = s.k[1] < old_nv_ ? old_rows_.find(s.k[0], s.k[1]) : -1;
+            // A few thousand sides against a table of many more edges: each
+            // is searched for, which reads less than indexing every row.
+            s.old = s.k[1] < old_nv_ ? tri_mesh_find_edge(m_, s.k[0], s.k[1]) : -1;
             if (!touch(x))
                 return outcome::no_memory;
             if (k == a.diagonal)
