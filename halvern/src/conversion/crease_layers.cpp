@@ -81,7 +81,9 @@ public:
 private:
     bool creased(int32_t e) const { return sharpness(e) >= 0 || std::isfinite(sharpness(e)); }
     double sharpness(int32_t e) const;
-    bool edge_creased(int32_t v, int32_t w) const { return has_crease(tri_mesh_find_edge(m_, v, w)); }
+    // The edge from crease vertex v to its neighbour w (see edge_to).
+    bool edge_creased(int32_t v, int32_t w) const { return has_crease(edge_to(v, w)); }
+    int32_t edge_to(int32_t v, int32_t w) const;
     bool has_crease(int32_t e) const;
     bool crease_end(int32_t v) const { return !boundary_[size_t(v)] && c_[size_t(v)] == 1; }
     bool corner_vertex(int32_t v) const { return c_[size_t(v)] > 0 && c_[size_t(v)] == n_[size_t(v)]; }
@@ -107,7 +109,7 @@ private:
     bool pattern(int32_t q);
     int32_t layer(int32_t a, int32_t b, int32_t next_to) const
     {
-        return layer_on(tri_mesh_find_edge(m_, a, b), next_to);
+        return layer_on(edge_to(a, b), next_to);
     }
     int32_t layer_on(int32_t e, int32_t next_to) const;
     int32_t inner(int32_t q, int32_t v) const;
@@ -128,6 +130,9 @@ private:
     // The ends of the creased edges, ascending: the only vertices whose
     // counts below are read, and the only ones a check or key can concern.
     lib_array<int32_t> crease_vertices_;
+    // The edges of the crease vertices' neighbours as the fan walk found
+    // them, list after list; crease vertex i's run starts at fan_start_[i].
+    lib_array<int32_t> fan_edges_, fan_start_;
     lib_array<int32_t> c_, n_, k_;
     lib_array<uint8_t> boundary_, replaced_;
     lib_array<key_pair> l_, k_list_;
@@ -168,9 +173,27 @@ bool layer_builder::quad_has_creased_side(int32_t q) const
 {
     const int32_t* c = m_->quads[q];
     for (int i = 0; i < 4; ++i)
-        if (edge_creased(c[i], c[(i + 1) % 4]))
+        if (has_crease(quad_side_edge(m_, q, c[i], c[(i + 1) % 4])))
             return true;
     return false;
+}
+
+// Nearly every edge the layers ask for joins a crease vertex to one of its
+// neighbours: it is read off the run the fan walk listed for that vertex
+// instead of being searched for among all edges.
+int32_t layer_builder::edge_to(int32_t v, int32_t w) const
+{
+    const int32_t* const first = crease_vertices_.begin();
+    const int32_t* const at = std::lower_bound(first, crease_vertices_.end(), v);
+    if (at != crease_vertices_.end() && *at == v)
+    {
+        const size_t i = size_t(at - first);
+        const int32_t* nbrs = m_->vert_verts[v];
+        for (int32_t k = 0, n = fan_start_[i + 1] - fan_start_[i]; k < n; ++k)
+            if (nbrs[k] == w)
+                return fan_edges_[size_t(fan_start_[i] + k)];
+    }
+    return tri_mesh_find_edge(m_, v, w);
 }
 
 bool layer_builder::quads_at(int32_t v, lib_array<int32_t>& out) const
@@ -255,7 +278,7 @@ bool layer_builder::check_vertices() const
 bool layer_builder::collect_keys()
 {
     lib_array<int32_t> quads;
-    const auto edge_key = [&](int32_t v, int32_t w) { return l_.push_back({tri_mesh_find_edge(m_, v, w), v}); };
+    const auto edge_key = [&](int32_t v, int32_t w) { return l_.push_back({edge_to(v, w), v}); };
     const auto each_neighbour = [&](int32_t v, auto&& take)
     {
         for (uint64_t i = 0; i < shvec_size(m_->vert_verts[v]); ++i)
@@ -303,7 +326,8 @@ bool layer_builder::collect_keys()
                                        int i = 0;
                                        while (r[i] != v)
                                            ++i;
-                                       return !(edge_creased(v, r[(i + 1) % 4]) && edge_creased(v, r[(i + 3) % 4])) ||
+                                       return !(has_crease(quad_side_edge(m_, q, v, r[(i + 1) % 4])) &&
+                                                has_crease(quad_side_edge(m_, q, v, r[(i + 3) % 4]))) ||
                                               k_list_.push_back({q, v});
                                    });
                 break;
@@ -429,7 +453,7 @@ bool layer_builder::pattern(int32_t q)
     int sides = 0;
     for (int i = 0; i < 4; ++i)
     {
-        side_edge[i] = tri_mesh_find_edge(m_, quad[i], quad[(i + 1) % 4]);
+        side_edge[i] = quad_side_edge(m_, q, quad[i], quad[(i + 1) % 4]);
         sides += side[i] = has_crease(side_edge[i]);
     }
     // The rotation that puts the quad's special corners (or its first
@@ -604,7 +628,7 @@ bool layer_builder::place_layers()
             double sum = 0;
             for (int k = 0; k < n; ++k)
             {
-                const int32_t f = tri_mesh_find_edge(m_, v, nb[k]);
+                const int32_t f = edge_to(v, nb[k]);
                 if (has_crease(f))
                 {
                     sum += sharpness(f);
@@ -617,8 +641,8 @@ bool layer_builder::place_layers()
         }
         else
         {
-            const int32_t f1 = tri_mesh_find_edge(m_, v, nb[(j + 1) % 4]);
-            const int32_t f3 = tri_mesh_find_edge(m_, v, nb[(j + 3) % 4]);
+            const int32_t f1 = edge_to(v, nb[(j + 1) % 4]);
+            const int32_t f3 = edge_to(v, nb[(j + 3) % 4]);
             const bool c1 = has_crease(f1), c3 = has_crease(f3);
             if (!c1 && !c3)
             {
@@ -1141,8 +1165,13 @@ int32_t layer_builder::run(int32_t** face_map)
     std::sort(crease_vertices.begin(), crease_vertices.end());
     crease_vertices.truncate(
         size_t(std::unique(crease_vertices.begin(), crease_vertices.end()) - crease_vertices.begin()));
-    if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size()) != 0 ||
-        tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals() || !count())
+    if (order_vertex_fans_at(m_, crease_vertices.data(), crease_vertices.size(), &fan_edges_) != 0 ||
+        !fan_start_.resize_for_overwrite(crease_vertices.size() + 1))
+        return -1;
+    fan_start_[0] = 0;
+    for (size_t i = 0; i < crease_vertices.size(); ++i)
+        fan_start_[i + 1] = fan_start_[i] + int32_t(shvec_size(m_->vert_verts[crease_vertices[i]]));
+    if (tri_mesh_tri_to_quad_sound(m_) != 0 || !guide_normals() || !count())
         return -1;
     if (!check_vertices())
         return -1;
