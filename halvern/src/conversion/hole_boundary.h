@@ -2,6 +2,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "runtime/lib_array.h"
 
 #include <cstdint>
 
@@ -10,5 +11,7 @@
 // touch at a vertex the walk leaves it by the boundary edge with the smallest
 // angle across the hole.  Null for an edge that is not a boundary edge, a
 // walk that cannot go on or does not close within numv vertices (with a
-// message), or no memory.
-int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e);
+// message), or no memory.  *edges (optional) then receives, per loop vertex
+// i, the edge from it to vertex i + 1 (the last to the first), as
+// tri_mesh_find_edge gives it.
+int32_t* tri_mesh_hole_vertex_bdry(const tri_mesh* mesh, int32_t e, lib_array<int32_t>* edges = nullptr);

@@ -205,6 +205,7 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
                 ++e;
         return e;
     };
+    lib_array<int32_t> loop_edges;
     for (int32_t e = next_open(0); e < nume; e = next_open(e + 1))
     {
         if (is_taken(e))
@@ -214,7 +215,7 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
             print_warning("tri_mesh_hole_boundaries(): more than %d holes\n", max_mesh_holes);
             return false;
         }
-        int32_t* loop = tri_mesh_hole_vertex_bdry(m, e);
+        int32_t* loop = tri_mesh_hole_vertex_bdry(m, e, &loop_edges);
         if (!loop)
             return false;
         const uint64_t n = shvec_size(loop);
@@ -222,7 +223,7 @@ bool find_holes(const tri_mesh* m, hole_set& holes)
         for (uint64_t i = 0; ok && i < n; ++i)
         {
             const int32_t a = loop[i], b = loop[(i + 1) % n];
-            const int32_t le = tri_mesh_find_edge(m, a, b);
+            const int32_t le = loop_edges[i];
             int32_t side = -1;
             const int32_t q = quad_with_edge_side(m, le, a, b, &side);
             const int32_t o = quads_at(m, a, nquad);
