@@ -403,8 +403,16 @@ int32_t tri_mesh_hole_boundaries_of_checked_mesh(tri_mesh* mesh, int32_t** face_
     }
 
     // The rings of every hole, built before the mesh changes.
+    // A loop vertex of quad valence o brings 3 ring vertices for o = 1,
+    // else 2 o - 3, and never more quads than ring vertices: room for them
+    // all up front spares the arrays' growth.
+    size_t ring_points = 0;
+    for (const loop_vertex& v : holes.vertices)
+        ring_points += v.valence == 1 ? 3 : 2 * size_t(v.valence) - 3;
     lib_array<std::array<double, 3>> points;
     lib_array<quad> quads;
+    if (!points.reserve(ring_points) || !quads.reserve(ring_points))
+        return -1;
     ring_builder rings(mesh, points, quads);
     for (size_t h = 0; h < holes.count(); ++h)
         if (!rings.grow(&holes.vertices[holes.starts[h]], holes.starts[h + 1] - holes.starts[h],
