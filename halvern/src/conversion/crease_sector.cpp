@@ -107,35 +107,6 @@ int32_t polygon_count(const tri_mesh* m)
     return nquad + int32_t(shvec_size(m->ngons)) + m->numf - 2 * nquad - in_ngons;
 }
 
-bool has_treated_corner(const tri_mesh* m, const cut_positions& cut)
-{
-    for (int32_t v = 0; v < m->numv; ++v)
-        if (cut.treated_corner(m, v))
-            return true;
-    return false;
-}
-
-// The first treated one-quad corner's first face lies in no quad, or its
-// quad has a second one-quad corner: splitting before the first refinement
-// would leave a corner the refinement cannot treat.
-bool corner_needs_early_refinement(const tri_mesh* m, const cut_positions& cut)
-{
-    const int32_t nquad = int32_t(hvec_size(m->quads));
-    for (int32_t v = 0; v < m->numv; ++v)
-    {
-        if (!cut.treated_corner(m, v) || shvec_size(m->vert_faces[v]) == 0)
-            continue;
-        const int32_t q = quad_of_face(m, nquad, m->vert_faces[v][0]);
-        if (q < 0)
-            return true;
-        for (int k = 0; k < 4; ++k)
-            if (m->quads[q][k] != v && one_quad_corner(m, m->quads[q][k]))
-                return true;
-        return false;
-    }
-    return false;
-}
-
 int32_t lone_faces(const tri_mesh* m)
 {
     return m->numf - 2 * int32_t(hvec_size(m->quads));
@@ -175,6 +146,50 @@ bool boundary_vertices(const tri_mesh* m, lib_array<int32_t>& out, int32_t below
             return false;
     }
     return true;
+}
+
+// Asks visit(v) of every vertex that can lie on the boundary, ascending,
+// until one answers true; whether one did.  vertex_on_boundary finds a
+// boundary vertex by an edge of one face that it ends, so only the ends of
+// such edges are asked, as one pass over the edge table lists them, instead
+// of every vertex having each of its edges searched for.  Where the table
+// is hashed, or the list finds no memory, every vertex is asked.
+template <class Visit> bool any_boundary_vertex(const tri_mesh* m, Visit visit)
+{
+    lib_array<int32_t> ends;
+    if (!m->edge_hash && boundary_vertices(m, ends))
+        return std::any_of(ends.begin(), ends.end(), visit);
+    for (int32_t v = 0; v < m->numv; ++v)
+        if (visit(v))
+            return true;
+    return false;
+}
+
+// A one-quad corner lies on the boundary: only such vertices are asked.
+bool has_treated_corner(const tri_mesh* m, const cut_positions& cut)
+{
+    return any_boundary_vertex(m, [&](int32_t v) { return cut.treated_corner(m, v); });
+}
+
+// The first treated one-quad corner's first face lies in no quad, or its
+// quad has a second one-quad corner: splitting before the first refinement
+// would leave a corner the refinement cannot treat.
+bool corner_needs_early_refinement(const tri_mesh* m, const cut_positions& cut)
+{
+    const int32_t nquad = int32_t(hvec_size(m->quads));
+    bool needs = false;
+    any_boundary_vertex(m,
+                        [&](int32_t v)
+                        {
+                            if (!cut.treated_corner(m, v) || shvec_size(m->vert_faces[v]) == 0)
+                                return false;
+                            const int32_t q = quad_of_face(m, nquad, m->vert_faces[v][0]);
+                            needs = q < 0;
+                            for (int k = 0; !needs && k < 4; ++k)
+                                needs = m->quads[q][k] != v && one_quad_corner(m, m->quads[q][k]);
+                            return true;
+                        });
+    return needs;
 }
 
 bool is_semisharp(const tri_mesh_crease& c)
