@@ -289,6 +289,20 @@ TEST(QuadTopology, HoleWalkStaysOnOneLoopThroughAPinchVertex)
         shvec_ptr outer{tri_mesh_hole_vertex_bdry(m, tri_mesh_find_edge(m, f.vertex(0, 0), f.vertex(1, 0)))};
         ASSERT_NE(outer.p, nullptr);
         EXPECT_EQ(shvec_size(outer.p), 16u);
+        // Walked from any boundary edge (loops turned round among them), the
+        // edges handed out join each loop vertex to the next.
+        for (int32_t e = 0; e < m->nume; ++e)
+        {
+            if (m->edge_faces[e][1] >= 0)
+                continue;
+            lib_array<int32_t> edges;
+            shvec_ptr walked{tri_mesh_hole_vertex_bdry(m, e, &edges)};
+            ASSERT_NE(walked.p, nullptr) << r << " " << e;
+            const std::vector<int32_t> got = walked.values();
+            ASSERT_EQ(edges.size(), got.size()) << r << " " << e;
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(edges[i], tri_mesh_find_edge(m, got[i], got[(i + 1) % got.size()])) << r << " " << e;
+        }
         // An inner edge is no start.
         EXPECT_EQ(tri_mesh_hole_vertex_bdry(m, tri_mesh_find_edge(m, f.vertex(0, 1), f.vertex(1, 1))),
                   nullptr);
