@@ -42,6 +42,7 @@
 #include <map>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -257,6 +258,55 @@ TEST(ConvertCreasedMesh, CreasesTheCornerRefinementSmoothsAwayLeaveAPlainSector)
             testing::internal::GetCapturedStderr();
             EXPECT_GT(r.size(), 0u) << "corners " << corners << ", layers " << layers;
         }
+}
+
+// The sum of every record's control points: the same surfaces give the same
+// sum whatever order they come in.
+std::array<double, 3> control_point_sum(const result& r)
+{
+    std::array<double, 3> sum{};
+    for (size_t i = 0; i < r.size(); ++i)
+    {
+        const iges_bspline_sfc& s = *r.list[i];
+        for (int j = 0; j < (s.K1 + 1) * (s.K2 + 1); ++j)
+            for (int k = 0; k < 3; ++k)
+                sum[size_t(k)] += s.ctrl[j][k];
+    }
+    return sum;
+}
+
+TEST(ConvertCreasedMesh, OneQuadCornersAreTreatedWhateverTheirNumbers)
+{
+    const basis_file_setting basis;
+    // A plate's corners are its one-quad corners.  Numbered after every
+    // other vertex, they are none of the first boundary vertices, and the
+    // plate must still come out as the one numbered in rows.
+    const int n = 4;
+    const std::vector<std::array<double, 3>> verts = grid_vertices(n, [](int i, int j) { return 0.1 * i * j; });
+    const std::vector<std::vector<int32_t>> quads = grid_quads(n);
+    const int32_t nv = int32_t(verts.size());
+    const std::set<int32_t> plate_corners = {0, n, n * (n + 1), nv - 1};
+    std::vector<int32_t> to(verts.size());
+    int32_t next = 0, last = nv - int32_t(plate_corners.size());
+    for (int32_t v = 0; v < nv; ++v)
+        to[size_t(v)] = plate_corners.count(v) ? last++ : next++;
+    std::vector<std::array<double, 3>> moved_verts(verts.size());
+    for (int32_t v = 0; v < nv; ++v)
+        moved_verts[size_t(to[size_t(v)])] = verts[size_t(v)];
+    std::vector<std::vector<int32_t>> moved_quads = quads;
+    for (std::vector<int32_t>& q : moved_quads)
+        for (int32_t& v : q)
+            v = to[size_t(v)];
+    for (int32_t corners : {1, 2})
+    {
+        mesh_ptr rows = make_creased_mesh(verts, quads), moved = make_creased_mesh(moved_verts, moved_quads);
+        const result a = convert(rows.get(), {1, 0, corners}), b = convert(moved.get(), {1, 0, corners});
+        ASSERT_GT(a.size(), 0u) << "corners " << corners;
+        EXPECT_EQ(a.size(), b.size()) << "corners " << corners;
+        const std::array<double, 3> sa = control_point_sum(a), sb = control_point_sum(b);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(sa[size_t(k)], sb[size_t(k)], 1e-9 * (1 + std::abs(sa[size_t(k)]))) << "corners " << corners;
+    }
 }
 
 TEST(ConvertCreasedMesh, BoxFallsApartIntoItsSides)
