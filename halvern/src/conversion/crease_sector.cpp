@@ -17,6 +17,7 @@
 #include "mesh/tri_mesh.h"
 #include "mesh/vertex_finder.h"
 #include "runtime/alloc.h"
+#include "runtime/exact_positions.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
 
@@ -626,6 +627,43 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     return excluded_set ? finish(first, excluded_set.get(), nullptr, surface_values) : nullptr;
 }
 
+// Per point of points (three coordinates each), the vertex of m that
+// nearest_vertex_finder finds nearest to it; false when memory runs out or
+// it finds none.  The points are a few hundred places of crease vertices
+// among many more vertices, nearly each the only vertex at its place: one
+// pass over the vertices counts those lying exactly at each point, which
+// spares indexing every vertex.  A point with none or several there, or a
+// mesh with a position that is not finite, is left to the finder.
+bool nearest_vertices(const tri_mesh* m, const lib_array<double>& points, lib_array<int32_t>& out)
+{
+    const size_t n = points.size() / 3;
+    lib_array<int32_t> count;
+    if (!count.resize(n, 0) || !out.resize(n, -1))
+        return false;
+    // Points that coincide, or one that is not finite, answer several for
+    // every vertex: counted none, they go to the finder.
+    exact_positions at_points;
+    at_points.build(reinterpret_cast<const double(*)[3]>(points.data()), int32_t(n));
+    const double(*const verts)[3] = m->verts;
+    bool finite = true;
+    for (int32_t v = 0; finite && v < m->numv; ++v)
+    {
+        const double* p = verts[v];
+        finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+        const int32_t i = at_points.find(p);
+        if (i >= 0)
+        {
+            ++count[size_t(i)];
+            out[size_t(i)] = v;
+        }
+    }
+    nearest_vertex_finder nearest(m);
+    for (size_t i = 0; i < n; ++i)
+        if ((!finite || count[i] != 1) && (out[i] = nearest(&points[3 * i])) < 0)
+            return false;
+    return true;
+}
+
 struct edge_ends
 {
     int32_t a, b;
@@ -711,14 +749,8 @@ iges_bspline_sfc** sector_job::convert_layered_creases(int32_t** surface_values)
     // Where the crease vertices went, and the vertices the layers put next
     // to corner and T crease vertices.
     lib_array<int32_t> image, extra, cross;
-    {
-        nearest_vertex_finder nearest(m);
-        if (!image.resize(old_ids.size(), -1))
-            return nullptr;
-        for (size_t i = 0; i < old_ids.size(); ++i)
-            if ((image[i] = nearest(&old_positions[3 * i])) < 0)
-                return nullptr;
-    }
+    if (!nearest_vertices(m, old_positions, image))
+        return nullptr;
     const auto image_of = [&](int32_t v) { return image[slot_of(v)]; };
     for (size_t i = 0; i < crease_vertices.size(); ++i)
     {
