@@ -33,11 +33,17 @@ public:
         Keep(other.KeptOrNull());
         return *this;
     }
-    IwDerivedForm(IwDerivedForm&& other) noexcept { *this = std::move(other); }
+    // A move, as a change, meets no reader of either form.
+    IwDerivedForm(IwDerivedForm&& other) noexcept
+        : m_form(std::move(other.m_form)), m_kept(other.m_kept.load(std::memory_order_relaxed))
+    {
+        other.m_kept.store(false, std::memory_order_relaxed);
+    }
     IwDerivedForm& operator=(IwDerivedForm&& other) noexcept
     {
         m_form = std::move(other.m_form);
-        m_kept.store(other.m_kept.exchange(false, std::memory_order_acq_rel), std::memory_order_release);
+        m_kept.store(other.m_kept.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        other.m_kept.store(false, std::memory_order_relaxed);
         return *this;
     }
 
