@@ -28,7 +28,7 @@ IwStatus EditNurbs(IwCurve& curve, F&& edit)
         return IW_ERR_GENERAL;
     }
     geometry.curve3d = copy;
-    geometry.nurbs = copy;
+    geometry.nurbs.Keep(copy);
     IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }

@@ -82,7 +82,7 @@ IwStatus IwBSplineSurface::Reparameterize(const IwExtent2d& domain)
         nurbs->SetUKnots(uKnots);
         nurbs->SetVKnots(vKnots);
         Geometry().surface = nurbs;
-        Geometry().nurbs = nurbs;
+        Geometry().nurbs.Keep(nurbs);
         Geometry().domain = domain;
         IwGeometryChanged(Geometry());
         return IW_SUCCESS;

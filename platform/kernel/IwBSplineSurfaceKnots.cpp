@@ -27,7 +27,7 @@ template <class F> IwStatus EditNurbs(IwBSplineSurface& surface, F&& edit)
         return IW_ERR_GENERAL;
     }
     geometry.surface = copy;
-    geometry.nurbs = copy;
+    geometry.nurbs.Keep(copy);
     IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }

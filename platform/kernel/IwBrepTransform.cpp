@@ -117,7 +117,7 @@ IwStatus TransformSurfaceGeometry(IwSurfaceGeometry& geometry, const gp_Trsf& tr
           parameters.Value(2, 1) == 0 && parameters.Value(1, 3) == 0 && parameters.Value(2, 3) == 0))
         return IW_ERR_GENERAL;
     MoveGeometry(geometry.surface, trsf);
-    geometry.nurbs.Nullify();
+    geometry.nurbs.Forget();
     IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }
@@ -134,7 +134,7 @@ IwStatus IwCurve::Transform(const IwAxis2Placement& placement, const IwVector3d*
     if (geometry.curve3d->ParametricTransformation(trsf) != 1)
         return IW_ERR_GENERAL;
     MoveGeometry(geometry.curve3d, trsf);
-    geometry.nurbs.Nullify();
+    geometry.nurbs.Forget();
     IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }

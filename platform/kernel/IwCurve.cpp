@@ -288,7 +288,7 @@ IwStatus EditNurbs(IwCurveGeometry& geometry, Edit edit)
         if (!edit(*nurbs))
             return IW_ERR_GENERAL;
         geometry.curve3d = nurbs;
-        geometry.nurbs = nurbs;
+        geometry.nurbs.Keep(nurbs);
         geometry.interval = {nurbs->FirstParameter(), nurbs->LastParameter()};
         IwGeometryChanged(geometry);
         return IW_SUCCESS;
@@ -405,17 +405,17 @@ Handle(Geom_BSplineCurve) BuildNurbs(const IwCurveGeometry& geometry)
 // Null when the geometry has no B-spline form over its interval (damaged data): callers check.
 const Handle(Geom_BSplineCurve)& IwCurveGeometry::Nurbs() const
 {
-    std::lock_guard lock(DerivedNurbsLock(this));
-    if (!nurbs.IsNull() || (curve3d.IsNull() && curve2d.IsNull()) || !std::isfinite(interval.min) ||
-        !std::isfinite(interval.max) || !(interval.max > interval.min))
-        return nurbs;
-    try
-    {
-        nurbs = BuildNurbs(*this);
-    }
-    catch (const Standard_Failure&)
-    {
-        nurbs.Nullify();
-    }
-    return nurbs;
+    return nurbs.Get(this, [this]() -> Handle(Geom_BSplineCurve) {
+        if ((curve3d.IsNull() && curve2d.IsNull()) || !std::isfinite(interval.min) ||
+            !std::isfinite(interval.max) || !(interval.max > interval.min))
+            return {};
+        try
+        {
+            return BuildNurbs(*this);
+        }
+        catch (const Standard_Failure&)
+        {
+            return {};
+        }
+    });
 }

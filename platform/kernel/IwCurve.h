@@ -72,7 +72,7 @@ public:
 
 private:
     friend class IwBrep; // adopts the curve
-    IwInPlace<IwCurveGeometry, 48> m_geometry;
+    IwInPlace<IwCurveGeometry, 56> m_geometry;
     IwObject* m_owner = nullptr;
     const IwBrep* m_adoptedBy = nullptr; // the B-rep that holds the curve
 };

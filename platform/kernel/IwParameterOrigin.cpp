@@ -59,7 +59,7 @@ IwStatus MoveOrigin(IwSurfaceGeometry& geometry, double du, double dv)
         if (moved.IsNull())
             return IW_ERR_GENERAL;
         geometry.surface = moved;
-        geometry.nurbs.Nullify();
+        geometry.nurbs.Forget();
         geometry.domain = {{geometry.domain.u.min - du, geometry.domain.u.max - du},
                            {geometry.domain.v.min - dv, geometry.domain.v.max - dv}};
         IwGeometryChanged(geometry);
@@ -100,7 +100,7 @@ IwStatus IwCurve::Translate2d(double du, double dv)
         geometry.curve2d->Translate(by);
     else
         geometry.curve2d = Handle(Geom2d_Curve)::DownCast(curve->Translated(by));
-    geometry.nurbs.Nullify();
+    geometry.nurbs.Forget();
     IwGeometryChanged(geometry);
     return IW_SUCCESS;
 }

@@ -153,7 +153,7 @@ IwSurfaceGeometry IwSurfaceGeometry::Trimmed(const IwExtent2d& part) const
                          KnotTolerance(segment->VKnots()));
         segment->Bounds(trimmed.domain.u.min, trimmed.domain.u.max, trimmed.domain.v.min, trimmed.domain.v.max);
         trimmed.surface = segment;
-        trimmed.nurbs = segment;
+        trimmed.nurbs.Keep(segment);
     }
     catch (const Standard_Failure&)
     {
@@ -227,16 +227,16 @@ Handle(Geom_BSplineSurface) BuildNurbs(const Handle(Geom_Surface) & surface, con
 // Null when the geometry has no B-spline form over its domain (damaged data): callers check.
 const Handle(Geom_BSplineSurface) & IwSurfaceGeometry::Nurbs() const
 {
-    std::lock_guard lock(DerivedNurbsLock(this));
-    if (!nurbs.IsNull() || surface.IsNull() || !DomainUsable(domain))
-        return nurbs;
-    try
-    {
-        nurbs = BuildNurbs(surface, domain);
-    }
-    catch (const Standard_Failure&)
-    {
-        nurbs.Nullify();
-    }
-    return nurbs;
+    return nurbs.Get(this, [this]() -> Handle(Geom_BSplineSurface) {
+        if (surface.IsNull() || !DomainUsable(domain))
+            return {};
+        try
+        {
+            return BuildNurbs(surface, domain);
+        }
+        catch (const Standard_Failure&)
+        {
+            return {};
+        }
+    });
 }

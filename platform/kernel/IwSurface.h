@@ -59,6 +59,6 @@ public:
 
 private:
     friend class IwBrep; // adopts the surface
-    IwInPlace<IwSurfaceGeometry, 56> m_geometry;
+    IwInPlace<IwSurfaceGeometry, 64> m_geometry;
     const IwBrep* m_adoptedBy = nullptr; // the B-rep that holds the surface
 };

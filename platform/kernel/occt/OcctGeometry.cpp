@@ -9,16 +9,8 @@
 #include <Geom_Plane.hxx>
 #include <Geom_TrimmedCurve.hxx>
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-
-std::mutex& DerivedNurbsLock(const void* geometry)
-{
-    static std::array<std::mutex, 64> locks;
-    // The low bits of an address say little: objects are aligned.
-    return locks[(reinterpret_cast<std::uintptr_t>(geometry) >> 6) % locks.size()];
-}
 
 namespace
 {

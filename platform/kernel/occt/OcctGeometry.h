@@ -3,6 +3,7 @@
 // OCCT side of the kernel's curves and surfaces. Only kernel sources include this.
 
 #include "platform/kernel/IwBase.h"
+#include "platform/kernel/occt/OcctDerivedForm.h"
 
 #include <Geom2d_Curve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -14,7 +15,6 @@
 #include <gp_Vec.hxx>
 
 #include <cstdint>
-#include <mutex>
 
 class Bnd_Box;
 
@@ -29,7 +29,7 @@ struct IwCurveGeometry
     Handle(Geom_Curve) curve3d;
     Handle(Geom2d_Curve) curve2d;
     IwExtent1d interval;
-    mutable Handle(Geom_BSplineCurve) nurbs;
+    IwDerivedForm<Geom_BSplineCurve> nurbs;
     // The geometry revision this geometry was last changed in place at (IwGeometryChanged).
     std::uint64_t changed = 0;
 
@@ -43,7 +43,7 @@ struct IwSurfaceGeometry
 {
     Handle(Geom_Surface) surface;
     IwExtent2d domain;
-    mutable Handle(Geom_BSplineSurface) nurbs;
+    IwDerivedForm<Geom_BSplineSurface> nurbs;
     // The geometry revision this geometry was last changed in place at (IwGeometryChanged).
     std::uint64_t changed = 0;
 
@@ -53,12 +53,6 @@ struct IwSurfaceGeometry
     // geometry; empty when the rectangle does not lie inside or there is no B-spline form.
     IwSurfaceGeometry Trimmed(const IwExtent2d& part) const;
 };
-
-// Serialises the first-use fill of one geometry's derived NURBS form: display
-// workers may ask for the same curve's or surface's form at the same time. Each
-// geometry always gets the same lock of a small set, so that threads working on
-// different geometry seldom wait for each other.
-std::mutex& DerivedNurbsLock(const void* geometry);
 
 // Counts the changes made in place to the shape of any kernel curve or surface;
 // each change also stamps the changed geometry with the count it moved to, so

@@ -3,6 +3,7 @@
 #include "platform/kernel/IwContext.h"
 #include "platform/kernel/occt/OcctGeometry.h"
 
+#include "ChecksOnThreads.h"
 #include "TestContext.h"
 
 #include <Geom2d_BSplineCurve.hxx>
@@ -20,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 // The B-spline form of an arc of a circle runs over the arc's own interval,
 // wherever in the circle's periods that interval lies, and keeps the arc's shape.
@@ -174,4 +178,43 @@ TEST(CurveNurbsForm, LinesAndCirclesAreToldByTheirExactForm)
             EXPECT_EQ(radius, c.radius);
         }
     }
+}
+
+// Display workers ask for the same trims' B-spline forms at once: every thread gets the one form the curve
+// keeps, and a curve changed in place afterwards derives its form anew from its changed shape.
+TEST(CurveNurbsForm, ThreadsAskingForOneCurvesFormAtOnceAllGetTheFormItKeeps)
+{
+    constexpr int c_Threads = 8;
+    constexpr int c_Curves = 300;
+    std::vector<std::unique_ptr<IwCurve>> curves;
+    for (int i = 0; i < c_Curves; ++i)
+        curves.emplace_back(MakeIwCurve2d(
+            Context(), new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(5.0 * i, 1), gp_Dir2d(1, 0)), 1.5), 0, 2 * M_PI));
+    std::vector<std::vector<const Geom_BSplineCurve*>> seen(c_Threads,
+                                                           std::vector<const Geom_BSplineCurve*>(c_Curves));
+    // Each thread waits for all the others before each curve, so that they meet on its first use.
+    std::vector<std::unique_ptr<std::latch>> starts;
+    for (int i = 0; i < c_Curves; ++i)
+        starts.push_back(std::make_unique<std::latch>(c_Threads));
+    const std::vector<int> failures = FailuresOnThreads(c_Threads, c_Curves, [&](int thread, int i) {
+        starts[size_t(i)]->arrive_and_wait();
+        const Handle(Geom_BSplineCurve)& form = OcctGeometry(*curves[size_t(i)]).Nurbs();
+        seen[size_t(thread)][size_t(i)] = form.get();
+        return !form.IsNull();
+    });
+    EXPECT_EQ(failures, std::vector<int>(c_Threads, 0));
+    for (int i = 0; i < c_Curves; ++i)
+        for (int thread = 0; thread < c_Threads; ++thread)
+            ASSERT_EQ(seen[size_t(thread)][size_t(i)], OcctGeometry(*curves[size_t(i)]).Nurbs().get())
+                << "curve " << i << ", thread " << thread;
+
+    IwCurve& moved = *curves.front();
+    IwPoint3d before, after;
+    ASSERT_EQ(moved.EvaluatePoint(0, before), IW_SUCCESS);
+    ASSERT_EQ(moved.Translate2d(2, 3), IW_SUCCESS);
+    const Handle(Geom_BSplineCurve)& form = OcctGeometry(moved).Nurbs();
+    ASSERT_FALSE(form.IsNull());
+    ASSERT_EQ(moved.EvaluatePoint(0, after), IW_SUCCESS);
+    EXPECT_LT(after.DistanceBetween(before + IwVector3d(2, 3, 0)), 1e-12);
+    EXPECT_LT(FromOcct(form->Pole(1).XYZ()).DistanceBetween(after), 1e-12);
 }
