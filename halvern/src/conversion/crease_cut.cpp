@@ -271,17 +271,20 @@ bool has_hard_crease(const tri_mesh* m)
 }
 
 // The mesh's tables that the cut reads but never changes, lent to the
-// working copy instead of copied into it: edge_faces (the fan order and the
-// plan's boundary test), face_edges (the fan order, then the old rows the
-// sort reads) and face_quads (the fans' moves).  They are taken back (the
-// copy's fields cleared) before the sort, which makes the copy's own, and
-// wherever the cut stops early.
+// working copy instead of copied into it: edges (the crease ends, the fan
+// order, then the old keys the sort merges), edge_faces (the fan order and
+// the plan's boundary test), face_edges (the fan order, then the old rows
+// the sort reads) and face_quads (the fans' moves).  They are taken back
+// (the copy's fields cleared) before the sort, which makes the copy's own,
+// and wherever the cut stops early.
 class lent_tables
 {
 public:
     lent_tables(tri_mesh* w, const tri_mesh* mesh)
-        : w_(w), edge_faces_(mesh->edge_faces), face_edges_(mesh->face_edges), face_quads_(mesh->face_quads)
+        : w_(w), edges_(mesh->edges), edge_faces_(mesh->edge_faces), face_edges_(mesh->face_edges),
+          face_quads_(mesh->face_quads)
     {
+        w->edges = edges_;
         w->edge_faces = edge_faces_;
         w->face_edges = face_edges_;
         w->face_quads = face_quads_;
@@ -290,12 +293,15 @@ public:
     lent_tables& operator=(const lent_tables&) = delete;
     ~lent_tables() { take_back(); }
 
-    // The old rows, for the sort.
+    // The old rows and keys, for the sort.
     const int32_t (*rows() const)[3] { return face_edges_; }
+    const int32_t (*edges() const)[2] { return edges_; }
 
     // A table the copy made itself in place of a missing one stays its own.
     void take_back()
     {
+        if (w_->edges == edges_)
+            w_->edges = nullptr;
         if (w_->edge_faces == edge_faces_)
             w_->edge_faces = nullptr;
         if (w_->face_edges == face_edges_)
@@ -306,6 +312,7 @@ public:
 
 private:
     tri_mesh* w_;
+    int32_t (*edges_)[2];
     int32_t (*edge_faces_)[2];
     int32_t (*face_edges_)[3];
     int32_t (*face_quads_)[2];
@@ -375,7 +382,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv, vertex_lists, tables_read, lent.rows()))
+                               uncut_numv, vertex_lists, tables_read, lent.rows(), lent.edges()))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);

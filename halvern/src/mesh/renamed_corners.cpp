@@ -57,16 +57,17 @@ const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k
 class renamed_table
 {
 public:
-    // old_rows: the rows read where the mesh has none of its own.
-    renamed_table(tri_mesh* m, const int32_t (*old_rows)[3])
-        : m_(m), rows_(m->face_edges ? m->face_edges : old_rows)
+    // old_rows, old_edges: the rows and keys read where the mesh has none
+    // of its own.
+    renamed_table(tri_mesh* m, const int32_t (*old_rows)[3], const int32_t (*old_edges)[2])
+        : m_(m), rows_(m->face_edges ? m->face_edges : old_rows), edges_(m->edges ? m->edges : old_edges)
     {
     }
 
     bool carry(const int32_t* faces, size_t nfaces, const int32_t* vertices, size_t nvertices, int32_t old_numv)
     {
         const int32_t numv = m_->numv, old_ne = m_->nume;
-        if (!(m_->flags & TM_EDGES) || !m_->edges || !rows_ || old_ne <= 0 || old_numv > numv ||
+        if (!(m_->flags & TM_EDGES) || !edges_ || !rows_ || old_ne <= 0 || old_numv > numv ||
             !renamed_.resize(size_t(numv), 0))
             return false;
         std::fill(renamed_.begin() + old_numv, renamed_.end(), 1);
@@ -117,7 +118,7 @@ private:
     // renamed.
     bool old_edge_at_renamed(int32_t e) const
     {
-        const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
+        const int32_t lo = edges_[e][0], hi = edges_[e][1];
         return uint32_t(lo) < uint32_t(m_->numv) && uint32_t(hi) < uint32_t(m_->numv) && at_renamed(lo, hi);
     }
 
@@ -203,7 +204,7 @@ private:
         auto* edges = static_cast<int32_t(*)[2]>(lib_malloc((size_t(old_ne) + added_.size()) * sizeof(int32_t[2])));
         if (!edges)
             return out_of_memory_ = true, false;
-        const int32_t(*const old)[2] = m_->edges;
+        const int32_t(*const old)[2] = edges_;
         int32_t* const map = edge_map_.data();
         int32_t out = 0;
         size_t j = 0;
@@ -271,6 +272,7 @@ private:
 
     tri_mesh* m_;
     const int32_t (*rows_)[3];
+    const int32_t (*edges_)[2]; // the keys before the renaming
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
     lib_array<int32_t> added_at_; // each added key's index in the merged table
@@ -283,11 +285,11 @@ private:
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
                            size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried,
-                           const int32_t (*old_rows)[3])
+                           const int32_t (*old_rows)[3], const int32_t (*old_edges)[2])
 {
     if (carried)
         *carried = false;
-    renamed_table table(mesh, old_rows);
+    renamed_table table(mesh, old_rows, old_edges);
     const bool kept = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;

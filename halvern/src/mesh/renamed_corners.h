@@ -25,9 +25,11 @@
 // build fails.
 // *carried (optional) is set where the tables were carried and passed
 // every check (tri_mesh_build_carried_edges_pruned's *carried).
-// old_rows (optional), for a mesh without face_edges of its own: the rows
-// of its table before the renaming, read in their place (the caller need
-// not copy them); the carried rows go to a block of the mesh's own.
+// old_rows and old_edges (optional), for a mesh without face_edges or
+// edges of its own (nume still its table's count): the rows and keys of its
+// table before the renaming, read in their place (the caller need not copy
+// them); the carried rows and the merged keys go to blocks of the mesh's
+// own, and the full build makes its own where the carry is declined.
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
                            size_t nvertices, int32_t old_numv, bool vertex_lists = true, bool* carried = nullptr,
-                           const int32_t (*old_rows)[3] = nullptr);
+                           const int32_t (*old_rows)[3] = nullptr, const int32_t (*old_edges)[2] = nullptr);

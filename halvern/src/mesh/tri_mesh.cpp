@@ -355,7 +355,8 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
 namespace
 {
 // Copies src, which has passed tri_mesh_check with CHECK_TRIANGLES.
-// Without side_tables, edge_faces, face_edges and face_quads stay null.
+// Without side_tables, edges, edge_faces, face_edges and face_quads stay
+// null (nume is copied).
 int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists,
                       bool side_tables = true)
 {
@@ -387,9 +388,9 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     if (src->edges)
     {
         dst->nume = src->nume;
-        if (!dup_into(&dst->edges, src->edges, src->nume) ||
-            (side_tables && (!dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
-                             !dup_into(&dst->face_edges, src->face_edges, nf))))
+        if (side_tables && (!dup_into(&dst->edges, src->edges, src->nume) ||
+                            !dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
+                            !dup_into(&dst->face_edges, src->face_edges, nf)))
             return 1;
         if (vertex_lists && src->vert_verts && !(dst->vert_verts = vertex_lists_copy(src->vert_verts)))
             return 1;
