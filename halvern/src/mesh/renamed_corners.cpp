@@ -214,6 +214,17 @@ private:
             added_at_[j] = out;
             ++out, ++j;
         };
+        // The first kept edge from `from` on not below k (to where none is):
+        // walked, not searched, as the copy reads the run in order anyway,
+        // while a search of a run in a table this large waits on a miss at
+        // every halving.
+        const auto first_not_below = [old](int32_t from, int32_t to, const key& k)
+        {
+            const uint64_t target = key_word(k);
+            while (from < to && edge_key_word(old[from]) < target)
+                ++from;
+            return from;
+        };
         const auto copy = [&](int32_t from, int32_t to)
         {
             std::memcpy(edges[out], old[from], size_t(to - from) * sizeof(int32_t[2]));
@@ -226,8 +237,7 @@ private:
             const int32_t stop = d < dropped_.size() ? dropped_[d] : old_ne;
             while (e < stop)
             {
-                const int32_t k = j < added_.size() ? int32_t(lower_bound_of(old + e, stop - e, added_[j]) - old)
-                                                    : stop;
+                const int32_t k = j < added_.size() ? first_not_below(e, stop, added_[j]) : stop;
                 copy(e, k);
                 e = k;
                 if (k == stop)
