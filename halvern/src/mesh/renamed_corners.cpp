@@ -57,10 +57,9 @@ const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k
 class renamed_table
 {
 public:
-    // old_rows, old_edges: the rows and keys read where the mesh has none
-    // of its own.
-    renamed_table(tri_mesh* m, const int32_t (*old_rows)[3], const int32_t (*old_edges)[2])
-        : m_(m), rows_(m->face_edges ? m->face_edges : old_rows), edges_(m->edges ? m->edges : old_edges)
+    // before: the rows and keys read where the mesh has none of its own.
+    renamed_table(tri_mesh* m, const tables_before_renaming& before)
+        : m_(m), rows_(m->face_edges ? m->face_edges : before.rows), edges_(m->edges ? m->edges : before.edges)
     {
     }
 
@@ -295,11 +294,11 @@ private:
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
                            size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried,
-                           const int32_t (*old_rows)[3], const int32_t (*old_edges)[2])
+                           const tables_before_renaming& before)
 {
     if (carried)
         *carried = false;
-    renamed_table table(mesh, old_rows, old_edges);
+    renamed_table table(mesh, before);
     const bool kept = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;
@@ -308,7 +307,8 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
     bool merged = false;
     const row_renumbering rows = table.renumbering();
     if (!face_map.resize_for_overwrite(size_t(mesh->numf)) ||
-        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged, kept ? &rows : nullptr) != 0)
+        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged, kept ? &rows : nullptr,
+                                    before.quad_tris) != 0)
         return false;
     if (kept)
         table.look_up(faces, nfaces, face_map.data());
