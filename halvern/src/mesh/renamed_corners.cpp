@@ -91,11 +91,20 @@ public:
     // keys are searched instead of the whole table.  Where the keys ascend
     // strictly, as the check after the sort demands, the added key's place
     // is the only one holding it; any other side is looked up in the table.
-    void look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
+    // The faces are visited in their new order, so that the tables are read
+    // ascending rather than fan by fan across the whole mesh.  False when
+    // memory runs out.
+    bool look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
     {
+        lib_array<int32_t> placed;
+        if (!placed.resize_for_overwrite(nfaces))
+            return false;
         for (size_t i = 0; i < nfaces; ++i)
+            placed[i] = face_map[faces[i]];
+        if (int_sort(placed.data(), int32_t(placed.size())) != 0)
+            return false;
+        for (const int32_t f : placed)
         {
-            const int32_t f = face_map[faces[i]];
             const int32_t* v = m_->faces[f];
             int32_t* r = m_->face_edges[f];
             for (int k = 0; k < 3; ++k)
@@ -106,6 +115,7 @@ public:
                     r[k] = added >= 0 ? added : find(a, b);
                 }
         }
+        return true;
     }
 
     bool out_of_memory() const { return out_of_memory_; }
@@ -310,8 +320,8 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
         tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged, kept ? &rows : nullptr,
                                     before.quad_tris) != 0)
         return false;
-    if (kept)
-        table.look_up(faces, nfaces, face_map.data());
+    if (kept && !table.look_up(faces, nfaces, face_map.data()))
+        return false;
     // The sort checked the faces it has just reordered.
     if (vertex_lists && tri_mesh_build_vertex_faces_sound(mesh) != 0)
         return false;
