@@ -354,10 +354,12 @@ TEST(CreaseCut, TheCallersTablesAreReadNotTaken)
             EXPECT_TRUE(!cut->face_quads || cut->face_quads != m->face_quads);
             EXPECT_TRUE(cut->edges && cut->edges != m->edges);
             EXPECT_TRUE(cut->quad_tris && cut->quad_tris != m->quad_tris);
+            if (!lists)
+                continue;
             // The cut leaves its face-to-quad table to the sectors.
-            mesh_ptr own(lists ? tri_mesh_clone(cut.get()) : nullptr);
-            if (own)
-                EXPECT_EQ(tri_mesh_tri_to_quad(own.get()) == 0 ? tables_unlike_rebuild(own.get()) : "", "");
+            mesh_ptr own(tri_mesh_clone(cut.get()));
+            ASSERT_TRUE(own && tri_mesh_tri_to_quad(own.get()) == 0);
+            EXPECT_EQ(tables_unlike_rebuild(own.get()), "");
         }
         EXPECT_EQ(bytes(m->edge_faces, size_t(m->nume) * sizeof(int32_t[2])), edge_faces);
         EXPECT_EQ(bytes(m->face_edges, size_t(m->numf) * sizeof(int32_t[3])), face_edges);
