@@ -271,17 +271,22 @@ bool has_hard_crease(const tri_mesh* m)
 }
 
 // The mesh's tables that the cut reads but never changes, lent to the
-// working copy instead of copied into it: edge_faces (the fan order and the
-// plan's boundary test), face_edges (the fan order, then the old rows the
-// sort reads) and face_quads (the fans' moves).  They are taken back (the
-// copy's fields cleared) before the sort, which makes the copy's own, and
-// wherever the cut stops early.
+// working copy instead of copied into it: edges (the crease ends, the fan
+// order, then the old keys the sort merges), edge_faces (the fan order and
+// the plan's boundary test), face_edges (the fan order, then the old rows
+// the sort reads), face_quads (the fans' moves) and quad_tris (the quads'
+// triangles the sort renumbers).  They are taken back (the copy's fields
+// cleared) before the sort, which makes the copy's own, and wherever the
+// cut stops early.
 class lent_tables
 {
 public:
     lent_tables(tri_mesh* w, const tri_mesh* mesh)
-        : w_(w), edge_faces_(mesh->edge_faces), face_edges_(mesh->face_edges), face_quads_(mesh->face_quads)
+        : w_(w), edges_(mesh->edges), edge_faces_(mesh->edge_faces), face_edges_(mesh->face_edges),
+          face_quads_(mesh->face_quads), quad_tris_(mesh->quad_tris)
     {
+        w->edges = edges_;
+        w->quad_tris = quad_tris_;
         w->edge_faces = edge_faces_;
         w->face_edges = face_edges_;
         w->face_quads = face_quads_;
@@ -290,25 +295,31 @@ public:
     lent_tables& operator=(const lent_tables&) = delete;
     ~lent_tables() { take_back(); }
 
-    // The old rows, for the sort.
-    const int32_t (*rows() const)[3] { return face_edges_; }
+    // The tables the sort reads in place of the copy's own.
+    tables_before_renaming for_sort() const { return {face_edges_, edges_, quad_tris_}; }
 
     // A table the copy made itself in place of a missing one stays its own.
     void take_back()
     {
+        if (w_->edges == edges_)
+            w_->edges = nullptr;
         if (w_->edge_faces == edge_faces_)
             w_->edge_faces = nullptr;
         if (w_->face_edges == face_edges_)
             w_->face_edges = nullptr;
         if (w_->face_quads == face_quads_)
             w_->face_quads = nullptr;
+        if (w_->quad_tris == quad_tris_)
+            w_->quad_tris = nullptr;
     }
 
 private:
     tri_mesh* w_;
+    int32_t (*edges_)[2];
     int32_t (*edge_faces_)[2];
     int32_t (*face_edges_)[3];
     int32_t (*face_quads_)[2];
+    int32_t (*quad_tris_)[2];
 };
 
 // Cuts w, made from mesh without vertex lists; where mesh has a hard
@@ -375,7 +386,7 @@ bool cut(tri_mesh* w, const tri_mesh* mesh, bool vertex_lists, bool* tables_read
     for (size_t i = 0; i < plan.vertices.size(); ++i)
         cut_vertices[i] = plan.vertices[i].vertex;
     if (!tri_mesh_sort_renamed(w, fan_faces.data(), fan_faces.size(), cut_vertices.data(), cut_vertices.size(),
-                               uncut_numv, vertex_lists, tables_read, lent.rows()))
+                               uncut_numv, vertex_lists, tables_read, lent.for_sort()))
         return false;
     tri_mesh_prune_neighbours(w);
     const int64_t nsemi = int64_t(ends.size() / 6);

@@ -57,16 +57,16 @@ const int32_t (*lower_bound_of(const int32_t (*keys)[2], int64_t n, const key& k
 class renamed_table
 {
 public:
-    // old_rows: the rows read where the mesh has none of its own.
-    renamed_table(tri_mesh* m, const int32_t (*old_rows)[3])
-        : m_(m), rows_(m->face_edges ? m->face_edges : old_rows)
+    // before: the rows and keys read where the mesh has none of its own.
+    renamed_table(tri_mesh* m, const tables_before_renaming& before)
+        : m_(m), rows_(m->face_edges ? m->face_edges : before.rows), edges_(m->edges ? m->edges : before.edges)
     {
     }
 
     bool carry(const int32_t* faces, size_t nfaces, const int32_t* vertices, size_t nvertices, int32_t old_numv)
     {
         const int32_t numv = m_->numv, old_ne = m_->nume;
-        if (!(m_->flags & TM_EDGES) || !m_->edges || !rows_ || old_ne <= 0 || old_numv > numv ||
+        if (!(m_->flags & TM_EDGES) || !edges_ || !rows_ || old_ne <= 0 || old_numv > numv ||
             !renamed_.resize(size_t(numv), 0))
             return false;
         std::fill(renamed_.begin() + old_numv, renamed_.end(), 1);
@@ -91,11 +91,20 @@ public:
     // keys are searched instead of the whole table.  Where the keys ascend
     // strictly, as the check after the sort demands, the added key's place
     // is the only one holding it; any other side is looked up in the table.
-    void look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
+    // The faces are visited in their new order, so that the tables are read
+    // ascending rather than fan by fan across the whole mesh.  False when
+    // memory runs out.
+    bool look_up(const int32_t* faces, size_t nfaces, const int32_t* face_map) const
     {
+        lib_array<int32_t> placed;
+        if (!placed.resize_for_overwrite(nfaces))
+            return false;
         for (size_t i = 0; i < nfaces; ++i)
+            placed[i] = face_map[faces[i]];
+        if (int_sort(placed.data(), int32_t(placed.size())) != 0)
+            return false;
+        for (const int32_t f : placed)
         {
-            const int32_t f = face_map[faces[i]];
             const int32_t* v = m_->faces[f];
             int32_t* r = m_->face_edges[f];
             for (int k = 0; k < 3; ++k)
@@ -106,6 +115,7 @@ public:
                     r[k] = added >= 0 ? added : find(a, b);
                 }
         }
+        return true;
     }
 
     bool out_of_memory() const { return out_of_memory_; }
@@ -117,7 +127,7 @@ private:
     // renamed.
     bool old_edge_at_renamed(int32_t e) const
     {
-        const int32_t lo = m_->edges[e][0], hi = m_->edges[e][1];
+        const int32_t lo = edges_[e][0], hi = edges_[e][1];
         return uint32_t(lo) < uint32_t(m_->numv) && uint32_t(hi) < uint32_t(m_->numv) && at_renamed(lo, hi);
     }
 
@@ -203,7 +213,7 @@ private:
         auto* edges = static_cast<int32_t(*)[2]>(lib_malloc((size_t(old_ne) + added_.size()) * sizeof(int32_t[2])));
         if (!edges)
             return out_of_memory_ = true, false;
-        const int32_t(*const old)[2] = m_->edges;
+        const int32_t(*const old)[2] = edges_;
         int32_t* const map = edge_map_.data();
         int32_t out = 0;
         size_t j = 0;
@@ -212,6 +222,17 @@ private:
             edges[out][0] = added_[j][0], edges[out][1] = added_[j][1];
             added_at_[j] = out;
             ++out, ++j;
+        };
+        // The first kept edge from `from` on not below k (to where none is):
+        // walked, not searched, as the copy reads the run in order anyway,
+        // while a search of a run in a table this large waits on a miss at
+        // every halving.
+        const auto first_not_below = [old](int32_t from, int32_t to, const key& k)
+        {
+            const uint64_t target = key_word(k);
+            while (from < to && edge_key_word(old[from]) < target)
+                ++from;
+            return from;
         };
         const auto copy = [&](int32_t from, int32_t to)
         {
@@ -225,8 +246,7 @@ private:
             const int32_t stop = d < dropped_.size() ? dropped_[d] : old_ne;
             while (e < stop)
             {
-                const int32_t k = j < added_.size() ? int32_t(lower_bound_of(old + e, stop - e, added_[j]) - old)
-                                                    : stop;
+                const int32_t k = j < added_.size() ? first_not_below(e, stop, added_[j]) : stop;
                 copy(e, k);
                 e = k;
                 if (k == stop)
@@ -271,6 +291,7 @@ private:
 
     tri_mesh* m_;
     const int32_t (*rows_)[3];
+    const int32_t (*edges_)[2]; // the keys before the renaming
     lib_array<uint8_t> renamed_;
     lib_array<key> added_;
     lib_array<int32_t> added_at_; // each added key's index in the merged table
@@ -283,11 +304,11 @@ private:
 
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
                            size_t nvertices, int32_t old_numv, bool vertex_lists, bool* carried,
-                           const int32_t (*old_rows)[3])
+                           const tables_before_renaming& before)
 {
     if (carried)
         *carried = false;
-    renamed_table table(mesh, old_rows);
+    renamed_table table(mesh, before);
     const bool kept = table.carry(faces, nfaces, vertices, nvertices, old_numv);
     if (table.out_of_memory())
         return false;
@@ -296,10 +317,11 @@ bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, 
     bool merged = false;
     const row_renumbering rows = table.renumbering();
     if (!face_map.resize_for_overwrite(size_t(mesh->numf)) ||
-        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged, kept ? &rows : nullptr) != 0)
+        tri_mesh_sort_renamed_faces(mesh, old_numv, face_map.data(), &merged, kept ? &rows : nullptr,
+                                    before.quad_tris) != 0)
         return false;
-    if (kept)
-        table.look_up(faces, nfaces, face_map.data());
+    if (kept && !table.look_up(faces, nfaces, face_map.data()))
+        return false;
     // The sort checked the faces it has just reordered.
     if (vertex_lists && tri_mesh_build_vertex_faces_sound(mesh) != 0)
         return false;

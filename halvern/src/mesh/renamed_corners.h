@@ -25,9 +25,17 @@
 // build fails.
 // *carried (optional) is set where the tables were carried and passed
 // every check (tri_mesh_build_carried_edges_pruned's *carried).
-// old_rows (optional), for a mesh without face_edges of its own: the rows
-// of its table before the renaming, read in their place (the caller need
-// not copy them); the carried rows go to a block of the mesh's own.
+// before (optional): tables of the mesh before the renaming that it has
+// no block of its own for, read where they lie (the caller need not copy
+// them); what the carry and the sort make of them goes to blocks of the
+// mesh's own, and the full builds make their own where the carry is
+// declined.
+struct tables_before_renaming
+{
+    const int32_t (*rows)[3] = nullptr;      // face_edges
+    const int32_t (*edges)[2] = nullptr;     // the keys, nume still their count
+    const int32_t (*quad_tris)[2] = nullptr; // the quads' triangles
+};
 bool tri_mesh_sort_renamed(tri_mesh* mesh, const int32_t* faces, size_t nfaces, const int32_t* vertices,
                            size_t nvertices, int32_t old_numv, bool vertex_lists = true, bool* carried = nullptr,
-                           const int32_t (*old_rows)[3] = nullptr);
+                           const tables_before_renaming& before = {});

@@ -240,7 +240,7 @@ struct placed_tables
 
     // Blocks of the sizes tri_mesh_new gives, so that an empty mesh keeps
     // real ones; false when memory runs out.
-    bool make(const tri_mesh* m, bool rows_wanted)
+    bool make(const tri_mesh* m, bool rows_wanted, bool tris_wanted)
     {
         const size_t nf = size_t(m->numf), nq = hvec_size(m->quads);
         faces = static_cast<int32_t(*)[3]>(lib_malloc(nf * sizeof(int32_t[3]) + 1));
@@ -249,11 +249,11 @@ struct placed_tables
             flags[nf] = 0;
         if (m->quads)
             quads = static_cast<int32_t(*)[4]>(hvec_new(nq, sizeof(int32_t[4])));
-        if (m->quad_tris)
+        if (tris_wanted)
             quad_tris = static_cast<int32_t(*)[2]>(lib_malloc(std::max<size_t>(nq, 1) * sizeof(int32_t[2])));
         if (rows_wanted)
             rows = static_cast<int32_t(*)[3]>(lib_malloc(std::max<size_t>(nf, 1) * sizeof(int32_t[3])));
-        return faces && flags && (quads || !m->quads) && (quad_tris || !m->quad_tris) && (rows || !rows_wanted);
+        return faces && flags && (quads || !m->quads) && (quad_tris || !tris_wanted) && (rows || !rows_wanted);
     }
 
     // The filled tables into the mesh, its old ones released.
@@ -263,7 +263,7 @@ struct placed_tables
         std::swap(m->face_flags, flags);
         if (m->quads)
             std::swap(m->quads, quads);
-        if (m->quad_tris)
+        if (quad_tris)
             std::swap(m->quad_tris, quad_tris);
         if (rows)
             std::swap(m->face_edges, rows);
@@ -271,11 +271,11 @@ struct placed_tables
 };
 
 // The faces and quads merged into canonical order, with the faces' flags,
-// rows and map; quad_tris move with their quads, renumbered through the
-// map (lower first, a face not in the mesh -1).
+// rows and map; quad_tris (read from from_tris) move with their quads,
+// renumbered through the map (lower first, a face not in the mesh -1).
 void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<int32_t>& faces_at,
            const lib_array<record>& quads, const lib_array<int32_t>& quads_at, const row_renumbering* renumbering,
-           placed_tables& to, int32_t* face_map)
+           const int32_t (*from_tris)[2], placed_tables& to, int32_t* face_map)
 {
     const int32_t(*const from_rows)[3] = renumbering ? renumbering->rows : m->face_edges;
     const int32_t nf = m->numf;
@@ -321,7 +321,7 @@ void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<in
     {
         if (!to.quad_tris)
             return;
-        const int32_t s = m->quad_tris[from][0], t = m->quad_tris[from][1];
+        const int32_t s = from_tris[from][0], t = from_tris[from][1];
         int32_t* into = to.quad_tris[q];
         if (uint32_t(s) < uint32_t(nf) && uint32_t(t) < uint32_t(nf))
         {
@@ -348,7 +348,8 @@ void place(const tri_mesh* m, const lib_array<record>& faces, const lib_array<in
         });
 }
 
-placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map, const row_renumbering* renumbering)
+placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map, const row_renumbering* renumbering,
+                          const int32_t (*old_quad_tris)[2])
 {
     if ((m->ngons && shvec_size(m->ngons) > 0) || sfc_is_per_face(m->sfcdata) || m->kind > 3)
         return placed::declined;
@@ -359,21 +360,22 @@ placed sort_renamed_faces(tri_mesh* m, int32_t old_numv, int32_t* face_map, cons
         return p;
     if (const placed p = renamed_records<4>(m->quads, nq, m->numv, old_numv, quads, quads_at); p != placed::done)
         return p;
+    const int32_t(*const from_tris)[2] = m->quad_tris ? m->quad_tris : old_quad_tris;
     placed_tables to;
-    if (!to.make(m, m->face_edges || renumbering))
+    if (!to.make(m, m->face_edges || renumbering, from_tris != nullptr))
         return placed::failed;
-    place(m, faces, faces_at, quads, quads_at, renumbering, to, face_map);
+    place(m, faces, faces_at, quads, quads_at, renumbering, from_tris, to, face_map);
     to.swap_into(m);
     return placed::done;
 }
 } // namespace
 
 int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged,
-                                const row_renumbering* renumbering)
+                                const row_renumbering* renumbering, const int32_t (*old_quad_tris)[2])
 {
     if (merged)
         *merged = false;
-    switch (sort_renamed_faces(mesh, old_numv, face_map, renumbering))
+    switch (sort_renamed_faces(mesh, old_numv, face_map, renumbering, old_quad_tris))
     {
     case placed::done:
         assert(tri_mesh_faces_canonical(mesh));
@@ -386,6 +388,8 @@ int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_
         break;
     }
     const int32_t nf = mesh->numf;
+    // Lent quads' triangles are left behind: the full sort finds the
+    // mesh's own, which the edge build checks as it would moved ones.
     // The full sort moves the mesh's own rows: they are renumbered first,
     // in place where they are its own.
     if (renumbering)

@@ -34,5 +34,9 @@ struct row_renumbering
 
     int32_t operator()(int32_t e) const { return map[uint32_t(e) > last ? last : uint32_t(e)]; }
 };
+// old_quad_tris (optional), for a mesh without quad_tris of its own: its
+// quads' triangles, read where they lie; the moved ones go to a block of
+// the mesh's own (the full sort finds them afresh).
 int tri_mesh_sort_renamed_faces(tri_mesh* mesh, int32_t old_numv, int32_t* face_map, bool* merged = nullptr,
-                                const row_renumbering* renumbering = nullptr);
+                                const row_renumbering* renumbering = nullptr,
+                                const int32_t (*old_quad_tris)[2] = nullptr);

@@ -355,7 +355,8 @@ tri_mesh* tri_mesh_new(int32_t nv, int32_t nf)
 namespace
 {
 // Copies src, which has passed tri_mesh_check with CHECK_TRIANGLES.
-// Without side_tables, edge_faces, face_edges and face_quads stay null.
+// Without side_tables, edges, edge_faces, face_edges, face_quads and
+// quad_tris stay null (nume is copied).
 int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, bool vertex_lists,
                       bool side_tables = true)
 {
@@ -387,9 +388,9 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     if (src->edges)
     {
         dst->nume = src->nume;
-        if (!dup_into(&dst->edges, src->edges, src->nume) ||
-            (side_tables && (!dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
-                             !dup_into(&dst->face_edges, src->face_edges, nf))))
+        if (side_tables && (!dup_into(&dst->edges, src->edges, src->nume) ||
+                            !dup_into(&dst->edge_faces, src->edge_faces, src->nume) ||
+                            !dup_into(&dst->face_edges, src->face_edges, nf)))
             return 1;
         if (vertex_lists && src->vert_verts && !(dst->vert_verts = vertex_lists_copy(src->vert_verts)))
             return 1;
@@ -404,8 +405,8 @@ int copy_checked_mesh(tri_mesh* dst, const tri_mesh* src, int32_t curve_option, 
     if (src->quads && nq > 0)
     {
         if (!(dst->quads = static_cast<int32_t(*)[4]>(hvec_copy(src->quads))) ||
-            !dup_into(&dst->quad_tris, src->quad_tris, int64_t(nq)) ||
-            (side_tables && !dup_into(&dst->face_quads, src->face_quads, int64_t(2 * nq))))
+            (side_tables && (!dup_into(&dst->quad_tris, src->quad_tris, int64_t(nq)) ||
+                             !dup_into(&dst->face_quads, src->face_quads, int64_t(2 * nq)))))
             return 1;
     }
     if (src->ngons && shvec_size(src->ngons) > 0 && !copy_ngons(dst, src))

@@ -50,8 +50,9 @@ tri_mesh* tri_mesh_clone(const tri_mesh* src);
 // TM_VERT_FACES cleared), for a caller that makes its own (copying every
 // list costs about as much as the rest of the mesh) and has checked src
 // (tri_mesh_check with CHECK_TRIANGLES): it is not walked again.  Without
-// side_tables, edge_faces, face_edges and face_quads are left out too (null),
-// for a caller that reads src's in their place until it replaces them.
+// side_tables, edges, edge_faces, face_edges, face_quads and quad_tris are
+// left out too (null, nume kept), for a caller that reads src's in their
+// place until it replaces them.
 // Without normals the copy has none (null), for a caller that reads none.
 tri_mesh* tri_mesh_clone_checked_without_vertex_lists(const tri_mesh* src, bool side_tables = true,
                                                       bool normals = true);

@@ -67,6 +67,39 @@ shape slit_tube()
     return s;
 }
 
+// The shape with its first two quads that share a side and touch no
+// crease joined into one hexagon: a mesh with an n-gon, which the cut's
+// merged face order leaves to the full sort.
+shape with_hexagon(shape s)
+{
+    std::vector<bool> creased(s.verts.size(), false);
+    for (const crease_input& c : s.creases)
+        creased[size_t(c.a)] = creased[size_t(c.b)] = true;
+    const auto free_quad = [&](const std::vector<int32_t>& p)
+    { return p.size() == 4 && std::none_of(p.begin(), p.end(), [&](int32_t v) { return creased[size_t(v)]; }); };
+    for (size_t i = 0; i < s.polys.size(); ++i)
+        for (size_t j = i + 1; free_quad(s.polys[i]) && j < s.polys.size(); ++j)
+            for (int k = 0; free_quad(s.polys[j]) && k < 4; ++k)
+            {
+                // Side (a, b) of quad i, run the other way by quad j.
+                const auto& p = s.polys[i];
+                const auto& q = s.polys[j];
+                const int32_t a = p[size_t(k)], b = p[size_t((k + 1) % 4)];
+                const auto at = std::find(q.begin(), q.end(), b);
+                if (at == q.end() || q[size_t((at - q.begin() + 1) % 4)] != a)
+                    continue;
+                std::vector<int32_t> hexagon;
+                for (int t = 1; t <= 4; ++t)
+                    hexagon.push_back(p[size_t((k + t) % 4)]);
+                for (int t = 2; t <= 3; ++t)
+                    hexagon.push_back(q[size_t((at - q.begin() + t) % 4)]);
+                s.polys[i] = hexagon;
+                s.polys.erase(s.polys.begin() + std::ptrdiff_t(j));
+                return s;
+            }
+    return s;
+}
+
 struct meshes_deleter
 {
     void operator()(tri_mesh** m) const { tri_meshv_free(m); }
@@ -253,32 +286,51 @@ TEST(CreaseCut, TheCallersFaceListsAreCheckedWhereTheCutReadsThem)
     }
 }
 
-// The cut reads the caller's edge_faces, face_edges and face_quads where
-// they lie instead of copying them: they must come back as they were, and
-// the cut must hold tables of its own, also where it made the face-to-quad
-// table the caller lacked.
-TEST(CreaseCut, TheCallersSideTablesAreReadNotTaken)
+// The cut reads the caller's edge keys, edge_faces, face_edges, face_quads
+// and quad_tris where they lie instead of copying them: they must come back
+// as they were, and the cut must hold tables of its own, also where it made
+// the face-to-quad table the caller lacked, where a stale row at a crease
+// vertex turns the carry of the keys down (the full build making them) and
+// where an n-gon leaves the face order to the full sort, which finds the
+// quads' triangles afresh.
+TEST(CreaseCut, TheCallersTablesAreReadNotTaken)
 {
     struct row
     {
         const char* name;
         shape s;
-        bool face_quads;
+        bool face_quads, stale_row_at_crease;
     };
-    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true},
-                        {"tube slit along its length", slit_tube(), true},
-                        {"box without a face-to-quad table", looped_box(2), false}};
+    const row rows[] = {{"box with a semi-sharp loop", looped_box(3), true, false},
+                        {"tube slit along its length", slit_tube(), true, false},
+                        {"box without a face-to-quad table", looped_box(2), false, false},
+                        {"box with a stale row at a crease", looped_box(3), true, true},
+                        {"box with a hexagon", with_hexagon(box_shape(4, hard)), true, false}};
     for (const row& r : rows)
     {
         SCOPED_TRACE(r.name);
         mesh_ptr m = make_shape(r.s);
-        ASSERT_TRUE(m && m->edge_faces && m->face_edges);
+        ASSERT_TRUE(m && m->edge_faces && m->face_edges && m->quad_tris);
         if (!r.face_quads)
         {
             lib_free(m->face_quads);
             m->face_quads = nullptr;
         }
         ASSERT_EQ(m->face_quads != nullptr, r.face_quads);
+        if (r.stale_row_at_crease)
+        {
+            // Face 0's first side starts at a box corner, cut in three: its
+            // row names an edge far from every crease instead.
+            std::vector<bool> creased(size_t(m->numv), false);
+            for (uint64_t i = 0; i < shvec_size(m->creases); ++i)
+                for (const int32_t v : m->edges[m->creases[i].edge])
+                    creased[size_t(v)] = true;
+            int32_t far = 0;
+            while (far < m->nume && (creased[size_t(m->edges[far][0])] || creased[size_t(m->edges[far][1])]))
+                ++far;
+            ASSERT_TRUE(far < m->nume && creased[size_t(m->faces[0][0])]);
+            m->face_edges[0][0] = far;
+        }
         const auto bytes = [](const void* p, size_t n)
         {
             const auto* b = static_cast<const unsigned char*>(p);
@@ -288,18 +340,32 @@ TEST(CreaseCut, TheCallersSideTablesAreReadNotTaken)
         const auto edge_faces = bytes(m->edge_faces, size_t(m->nume) * sizeof(int32_t[2]));
         const auto face_edges = bytes(m->face_edges, size_t(m->numf) * sizeof(int32_t[3]));
         const auto face_quads = bytes(m->face_quads, 2 * nq * sizeof(int32_t[2]));
+        const auto keys = bytes(m->edges, size_t(m->nume) * sizeof(int32_t[2]));
+        const auto quad_tris = bytes(m->quad_tris, nq * sizeof(int32_t[2]));
         for (const bool lists : {true, false})
         {
+            SCOPED_TRACE(lists);
             mesh_ptr cut(cut_along_hard_creases(m.get(), lists));
             ASSERT_TRUE(cut);
+            ASSERT_GT(cut->numv, m->numv);
             // Without lists a cut mesh has no edge_faces at all.
-            EXPECT_TRUE((cut->edge_faces || (!lists && cut->numv > m->numv)) && cut->edge_faces != m->edge_faces);
+            EXPECT_TRUE((cut->edge_faces || !lists) && cut->edge_faces != m->edge_faces);
             EXPECT_TRUE(cut->face_edges && cut->face_edges != m->face_edges);
             EXPECT_TRUE(!cut->face_quads || cut->face_quads != m->face_quads);
+            EXPECT_TRUE(cut->edges && cut->edges != m->edges);
+            EXPECT_TRUE(cut->quad_tris && cut->quad_tris != m->quad_tris);
+            if (!lists)
+                continue;
+            // The cut leaves its face-to-quad table to the sectors.
+            mesh_ptr own(tri_mesh_clone(cut.get()));
+            ASSERT_TRUE(own && tri_mesh_tri_to_quad(own.get()) == 0);
+            EXPECT_EQ(tables_unlike_rebuild(own.get()), "");
         }
         EXPECT_EQ(bytes(m->edge_faces, size_t(m->nume) * sizeof(int32_t[2])), edge_faces);
         EXPECT_EQ(bytes(m->face_edges, size_t(m->numf) * sizeof(int32_t[3])), face_edges);
         EXPECT_EQ(bytes(m->face_quads, 2 * nq * sizeof(int32_t[2])), face_quads);
+        EXPECT_EQ(bytes(m->edges, size_t(m->nume) * sizeof(int32_t[2])), keys);
+        EXPECT_EQ(bytes(m->quad_tris, nq * sizeof(int32_t[2])), quad_tris);
     }
 }
 
