@@ -73,7 +73,7 @@ IwStatus IwMerge::ManifoldBoolean(long operation, IwBrep*& result)
     inputs.insert(inputs.end(), m_moreSeconds.begin(), m_moreSeconds.end());
     auto algorithm = [&](const std::vector<TopoDS_Shape>& given, const IwShapeMap& map,
                          const Message_ProgressRange& progress, std::vector<TopoDS_Shape>& sections) -> IwOcctRun {
-        const OcctBooleanOperands operands(given);
+        OcctBooleanOperands operands(given, m_operandsOwn);
         const std::vector<TopoDS_Shape>& shapes = operands.Shapes();
         const auto run = [&]() -> IwOcctRun {
             if (operation == 3 && m_cutOnly)

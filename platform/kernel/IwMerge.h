@@ -45,6 +45,10 @@ public:
     // result only once the check passed. Off by default: the result has passed when it comes.
     void DeferCheck(bool defer) { m_deferCheck = defer; }
     IwPendingCheck TakePendingCheck() { return std::move(m_pendingCheck); }
+    // The operands are the caller's own: no other thread reads them while the merge runs, and they are let
+    // go of after it. Their faces are then narrowed for OCCT where they are, in the operands' cached shapes,
+    // instead of being made anew (see occt/OcctBooleanOperands). Off by default.
+    void SetOperandsOwn(bool own) { m_operandsOwn = own; }
     // The result's edges that lie where the operands' faces crossed, after a
     // successful ManifoldBoolean; they belong to the result B-rep.
     const std::vector<IwEdge*>& GetIntersectionEdges() const { return m_intersectionEdges; }
@@ -61,5 +65,6 @@ private:
     std::vector<IwEdge*> m_intersectionEdges;
     std::vector<IwBrep*> m_moreSeconds;
     bool m_deferCheck = false;
+    bool m_operandsOwn = false;
     IwPendingCheck m_pendingCheck;
 };

@@ -43,8 +43,10 @@ TopoDS_Face NarrowedCopy(const TopoDS_Face& face, double tolerance)
 
 } // namespace
 
-OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operands) : m_operands(operands)
+OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operands, bool ownOperands)
+    : m_operands(operands)
 {
+    BRep_Builder builder;
     for (const TopoDS_Shape& operand : operands)
     {
         TopTools_IndexedMapOfShape faces;
@@ -57,6 +59,13 @@ OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operan
             const double needed = WhatTheBoundaryNeeds(face);
             if (!face.Location().IsIdentity() || BRep_Tool::Tolerance(face) <= needed)
                 continue;
+            if (ownOperands)
+            {
+                m_widenings.push_back(
+                    {face, BRep_Tool::Tolerance(face), face.TShape()->Modified(), face.TShape()->Checked()});
+                builder.UpdateFace(face, needed);
+                continue;
+            }
             const TopoDS_Face copy = NarrowedCopy(face, needed);
             m_narrowing->Replace(face, copy);
             m_restoring->Replace(copy, face);
@@ -72,13 +81,33 @@ OcctBooleanOperands::OcctBooleanOperands(const std::vector<TopoDS_Shape>& operan
     }
 }
 
+OcctBooleanOperands::~OcctBooleanOperands()
+{
+    WidenBack();
+}
+
+void OcctBooleanOperands::WidenBack()
+{
+    BRep_Builder builder;
+    for (const Widening& widening : m_widenings)
+    {
+        // The update marks the face modified, and so unchecked: it is as it was.
+        builder.UpdateFace(widening.face, widening.tolerance);
+        widening.face.TShape()->Modified(widening.modified);
+        widening.face.TShape()->Checked(widening.checked);
+    }
+    m_widenings.clear();
+}
+
 TopoDS_Shape OcctBooleanOperands::HandedOver(const TopoDS_Shape& face) const
 {
     return m_narrowing->Value(face);
 }
 
-IwOcctRun OcctBooleanOperands::Restore(IwOcctRun run) const
+IwOcctRun OcctBooleanOperands::Restore(IwOcctRun run)
 {
+    // The run knew the operands' own faces: the faces it kept are theirs, and so is what its history tells of.
+    WidenBack();
     if (!m_narrowed || run.result.IsNull())
         return run;
     run.result = m_restoring->Apply(run.result, TopAbs_FACE);

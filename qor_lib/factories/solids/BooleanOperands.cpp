@@ -149,6 +149,8 @@ MergeAttempt MergeOperands(IwBrep* a, IwBrep* b, int level, long operation, bool
     }
     merge.SetCutOnly(cutOnly);
     merge.DeferCheck(deferCheck);
+    // The operands are this attempt's to consume.
+    merge.SetOperandsOwn(true);
     for (IwBrep* brep : more)
         merge.AddSecond(brep);
     // The first attempt intersects the operands as they are; the retries let elements within the level's

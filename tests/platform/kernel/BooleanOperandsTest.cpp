@@ -7,6 +7,7 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepTools_History.hxx>
+#include <BinTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -20,6 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -56,7 +60,7 @@ TEST(BooleanOperands, FacesGoOverNarrowedAndTheRunComesBackToTheOperandsOwn)
         builder.UpdateFace(TopoDS::Face(faces(i)), 1e-3);
     const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 2, 12).Shape();
 
-    const OcctBooleanOperands operands({box, cylinder});
+    OcctBooleanOperands operands({box, cylinder});
     EXPECT_TRUE(operands.Shapes()[1].IsEqual(cylinder)); // its faces are no wider than their edges
     for (int i = 1; i <= faces.Extent(); ++i)
     {
@@ -124,7 +128,7 @@ TEST(BooleanOperands, TheRestoredHistoryTellsOnlyOfTheRestoredResult)
     for (const auto& [first, second] :
          {std::pair{narrowed, asItIs}, std::pair{asItIs, narrowed}, std::pair{narrowed, alsoNarrowed}})
     {
-        const OcctBooleanOperands operands({first, second});
+        OcctBooleanOperands operands({first, second});
         BRepAlgoAPI_Fuse fuse;
         TopTools_ListOfShape arguments, tools;
         arguments.Append(operands.Shapes()[0]);
@@ -171,4 +175,88 @@ TEST(BooleanOperands, TheRestoredHistoryTellsOnlyOfTheRestoredResult)
         BRepGProp::VolumeProperties(restored.result, volume);
         EXPECT_NEAR(volume.Mass(), 1000, 1e-9);
     }
+}
+
+// The box cut by the cylinder as above, its faces handed over once made anew and once narrowed where they are
+// (operands that are the caller's own): both runs come back alike, to the very bytes of the result, what the
+// history tells of each operand element and the faces, edges and vertices kept as the operands' own. The own operands went over
+// as they are, narrowed, and once the run is restored (or, without a restore, once let go of) their faces have
+// the tolerances and flags they had.
+TEST(BooleanOperands, OwnOperandsNarrowedWhereTheyAreGiveTheRunOfFacesMadeAnew)
+{
+    // Faces as a conversion leaves them, not marked modified and marked checked.
+    const auto makeBox = []
+    {
+        const TopoDS_Shape box = BRepPrimAPI_MakeBox(10, 10, 10).Shape();
+        WidenFaces(box, 1e-3);
+        for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+        {
+            f.Current().TShape()->Modified(false);
+            f.Current().TShape()->Checked(true);
+        }
+        return box;
+    };
+    const auto facesAsTheyWere = [](const TopoDS_Shape& box)
+    {
+        for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+            if (BRep_Tool::Tolerance(TopoDS::Face(f.Current())) != 1e-3 || f.Current().TShape()->Modified() ||
+                !f.Current().TShape()->Checked())
+                return false;
+        return true;
+    };
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp::DZ()), 2, 12).Shape();
+    // What a run tells, in terms of its result's own elements and the operands'.
+    const auto told = [](const IwOcctRun& run, const std::vector<TopoDS_Shape>& operands)
+    {
+        std::ostringstream out;
+        BinTools::Write(run.result, out);
+        TopTools_IndexedMapOfShape inResult, elements;
+        TopExp::MapShapes(run.result, inResult);
+        for (const TopoDS_Shape& operand : operands)
+            TopExp::MapShapes(operand, elements);
+        for (int i = 1; i <= elements.Extent(); ++i)
+        {
+            if (!BRepTools_History::IsSupportedType(elements(i)))
+                continue;
+            for (const TopTools_ListOfShape* images :
+                 {&run.history->Modified(elements(i)), &run.history->Generated(elements(i))})
+                for (const TopoDS_Shape& image : *images)
+                    out << inResult.FindIndex(image) << ' ';
+            out << run.history->IsRemoved(elements(i)) << ';';
+        }
+        for (int i = 1; i <= inResult.Extent(); ++i)
+            if (inResult(i).ShapeType() >= TopAbs_FACE)
+                out << elements.Contains(inResult(i));
+        return out.str();
+    };
+    std::string runs[2];
+    for (const bool own : {false, true})
+    {
+        const TopoDS_Shape box = makeBox();
+        OcctBooleanOperands operands({box, cylinder}, own);
+        EXPECT_EQ(operands.Shapes()[0].IsEqual(box), own);
+        if (own)
+            for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
+                EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Face(f.Current())), WidestOfTheBoundary(f.Current()));
+        BRepAlgoAPI_Cut cut;
+        TopTools_ListOfShape arguments, tools;
+        arguments.Append(operands.Shapes()[0]);
+        tools.Append(operands.Shapes()[1]);
+        cut.SetArguments(arguments);
+        cut.SetTools(tools);
+        cut.SetNonDestructive(true);
+        cut.Build();
+        ASSERT_TRUE(cut.IsDone());
+        const IwOcctRun restored = operands.Restore({cut.Shape(), cut.History()});
+        EXPECT_TRUE(facesAsTheyWere(box)) << "own " << own;
+        runs[own] = told(restored, {box, cylinder});
+    }
+    EXPECT_EQ(runs[true], runs[false]);
+
+    // Let go of without a restore, as when the run fails.
+    const TopoDS_Shape box = makeBox();
+    {
+        const OcctBooleanOperands failed({box, cylinder}, true);
+    }
+    EXPECT_TRUE(facesAsTheyWere(box));
 }
