@@ -584,13 +584,16 @@ iges_bspline_sfc* bezier_shell(int32_t m, int32_t n, bool rational)
 }
 } // namespace
 
-iges_bspline_sfc* bezier_point_record(int32_t m, int32_t n)
+iges_bspline_sfc* bezier_record_of_points(double* const* nets, int32_t m, int32_t n)
 {
     iges_bspline_sfc* s = bezier_shell(m, n, false);
     if (!s)
         return nullptr;
     for (int64_t k = 0; k < int64_t(m + 1) * (n + 1); ++k)
-        s->ctrl[k][3] = 1;
+    {
+        double* out = s->ctrl[k];
+        out[0] = nets[0][k], out[1] = nets[1][k], out[2] = nets[2][k], out[3] = 1;
+    }
     return s;
 }
 

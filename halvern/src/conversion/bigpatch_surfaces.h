@@ -30,10 +30,10 @@ iges_bspline_sfc* bigpatch_bicubic_record(const tri_mesh* mesh, const bigpatch& 
 // A polynomial (three nets) or rational (four) patch of degrees (m, n) as
 // a clamped Bezier record; null when memory runs out.
 iges_bspline_sfc* bezier_record(double* const* patch);
-// A polynomial Bezier record of degrees (m, n) whose control points have
-// the weight 1 and coordinates for the caller to write (point (i, j) at
-// entry i + (m + 1) j); null when memory runs out.
-iges_bspline_sfc* bezier_point_record(int32_t m, int32_t n);
+// A polynomial Bezier record of degrees (m, n) whose control point (i, j)
+// has its coordinates at entry i + (m + 1) j of the three nets; null when
+// memory runs out.
+iges_bspline_sfc* bezier_record_of_points(double* const* nets, int32_t m, int32_t n);
 
 // The value of the first quad of the grid, row by row, whose first
 // triangle has a value of at least 0; -1 with a message when none has.

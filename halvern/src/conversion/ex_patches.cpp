@@ -348,17 +348,6 @@ bool ex_table_fan::init(const tri_mesh* mesh, int32_t v, int32_t q, double* cons
 
 void ex_table_fan::nets(int32_t t, double* const patch[3])
 {
-    sums(t, patch, 1);
-}
-
-void ex_table_fan::points(int32_t t, double (*points)[4])
-{
-    double* const coordinates[3] = {points[0], points[0] + 1, points[0] + 2};
-    sums(t, coordinates, 4);
-}
-
-void ex_table_fan::sums(int32_t t, double* const out[3], ptrdiff_t stride)
-{
     // Every patch uses the weights of patch 0 with the ring renumbered
     // from its own sector: ring point h takes row h - 6t, taken round the
     // ring.
@@ -368,7 +357,7 @@ void ex_table_fan::sums(int32_t t, double* const out[3], ptrdiff_t stride)
         weights_[size_t(h)] = rows_[row > nring ? row - nring : row];
     static const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
     if (four)
-        patch_ring_sums_of_four(mesh_, ring_, weights_.data(), nring, out, stride);
+        patch_ring_sums_of_four(mesh_, ring_, weights_.data(), nring, patch);
     else
-        patch_ring_sums<two_lanes>(mesh_, ring_, weights_.data(), nring, out, stride);
+        patch_ring_sums<two_lanes>(mesh_, ring_, weights_.data(), nring, patch);
 }

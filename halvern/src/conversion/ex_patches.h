@@ -5,7 +5,6 @@
 #include "halvern.h"
 #include "runtime/lib_array.h"
 
-#include <cstddef>
 #include <cstdint>
 
 // The patch set of vertex v (one patch record per quad around it): for an
@@ -63,14 +62,8 @@ public:
               const int32_t (*exact_adjacency)[4]);
     // Patch t (t < q): its three nets of 49 coefficients.
     void nets(int32_t t, double* const patch[3]);
-    // The same coefficients as the x, y and z of 49 control points, each
-    // point's coefficients at its index in the nets; the fourth value of
-    // each point is left as it is.
-    void points(int32_t t, double (*points)[4]);
 
 private:
-    void sums(int32_t t, double* const out[3], ptrdiff_t stride);
-
     const tri_mesh* mesh_ = nullptr;
     int32_t* ring_ = nullptr;
     int32_t q_ = 0;

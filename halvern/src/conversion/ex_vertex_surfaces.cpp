@@ -258,13 +258,12 @@ bool ex_vertex_records(const ex_inputs& in, int32_t v, const uint8_t* extraordin
         if (ok)
             covered[size_t(quads[t])] = 1;
     };
-    // The ring sums go straight into the records' control points.
+    double nets[3][49];
+    double* const patch[3] = {nets[0], nets[1], nets[2]};
     for (int32_t t = 0; fan_made && t < q && ok; ++t)
     {
-        iges_bspline_sfc* record = bezier_point_record(6, 6);
-        if (record)
-            fan.points(t, record->ctrl);
-        add(record, uint64_t(t));
+        fan.nets(t, patch);
+        add(bezier_record_of_points(patch, 6, 6), uint64_t(t));
     }
     for (uint64_t t = 0; set && t < hvec_size(set) && ok; ++t)
         if (set[t])

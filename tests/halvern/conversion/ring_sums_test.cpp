@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "conversion/coefficient_nets.h"
 #include "conversion/ring_sums.h"
 #include "support/quad_fixtures.h"
 
-#include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -44,27 +44,18 @@ TEST(RingSums, EveryWidthGivesTheAscendingSum)
                 sum += f.mesh->verts[ring[size_t(h)]][c] * weights[size_t(h)][a];
             want[c][a] = sum;
         }
-    // Into three nets and into the coordinates of 49 control points, whose
-    // fourth values stay as they were.
-    const bool four = ring_sums_of_four_built && __builtin_cpu_supports("avx");
-    for (const bool of_four : {false, true})
-        for (const ptrdiff_t stride : {ptrdiff_t(1), ptrdiff_t(4)})
-        {
-            if (of_four && !four)
-                continue;
-            std::vector<double> got(size_t(3 * 49 * stride), -7.0);
-            double* const out[3] = {got.data(), got.data() + (stride == 1 ? 49 : 1),
-                                    got.data() + (stride == 1 ? 98 : 2)};
-            if (of_four)
-                patch_ring_sums_of_four(f.mesh.get(), ring.data(), weights.data(), nring, out, stride);
-            else
-                patch_ring_sums<two_lanes>(f.mesh.get(), ring.data(), weights.data(), nring, out, stride);
-            for (int c = 0; c < 3; ++c)
-                for (int a = 0; a < 49; ++a)
-                    EXPECT_EQ(std::memcmp(&out[c][a * stride], &want[c][a], sizeof(double)), 0)
-                        << (of_four ? "four" : "two") << " lanes, stride " << stride << ", " << c << " " << a;
-            if (stride == 4)
-                for (int a = 0; a < 49; ++a)
-                    EXPECT_EQ(got[size_t(4 * a + 3)], -7.0) << a;
-        }
+    std::vector<double**> made;
+    made.push_back(patch_new(6, 6));
+    patch_ring_sums<two_lanes>(f.mesh.get(), ring.data(), weights.data(), nring, made.back());
+    if (ring_sums_of_four_built && __builtin_cpu_supports("avx"))
+    {
+        made.push_back(patch_new(6, 6));
+        patch_ring_sums_of_four(f.mesh.get(), ring.data(), weights.data(), nring, made.back());
+    }
+    for (double** patch : made)
+    {
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(std::memcmp(patch[c], want[c], sizeof want[c]), 0) << made.size() << " " << c;
+        patch_free(patch);
+    }
 }
