@@ -90,7 +90,10 @@ struct working_patch
 {
     int32_t* grid = nullptr; // rows x cols, from the allocator hooks
     int32_t rows = 0, cols = 0;
-    lib_array<int32_t> set; // its quads still held, ascending
+    // Its quads still held, ascending; not made for a lone quad that no
+    // other bigpatch shares, which keeps its quad.
+    lib_array<int32_t> set;
+    bool shared = false; // in a pair of bigpatches that share a quad
     // Per row and column, 0 while no overlap touched it; left empty (all 0)
     // until an overlap touches the bigpatch.
     lib_array<uint8_t> row_mask, col_mask;
@@ -514,11 +517,16 @@ bool line_masks(working_patch& p)
 bool resolve_pairs(const tri_mesh* mesh, const cover_inputs& in, working_list& patches,
                    const lib_array<uint64_t>& pairs)
 {
+    for (const uint64_t pair : pairs)
+        patches[size_t(pair >> 32)].shared = patches[size_t(uint32_t(pair))].shared = true;
+    // The lone quads at irregular vertices come by the hundred thousand on a
+    // scanned mesh, and hardly any is shared.
     lib_array<uint32_t> counts;
     for (size_t b = 0; b < patches.size(); ++b)
     {
         working_patch& p = patches[b];
-        if (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !sort_quads(p.set, quad_count(mesh), counts))
+        if ((p.shared || p.rows * p.cols != 1) &&
+            (!p.set.assign(p.grid, size_t(p.rows) * size_t(p.cols)) || !sort_quads(p.set, quad_count(mesh), counts)))
             return false;
         if (in.bigpatch_type == 1 && p.rows > 0)
             p.irregular_corners =
@@ -729,7 +737,8 @@ int32_t store_grown_grid(const tri_mesh* mesh, const int32_t (*adjacency)[4], bo
                          working_patch& p, const grid_owners* owners, bigpatch_list& out)
 {
     const size_t n = size_t(p.rows) * size_t(p.cols);
-    if (n < 1 || (!owners && p.set.size() != n))
+    const bool lone_kept = n == 1 && !p.shared;
+    if (n < 1 || (!owners && !lone_kept && p.set.size() != n))
         return 0;
     // The walk of a lone quad is that quad, one open cell.
     if (n == 1)

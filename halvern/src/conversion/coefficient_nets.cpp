@@ -3,10 +3,8 @@
 #include "numerics/bipoly.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
-#include "numerics/binomial.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -55,62 +53,6 @@ void add_scaled(double* r, const double* p, double s)
                 at(r, row, ru - power) += s * at(p, row, j);
         }
 }
-
-// The terms x0^(k - k1) x1^(k1 - k2) x2^k2 of (x0 + x1 s + x2 t)^k for
-// every k up to a degree, in ascending k1, then k2, with their factors
-// C(k, k1), C(k1, k2) and the three powers in that order: only the terms
-// whose powers are not 0, or every term.  Without every term a factor of
-// exactly 1 or -1 is left out (1 takes its place at the end) and its sign
-// kept apart: multiplying by it is exact and rounding is symmetric, so the
-// chain of the other factors times the sign is the full chain to the bit.
-struct expansion_terms
-{
-    struct term
-    {
-        double factor[5];
-        double sign;
-        int32_t offset; // of the term's powers of s (k1 - k2) and t (k2) in a net of the given row length
-    };
-    lib_array<term> terms;
-    std::array<int32_t, 33> start; // power k: terms start[k] .. start[k + 1] - 1
-
-    // False when memory runs out.
-    bool build(int degree, const double* p0, const double* p1, const double* p2, bool every, int row,
-               const std::array<std::array<double, 32>, 32>& choose)
-    {
-        if (!terms.reserve(size_t(degree + 1) * size_t(degree + 2) * size_t(degree + 3) / 6))
-            return false;
-        // Where x2 (or x1) is 0 only k2 = 0 (or k2 = k1) can give a term
-        // that is not 0.
-        const bool x2_zero = !every && degree > 0 && p2[1] == 0.0;
-        const bool x1_zero = !every && degree > 0 && p1[1] == 0.0 && !x2_zero;
-        for (int k = 0; k <= degree; ++k)
-        {
-            start[size_t(k)] = int32_t(terms.size());
-            for (int k1 = 0; k1 <= k; ++k1)
-            {
-                if (!every && p0[k - k1] == 0.0)
-                    continue;
-                for (int k2 = x1_zero ? k1 : 0; k2 <= (x2_zero ? 0 : k1); ++k2)
-                {
-                    if (!every && (p1[k1 - k2] == 0.0 || p2[k2] == 0.0))
-                        continue;
-                    term t{{1.0, 1.0, 1.0, 1.0, 1.0}, 1.0, k2 * row - (k1 - k2)};
-                    int count = 0;
-                    for (const double f : {choose[size_t(k)][size_t(k1)], choose[size_t(k1)][size_t(k2)], p0[k - k1],
-                                           p1[k1 - k2], p2[k2]})
-                        if (!every && std::fabs(f) == 1.0)
-                            t.sign *= f;
-                        else
-                            t.factor[count++] = f;
-                    terms.push_back(t); // within the reserved room
-                }
-            }
-        }
-        start[size_t(degree) + 1] = int32_t(terms.size());
-        return true;
-    }
-};
 
 // c(1 - t) in place of c(t) = sum c[k] t^k, k = 0 .. n, for up to eight
 // polynomials at once (lane i of c[k] is coefficient k of polynomial i): a
@@ -279,6 +221,12 @@ double* bipoly_trim(double* p, int mu, int mv)
 double* bipoly_affine_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
                                  double b2)
 {
+    return bipoly_substitution(a0, a1, a2, b0, b1, b2).apply(p);
+}
+
+double* bipoly_substitution::apply(const double* p)
+{
+    const auto [a0, a1, a2, b0, b1, b2] = map_;
     const int du = du_of(p), dv = dv_of(p), D = du + dv;
     double* out = bipoly_new(D, D);
     if (!out)
@@ -301,16 +249,8 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
     powers(b0, D, pb0);
     powers(b1, D, pb1);
     powers(b2, D, pb2);
-    // The coefficients by table and the output row length once: the loops
-    // below run some ten thousand times for a degree-6 patch.
-    static constexpr auto choose = []
-    {
-        std::array<std::array<double, 32>, 32> t{};
-        for (int n = 0; n < 32; ++n)
-            for (int k = 0; k <= n; ++k)
-                t[size_t(n)][size_t(k)] = binomial(n, k);
-        return t;
-    }();
+    // The output row length once: the loops below run some ten thousand
+    // times for a degree-6 patch.
     const int row = D + 1;
     // A term with a zero power is 0 of some sign, which leaves every sum as
     // it is (a sum begun at +0 is never -0), as long as no partial product
@@ -327,13 +267,19 @@ double* bipoly_affine_substitute(const double* p, double a0, double a1, double a
     // are not, with their factors, are listed once per power.  Where some
     // term may overflow every term is kept, the zero terms of the other
     // coefficients then adding exact zeros.
-    expansion_terms terms_a, terms_b;
-    if (!terms_a.build(du, pa0, pa1, pa2, every_term, row, choose) ||
-        !terms_b.build(dv, pb0, pb1, pb2, every_term, row, choose))
+    listed& lists = lists_[every_term ? 1 : 0];
+    if (lists.du != du || lists.dv != dv)
     {
-        hvec_free(out);
-        return nullptr;
+        lists.du = lists.dv = -1;
+        if (!lists.a.build(du, pa0, pa1, pa2, every_term, row) || !lists.b.build(dv, pb0, pb1, pb2, every_term, row))
+        {
+            hvec_free(out);
+            return nullptr;
+        }
+        lists.du = du;
+        lists.dv = dv;
     }
+    const expansion_terms &terms_a = lists.a, &terms_b = lists.b;
     for (int j = 0; j <= dv; ++j)
         for (int col = 0; col <= du; ++col)
         {

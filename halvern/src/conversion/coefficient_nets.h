@@ -5,6 +5,8 @@
 // patch records.
 #pragma once
 
+#include "conversion/expansion_terms.h"
+
 #include <cstdint>
 
 // A patch record of three zeroed nets of degrees (du, dv); null when memory runs out.
@@ -24,6 +26,30 @@ double* bipoly_trim(double* p, int mu, int mv);
 // expansion.  Null when memory runs out.
 double* bipoly_affine_substitute(const double* p, double a0, double a1, double a2, double b0, double b1,
                                  double b2);
+// The map of bipoly_affine_substitute prepared for many nets: which terms
+// of its expansion are not 0 depends on the map and a net's degrees only
+// (and on whether it keeps every term), so they are listed once for each
+// run of nets of the same degrees instead of once per net.
+class bipoly_substitution
+{
+public:
+    bipoly_substitution(double a0, double a1, double a2, double b0, double b1, double b2)
+        : map_{a0, a1, a2, b0, b1, b2}
+    {
+    }
+    // bipoly_affine_substitute(p, the map), to the bit.
+    double* apply(const double* p);
+
+private:
+    // The terms for nets of degrees (du, dv), without or with every term.
+    struct listed
+    {
+        int du = -1, dv = -1;
+        expansion_terms a, b;
+    };
+    double map_[6];
+    listed lists_[2];
+};
 // The same substitution for a turn or flip of the unit square only (u and
 // v each follow one of x and y as t or 1 - t), as a net of P's degrees,
 // swapped where u follows y; the coefficients are those of

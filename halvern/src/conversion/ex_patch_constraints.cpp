@@ -36,13 +36,14 @@ int32_t corner_of(const int32_t q[4], int32_t v)
     return -1;
 }
 
-// A_i(1 - y, x - 1) or B_i(x, y - 1) as nets of degrees (d, d), per coordinate.
-bool neighbour_frames(double** patch, bool across_u, int d, double* out[3])
+// A neighbour patch in the sector's frame, as nets of degrees (d, d) per
+// coordinate: A_i(1 - y, x - 1) through to_frame (1 - y, x - 1), B_i(x, y - 1)
+// through to_frame (x, y - 1).
+bool neighbour_frames(double** patch, bipoly_substitution& to_frame, int d, double* out[3])
 {
     for (int c = 0; c < 3; ++c)
     {
-        double* moved = across_u ? bipoly_affine_substitute(patch[c], 1, 0, -1, -1, 1, 0)
-                                 : bipoly_affine_substitute(patch[c], 0, 1, 0, -1, 0, 1);
+        double* moved = to_frame.apply(patch[c]);
         double* trimmed = moved ? bipoly_trim(moved, d, d) : nullptr;
         if (!trimmed)
         {
@@ -187,6 +188,9 @@ double*** ex_patch_constraint_system_of_degree(const tri_mesh* mesh, int32_t ver
         for (double* f : frames)
             hvec_free(f);
     };
+    // The neighbour patches are bicubic: the two maps list their terms
+    // once for all of them.
+    bipoly_substitution across_u(1, 0, -1, -1, 1, 0), across_v(0, 1, 0, -1, 0, 1);
     for (int32_t i = 0; i < n; ++i)
     {
         const int32_t s = S[size_t(i)];
@@ -195,8 +199,8 @@ double*** ex_patch_constraint_system_of_degree(const tri_mesh* mesh, int32_t ver
         double** pb =
             pa ? quad_bicubic_patch(mesh, B[size_t(i)], quad_shared_side(quads[B[size_t(i)]], quads[s]), 1)
                : nullptr;
-        const bool ok = pa && pb && neighbour_frames(pa, true, d, &frames[size_t(i) * 6]) &&
-                        neighbour_frames(pb, false, d, &frames[size_t(i) * 6 + 3]);
+        const bool ok = pa && pb && neighbour_frames(pa, across_u, d, &frames[size_t(i) * 6]) &&
+                        neighbour_frames(pb, across_v, d, &frames[size_t(i) * 6 + 3]);
         patch_free(pa);
         patch_free(pb);
         if (!ok)

@@ -53,19 +53,21 @@ inline void ring_sums(const tri_mesh* mesh, const int32_t* ring, const double* c
 }
 
 // The 49 coefficients of each of the patch's three nets, a block of them at
-// a time: sixteen vector registers hold 12 four-lane or 8 two-lane sums
-// with room for the point and a weight.
+// a time: sixteen vector registers hold 12 four-lane sums and the last
+// coefficient's, with room for the point and a product, so four lanes take
+// a net in one pass over the ring; two lanes take blocks of 16.
 template <class lanes>
 inline void patch_ring_sums(const tri_mesh* mesh, const int32_t* ring, const double* const* weights,
                             int32_t nring, double* const* patch)
 {
-    constexpr int net_size = 49, block = sizeof(lanes) >= 4 * sizeof(double) ? 48 : 16;
+    constexpr int net_size = 49, block = sizeof(lanes) >= 4 * sizeof(double) ? 49 : 16;
     for (int c = 0; c < 3; ++c)
     {
         int a0 = 0;
         for (; a0 + block <= net_size; a0 += block)
             ring_sums<lanes, block>(mesh, ring, weights, nring, c, a0, patch[c]);
-        ring_sums<lanes, net_size % block>(mesh, ring, weights, nring, c, a0, patch[c]);
+        if constexpr (net_size % block != 0)
+            ring_sums<lanes, net_size % block>(mesh, ring, weights, nring, c, a0, patch[c]);
     }
 }
 } // namespace

@@ -9,9 +9,11 @@
 #include "support/quad_fixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <random>
+#include <cstring>
 
 namespace
 {
@@ -129,6 +131,43 @@ TEST(CoefficientNets, AffineSubstituteMulAndPower)
 
 // Composition equals evaluation at (U, W) up to the truncation degree, and
 // a failure part way leaves every net as it was.
+TEST(CoefficientNets, ReusedSubstitutionMatchesFreshOneToTheBit)
+{
+    // One substitution applied to a run of nets keeps the terms it listed
+    // while the degrees stay, and must list them anew when the degrees or
+    // the keeping of every term (an infinite coefficient) change: stale
+    // terms would put coefficients at the wrong powers or drop the NaNs
+    // that the terms with a zero power make of infinity.
+    std::mt19937 rng(11);
+    struct step
+    {
+        int du, dv;
+        bool huge;
+    };
+    const step run[] = {{3, 3, false}, {3, 3, false}, {3, 3, true}, {3, 3, false},
+                        {2, 3, false}, {3, 2, false}, {3, 2, true}, {3, 3, false}};
+    for (const auto& map : {std::array<double, 6>{1, 0, -1, -1, 1, 0}, std::array<double, 6>{0.5, 2, -1, 0.25, 1, 3}})
+    {
+        bipoly_substitution reused(map[0], map[1], map[2], map[3], map[4], map[5]);
+        for (const step& s : run)
+        {
+            double* P = random_net(s.du, s.dv, rng);
+            if (s.huge)
+                P[1] = std::numeric_limits<double>::infinity();
+            double* want = bipoly_affine_substitute(P, map[0], map[1], map[2], map[3], map[4], map[5]);
+            double* got = reused.apply(P);
+            ASSERT_TRUE(want && got);
+            ASSERT_EQ(hvec_size(got), hvec_size(want));
+            EXPECT_EQ(bipoly_degree_u(got), bipoly_degree_u(want));
+            EXPECT_EQ(0, std::memcmp(got, want, sizeof(double) * hvec_size(want)))
+                << s.du << " x " << s.dv << (s.huge ? " with an infinite coefficient" : "");
+            hvec_free(want);
+            hvec_free(got);
+            hvec_free(P);
+        }
+    }
+}
+
 TEST(CoefficientNets, ComposePatchesAllOrNothing)
 {
     std::mt19937 rng(3);
