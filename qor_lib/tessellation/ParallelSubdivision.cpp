@@ -1,16 +1,21 @@
 // Refining a face's display cells on several threads. Whether a cell is cut, and where, depends on
-// its own points and history only, so the cuts below each cell of the initial grid are worked out
-// on the workers, halves' points included, each into a plan of its own. The tree is then cut by
-// the plans on the calling thread in the order a single thread cuts it, which is what keeps the
-// tree's pools, and the mesh numbered from them, the same as on one thread; the points are only
-// copied into the cells that are cut no further.
+// its own points and history only. The calling thread cuts the cells of the initial grid in the tree
+// one after another, in the order a single thread cuts them, which is what keeps the tree's pools,
+// and the mesh numbered from them, the same as on one thread. Workers that come meanwhile take cells
+// from the far end and work out their cuts, halves' points included, each into a plan of its own;
+// the caller, on reaching such a cell, cuts it by its plan and only copies the points into the
+// cells that are cut no further. With no worker free the caller cuts every cell itself, at the cost
+// of a single thread's refinement.
 
 #include "tessellation/UVKdTree.h"
 
 #include "platform/kernel/IwParallel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace
@@ -116,6 +121,21 @@ void CollectCells(UVKdTreeNode* node, std::vector<BezierNode*>& cells)
     cells.push_back(static_cast<BezierNode*>(static_cast<SurfaceNode*>(node)));
 }
 
+// Each cell of the initial grid is taken once: cut in the tree by the caller, or planned by a worker.
+enum class CellState : uint8_t
+{
+    Free,
+    Cut,
+    Planning,
+    Planned,
+};
+
+void Publish(std::atomic<CellState>& state, CellState value)
+{
+    state.store(value);
+    state.notify_one();
+}
+
 struct Replay
 {
     UVKdTree& tree;
@@ -151,19 +171,69 @@ void UVKdTree::SubdivideInParallel()
     std::vector<BezierNode*> cells;
     CollectCells(root, cells);
     std::vector<CellPlan> plans(cells.size());
-    // Interleaved so that neighbouring cells, which tend to cost alike, go to different workers.
-    const int tasks = int(std::min<size_t>(cells.size(), size_t(IwThreadParallelism()) * 4));
-    IwParallelRun(tasks,
-                  [&](int task)
-                  {
-                      Planner planner(*this);
-                      for (size_t i = size_t(task); i < cells.size(); i += size_t(tasks))
-                          planner.Plan(cells[i], depth, plans[i]);
-                  });
-    cellPointsPlanned = true;
-    for (size_t i = 0; i < cells.size(); ++i)
+    std::vector<std::atomic<CellState>> states(cells.size());
+    // The next cell from the end for a worker to take.
+    std::atomic<std::ptrdiff_t> fromEnd{std::ptrdiff_t(cells.size()) - 1};
+    // Read once: the caller's cuts move the tree's depth while the workers plan.
+    const uint64_t gridDepth = depth;
+    const auto cutInOrder = [&]
     {
-        Replay{*this, plans[i]}.Cut(cells[i]);
-    }
-    cellPointsPlanned = false;
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            CellState state = CellState::Free;
+            while (!states[i].compare_exchange_strong(state, CellState::Cut))
+            {
+                if (state == CellState::Planned)
+                    break;
+                // A worker is planning it: the plan is ready within one cell's work.
+                states[i].wait(CellState::Planning);
+                state = CellState::Free;
+            }
+            if (state == CellState::Planned)
+            {
+                cellPointsPlanned = true;
+                Replay{*this, plans[i]}.Cut(cells[i]);
+                cellPointsPlanned = false;
+            }
+            else
+            {
+                RecursiveSubdivideSrfNode(cells[i]);
+            }
+        }
+    };
+    const auto planFromEnd = [&]
+    {
+        Planner planner(*this);
+        for (std::ptrdiff_t i = fromEnd--; i >= 0; i = fromEnd--)
+        {
+            CellState free = CellState::Free;
+            // The caller has come this far: it cuts the rest itself.
+            if (!states[size_t(i)].compare_exchange_strong(free, CellState::Planning))
+                return;
+            try
+            {
+                planner.Plan(cells[size_t(i)], gridDepth, plans[size_t(i)]);
+            }
+            catch (...)
+            {
+                // The caller cuts the cell itself, and the loop raises the exception again.
+                Publish(states[size_t(i)], CellState::Free);
+                throw;
+            }
+            Publish(states[size_t(i)], CellState::Planned);
+        }
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> callerCutting{false};
+    IwParallelRun(IwThreadParallelism(),
+                  [&](int)
+                  {
+                      if (std::this_thread::get_id() == caller && !callerCutting.exchange(true))
+                          cutInOrder();
+                      else
+                          planFromEnd();
+                  });
+    // Workers took every task before the caller came to one.
+    if (!callerCutting)
+        cutInOrder();
 }

@@ -125,9 +125,11 @@ public:
     NURBSNode& AddNURBSNode(UVKdTreeNode* parentNode);
 
     // Refines every cell by the subdivision criteria. Display cells are refined on the thread's
-    // kernel parallelism when it has more than one thread: the cuts of every cell of the initial grid
-    // (and the halves' points) are worked out on the workers, each cell's own, and then made in the
-    // tree in the order one thread makes them, so that the tree is the same on any number of threads.
+    // kernel parallelism when it has more than one thread: the caller cuts the cells of the initial
+    // grid in the order one thread cuts them, so that the tree is the same on any number of threads,
+    // while workers that come free work out the cuts (and the halves' points) of cells from the far
+    // end, which the caller then makes from their plans. With no worker free it costs what one
+    // thread's refinement does.
     void Subdivide();
     void SubdivideInParallel();
     // Whether a display cell with these points, corner normals, legs known at a corner and cuts in its
