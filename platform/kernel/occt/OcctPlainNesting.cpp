@@ -27,7 +27,7 @@ constexpr int c_LeastSteps = 40;
 constexpr double c_MostSamples = 1200;
 // Wires of more edges are left to the classifier: the walk below pairs every end with every start.
 constexpr std::size_t c_MostEdges = 64;
-// The most pieces an arc's angle about a point is summed in: a point closer to the arc is left to the classifier.
+// The most chords an arc is cut into for its crossings: a point closer to the arc is left to the classifier.
 constexpr int c_MostPieces = 4096;
 // The margin above rounding that every distance kept apart here clears, against the coordinates' size.
 constexpr double c_Rounding = 1e-9;
@@ -50,10 +50,7 @@ struct Trim
     double sagitta = 0, fleche = 0;
     double length = 0;
 
-    gp_XY Value(double t) const
-    {
-        return (line ? ElCLib::Value(t, *line) : ElCLib::Value(t, *circle)).XY();
-    }
+    gp_XY Value(double t) const { return (line ? ElCLib::Value(t, *line) : ElCLib::Value(t, *circle)).XY(); }
 
     double Distance(const gp_XY& p) const
     {
@@ -69,13 +66,16 @@ struct Trim
             return radius;
         const double low = std::min(from, to), high = std::max(from, to);
         const double at = ElCLib::InPeriod(ElCLib::Parameter(*circle, gp_Pnt2d(p)), low, low + 2 * M_PI);
-        return at <= high ? std::abs(radius - fromCentre) : std::min((p - start).Modulus(), (p - end).Modulus());
+        return at <= high ? std::abs(radius - fromCentre)
+                          : std::min((p - start).Modulus(), (p - end).Modulus());
     }
 
-    // The angle the trim turns through about p, which lies `distance` from it: on an arc, summed over chords
-    // short enough that p lies outside the sliver between each and its piece of arc, so that each chord turns
-    // through what its piece does. Nothing where that takes too many pieces.
-    std::optional<double> Angle(const gp_XY& p, double distance) const
+    // Adds to `winding` the crossings of a ray from p, which lies `distance` from the trim, by the trim's
+    // chords, each counted by the way it crosses: the chords of all trims and the gaps between them close a
+    // polygon, whose crossings sum to its winding about p. On an arc, the chords are short enough that p lies
+    // outside the sliver between each and its piece of arc, so that each winds about p as its piece does.
+    // False where that takes too many chords.
+    bool AddCrossings(const gp_XY& p, double distance, int& winding) const
     {
         int pieces = 1;
         if (circle)
@@ -85,18 +85,30 @@ struct Trim
             const double widest = std::min(M_PI, 2 * std::acos(std::max(-1.0, 1 - distance / (2 * radius))));
             const double needed = std::ceil(std::abs(to - from) / widest);
             if (!(needed <= c_MostPieces))
-                return std::nullopt;
+                return false;
             pieces = std::max(1, static_cast<int>(needed));
         }
-        double angle = 0;
-        gp_XY a = start - p;
+        gp_XY a = start;
         for (int k = 1; k <= pieces; ++k)
         {
-            const gp_XY b = (k == pieces ? end : Value(from + (to - from) * k / pieces)) - p;
-            angle += std::atan2(Cross(a, b), a.Dot(b));
+            const gp_XY b = k == pieces ? end : Value(from + (to - from) * k / pieces);
+            AddCrossing(a, b, p, winding);
             a = b;
         }
-        return angle;
+        return true;
+    }
+
+    // The chord a to b crossing the ray from p along +u: upwards with p on its left, or downwards with p on
+    // its right, each end counted on one side only.
+    static void AddCrossing(const gp_XY& a, const gp_XY& b, const gp_XY& p, int& winding)
+    {
+        if (a.Y() <= p.Y())
+        {
+            if (b.Y() > p.Y() && Cross(b - a, p - a) > 0)
+                ++winding;
+        }
+        else if (b.Y() <= p.Y() && Cross(b - a, p - a) < 0)
+            --winding;
     }
 
     // Twice the area (x dy - y dx) / 2 swept along the trim about the origin.
@@ -123,7 +135,8 @@ std::optional<Trim> TrimOf(const TopoDS_Shape& shape, const TopoDS_Face& forward
         return std::nullopt;
     double first = 0, last = 0;
     const Handle(Geom2d_Curve) curve = BRep_Tool::CurveOnSurface(edge, forward, first, last);
-    if (curve.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last) || !(last - first > 1e-6))
+    if (curve.IsNull() || Precision::IsInfinite(first) || Precision::IsInfinite(last) ||
+        !(last - first > 1e-6))
         return std::nullopt;
     const Geom2dAdaptor_Curve adaptor(curve, first, last);
     Trim trim;
@@ -157,8 +170,9 @@ std::optional<Trim> TrimOf(const TopoDS_Shape& shape, const TopoDS_Face& forward
     return trim;
 }
 
-// The trims in the order the wire runs them, each vertex starting one edge: the classifier's polygon runs them
-// so, whichever edge its explorer starts with. Nothing where the edges do not follow one another in one cycle.
+// The trims in the order the wire runs them, each vertex starting one edge: the classifier's polygon runs
+// them so, whichever edge its explorer starts with. Nothing where the edges do not follow one another in one
+// cycle.
 std::optional<std::vector<Trim>> Cycle(const TopoDS_Wire& outer, const TopoDS_Face& forward)
 {
     std::vector<Trim> trims;
@@ -166,7 +180,8 @@ std::optional<std::vector<Trim>> Cycle(const TopoDS_Wire& outer, const TopoDS_Fa
     for (TopoDS_Iterator e(outer); e.More(); e.Next())
     {
         if (edges.size() == c_MostEdges ||
-            std::any_of(edges.begin(), edges.end(), [&](const TopoDS_Shape& met) { return met.IsSame(e.Value()); }))
+            std::any_of(edges.begin(), edges.end(),
+                        [&](const TopoDS_Shape& met) { return met.IsSame(e.Value()); }))
             return std::nullopt;
         std::optional<Trim> trim = TrimOf(e.Value(), forward);
         if (!trim)
@@ -174,11 +189,11 @@ std::optional<std::vector<Trim>> Cycle(const TopoDS_Wire& outer, const TopoDS_Fa
         edges.push_back(e.Value());
         trims.push_back(std::move(*trim));
     }
-    std::vector<Trim> walked;
+    std::vector<std::size_t> order;
     std::size_t at = 0;
     do
     {
-        walked.push_back(trims[at]);
+        order.push_back(at);
         std::size_t next = trims.size();
         for (std::size_t j = 0; j < trims.size(); ++j)
             if (trims[j].first.IsSame(trims[at].last))
@@ -190,9 +205,13 @@ std::optional<std::vector<Trim>> Cycle(const TopoDS_Wire& outer, const TopoDS_Fa
         if (next == trims.size())
             return std::nullopt;
         at = next;
-    } while (at != 0 && walked.size() < trims.size());
-    if (at != 0 || walked.size() != trims.size())
+    } while (at != 0 && order.size() < trims.size());
+    if (at != 0 || order.size() != trims.size())
         return std::nullopt;
+    std::vector<Trim> walked;
+    walked.reserve(trims.size());
+    for (const std::size_t i : order)
+        walked.push_back(std::move(trims[i]));
     return walked;
 }
 
@@ -205,7 +224,8 @@ bool OnUnscaledPlane(const TopoDS_Face& forward)
 }
 } // namespace
 
-bool IsSurelyInsideOuterWire(const TopoDS_Face& forward, const TopoDS_Wire& outer, const std::vector<gp_Pnt2d>& points)
+bool IsSurelyInsideOuterWire(const TopoDS_Face& forward, const TopoDS_Wire& outer,
+                             const std::vector<gp_Pnt2d>& points)
 {
     if (!OnUnscaledPlane(forward))
         return false;
@@ -214,8 +234,8 @@ bool IsSurelyInsideOuterWire(const TopoDS_Face& forward, const TopoDS_Wire& oute
         return false;
     const std::vector<Trim>& trims = *cycle;
     const double count = static_cast<double>(trims.size());
-    // The widest gap between a trim's end and the next one's start, which a side of the polygon may cross; the
-    // area the trims go about with those gaps closed, and their length; the largest coordinate.
+    // The widest gap between a trim's end and the next one's start, which a side of the polygon may cross;
+    // the area the trims go about with those gaps closed, and their length; the largest coordinate.
     double gap = 0, swept = 0, length = 0, size = 1, fleche = Precision::PConfusion(), strays = 0;
     for (std::size_t i = 0; i < trims.size(); ++i)
     {
@@ -241,26 +261,17 @@ bool IsSurelyInsideOuterWire(const TopoDS_Face& forward, const TopoDS_Wire& oute
     for (const gp_Pnt2d& point : points)
     {
         const gp_XY p = point.XY();
-        const double margin = 2 * fleche + gap + c_Rounding * std::max({size, std::abs(p.X()), std::abs(p.Y())});
-        double nearest = 1e300;
-        for (const Trim& trim : trims)
+        const double margin =
+            2 * fleche + gap + c_Rounding * std::max({size, std::abs(p.X()), std::abs(p.Y())});
+        int winding = 0;
+        for (std::size_t i = 0; i < trims.size(); ++i)
         {
-            const double distance = trim.Distance(p);
-            if (!(distance - trim.sagitta > margin))
+            const double distance = trims[i].Distance(p);
+            if (!(distance - trims[i].sagitta > margin) || !trims[i].AddCrossings(p, distance, winding))
                 return false;
-            nearest = std::min(nearest, distance);
+            Trim::AddCrossing(trims[i].end, trims[(i + 1) % trims.size()].start, p, winding);
         }
-        // The gaps turn through little about a point this far: the winding is the trims' turn rounded.
-        const double across = 2 * count * gap / nearest;
-        double turn = 0;
-        for (const Trim& trim : trims)
-        {
-            const std::optional<double> angle = trim.Angle(p, trim.Distance(p));
-            if (!angle)
-                return false;
-            turn += *angle;
-        }
-        if (!(std::abs(turn - 2 * M_PI) + across < M_PI / 2))
+        if (winding != 1)
             return false;
     }
     return true;

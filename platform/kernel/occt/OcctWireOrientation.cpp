@@ -340,7 +340,7 @@ bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart, OcctOuterWi
         for (std::size_t j = 0; j < wires.size(); ++j)
             if (j != outer && j != i && !boxes[j].IsOut(points[i]))
                 return false;
-    // Holes inside an outer wire of lines and arcs are told so in closed form, without the classifier's polygon.
+    // Holes inside an outer wire of lines and arcs are told so in closed form, without the classifier.
     std::vector<gp_Pnt2d> holes;
     for (std::size_t i = 0; i < wires.size(); ++i)
         if (i != outer)

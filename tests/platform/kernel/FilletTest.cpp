@@ -537,7 +537,10 @@ TEST(Fillet, APlainRunCarriesTheAttributesOfTheSourcesElementsSurfacesAndCurves)
         model.brep->GetEdges(edges);
         int taggedFaces = 0, taggedEdges = 0;
         for (const IwFace* face : faces)
-            taggedFaces += (on == On::Faces ? face->FindAttribute(20071) : face->GetSurface()->FindAttribute(20071)) ? 1 : 0;
+        {
+            const IwAObject& tagged = on == On::Faces ? static_cast<const IwAObject&>(*face) : *face->GetSurface();
+            taggedFaces += tagged.FindAttribute(20071) ? 1 : 0;
+        }
         for (const IwEdge* edge : edges)
             taggedEdges += edge->GetCurve()->FindAttribute(20071) ? 1 : 0;
         EXPECT_EQ(faces.GetSize(), 7u);

@@ -1,7 +1,7 @@
-// Points are told inside a face's outer wire of lines and arcs without the checker's classifier only where that
-// classifier tells them IN: never a point between the classifier's polygon and the arcs it samples, outside the
-// wire or inside a wire that runs the wrong way; such points, and wires of other curves or on other surfaces,
-// are left to the classifier. Clearly inside, a point is told so.
+// Points are told inside a face's outer wire of lines and arcs without the checker's classifier only where
+// that classifier tells them IN: never a point between the classifier's polygon and the arcs it samples,
+// outside the wire or inside a wire that runs the wrong way; such points, and wires of other curves or on
+// other surfaces, are left to the classifier. Clearly inside, a point is told so.
 
 #include "platform/kernel/occt/OcctPlainNesting.h"
 
@@ -10,9 +10,9 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Builder.hxx>
+#include <GeomConvert.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_Circle.hxx>
-#include <GeomConvert.hxx>
 #include <Precision.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Iterator.hxx>
@@ -133,7 +133,8 @@ TEST(PlainNesting, TellsPointsInsideOnlyWhereTheClassifierDoes)
                 probes.emplace_back(x, y);
         for (const double radius : {9.9, 9.999, 9.9999, 10.0001, 10.5})
             for (int k = 0; k < 720; ++k)
-                probes.emplace_back(100 + radius * std::cos(k * M_PI / 360), 50 + radius * std::sin(k * M_PI / 360));
+                probes.emplace_back(100 + radius * std::cos(k * M_PI / 360),
+                                    50 + radius * std::sin(k * M_PI / 360));
         int told = 0;
         for (const gp_Pnt2d& point : probes)
             if (IsSurelyInsideOuterWire(forward, wire, {point}))
