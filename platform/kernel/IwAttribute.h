@@ -79,6 +79,7 @@ public:
     // keep is nonzero.
     IwStatus RemoveAttribute(IwAttribute* attribute, long keep);
     void GetAttributes(IwTArray<IwAttribute*>& attributes) const;
+    bool HasAttributes() const { return !m_attributes.IsEmpty(); }
 
     // Carries every attribute of this object to another through Copy, as the
     // kernel does for each object it derives from this one.

@@ -274,11 +274,11 @@ template <class Algorithm> Handle(BRepTools_History) HistoryOf(const TopoDS_Shap
     return history;
 }
 
-// One run of OCCT's fillet or chamfer on the jobs' edges of the shape, whose edges' faces `edgeFaces` holds;
-// null on failure.
+// One run of OCCT's fillet or chamfer on the jobs' edges of the shape, whose edges' faces `edgeFaces` holds,
+// with its history where `history` is given; null on failure.
 TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
                      const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
-                     const Message_ProgressRange& range, Handle(BRepTools_History)& history)
+                     const Message_ProgressRange& range, Handle(BRepTools_History)* history)
 {
     if (kind == SectionKind::Linear)
     {
@@ -296,7 +296,8 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfS
         chamfer.Build(range);
         if (!chamfer.IsDone())
             return {};
-        history = HistoryOf(shape, chamfer);
+        if (history)
+            *history = HistoryOf(shape, chamfer);
         return Checked(chamfer.Shape(), shape);
     }
 
@@ -318,7 +319,8 @@ TopoDS_Shape RunJobs(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfS
     fillet.Build(range);
     if (!fillet.IsDone())
         return {};
-    history = HistoryOf(shape, fillet);
+    if (history)
+        *history = HistoryOf(shape, fillet);
     return Checked(fillet.Shape(), shape);
 }
 
@@ -771,14 +773,18 @@ TopoDS_Shape Result(const Traced& traced, const TopTools_IndexedMapOfShape& orig
     return traced.checked ? traced.shape : Checked(traced.shape, originals);
 }
 
-// All definitions in one run, rounds finished.
+// All definitions in one run, rounds finished. A run left unfinished is traced only for the attributes the
+// result carries over, so its history is left unrecorded where the source carries none.
 TopoDS_Shape RunTogether(const TopoDS_Shape& shape, const TopTools_IndexedDataMapOfShapeListOfShape& edgeFaces,
                          const std::vector<EdgeJob>& jobs, SectionKind kind, double tolerance,
                          const Message_ProgressRange& range, Handle(BRepTools_History)& history,
                          const Finishing& finishing)
 {
-    const TopoDS_Shape rounded = RunJobs(shape, edgeFaces, jobs, kind, tolerance, range, history);
-    if (rounded.IsNull() || !finishing.finish || !*finishing.finish)
+    const bool finishes = finishing.finish && *finishing.finish;
+    const bool traced = finishes || CarriesAttributes(*finishing.inputs);
+    const TopoDS_Shape rounded =
+        RunJobs(shape, edgeFaces, jobs, kind, tolerance, range, traced ? &history : nullptr);
+    if (rounded.IsNull() || !finishes)
         return rounded;
     const TopTools_IndexedMapOfShape originals = Originals(shape);
     const Traced finished = Finished(Trace(rounded, originals, history), history, originals, finishing);
@@ -952,7 +958,7 @@ Traced StraightCorners(const TopoDS_Shape& shape, const TopTools_IndexedMapOfSha
         const RoundSet set = sets[k];
         const bool convex = set.convex;
         Handle(BRepTools_History) own;
-        const TopoDS_Shape rounded = RunJobs(shape, edgeFaces, set.jobs, kind, tolerance, range, own);
+        const TopoDS_Shape rounded = RunJobs(shape, edgeFaces, set.jobs, kind, tolerance, range, &own);
         // Where OCCT could not cut two paired rounds through each other and made a corner patch, or no
         // round at all, the set's edges are rounded in sets that share no vertex.
         if (set.paired && (rounded.IsNull() || !CornerPatches(originals, own).IsEmpty() ||

@@ -934,9 +934,26 @@ void ImportOcctShape(IwBrep& brep, const TopoDS_Shape& shape, IwShapeMap* map)
 // ---------------------------------------------------------------------------
 // Attributes through history
 
+bool CarriesAttributes(const IwShapeMap& elements)
+{
+    return elements.AnyElement(
+        [](const IwTopology& element)
+        {
+            if (element.HasAttributes())
+                return true;
+            if (element.IsKindOf(IW_TYPE_FACE))
+                return static_cast<const IwFace&>(element).GetSurface()->HasAttributes();
+            const IwCurve* curve =
+                element.IsKindOf(IW_TYPE_EDGE) ? static_cast<const IwEdge&>(element).GetCurve() : nullptr;
+            return curve && curve->HasAttributes();
+        });
+}
+
 void CarryAttributesThroughHistory(const IwShapeMap& inputs, const Handle(BRepTools_History) & history,
                                    const IwShapeMap& results)
 {
+    if (!CarriesAttributes(inputs))
+        return;
     std::set<const IwTopology*> done;
     auto carry = [&](IwTopology* from, IwTopology* to) {
         if (!done.insert(to).second)

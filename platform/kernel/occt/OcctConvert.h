@@ -36,6 +36,14 @@ public:
     void Add(const IwShapeMap& other);
     // Shapes in the order they were bound.
     const std::vector<TopoDS_Shape>& Shapes() const { return m_order; }
+    // Whether the test holds for any element bound.
+    template <class Test> bool AnyElement(const Test& test) const
+    {
+        for (const auto& bound : m_shapes)
+            if (test(*bound.first))
+                return true;
+        return false;
+    }
 
 private:
     NCollection_DataMap<TopoDS_Shape, IwTopology*, TopTools_ShapeMapHasher> m_elements;
@@ -130,3 +138,7 @@ void ImportOcctShape(IwBrep& brep, const TopoDS_Shape& shape, IwShapeMap* map = 
 // element that came from several inputs takes the first input's attributes.
 void CarryAttributesThroughHistory(const IwShapeMap& inputs, const Handle(BRepTools_History) & history,
                                    const IwShapeMap& results);
+
+// Whether any element of the map, a face's surface or an edge's curve carries an attribute: where none does,
+// carrying them through any history gives nothing, and an operation need not record its history for it.
+bool CarriesAttributes(const IwShapeMap& elements);

@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctWireOrientation.h"
 
 #include "platform/kernel/occt/OcctOuterWireClassifiers.h"
+#include "platform/kernel/occt/OcctPlainNesting.h"
 
 #include <BRepTopAdaptor_FClass2d.hxx>
 #include <BRep_Tool.hxx>
@@ -339,6 +340,13 @@ bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart, OcctOuterWi
         for (std::size_t j = 0; j < wires.size(); ++j)
             if (j != outer && j != i && !boxes[j].IsOut(points[i]))
                 return false;
+    // Holes inside an outer wire of lines and arcs are told so in closed form, without the classifier.
+    std::vector<gp_Pnt2d> holes;
+    for (std::size_t i = 0; i < wires.size(); ++i)
+        if (i != outer)
+            holes.push_back(points[i]);
+    if (IsSurelyInsideOuterWire(forward, wires[outer], holes))
+        return true;
     std::optional<OcctOuterWireClassifiers> own;
     const BRepTopAdaptor_FClass2d& classifier = (shared ? *shared : own.emplace()).Of(forward, wires[outer]);
     for (std::size_t i = 0; i < wires.size(); ++i)

@@ -17,8 +17,8 @@ class OcctOuterWireClassifiers;
 // is at least a tenth of its box there (beyond what a polygon of the checker's sampling could turn the other
 // way), one wire going anticlockwise and the others clockwise; where there are several (`wiresApart`: the
 // checker's step found no two of them crossing) each hole's point lies inside the outer wire by the checker's
-// classifier of it, and no wire's point lies in the box of a hole other than its own. False otherwise (a thin,
-// turned or misplaced wire, holes whose boxes meet, an edge inside the face, a missing trim): the checker's step
-// tells then. The outer wire's classifier comes from `shared` where given, so that faces with one outer wire
+// classifier of it (told without it where occt/OcctPlainNesting shows it), and no wire's point lies in the box
+// of a hole other than its own. False otherwise (a thin, turned or misplaced wire, holes whose boxes meet, an
+// edge inside the face, a missing trim): the checker's step tells then. The outer wire's classifier comes from `shared` where given, so that faces with one outer wire
 // make it once. OCCT's exceptions pass to the caller.
 bool ClearlyBoundsMaterial(const TopoDS_Face& face, bool wiresApart, OcctOuterWireClassifiers* shared = nullptr);

@@ -502,6 +502,53 @@ public:
     IwAttribute* MakeCopy(IwContext& context) const override { return new SourceFaceTag(context); }
 };
 
+TEST(Fillet, APlainRunCarriesTheAttributesOfTheSourcesElementsSurfacesAndCurves)
+{
+    // One edge of a box rounded with no finisher, the tag on the box's faces, on their surfaces only or on
+    // its edges' curves only: the six faces and the eleven edges left keep it, as they are or trimmed, and
+    // the round and its edges get none.
+    enum class On
+    {
+        Faces,
+        Surfaces,
+        Curves,
+    };
+    for (const On on : {On::Faces, On::Surfaces, On::Curves})
+    {
+        SCOPED_TRACE(static_cast<int>(on));
+        const TopoDS_Shape box = Box();
+        Model model = KernelModel(box, Edges(box, VerticalAtOrigin));
+        IwTArray<IwFace*> faces;
+        model.brep->GetFaces(faces);
+        for (IwFace* face : faces)
+            if (on == On::Faces)
+                face->AddAttribute(new SourceFaceTag(Context()));
+            else if (on == On::Surfaces)
+                face->GetSurface()->AddAttribute(new SourceFaceTag(Context()));
+        IwTArray<IwEdge*> edges;
+        model.brep->GetEdges(edges);
+        if (on == On::Curves)
+            for (IwEdge* edge : edges)
+                edge->GetCurve()->AddAttribute(new SourceFaceTag(Context()));
+        ASSERT_EQ(Fillet(*model.brep, model.uses, Radius(1)), IW_SUCCESS);
+        faces.RemoveAll();
+        edges.RemoveAll();
+        model.brep->GetFaces(faces);
+        model.brep->GetEdges(edges);
+        int taggedFaces = 0, taggedEdges = 0;
+        for (const IwFace* face : faces)
+        {
+            const IwAObject& tagged = on == On::Faces ? static_cast<const IwAObject&>(*face) : *face->GetSurface();
+            taggedFaces += tagged.FindAttribute(20071) ? 1 : 0;
+        }
+        for (const IwEdge* edge : edges)
+            taggedEdges += edge->GetCurve()->FindAttribute(20071) ? 1 : 0;
+        EXPECT_EQ(faces.GetSize(), 7u);
+        EXPECT_EQ(taggedFaces, on == On::Curves ? 0 : 6);
+        EXPECT_EQ(taggedEdges, on == On::Curves ? 11 : 0);
+    }
+}
+
 TEST(Fillet, AFinisherSeesEachRunsRoundsAndCanFailTheFilleting)
 {
     // Every edge of a box, the box's six faces tagged as they came from the source. With straight corners
