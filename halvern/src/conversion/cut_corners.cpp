@@ -38,6 +38,7 @@ int32_t* one_quad_corners(const tri_mesh* m, bool* failed)
 bool cut_positions::build(const tri_mesh* mesh)
 {
     points_.clear();
+    // The old index would point into the points as they are rewritten.
     index_.build(nullptr, 0);
     for (uint64_t i = 0; i < shvec_size(mesh->creases); ++i)
     {
