@@ -38,6 +38,8 @@ int32_t* one_quad_corners(const tri_mesh* m, bool* failed)
 bool cut_positions::build(const tri_mesh* mesh)
 {
     points_.clear();
+    // The old index would point into the points as they are rewritten.
+    index_.build(nullptr, 0);
     for (uint64_t i = 0; i < shvec_size(mesh->creases); ++i)
     {
         const tri_mesh_crease& c = mesh->creases[i];
@@ -55,11 +57,22 @@ bool cut_positions::build(const tri_mesh* mesh)
     const auto less = [](const point& a, const point& b)
     { return std::lexicographical_compare(a.x, a.x + 3, b.x, b.x + 3); };
     std::sort(points_.begin(), points_.end(), less);
+    // Ends shared by several creased edges are kept once: then no more
+    // positions are left than there are vertices, and each one a single index.
+    const auto same = [](const point& a, const point& b) { return std::equal(a.x, a.x + 3, b.x); };
+    points_.truncate(size_t(std::unique(points_.begin(), points_.end(), same) - points_.begin()));
+    index_.build(reinterpret_cast<const double(*)[3]>(points_.data()), int32_t(points_.size()));
     return true;
 }
 
 bool cut_positions::contains(const double* p) const
 {
+    // The index tells positions apart at a glance; it answers several only
+    // for a position that is not a number, or for all when it found no
+    // memory: the search settles those.
+    const int32_t at = index_.find(p);
+    if (at != exact_positions::several)
+        return at >= 0;
     // The cut copies positions: exact comparison.
     const point* it = std::lower_bound(points_.begin(), points_.end(), p,
                                        [](const point& a, const double* key)
@@ -76,5 +89,7 @@ int32_t* cut_positions::corners_of(const tri_mesh* m, bool* failed) const
 {
     if (points_.empty())
         return nullptr;
-    return vertex_list(m, [this, m](int32_t v) { return one_quad_corner(m, v) && contains(m->verts[v]); }, failed);
+    // Few vertices lie at a cut position, and asking is one read of the
+    // vertex; whether one lies on the boundary costs a search per edge.
+    return vertex_list(m, [this, m](int32_t v) { return contains(m->verts[v]) && one_quad_corner(m, v); }, failed);
 }

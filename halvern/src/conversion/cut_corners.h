@@ -6,6 +6,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "runtime/exact_positions.h"
 #include "runtime/lib_array.h"
 
 #include <cstdint>
@@ -34,5 +35,6 @@ private:
         double x[3];
     };
     bool contains(const double* p) const;
-    lib_array<point> points_;
+    lib_array<point> points_; // ascending
+    exact_positions index_;    // of points_
 };
