@@ -993,43 +993,35 @@ struct quad_diagonals
     }
 
     // The same answers for a part whose split vouches for its source's
-    // table (see part_tables_from_source), part face i being source face
-    // faces[i]: where the part's faces are strictly canonical the hints are
-    // the triangles the lookups find, and each one's diagonal is the side
-    // its source row names no edge for.  The hints are then the quads'
-    // triangles as they stand: where read, their block becomes the mesh's
-    // quad_tris (hints left null) where it has quads.  not_served, nothing
-    // kept, where the faces or a hint or row show otherwise.  The diagonals' ends are
-    // left out: a part read this way has its tables known, whose
-    // completion asks no diagonal again.
-    part_tables source_quads(tri_mesh* mesh, int32_t (*&hints)[2], const tri_mesh* source, const int32_t* faces,
-                             bool faces_strict)
+    // table (see part_tables_from_source): where the part's faces are
+    // strictly canonical the hints are the triangles the lookups find, and
+    // each one's diagonal is the side its source row names no edge for.
+    // The hints are then the quads' triangles as they stand: where read,
+    // their block becomes the mesh's quad_tris (hints left null) where it
+    // has quads.  not_served, nothing kept, where the faces or a hint show
+    // otherwise.  The rows are not read here: side marks each quad's
+    // triangle with quad_triangle, and the caller, reading every row once
+    // as it fills the part's, takes the diagonal there and refuses a row
+    // that names no edge at a side other than a quad's triangle's.  The
+    // diagonals' ends are left out: a part read this way has its tables
+    // known, whose completion asks no diagonal again.
+    static constexpr int8_t quad_triangle = 3;
+    part_tables source_quads(tri_mesh* mesh, int32_t (*&hints)[2], bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
         if (!side.resize(size_t(mesh->numf), -1))
             return part_tables::failed;
-        const int32_t pruned = source->nume;
         for (uint64_t q = 0; q < nq; ++q)
         {
             const int32_t a = hints[q][0], b = hints[q][1];
-            bool ok = 0 <= a && a < b && b < mesh->numf;
-            for (const int32_t t : {a, b})
-            {
-                if (!ok)
-                    break;
-                const int32_t* row = source->face_edges[faces[t]];
-                const int k = row[0] == pruned ? 0 : row[1] == pruned ? 1 : row[2] == pruned ? 2 : -1;
-                ok = k >= 0 && side[size_t(t)] < 0;
-                if (ok)
-                    side[size_t(t)] = int8_t(k);
-            }
-            if (!ok)
+            if (!(0 <= a && a < b && b < mesh->numf) || side[size_t(a)] >= 0 || side[size_t(b)] >= 0)
             {
                 side.clear();
                 return part_tables::not_served;
             }
+            side[size_t(a)] = side[size_t(b)] = quad_triangle;
         }
         if (nq > 0)
             mesh->quad_tris = std::exchange(hints, nullptr);
@@ -1186,7 +1178,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         return part_tables::failed;
     const bool vouched = slots && slots->source_read && lists_current && old_quad_tris.hints;
     part_tables found =
-        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces, slots->faces_strict)
+        vouched ? quads.source_quads(part, old_quad_tris.hints, slots->faces_strict)
                 : part_tables::not_served;
     if (found == part_tables::not_served)
         found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true);
@@ -1251,16 +1243,27 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     const int8_t* diagonals = diagonal_side.data();
     // Where the tables are known, every side naming an edge names the same
     // source ends, numbered alike: the key is written at the edge's first
-    // side (where its first face is set) and not checked again.  False
-    // where two sides of one edge give different keys.
-    const auto fill = [&](auto known_tables)
+    // side (where its first face is set) and not checked again.  Where the
+    // quads were read off the source, a face's diagonal is the first side
+    // its row names no edge for, and only a quad's triangle may have one.
+    // False where two sides of one edge give different keys, or a row and
+    // the quads disagree.
+    const auto fill = [&](auto known_tables, auto sides_in_rows)
     {
         constexpr bool vouched = decltype(known_tables)::value;
+        constexpr bool from_rows = decltype(sides_in_rows)::value;
         for (int32_t i = 0; i < nf; ++i)
         {
             const int32_t* c = part_faces[i];
             const int32_t* from = source_rows[faces[i]];
-            const int diagonal = diagonals[i];
+            int diagonal = diagonals[i];
+            if (from_rows)
+            {
+                const int k = from[0] == pruned ? 0 : from[1] == pruned ? 1 : from[2] == pruned ? 2 : -1;
+                if ((k >= 0) != (diagonal == quad_diagonals::quad_triangle))
+                    return false;
+                diagonal = k;
+            }
             for (int k = 0; k < 3; ++k)
             {
                 if (k == diagonal)
@@ -1286,7 +1289,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         }
         return true;
     };
-    if (!(known ? fill(std::true_type{}) : fill(std::false_type{})))
+    const bool filled = quads.from_source ? fill(std::true_type{}, std::true_type{})
+                        : known           ? fill(std::true_type{}, std::false_type{})
+                                          : fill(std::false_type{}, std::false_type{});
+    if (!filled)
         return part_tables::not_served;
     const part_tables read = complete_read_tables(part, quads, true, known);
     if (known_tables)
