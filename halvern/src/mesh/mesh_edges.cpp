@@ -124,17 +124,23 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
 
 // Per vertex, how many neighbours the sorted table gives it (its own run
 // of keys and the keys whose second vertex it is) into count, and the
-// latter into smaller.  False, with the message, when a vertex has more
+// latter into smaller, unless the caller has counted them there already
+// (smaller_counted).  False, with the message, when a vertex has more
 // than max_vertex_neighbours, or when memory runs out.
 bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>& smaller,
-                      lib_array<int32_t>& count)
+                      lib_array<int32_t>& count, bool smaller_counted = false)
 {
-    // Every count is written below; smaller starts cleared.
-    smaller.clear();
-    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize_for_overwrite(size_t(mesh->numv)))
+    if (!count.resize_for_overwrite(size_t(mesh->numv)))
         return false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-        ++smaller[size_t(mesh->edges[e][1])];
+    if (!smaller_counted)
+    {
+        // Every count is written below; smaller starts cleared.
+        smaller.clear();
+        if (!smaller.resize(size_t(mesh->numv), 0))
+            return false;
+        for (int32_t e = 0; e < mesh->nume; ++e)
+            ++smaller[size_t(mesh->edges[e][1])];
+    }
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         count[size_t(v)] = rows.end(v) - rows.begin(v) + smaller[size_t(v)];
@@ -149,11 +155,14 @@ bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int
 
 // The neighbour lists from the sorted table: first the larger neighbours
 // (the run of v's own keys), then the smaller ones (the keys whose second
-// vertex is v, met in ascending order of their first).  0, or -1.
-int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
+// vertex is v, met in ascending order of their first).  smaller, where
+// given, holds the latter's counts (see edge_rows::build_counting_second).
+// 0, or -1.
+int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>* smaller_counts = nullptr)
 {
-    lib_array<int32_t> smaller, count;
-    if (!neighbour_counts(mesh, rows, smaller, count))
+    lib_array<int32_t> own_smaller, count;
+    lib_array<int32_t>& smaller = smaller_counts ? *smaller_counts : own_smaller;
+    if (!neighbour_counts(mesh, rows, smaller, count, smaller_counts != nullptr))
         return -1;
     // The cursors first, so that the mesh never holds lists left unfilled.
     lib_array<int32_t*> cursors;
@@ -1084,25 +1093,18 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
                                  bool known = false)
 {
     const int32_t nume = mesh->nume;
-    // Per vertex, the keys whose second end it is and the diagonals at it:
-    // with its run of keys (where it is the first end), its neighbours.
-    lib_array<int32_t> smaller;
     if (!known)
     {
-        if (!smaller.resize(size_t(mesh->numv), 0))
-            return part_tables::failed;
         const int32_t(*const keys)[2] = mesh->edges;
-        int32_t* const second = smaller.data();
-        for (int32_t e = 0; e < nume; ++e)
-        {
-            if (e > 0 && !(keys[e - 1][0] < keys[e][0] ||
-                           (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
+        for (int32_t e = 1; e < nume; ++e)
+            if (!(keys[e - 1][0] < keys[e][0] || (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
                 return part_tables::not_served;
-            ++second[keys[e][1]];
-        }
     }
+    // Per vertex, the keys whose second end it is: with its run of keys
+    // (where it is the first end) and the diagonals at it, its neighbours.
+    lib_array<int32_t> smaller;
     edge_rows rows;
-    if (!rows.build(mesh))
+    if (!rows.build_counting_second(mesh, smaller))
         return part_tables::failed;
     if (!known)
     {
@@ -1110,13 +1112,18 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
         for (const auto& d : quads.ends)
             if (rows.find_side(d[0], d[1]) >= 0)
                 return part_tables::not_served;
+        // The diagonals counted in for the limit only, then taken out
+        // again where the lists are made from the counts.
         for (const auto& d : quads.ends)
             ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
         for (int32_t v = 0; v < mesh->numv; ++v)
             if (rows.end(v) - rows.begin(v) + smaller[size_t(v)] > max_vertex_neighbours)
                 return part_tables::not_served;
+        for (const auto& d : quads.ends)
+            if (neighbour_lists)
+                --smaller[size_t(d[0])], --smaller[size_t(d[1])];
     }
-    if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
+    if (neighbour_lists && build_vert_verts(mesh, rows, &smaller) != 0)
         return part_tables::failed;
     // A known part whose quads were read off the source got its face flags
     // with its faces from that source, whose own build set them from its
