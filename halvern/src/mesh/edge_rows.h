@@ -23,6 +23,16 @@ public:
     // The same for keys made from the sides of faces already checked, whose
     // every lo lies in [0, numv): false only when memory runs out.
     bool build_in_range(const int32_t (*edges)[2], int32_t n, int32_t numv) { return build(edges, n, numv, false); }
+    // Over the mesh's own table, counting besides per vertex the keys whose
+    // second end it is (into second, numv entries): one pass over the keys
+    // serves both.  False when memory runs out.
+    bool build_counting_second(const tri_mesh* mesh, lib_array<int32_t>& second)
+    {
+        second.clear();
+        if (!second.resize(size_t(mesh->numv), 0))
+            return false;
+        return build(mesh->edges, mesh->nume, mesh->numv, false, second.data());
+    }
     int32_t begin(int32_t v) const { return start_[size_t(v)]; }
     int32_t end(int32_t v) const { return start_[size_t(v) + 1]; }
     // The index of the key (lo, hi), or -1.
@@ -37,7 +47,7 @@ public:
     int32_t find_side(int32_t a, int32_t b) const { return find(std::min(a, b), std::max(a, b)); }
 
 private:
-    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv, bool checked)
+    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv, bool checked, int32_t* second = nullptr)
     {
         edges_ = edges;
         start_.clear();
@@ -48,6 +58,8 @@ private:
             if (checked && uint32_t(edges_[e][0]) >= uint32_t(numv))
                 return false;
             ++start_[size_t(edges_[e][0]) + 1];
+            if (second)
+                ++second[size_t(edges_[e][1])];
         }
         for (size_t v = 1; v < start_.size(); ++v)
             start_[v] += start_[v - 1];

@@ -124,17 +124,23 @@ bool is_boundary(const tri_mesh* mesh, int32_t e)
 
 // Per vertex, how many neighbours the sorted table gives it (its own run
 // of keys and the keys whose second vertex it is) into count, and the
-// latter into smaller.  False, with the message, when a vertex has more
+// latter into smaller, unless the caller has counted them there already
+// (smaller_counted).  False, with the message, when a vertex has more
 // than max_vertex_neighbours, or when memory runs out.
 bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>& smaller,
-                      lib_array<int32_t>& count)
+                      lib_array<int32_t>& count, bool smaller_counted = false)
 {
-    // Every count is written below; smaller starts cleared.
-    smaller.clear();
-    if (!smaller.resize(size_t(mesh->numv), 0) || !count.resize_for_overwrite(size_t(mesh->numv)))
+    if (!count.resize_for_overwrite(size_t(mesh->numv)))
         return false;
-    for (int32_t e = 0; e < mesh->nume; ++e)
-        ++smaller[size_t(mesh->edges[e][1])];
+    if (!smaller_counted)
+    {
+        // Every count is written below; smaller starts cleared.
+        smaller.clear();
+        if (!smaller.resize(size_t(mesh->numv), 0))
+            return false;
+        for (int32_t e = 0; e < mesh->nume; ++e)
+            ++smaller[size_t(mesh->edges[e][1])];
+    }
     for (int32_t v = 0; v < mesh->numv; ++v)
     {
         count[size_t(v)] = rows.end(v) - rows.begin(v) + smaller[size_t(v)];
@@ -149,11 +155,14 @@ bool neighbour_counts(const tri_mesh* mesh, const edge_rows& rows, lib_array<int
 
 // The neighbour lists from the sorted table: first the larger neighbours
 // (the run of v's own keys), then the smaller ones (the keys whose second
-// vertex is v, met in ascending order of their first).  0, or -1.
-int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows)
+// vertex is v, met in ascending order of their first).  smaller, where
+// given, holds the latter's counts (see edge_rows::build_counting_second).
+// 0, or -1.
+int32_t build_vert_verts(tri_mesh* mesh, const edge_rows& rows, lib_array<int32_t>* smaller_counts = nullptr)
 {
-    lib_array<int32_t> smaller, count;
-    if (!neighbour_counts(mesh, rows, smaller, count))
+    lib_array<int32_t> own_smaller, count;
+    lib_array<int32_t>& smaller = smaller_counts ? *smaller_counts : own_smaller;
+    if (!neighbour_counts(mesh, rows, smaller, count, smaller_counts != nullptr))
         return -1;
     // The cursors first, so that the mesh never holds lists left unfilled.
     lib_array<int32_t*> cursors;
@@ -993,43 +1002,35 @@ struct quad_diagonals
     }
 
     // The same answers for a part whose split vouches for its source's
-    // table (see part_tables_from_source), part face i being source face
-    // faces[i]: where the part's faces are strictly canonical the hints are
-    // the triangles the lookups find, and each one's diagonal is the side
-    // its source row names no edge for.  The hints are then the quads'
-    // triangles as they stand: where read, their block becomes the mesh's
-    // quad_tris (hints left null) where it has quads.  not_served, nothing
-    // kept, where the faces or a hint or row show otherwise.  The diagonals' ends are
-    // left out: a part read this way has its tables known, whose
-    // completion asks no diagonal again.
-    part_tables source_quads(tri_mesh* mesh, int32_t (*&hints)[2], const tri_mesh* source, const int32_t* faces,
-                             bool faces_strict)
+    // table (see part_tables_from_source): where the part's faces are
+    // strictly canonical the hints are the triangles the lookups find, and
+    // each one's diagonal is the side its source row names no edge for.
+    // The hints are then the quads' triangles as they stand: where read,
+    // their block becomes the mesh's quad_tris (hints left null) where it
+    // has quads.  not_served, nothing kept, where the faces or a hint show
+    // otherwise.  The rows are not read here: side marks each quad's
+    // triangle with quad_triangle, and the caller, reading every row once
+    // as it fills the part's, takes the diagonal there and refuses a row
+    // that names no edge at a side other than a quad's triangle's.  The
+    // diagonals' ends are left out: a part read this way has its tables
+    // known, whose completion asks no diagonal again.
+    static constexpr int8_t quad_triangle = 3;
+    part_tables source_quads(tri_mesh* mesh, int32_t (*&hints)[2], bool faces_strict)
     {
         const uint64_t nq = hvec_size(mesh->quads);
         if (!faces_strict && !faces_strictly_canonical(mesh))
             return part_tables::not_served;
         if (!side.resize(size_t(mesh->numf), -1))
             return part_tables::failed;
-        const int32_t pruned = source->nume;
         for (uint64_t q = 0; q < nq; ++q)
         {
             const int32_t a = hints[q][0], b = hints[q][1];
-            bool ok = 0 <= a && a < b && b < mesh->numf;
-            for (const int32_t t : {a, b})
-            {
-                if (!ok)
-                    break;
-                const int32_t* row = source->face_edges[faces[t]];
-                const int k = row[0] == pruned ? 0 : row[1] == pruned ? 1 : row[2] == pruned ? 2 : -1;
-                ok = k >= 0 && side[size_t(t)] < 0;
-                if (ok)
-                    side[size_t(t)] = int8_t(k);
-            }
-            if (!ok)
+            if (!(0 <= a && a < b && b < mesh->numf) || side[size_t(a)] >= 0 || side[size_t(b)] >= 0)
             {
                 side.clear();
                 return part_tables::not_served;
             }
+            side[size_t(a)] = side[size_t(b)] = quad_triangle;
         }
         if (nq > 0)
             mesh->quad_tris = std::exchange(hints, nullptr);
@@ -1092,25 +1093,18 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
                                  bool known = false)
 {
     const int32_t nume = mesh->nume;
-    // Per vertex, the keys whose second end it is and the diagonals at it:
-    // with its run of keys (where it is the first end), its neighbours.
-    lib_array<int32_t> smaller;
     if (!known)
     {
-        if (!smaller.resize(size_t(mesh->numv), 0))
-            return part_tables::failed;
         const int32_t(*const keys)[2] = mesh->edges;
-        int32_t* const second = smaller.data();
-        for (int32_t e = 0; e < nume; ++e)
-        {
-            if (e > 0 && !(keys[e - 1][0] < keys[e][0] ||
-                           (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
+        for (int32_t e = 1; e < nume; ++e)
+            if (!(keys[e - 1][0] < keys[e][0] || (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
                 return part_tables::not_served;
-            ++second[keys[e][1]];
-        }
     }
+    // Per vertex, the keys whose second end it is: with its run of keys
+    // (where it is the first end) and the diagonals at it, its neighbours.
+    lib_array<int32_t> smaller;
     edge_rows rows;
-    if (!rows.build(mesh))
+    if (!rows.build_counting_second(mesh, smaller))
         return part_tables::failed;
     if (!known)
     {
@@ -1118,13 +1112,18 @@ part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bo
         for (const auto& d : quads.ends)
             if (rows.find_side(d[0], d[1]) >= 0)
                 return part_tables::not_served;
+        // The diagonals counted in for the limit only, then taken out
+        // again where the lists are made from the counts.
         for (const auto& d : quads.ends)
             ++smaller[size_t(d[0])], ++smaller[size_t(d[1])];
         for (int32_t v = 0; v < mesh->numv; ++v)
             if (rows.end(v) - rows.begin(v) + smaller[size_t(v)] > max_vertex_neighbours)
                 return part_tables::not_served;
+        for (const auto& d : quads.ends)
+            if (neighbour_lists)
+                --smaller[size_t(d[0])], --smaller[size_t(d[1])];
     }
-    if (neighbour_lists && build_vert_verts(mesh, rows) != 0)
+    if (neighbour_lists && build_vert_verts(mesh, rows, &smaller) != 0)
         return part_tables::failed;
     // A known part whose quads were read off the source got its face flags
     // with its faces from that source, whose own build set them from its
@@ -1186,7 +1185,7 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         return part_tables::failed;
     const bool vouched = slots && slots->source_read && lists_current && old_quad_tris.hints;
     part_tables found =
-        vouched ? quads.source_quads(part, old_quad_tris.hints, source, faces, slots->faces_strict)
+        vouched ? quads.source_quads(part, old_quad_tris.hints, slots->faces_strict)
                 : part_tables::not_served;
     if (found == part_tables::not_served)
         found = quads.find(part, lists_current ? old_quad_tris.hints : nullptr, true);
@@ -1251,16 +1250,27 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
     const int8_t* diagonals = diagonal_side.data();
     // Where the tables are known, every side naming an edge names the same
     // source ends, numbered alike: the key is written at the edge's first
-    // side (where its first face is set) and not checked again.  False
-    // where two sides of one edge give different keys.
-    const auto fill = [&](auto known_tables)
+    // side (where its first face is set) and not checked again.  Where the
+    // quads were read off the source, a face's diagonal is the first side
+    // its row names no edge for, and only a quad's triangle may have one.
+    // False where two sides of one edge give different keys, or a row and
+    // the quads disagree.
+    const auto fill = [&](auto known_tables, auto sides_in_rows)
     {
         constexpr bool vouched = decltype(known_tables)::value;
+        constexpr bool from_rows = decltype(sides_in_rows)::value;
         for (int32_t i = 0; i < nf; ++i)
         {
             const int32_t* c = part_faces[i];
             const int32_t* from = source_rows[faces[i]];
-            const int diagonal = diagonals[i];
+            int diagonal = diagonals[i];
+            if (from_rows)
+            {
+                const int k = from[0] == pruned ? 0 : from[1] == pruned ? 1 : from[2] == pruned ? 2 : -1;
+                if ((k >= 0) != (diagonal == quad_diagonals::quad_triangle))
+                    return false;
+                diagonal = k;
+            }
             for (int k = 0; k < 3; ++k)
             {
                 if (k == diagonal)
@@ -1286,7 +1296,10 @@ part_tables part_tables_from_source(tri_mesh* part, const tri_mesh* source, cons
         }
         return true;
     };
-    if (!(known ? fill(std::true_type{}) : fill(std::false_type{})))
+    const bool filled = quads.from_source ? fill(std::true_type{}, std::true_type{})
+                        : known           ? fill(std::true_type{}, std::false_type{})
+                                          : fill(std::false_type{}, std::false_type{});
+    if (!filled)
         return part_tables::not_served;
     const part_tables read = complete_read_tables(part, quads, true, known);
     if (known_tables)

@@ -233,6 +233,58 @@ TEST(MeshTopology, PartTablesAreThePartsOwnBuild)
     }
 }
 
+// A part whose split vouches for the source's table reads its quads'
+// diagonals off the source rows: where its quad table names a triangle of
+// no quad (square 7 stays two plain triangles) in place of a quad's, the
+// rows and the quads disagree, and the part still gets its own build's
+// tables, from whichever build serves it.
+TEST(MeshTopology, VouchedPartWithAStaleQuadTableGetsItsOwnTables)
+{
+    constexpr int32_t n = 4;
+    mesh_ptr src = make_grid(n);
+    set_grid_quads(src.get(), n);
+    std::memmove(src->quads[7], src->quads[8], sizeof(int32_t[4]) * size_t(n * n - 8));
+    hvec_set_size(src->quads, uint64_t(n * n - 1));
+    ASSERT_TRUE(sort_and_build_quad_tables(src.get()));
+    // The two faces no quad names.
+    std::vector<bool> in_quad(size_t(src->numf), false);
+    for (uint64_t q = 0; q < hvec_size(src->quads); ++q)
+        in_quad[size_t(src->quad_tris[q][0])] = in_quad[size_t(src->quad_tris[q][1])] = true;
+    const int32_t plain = int32_t(std::find(in_quad.begin(), in_quad.end(), false) - in_quad.begin());
+    ASSERT_LT(plain, src->numf);
+
+    std::vector<int32_t> faces(size_t(src->numf));
+    std::iota(faces.begin(), faces.end(), 0);
+    int32_t* list = face_list(faces.data(), faces.size());
+    mesh_ptr part(tri_mesh_extract_faces_of_checked_mesh(src.get(), list, nullptr, true));
+    shvec_free(list);
+    ASSERT_TRUE(part && part->quad_tris);
+    mesh_ptr own(tri_mesh_clone(part.get()));
+    ASSERT_TRUE(own);
+    ASSERT_NE(tri_mesh_build_edges_pruned(own.get()), TOPO_FAILED);
+
+    // One part holding every source edge, numbered as the source's.
+    std::vector<int32_t> part_of(size_t(src->nume), 0), slot(size_t(src->nume));
+    std::iota(slot.begin(), slot.end(), 0);
+    const part_edge_slots slots{part_of.data(), slot.data(), 0, src->nume, true, true};
+    for (const bool stale : {false, true})
+    {
+        SCOPED_TRACE(stale ? "stale quad table" : "current quad table");
+        mesh_ptr got(tri_mesh_clone(part.get()));
+        ASSERT_TRUE(got && got->quad_tris);
+        // Quad 0's second triangle swapped for a plain one, the pair kept ascending.
+        if (stale)
+            got->quad_tris[0][1] = plain, std::sort(got->quad_tris[0], got->quad_tris[0] + 2);
+        bool known = false;
+        ASSERT_TRUE(tri_mesh_build_part_edges_pruned(got.get(), src.get(), faces.data(), &slots, &known));
+        if (!stale)
+            EXPECT_TRUE(known);
+        EXPECT_EQ(edge_tables_of(got.get(), 0), edge_tables_of(own.get(), 0));
+        ASSERT_EQ(hvec_size(got->quads), hvec_size(own->quads));
+        EXPECT_EQ(std::memcmp(got->quad_tris, own->quad_tris, sizeof(int32_t[2]) * hvec_size(own->quads)), 0);
+    }
+}
+
 // The parts a split numbers all in one pass are, bit for bit, the parts
 // cut out one by one: three quad grids whose vertices and faces interleave,
 // with semi-sharp creases, one grid's quads on their other diagonal and one
