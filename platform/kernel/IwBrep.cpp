@@ -4,6 +4,7 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctLentShape.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -360,6 +361,8 @@ public:
         std::sort(m_entries.begin(), m_entries.end());
         m_sealed = m_entries.size();
     }
+    // The pairs, sorted by the original once sealed.
+    std::vector<std::pair<const IwObject*, IwObject*>> Take() { return std::move(m_entries); }
     IwObject* at(const IwObject* original) const
     {
         const auto end = m_entries.begin() + static_cast<std::ptrdiff_t>(m_sealed);
@@ -385,6 +388,8 @@ IwBrep* IwBrep::Copy(IwContext& context) const
     const std::vector<const IwEdge*> asGiven = EdgesKnownAsGiven(*this);
     // And what its records were made with of how smoothly its faces meet.
     const std::vector<IwEdgeContinuity> continuities = EdgeContinuitiesKnown(*this);
+    // And its shape stands for the copy, converted from the same records on the same geometry.
+    std::shared_ptr<const IwOcctShape> lent = OcctShapeToLend(*this);
     auto* copy = new IwBrep(context, m_tolerance, m_arenaBytes);
     const_cast<IwBrep*>(this)->CarryAttributesTo(*copy);
     auto carry = [](const IwAObject* from, IwAObject* to) { const_cast<IwAObject*>(from)->CarryAttributesTo(*to); };
@@ -494,5 +499,7 @@ IwBrep* IwBrep::Copy(IwContext& context) const
         copiedContinuities.push_back(entry);
     }
     KeepEdgeContinuities(*copy, std::move(copiedContinuities));
+    if (lent)
+        KeepOcctLender(*copy, std::make_shared<IwOcctLender>(IwOcctLender{std::move(lent), map.Take()}));
     return copy;
 }

@@ -22,6 +22,7 @@ struct IwLoopEdge
 struct IwEdgeContinuities;
 struct IwEdgeContinuity;
 struct IwEdgesAsGiven;
+struct IwOcctLender;
 struct IwOcctShape;
 
 // A boundary representation: owns its topology records and the surfaces and
@@ -146,6 +147,9 @@ private:
     friend class IwTopology;
     friend std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
     friend std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep);
+    friend std::shared_ptr<const IwOcctShape> OcctShapeToRead(const IwBrep& brep);
+    friend std::shared_ptr<const IwOcctShape> OcctShapeToLend(const IwBrep& brep);
+    friend void KeepOcctLender(const IwBrep& brep, std::shared_ptr<IwOcctLender> lender);
     friend void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape);
     friend std::vector<const IwEdge*> EdgesKnownAsGiven(const IwBrep& brep);
     friend void KeepEdgesKnownAsGiven(const IwBrep& brep, std::vector<const IwEdge*> edges);
@@ -182,6 +186,9 @@ private:
     mutable std::shared_ptr<const IwOcctShape> m_shape;
     // What a copy's original knew of the edges' curves, for the copy's first conversion (guarded as m_shape).
     mutable std::shared_ptr<const IwEdgesAsGiven> m_edgesAsGiven;
+    // A copy's original's shape, for the copy's read-only operations while the copy stays as it was made
+    // (guarded as m_shape).
+    mutable std::shared_ptr<const IwOcctLender> m_lender;
     // How smoothly the faces meet at edges, as the shape the records were made from (or the original of a
     // copy) recorded it, for every conversion while the records stay as they were (guarded as m_shape).
     mutable std::shared_ptr<const IwEdgeContinuities> m_continuities;

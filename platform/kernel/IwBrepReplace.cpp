@@ -3,6 +3,7 @@
 #include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
+#include "platform/kernel/occt/OcctLentShape.h"
 
 void IwBrep::ReplaceContents(IwBrep& other)
 {
@@ -12,10 +13,11 @@ void IwBrep::ReplaceContents(IwBrep& other)
     // checked its result does not convert it again. Its geometry revision stays, so that geometry
     // changed since is still found.
     // What a copy's original knew of the edges' curves follows the records the same way, and so do the
-    // continuities the records were made with.
+    // continuities the records were made with, and what a copy's original lent it.
     std::shared_ptr<const IwOcctShape> shape;
     std::shared_ptr<const IwEdgesAsGiven> asGiven;
     std::shared_ptr<const IwEdgeContinuities> continuities;
+    std::shared_ptr<const IwOcctLender> lender;
     {
         std::lock_guard<std::mutex> lock(other.m_shapeLock);
         if (other.m_shape && other.m_shape->revision == other.m_revision)
@@ -24,9 +26,12 @@ void IwBrep::ReplaceContents(IwBrep& other)
             asGiven = std::move(other.m_edgesAsGiven);
         if (other.m_continuities && other.m_continuities->revision == other.m_revision)
             continuities = std::move(other.m_continuities);
+        if (other.m_lender && other.m_lender->revision == other.m_revision)
+            lender = std::move(other.m_lender);
         other.m_shape.reset();
         other.m_edgesAsGiven.reset();
         other.m_continuities.reset();
+        other.m_lender.reset();
     }
     // Uses go before what they use, as in the destructor.
     while (!m_records.empty())
@@ -67,6 +72,9 @@ void IwBrep::ReplaceContents(IwBrep& other)
         m_continuities = std::move(continuities);
         if (m_continuities)
             m_continuities->revision = m_revision;
+        m_lender = std::move(lender);
+        if (m_lender)
+            m_lender->revision = m_revision;
     }
 
     other.m_records.clear();

@@ -6,6 +6,7 @@
 #include "platform/kernel/IwFileTrims.h"
 #include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctGeometry.h"
+#include "platform/kernel/occt/OcctLentShape.h"
 #include "platform/kernel/occt/OcctSameParameter.h"
 #include "platform/kernel/occt/OcctShapesOnce.h"
 #include "platform/kernel/occt/OcctTraceMeasures.h"
@@ -517,6 +518,7 @@ std::shared_ptr<IwOcctShape> Converted(const IwBrep& brep, std::uint64_t revisio
     made->shape = converter.Run();
     made->pacedTrims = converter.Paced();
     made->edgesAsGiven = converter.TakeAsGiven();
+    made->converted = true;
     made->revision = revision;
     made->geometryRevision = geometry;
     return made;
@@ -529,13 +531,14 @@ std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
     const std::uint64_t geometry = IwGeometryRevision();
     const bool current =
         brep.m_shape && StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry);
-    if (current && !brep.m_shape->forBoxOnly)
+    if (current && !brep.m_shape->forBoxOnly && !brep.m_shape->borrowed)
         return brep.m_shape;
     std::shared_ptr<IwOcctShape> made = Converted(
         brep, brep.m_revision, geometry,
         StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry),
         StillContinuous(brep.m_continuities, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
     brep.m_edgesAsGiven.reset();
+    brep.m_lender.reset();
     // A box found on the shape kept for it is the box of the B-rep as it still is.
     if (current)
     {
@@ -544,6 +547,42 @@ std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep)
     }
     brep.m_shape = made;
     return made;
+}
+
+std::shared_ptr<const IwOcctShape> OcctShapeToRead(const IwBrep& brep)
+{
+    {
+        std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+        const std::uint64_t geometry = IwGeometryRevision();
+        if (brep.m_shape && !brep.m_shape->forBoxOnly &&
+            StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry))
+            return brep.m_shape;
+        // A file's conversion keeps the measures its check reads: only converting the B-rep makes them.
+        if (brep.m_lender && !KeptTraceMeasures() &&
+            StandsFor(*brep.m_lender, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry))
+        {
+            std::shared_ptr<IwOcctShape> borrowed = BorrowedShape(*brep.m_lender);
+            brep.m_lender.reset();
+            if (borrowed)
+            {
+                borrowed->revision = brep.m_revision;
+                borrowed->geometryRevision = geometry;
+                brep.m_shape = borrowed;
+                return borrowed;
+            }
+        }
+    }
+    return CachedOcctShape(brep);
+}
+
+std::shared_ptr<const IwOcctShape> OcctShapeToLend(const IwBrep& brep)
+{
+    std::lock_guard<std::mutex> lock(brep.m_shapeLock);
+    const std::uint64_t geometry = IwGeometryRevision();
+    if (brep.m_shape && brep.m_shape->converted &&
+        StandsFor(*brep.m_shape, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry))
+        return brep.m_shape;
+    return nullptr;
 }
 
 std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep)
@@ -557,6 +596,7 @@ std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep)
         StillAsGiven(brep.m_edgesAsGiven, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry),
         StillContinuous(brep.m_continuities, brep.m_revision, brep, brep.m_surfaces, brep.m_curves, geometry));
     brep.m_edgesAsGiven.reset();
+    brep.m_lender.reset();
     return brep.m_shape;
 }
 
@@ -620,6 +660,11 @@ void KeepEdgeContinuities(const IwBrep& brep, std::vector<IwEdgeContinuity> entr
         known->entries = std::move(entries);
     }
     KeepStamped(brep.m_shapeLock, brep.m_revision, std::move(known), brep.m_continuities);
+}
+
+void KeepOcctLender(const IwBrep& brep, std::shared_ptr<IwOcctLender> lender)
+{
+    KeepStamped(brep.m_shapeLock, brep.m_revision, std::move(lender), brep.m_lender);
 }
 
 void KeepOcctShape(const IwBrep& brep, std::shared_ptr<IwOcctShape> shape)

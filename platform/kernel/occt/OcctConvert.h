@@ -23,6 +23,7 @@ class IwBrep;
 class IwContext;
 class IwEdge;
 class IwTopology;
+struct IwOcctLender;
 
 // Which OCCT face, edge and vertex stands for which kernel element (orientation ignored).
 class IwShapeMap
@@ -73,6 +74,13 @@ struct IwOcctShape
     // map): it holds the same geometry, but not the tolerances, orders and curves the conversion gives, which
     // the checks and operations read.
     bool forBoxOnly = false;
+    // Made from the B-rep's records (or lent from a shape so made): what converting a copy of the B-rep would
+    // make too, so that it may be lent to the copies (OcctShapeToLend).
+    bool converted = false;
+    // Lent by the B-rep's original (OcctShapeToRead): its OCCT elements are the original's cached shape's too,
+    // so that not even an operation whose caller owns this B-rep may change them in place (CachedOcctShape
+    // never gives it).
+    bool borrowed = false;
     // Moved on (under the B-rep's lock) when the records it was made from move to another B-rep
     // (ReplaceContents).
     mutable std::uint64_t revision = 0;
@@ -88,7 +96,15 @@ struct IwOcctShape
 // The B-rep's shape (ToOcctShape), converted again only after the B-rep or
 // one of its curves or surfaces changed. The shape is shared: nothing may change it.
 std::shared_ptr<const IwOcctShape> CachedOcctShape(const IwBrep& brep);
-// The same, or a shape kept for the tight box alone while it still stands for the B-rep.
+// The same, or a shape lent to the B-rep (a copy) by its original, for an operation that only reads it:
+// the copy's records are the original's record for record, on copies of its geometry, so the original's
+// converted shape stands for the copy too, its map read onto the copy's elements; the copy is not converted.
+std::shared_ptr<const IwOcctShape> OcctShapeToRead(const IwBrep& brep);
+// The shape the B-rep may lend to a copy of it as it now is; null where it has none converted from its records.
+std::shared_ptr<const IwOcctShape> OcctShapeToLend(const IwBrep& brep);
+// The B-rep (a copy just made) takes what its original lent it, while it stays as it now is.
+void KeepOcctLender(const IwBrep& brep, std::shared_ptr<IwOcctLender> lender);
+// The same as CachedOcctShape, or a shape kept for the tight box alone while it still stands for the B-rep.
 std::shared_ptr<const IwOcctShape> OcctShapeForBox(const IwBrep& brep);
 // The B-rep takes a shape that stands for it as it now is (made from it by FromOcctShape, with that
 // map) as its cached shape, so that its check and operations read it instead of converting it back.

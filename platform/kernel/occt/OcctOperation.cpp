@@ -7,7 +7,7 @@
 
 #include <Standard_Failure.hxx>
 
-bool IwOcctInputs::Gather(const std::vector<const IwBrep*>& inputs)
+bool IwOcctInputs::Gather(const std::vector<const IwBrep*>& inputs, bool readOnly)
 {
     for (const IwBrep* input : inputs)
     {
@@ -16,7 +16,7 @@ bool IwOcctInputs::Gather(const std::vector<const IwBrep*>& inputs)
     }
     for (const IwBrep* input : inputs)
     {
-        std::shared_ptr<const IwOcctShape> converted = CachedOcctShape(*input);
+        std::shared_ptr<const IwOcctShape> converted = readOnly ? OcctShapeToRead(*input) : CachedOcctShape(*input);
         if (converted->shape.IsNull())
             return false;
         m_shapes.push_back(converted->shape);
@@ -35,7 +35,8 @@ IwStatus RunOcctOperation(IwContext& context, const std::vector<const IwBrep*>& 
     try
     {
         IwOcctInputs gathered;
-        if (!gathered.Gather(inputs))
+        // The algorithm leaves the shapes as they are.
+        if (!gathered.Gather(inputs, true))
             return IW_ERR_GENERAL;
         const IwShapeMap& inputMap = gathered.Map();
         Handle(IwCancelProgress) progress = new IwCancelProgress;

@@ -52,8 +52,9 @@ class IwOcctInputs
 {
 public:
     // False when an input is missing, fails its link check or converts to nothing. May throw
-    // Standard_Failure.
-    bool Gather(const std::vector<const IwBrep*>& inputs);
+    // Standard_Failure. Where what is done with the shapes changes nothing of them in place, not even of an
+    // input its caller owns, a copy may be given its original's shape (readOnly, OcctShapeToRead).
+    bool Gather(const std::vector<const IwBrep*>& inputs, bool readOnly = false);
     const std::vector<TopoDS_Shape>& Shapes() const { return m_shapes; }
     const IwShapeMap& Map() const { return m_cached.size() == 1 ? m_cached.front()->map : m_joined; }
 

@@ -244,3 +244,46 @@ TEST(ShapeCache, ACopysWordOnItsEdgesFollowsItsRecords)
               IW_SUCCESS);
     EXPECT_TRUE(EdgesKnownAsGiven(*edited).empty());
 }
+
+// What only reads a copy reads its original's converted shape, bound to the copy's own elements; the shape
+// that an operation owning the copy may change in place is always the copy's own; and a copy changed since it
+// was made, or made of an original changed since its conversion, is converted itself.
+TEST(ShapeCache, ACopyReadsItsOriginalsShapeThroughItsOwnElementsWhileBothStayAsTheyWere)
+{
+    const auto boundToOwnElements = [](const IwBrep& brep, const IwOcctShape& shape)
+    {
+        const std::vector<TopoDS_Shape>& shapes = shape.map.Shapes();
+        return shapes.size() == 26 && std::all_of(shapes.begin(), shapes.end(), [&](const TopoDS_Shape& s)
+                                                  { return shape.map.Find(s)->GetBrep() == &brep; });
+    };
+    const auto moveAnEdge = [](IwBrep& brep)
+    {
+        IwTArray<IwEdge*> edges;
+        brep.GetEdges(edges);
+        ASSERT_EQ(edges[0]->GetCurve()->Transform(IwAxis2Placement({1e-3, 0, 0}, {1, 0, 0}, {0, 1, 0}), nullptr),
+                  IW_SUCCESS);
+    };
+    std::unique_ptr<IwBrep> original(FromOcctShape(Context(), BRepPrimAPI_MakeBox(10, 10, 10).Shape(), 0.01));
+    const TopoDS_Shape lent = CachedOcctShape(*original)->shape;
+
+    std::unique_ptr<IwBrep> copy(original->Copy(Context()));
+    const auto read = OcctShapeToRead(*copy);
+    EXPECT_TRUE(read->shape.IsSame(lent));
+    EXPECT_TRUE(boundToOwnElements(*copy, *read));
+    EXPECT_EQ(OcctShapeToRead(*copy), read);
+    const auto own = CachedOcctShape(*copy);
+    EXPECT_FALSE(own->shape.IsSame(lent));
+    EXPECT_TRUE(boundToOwnElements(*copy, *own));
+
+    std::unique_ptr<IwBrep> widened(original->Copy(Context()));
+    widened->SetTolerance(0.02, 0);
+    EXPECT_FALSE(OcctShapeToRead(*widened)->shape.IsSame(lent));
+    std::unique_ptr<IwBrep> moved(original->Copy(Context()));
+    moveAnEdge(*moved);
+    EXPECT_FALSE(OcctShapeToRead(*moved)->shape.IsSame(lent));
+    moveAnEdge(*original);
+    std::unique_ptr<IwBrep> ofMoved(original->Copy(Context()));
+    const auto readOfMoved = OcctShapeToRead(*ofMoved);
+    EXPECT_FALSE(readOfMoved->shape.IsSame(lent));
+    EXPECT_TRUE(boundToOwnElements(*ofMoved, *readOfMoved));
+}
