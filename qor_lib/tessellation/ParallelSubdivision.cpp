@@ -2,12 +2,14 @@
 // its own points and history only. The calling thread cuts the cells of the initial grid in the tree
 // one after another, in the order a single thread cuts them, which is what keeps the tree's pools,
 // and the mesh numbered from them, the same as on one thread. Workers that come meanwhile take cells
-// from the far end and work out their cuts, halves' points included, each into a plan of its own;
+// from the far end and work out their cuts, halves' points included, into a store of their own;
 // the caller, on reaching such a cell, cuts it by its plan and only copies the points into the
 // cells that are cut no further. With no worker free the caller cuts every cell itself, at the cost
 // of a single thread's refinement.
 
 #include "tessellation/UVKdTree.h"
+
+#include "tessellation/MemoryPool.h"
 
 #include "platform/kernel/IwParallel.h"
 
@@ -15,20 +17,36 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
 namespace
 {
-constexpr int8_t c_Leaf = -1;
+// A worker's stores grow by chunks of 64 KB, below the size from which the allocator maps fresh pages.
+constexpr uint64_t c_StoreChunkBytes = 1 << 16;
 
-// The cuts below one cell of the initial grid, depth first with the lower half first: each entry
-// is a cut's direction or c_Leaf; the leaves' points and corner normals 0 and 3 follow in the same order.
-struct CellPlan
+// One step of a planned cell, depth first with the lower half first: a cut's direction, or a leaf
+// (direction c_Leaf) with its points and corner normals 0 and 3.
+struct PlanStep
 {
-    std::vector<int8_t> cuts;
-    std::vector<BasePoint4D<double>> leafPoints;
-    std::vector<BasePoint3D<double>> leafNormals;
+    static constexpr int8_t c_Leaf = -1;
+
+    const PlanStep* next;
+    const BasePoint4D<double>* points;
+    BasePoint3D<double> normal0;
+    BasePoint3D<double> normal3;
+    int8_t cut;
+};
+
+// What one worker plans, over all the cells it takes. Its blocks never move and live until the caller
+// has cut every cell, so a plan is read where it was written: each half's points are made in their
+// own block, as the tree makes them, and a leaf only records where its points are.
+struct PlanStore
+{
+    MemoryPool<BasePoint4D<double>> points{c_StoreChunkBytes / sizeof(BasePoint4D<double>)};
+    MemoryPool<PlanStep> steps{c_StoreChunkBytes / sizeof(PlanStep)};
 };
 
 struct PlanCell
@@ -42,23 +60,26 @@ struct PlanCell
     SplitDir_Type defaultDir;
 };
 
-// Plans the cells of one worker, one after another.
+// Plans the cells of one worker, one after another, into its store.
 class Planner
 {
 public:
-    explicit Planner(const UVKdTree& tree) : m_tree(tree) {}
+    Planner(const UVKdTree& tree, PlanStore& store) : m_tree(tree), m_store(store) {}
 
-    void Plan(BezierNode* cell, uint64_t depth, CellPlan& plan)
+    // The cell's first step; the cell itself is left as it is, for the caller to cut should this throw.
+    const PlanStep* Plan(const BezierNode* cell, uint64_t depth)
     {
         m_orderU = cell->patch.orderU;
         m_orderV = cell->patch.orderV;
-        m_plan = &plan;
         const uint32_t count = cell->patch.Count();
-        m_points.assign(cell->patch.points, cell->patch.points + count);
-        m_highs.resize((m_tree.BezierDepthLimit() + 2) * count);
-        Plan({m_points.data(), cell->cornerNormal0, cell->cornerNormal3, cell->legs, cell->uSplitCount,
+        BasePoint4D<double>* points = m_store.points.Allocate(count);
+        std::copy_n(cell->patch.points, count, points);
+        m_first = nullptr;
+        m_last = nullptr;
+        Plan({points, cell->cornerNormal0, cell->cornerNormal3, cell->legs, cell->uSplitCount,
               cell->vSplitCount, UVKdTree::DefaultSplitDirection(cell)},
              depth);
+        return m_first;
     }
 
 private:
@@ -74,10 +95,10 @@ private:
             AddLeaf(cell);
             return;
         }
-        m_plan->cuts.push_back(int8_t(dir));
-        BasePoint4D<double>* high = m_highs.data() + depth * patch.Count();
-        PlanCell upper{high, {}, cell.normal3, {}, 0, 0, SplitDir_Type(1 - dir)};
-        SplitBezierPatch(patch, dir, 0.5, cell.points, high, cell.normal0, cell.normal3, cell.normal3,
+        Append({nullptr, nullptr, {}, {}, int8_t(dir)});
+        PlanCell upper{
+            m_store.points.Allocate(patch.Count()), {}, cell.normal3, {}, 0, 0, SplitDir_Type(1 - dir)};
+        SplitBezierPatch(patch, dir, 0.5, cell.points, upper.points, cell.normal0, cell.normal3, cell.normal3,
                          upper.normal0, cell.legs, upper.legs);
         ++(dir == SplitDir_V ? cell.vSplitCount : cell.uSplitCount);
         cell.defaultDir = SplitDir_Type(1 - dir);
@@ -95,19 +116,22 @@ private:
 
     void AddLeaf(const PlanCell& cell)
     {
-        m_plan->cuts.push_back(c_Leaf);
-        m_plan->leafPoints.insert(m_plan->leafPoints.end(), cell.points, cell.points + m_orderU * m_orderV);
-        m_plan->leafNormals.push_back(cell.normal0);
-        m_plan->leafNormals.push_back(cell.normal3);
+        Append({nullptr, cell.points, cell.normal0, cell.normal3, PlanStep::c_Leaf});
+    }
+
+    void Append(const PlanStep& step)
+    {
+        auto* added = new (m_store.steps.Allocate(1)) PlanStep(step);
+        (m_last != nullptr ? m_last->next : m_first) = added;
+        m_last = added;
     }
 
     const UVKdTree& m_tree;
+    PlanStore& m_store;
     uint32_t m_orderU = 0;
     uint32_t m_orderV = 0;
-    CellPlan* m_plan = nullptr;
-    // The cell's points, which its lower halves keep, and the upper halves waiting at each depth.
-    std::vector<BasePoint4D<double>> m_points;
-    std::vector<BasePoint4D<double>> m_highs;
+    const PlanStep* m_first = nullptr;
+    PlanStep* m_last = nullptr;
 };
 
 void CollectCells(UVKdTreeNode* node, std::vector<BezierNode*>& cells)
@@ -136,26 +160,25 @@ void Publish(std::atomic<CellState>& state, CellState value)
     state.notify_one();
 }
 
+// Cuts a planned cell in the tree step by step and copies each leaf's points into the cell that
+// is cut no further.
 struct Replay
 {
     UVKdTree& tree;
-    const CellPlan& plan;
-    size_t cut = 0;
-    size_t leaf = 0;
+    const PlanStep* step;
 
     void Cut(BezierNode* cell)
     {
-        const int8_t entry = plan.cuts[cut++];
-        if (entry == c_Leaf)
+        const PlanStep& here = *step;
+        step = here.next;
+        if (here.cut == PlanStep::c_Leaf)
         {
-            const uint32_t count = cell->patch.Count();
-            std::copy_n(plan.leafPoints.data() + leaf * count, count, cell->patch.points);
-            cell->cornerNormal0 = plan.leafNormals[2 * leaf];
-            cell->cornerNormal3 = plan.leafNormals[2 * leaf + 1];
-            ++leaf;
+            std::copy_n(here.points, cell->patch.Count(), cell->patch.points);
+            cell->cornerNormal0 = here.normal0;
+            cell->cornerNormal3 = here.normal3;
             return;
         }
-        const auto dir = SplitDir_Type(entry);
+        const auto dir = SplitDir_Type(here.cut);
         const UVDomain& d = cell->domain;
         const double middle = dir == SplitDir_U ? 0.5 * (d.uMin + d.uMax) : 0.5 * (d.vMin + d.vMax);
         // A display cell is always cut in the middle.
@@ -170,7 +193,7 @@ void UVKdTree::SubdivideInParallel()
 {
     std::vector<BezierNode*> cells;
     CollectCells(root, cells);
-    std::vector<CellPlan> plans(cells.size());
+    std::vector<const PlanStep*> plans(cells.size());
     std::vector<std::atomic<CellState>> states(cells.size());
     // The next cell from the end for a worker to take.
     std::atomic<std::ptrdiff_t> fromEnd{std::ptrdiff_t(cells.size()) - 1};
@@ -201,9 +224,12 @@ void UVKdTree::SubdivideInParallel()
             }
         }
     };
-    const auto planFromEnd = [&]
+    const int tasks = IwThreadParallelism();
+    // One per task, kept until every plan has been replayed.
+    const std::unique_ptr<PlanStore[]> stores(new PlanStore[size_t(tasks)]);
+    const auto planFromEnd = [&](int task)
     {
-        Planner planner(*this);
+        Planner planner(*this, stores[size_t(task)]);
         for (std::ptrdiff_t i = fromEnd--; i >= 0; i = fromEnd--)
         {
             CellState free = CellState::Free;
@@ -212,7 +238,7 @@ void UVKdTree::SubdivideInParallel()
                 return;
             try
             {
-                planner.Plan(cells[size_t(i)], gridDepth, plans[size_t(i)]);
+                plans[size_t(i)] = planner.Plan(cells[size_t(i)], gridDepth);
             }
             catch (...)
             {
@@ -225,13 +251,13 @@ void UVKdTree::SubdivideInParallel()
     };
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<bool> callerCutting{false};
-    IwParallelRun(IwThreadParallelism(),
-                  [&](int)
+    IwParallelRun(tasks,
+                  [&](int task)
                   {
                       if (std::this_thread::get_id() == caller && !callerCutting.exchange(true))
                           cutInOrder();
                       else
-                          planFromEnd();
+                          planFromEnd(task);
                   });
     // Workers took every task before the caller came to one.
     if (!callerCutting)
