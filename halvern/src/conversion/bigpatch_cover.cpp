@@ -94,7 +94,7 @@ namespace
 // A bigpatch while overlaps are resolved.
 struct working_patch
 {
-    int32_t* grid = nullptr; // rows x cols, from the allocator hooks
+    int32_t* grid = nullptr; // rows x cols, from the allocator hooks or the lone-quad table
     int32_t rows = 0, cols = 0;
     // Its quads still held, ascending; not made for a lone quad that no
     // other bigpatch shares, which keeps its quad.

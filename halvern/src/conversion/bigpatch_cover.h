@@ -37,7 +37,7 @@ enum bigpatch_closure : int32_t
 // surface.
 struct bigpatch
 {
-    int32_t* grid; // from the allocator hooks, owned
+    int32_t* grid; // from the allocator hooks or the list's lone-quad table, owned
     int32_t rows;
     int32_t cols;
     int32_t closure;
