@@ -51,7 +51,7 @@ void mark_cells(uint8_t* marks, const int32_t* grid, int32_t n, uint8_t value)
 bigpatch_list::~bigpatch_list()
 {
     for (bigpatch& b : items_)
-        lib_free(b.grid);
+        lone_.release(b.grid);
 }
 
 bool bigpatch_list::add(int32_t* grid, int32_t rows, int32_t cols, int32_t closure, bool invalid,
@@ -59,15 +59,21 @@ bool bigpatch_list::add(int32_t* grid, int32_t rows, int32_t cols, int32_t closu
 {
     if (items_.push_back({grid, rows, cols, closure, invalid, sides_checked}))
         return true;
-    lib_free(grid);
+    lone_.release(grid);
     return false;
 }
 
 void bigpatch_list::truncate(size_t n)
 {
     for (size_t i = n; i < items_.size(); ++i)
-        lib_free(items_[i].grid);
+        lone_.release(items_[i].grid);
     items_.truncate(n);
+}
+
+void bigpatch_list::replace(size_t i, const bigpatch& b)
+{
+    lone_.release(items_[i].grid);
+    items_[i] = b;
 }
 
 bool bigpatch_list::partition(const lib_array<uint8_t>& first)
@@ -88,7 +94,7 @@ namespace
 // A bigpatch while overlaps are resolved.
 struct working_patch
 {
-    int32_t* grid = nullptr; // rows x cols, from the allocator hooks
+    int32_t* grid = nullptr; // rows x cols, from the allocator hooks or the lone-quad table
     int32_t rows = 0, cols = 0;
     // Its quads still held, ascending; not made for a lone quad that no
     // other bigpatch shares, which keeps its quad.
@@ -103,15 +109,19 @@ struct working_patch
 
 // working_patch holds lib_arrays, so the patches stay where they are made:
 // in blocks of chunk patches (a cover makes one per seed, by the hundred
-// thousand), listed by pointer.
+// thousand), listed by pointer.  The grids of lone quads are cells of the
+// output list's table.
 class working_list
 {
 public:
+    explicit working_list(lone_quad_cells& lone) : lone_(lone) {}
+    working_list(const working_list&) = delete;
+    working_list& operator=(const working_list&) = delete;
     ~working_list()
     {
         for (working_patch* p : items_)
         {
-            lib_free(p->grid);
+            lone_.release(p->grid);
             p->~working_patch();
         }
         for (working_patch* block : blocks_)
@@ -138,9 +148,11 @@ public:
     }
     size_t size() const { return items_.size(); }
     working_patch& operator[](size_t i) { return *items_[i]; }
+    lone_quad_cells& lone() { return lone_; }
 
 private:
     static constexpr size_t chunk = 256;
+    lone_quad_cells& lone_;
     lib_array<working_patch*> items_;
     lib_array<working_patch*> blocks_;
 };
@@ -280,10 +292,7 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         const bool regular = in.quad_class[c[0]] == 4 && in.quad_class[c[1]] == 4 &&
                              in.quad_class[c[2]] == 4 && in.quad_class[c[3]] == 4;
         if (in.bigpatch_type == 0 && !regular)
-        {
-            if ((grid = static_cast<int32_t*>(array4_new(1))))
-                grid[0] = q;
-        }
+            grid = patches.lone().grid_of(q, nquad);
         else
             grid = grow_bigpatch(mesh, in.quad_class, q, in.excluded, in.bigpatch_type, &rows, &cols,
                                  in.material_edges);
@@ -297,7 +306,7 @@ bool grow_all(tri_mesh* mesh, const cover_inputs& in, working_list& patches, boo
         working_patch* p = patches.add();
         if (!p)
         {
-            lib_free(grid);
+            patches.lone().release(grid);
             return ok = false;
         }
         p->grid = grid;
@@ -834,10 +843,10 @@ bool irregular_vertex_inside_side(const tri_mesh* mesh, const cover_inputs& in, 
 // Whether a quad set (ascending) is a rectangle that may become one
 // bigpatch: an open grid whose sides run through regular vertices between
 // its corners and that holds no material edge inside.  On success its grid
-// replaces b's and loop holds its boundary loop.  1 merged, 0 not, -1 when
-// memory runs out.
-int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads, bigpatch& b,
-                  lib_array<int32_t>& loop)
+// replaces entry b's and loop holds its boundary loop.  1 merged, 0 not, -1
+// when memory runs out.
+int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<int32_t>& quads,
+                  bigpatch_list& list, size_t b, lib_array<int32_t>& loop)
 {
     int32_t rows = 0, cols = 0, closure = 0;
     bool failed = false;
@@ -879,8 +888,7 @@ int32_t try_merge(const tri_mesh* mesh, const cover_inputs& in, const lib_array<
         lib_free(grid);
         return 0;
     }
-    lib_free(b.grid);
-    b = {grid, rows, cols, CLOSURE_OPEN, false};
+    list.replace(b, {grid, rows, cols, CLOSURE_OPEN, false});
     return 1;
 }
 
@@ -1038,7 +1046,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                 }
                 if (irregular_vertex_inside_side(mesh, in, list, candidates, quads))
                     continue;
-                const int32_t r = try_merge(mesh, in, quads, p, merged_loop);
+                const int32_t r = try_merge(mesh, in, quads, list, b, merged_loop);
                 if (r < 0)
                     return false;
                 if (r == 1)
@@ -1076,7 +1084,7 @@ int32_t cover_quads_with_bigpatches(tri_mesh* mesh, const cover_inputs& in, bigp
 {
     *quads_distinct = false;
     const int32_t nquad = quad_count(mesh);
-    working_list patches;
+    working_list patches(out.lone_cells());
     bool none = false;
     if (!grow_all(mesh, in, patches, &none))
         return COVER_FAILED;

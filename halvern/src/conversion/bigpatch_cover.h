@@ -4,6 +4,7 @@
 // union is still a rectangle.
 #pragma once
 
+#include "conversion/lone_quad_cells.h"
 #include "halvern.h"
 #include "runtime/lib_array.h"
 
@@ -36,7 +37,7 @@ enum bigpatch_closure : int32_t
 // surface.
 struct bigpatch
 {
-    int32_t* grid; // from the allocator hooks, owned
+    int32_t* grid; // from the allocator hooks or the list's lone-quad table, owned
     int32_t rows;
     int32_t cols;
     int32_t closure;
@@ -48,7 +49,8 @@ struct bigpatch
     bool sides_checked = false;
 };
 
-// The bigpatches of a conversion; releases every grid.
+// The bigpatches of a conversion; releases every grid.  The grids of lone
+// quads may be cells of its lone-quad table, which outlives them.
 class bigpatch_list
 {
 public:
@@ -65,10 +67,15 @@ public:
     const bigpatch& operator[](size_t i) const { return items_[i]; }
     // Releases the entries from n on.
     void truncate(size_t n);
+    // Entry i becomes b, whose grid it takes; its old grid is released.
+    void replace(size_t i, const bigpatch& b);
+    lone_quad_cells& lone_cells() { return lone_; }
     // Stable reorder: entries for which first is true come first.
     bool partition(const lib_array<uint8_t>& first);
 
 private:
+    // Declared first: it goes after the entries that may hold its cells.
+    lone_quad_cells lone_;
     lib_array<bigpatch> items_;
 };
 

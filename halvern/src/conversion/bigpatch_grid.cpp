@@ -10,27 +10,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// How one side of a grid is seen: the line runs along a row or a column and
-// lies at the first or the last one; depth counts lines inwards from it.
-struct side_view
-{
-    bool along_row;
-    bool at_last;
-    int32_t single_side; // the side of the quad of a 1 x 1 grid
-    int32_t first_turn;  // one line thick: outward = shared side + this for the first cell
-    int32_t other_turn;  // and + this for the others
-};
-
-constexpr side_view views[4] = {
-    {true, true, 2, 1, 3},   // below
-    {false, false, 3, 1, 3}, // left
-    {true, false, 0, 3, 1},  // above
-    {false, true, 1, 3, 1},  // right
-};
-} // namespace
-
 int32_t mesh_quad_total(const tri_mesh* mesh)
 {
     const uint64_t n = hvec_size(mesh->quads);
@@ -56,7 +35,7 @@ bool grid_fits(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t 
 
 int32_t side_length(grid_side side, int32_t rows, int32_t cols)
 {
-    return views[side].along_row ? cols : rows;
+    return side_views[side].along_row ? cols : rows;
 }
 
 int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
@@ -75,21 +54,9 @@ int32_t quad_across(const tri_mesh* mesh, int32_t q, int32_t s)
 
 side_cursor::side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                          int32_t pitch)
-    : mesh_(mesh), first_(grid), along_(1), inward_(0), length_(0), single_side_(views[side].single_side),
-      first_turn_(views[side].first_turn), other_turn_(views[side].other_turn),
-      // The cells are quads of the mesh, so the scope's table answers for each.
-      table_(scoped_adjacency_table(mesh))
+    // The cells are quads of the mesh, so the scope's table answers for each.
+    : side_cursor(mesh, grid, rows, cols, side, pitch, scoped_adjacency_table(mesh))
 {
-    const side_view& v = views[side];
-    const int64_t step = pitch == 0 ? cols : pitch;
-    length_ = v.along_row ? cols : rows;
-    const int32_t depth = v.along_row ? rows : cols;
-    // Row r, column c at grid + r step + c.
-    const int64_t at_last = v.along_row ? (rows - 1) * step : cols - 1, inwards = v.along_row ? step : 1;
-    along_ = v.along_row ? 1 : step;
-    first_ = grid + (v.at_last ? at_last : 0);
-    if (depth > 1)
-        inward_ = v.at_last ? -inwards : inwards;
 }
 
 int32_t side_candidates(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,

@@ -22,6 +22,24 @@ enum grid_side : int32_t
     SIDE_RIGHT = 3,
 };
 
+// How one side of a grid is seen: the line runs along a row or a column and
+// lies at the first or the last one.
+struct side_view
+{
+    bool along_row;
+    bool at_last;
+    int32_t single_side; // the side of the quad of a 1 x 1 grid
+    int32_t first_turn;  // one line thick: outward = shared side + this for the first cell
+    int32_t other_turn;  // and + this for the others
+};
+// By grid_side.
+inline constexpr side_view side_views[4] = {
+    {true, true, 2, 1, 3},   // below
+    {false, false, 3, 1, 3}, // left
+    {true, false, 0, 3, 1},  // above
+    {false, true, 1, 3, 1},  // right
+};
+
 // Regularity value of a regular vertex.
 constexpr int32_t regular_valence = 4;
 
@@ -57,6 +75,25 @@ class side_cursor
 public:
     side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
                 int32_t pitch = 0);
+    // The same with the scope's table for this mesh, as scoped_adjacency_table
+    // gives it: a growth step that walks several sides asks for it once.
+    // Inline: a step makes two cursors for every direction it tries.
+    side_cursor(const tri_mesh* mesh, const int32_t* grid, int32_t rows, int32_t cols, grid_side side,
+                int32_t pitch, scoped_table table)
+        : mesh_(mesh), table_(table)
+    {
+        const side_view& v = side_views[side];
+        single_side_ = v.single_side;
+        first_turn_ = v.first_turn;
+        other_turn_ = v.other_turn;
+        const int64_t step = pitch == 0 ? cols : pitch;
+        length_ = v.along_row ? cols : rows;
+        // Row r, column c at grid + r step + c.
+        const int64_t inwards = v.along_row ? step : 1;
+        along_ = v.along_row ? 1 : step;
+        first_ = grid + (v.at_last ? (v.along_row ? (rows - 1) * step : cols - 1) : 0);
+        inward_ = (v.along_row ? rows : cols) > 1 ? (v.at_last ? -inwards : inwards) : 0;
+    }
     int32_t length() const { return length_; }
     // Whether the scope's table is side-exact: a loop over the side tests
     // it once and asks beyond<sides_exact()> cell by cell.

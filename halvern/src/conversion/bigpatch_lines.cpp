@@ -197,11 +197,14 @@ int32_t bigpatch_next_line_of_grown_grid(grid_side side, const tri_mesh* mesh, c
     }
     const int32_t n = side_length(side, rows, cols);
     // The candidates are written where the caller wants them, and only
-    // read after that.
+    // read after that.  A caller that only asks whether the line fits
+    // mostly asks of a short one: such a line stays on the stack.
+    constexpr int32_t on_stack = 256;
+    int32_t short_line[on_stack];
     lib_array<int32_t> own;
-    if (!line_out && !own.resize_for_overwrite(size_t(n)))
+    if (!line_out && n > on_stack && !own.resize_for_overwrite(size_t(n)))
         return -1;
-    int32_t* const line = line_out ? line_out : own.data();
+    int32_t* const line = line_out ? line_out : n > on_stack ? own.data() : short_line;
     bool valid = side_candidates(mesh, grid, rows, cols, side, line, pitch) == 0;
     // Every candidate is there, so the first unfit one settles the line.
     const bool any_type = line_type == LINE_ANY, inner_type = line_type == LINE_REGULAR_INNER;

@@ -280,6 +280,7 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
     }
 
     const quad_fit_test quad_fits(mesh, excluded, regularity);
+    const scoped_table table = scoped_adjacency_table(mesh);
     const auto try_direction = [&](const square_direction& d) -> attempt
     {
         // The cells next to the anchor corner continue the square's sides.
@@ -288,7 +289,8 @@ int32_t bigpatch_square_step_of_grown_grid(const tri_mesh* mesh, const int32_t* 
         // A direction that runs into the boundary or a crease is nearly
         // always refused at a line's first cell: both first cells are
         // tried before either line is walked.
-        const side_cursor column_side(mesh, grid, n, n, d.column, pitch), row_side(mesh, grid, n, n, d.row, pitch);
+        const side_cursor column_side(mesh, grid, n, n, d.column, pitch, table),
+            row_side(mesh, grid, n, n, d.row, pitch, table);
         const int32_t column_exempt = n - 1 - column_end, row_exempt = n - 1 - row_end;
         bool column_met = false, row_met = false;
         if (!first_cell_fits(column_side, column_exempt, quad_fits, bigpatch_type) ||
