@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 class edge_rows
@@ -57,8 +58,9 @@ public:
 
 private:
     // Checked: each lo is tested to lie in [0, numv).  Ordered: whether
-    // the keys ascend strictly goes to *ascending; their ends are vertices,
-    // not negative, so each key compares as one word, lo high.
+    // the keys ascend strictly goes to *ascending.  Each key is read as one
+    // word, its halves swapped to put lo high: the ends are vertices, not
+    // negative, so the words order as the keys and all lie above -1.
     template <bool Checked, bool Ordered>
     bool index_keys(const int32_t (*edges)[2], int32_t n, int32_t numv, int32_t* second = nullptr,
                     bool* ascending = nullptr)
@@ -68,11 +70,13 @@ private:
         if (!start_.resize(size_t(numv) + 1, 0))
             return false;
         int32_t* const start = start_.data();
-        uint64_t previous = 0;
+        int64_t previous = -1;
         bool rising = true;
         for (int32_t e = 0; e < n; ++e)
         {
-            const int32_t lo = edges[e][0], hi = edges[e][1];
+            uint64_t key;
+            std::memcpy(&key, edges[e], sizeof key);
+            const int32_t lo = int32_t(uint32_t(key)), hi = int32_t(key >> 32);
             if (Checked && uint32_t(lo) >= uint32_t(numv))
                 return false;
             ++start[size_t(lo) + 1];
@@ -80,8 +84,8 @@ private:
                 ++second[size_t(hi)];
             if (Ordered)
             {
-                const uint64_t w = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
-                rising &= e == 0 || previous < w;
+                const int64_t w = int64_t(key << 32 | key >> 32);
+                rising &= previous < w;
                 previous = w;
             }
         }
