@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 class edge_rows
@@ -16,22 +17,31 @@ class edge_rows
 public:
     // Over the mesh's own table, whose keys its build made from its faces;
     // false when memory runs out.
-    bool build(const tri_mesh* mesh) { return build(mesh->edges, mesh->nume, mesh->numv, false); }
+    bool build(const tri_mesh* mesh) { return index_keys<false, false>(mesh->edges, mesh->nume, mesh->numv); }
     // Over n keys (lo, hi) ascending from elsewhere; false when memory runs
     // out or a lo lies outside [0, numv).
-    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv) { return build(edges, n, numv, true); }
+    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv)
+    {
+        return index_keys<true, false>(edges, n, numv);
+    }
     // The same for keys made from the sides of faces already checked, whose
     // every lo lies in [0, numv): false only when memory runs out.
-    bool build_in_range(const int32_t (*edges)[2], int32_t n, int32_t numv) { return build(edges, n, numv, false); }
+    bool build_in_range(const int32_t (*edges)[2], int32_t n, int32_t numv)
+    {
+        return index_keys<false, false>(edges, n, numv);
+    }
     // Over the mesh's own table, counting besides per vertex the keys whose
     // second end it is (into second, numv entries): one pass over the keys
-    // serves both.  False when memory runs out.
-    bool build_counting_second(const tri_mesh* mesh, lib_array<int32_t>& second)
+    // serves both.  With ascending the same pass also tells whether the keys
+    // ascend strictly.  False when memory runs out.
+    bool build_counting_second(const tri_mesh* mesh, lib_array<int32_t>& second, bool* ascending = nullptr)
     {
         second.clear();
         if (!second.resize(size_t(mesh->numv), 0))
             return false;
-        return build(mesh->edges, mesh->nume, mesh->numv, false, second.data());
+        return ascending
+                   ? index_keys<false, true>(mesh->edges, mesh->nume, mesh->numv, second.data(), ascending)
+                   : index_keys<false, false>(mesh->edges, mesh->nume, mesh->numv, second.data());
     }
     int32_t begin(int32_t v) const { return start_[size_t(v)]; }
     int32_t end(int32_t v) const { return start_[size_t(v) + 1]; }
@@ -47,23 +57,47 @@ public:
     int32_t find_side(int32_t a, int32_t b) const { return find(std::min(a, b), std::max(a, b)); }
 
 private:
-    bool build(const int32_t (*edges)[2], int32_t n, int32_t numv, bool checked, int32_t* second = nullptr)
+    // Checked: each lo is tested to lie in [0, numv).  Ordered: whether
+    // the keys ascend strictly goes to *ascending.  Each key is read as one
+    // word, its halves swapped to put lo high: the ends are vertices, not
+    // negative, so the words order as the keys and all lie above -1.
+    template <bool Checked, bool Ordered>
+    bool index_keys(const int32_t (*edges)[2], int32_t n, int32_t numv, int32_t* second = nullptr,
+                    bool* ascending = nullptr)
     {
         edges_ = edges;
         start_.clear();
         if (!start_.resize(size_t(numv) + 1, 0))
             return false;
+        int32_t* const start = start_.data();
+        int64_t previous = -1;
+        bool rising = true;
         for (int32_t e = 0; e < n; ++e)
         {
-            if (checked && uint32_t(edges_[e][0]) >= uint32_t(numv))
+            uint64_t key;
+            std::memcpy(&key, edges[e], sizeof key);
+            const int32_t lo = int32_t(uint32_t(key)), hi = int32_t(key >> 32);
+            if (Checked && uint32_t(lo) >= uint32_t(numv))
                 return false;
-            ++start_[size_t(edges_[e][0]) + 1];
+            ++start[size_t(lo) + 1];
             if (second)
-                ++second[size_t(edges_[e][1])];
+                ++second[size_t(hi)];
+            if (Ordered)
+            {
+                const int64_t w = int64_t(key << 32 | key >> 32);
+                rising &= previous < w;
+                previous = w;
+            }
         }
+        if (Ordered)
+            *ascending = rising;
+        lay_out_runs();
+        return true;
+    }
+    void lay_out_runs()
+    {
         for (size_t v = 1; v < start_.size(); ++v)
             start_[v] += start_[v - 1];
-        return true;
     }
 
     const int32_t (*edges_)[2] = nullptr;

@@ -1092,22 +1092,18 @@ private:
 part_tables complete_read_tables(tri_mesh* mesh, const quad_diagonals& quads, bool neighbour_lists,
                                  bool known = false)
 {
-    const int32_t nume = mesh->nume;
-    if (!known)
-    {
-        const int32_t(*const keys)[2] = mesh->edges;
-        for (int32_t e = 1; e < nume; ++e)
-            if (!(keys[e - 1][0] < keys[e][0] || (keys[e - 1][0] == keys[e][0] && keys[e - 1][1] < keys[e][1])))
-                return part_tables::not_served;
-    }
     // Per vertex, the keys whose second end it is: with its run of keys
     // (where it is the first end) and the diagonals at it, its neighbours.
+    // Unless known, the same pass checks that the keys ascend.
     lib_array<int32_t> smaller;
     edge_rows rows;
-    if (!rows.build_counting_second(mesh, smaller))
+    bool ascending = true;
+    if (!rows.build_counting_second(mesh, smaller, known ? nullptr : &ascending))
         return part_tables::failed;
     if (!known)
     {
+        if (!ascending)
+            return part_tables::not_served;
         assert(!quads.from_source && quads.ends.size() == hvec_size(mesh->quads));
         for (const auto& d : quads.ends)
             if (rows.find_side(d[0], d[1]) >= 0)

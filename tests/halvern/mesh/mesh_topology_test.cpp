@@ -846,8 +846,9 @@ TEST(MeshTopology, CarriedQuadHintsAnswerAsTheLookup)
 // A carried table read off for a caller that reads no adjacency has the
 // pruned build's keys, rows, flags and quad tables, and neither edge_faces
 // nor vert_verts; a table holding a key no side names (in a full word of
-// the edge marks, or in the last, partial one) is not read but rebuilt,
-// with or without adjacency.
+// the edge marks, or in the last, partial one) or two keys out of order,
+// the rows naming each other's, is not read but rebuilt, with or without
+// adjacency.
 TEST(MeshTopology, CarriedTablesWithoutAdjacencyRefuseAKeyNoSideNames)
 {
     constexpr int32_t n = 8; // 144 pruned edges: two full words of marks and 16 bits
@@ -862,9 +863,10 @@ TEST(MeshTopology, CarriedTablesWithoutAdjacencyRefuseAKeyNoSideNames)
     {
         const char* name;
         std::array<int32_t, 2> extra; // a key no face joins, or {-1, -1}
+        bool swapped = false;         // keys 10 and 11 trade places
     };
     for (const row& r : {row{"every key a side's", {-1, -1}}, row{"a key in a full word", {0, top}},
-                         row{"a key in the last word", {top - 2, top}}})
+                         row{"a key in the last word", {top - 2, top}}, row{"two keys swapped", {-1, -1}, true}})
         for (const bool adjacency : {true, false})
         {
             SCOPED_TRACE(std::string(r.name) + (adjacency ? ", with adjacency" : ", without"));
@@ -889,9 +891,16 @@ TEST(MeshTopology, CarriedTablesWithoutAdjacencyRefuseAKeyNoSideNames)
                     for (int32_t& e : m->face_edges[f])
                         e += e >= at;
             }
+            if (r.swapped)
+            {
+                std::swap(m->edges[10], m->edges[11]);
+                for (int32_t f = 0; f < m->numf; ++f)
+                    for (int32_t& e : m->face_edges[f])
+                        e = e == 10 ? 11 : e == 11 ? 10 : e;
+            }
             bool read = false;
             ASSERT_TRUE(tri_mesh_build_carried_edges_pruned(m.get(), adjacency, &read));
-            EXPECT_EQ(read, r.extra[0] < 0);
+            EXPECT_EQ(read, r.extra[0] < 0 && !r.swapped);
             if (adjacency || !read)
             {
                 EXPECT_EQ(edge_tables_of(m.get(), 0), edge_tables_of(own.get(), 0));
