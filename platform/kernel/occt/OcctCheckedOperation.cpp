@@ -13,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -57,12 +58,15 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_EMPTY_RESULT;
         // The made faces go through the checker on OCCT's threads beside the conversion back, which only reads
         // the result as well; a refused result's conversion is dropped.
-        // The check owns the faces it reads, as it may outlive this call.
+        // The check owns the faces it reads, as it may outlive this call, and lets go of them on its own thread
+        // before its verdict is ready: held by the future's state instead, they would be freed by whoever takes
+        // the verdict, on the calling thread (OCCT's reference counts are atomic).
         std::future<bool> madeFacesValid =
-            std::async(std::launch::async, [madeFaces = MadeFaces(run.result, inputMap)] {
+            std::async(std::launch::async, [madeFaces = MadeFaces(run.result, inputMap)]() mutable {
+                const TopoDS_Shape faces = std::exchange(madeFaces, TopoDS_Shape());
                 try
                 {
-                    return madeFaces.IsNull() || FacesToCheckPass(TopoDS::Compound(madeFaces));
+                    return faces.IsNull() || FacesToCheckPass(TopoDS::Compound(faces));
                 }
                 catch (const Standard_Failure&)
                 {
