@@ -20,6 +20,7 @@
 #include "runtime/exact_positions.h"
 #include "runtime/hvec.h"
 #include "runtime/lib_array.h"
+#include "runtime/position_filter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -627,21 +628,6 @@ iges_bspline_sfc** sector_job::convert_refined_creases(int32_t** surface_values)
     return excluded_set ? finish(first, excluded_set.get(), nullptr, surface_values) : nullptr;
 }
 
-// A few bits of a position, alike for equal positions (adding 0 turns -0
-// into +0), for a filter that lets most other positions pass at a glance.
-uint32_t position_bits(const double* p)
-{
-    uint64_t h = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        const double c = p[k] + 0.0;
-        uint64_t bits;
-        std::memcpy(&bits, &c, sizeof bits);
-        h = (h ^ bits) * 0x9e3779b97f4a7c15ull;
-    }
-    return uint32_t(h >> 52); // 12 bits
-}
-
 // Per point of points (three coordinates each), the vertex of m that
 // nearest_vertex_finder finds nearest to it; false when memory runs out or
 // it finds none.  The points are a few hundred places of crease vertices
@@ -653,12 +639,12 @@ bool nearest_vertices(const tri_mesh* m, const lib_array<double>& points, lib_ar
 {
     const size_t n = points.size() / 3;
     lib_array<int32_t> count;
-    lib_array<uint64_t> marked; // a bit per value of position_bits, set for the points'
+    lib_array<uint64_t> marked; // a bit per filter slot of 12 bits, set for the points'
     if (!count.resize(n, 0) || !out.resize(n, -1) || !marked.resize(size_t(1) << 6, 0))
         return false;
     for (size_t i = 0; i < n; ++i)
     {
-        const uint32_t b = position_bits(&points[3 * i]);
+        const uint32_t b = position_filter_slot(&points[3 * i], 12);
         marked[b >> 6] |= uint64_t(1) << (b & 63);
     }
     // Points that coincide, or one that is not finite, answer several for
@@ -672,7 +658,7 @@ bool nearest_vertices(const tri_mesh* m, const lib_array<double>& points, lib_ar
     {
         const double* p = verts[v];
         finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-        const uint32_t b = position_bits(p);
+        const uint32_t b = position_filter_slot(p, 12);
         if (!(bits[b >> 6] >> (b & 63) & 1))
             continue;
         const int32_t i = at_points.find(p);

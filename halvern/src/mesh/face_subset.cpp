@@ -9,6 +9,7 @@
 #include "runtime/exact_positions.h"
 #include "runtime/hashed_positions.h"
 #include "runtime/lib_array.h"
+#include "runtime/position_filter.h"
 #include "runtime/point_box.h"
 #include "runtime/sorted_positions.h"
 #include "mesh/mesh_check.h"
@@ -749,21 +750,6 @@ tri_mesh* new_part(tri_mesh* source, const int32_t* faces, int32_t nlist, const 
     return out;
 }
 
-// The slot of a position in a filter of 2^bits slots: equal positions
-// (-0 and +0 alike) share their slot.
-uint32_t filter_slot(const double* p, int bits)
-{
-    uint64_t h = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        const double c = p[k] + 0.0;
-        uint64_t b;
-        std::memcpy(&b, &c, sizeof b);
-        h = (h ^ b) * 0x9e3779b97f4a7c15ull;
-    }
-    return uint32_t(h >> (64 - bits));
-}
-
 // Per source crease, which of its ends have a twin: another source vertex
 // lying exactly at its position (bit 0 for the first end, bit 1 for the
 // second).  A part of a split numbered in one pass shares no vertex with
@@ -814,7 +800,7 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
     for (size_t j = 0; j < ends.size(); ++j)
     {
         twinned[j] = at.find(&points[3 * j]) == exact_positions::several;
-        const uint32_t slot = filter_slot(&points[3 * j], bits);
+        const uint32_t slot = position_filter_slot(&points[3 * j], bits);
         filter[slot >> 6] |= uint64_t(1) << (slot & 63);
     }
     // Only a vertex inside the ends' box can lie at an end's position.
@@ -823,7 +809,7 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
     {
         if (box.outside(source->verts[v]))
             continue;
-        const uint32_t slot = filter_slot(source->verts[v], bits);
+        const uint32_t slot = position_filter_slot(source->verts[v], bits);
         if (!(filter[slot >> 6] >> (slot & 63) & 1))
             continue;
         if (const int32_t j = at.find(source->verts[v]); j >= 0 && ends[size_t(j)] != v)
