@@ -43,6 +43,21 @@ void WidenFaces(const TopoDS_Shape& shape, double tolerance)
     for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
         builder.UpdateFace(TopoDS::Face(f.Current()), tolerance);
 }
+
+// The handed-over first operand cut by the last, as the booleans run it, and the run restored.
+IwOcctRun CutFirstByLast(OcctBooleanOperands& operands)
+{
+    BRepAlgoAPI_Cut cut;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(operands.Shapes().front());
+    tools.Append(operands.Shapes().back());
+    cut.SetArguments(arguments);
+    cut.SetTools(tools);
+    cut.SetNonDestructive(true);
+    cut.Build();
+    EXPECT_TRUE(cut.IsDone());
+    return operands.Restore({cut.Shape(), cut.History()});
+}
 } // namespace
 
 // A 10 box whose faces carry a tolerance far wider than their edges, as kernel faces carry the document's,
@@ -70,16 +85,7 @@ TEST(BooleanOperands, FacesGoOverNarrowedAndTheRunComesBackToTheOperandsOwn)
         EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Face(faces(i))), 1e-3);
     }
 
-    BRepAlgoAPI_Cut cut;
-    TopTools_ListOfShape arguments, tools;
-    arguments.Append(operands.Shapes()[0]);
-    tools.Append(operands.Shapes()[1]);
-    cut.SetArguments(arguments);
-    cut.SetTools(tools);
-    cut.SetNonDestructive(true);
-    cut.Build();
-    ASSERT_TRUE(cut.IsDone());
-    const IwOcctRun restored = operands.Restore({cut.Shape(), cut.History()});
+    const IwOcctRun restored = CutFirstByLast(operands);
 
     ASSERT_TRUE(BRepCheck_Analyzer(restored.result).IsValid());
     GProp_GProps volume;
@@ -238,16 +244,7 @@ TEST(BooleanOperands, OwnOperandsNarrowedWhereTheyAreGiveTheRunOfFacesMadeAnew)
         if (own)
             for (TopExp_Explorer f(box, TopAbs_FACE); f.More(); f.Next())
                 EXPECT_EQ(BRep_Tool::Tolerance(TopoDS::Face(f.Current())), WidestOfTheBoundary(f.Current()));
-        BRepAlgoAPI_Cut cut;
-        TopTools_ListOfShape arguments, tools;
-        arguments.Append(operands.Shapes()[0]);
-        tools.Append(operands.Shapes()[1]);
-        cut.SetArguments(arguments);
-        cut.SetTools(tools);
-        cut.SetNonDestructive(true);
-        cut.Build();
-        ASSERT_TRUE(cut.IsDone());
-        const IwOcctRun restored = operands.Restore({cut.Shape(), cut.History()});
+        const IwOcctRun restored = CutFirstByLast(operands);
         EXPECT_TRUE(facesAsTheyWere(box)) << "own " << own;
         runs[own] = told(restored, {box, cylinder});
     }
