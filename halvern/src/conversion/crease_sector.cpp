@@ -639,27 +639,20 @@ bool nearest_vertices(const tri_mesh* m, const lib_array<double>& points, lib_ar
 {
     const size_t n = points.size() / 3;
     lib_array<int32_t> count;
-    lib_array<uint64_t> marked; // a bit per filter slot of 12 bits, set for the points'
-    if (!count.resize(n, 0) || !out.resize(n, -1) || !marked.resize(size_t(1) << 6, 0))
+    position_filter marked;
+    if (!count.resize(n, 0) || !out.resize(n, -1) || !marked.build(points.data(), n, 12))
         return false;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const uint32_t b = position_filter_slot(&points[3 * i], 12);
-        marked[b >> 6] |= uint64_t(1) << (b & 63);
-    }
     // Points that coincide, or one that is not finite, answer several for
     // every vertex: counted none, they go to the finder.
     exact_positions at_points;
     at_points.build(reinterpret_cast<const double(*)[3]>(points.data()), int32_t(n));
     const double(*const verts)[3] = m->verts;
-    const uint64_t* const bits = marked.data();
     bool finite = true;
     for (int32_t v = 0; finite && v < m->numv; ++v)
     {
         const double* p = verts[v];
         finite = std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-        const uint32_t b = position_filter_slot(p, 12);
-        if (!(bits[b >> 6] >> (b & 63) & 1))
+        if (!marked.may_hold(p))
             continue;
         const int32_t i = at_points.find(p);
         if (i >= 0)

@@ -794,23 +794,18 @@ bool creases_with_twinned_ends(const tri_mesh* source, lib_array<uint8_t>& by_po
     int bits = 10;
     while (bits < 24 && (uint64_t(1) << bits) < 16 * uint64_t(ends.size()))
         ++bits;
-    lib_array<uint64_t> filter;
-    if (!filter.resize(size_t(1) << (bits - 6), 0))
+    position_filter filter;
+    if (!filter.build(points.data(), ends.size(), bits))
         return false;
     for (size_t j = 0; j < ends.size(); ++j)
-    {
         twinned[j] = at.find(&points[3 * j]) == exact_positions::several;
-        const uint32_t slot = position_filter_slot(&points[3 * j], bits);
-        filter[slot >> 6] |= uint64_t(1) << (slot & 63);
-    }
     // Only a vertex inside the ends' box can lie at an end's position.
     const point_box box(reinterpret_cast<const double(*)[3]>(points.data()), int64_t(ends.size()));
     for (int32_t v = 0; v < source->numv; ++v)
     {
         if (box.outside(source->verts[v]))
             continue;
-        const uint32_t slot = position_filter_slot(source->verts[v], bits);
-        if (!(filter[slot >> 6] >> (slot & 63) & 1))
+        if (!filter.may_hold(source->verts[v]))
             continue;
         if (const int32_t j = at.find(source->verts[v]); j >= 0 && ends[size_t(j)] != v)
             twinned[size_t(j)] = 1;
