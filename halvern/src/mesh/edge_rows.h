@@ -5,6 +5,7 @@
 #pragma once
 
 #include "halvern.h"
+#include "mesh/edge_key_word.h"
 #include "runtime/lib_array.h"
 
 #include <algorithm>
@@ -58,9 +59,7 @@ public:
 
 private:
     // Checked: each lo is tested to lie in [0, numv).  Ordered: whether
-    // the keys ascend strictly goes to *ascending.  Each key is read as one
-    // word, its halves swapped to put lo high: the ends are vertices, not
-    // negative, so the words order as the keys and all lie above -1.
+    // the keys ascend strictly goes to *ascending.
     template <bool Checked, bool Ordered>
     bool index_keys(const int32_t (*edges)[2], int32_t n, int32_t numv, int32_t* second = nullptr,
                     bool* ascending = nullptr)
@@ -70,7 +69,7 @@ private:
         if (!start_.resize(size_t(numv) + 1, 0))
             return false;
         int32_t* const start = start_.data();
-        int64_t previous = -1;
+        uint64_t previous = 0;
         bool rising = true;
         for (int32_t e = 0; e < n; ++e)
         {
@@ -84,8 +83,8 @@ private:
                 ++second[size_t(hi)];
             if (Ordered)
             {
-                const int64_t w = int64_t(key << 32 | key >> 32);
-                rising &= previous < w;
+                const uint64_t w = edge_key_word(edges[e]);
+                rising &= e == 0 || previous < w;
                 previous = w;
             }
         }
