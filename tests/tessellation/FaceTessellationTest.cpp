@@ -457,7 +457,7 @@ int FoldedTriangles(const Mesh& mesh)
 
 // Meshes every face of the B-rep for display, sharing one edge map, and
 // hands each face's mesh to visit(index, face, mesh).
-template <typename Visit> void ForEachDisplayMesh(IwBrep* brep, Visit visit)
+template <typename Visit> void ForEachDisplayMesh(IwBrep* brep, Visit visit, const MeshSettings& settings = {})
 {
     TessEdgeMap edgeMap;
     PrepareEdgeMap(brep, edgeMap);
@@ -466,7 +466,7 @@ template <typename Visit> void ForEachDisplayMesh(IwBrep* brep, Visit visit)
     for (size_t i = 0; i < faces.GetSize(); ++i)
     {
         Mesh mesh;
-        DisplayTessellateFace(faces[i], false, MeshSettings{}, nullptr, edgeMap, mesh, nullptr);
+        DisplayTessellateFace(faces[i], false, settings, nullptr, edgeMap, mesh, nullptr);
         visit(i, faces[i], mesh);
     }
 }
@@ -701,7 +701,7 @@ TopoDS_Shape WavySheetWithHole()
 }
 
 // Every display mesh's points, normals, texture points and triangles, face by face, as bytes.
-std::vector<std::vector<uint8_t>> DisplayMeshBytes(IwBrep* brep)
+std::vector<std::vector<uint8_t>> DisplayMeshBytes(IwBrep* brep, const MeshSettings& settings = {})
 {
     std::vector<std::vector<uint8_t>> faces;
     ForEachDisplayMesh(brep,
@@ -717,7 +717,8 @@ std::vector<std::vector<uint8_t>> DisplayMeshBytes(IwBrep* brep)
                            add(mesh.normals.get(), mesh.vertexCount);
                            add(mesh.texturePoints.get(), mesh.vertexCount);
                            add(mesh.triangles.get(), mesh.triangleCount);
-                       });
+                       },
+                       settings);
     return faces;
 }
 
@@ -744,6 +745,44 @@ TEST(DisplayTessellateFace, CellsRefinedOnFourThreadsMeshAsOnOne)
             EXPECT_TRUE(spread[i] == alone[i]) << name << " face " << i;
         }
     }
+}
+
+// A sheet of 8 x 8 cubic spans waving both ways: the fewest cells of the initial grid refined on
+// several threads.
+TopoDS_Shape WavyGridSheet()
+{
+    constexpr int n = 11;
+    TColgp_Array2OfPnt poles(1, n, 1, n);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            poles(i, j) = gp_Pnt(i, j, 2 * std::sin(0.9 * i) * std::cos(0.7 * j));
+    TColStd_Array1OfReal knots(1, n - 2);
+    TColStd_Array1OfInteger multiplicities(1, n - 2);
+    for (int k = 1; k <= n - 2; ++k)
+    {
+        knots(k) = k - 1;
+        multiplicities(k) = k == 1 || k == n - 2 ? 4 : 1;
+    }
+    return BRepBuilderAPI_MakeFace(new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 3, 3),
+                                   1e-7)
+        .Face();
+}
+
+// At the finest surface angle the sheet's cells are cut down to the depth limit, where a cut's two
+// halves become leaves without further tests; those the workers plan still mesh as on one thread.
+TEST(DisplayTessellateFace, CellsCutToTheDepthLimitOnFourThreadsMeshAsOnOne)
+{
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), WavyGridSheet(), 0.001));
+    ASSERT_NE(brep, nullptr);
+    MeshSettings finest;
+    finest.srfAngleDegrees = 1;
+    const std::vector<std::vector<uint8_t>> alone = DisplayMeshBytes(brep.get(), finest);
+    IwSetThreadParallelism(4);
+    const std::vector<std::vector<uint8_t>> spread = DisplayMeshBytes(brep.get(), finest);
+    IwSetThreadParallelism(1);
+    ASSERT_EQ(alone.size(), 1u);
+    EXPECT_FALSE(alone[0].empty());
+    EXPECT_TRUE(spread == alone);
 }
 
 TEST(DisplayTessellateFace, SmallHolesSplitTheirCell)
