@@ -672,11 +672,9 @@ TEST(DisplayTessellateFace, ModelNutVerticesLieAtTheirParameters)
                        });
 }
 
-// A wavy bicubic sheet of 24 x 24 poles (441 cells in its initial grid) with a round hole: a face whose
-// cells are cut deep in every part of its grid.
-TopoDS_Shape WavySheetWithHole()
+// A bicubic sheet of n x n poles ((n - 3) x (n - 3) cells in its initial grid) waving both ways.
+Handle(Geom_BSplineSurface) WavySheet(int n)
 {
-    constexpr int n = 24;
     TColgp_Array2OfPnt poles(1, n, 1, n);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j)
@@ -688,8 +686,14 @@ TopoDS_Shape WavySheetWithHole()
         knots(k) = k - 1;
         multiplicities(k) = k == 1 || k == n - 2 ? 4 : 1;
     }
-    const Handle(Geom_BSplineSurface) sheet =
-        new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 3, 3);
+    return new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 3, 3);
+}
+
+// The wavy sheet of 24 x 24 poles (441 cells) with a round hole: a face whose cells are cut deep in every
+// part of its grid.
+TopoDS_Shape WavySheetWithHole()
+{
+    const Handle(Geom_BSplineSurface) sheet = WavySheet(24);
     const Handle(Geom2d_Circle) circle = new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(10.5, 10.5), gp_Dir2d(1, 0)), 4);
     const TopoDS_Edge rim = BRepBuilderAPI_MakeEdge(circle, sheet).Edge();
     BRepLib::BuildCurves3d(rim);
@@ -747,32 +751,13 @@ TEST(DisplayTessellateFace, CellsRefinedOnFourThreadsMeshAsOnOne)
     }
 }
 
-// A sheet of 8 x 8 cubic spans waving both ways: the fewest cells of the initial grid refined on
-// several threads.
-TopoDS_Shape WavyGridSheet()
-{
-    constexpr int n = 11;
-    TColgp_Array2OfPnt poles(1, n, 1, n);
-    for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= n; ++j)
-            poles(i, j) = gp_Pnt(i, j, 2 * std::sin(0.9 * i) * std::cos(0.7 * j));
-    TColStd_Array1OfReal knots(1, n - 2);
-    TColStd_Array1OfInteger multiplicities(1, n - 2);
-    for (int k = 1; k <= n - 2; ++k)
-    {
-        knots(k) = k - 1;
-        multiplicities(k) = k == 1 || k == n - 2 ? 4 : 1;
-    }
-    return BRepBuilderAPI_MakeFace(new Geom_BSplineSurface(poles, knots, knots, multiplicities, multiplicities, 3, 3),
-                                   1e-7)
-        .Face();
-}
-
 // At the finest surface angle the sheet's cells are cut down to the depth limit, where a cut's two
 // halves become leaves without further tests; those the workers plan still mesh as on one thread.
 TEST(DisplayTessellateFace, CellsCutToTheDepthLimitOnFourThreadsMeshAsOnOne)
 {
-    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), WavyGridSheet(), 0.001));
+    // 8 x 8 cells: the fewest refined on several threads.
+    const TopoDS_Face sheet = BRepBuilderAPI_MakeFace(WavySheet(11), 1e-7).Face();
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), sheet, 0.001));
     ASSERT_NE(brep, nullptr);
     MeshSettings finest;
     finest.srfAngleDegrees = 1;
