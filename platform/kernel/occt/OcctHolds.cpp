@@ -27,5 +27,5 @@ bool OcctHolds(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, TopAbs_ShapeEnu
     const TopAbs_ShapeEnum kind = shape.ShapeType();
     if (kind == type)
         return true;
-    return kind < type && HoldsBelow(shape, type, avoid);
+    return kind < type && kind != avoid && HoldsBelow(shape, type, avoid);
 }

@@ -9,5 +9,5 @@
 #include <TopoDS_Shape.hxx>
 
 // True where the shape is of the type, or holds an element of it reached without entering an element of
-// type `avoid` (below the shape itself, which is entered whatever its type, as the explorer does).
+// type `avoid`, the shape itself included.
 bool OcctHolds(const TopoDS_Shape& shape, TopAbs_ShapeEnum type, TopAbs_ShapeEnum avoid = TopAbs_SHAPE);
