@@ -47,16 +47,17 @@ const tri_mesh_crease* crease_of(const tri_mesh* m, int32_t e)
     return it != end && it->edge == e ? it : nullptr;
 }
 
-// 1 / n where that is a power of two, so exact, else 0.  x * (1 / n) is
-// then x / n to the bit (both round the same quotient) at a fraction of a
-// division's time: the vertex rule divides every corner's share by its
-// face count, most often 4, and the divider would otherwise set its pace.
-double exact_reciprocal(int32_t n)
+// Whether n is a power of two, r then 1 / n, which is exact: x * r is x / n
+// to the bit (both round the same quotient) at a fraction of a division's
+// time.  The vertex rule divides every corner's share by its face count,
+// most often 4, and the divider would otherwise set its pace.
+bool exact_reciprocal(int32_t n, double& r)
 {
     const auto u = uint32_t(n);
     if (n <= 0 || (u & (u - 1)) != 0)
-        return 0;
-    return std::bit_cast<double>(uint64_t(1023 - std::countr_zero(u)) << 52);
+        return false;
+    r = std::bit_cast<double>(uint64_t(1023 - std::countr_zero(u)) << 52);
+    return true;
 }
 
 bool face_deleted(const tri_mesh* m, int32_t f)
@@ -425,7 +426,7 @@ private:
                          for (int32_t i = 0; i < k; ++i)
                          {
                              const int32_t faces = start[c[i] + 1] - start[c[i]];
-                             if (const double r = exact_reciprocal(faces); r != 0)
+                             if (double r = 0; exact_reciprocal(faces, r))
                                  for (int j = 0; j < 3; ++j)
                                      out_[c[i]][j] += fp[j] * r;
                              else
@@ -526,7 +527,7 @@ private:
                              q[j] += fp[j] / double(n);
                      });
         const double dn = double(n);
-        if (const double r = exact_reciprocal(int32_t(n)); r != 0)
+        if (double r = 0; exact_reciprocal(int32_t(n), r))
             for (int j = 0; j < 3; ++j)
                 s[j] = ((dn - 3) * p[j] + q[j] + ring[j] * r) * r;
         else
