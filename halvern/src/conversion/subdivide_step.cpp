@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -44,6 +45,19 @@ const tri_mesh_crease* crease_of(const tri_mesh* m, int32_t e)
     const tri_mesh_crease* it =
         std::lower_bound(begin, end, e, [](const tri_mesh_crease& c, int32_t key) { return c.edge < key; });
     return it != end && it->edge == e ? it : nullptr;
+}
+
+// Whether n is a power of two, r then 1 / n, which is exact: x * r is x / n
+// to the bit (both round the same quotient) at a fraction of a division's
+// time.  The vertex rule divides every corner's share by its face count,
+// most often 4, and the divider would otherwise set its pace.
+bool exact_reciprocal(int32_t n, double& r)
+{
+    const auto u = uint32_t(n);
+    if (n <= 0 || (u & (u - 1)) != 0)
+        return false;
+    r = std::bit_cast<double>(uint64_t(1023 - std::countr_zero(u)) << 52);
+    return true;
 }
 
 bool face_deleted(const tri_mesh* m, int32_t f)
@@ -411,9 +425,13 @@ private:
                      if (distinct_)
                          for (int32_t i = 0; i < k; ++i)
                          {
-                             const double n = double(start[c[i] + 1] - start[c[i]]);
-                             for (int j = 0; j < 3; ++j)
-                                 out_[c[i]][j] += fp[j] / n;
+                             const int32_t faces = start[c[i] + 1] - start[c[i]];
+                             if (double r = 0; exact_reciprocal(faces, r))
+                                 for (int j = 0; j < 3; ++j)
+                                     out_[c[i]][j] += fp[j] * r;
+                             else
+                                 for (int j = 0; j < 3; ++j)
+                                     out_[c[i]][j] += fp[j] / double(faces);
                          }
                      return true;
                  });
@@ -509,8 +527,12 @@ private:
                              q[j] += fp[j] / double(n);
                      });
         const double dn = double(n);
-        for (int j = 0; j < 3; ++j)
-            s[j] = ((dn - 3) * p[j] + q[j] + ring[j] / dn) / dn;
+        if (double r = 0; exact_reciprocal(int32_t(n), r))
+            for (int j = 0; j < 3; ++j)
+                s[j] = ((dn - 3) * p[j] + q[j] + ring[j] * r) * r;
+        else
+            for (int j = 0; j < 3; ++j)
+                s[j] = ((dn - 3) * p[j] + q[j] + ring[j] / dn) / dn;
     }
 
     bool vertex_points()
@@ -1165,7 +1187,24 @@ bool halve_creases(const tri_mesh* old_mesh, tri_mesh* result, int64_t edge_base
             for (int32_t i = 0; i < m; ++i)
                 place(i, first_half[size_t(i)][0], first_half[size_t(i)][1], first_half[size_t(i)][2]);
         }
-        sort(second, second + m, std::less<uint64_t>());
+        // Four, the common run, by a fixed network: the keys' order follows
+        // the edges' numbers, which no branch predictor learns, and the
+        // insertion sort's branches cost more than its few comparisons.
+        // The keys are distinct (each names its sub-quad), so any sort gives
+        // the same order.
+        if (m == 4)
+        {
+            const auto order = [](uint64_t& a, uint64_t& b)
+            {
+                const uint64_t lo = std::min(a, b), hi = std::max(a, b);
+                a = lo, b = hi;
+            };
+            order(second[0], second[1]), order(second[2], second[3]);
+            order(second[0], second[2]), order(second[1], second[3]);
+            order(second[1], second[2]);
+        }
+        else
+            sort(second, second + m, std::less<uint64_t>());
         // Sorted, the quads follow their first triangles, the second half
         // of the run: the quads of the earlier corners, first of them, come
         // before.

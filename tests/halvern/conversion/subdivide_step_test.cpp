@@ -411,6 +411,9 @@ TEST(SubdivideStep, ResultsMatchTheirFingerprints)
         {"n-gon and triangle among quads", mixed, 0x150dad5fe6763031ull, 0x756c7bfc2b68657bull},
         // More faces at one vertex than the step orders by insertion.
         {"hub of 24 quads", [] { return hub_fan(24); }, 0x0157a6cb0bfa0c78ull, 0x1355acb56c04addbull},
+        // A hub of 8: the shares of a vertex with a power-of-two face count
+        // beyond 4 must come out as if divided.
+        {"hub of 8 quads", [] { return hub_fan(8); }, 0x1d12be646857deddull, 0x96421bbc07f6abe8ull},
         // Two faces turned alike along edge 0 1: at corners 0 and 1 two
         // sub-quads share an edge point, and their triangles go by face.
         {"faces turned alike along one edge",
