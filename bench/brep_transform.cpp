@@ -31,7 +31,7 @@ namespace
 constexpr uint32_t c_Grid = 48;
 
 // A grid over each face's surface domain: about 4600 triangles a face, like a display mesh.
-void GridTessellate(IwBrep*, IwFace* const* faces, size_t count, Mesh* meshes)
+void GridTessellate(IwBrep*, IwFace* const* faces, size_t count, Mesh* meshes, const DisplayFaceMeshed& meshed)
 {
     for (size_t f = 0; f < count; ++f)
     {
@@ -61,6 +61,7 @@ void GridTessellate(IwBrep*, IwFace* const* faces, size_t count, Mesh* meshes)
                 mesh.triangles[t++] = {{a, a + 1, a + n + 1}, 0};
                 mesh.triangles[t++] = {{a, a + n + 1, a + n}, 0};
             }
+        meshed(f);
     }
 }
 

@@ -7,19 +7,13 @@
 #include "objects/ObjectServices.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwCurve.h"
-#include "platform/kernel/IwParallel.h"
 #include "runtime/DisplayMesh.h"
 #include "runtime/Log.h"
 
-#include <cstdint>
 #include <new>
 
 namespace
 {
-// Vertices of a B-rep's face meshes from which their display buffers are filled on several threads: some
-// half a million instructions of copying, against the few microseconds each woken thread costs.
-constexpr std::uint64_t c_VerticesWorthSpreading = 8192;
-
 // A B-rep shown again gets its meshes back.
 const bool c_Installed = [] {
     GetObjectServices().ensureBRepMeshes = [](GeomObjectBase* object) {
@@ -163,7 +157,8 @@ void BRep::BuildMeshes(const std::vector<const Face*>* sources) const
     if (targets.empty())
         return;
     std::vector<Mesh> records(targets.size());
-    DisplayTessellateFaces(m_brep, kernelFaces.data(), kernelFaces.size(), records.data());
+    // Each face's display buffers are its own: they are filled as soon as its mesh is made, on the thread
+    // that made it, beside the meshing of the other faces.
     const auto assign = [&](size_t i)
     {
         Mesh& mesh = records[i];
@@ -174,16 +169,7 @@ void BRep::BuildMeshes(const std::vector<const Face*>* sources) const
         targets[i]->AssignMesh(list);
         mesh.Clear();
     };
-    // Each face's display buffers are its own: a large B-rep's are filled side by side, as its faces were
-    // meshed, where the copying outweighs waking the kernel's threads for it.
-    std::uint64_t vertices = 0;
-    for (const Mesh& mesh : records)
-        vertices += mesh.vertexCount;
-    if (vertices >= c_VerticesWorthSpreading)
-        IwParallelRun(static_cast<int>(targets.size()), [&](int i) { assign(static_cast<size_t>(i)); });
-    else
-        for (size_t i = 0; i < targets.size(); ++i)
-            assign(i);
+    DisplayTessellateFaces(m_brep, kernelFaces.data(), kernelFaces.size(), records.data(), assign);
 }
 
 void BRep::EnsureMeshes() const

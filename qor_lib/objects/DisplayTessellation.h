@@ -12,15 +12,22 @@
 #include "objects/Mesh.h"
 
 #include <cstddef>
+#include <functional>
 
 class IwBrep;
 class IwFace;
 
-// Fills meshes[i] with the triangles, points, normals and texture points of faces[i].
-// Allocation failure propagates to the caller.
-using DisplayTessellateFacesFunction = void (*)(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes);
+// Told i once meshes[i] is filled, on the thread that filled it, while other faces may still be meshed:
+// what the caller makes of a face's mesh (its display buffers) is made beside the meshing of the rest.
+using DisplayFaceMeshed = std::function<void(size_t i)>;
+
+// Fills meshes[i] with the triangles, points, normals and texture points of faces[i], and tells meshed(i)
+// as soon as it has, once for each face. Allocation failure propagates to the caller.
+using DisplayTessellateFacesFunction = void (*)(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes,
+                                                const DisplayFaceMeshed& meshed);
 
 // Null restores the default (no meshes). Returns the function installed before.
 DisplayTessellateFacesFunction SetDisplayTessellateFaces(DisplayTessellateFacesFunction function);
 
-void DisplayTessellateFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes);
+void DisplayTessellateFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes,
+                            const DisplayFaceMeshed& meshed = {});

@@ -42,8 +42,11 @@ uint64_t CountEdgeuses(const IwFace& face)
 // itself, and the others are then spread face by face. Of those, a wide face, with many edge uses and a
 // thread's share of all the B-rep's or more (a plate's face with its hundreds of holes), would still run on
 // its one thread after the others are done: such faces are taken first, each with the threads inside itself
-// too, so that the loops it spreads (its regions' clipping) take the threads that come free.
-void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
+// too, so that the loops it spreads (its regions' clipping) take the threads that come free. Each face's
+// caller is told in the face's own task, so that what it makes of the mesh is made while the mesh is fresh in
+// that thread's cache and the wide faces still run, not after the last face.
+void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes,
+                            const DisplayFaceMeshed& meshed)
 {
     TessEdgeMap edgeMap;
     PrepareEdgeMap(brep, edgeMap);
@@ -56,6 +59,7 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
         const auto found = reversed.find(faces[i]);
         DisplayTessellateFace(faces[i], found != reversed.end() && found->second, settings, nullptr, edgeMap,
                               meshes[i], nullptr);
+        meshed(i);
     };
     std::vector<uint64_t> work(count);
     for (size_t i = 0; i < count; ++i)

@@ -580,10 +580,11 @@ namespace
 DisplayTessellateFacesFunction s_Tessellator = nullptr;
 int s_Tessellations = 0;
 
-void CountingTessellator(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes)
+void CountingTessellator(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes,
+                         const DisplayFaceMeshed& meshed)
 {
     ++s_Tessellations;
-    s_Tessellator(brep, faces, count, meshes);
+    s_Tessellator(brep, faces, count, meshes, meshed);
 }
 
 decltype(BRepMeshLink::getFaceMeshes) s_GetFaceMeshes = nullptr;

@@ -234,10 +234,12 @@ namespace
 {
 bool s_OutOfMemory = true;
 
-void RefusingTessellator(IwBrep*, IwFace* const*, size_t, Mesh*)
+void RefusingTessellator(IwBrep*, IwFace* const*, size_t count, Mesh*, const DisplayFaceMeshed& meshed)
 {
     if (s_OutOfMemory)
         throw std::bad_alloc();
+    for (size_t i = 0; i < count; ++i)
+        meshed(i);
 }
 } // namespace
 
@@ -265,11 +267,12 @@ TEST(BRepDisplayMeshTest, RunningOutOfMemoryLeavesMeshesMissingUntilTheNextTry)
 namespace
 {
 // A stand-in tessellator whose meshes name their face: the k-th face given gets a strip of 2000 + 7k
-// vertices, every one at x = k, enough for a box's display buffers to be filled on several threads.
-void NamingStrips(IwBrep*, IwFace* const*, size_t count, Mesh* meshes)
+// vertices, every one at x = k. The faces are meshed side by side, so that their display buffers are
+// filled on several threads.
+void NamingStrips(IwBrep*, IwFace* const*, size_t count, Mesh* meshes, const DisplayFaceMeshed& meshed)
 {
-    for (size_t k = 0; k < count; ++k)
-    {
+    IwParallelRun(static_cast<int>(count), [&](int face) {
+        const auto k = static_cast<size_t>(face);
         const auto n = static_cast<uint32_t>(2000 + 7 * k);
         Mesh& mesh = meshes[k];
         mesh.Allocate(0, 0, n - 2, n);
@@ -281,7 +284,8 @@ void NamingStrips(IwBrep*, IwFace* const*, size_t count, Mesh* meshes)
         }
         for (uint32_t i = 0; i + 2 < n; ++i)
             mesh.triangles[i] = {{i, i + 1, i + 2}, 0};
-    }
+        meshed(k);
+    });
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -198,4 +199,30 @@ TEST(DisplayFaceTessellator, WideFacesMeshedBesideTheOthersMeshAsOnOneThread)
         ASSERT_FALSE(face.empty());
     for (int threads : {8, 15})
         EXPECT_EQ(mesh(threads), alone) << threads;
+}
+
+// Each face's caller is told once, as soon as the face's mesh is made: what it reads of the mesh then is
+// the whole mesh, while other faces are still being meshed on the other threads.
+TEST(DisplayFaceTessellator, EachFaceIsToldOnceWhenItsMeshIsWhole)
+{
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), occt_solids::PlateWith50Holes(), 0.001));
+    ASSERT_TRUE(brep);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::vector<Mesh> made(faces.GetSize());
+    std::vector<std::vector<std::uint8_t>> seen(faces.GetSize());
+    std::vector<std::atomic<int>> told(faces.GetSize());
+    {
+        IwScopedThreadParallelism parallelism(8);
+        DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), made.data(), [&](size_t i) {
+            ++told[i];
+            seen[i] = RecordBytes(made[i]);
+        });
+    }
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        EXPECT_EQ(told[i].load(), 1) << i;
+        EXPECT_FALSE(seen[i].empty()) << i;
+        EXPECT_EQ(seen[i], RecordBytes(made[i])) << i;
+    }
 }
