@@ -42,31 +42,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-void IwShapeMap::Bind(const TopoDS_Shape& shape, IwTopology* element)
-{
-    if (m_elements.Bind(shape, element))
-        m_order.push_back(shape);
-    m_shapes.emplace(element, shape);
-}
-
-void IwShapeMap::Add(const IwShapeMap& other)
-{
-    for (const TopoDS_Shape& shape : other.m_order)
-        Bind(shape, other.Find(shape));
-}
-
-TopoDS_Shape IwShapeMap::FindShape(const IwTopology* element) const
-{
-    const auto found = m_shapes.find(element);
-    return found == m_shapes.end() ? TopoDS_Shape() : found->second;
-}
-
-IwTopology* IwShapeMap::Find(const TopoDS_Shape& shape) const
-{
-    IwTopology* const* found = m_elements.Seek(shape);
-    return found ? *found : nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Kernel B-rep to OCCT shape
 

@@ -5,18 +5,16 @@
 // through an OCCT algorithm's history. Only kernel sources include this.
 
 #include <BRepTools_History.hxx>
-#include <NCollection_DataMap.hxx>
-#include <TopTools_ShapeMapHasher.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "platform/kernel/IwBase.h"
 #include "platform/kernel/occt/OcctEdgeContinuity.h"
+#include "platform/kernel/occt/OcctShapeMap.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class IwBrep;
@@ -24,33 +22,6 @@ class IwContext;
 class IwEdge;
 class IwTopology;
 struct IwOcctLender;
-
-// Which OCCT face, edge and vertex stands for which kernel element (orientation ignored).
-class IwShapeMap
-{
-public:
-    void Bind(const TopoDS_Shape& shape, IwTopology* element);
-    IwTopology* Find(const TopoDS_Shape& shape) const;
-    // The shape that stands for the element; null when it has none.
-    TopoDS_Shape FindShape(const IwTopology* element) const;
-    // Binds every shape of another map too.
-    void Add(const IwShapeMap& other);
-    // Shapes in the order they were bound.
-    const std::vector<TopoDS_Shape>& Shapes() const { return m_order; }
-    // Whether the test holds for any element bound.
-    template <class Test> bool AnyElement(const Test& test) const
-    {
-        for (const auto& bound : m_shapes)
-            if (test(*bound.first))
-                return true;
-        return false;
-    }
-
-private:
-    NCollection_DataMap<TopoDS_Shape, IwTopology*, TopTools_ShapeMapHasher> m_elements;
-    std::unordered_map<const IwTopology*, TopoDS_Shape> m_shapes;
-    std::vector<TopoDS_Shape> m_order;
-};
 
 // The B-rep as an OCCT shape: a solid for each enclosed region, a shell for the
 // faces that bound no volume (a lone face bare), every edge and vertex of no

@@ -23,14 +23,24 @@ namespace
 // they cut (a face finds its side once for its whole B-rep).
 using FaceKey = std::tuple<bool, size_t, size_t, double, double>;
 
-FaceKey KeyOf(const Face& face)
+// The arrays a face's loops and edge uses are read into, kept from one face to the next: every source and
+// every result face is keyed, and allocating fresh arrays was much of a key's cost.
+struct KeyScratch
 {
     IwTArray<IwLoop*> loops;
+    IwTArray<IwEdgeuse*> uses;
+};
+
+FaceKey KeyOf(const Face& face, KeyScratch& scratch)
+{
+    IwTArray<IwLoop*>& loops = scratch.loops;
+    loops.RemoveAll();
     face.GetIwFace()->GetLoops(loops);
     FaceKey key{face.IsReversed(), loops.GetSize(), 0, 0, 0};
     for (size_t l = 0; l < loops.GetSize(); ++l)
     {
-        IwTArray<IwEdgeuse*> uses;
+        IwTArray<IwEdgeuse*>& uses = scratch.uses;
+        uses.RemoveAll();
         if (const IwLoopuse* use = loops[l]->GetLoopuse(IW_OT_SAME))
             use->GetEdgeuses(uses);
         std::get<2>(key) += uses.GetSize();
@@ -55,9 +65,10 @@ std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<con
 {
     using Sources = std::multimap<FaceKey, const Face*>;
     Sources byKey;
+    KeyScratch scratch;
     for (const Face* source : sources)
         if (source && source->GetIwFace() && source->HasMesh())
-            byKey.emplace(KeyOf(*source), source);
+            byKey.emplace(KeyOf(*source, scratch), source);
     const std::vector<CRefPtr<Face>>& faces = object.GetFaces();
     std::vector<const Face*> found(faces.size(), nullptr);
     if (byKey.empty())
@@ -66,7 +77,7 @@ std::vector<const Face*> MeshSourcesOf(const BRep& object, const std::vector<con
     std::ptrdiff_t comparisons = 0;
     for (const CRefPtr<Face>& face : faces)
     {
-        const auto [from, to] = candidates.emplace_back(byKey.equal_range(KeyOf(*face)));
+        const auto [from, to] = candidates.emplace_back(byKey.equal_range(KeyOf(*face, scratch)));
         comparisons += std::distance(from, to);
     }
     const auto compare = [&](int i)
