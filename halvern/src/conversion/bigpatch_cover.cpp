@@ -808,13 +808,23 @@ bool irregular_vertex_inside_side(const tri_mesh* mesh, const cover_inputs& in, 
         const bigpatch& b = list[size_t(c)];
         const int32_t* g = b.grid;
         const int64_t last = int64_t(b.rows) * b.cols - 1;
-        for (const int32_t q : {g[0], g[b.cols - 1], g[last - (b.cols - 1)], g[last]})
+        const int32_t corner_quads[4] = {g[0], g[b.cols - 1], g[last - (b.cols - 1)], g[last]};
+        for (int j = 0; j < 4 && nv < most; ++j)
+        {
+            // A lone quad is all four corner quads, a line two of them: a
+            // quad met again adds no vertex.
+            const int32_t q = corner_quads[j];
+            if (std::find(corner_quads, corner_quads + j, q) != corner_quads + j)
+                continue;
             for (int k = 0; k < 4; ++k)
             {
                 const int32_t v = mesh->quads[q][k];
                 if (in.quad_class[v] != 4 && std::find(vertex, vertex + nv, v) == vertex + nv && nv < most)
                     vertex[nv++] = v;
             }
+        }
+        if (nv == most)
+            break;
     }
     if (nv == 0)
         return false;
@@ -937,6 +947,15 @@ struct boundary_loops
     bool get(size_t b, lib_array<int32_t>& loop) const { return loop.assign(data.data() + start[b], length[b]); }
 };
 
+// The boundary loop of an open bigpatch's grid; a lone quad's is its
+// corners in their order, which is what the grid walk gives it.
+bool open_boundary(const tri_mesh* mesh, const bigpatch& p, lib_array<int32_t>& loop)
+{
+    if (p.grid && p.rows == 1 && p.cols == 1)
+        return loop.assign(mesh->quads[p.grid[0]], 4);
+    return bigpatch_boundary_of_sound_grid_into(mesh, p.grid, p.rows, p.cols, loop);
+}
+
 bool list_boundary(const cover_inputs& in, const lib_array<int32_t>& loop, int32_t index, vertex_lists& lists)
 {
     bool ok = true;
@@ -970,7 +989,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
         return false;
     for (size_t b = 0; b < n; ++b)
         if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
-            (!bigpatch_boundary_of_sound_grid_into(mesh, list[b].grid, list[b].rows, list[b].cols, loop) ||
+            (!open_boundary(mesh, list[b], loop) ||
              !loops.set(b, loop) || !list_boundary(in, loop, int32_t(b), lists)))
             return false;
     const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
@@ -992,6 +1011,10 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
                 return false;
+            // A lone quad's sides have no vertex between their corners, so
+            // no neighbour to list.
+            if (p.rows == 1 && p.cols == 1)
+                continue;
             if (!loops.get(b, loop))
                 return false;
             const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
