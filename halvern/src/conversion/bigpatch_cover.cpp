@@ -908,7 +908,13 @@ struct vertex_lists
 {
     lib_array<int32_t> head, next, patch;
 
-    bool init(int32_t numv) { return head.resize(size_t(numv), -1); }
+    // Room for `entries` entries up front: the lists of a cover's first
+    // loops take one entry per boundary vertex of hundreds of thousands of
+    // bigpatches, which growing by doubling would copy again and again.
+    bool init(int32_t numv, size_t entries)
+    {
+        return head.resize(size_t(numv), -1) && next.reserve(entries) && patch.reserve(entries);
+    }
     bool add(int32_t v, int32_t b)
     {
         if (!next.push_back(head[size_t(v)]) || !patch.push_back(b))
@@ -925,13 +931,9 @@ struct boundary_loops
     lib_array<int32_t> data;
     lib_array<size_t> start, length;
 
-    // Room for the loops of the open bigpatches of list.
-    bool init(const bigpatch_list& list)
+    // Room for the loops of the open bigpatches of list, total vertices.
+    bool init(const bigpatch_list& list, size_t total)
     {
-        size_t total = 0;
-        for (size_t b = 0; b < list.size(); ++b)
-            if (list[b].closure == CLOSURE_OPEN)
-                total += 2 * (size_t(list[b].rows) + size_t(list[b].cols));
         return start.resize(list.size(), 0) && length.resize(list.size(), 0) && data.reserve(total);
     }
     bool set(size_t b, const lib_array<int32_t>& loop)
@@ -954,6 +956,16 @@ bool open_boundary(const tri_mesh* mesh, const bigpatch& p, lib_array<int32_t>& 
     if (p.grid && p.rows == 1 && p.cols == 1)
         return loop.assign(mesh->quads[p.grid[0]], 4);
     return bigpatch_boundary_of_sound_grid_into(mesh, p.grid, p.rows, p.cols, loop);
+}
+
+// The vertices of the boundary loops of the open bigpatches of list.
+size_t open_loop_vertices(const bigpatch_list& list)
+{
+    size_t total = 0;
+    for (size_t b = 0; b < list.size(); ++b)
+        if (list[b].closure == CLOSURE_OPEN)
+            total += 2 * (size_t(list[b].rows) + size_t(list[b].cols));
+    return total;
 }
 
 bool list_boundary(const cover_inputs& in, const lib_array<int32_t>& loop, int32_t index, vertex_lists& lists)
@@ -985,7 +997,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
     vertex_lists lists;
     boundary_loops loops;
     lib_array<int32_t> loop, merged_loop;
-    if (!deleted.resize(n, 0) || !lists.init(mesh->numv) || !loops.init(list))
+    const size_t loop_vertices = open_loop_vertices(list);
+    if (!deleted.resize(n, 0) || !lists.init(mesh->numv, loop_vertices) || !loops.init(list, loop_vertices))
         return false;
     for (size_t b = 0; b < n; ++b)
         if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
