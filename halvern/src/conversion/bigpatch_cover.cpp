@@ -931,7 +931,7 @@ struct boundary_loops
     lib_array<int32_t> data;
     lib_array<size_t> start, length;
 
-    // Room for the loops of the open bigpatches of list, total vertices.
+    // Room for the loops of list's bigpatches, total vertices.
     bool init(const bigpatch_list& list, size_t total)
     {
         return start.resize(list.size(), 0) && length.resize(list.size(), 0) && data.reserve(total);
@@ -949,32 +949,55 @@ struct boundary_loops
     bool get(size_t b, lib_array<int32_t>& loop) const { return loop.assign(data.data() + start[b], length[b]); }
 };
 
-// The boundary loop of an open bigpatch's grid; a lone quad's is its
-// corners in their order, which is what the grid walk gives it.
-bool open_boundary(const tri_mesh* mesh, const bigpatch& p, lib_array<int32_t>& loop)
+// A bigpatch of one quad: its sides have no vertex between their corners,
+// so it never looks for neighbours beyond them and its loop is never read.
+bool lone(const bigpatch& p)
 {
-    if (p.grid && p.rows == 1 && p.cols == 1)
-        return loop.assign(mesh->quads[p.grid[0]], 4);
-    return bigpatch_boundary_of_sound_grid_into(mesh, p.grid, p.rows, p.cols, loop);
+    return p.grid && p.rows == 1 && p.cols == 1;
 }
 
-// The vertices of the boundary loops of the open bigpatches of list.
-size_t open_loop_vertices(const bigpatch_list& list)
-{
-    size_t total = 0;
-    for (size_t b = 0; b < list.size(); ++b)
-        if (list[b].closure == CLOSURE_OPEN)
-            total += 2 * (size_t(list[b].rows) + size_t(list[b].cols));
-    return total;
-}
-
-bool list_boundary(const cover_inputs& in, const lib_array<int32_t>& loop, int32_t index, vertex_lists& lists)
+bool list_boundary(const cover_inputs& in, const int32_t* loop, size_t n, int32_t index, vertex_lists& lists)
 {
     bool ok = true;
-    for (size_t i = 0; i < loop.size() && ok; ++i)
+    for (size_t i = 0; i < n && ok; ++i)
         if (in.quad_class[loop[i]] == 4)
             ok = lists.add(loop[i], index);
     return ok;
+}
+
+// Lists every open bigpatch at the regular vertices of its boundary and
+// keeps the loops the merges read: a lone quad's corners, in the order its
+// loop would name them, are only listed.
+bool list_open_boundaries(const tri_mesh* mesh, const cover_inputs& in, const bigpatch_list& list,
+                          vertex_lists& lists, boundary_loops& loops)
+{
+    size_t listed = 0, kept = 0;
+    for (size_t b = 0; b < list.size(); ++b)
+        if (list[b].closure == CLOSURE_OPEN)
+        {
+            const size_t length = 2 * (size_t(list[b].rows) + size_t(list[b].cols));
+            listed += length;
+            kept += lone(list[b]) ? 0 : length;
+        }
+    if (!lists.init(mesh->numv, listed) || !loops.init(list, kept))
+        return false;
+    lib_array<int32_t> loop;
+    for (size_t b = 0; b < list.size(); ++b)
+    {
+        const bigpatch& p = list[b];
+        if (p.invalid || p.closure != CLOSURE_OPEN)
+            continue;
+        if (lone(p))
+        {
+            if (!list_boundary(in, mesh->quads[p.grid[0]], 4, int32_t(b), lists))
+                return false;
+            continue;
+        }
+        if (!bigpatch_boundary_of_sound_grid_into(mesh, p.grid, p.rows, p.cols, loop) ||
+            !loops.set(b, loop) || !list_boundary(in, loop.data(), loop.size(), int32_t(b), lists))
+            return false;
+    }
+    return true;
 }
 
 // Marks b and the bigpatches listed at its boundary for the next pass.
@@ -997,14 +1020,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
     vertex_lists lists;
     boundary_loops loops;
     lib_array<int32_t> loop, merged_loop;
-    const size_t loop_vertices = open_loop_vertices(list);
-    if (!deleted.resize(n, 0) || !lists.init(mesh->numv, loop_vertices) || !loops.init(list, loop_vertices))
+    if (!deleted.resize(n, 0) || !list_open_boundaries(mesh, in, list, lists, loops))
         return false;
-    for (size_t b = 0; b < n; ++b)
-        if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
-            (!open_boundary(mesh, list[b], loop) ||
-             !loops.set(b, loop) || !list_boundary(in, loop, int32_t(b), lists)))
-            return false;
     const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
     int32_t ndeleted = 0;
     lib_array<int32_t> candidates, quads;
@@ -1024,9 +1041,7 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
                 return false;
-            // A lone quad's sides have no vertex between their corners, so
-            // no neighbour to list.
-            if (p.rows == 1 && p.cols == 1)
+            if (lone(p))
                 continue;
             if (!loops.get(b, loop))
                 return false;
@@ -1091,7 +1106,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     for (int32_t c : candidates)
                         deleted[size_t(c)] = 1;
                     ndeleted += int32_t(candidates.size());
-                    if (!loops.set(b, merged_loop) || !list_boundary(in, merged_loop, int32_t(b), lists))
+                    if (!loops.set(b, merged_loop) ||
+                        !list_boundary(in, merged_loop.data(), merged_loop.size(), int32_t(b), lists))
                         return false;
                     mark_neighbours(merged_loop, int32_t(b), lists, next_dirty);
                 }

@@ -78,8 +78,12 @@ TEST(MinEnergySolve, GaussEliminateColumnLeavesTinyEntries)
 TEST(MinEnergySolve, SwapEliminateColumnIsTheSwapThenTheStep)
 {
     const int R = 5, C = 4;
-    const std::vector<double> start = {3, -1, 0.5, 1e-14, 2,   0, 0, 0, 0, 7,
-                                       1, 4, -2, 6, 1e-12, 5, -3, 8, 0.25, 9};
+    const std::vector<double> start = {
+        3, -1, 0.5, 1e-14, 2,     // column 0
+        0, 0,  0,   0,     7,     // column 1
+        1, 4,  -2,  6,     1e-12, // column 2
+        5, -3, 8,   0.25,  9,     // column 3
+    };
     const auto reference = [&](int from, int p, int j)
     {
         std::vector<double> a = start;
