@@ -808,13 +808,23 @@ bool irregular_vertex_inside_side(const tri_mesh* mesh, const cover_inputs& in, 
         const bigpatch& b = list[size_t(c)];
         const int32_t* g = b.grid;
         const int64_t last = int64_t(b.rows) * b.cols - 1;
-        for (const int32_t q : {g[0], g[b.cols - 1], g[last - (b.cols - 1)], g[last]})
+        const int32_t corner_quads[4] = {g[0], g[b.cols - 1], g[last - (b.cols - 1)], g[last]};
+        for (int j = 0; j < 4 && nv < most; ++j)
+        {
+            // A lone quad is all four corner quads, a line two of them: a
+            // quad met again adds no vertex.
+            const int32_t q = corner_quads[j];
+            if (std::find(corner_quads, corner_quads + j, q) != corner_quads + j)
+                continue;
             for (int k = 0; k < 4; ++k)
             {
                 const int32_t v = mesh->quads[q][k];
                 if (in.quad_class[v] != 4 && std::find(vertex, vertex + nv, v) == vertex + nv && nv < most)
                     vertex[nv++] = v;
             }
+        }
+        if (nv == most)
+            break;
     }
     if (nv == 0)
         return false;
@@ -898,7 +908,13 @@ struct vertex_lists
 {
     lib_array<int32_t> head, next, patch;
 
-    bool init(int32_t numv) { return head.resize(size_t(numv), -1); }
+    // Room for `entries` entries up front: the lists of a cover's first
+    // loops take one entry per boundary vertex of hundreds of thousands of
+    // bigpatches, which growing by doubling would copy again and again.
+    bool init(int32_t numv, size_t entries)
+    {
+        return head.resize(size_t(numv), -1) && next.reserve(entries) && patch.reserve(entries);
+    }
     bool add(int32_t v, int32_t b)
     {
         if (!next.push_back(head[size_t(v)]) || !patch.push_back(b))
@@ -915,13 +931,9 @@ struct boundary_loops
     lib_array<int32_t> data;
     lib_array<size_t> start, length;
 
-    // Room for the loops of the open bigpatches of list.
-    bool init(const bigpatch_list& list)
+    // Room for the loops of list's bigpatches, total vertices.
+    bool init(const bigpatch_list& list, size_t total)
     {
-        size_t total = 0;
-        for (size_t b = 0; b < list.size(); ++b)
-            if (list[b].closure == CLOSURE_OPEN)
-                total += 2 * (size_t(list[b].rows) + size_t(list[b].cols));
         return start.resize(list.size(), 0) && length.resize(list.size(), 0) && data.reserve(total);
     }
     bool set(size_t b, const lib_array<int32_t>& loop)
@@ -937,13 +949,55 @@ struct boundary_loops
     bool get(size_t b, lib_array<int32_t>& loop) const { return loop.assign(data.data() + start[b], length[b]); }
 };
 
-bool list_boundary(const cover_inputs& in, const lib_array<int32_t>& loop, int32_t index, vertex_lists& lists)
+// A bigpatch of one quad: its sides have no vertex between their corners,
+// so it never looks for neighbours beyond them and its loop is never read.
+bool lone(const bigpatch& p)
+{
+    return p.grid && p.rows == 1 && p.cols == 1;
+}
+
+bool list_boundary(const cover_inputs& in, const int32_t* loop, size_t n, int32_t index, vertex_lists& lists)
 {
     bool ok = true;
-    for (size_t i = 0; i < loop.size() && ok; ++i)
+    for (size_t i = 0; i < n && ok; ++i)
         if (in.quad_class[loop[i]] == 4)
             ok = lists.add(loop[i], index);
     return ok;
+}
+
+// Lists every open bigpatch at the regular vertices of its boundary and
+// keeps the loops the merges read: a lone quad's corners, in the order its
+// loop would name them, are only listed.
+bool list_open_boundaries(const tri_mesh* mesh, const cover_inputs& in, const bigpatch_list& list,
+                          vertex_lists& lists, boundary_loops& loops)
+{
+    size_t listed = 0, kept = 0;
+    for (size_t b = 0; b < list.size(); ++b)
+        if (list[b].closure == CLOSURE_OPEN)
+        {
+            const size_t length = 2 * (size_t(list[b].rows) + size_t(list[b].cols));
+            listed += length;
+            kept += lone(list[b]) ? 0 : length;
+        }
+    if (!lists.init(mesh->numv, listed) || !loops.init(list, kept))
+        return false;
+    lib_array<int32_t> loop;
+    for (size_t b = 0; b < list.size(); ++b)
+    {
+        const bigpatch& p = list[b];
+        if (p.invalid || p.closure != CLOSURE_OPEN)
+            continue;
+        if (lone(p))
+        {
+            if (!list_boundary(in, mesh->quads[p.grid[0]], 4, int32_t(b), lists))
+                return false;
+            continue;
+        }
+        if (!bigpatch_boundary_of_sound_grid_into(mesh, p.grid, p.rows, p.cols, loop) ||
+            !loops.set(b, loop) || !list_boundary(in, loop.data(), loop.size(), int32_t(b), lists))
+            return false;
+    }
+    return true;
 }
 
 // Marks b and the bigpatches listed at its boundary for the next pass.
@@ -966,13 +1020,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
     vertex_lists lists;
     boundary_loops loops;
     lib_array<int32_t> loop, merged_loop;
-    if (!deleted.resize(n, 0) || !lists.init(mesh->numv) || !loops.init(list))
+    if (!deleted.resize(n, 0) || !list_open_boundaries(mesh, in, list, lists, loops))
         return false;
-    for (size_t b = 0; b < n; ++b)
-        if (!list[b].invalid && list[b].closure == CLOSURE_OPEN &&
-            (!bigpatch_boundary_of_sound_grid_into(mesh, list[b].grid, list[b].rows, list[b].cols, loop) ||
-             !loops.set(b, loop) || !list_boundary(in, loop, int32_t(b), lists)))
-            return false;
     const double rate = in.bigpatch_type == 1 ? 0.4 : 0.025;
     int32_t ndeleted = 0;
     lib_array<int32_t> candidates, quads;
@@ -992,6 +1041,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
             if (live++ % 500 == 0 &&
                 in.progress->cancelled(std::min(double(ndeleted) / double(n) / rate, 0.95) * 0.75))
                 return false;
+            if (lone(p))
+                continue;
             if (!loops.get(b, loop))
                 return false;
             const int32_t corner_at[5] = {0, p.cols, p.cols + p.rows, 2 * p.cols + p.rows,
@@ -1055,7 +1106,8 @@ bool merge_adjacent(tri_mesh* mesh, const cover_inputs& in, bigpatch_list& list)
                     for (int32_t c : candidates)
                         deleted[size_t(c)] = 1;
                     ndeleted += int32_t(candidates.size());
-                    if (!loops.set(b, merged_loop) || !list_boundary(in, merged_loop, int32_t(b), lists))
+                    if (!loops.set(b, merged_loop) ||
+                        !list_boundary(in, merged_loop.data(), merged_loop.size(), int32_t(b), lists))
                         return false;
                     mark_neighbours(merged_loop, int32_t(b), lists, next_dirty);
                 }

@@ -23,14 +23,30 @@ constexpr long double singular_pivot = 1e-15L;
 
 void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int32_t j)
 {
+    gauss_swap_eliminate_column(a, ld, ncols, p, p, j);
+}
+
+void gauss_swap_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t from, int32_t p, int32_t j)
+{
     if (ncols <= 0)
         return;
-    const double scale = 1.0 / a[int64_t(j) * ld + p];
-    for (int32_t c = 0; c < ncols; ++c)
-        a[int64_t(c) * ld + p] *= scale;
+    // Row p of a system of some hundred columns lies a line apart in each
+    // column: the swap, the scaling and the elimination meet it in one pass
+    // over the columns.  Each entry takes the same steps in the same order
+    // as in three passes, and every column but j reads only column j.
+    const auto swap_rows = [&](double* col)
+    {
+        if (from != p)
+            std::swap(col[from], col[p]);
+    };
+    double* const pivot_col = a + int64_t(j) * ld;
+    if (j < ncols)
+        swap_rows(pivot_col);
+    const double scale = 1.0 / pivot_col[p];
+    if (j < ncols)
+        pivot_col[p] *= scale;
     // The rows that take a multiple of row p, found once: constraint
     // matrices are sparse, and so are their columns.
-    const double* pivot_col = a + int64_t(j) * ld;
     lib_array<int32_t> rows;
     bool finite = true;
     const bool listed = rows.reserve(size_t(ld));
@@ -40,10 +56,8 @@ void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int
         if (listed && r != p && std::fabs(pivot_col[r]) >= eliminate_zero)
             rows.push_back(r); // within the reserved room
     }
-    // Column j last, so that every other column reads the factors unchanged.
-    const auto eliminate = [&](int32_t c)
+    const auto eliminate = [&](double* col)
     {
-        double* col = a + int64_t(c) * ld;
         const double pv = col[p];
         // A column without an entry in row p is left as it is, unless the
         // factors are not finite (0 times them is not 0).
@@ -61,9 +75,15 @@ void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int
     };
     for (int32_t c = 0; c < ncols; ++c)
         if (c != j)
-            eliminate(c);
+        {
+            double* col = a + int64_t(c) * ld;
+            swap_rows(col);
+            col[p] *= scale;
+            eliminate(col);
+        }
+    // Column j last, so that every other column reads the factors unchanged.
     if (j < ncols)
-        eliminate(j);
+        eliminate(pivot_col);
 }
 
 namespace
@@ -399,10 +419,7 @@ int32_t eliminate_constraints(double* G, int32_t R, int64_t N, int64_t extra, do
             continue;
         }
         trace.smallest_kept = std::min(trace.smallest_kept, best_mag);
-        if (best != p)
-            for (int64_t c = 0; c < N + extra; ++c)
-                std::swap(G[c * R + best], G[c * R + p]);
-        gauss_eliminate_column(G, R, int32_t(N + extra), p, int32_t(j));
+        gauss_swap_eliminate_column(G, R, int32_t(N + extra), best, p, int32_t(j));
         ++p;
     }
     return p;

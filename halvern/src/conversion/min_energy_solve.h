@@ -14,6 +14,9 @@
 // its entry in column j, and every other row whose entry in column j is at
 // least 1e-13 in magnitude has that multiple of row p subtracted.
 void gauss_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t p, int32_t j);
+// Rows from and p swapped in every column, then the same step: the partial
+// pivoting of an elimination in one pass over the columns.
+void gauss_swap_eliminate_column(double* a, int32_t ld, int32_t ncols, int32_t from, int32_t p, int32_t j);
 
 // n patches of degree d (m = (d + 1)^2 coefficients each, N = n m
 // variables; variable i m + r (d + 1) + j is the coefficient of u^(d-j) v^r

@@ -4,6 +4,7 @@
 #include "conversion/rotational_weights.h"
 #include "runtime/alloc.h"
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -67,6 +68,51 @@ TEST(MinEnergySolve, GaussEliminateColumnLeavesTinyEntries)
     double b[2] = {7, 8};
     gauss_eliminate_column(b, 2, 0, 0, 0);
     EXPECT_EQ(b[0], 7);
+}
+
+// A pivot step with its row swap is the swap over every column, the
+// scaling of row p, then the elimination of every other column and column
+// j last.  Column 1 has its only entry in row 4, swapped into p in the
+// first case, and column 0's 1e-14 and column 2's 1e-12 lie below and
+// above the elimination threshold.
+TEST(MinEnergySolve, SwapEliminateColumnIsTheSwapThenTheStep)
+{
+    const int R = 5, C = 4;
+    const std::vector<double> start = {
+        3, -1, 0.5, 1e-14, 2,     // column 0
+        0, 0,  0,   0,     7,     // column 1
+        1, 4,  -2,  6,     1e-12, // column 2
+        5, -3, 8,   0.25,  9,     // column 3
+    };
+    const auto reference = [&](int from, int p, int j)
+    {
+        std::vector<double> a = start;
+        const auto at = [&](int r, int c) -> double& { return a[size_t(c * R + r)]; };
+        for (int c = 0; c < C; ++c)
+            std::swap(at(from, c), at(p, c));
+        const double scale = 1.0 / at(p, j);
+        for (int c = 0; c < C; ++c)
+            at(p, c) *= scale;
+        const auto eliminate = [&](int c)
+        {
+            const double pv = at(p, c);
+            for (int r = 0; r < R && pv != 0.0; ++r)
+                if (r != p && std::fabs(at(r, j)) >= 1e-13)
+                    at(r, c) -= at(r, j) * pv;
+        };
+        for (int c = 0; c < C; ++c)
+            if (c != j)
+                eliminate(c);
+        eliminate(j);
+        return a;
+    };
+    const int cases[][3] = {{4, 0, 0}, {1, 0, 2}, {2, 2, 3}, {3, 1, 3}}; // from, p, j
+    for (const auto& k : cases)
+    {
+        std::vector<double> a = start;
+        gauss_swap_eliminate_column(a.data(), R, C, k[0], k[1], k[2]);
+        EXPECT_EQ(a, reference(k[0], k[1], k[2])) << "rows " << k[0] << ", " << k[1] << ", column " << k[2];
+    }
 }
 
 // One bicubic patch fixed coefficient by coefficient: the energy plays no
