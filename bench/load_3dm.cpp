@@ -4,7 +4,9 @@
 // independent reader (npm rhino3dm under node) reading the same files: rhino3dm_ms is its time per read,
 // taken right after each of our runs so that both see the same load on a shared machine; ratio is our
 // time per open over it, load the one-minute load average, faults the minor page faults per open (the
-// pool's threads are new on every load and fault in whatever memory they do not take over).
+// pool's threads are new on every load and fault in whatever memory they do not take over), cpu_ms the
+// processor time per open of all our threads (more than the time per open where the kernel's pool
+// spreads a B-rep's work beyond the conversion pool's threads).
 #include "corpus_3dm.h"
 
 #include "fileio/ONFileLoader.h"
@@ -22,10 +24,21 @@ namespace
 {
 using namespace corpus_3dm;
 
-long MinorFaults()
+// What the process has used so far, the kernel pool's threads included.
+struct Usage
+{
+    double cpuSeconds = 0;
+    long minorFaults = 0;
+};
+
+Usage UsedSoFar()
 {
     rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_minflt : 0;
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return {};
+    const auto seconds = [](const timeval& t)
+    { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt};
 }
 
 void BM_Open3dm(benchmark::State& state, const char* file)
@@ -41,14 +54,17 @@ void BM_Open3dm(benchmark::State& state, const char* file)
     size_t objects = 0;
     std::chrono::steady_clock::duration opening{};
     long faults = 0;
+    double cpu = 0;
     for (auto _ : state)
     {
-        const long faultsBefore = MinorFaults();
+        const Usage before = UsedSoFar();
         const auto start = std::chrono::steady_clock::now();
         if (!LoadRhinoFile(path, LoadMethod_Open, nullptr, nullptr, nullptr))
             state.SkipWithError("open failed");
         opening += std::chrono::steady_clock::now() - start;
-        faults += MinorFaults() - faultsBefore;
+        const Usage after = UsedSoFar();
+        faults += after.minorFaults - before.minorFaults;
+        cpu += after.cpuSeconds - before.cpuSeconds;
         state.PauseTiming();
         objects = database->GetObjects().size();
         database->DestroyAllGeometry();
@@ -56,7 +72,10 @@ void BM_Open3dm(benchmark::State& state, const char* file)
     }
     state.counters["objects"] = static_cast<double>(objects);
     if (state.iterations() > 0)
+    {
         state.counters["faults"] = static_cast<double>(faults) / static_cast<double>(state.iterations());
+        state.counters["cpu_ms"] = cpu * 1000 / static_cast<double>(state.iterations());
+    }
     double load = 0;
     if (getloadavg(&load, 1) == 1)
         state.counters["load"] = load;
