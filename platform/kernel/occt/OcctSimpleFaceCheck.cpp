@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace
@@ -174,28 +175,24 @@ bool ReadCycle(const TopoDS_Wire& wire, const Handle(Geom_Surface) & plane, std:
         for (const LineEdge& earlier : edges)
             if (earlier.edge.IsSame(read.edge) || earlier.from.IsSame(read.from))
                 return false;
-        edges.push_back(read);
+        edges.push_back(std::move(read));
     }
     if (edges.size() < 3)
         return false;
     // Each vertex starts one edge, so each edge has at most one successor: following them from the first edge
-    // must come back to it through every edge. The edges are put in the order of that walk.
-    std::vector<LineEdge> walked;
-    walked.reserve(edges.size());
-    std::size_t at = 0;
-    do
+    // must come back to it through every edge. The edges are put in the order of that walk where they stand,
+    // each successor sought among those not walked yet: one walked already, or the first too early, would
+    // close a cycle short of the others.
+    for (auto at = edges.begin(); at + 1 != edges.end(); ++at)
     {
-        walked.push_back(edges[at]);
-        const auto next = std::find_if(edges.begin(), edges.end(),
-                                       [&](const LineEdge& e) { return e.from.IsSame(edges[at].to); });
+        const auto next =
+            std::find_if(at + 1, edges.end(), [&](const LineEdge& e) { return e.from.IsSame(at->to); });
         if (next == edges.end())
             return false;
-        at = static_cast<std::size_t>(next - edges.begin());
-    } while (at != 0 && walked.size() < edges.size());
-    if (at != 0 || walked.size() != edges.size())
-        return false;
-    edges.swap(walked);
-    return true;
+        if (next != at + 1)
+            std::swap(*(at + 1), *next);
+    }
+    return edges.back().to.IsSame(edges.front().from);
 }
 
 double PlaneCross(const gp_XY& a, const gp_XY& b)

@@ -12,6 +12,7 @@
 #include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_BezierCurve.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
 #include <Geom2dInt_GInter.hxx>
 #include <IntRes2d_Domain.hxx>
 #include <IntRes2d_IntersectionPoint.hxx>
@@ -297,6 +298,25 @@ std::size_t SpansKeptApartAtClosure(const Trim& trim)
     return kept;
 }
 
+// The checker's box of a trim over [from, to]. A line's is the box of its two ends widened by the tolerance,
+// which the general bounding of curves reaches only through its search of the curve's kind and extremes: the
+// commonest trim a made face holds is told so directly.
+Bnd_Box2d BoxOf(const Geom2dAdaptor_Curve& adaptor, double from, double to)
+{
+    Bnd_Box2d box;
+    const Handle(Geom2d_Curve)& curve = adaptor.Curve();
+    if (curve->DynamicType() == STANDARD_TYPE(Geom2d_Line) && from < to && !Precision::IsInfinite(from) &&
+        !Precision::IsInfinite(to))
+    {
+        box.Add(curve->Value(from));
+        box.Add(curve->Value(to));
+        box.Enlarge(Precision::PConfusion());
+    }
+    else
+        BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), box);
+    return box;
+}
+
 // The trim, or nothing where the checker would stop at it: no curve, or after the first edge an empty range.
 std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, bool first)
 {
@@ -314,7 +334,7 @@ std::optional<Trim> MakeTrim(const TopoDS_Edge& edge, const TopoDS_Face& face, b
     gp_Pnt2d start, end;
     BRep_Tool::UVPoints(edge, face, start, end);
     trim.domain.SetValues(start, from, c_IntersectionTolerance, end, to, c_IntersectionTolerance);
-    BndLib_Add2dCurve::Add(adaptor, from, to, Precision::PConfusion(), trim.box);
+    trim.box = BoxOf(adaptor, from, to);
     trim.spans = SpansOfTrim(adaptor, from, to, trim.box);
     trim.leaving = LeavingOf(adaptor, trim.type, trim.domain);
     // The intersection of a line or a conic with itself seeks nothing and finds nothing.

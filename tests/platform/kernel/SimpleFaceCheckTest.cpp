@@ -8,6 +8,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepLib.hxx>
@@ -194,6 +195,22 @@ TEST(SimpleFaceCheck, TellsOnlyFacesTheCheckerAccepts)
          false, false},
         {"a wire not closed", [] { return FaceOnPlane({LinePolygon(c_SquareCorners, false)}); }, false,
          false},
+        {"a wire ending at a second vertex on its first",
+         []
+         {
+             // Its edges follow one another, but the last ends at a vertex of its own, where the first starts.
+             std::vector<TopoDS_Vertex> corners;
+             for (const gp_Pnt& p : c_SquareCorners)
+                 corners.push_back(BRepBuilderAPI_MakeVertex(p));
+             corners.push_back(BRepBuilderAPI_MakeVertex(c_SquareCorners.front()));
+             const BRep_Builder builder;
+             TopoDS_Wire wire;
+             builder.MakeWire(wire);
+             for (std::size_t i = 0; i + 1 < corners.size(); ++i)
+                 builder.Add(wire, BRepBuilderAPI_MakeEdge(corners[i], corners[i + 1]).Edge());
+             return FaceOnPlane({wire});
+         },
+         false, false},
         {"a self-crossing wire about a clear area",
          []
          {
