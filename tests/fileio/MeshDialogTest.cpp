@@ -92,15 +92,7 @@ protected:
         return Shown(L"numpoints") == std::to_wstring(mesh.vertexCount) &&
                Shown(L"numpolys") == std::to_wstring(mesh.polygonCount);
     }
-    // Clicks the field, replaces its text by typing and leaves it with Tab, as a user does.
-    static void Type(const char* id, const QString& text)
-    {
-        Dialog* dialog = MeshDialog();
-        ClickElement(dialog, id);
-        QTest::keyClick(dialog->GetUIPanel(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->GetUIPanel(), text);
-        QTest::keyClick(dialog->GetUIPanel(), Qt::Key_Tab);
-    }
+    static void Type(const char* id, const QString& text) { TypeIntoField(MeshDialog(), id, text); }
 
     // Runs the action once the condition holds; when it never does, says what was waited for and closes
     // the dialog, so that the export ends.

@@ -410,10 +410,12 @@ TEST_F(DialogTest, NameEditorReturnsTheNewName)
                        QWebElement field = editor->GetFrame()->findFirstElement(QStringLiteral("#NameField"));
                        EXPECT_EQ(field.evaluateJavaScript(QStringLiteral("this.value")).toString(),
                                  QStringLiteral("Box"));
-                       QTest::mouseClick(editor->GetUIPanel(), Qt::LeftButton, Qt::NoModifier,
-                                         field.geometry().center());
-                       QTest::keyClick(editor->GetUIPanel(), Qt::Key_End);
-                       QTest::keyClicks(editor->GetUIPanel(), QStringLiteral(" 2"));
+                       ClickElement(editor, "NameField");
+                       if (QWidget* keyboard = KeyboardTarget())
+                       {
+                           QTest::keyClick(keyboard, Qt::Key_End);
+                           QTest::keyClicks(keyboard, QStringLiteral(" 2"));
+                       }
                        ClickElement(editor, "DialogOK");
                    });
     std::wstring name = L"unchanged";

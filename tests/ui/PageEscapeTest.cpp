@@ -1,6 +1,7 @@
 #include "PanelTestPages.h"
 #include "TestApplication.h"
 
+#include "runtime/X11KeyState.h"
 #include "script/EscapeStop.h"
 #include "script/MethodArgs.h"
 #include "script/PageScript.h"
@@ -86,6 +87,10 @@ protected:
     void SetUp() override
     {
         EnsureTestApplication();
+        // Where the X server's key map can be read, Escape is read from it, and a test's key event, which
+        // goes straight to the widget, never reaches it: the page's loop would never stop.
+        if (IsX11KeyStateAvailable())
+            GTEST_SKIP() << "Escape is read from the X server's key map, which a test's key event does not reach";
         InitWebKit();
         s_Root = new PingObject;
         SetRootObjectModelGetter(&Root);
@@ -114,6 +119,8 @@ protected:
     }
     void TearDown() override
     {
+        if (IsSkipped())
+            return;
         QTest::keyRelease(panel.get(), Qt::Key_Escape);
         SetEscapeStopHooks(m_Previous);
         SetScriptErrorDisplay(nullptr);

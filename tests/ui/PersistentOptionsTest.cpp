@@ -17,6 +17,7 @@
 #include "ui/WebKitControl.h"
 
 #include "PanelTestPages.h"
+#include "PopupTestSupport.h"
 #include "TestApplication.h"
 
 #include <QDir>
@@ -169,9 +170,13 @@ while (waiter.waitForEvent()) {
     }
     void Type(const char* id, const QString& text)
     {
+        ActivateAsPressed(panel.get());
         QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, Centre((QByteArray("#") + id + " input").data()));
-        QTest::keyClick(panel.get(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(panel.get(), text);
+        QWidget* target = KeyboardTarget();
+        if (!target)
+            return;
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(target, text);
     }
 
     // Runs the command text; once its page is shown, check() reads it and act() drives it (without them,

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,47 @@ inline QPoint ElementCenter(PopupWindow* popup, const char* id)
     return popup->GetFrame()->findFirstElement(QLatin1Char('#') + QLatin1String(id)).geometry().center();
 }
 
+// A user's press in a window that does not have the focus makes it the active window before the press
+// arrives: the window manager does, and without one the X11 platform asks for the focus itself, for any
+// window but a popup, a tooltip or one that declines the focus.  A test's press goes straight to the
+// widget, past that step (the offscreen platform hides this: it activates every window it shows), so the
+// step is taken here.  Without it no widget holds the keyboard and the keys that follow are taken for the
+// application's shortcuts (Ctrl+A selects every object) instead of the field's editing.
+inline void ActivateAsPressed(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle == QGuiApplication::focusWindow())
+        return;
+    if ((handle->flags() & (Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)) ||
+        handle->type() == Qt::ToolTip || handle->type() == Qt::Popup)
+        return;
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the pressed window never became active";
+}
+
 inline void ClickElement(PopupWindow* popup, const char* id)
 {
+    ActivateAsPressed(popup->GetUIPanel());
     QTest::mouseClick(popup->GetUIPanel(), Qt::LeftButton, Qt::NoModifier, ElementCenter(popup, id));
+}
+
+// A user's keys go to the widget that holds the keyboard, whichever widget the test has in mind.
+inline QWidget* KeyboardTarget()
+{
+    QWidget* target = QApplication::focusWidget();
+    EXPECT_NE(nullptr, target) << "no widget holds the keyboard: a user's keys would go nowhere";
+    return target;
+}
+
+// Clicks the page's field, replaces its text by typing and leaves it with Tab, as a user does.
+inline void TypeIntoField(PopupWindow* popup, const char* id, const QString& text)
+{
+    ClickElement(popup, id);
+    QWidget* target = KeyboardTarget();
+    if (!target)
+        return;
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, text);
+    QTest::keyClick(target, Qt::Key_Tab);
 }

@@ -283,6 +283,8 @@ TEST_F(WebKitControlTest, MouseEnterAndLeaveIgnoreMovesOntoChildren)
     EXPECT_EQ(a.enters, 1);
     EXPECT_EQ(a.leaves, 0);
     QTest::mouseMove(panel.get(), outside);
+    // On X11 the leave comes in after the move has been handled, a little later.
+    QTest::qWaitFor([&] { return a.leaves > 0; }, 1000);
     EXPECT_EQ(a.leaves, 1);
     QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, child.center());
     EXPECT_EQ(a.clicks, 1);
