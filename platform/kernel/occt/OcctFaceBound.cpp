@@ -1,9 +1,11 @@
 #include "platform/kernel/occt/OcctFaceBound.h"
 
+#include <BRepAdaptor_Curve.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBndLib.hxx>
 #include <BRep_Tool.hxx>
 #include <BndLib_Add2dCurve.hxx>
+#include <BndLib_Add3dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
 #include <GeomConvert_BSplineSurfaceToBezierSurface.hxx>
@@ -144,11 +146,26 @@ OcctFaceBound::OcctFaceBound(const TopoDS_Face& face, bool pieces)
         return;
     // The search gives a surface's extremes within a margin of Precision::Confusion(), and faces whose
     // box is that of their edges the edges' extremes within it; an edge lies within its tolerance of the
-    // surface.
+    // surface. A face whose tight box is its edges' (OcctBoxedByItsEdges) lies within the loose boxes of
+    // its edges (closed forms or control points, which hold each curve), found for far less than the box
+    // of its surface over the face's parameter bounds.
+    const bool byEdges = OcctBoxedByItsEdges(surface.GetType());
+    Bnd_Box edgeBox;
     double edges = 0;
     for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
-        edges = std::max(edges, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+    {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        edges = std::max(edges, BRep_Tool::Tolerance(edge));
+        if (byEdges && !BRep_Tool::Degenerated(edge))
+            BndLib_Add3dCurve::Add(BRepAdaptor_Curve(edge), 0., edgeBox);
+    }
     m_margin = edges + 2 * Precision::Confusion();
+    if (!edgeBox.IsVoid())
+    {
+        m_box = edgeBox;
+        m_box.Enlarge(m_margin);
+        return;
+    }
     if (pieces && (surface.GetType() == GeomAbs_BSplineSurface || surface.GetType() == GeomAbs_BezierSurface))
     {
         try

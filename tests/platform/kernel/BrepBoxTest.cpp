@@ -108,14 +108,23 @@ TEST(BrepBox, TheTightBoxIsExactlyOcctsOptimalBox)
 
 // Faces are left out of the tight box's search where their bound says they lie inside what is known: the
 // bound never says so of a box that one of the face's own extremes reaches out of, however far inside the
-// face's control points the side is moved, on every face of the models (trimmed B-spline faces among them).
+// face's control points the side is moved, on every face of the models (trimmed B-spline faces among them)
+// and of tilted solids whose curved faces reach out between their vertices (a cone's apex on a degenerate
+// edge among them).
 TEST(BrepBox, NoFaceIsBoundInsideABoxItsTightBoxReachesOutOf)
 {
+    std::vector<std::pair<std::string, TopoDS_Shape>> shapes = {
+        {"tilted cylinder", BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(5, 5, -1), gp_Dir(1, 2, 3)), 1.5, 4).Shape()},
+        {"tilted cone", BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(1, 0, 2), gp_Dir(0, 1, 1)), 3, 0, 2).Shape()},
+        {"half cone", BRepPrimAPI_MakeCone(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 3, 1, 2, M_PI).Shape()},
+        {"plate with a spline hole", PlateWithSplineHole()},
+    };
     const std::filesystem::path folder = SharedModelsFolder();
-    if (folder.empty())
-        GTEST_SKIP() << "no shared models";
+    if (!folder.empty())
+        for (const auto& model : ReadSharedModels(folder))
+            shapes.push_back(model);
     int bounded = 0;
-    for (const auto& [name, shape] : ReadSharedModels(folder))
+    for (const auto& [name, shape] : shapes)
         for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
         {
             const TopoDS_Face& face = TopoDS::Face(f.Current());
