@@ -217,9 +217,22 @@ bool CommandManager::ExecScriptFile(const std::wstring& text)
         path = FindFileInFolder(GetAppDataDir() + L"scripts", fileName);
     if (path.empty())
         return false;
-    const std::wstring script = LoadTextFileCached(path, true);
-    ExecScript(script.c_str(), fileName.c_str(), nullptr, nullptr, nullptr, true);
+    RunScriptAt(path);
     return true;
+}
+
+void CommandManager::RunScriptAt(const std::wstring& path)
+{
+    const std::wstring script = LoadTextFileCached(path, true);
+    ExecScript(script.c_str(), GetFileFileName(path).c_str(), nullptr, nullptr, nullptr, true);
+}
+
+void CommandManager::ExecCommandLineScript(const std::wstring& script)
+{
+    if (FileExists(script) && !DirExists(script))
+        RunScriptAt(script);
+    else
+        ExecCommand(script, false, false);
 }
 
 void CommandManager::BeginLaunchCommand(CommandInfo* info, bool fromShortcutKey)

@@ -36,6 +36,9 @@ public:
     // Runs a command, a script of the "scripts" folders, or script text.  False only when quiet is set
     // and the text looks like a command name that is none.
     bool ExecCommand(const std::wstring& text, bool fromShortcutKey, bool quiet);
+    // Runs the script named on the command line: a file the user named at any path runs from there (running
+    // it is what was asked), anything else is taken as a command text.
+    void ExecCommandLineScript(const std::wstring& script);
 
     void BeginLaunchCommand(CommandInfo* info, bool fromShortcutKey);
     void ProcessCommandActions();
@@ -93,6 +96,8 @@ public:
 private:
     CommandInfo* CacheMiss(std::unique_ptr<CommandInfo> info);
     bool ExecScriptFile(const std::wstring& text);
+    // Runs the script file at the path with errors displayed, its file name as the source.
+    static void RunScriptAt(const std::wstring& path);
     bool IsNonRepeating(const CommandInfo& info, bool fromShortcutKey) const;
 
     bool m_Cancelling = false;

@@ -161,7 +161,7 @@ void QorMainWindow::RunCommandLineScript()
     if (CommandManager* manager = GetCommandManager())
     {
         g_RunningCommandLineStartupScript = true;
-        manager->ExecCommand(script, false, false);
+        manager->ExecCommandLineScript(script);
         g_RunningCommandLineStartupScript = false;
     }
 }

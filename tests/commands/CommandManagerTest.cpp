@@ -5,11 +5,14 @@
 #include "database/SelectionFilterEdits.h"
 #include "database/VisibleObjectCaches.h"
 #include "objects/PointObject.h"
+#include "script/Script.h"
+#include "script/ScriptHooks.h"
 #include "script/Variant.h"
 
 #include "CommandsFixture.h"
 #include "TestCommandsFolder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -85,6 +88,36 @@ TEST_F(CommandManagerTest, LookupIgnoresCaseFindsThePageAndKeepsTheFullText)
     EXPECT_TRUE(manager->GetCommandInfo(L"Disc")->uiFileName.empty());
     EXPECT_TRUE(manager->GetCommandInfo(L"../Crate")->scriptPath.empty());
     EXPECT_TRUE(manager->GetCommandInfo((TestCommandsFolder() + "/Crate").toStdWString())->scriptPath.empty());
+}
+
+std::vector<ScriptErrorInfo> s_ShownErrors;
+
+// The script the user names on the command line runs from wherever it lies, under its file name.
+TEST_F(CommandManagerTest, CommandLineScriptRunsFromThePathTheUserNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.path() + "/Named.js");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("throw new Error('ran');");
+    file.close();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Folder.js"));
+    SetScriptErrorDisplay([](const ScriptErrorInfo& info, const std::wstring&) { s_ShownErrors.push_back(info); });
+    s_ShownErrors.clear();
+
+    manager->ExecCommandLineScript((dir.path() + "/Named.js").toStdWString());
+    ASSERT_EQ(s_ShownErrors.size(), 1u);
+    EXPECT_NE(s_ShownErrors[0].message.find(L"ran"), std::wstring::npos) << "the file's script ran";
+    EXPECT_EQ(s_ShownErrors[0].source, L"Named.js");
+
+    // Anything else goes on as a command text: a command's name launches it, a folder is no script file.
+    manager->ExecCommandLineScript(L"disc");
+    EXPECT_EQ(manager->GetPendingCommand(), manager->GetCommandInfo(L"disc"));
+    s_ShownErrors.clear();
+    manager->ExecCommandLineScript((dir.path() + "/Folder.js").toStdWString());
+    ASSERT_EQ(s_ShownErrors.size(), 1u);
+    EXPECT_EQ(s_ShownErrors[0].message.find(L"ran"), std::wstring::npos);
+    SetScriptErrorDisplay(nullptr);
 }
 
 TEST_F(CommandManagerTest, QuietTextThatIsNoCommandReportsFalse)
