@@ -5,6 +5,8 @@
 // 20 boxes, the edges of one face of shared models, every edge of a box with rounded corners (OCCT's
 // circular rounds and corner patches against our G1 blends with their corners filled between them), and
 // rounds meeting in mitres (our blends cut through each other there), and a round all the way round a rim.
+// The rows ToOcctShare and FromOcctShare time the conversions on their own: the most a Kernel row may spend
+// beyond its Peer row.
 #include "factories/surfaces/FilletBlendSections.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
@@ -227,6 +229,35 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
     }
 }
 
+// The conversion a row may spend beyond OCCT's fillet alone: the input's records to an OCCT shape (ToOcctShare)
+// and OCCT's result back into records (FromOcctShare), each timed on its own.
+void ToOcctShare(benchmark::State& state, const TopoDS_Shape& shape, double tolerance)
+{
+    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, tolerance));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ToOcctShape(*source));
+}
+
+void FromOcctShare(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges,
+                   double radius, double tolerance)
+{
+    if (edges.empty())
+        return state.SkipWithError("needs the shared test data");
+    BRepFilletAPI_MakeFillet fillet(shape);
+    for (const TopoDS_Edge& edge : edges)
+        fillet.Add(radius, edge);
+    fillet.Build();
+    if (!fillet.IsDone())
+        return state.SkipWithError("OCCT cannot fillet these edges");
+    const TopoDS_Shape result = fillet.Shape();
+    for (auto _ : state)
+    {
+        IwShapeMap map;
+        const std::unique_ptr<IwBrep> brep(FromOcctShape(Context(), result, tolerance, &map));
+        benchmark::DoNotOptimize(brep.get());
+    }
+}
+
 const TopoDS_Shape& Plate()
 {
     static const TopoDS_Shape plate = PlateWith94Holes();
@@ -344,6 +375,10 @@ void PeerCylinderRim(benchmark::State& s) { Peer(s, Cylinder(), RimOf(Cylinder()
 void KernelCylinderRimG2(benchmark::State& s) { Kernel(s, Cylinder(), RimOf(Cylinder()), 0.5, false, {false, 2, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
+void ToOcctShareWedge(benchmark::State& s) { ToOcctShare(s, Wedge().shape, 1e-6); }
+void FromOcctShareWedge(benchmark::State& s) { FromOcctShare(s, Wedge().shape, Wedge().edges, 0.5, 1e-6); }
+void ToOcctShareMalVis(benchmark::State& s) { ToOcctShare(s, Mal().shape, 1e-6); }
+void FromOcctShareMalVis(benchmark::State& s) { FromOcctShare(s, Mal().shape, Mal().edges, 0.5, 1e-6); }
 // The rows above with the driver's result check spread over four of the kernel's threads, as the fillet
 // command spreads it over the machine's cores (OCCT's fillet itself runs on one).
 void KernelPlateOn4Threads(benchmark::State& s) { Kernel(s, Plate(), EdgesOf(Plate()), 0.05, false, {false, 0, 1e-6, 4}); }
@@ -381,6 +416,10 @@ BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToOcctShareWedge)->Unit(benchmark::kMillisecond);
+BENCHMARK(FromOcctShareWedge)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToOcctShareMalVis)->Unit(benchmark::kMillisecond);
+BENCHMARK(FromOcctShareMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelPlateOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(KernelLawOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(KernelWedgeOn4Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
