@@ -35,7 +35,14 @@ std::vector<std::wstring> g_CommandLineArgs;
 namespace
 {
 std::wstring s_IniPathToEdit;
-StartupHooks s_Hooks;
+
+// Made on first use: the interface installs its hooks from its own static initialiser, which may run
+// before this file's while the library loads, and a plain global would then be emptied again.
+StartupHooks& Hooks()
+{
+    static StartupHooks hooks;
+    return hooks;
+}
 
 // The interface's default font size in points.
 constexpr int c_DefaultFontSize = 12;
@@ -109,7 +116,7 @@ void PreferX11OnWayland()
 
 void SetStartupHooks(StartupHooks hooks)
 {
-    s_Hooks = std::move(hooks);
+    Hooks() = std::move(hooks);
 }
 
 void SetEditQorIniAtExit(const std::wstring& path)
@@ -169,7 +176,7 @@ int QorMain(int argc, char** argv)
     ReportPreviousCrash();
 
     InitMainThread();
-    RunHook(s_Hooks.initWebEngine);
+    RunHook(Hooks().initWebEngine);
     if (!MacInitDistributedNotifications())
         QOR_LOG("Not listening for messages from other windows");
 
@@ -185,7 +192,7 @@ int QorMain(int argc, char** argv)
     }
 
     QorDocument::Destroy();
-    RunHook(s_Hooks.cleanupWebEngine);
+    RunHook(Hooks().cleanupWebEngine);
     CleanupMainThread();
     FlushDeferredDeletions();
 

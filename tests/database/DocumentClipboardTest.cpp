@@ -7,11 +7,13 @@
 #include "objects/BRep.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
+#include "platform/os/ClipboardMime.h"
 #include "runtime/BoundingBox.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace
 {
@@ -127,6 +129,29 @@ TEST_F(DocumentClipboardTest, CopyingOneFaceWritesAOneFaceBRepAndTheSolidsStyle)
     InitClipboardFormatAvailability(available);
     EXPECT_TRUE(available[ClipboardFormat_QorGeometry]);
     EXPECT_TRUE(available[ClipboardFormat_3DM]);
+}
+
+// Other programs read the copy's 3DM type only when they ask for it: the renderer the geometry database
+// installs as the library loads must still be there then.
+TEST_F(DocumentClipboardTest, TheCopysPromised3dmTypeRendersWhenAReaderAsks)
+{
+    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(), 1, 2, 3));
+    ASSERT_TRUE(box);
+    m_ClipObjects = {CRefPtr<GeomObjectBase>(box.Get())};
+    size_t objectsWritten = 0;
+    GetFileExchangeLinks().saveRhinoClipboardData =
+        [&objectsWritten](const ObjectRefList& objects, int archiveVersion, QByteArray& out)
+    {
+        objectsWritten = objects.size();
+        out = "archive " + QByteArray::number(archiveVersion);
+        return true;
+    };
+    ASSERT_TRUE(CopyToClipboard({box.Get()}, nullptr));
+
+    const QMimeData* content = GetPasteboard()->mimeData();
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->data(ClipboardMimeType(ClipboardFormat_3DM)), "archive 5");
+    EXPECT_EQ(objectsWritten, 1u);
 }
 
 TEST_F(DocumentClipboardTest, StreamErrorLeavesTheClipboardAlone)
