@@ -11,6 +11,7 @@
 #include "runtime/AppFolders.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileUtils.h"
+#include "runtime/InstanceMessages.h"
 
 #include <QMessageBox>
 
@@ -78,6 +79,19 @@ struct DocumentSnapshot
     UnitSystem_Type units = UnitSystem_None;
     DistanceDisplay_Type display = DistanceDisplay_Decimal;
 };
+
+// Other windows ask which file this one has open: their Window menu names it, and opening a file already
+// open here brings this window to the front instead.
+const bool s_PathProviderInstalled = []
+{
+    SetCurrentDocumentPathProvider(
+        []
+        {
+            const GeometryDatabase* database = GetGeometryDatabase();
+            return database ? database->GetCurrentFileName() : std::wstring();
+        });
+    return true;
+}();
 } // namespace
 
 DocumentFileServices& GetDocumentFileServices()

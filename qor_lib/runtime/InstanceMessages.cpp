@@ -37,7 +37,13 @@ const QString c_Reply = QStringLiteral("Reply");
 const QString c_LastFileDialogDirectory = QStringLiteral("LastFileDialogDirectory");
 const QString c_Activate = QStringLiteral("Activate");
 
-std::function<std::wstring()> s_DocumentPathProvider;
+// Made on first use: the geometry database installs the provider from its own static initialiser, which
+// runs before this file's while the library loads, and a plain global would then be emptied again.
+std::function<std::wstring()>& DocumentPathProvider()
+{
+    static std::function<std::wstring()> provider;
+    return provider;
+}
 InstanceChannel* s_pChannel = nullptr;
 
 // The request in progress.
@@ -53,9 +59,10 @@ int OwnPid()
 
 std::wstring OwnDocumentPath()
 {
-    if (!g_Initialized || g_ShuttingDown || !s_DocumentPathProvider)
+    const std::function<std::wstring()>& provider = DocumentPathProvider();
+    if (!g_Initialized || g_ShuttingDown || !provider)
         return std::wstring();
-    return s_DocumentPathProvider();
+    return provider();
 }
 
 void ProcessGetCurrentFileName(const QJsonObject& request)
@@ -112,7 +119,7 @@ void ActivateNeighbourWindow(int step)
 
 void SetCurrentDocumentPathProvider(std::function<std::wstring()> provider)
 {
-    s_DocumentPathProvider = std::move(provider);
+    DocumentPathProvider() = std::move(provider);
 }
 
 std::wstring BuildDistributedNotificationName(int pid)

@@ -1,9 +1,12 @@
 #include "DocumentFilesFixture.h"
 
 #include "database/FileNameOptions.h"
+#include "runtime/InstanceMessages.h"
+#include "runtime/Startup.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -76,6 +79,27 @@ TEST_F(DocumentFilesTest, OpenNamesTheDocumentAndLeavesItClean)
     EXPECT_FALSE(m_Database->Save());
     EXPECT_EQ(m_Dialogs, 1);
     EXPECT_EQ(ReadFile(path), "3");
+}
+
+// Other windows ask which file this one has open: their window list names it.
+TEST_F(DocumentFilesTest, OtherWindowsLearnTheFileThisOneHasOpen)
+{
+    // A runtime folder of its own keeps the question away from running applications.
+    QTemporaryDir runtime;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const std::wstring path = PathOf("model.3dm");
+    WriteFile(path, "3");
+    ASSERT_TRUE(m_Database->Open(path, OpenBehavior_Normal, true, {}));
+
+    g_Initialized = true;
+    std::vector<MacWindowFile> list;
+    MacGetWindowFiles(list);
+    g_Initialized = false;
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].filePath, path);
+    EXPECT_EQ(list[0].displayName, L"model.3dm");
 }
 
 TEST_F(DocumentFilesTest, ForeignOpenTakesA3dmNameOnlyWithTheSetting)
