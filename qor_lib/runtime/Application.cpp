@@ -14,7 +14,14 @@
 
 namespace
 {
-EventProcessingHooks s_Hooks;
+// Made on first use: the subsystems above install their hooks from their own static initialisers, which
+// may run before this file's while the library loads.
+EventProcessingHooks& Hooks()
+{
+    static EventProcessingHooks hooks;
+    return hooks;
+}
+
 int s_NotifyRecursionLevel = 0;
 
 // Key events that were offered to the shortcut handling and are still being delivered. The toolkit hands
@@ -34,19 +41,20 @@ bool IsOffered(const QEvent* event)
 
 bool IsQtModalDialogActive()
 {
-    return s_Hooks.isQtModalDialogActive ? s_Hooks.isQtModalDialogActive()
-                                         : QApplication::activeModalWidget() != nullptr;
+    const EventProcessingHooks& hooks = Hooks();
+    return hooks.isQtModalDialogActive ? hooks.isQtModalDialogActive()
+                                       : QApplication::activeModalWidget() != nullptr;
 }
 } // namespace
 
 void SetEventProcessingHooks(EventProcessingHooks hooks)
 {
-    s_Hooks = std::move(hooks);
+    Hooks() = std::move(hooks);
 }
 
 const EventProcessingHooks& GetEventProcessingHooks()
 {
-    return s_Hooks;
+    return Hooks();
 }
 
 QQorApplication::QQorApplication(int& argc, char** argv)
@@ -89,8 +97,9 @@ void EventPreProcessing(QObject* receiver, QEvent* event, bool& handled)
         if (handled)
             return;
     }
-    if (IsKeyEvent(event) && !IsOffered(event) && !IsQtModalDialogActive() && s_Hooks.processKeyboardEvent)
-        s_Hooks.processKeyboardEvent(static_cast<QKeyEvent*>(event), handled);
+    const EventProcessingHooks& hooks = Hooks();
+    if (IsKeyEvent(event) && !IsOffered(event) && !IsQtModalDialogActive() && hooks.processKeyboardEvent)
+        hooks.processKeyboardEvent(static_cast<QKeyEvent*>(event), handled);
 }
 
 void EventPostProcessing(int level)
@@ -98,10 +107,11 @@ void EventPostProcessing(int level)
     if (!g_Initialized || g_ShuttingDown || !QorDocument::Current())
         return;
     // Only outside every nested loop and every nested delivery.
-    if (level == 1 && GetEventLoopNestingLevel() <= 1 && s_Hooks.processCommandActions)
-        s_Hooks.processCommandActions();
-    if (s_Hooks.invalidateViewportsIfGeometryChanged)
-        s_Hooks.invalidateViewportsIfGeometryChanged();
+    const EventProcessingHooks& hooks = Hooks();
+    if (level == 1 && GetEventLoopNestingLevel() <= 1 && hooks.processCommandActions)
+        hooks.processCommandActions();
+    if (hooks.invalidateViewportsIfGeometryChanged)
+        hooks.invalidateViewportsIfGeometryChanged();
     if (QorEventLoop* loop = GetActiveHookLoop())
         loop->DoEventPostProcessing(level);
 }

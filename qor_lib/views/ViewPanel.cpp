@@ -40,8 +40,7 @@ ViewPanel* ViewPanel::Create(QorScriptable* window)
 
 ViewPanel::ViewPanel(QorScriptable* window) : QWidget(nullptr)
 {
-    // From the first panel on, the viewports repaint after every event that moved the database.  (The
-    // event hooks are installed at run time: their store is not ready while the library loads.)
+    // From the first panel on, the viewports repaint after every event that moved the database.
     static const bool s_HookInstalled = []
     {
         EventProcessingHooks hooks = GetEventProcessingHooks();
