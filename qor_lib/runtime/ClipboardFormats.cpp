@@ -13,7 +13,14 @@
 
 namespace
 {
-ClipboardDelayedRenderer s_Renderer;
+// Made on first use: the geometry database installs the renderer from a static initialiser of its own,
+// which may run before this file's while the library loads.
+ClipboardDelayedRenderer& Renderer()
+{
+    static ClipboardDelayedRenderer renderer;
+    return renderer;
+}
+
 // The own clip of the last copy that promised formats, to render the promises from.
 QByteArray s_KeptClip;
 ClipboardFormat_t s_KeptClipFormat = ClipboardFormat_None;
@@ -54,7 +61,7 @@ private:
 
 void SetClipboardDelayedRenderer(ClipboardDelayedRenderer renderer)
 {
-    s_Renderer = std::move(renderer);
+    Renderer() = std::move(renderer);
 }
 
 const wchar_t* GetQorClipboardFormatName()
@@ -167,12 +174,13 @@ bool BeginGetClipboardData(ClipboardFormat_t format, QByteArray& block)
 
 QByteArray PasteboardPromiseKeeper(const QString& flavor)
 {
-    if (s_KeptClip.isEmpty() || s_KeptClipFormat != ClipboardFormat_QorGeometry || !s_Renderer)
+    const ClipboardDelayedRenderer& renderer = Renderer();
+    if (s_KeptClip.isEmpty() || s_KeptClipFormat != ClipboardFormat_QorGeometry || !renderer)
         return QByteArray();
     if (GetQorClipboardFormat(flavor) != ClipboardFormat_3DM)
         return QByteArray();
     QByteArray rendered;
-    if (!s_Renderer(ClipboardFormat_3DM, s_KeptClip, rendered))
+    if (!renderer(ClipboardFormat_3DM, s_KeptClip, rendered))
         return QByteArray();
     return rendered;
 }

@@ -8,6 +8,7 @@
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/ClipboardFormats.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -136,6 +137,26 @@ TEST_F(DocumentClipboardTest, StreamErrorLeavesTheClipboardAlone)
     CRefPtr<GeomObjectBase> point(CreatePointObject({1, 2, 3}));
     EXPECT_FALSE(CopyToClipboard({point}, nullptr));
     EXPECT_EQ(GetPasteboard()->text(), "keep me");
+}
+
+// The 3DM type is only promised by a copy; another program that asks for it gets the archive of the
+// copied objects, which the document renders from its own clip (installed when the library loads).
+TEST_F(DocumentClipboardTest, APromisedArchiveIsRenderedForAReader)
+{
+    CRefPtr<GeomObjectBase> point(CreatePointObject({1, 2, 3}));
+    m_ClipObjects.push_back(point);
+    size_t archived = 0;
+    GetFileExchangeLinks().saveRhinoClipboardData = [&](const ObjectRefList& objects, int, QByteArray& out)
+    {
+        archived = objects.size();
+        out = "archive";
+        return true;
+    };
+    ASSERT_TRUE(CopyToClipboard({point}, nullptr));
+    QByteArray block;
+    ASSERT_TRUE(BeginGetClipboardData(ClipboardFormat_3DM, block));
+    EXPECT_EQ(block, "archive");
+    EXPECT_EQ(archived, 1u);
 }
 
 TEST_F(DocumentClipboardTest, SelectedEditPointsCopyAsPointObjects)
