@@ -6,11 +6,9 @@
 #include "commands/FactoryTracking.h"
 #include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
-#include "commands/KeyboardInput.h"
 #include "picking/PointPickerCallbacks.h"
 #include "picking/PointStreamPicker.h"
 #include "runtime/AppFolders.h"
-#include "runtime/Application.h"
 #include "script/Engine.h"
 #include "script/MethodArgs.h"
 #include "script/PointOM.h"
@@ -420,9 +418,6 @@ TEST_F(PointPickerCommandTest, AStreamPickerKeepsPointsFivePixelsApartAndFeedsBo
 // Esc during a stroke ends the wait with false and lets go of the mouse; the next wait starts empty.
 TEST_F(PointPickerCommandTest, EscapeDuringAStrokeCancelsAndReleasesTheMouse)
 {
-    // Esc reaches the command manager as in the program.
-    const EventProcessingHooks hooks = GetEventProcessingHooks();
-    InstallCommandEventHooks();
     root->streamPicker = CreatePointStreamPicker();
     const QPoint start = Pixel({0, 0, 0});
     UserInput user;
@@ -440,5 +435,4 @@ TEST_F(PointPickerCommandTest, EscapeDuringAStrokeCancelsAndReleasesTheMouse)
     EXPECT_TRUE(grabbedDuring);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + QPoint(30, 0));
-    SetEventProcessingHooks(hooks);
 }

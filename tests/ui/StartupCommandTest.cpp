@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -50,7 +49,8 @@ struct StartupCase
     ScriptPlace place;
 };
 
-// What the window showed once the command waited for its first pick, and what the clicks made.
+// What the window showed once the command waited for its first pick, what the clicks made, and how the
+// keys answered afterwards.
 struct Observed
 {
     std::wstring runningCommand;
@@ -59,7 +59,8 @@ struct Observed
     size_t objects = 0;
     double width = 0;
     double clickedDiameter = 0;
-    bool commandEnded = false;
+    bool enterRepeatedIt = false;
+    bool escapeEndedIt = false;
     bool timedOut = false;
 };
 
@@ -77,9 +78,19 @@ double WorldX(const Viewport& top, const QPoint& pixel)
     return origin.x;
 }
 
+bool CommandWaitsForAPoint()
+{
+    return IsACommandRunning() && IsPointPickerWaiting();
+}
+
+bool CommandEnded()
+{
+    return !IsACommandRunning() && !IsACommandPending();
+}
+
 // Watches the running program from its own loop, one step every 50 ms: once the command waits it reads
-// the window back and clicks the sphere's centre and a point on it into the Top viewport, then closes the
-// window, which ends the program's loop.
+// the window back and clicks the sphere's centre and a point on it into the Top viewport; then Enter
+// runs the command again and Escape ends it; then it closes the window, which ends the program's loop.
 class UserAtTheWindow
 {
 public:
@@ -92,9 +103,17 @@ public:
     }
 
 private:
+    enum class Stage
+    {
+        Clicking,
+        Repeating,
+        Escaping,
+        Closing,
+    };
+
     void Step()
     {
-        if (m_Closing)
+        if (m_Stage == Stage::Closing)
             return;
         if (m_Deadline.hasExpired(30000))
         {
@@ -102,37 +121,61 @@ private:
             Close();
             return;
         }
-        CommandManager* manager = GetCommandManager();
         Viewport* top = TopViewport();
-        if (!manager || !top || !g_MainWindowInitialized)
+        if (!GetCommandManager() || !top || !g_MainWindowInitialized || m_Pressing)
             return;
         const QPoint centre = top->rect().center();
         const std::vector<QPoint> clicks = {centre, centre + QPoint(60, 0)};
-        if (m_Clicked < clicks.size())
+        switch (m_Stage)
         {
-            if (!IsPointPickerWaiting() || m_Pressing)
+        case Stage::Clicking:
+            if (m_Clicked < clicks.size())
+            {
+                if (!CommandWaitsForAPoint())
+                    return;
+                if (m_Clicked == 0 && !m_Read)
+                    ReadTheWindow();
+                Click(top, clicks[m_Clicked]);
                 return;
-            if (m_Clicked == 0 && !m_Read)
-                ReadTheWindow(*manager);
-            Click(top, clicks[m_Clicked]);
+            }
+            if (!CommandEnded())
+                return;
+            ReadTheSphere(*top, clicks);
+            QTest::keyClick(top, Qt::Key_Return);
+            m_Stage = Stage::Repeating;
+            return;
+        case Stage::Repeating:
+            if (!CommandWaitsForAPoint())
+                return;
+            m_Observed.enterRepeatedIt = true;
+            QTest::keyClick(top, Qt::Key_Escape);
+            m_Stage = Stage::Escaping;
+            return;
+        case Stage::Escaping:
+            if (!CommandEnded())
+                return;
+            m_Observed.escapeEndedIt = true;
+            Close();
+            return;
+        case Stage::Closing:
             return;
         }
-        if (IsACommandRunning() || IsACommandPending())
-            return;
-        m_Observed.commandEnded = true;
+    }
+
+    void ReadTheSphere(const Viewport& top, const std::vector<QPoint>& clicks)
+    {
         m_Observed.objects = GetGeometryDatabase()->GetObjectCount();
         BoundingBox box;
         for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
             object->GetBoundingBox(box);
         m_Observed.width = box.max.x - box.min.x;
-        m_Observed.clickedDiameter = 2 * std::abs(WorldX(*top, clicks[1]) - WorldX(*top, clicks[0]));
-        Close();
+        m_Observed.clickedDiameter = 2 * std::abs(WorldX(top, clicks[1]) - WorldX(top, clicks[0]));
     }
 
-    void ReadTheWindow(CommandManager& manager)
+    void ReadTheWindow()
     {
         m_Read = true;
-        if (const CommandInfo* running = manager.GetRunningCommand())
+        if (const CommandInfo* running = GetCommandManager()->GetRunningCommand())
             m_Observed.runningCommand = running->name;
         const auto* area = dynamic_cast<const CommandUIContainer*>(GetCommandUIContainer());
         m_Observed.optionsPageShown = area && !area->FindElement(L"isRadius").isNull();
@@ -163,7 +206,7 @@ private:
 
     void Close()
     {
-        m_Closing = true;
+        m_Stage = Stage::Closing;
         if (IsACommandRunning())
             GetCommandManager()->BeginCancelCommand(CancelReason_Escape);
         QTimer::singleShot(200,
@@ -178,11 +221,11 @@ private:
 
     Observed& m_Observed;
     QElapsedTimer m_Deadline;
+    Stage m_Stage = Stage::Clicking;
     size_t m_Clicked = 0;
     bool m_Read = false;
     bool m_Moved = false;
     bool m_Pressing = false;
-    bool m_Closing = false;
 };
 
 class StartupCommandTest : public ::testing::TestWithParam<StartupCase>
@@ -257,13 +300,14 @@ TEST_P(StartupCommandTest, AScriptThatLaunchesACommandStartsItAsItsButtonWould)
     }
     Observed observed;
     EXPECT_EQ(0, RunProgram(arguments, observed));
-    EXPECT_FALSE(observed.timedOut) << "the command waited for its picks and ended after them";
+    EXPECT_FALSE(observed.timedOut) << "the command took its picks and answered the keys";
     EXPECT_EQ(observed.runningCommand, L"Sphere");
     EXPECT_TRUE(observed.optionsPageShown) << "its options page in the command area";
     EXPECT_TRUE(observed.windowShown);
-    EXPECT_TRUE(observed.commandEnded);
     EXPECT_EQ(observed.objects, 1u) << "the sphere of the two clicks";
     EXPECT_NEAR(observed.width, observed.clickedDiameter, 0.05 * observed.clickedDiameter);
+    EXPECT_TRUE(observed.enterRepeatedIt) << "Enter with no command running repeats the last one";
+    EXPECT_TRUE(observed.escapeEndedIt);
 }
 
 INSTANTIATE_TEST_SUITE_P(, StartupCommandTest,
