@@ -3,7 +3,8 @@
 // Whether a shape holds a sub-shape of a type, as TopExp_Explorer(shape, type, avoid).More() tells, without
 // the explorer's stack: the explorer takes its stack of iterators from the allocator in one large block,
 // and a large request makes the allocator first gather up every small piece freed since the last one, a
-// cost an existence test need not pay. Only kernel sources include this.
+// cost an existence test need not pay. Nor does it enter an element whose children cannot lead to the type
+// (a wire, which holds only edges, in a search for vertices outside edges). Only kernel sources include this.
 
 #include <TopAbs_ShapeEnum.hxx>
 #include <TopoDS_Shape.hxx>

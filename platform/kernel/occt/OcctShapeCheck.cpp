@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctShapeCheck.h"
 
 #include "platform/kernel/occt/OcctFacesToCheck.h"
+#include "platform/kernel/occt/OcctHolds.h"
 #include "platform/kernel/occt/OcctPlainShell.h"
 #include "platform/kernel/occt/OcctPlainSolid.h"
 
@@ -64,7 +65,7 @@ bool ShellsAndSolidsPass(const TopoDS_Shape& shape)
 bool IsValidShape(const TopoDS_Shape& shape)
 {
     // Edges and vertices outside the faces are checked by the checker on the whole shape only.
-    if (TopExp_Explorer(shape, TopAbs_EDGE, TopAbs_FACE).More() || TopExp_Explorer(shape, TopAbs_VERTEX, TopAbs_EDGE).More())
+    if (OcctHolds(shape, TopAbs_EDGE, TopAbs_FACE) || OcctHolds(shape, TopAbs_VERTEX, TopAbs_EDGE))
         return BRepCheck_Analyzer(shape, Standard_True, Standard_True).IsValid();
     BRep_Builder builder;
     TopoDS_Compound faces;

@@ -3,6 +3,7 @@
 #include "platform/kernel/occt/OcctPlainClosure.h"
 
 #include <BRep_TFace.hxx>
+#include <Geom_Surface.hxx>
 #include <TopoDS_Iterator.hxx>
 
 #include <algorithm>
