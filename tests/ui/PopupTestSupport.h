@@ -3,7 +3,6 @@
 #include "TestApplication.h"
 
 #include "commands/CommandManager.h"
-#include "commands/KeyboardInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "runtime/Document.h"
 #include "runtime/DocumentComponents.h"
@@ -38,7 +37,6 @@ protected:
         static const bool once = []
         {
             InitWebKit();
-            InstallCommandEventHooks();
             return true;
         }();
         (void)once;
