@@ -16,6 +16,7 @@
 #include "commands/FactoryRegistry.h"
 #include "commands/GeometryFactory.h"
 #include "commands/GeometryFactoryInput.h"
+#include "commands/KeyboardInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
@@ -116,6 +117,7 @@ protected:
         static const bool once = []
         {
             InitWebKit();
+            InstallCommandEventHooks();
             // File loaders hand their results over through the main thread's receiver.
             InitMainThread();
             return true;

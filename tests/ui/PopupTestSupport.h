@@ -3,6 +3,7 @@
 #include "TestApplication.h"
 
 #include "commands/CommandManager.h"
+#include "commands/KeyboardInput.h"
 #include "commands/WaitableObjectManager.h"
 #include "runtime/Document.h"
 #include "runtime/DocumentComponents.h"
@@ -37,6 +38,7 @@ protected:
         static const bool once = []
         {
             InitWebKit();
+            InstallCommandEventHooks();
             return true;
         }();
         (void)once;
