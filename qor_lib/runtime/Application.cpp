@@ -14,13 +14,7 @@
 
 namespace
 {
-// Built on first use: the command layer installs its hooks while the library loads, which may be before
-// this file's own turn of static initialisation would have constructed (and so emptied) a plain global.
-EventProcessingHooks& Hooks()
-{
-    static EventProcessingHooks hooks;
-    return hooks;
-}
+EventProcessingHooks s_Hooks;
 int s_NotifyRecursionLevel = 0;
 
 // Key events that were offered to the shortcut handling and are still being delivered. The toolkit hands
@@ -40,19 +34,19 @@ bool IsOffered(const QEvent* event)
 
 bool IsQtModalDialogActive()
 {
-    return Hooks().isQtModalDialogActive ? Hooks().isQtModalDialogActive()
+    return s_Hooks.isQtModalDialogActive ? s_Hooks.isQtModalDialogActive()
                                          : QApplication::activeModalWidget() != nullptr;
 }
 } // namespace
 
 void SetEventProcessingHooks(EventProcessingHooks hooks)
 {
-    Hooks() = std::move(hooks);
+    s_Hooks = std::move(hooks);
 }
 
 const EventProcessingHooks& GetEventProcessingHooks()
 {
-    return Hooks();
+    return s_Hooks;
 }
 
 QQorApplication::QQorApplication(int& argc, char** argv)
@@ -95,8 +89,8 @@ void EventPreProcessing(QObject* receiver, QEvent* event, bool& handled)
         if (handled)
             return;
     }
-    if (IsKeyEvent(event) && !IsOffered(event) && !IsQtModalDialogActive() && Hooks().processKeyboardEvent)
-        Hooks().processKeyboardEvent(static_cast<QKeyEvent*>(event), handled);
+    if (IsKeyEvent(event) && !IsOffered(event) && !IsQtModalDialogActive() && s_Hooks.processKeyboardEvent)
+        s_Hooks.processKeyboardEvent(static_cast<QKeyEvent*>(event), handled);
 }
 
 void EventPostProcessing(int level)
@@ -104,10 +98,10 @@ void EventPostProcessing(int level)
     if (!g_Initialized || g_ShuttingDown || !QorDocument::Current())
         return;
     // Only outside every nested loop and every nested delivery.
-    if (level == 1 && GetEventLoopNestingLevel() <= 1 && Hooks().processCommandActions)
-        Hooks().processCommandActions();
-    if (Hooks().invalidateViewportsIfGeometryChanged)
-        Hooks().invalidateViewportsIfGeometryChanged();
+    if (level == 1 && GetEventLoopNestingLevel() <= 1 && s_Hooks.processCommandActions)
+        s_Hooks.processCommandActions();
+    if (s_Hooks.invalidateViewportsIfGeometryChanged)
+        s_Hooks.invalidateViewportsIfGeometryChanged();
     if (QorEventLoop* loop = GetActiveHookLoop())
         loop->DoEventPostProcessing(level);
 }
