@@ -1,9 +1,14 @@
 // Inset: the selected faces of a solid keep a border of the typed thickness and the part inside it is
 // pushed into the body, or pulled out of it ("Outwards", where "Expand" puts the border outside the
-// faces).  The options page sets the thickness, the direction, a separate height and a groove.
-var objects = qor.geometryDatabase.getSelectedObjects();
+// faces).  With nothing selected the user clicks faces until "Done", the page showing meanwhile, so that
+// the options can be set first.  The options page sets the thickness (1 until one is typed, as the page
+// shows), the direction, a separate height and a groove.
+#include "include/PickObjects.js"
+var objects = PickObjectsOf(function (picker) { picker.allowFaces(); });
 var thickness = Option("InsetThickness");
-if (objects.length > 0 && typeof thickness == "number" && thickness > 0) {
+if (typeof thickness != "number")
+    thickness = 1;
+if (objects && thickness > 0) {
     var factory = qor.command.createFactory("inset");
     factory.setInput(0, objects);
     factory.setInput(1, thickness);

@@ -1,9 +1,17 @@
 // Shell: the selected solids hollowed into a wall of the typed thickness; selected faces of a solid are
-// removed to leave openings.  The options page sets the thickness and whether the wall grows inward,
-// outward ("Flip") or half each way ("Centerline").
-var objects = qor.geometryDatabase.getSelectedObjects();
+// removed to leave openings.  With nothing selected the user clicks solids or faces until "Done", the page
+// showing meanwhile, so that the thickness can be typed first.  The options page sets the thickness (1 until
+// one is typed, as the page shows) and whether the wall grows inward, outward ("Flip") or half each way
+// ("Centerline").
+#include "include/PickObjects.js"
+var objects = PickObjectsOf(function (picker) {
+    picker.allowBReps();
+    picker.allowFaces();
+});
 var thickness = Option("ShellThickness");
-if (objects.length > 0 && typeof thickness == "number" && thickness > 0) {
+if (typeof thickness != "number")
+    thickness = 1;
+if (objects && thickness > 0) {
     var factory = qor.command.createFactory("shell");
     factory.setInput(0, objects);
     factory.setInput(1, thickness);

@@ -514,3 +514,53 @@ TEST_F(InsetTest, TheInsetCommandRunsFromItsScriptWithUndo)
     ASSERT_EQ(1u, ShownObjects().size());
     EXPECT_EQ(box.Get(), ShownObjects().front());
 }
+
+namespace
+{
+// A first run finds no option set: each command takes the thickness or distance its page shows (1).  With
+// nothing selected it waits for the objects the user clicks before "Done", so that the page can be set
+// first.
+TEST_F(OffsetShellTest, OnAFirstRunTheCommandsTakeTheirPagesValuesAndTheClickedObjects)
+{
+    struct Case
+    {
+        const wchar_t* command;
+        TopoDS_Shape shape;
+        // The face the user clicks (by its lowest height), or the whole object when negative.
+        double faceAt;
+        // Volume of the result, or for a surface the height it was moved to.
+        double expected;
+    };
+    const Case cases[] = {
+        {L"Shell", BRepPrimAPI_MakeBox(4, 4, 4).Shape(), -1, 64 - 8},
+        {L"Inset", BRepPrimAPI_MakeBox(10, 10, 4).Shape(), 4, 336},
+        {L"Offset", BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), 0, 3, 0, 3).Face(), -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        Options().clear();
+        const CRefPtr<BRep> input = Solid(c.shape);
+        m_Database->AddObject(input);
+        GeomObjectBase* picked = c.faceAt < 0 ? static_cast<GeomObjectBase*>(input.Get()) : TopFace(*input, c.faceAt);
+        ASSERT_TRUE(picked);
+        RunCommand(c.command, {}, {ObjectPick{{picked}, L"done"}});
+        const std::vector<GeomObjectBase*> shown = ShownObjects();
+        const auto made = std::find_if(shown.begin(), shown.end(), [&](GeomObjectBase* o) { return o != input.Get(); });
+        ASSERT_NE(made, shown.end());
+        bool valid = false;
+        const peer::MassProperties measured = Measure({CRefPtr<GeomObjectBase>(*made)}, valid);
+        EXPECT_TRUE(valid);
+        if (measured.volume > 0)
+            EXPECT_NEAR(c.expected, measured.volume, 1e-6);
+        else
+        {
+            BoundingBox box;
+            ASSERT_TRUE((*made)->GetBoundingBox(box));
+            EXPECT_NEAR(c.expected, box.min.z, 1e-9);
+        }
+        for (GeomObjectBase* object : ShownObjects())
+            m_Database->RemoveObject(object);
+    }
+}
+}
