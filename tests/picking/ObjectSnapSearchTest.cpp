@@ -5,6 +5,7 @@
 
 #include "database/DragObjects.h"
 #include "database/GeometryDatabase.h"
+#include "objects/BRep.h"
 #include "objects/ConstructionLine.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"

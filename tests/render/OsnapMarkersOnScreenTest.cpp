@@ -7,6 +7,7 @@
 #include "FrameFixture.h"
 
 #include "database/GeometryDatabase.h"
+#include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"

@@ -6,6 +6,7 @@
 #include "TextFixture.h"
 
 #include "objects/CurveSegment.h"
+#include "platform/kernel/IwBase.h"
 #include "render/GlyphGeometry.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"

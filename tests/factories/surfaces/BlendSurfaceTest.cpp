@@ -4,6 +4,7 @@
 
 #include "SurfaceFixture.h"
 
+#include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
 #include "database/UndoManager.h"
 #include "factories/surfaces/BlendSections.h"

@@ -6,6 +6,7 @@
 #include "deform/DeformCommandTest.h"
 
 #include "commands/AsyncFactoryCalculation.h"
+#include "database/GeometryDatabase.h"
 #include "factories/surfaces/SweepRailPreparation.h"
 #include "factories/surfaces/SweeperBase.h"
 #include "factories/surfaces/SurfaceInputs.h"

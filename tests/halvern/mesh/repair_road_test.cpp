@@ -2,6 +2,7 @@
 // repair, convert; the surfaces are checked by OCCT and carry the faces'
 // materials.
 #include "halvern.h"
+#include "mesh/tri_mesh.h"
 #include "support/bspline_records.h"
 #include "support/temp_dir.h"
 

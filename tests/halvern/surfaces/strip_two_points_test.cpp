@@ -1,6 +1,7 @@
 // Straight strips between two points: their ends, the normals and the
 // curvature data of their surfaces there, and the refused normals.
 #include "curves/cedge.h"
+#include "curves/typed_data.h"
 #include "numerics/geom.h"
 #include "surfaces/boundary_point.h"
 #include "surfaces/height_poly_surface.h"

@@ -7,7 +7,9 @@
 #include "platform/kernel/IwBlendCornerNets.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
+#include "platform/kernel/IwCurve.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/IwSurface.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctSurfaceFoot.h"
 
