@@ -1,5 +1,6 @@
 #include "kernel/FaceOrientation.h"
 #include "objects/DisplayTessellation.h"
+#include "tessellation/EdgeMapRelease.h"
 #include "tessellation/FaceTessellation.h"
 
 #include "platform/kernel/IwParallel.h"
@@ -44,7 +45,8 @@ uint64_t CountEdgeuses(const IwFace& face)
 // its one thread after the others are done: such faces are taken first, each with the threads inside itself
 // too, so that the loops it spreads (its regions' clipping) take the threads that come free. Each face's
 // caller is told in the face's own task, so that what it makes of the mesh is made while the mesh is fresh in
-// that thread's cache and the wide faces still run, not after the last face.
+// that thread's cache and the wide faces still run, not after the last face. The edge records, filled on all
+// those threads, are freed after the last face away from the caller when there are many.
 void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Mesh* meshes,
                             const DisplayFaceMeshed& meshed)
 {
@@ -96,6 +98,7 @@ void TessellateDisplayFaces(IwBrep* brep, IwFace* const* faces, size_t count, Me
                       const IwScopedThreadParallelism inside(size_t(k) < wide ? threads : IwThreadParallelism());
                       mesh(spread[size_t(k)]);
                   });
+    ReleaseEdgeMap(std::move(edgeMap));
 }
 
 const bool s_Installed = []

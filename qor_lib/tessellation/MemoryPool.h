@@ -4,7 +4,11 @@
 // constructed, destroyed or freed one by one: the whole pool is emptied at once
 // and its chunks are filled again in the same order, so per-face storage is
 // recycled for the next face without heap traffic or fresh pages to fault in.
+// The chunks a rewound pool does not keep go to the spare chunks of all threads.
 
+#include "tessellation/SpareChunks.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -47,7 +51,8 @@ public:
     void AddChunk() { AddChunk(chunkSize); }
 
     // Empties the pool and keeps its chunks up to c_KeptBytes (the first always): the first becomes
-    // current, the others are opened again, in order, as the next requests need them.
+    // current, the others are opened again, in order, as the next requests need them. The chunks beyond
+    // are given to the spare chunks, for the next large face on any thread.
     void Rewind()
     {
         uint64_t kept = 1, bytes = chunks.empty() ? 0 : chunks[0].size * sizeof(T);
@@ -55,7 +60,11 @@ public:
         {
             bytes += chunks[kept++].size * sizeof(T);
         }
-        FreeChunksFrom(kept);
+        for (uint64_t i = kept; i < chunks.size(); ++i)
+        {
+            GiveSpareChunk(chunks[i].block, chunks[i].size * sizeof(T));
+        }
+        chunks.resize(std::min<uint64_t>(kept, chunks.size()));
         OpenFirst();
     }
 
@@ -168,7 +177,11 @@ private:
         {
             chunks.reserve(chunks.size() + 1);
         }
-        T* block = static_cast<T*>(std::malloc(size * sizeof(T)));
+        T* block = static_cast<T*>(TakeSpareChunk(size * sizeof(T)));
+        if (block == nullptr)
+        {
+            block = static_cast<T*>(std::malloc(size * sizeof(T)));
+        }
         if (block == nullptr)
         {
             throw std::bad_alloc();

@@ -1,6 +1,7 @@
 #include "tessellation/TessVars.h"
 
 #include "runtime/EmergencyMemory.h"
+#include "tessellation/SpareChunks.h"
 
 #include <algorithm>
 #include <memory>
@@ -110,8 +111,9 @@ TessVars& GetTessVars()
 
 void CompactTessellateBuffers()
 {
-    // What threads that ended left is memory that can be made again.
+    // What threads that ended left, and the chunks large faces let go of, is memory that can be made again.
     Spares().Clear();
+    FreeSpareChunks();
     TessVars& vars = GetTessVars();
     vars.splitNodePool.Reset();
     vars.neighborPool.Reset();

@@ -201,6 +201,34 @@ TEST(DisplayFaceTessellator, WideFacesMeshedBesideTheOthersMeshAsOnOneThread)
         EXPECT_EQ(mesh(threads), alone) << threads;
 }
 
+// A B-rep large enough that its edge records are freed aside and its wide faces' trim points outgrow what a
+// thread's pools keep (a plate with 150 holes), meshed again and again on eight threads: each meshing starts
+// while the records of the one before may still be being freed, and takes up the chunks the wide faces of
+// the one before let go of on other threads. Every time, every face gets the mesh one thread gives it.
+TEST(DisplayFaceTessellator, LargeBRepMeshedAgainAndAgainMeshesAsOnOneThread)
+{
+    std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), occt_solids::PlateWithHoles(15, 10), 0.001));
+    ASSERT_TRUE(brep);
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    const auto mesh = [&](int threads)
+    {
+        std::vector<Mesh> made(faces.GetSize());
+        {
+            IwScopedThreadParallelism parallelism(threads);
+            DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), made.data());
+        }
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const Mesh& each : made)
+            bytes.push_back(RecordBytes(each));
+        return bytes;
+    };
+    const auto alone = mesh(1);
+    ASSERT_EQ(alone.size(), 156u);
+    for (int run = 0; run < 6; ++run)
+        EXPECT_EQ(mesh(8), alone) << run;
+}
+
 // Each face's caller is told once, as soon as the face's mesh is made: what it reads of the mesh then is
 // the whole mesh, while other faces are still being meshed on the other threads.
 TEST(DisplayFaceTessellator, EachFaceIsToldOnceWhenItsMeshIsWhole)

@@ -1,4 +1,5 @@
 #include "tessellation/MemoryPool.h"
+#include "tessellation/SpareChunks.h"
 #include "runtime/EmergencyMemory.h"
 #include "tessellation/MeshBuffer.h"
 #include "tessellation/MeshSettings.h"
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -140,6 +143,76 @@ TEST(MemoryPool, RewoundPoolKeepsNoMoreThanItsBound)
     large.Allocate(1);
     large.Rewind();
     EXPECT_EQ(large.HeldBytes(), 5 * quarter);
+}
+
+// The chunks a rewound pool lets go of serve the next pool that opens chunks of their size, on any thread,
+// and never the pool that let them go: its own chunks opened again are others, and every element keeps
+// what was written to it.
+TEST(MemoryPool, ChunksARewoundPoolLetsGoServeAnotherThreadsPoolAlone)
+{
+    FreeSpareChunks();
+    constexpr uint64_t half = MemoryPool<uint64_t>::c_KeptBytes / 2 / sizeof(uint64_t);
+    MemoryPool<uint64_t> first(half);
+    std::vector<uint64_t*> letGo;
+    for (int i = 0; i < 4; ++i)
+    {
+        uint64_t* block = first.Allocate(half);
+        if (i >= 2)
+            letGo.push_back(block);
+    }
+    first.Rewind();
+    std::vector<uint64_t*> taken;
+    std::thread other(
+        [&]
+        {
+            MemoryPool<uint64_t> second(half);
+            for (int i = 0; i < 2; ++i)
+                taken.push_back(second.Allocate(half));
+            for (uint64_t* block : taken)
+                std::fill(block, block + half, 2);
+            std::vector<uint64_t*> again;
+            for (int i = 0; i < 4; ++i)
+                again.push_back(first.Allocate(half));
+            for (uint64_t* block : again)
+                std::fill(block, block + half, 1);
+            for (uint64_t* block : again)
+                EXPECT_EQ(std::count(block, block + half, 1), std::ptrdiff_t(half));
+            for (uint64_t* block : taken)
+                EXPECT_EQ(std::count(block, block + half, 2), std::ptrdiff_t(half));
+            for (uint64_t* block : again)
+                EXPECT_EQ(std::count(taken.begin(), taken.end(), block), 0);
+        });
+    other.join();
+    std::sort(letGo.begin(), letGo.end());
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken, letGo);
+    FreeSpareChunks();
+}
+
+// The store keeps no more than its bound, giving back the blocks given longest ago, hands the latest of a
+// size first, and compaction empties it.
+TEST(MemoryPool, SpareChunksStayWithinTheirBound)
+{
+    FreeSpareChunks();
+    constexpr uint64_t quarter = c_SpareChunkBytes / 4;
+    std::vector<void*> given;
+    for (uint64_t bytes : {quarter, quarter + 16, quarter, quarter})
+    {
+        given.push_back(std::malloc(bytes));
+        GiveSpareChunk(given.back(), bytes);
+    }
+    // The first, given longest ago, made room for the last.
+    std::vector<void*> taken;
+    for (uint64_t bytes : {quarter, quarter, quarter, quarter + 16})
+        taken.push_back(TakeSpareChunk(bytes));
+    EXPECT_EQ(taken, (std::vector<void*>{given[3], given[2], nullptr, given[1]}));
+    for (void* block : taken)
+        std::free(block);
+    GiveSpareChunk(std::malloc(c_SpareChunkBytes + 16), c_SpareChunkBytes + 16);
+    EXPECT_EQ(TakeSpareChunk(c_SpareChunkBytes + 16), nullptr);
+    GiveSpareChunk(std::malloc(quarter), quarter);
+    CompactTessellateBuffers();
+    EXPECT_EQ(TakeSpareChunk(quarter), nullptr);
 }
 
 // A rewound pool opens chunks of the sizes a fresh pool would, whatever it held before, so that the

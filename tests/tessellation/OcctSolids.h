@@ -53,21 +53,27 @@ inline TopoDS_Shape FilletedBox()
     return fillet.Shape();
 }
 
-// A 30 x 20 x 2 plate with 10 x 5 round holes of radius 0.6.
-inline TopoDS_Shape PlateWith50Holes()
+// A plate 3 wide for each of its columns of round holes of radius 0.6 and 4 deep for each of its rows, 2 thick.
+inline TopoDS_Shape PlateWithHoles(int columns, int rows)
 {
     BRep_Builder builder;
     TopoDS_Compound pins;
     builder.MakeCompound(pins);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < columns; ++i)
     {
-        for (int j = 0; j < 5; ++j)
+        for (int j = 0; j < rows; ++j)
         {
             const gp_Ax2 axis(gp_Pnt(1.5 + 3 * i, 2 + 4 * j, -1), gp_Dir(0, 0, 1));
             builder.Add(pins, BRepPrimAPI_MakeCylinder(axis, 0.6, 4).Shape());
         }
     }
-    return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(30, 20, 2).Shape(), pins).Shape();
+    return BRepAlgoAPI_Cut(BRepPrimAPI_MakeBox(3 * columns, 4 * rows, 2).Shape(), pins).Shape();
+}
+
+// A 30 x 20 x 2 plate with 10 x 5 round holes of radius 0.6.
+inline TopoDS_Shape PlateWith50Holes()
+{
+    return PlateWithHoles(10, 5);
 }
 
 // A sphere of radius 2 pierced by a cylinder of radius 1 through its centre.
