@@ -21,6 +21,9 @@ constexpr uint64_t c_ReopenMilliseconds = 499;
 
 } // namespace
 
+// Out of line, as the destructor: the flyout it may hold is only declared in the header.
+QorMenuButton::QorMenuButton(bool hoverLaunch) : m_HoverLaunch(hoverLaunch) {}
+
 QorMenuButton::~QorMenuButton()
 {
     if (MenuLauncher* launcher = m_Launcher.data())

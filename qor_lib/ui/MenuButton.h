@@ -17,7 +17,7 @@ class Flyout;
 class QorMenuButton : public QorButtonBase, public IMenuLauncherNotify
 {
 public:
-    explicit QorMenuButton(bool hoverLaunch) : m_HoverLaunch(hoverLaunch) {}
+    explicit QorMenuButton(bool hoverLaunch);
     ~QorMenuButton() override;
 
     bool HasMenu();

@@ -10,6 +10,7 @@
 #include "database/Selection.h"
 #include "objects/BRep.h"
 #include "objects/Primitives.h"
+#include "views/ActiveViewport.h"
 #include "views/ViewLinks.h"
 #include "views/ViewportOperations.h"
 
