@@ -1016,6 +1016,15 @@ CommandUIContainer* CommandArea()
     return dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
 }
 
+// Whether the side pane shows its "The calculation failed." note.
+bool FailedNoteShown(UIPanel& side)
+{
+    return side.page()
+               ->mainFrame()
+               ->evaluateJavaScript("getComputedStyle(document.getElementById('CalculationFailed')).display")
+               .toString() != QStringLiteral("none");
+}
+
 // The bounding box of the document's only object of the kind.
 BoundingBox BoxOfThe(GeomObject_Type type)
 {
@@ -1140,14 +1149,16 @@ TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
 }
 
 // Every command script that binds its options page to factory inputs, launched from the window through the
-// command manager: each gets past its bindings to its first wait with its page shown, and is cancelled
-// there without a script error.
+// command manager: each gets past its bindings to its first wait with its page shown and no note of a
+// failed calculation (nothing is picked yet), and is cancelled there without a script error.
 TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
 {
     ScriptErrorLog errors;
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
     std::vector<std::wstring> commands;
     for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.js"}, QDir::Files))
     {
@@ -1160,18 +1171,20 @@ TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
     {
         SCOPED_TRACE(QString::fromStdWString(command).toStdString());
         errors.Errors().clear();
-        bool waited = false, pageShown = false;
+        bool waited = false, pageShown = false, failedNoteShown = true;
         WhenReady cancel([] { return GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
                          [&]
                          {
                              waited = true;
                              pageShown = CommandArea() && CommandArea()->GetUIStackSize() > 0;
+                             failedNoteShown = FailedNoteShown(*side);
                              FireUIEvent(L"cancel");
                          });
         LaunchFromTheWindow(command);
         EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
         EXPECT_TRUE(waited);
         EXPECT_TRUE(pageShown);
+        EXPECT_FALSE(failedNoteShown);
         EXPECT_EQ(errors.Errors(), std::vector<std::string>());
         EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
     }
@@ -2714,13 +2727,6 @@ TEST_F(MainWindowTest, ABooleanDifferenceFromTheWindowCutsTheClickedCutterAndTel
 
 namespace
 {
-// Whether the side pane shows its "The calculation failed." note.
-bool FailedNoteShown(UIPanel& side)
-{
-    return InSidePane(side, "getComputedStyle(document.getElementById('CalculationFailed')).display").toString() !=
-           QStringLiteral("none");
-}
-
 // Sphere and Circle from the window: their options pages update the factory before the first pick, and the
 // pointer over the Top viewport moves the centre before it is clicked.  The user has given no radius yet,
 // so no calculation has failed and the side pane shows no note.  Two clicks on the same pixel then give a
