@@ -38,6 +38,7 @@ double SnapParameter(OsnapPoint& snap, bool other)
     }
     return parameter;
 }
+
 // The kinds the user gives by picking points and objects.  Numbers, flags, texts and script lists are
 // options: the options page or the command gives them, or the calculation has its default for them.
 bool IsGivenByPicking(FactoryInput_Type type)
