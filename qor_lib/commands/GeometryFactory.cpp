@@ -114,6 +114,7 @@ void GeometryFactoryBase::Calculate(ObjectVector& removed, ObjectVector& created
 {
     m_bOutOfMemory = false;
     m_bPartialFailure = false;
+    m_bWaitsForInputs = false;
     try
     {
         ProcessObjects(removed, created);
@@ -167,10 +168,14 @@ void GeometryFactoryBase::Update()
         PrepareInputObjects();
         Calculate(removed, created);
         // A calculation here that gives nothing at all, or fails in part, is told like one in the command
-        // processor.
-        CommandLinkCall::ShowCalculationFailedUI(
-            (created.empty() && removed.empty() && m_UIObjects.empty() && !m_bEmptyResultIsNoFailure) ||
-            m_bPartialFailure);
+        // processor.  A factory that calculates only here and gave nothing because the user has not picked
+        // all it needs yet has not failed: a command's options page and the picker's hover update it before
+        // the picks.  A factory that may calculate in the processor is told as the processor's empty result
+        // would be, whichever way it calculated.
+        const bool gaveNothing =
+            created.empty() && removed.empty() && m_UIObjects.empty() && !m_bEmptyResultIsNoFailure;
+        const bool waitsForInputs = m_bWaitsForInputs && !m_bMayCalculateInCommandProcessor;
+        CommandLinkCall::ShowCalculationFailedUI((gaveNothing && !waitsForInputs) || m_bPartialFailure);
     }
 
     if (m_bAlwaysReHideOriginals || !SameObjects(removed, m_OriginalObjects))

@@ -135,7 +135,8 @@ public:
     void SetInputUpdateRevision();
 
     // Typed reads for the calculation: false, the output left alone, when there is no input or its
-    // value has another form.  They never create inputs.
+    // value has another form.  They never create inputs.  Reading a point, frame or object input that
+    // has not been given yet marks the calculation as one that waits for its inputs.
     bool GetDoubleInput(size_t index, double& out) const;
     bool GetBoolInput(size_t index, bool& out) const;
     bool GetIntInput(size_t index, int32_t& out) const;
@@ -409,6 +410,8 @@ private:
     bool m_bEmptyResultIsNoFailure = false;
     bool m_bOutOfMemory = false;
     bool m_bPartialFailure = false;
+    // The running calculation asked for a point, frame or object that has not been given yet.
+    mutable bool m_bWaitsForInputs = false;
     ObjectVector m_OriginalObjects;
     ObjectVector m_CreatedObjects;
     ObjectVector m_UIObjects;

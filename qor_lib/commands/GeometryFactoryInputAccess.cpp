@@ -38,6 +38,14 @@ double SnapParameter(OsnapPoint& snap, bool other)
     }
     return parameter;
 }
+
+// The kinds the user gives by picking points and objects.  Numbers, flags, texts and script lists are
+// options: the options page or the command gives them, or the calculation has its default for them.
+bool IsGivenByPicking(FactoryInput_Type type)
+{
+    return type == FactoryInput_Point || type == FactoryInput_CoordinateFrame || type == FactoryInput_Object ||
+           type == FactoryInput_ObjectList;
+}
 } // namespace
 
 GeometryFactoryInputBase* GeometryFactoryBase::GetInput(size_t index)
@@ -90,10 +98,17 @@ void GeometryFactoryBase::RemoveLastInput()
 
 bool GeometryFactoryBase::GetInputValue(size_t index, QorVariant& value) const
 {
-    if (index >= m_Inputs.size() || !m_Inputs[index])
+    if (index >= m_Inputs.size())
         return false;
-    value = m_Inputs[index]->GetValue();
-    return !value.IsException();
+    GeometryFactoryInputBase* input = m_Inputs[index];
+    const bool held = input && !(value = input->GetValue()).IsException();
+    // A point or object input cleared to nothing has not been given either.
+    const FactoryInput_Type type = input ? input->GetType()
+                                   : index < m_DeclaredCount ? m_DeclaredInputs[index].type
+                                                             : FactoryInput_None;
+    if (IsGivenByPicking(type) && (!held || !value.ToObject()))
+        m_bWaitsForInputs = true;
+    return held;
 }
 
 bool GeometryFactoryBase::GetDoubleInput(size_t index, double& out) const

@@ -1016,6 +1016,15 @@ CommandUIContainer* CommandArea()
     return dynamic_cast<CommandUIContainer*>(GetCommandUIContainer());
 }
 
+// Whether the side pane shows its "The calculation failed." note.
+bool FailedNoteShown(UIPanel& side)
+{
+    return side.page()
+               ->mainFrame()
+               ->evaluateJavaScript("getComputedStyle(document.getElementById('CalculationFailed')).display")
+               .toString() != QStringLiteral("none");
+}
+
 // The bounding box of the document's only object of the kind.
 BoundingBox BoxOfThe(GeomObject_Type type)
 {
@@ -1140,14 +1149,16 @@ TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
 }
 
 // Every command script that binds its options page to factory inputs, launched from the window through the
-// command manager: each gets past its bindings to its first wait with its page shown, and is cancelled
-// there without a script error.
+// command manager: each gets past its bindings to its first wait with its page shown and no note of a
+// failed calculation (nothing is picked yet), and is cancelled there without a script error.
 TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
 {
     ScriptErrorLog errors;
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
     std::vector<std::wstring> commands;
     for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.js"}, QDir::Files))
     {
@@ -1160,18 +1171,20 @@ TEST_F(MainWindowTest, EveryCommandThatBindsItsOptionsPageRunsToItsFirstWait)
     {
         SCOPED_TRACE(QString::fromStdWString(command).toStdString());
         errors.Errors().clear();
-        bool waited = false, pageShown = false;
+        bool waited = false, pageShown = false, failedNoteShown = true;
         WhenReady cancel([] { return GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
                          [&]
                          {
                              waited = true;
                              pageShown = CommandArea() && CommandArea()->GetUIStackSize() > 0;
+                             failedNoteShown = FailedNoteShown(*side);
                              FireUIEvent(L"cancel");
                          });
         LaunchFromTheWindow(command);
         EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
         EXPECT_TRUE(waited);
         EXPECT_TRUE(pageShown);
+        EXPECT_FALSE(failedNoteShown);
         EXPECT_EQ(errors.Errors(), std::vector<std::string>());
         EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
     }
@@ -2709,6 +2722,76 @@ TEST_F(MainWindowTest, ABooleanDifferenceFromTheWindowCutsTheClickedCutterAndTel
     EXPECT_EQ(std::find(shown.begin(), shown.end(), crossed.Get()), shown.end());
     EXPECT_EQ(std::find(shown.begin(), shown.end(), cutter.Get()), shown.end()) << "the cutter is used up";
     RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// Sphere and Circle from the window: their options pages update the factory before the first pick, and the
+// pointer over the Top viewport moves the centre before it is clicked.  The user has given no radius yet,
+// so no calculation has failed and the side pane shows no note.  Two clicks on the same pixel then give a
+// radius of 0: that calculation made nothing, and the note shows.
+TEST_F(MainWindowTest, TheCalculationFailedNoteWaitsForTheUsersPicks)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint centre = top->rect().center();
+    // The note as the side pane shows it each time the factory code tells it to show, and the picks made
+    // by then.
+    static UIPanel* s_Side = nullptr;
+    static size_t s_PicksAtLaunch = 0;
+    static std::vector<size_t> s_ShownAfterPicks;
+    static void (*s_Show)(bool) = nullptr;
+    s_Side = side;
+    s_Show = GetCommandLink().showCalculationFailedUI;
+    GetCommandLink().showCalculationFailedUI = [](bool show)
+    {
+        s_Show(show);
+        if (show && FailedNoteShown(*s_Side))
+            s_ShownAfterPicks.push_back(GetPointPickerData().points.size() - s_PicksAtLaunch);
+    };
+    for (const wchar_t* command : {L"Sphere", L"Circle"})
+    {
+        SCOPED_TRACE(QString::fromWCharArray(command).toStdString());
+        errors.Errors().clear();
+        s_ShownAfterPicks.clear();
+        s_PicksAtLaunch = GetPointPickerData().points.size();
+        bool shownAtTheFirstWait = true, shownWhileHovering = true;
+        std::unique_ptr<PickClicker> user;
+        WhenReady hover(
+            [] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"isRadius").isNull(); },
+            [&]
+            {
+                shownAtTheFirstWait = FailedNoteShown(*side);
+                QCursor::setPos(top->mapToGlobal(centre + QPoint(30, 20)));
+            });
+        WhenReady pick(
+            [&]
+            {
+                const auto& factories = GetActiveFactories();
+                return hover.Done() && !factories.empty() && factories.front()->GetInput(1)->HasValue();
+            },
+            [&]
+            {
+                shownWhileHovering = FailedNoteShown(*side);
+                SaveScreen(*window, "calculation_failed_note_before_pick");
+                user = std::make_unique<PickClicker>(top, std::vector<QPoint>{centre, centre});
+            });
+        LaunchFromTheWindow(command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pick.Done() && CommandEnded(); }, 15000));
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_FALSE(shownAtTheFirstWait) << "the options page bound its inputs";
+        EXPECT_FALSE(shownWhileHovering) << "the centre followed the pointer";
+        EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
+        ASSERT_FALSE(s_ShownAfterPicks.empty()) << "the radius of 0 made nothing";
+        EXPECT_EQ(s_ShownAfterPicks.front(), 1u) << "shown once the centre was picked, for the radius point on it";
+        EXPECT_FALSE(FailedNoteShown(*side)) << "the note goes with the command";
+    }
+    GetCommandLink().showCalculationFailedUI = s_Show;
 }
 } // namespace
 
