@@ -1,7 +1,8 @@
 #pragma once
 
-// Receives the renderer's reports: a failure to start is shown to the user;
-// reports after start-up and diagnostics go to the log.
+// Receives the renderer's reports: a failure to start is shown to the user in
+// a widget application with a screen, else logged; reports after start-up and
+// diagnostics go to the log.
 
 #include "platform/renderer/Renderer.h"
 

@@ -87,6 +87,9 @@ protected:
     {
         FrameTest::SetUp();
         m_Saved = GetFrameSettings();
+        // A skipped or failed start has no panel to look through.
+        if (IsSkipped() || HasFatalFailure())
+            return;
         LookAtTheScene();
     }
     void TearDown() override

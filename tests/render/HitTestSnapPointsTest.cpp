@@ -24,6 +24,9 @@ protected:
     {
         FrameTest::SetUp();
         m_Saved = GetFrameSettings();
+        // A skipped or failed start has no panel to look through.
+        if (IsSkipped() || HasFatalFailure())
+            return;
         GetFrameSettings().showHiddenLines = false;
         View& view = Top().GetView();
         view.SetToDefaultView(BaseParamPlane<double>(), View_Top, true, true);

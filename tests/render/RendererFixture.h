@@ -6,6 +6,7 @@
 
 #include "platform/renderer/Renderer.h"
 #include "render/RendererSetup.h"
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 
 #include <QTemporaryDir>
@@ -22,7 +23,8 @@ protected:
         ASSERT_TRUE(m_SettingsDir.isValid());
         Settings.SetIniFile(m_SettingsDir.filePath("qor.ini").toStdWString());
         InitializeBGFX();
-        ASSERT_TRUE(IsBGFXInitialized());
+        // The renderer logs why it could not start.
+        ASSERT_TRUE(IsBGFXInitialized()) << ReadLog();
     }
     void TearDown() override
     {

@@ -2,13 +2,17 @@
 
 #include "render/FrameBuffer.h"
 #include "render/LightMaps.h"
+#include "render/QorCallback.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
 #include "render/VertexTypes.h"
+#include "runtime/Log.h"
 #include "runtime/Settings.h"
 #include "views/View.h"
 
 #include "kernel/LinearizeScreen.h"
+
+#include <QApplication>
 
 #include <cstring>
 #include <vector>
@@ -189,6 +193,19 @@ TEST(RendererSetup, NothingIsDrawnOrMadeWithoutRenderer)
     EXPECT_FALSE(batch.IsInitialized());
     void* room = nullptr;
     EXPECT_FALSE(batch.BeginAddToBatch(3, 3, room));
+}
+
+// A renderer that cannot start, in a process with a GUI application on a screen but no widgets (as these
+// tests run), is told in the log: no message box can be made there, and trying ends the process.
+TEST(RendererSetup, AStartFailureWithoutWidgetsGoesToTheLog)
+{
+    REQUIRE_GL_DISPLAY();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        GTEST_SKIP() << "a widget application was made by an earlier test in this process";
+    ASSERT_FALSE(IsBGFXInitialized());
+    QorCallback callback;
+    callback.fatal(uint16_t(bgfx::Fatal::UnableToInitialize), "The test's renderer did not start.");
+    EXPECT_NE(ReadLog().find("Renderer: The test's renderer did not start."), std::string::npos);
 }
 
 namespace

@@ -8,6 +8,7 @@
 #include "objects/CurveSegment.h"
 #include "platform/kernel/IwBase.h"
 #include "render/GlyphGeometry.h"
+#include "render/QueuedDrawing.h"
 #include "render/RenderBatchKinds.h"
 #include "render/ShaderPrograms.h"
 #include "render/TextGeometry.h"
@@ -174,6 +175,9 @@ TEST_F(TextGeometryTest, QueuedOutlinesTakeTheFramesTransformSlots)
     FontTexture* texture = GetUIFontTexture();
     const Plane plane({10, 20, 0}, {1, 0, 0}, {0, -1, 0}, {0, 0, 1});
     const View view;
+    // Outlines are queued within a curve pass: here one of the test's own view, emptied at the end, since the
+    // queue would otherwise hold whatever view an earlier pass in this process left.
+    InitCurveRender(&view, 0.25, 1, LineTextureCoordinates());
     const auto layoutOf = [&](const wchar_t* text)
     {
         auto layout = std::make_unique<TextLayout>();
@@ -219,6 +223,7 @@ TEST_F(TextGeometryTest, QueuedOutlinesTakeTheFramesTransformSlots)
     EXPECT_EQ(records[1].entry, &b);
     EXPECT_FALSE(records[1].pageText);
     EXPECT_GT(records[1].placement.m[3][0], records[0].placement.m[3][0]);
+    ResetCurveData();
 }
 
 namespace
