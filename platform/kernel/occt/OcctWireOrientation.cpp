@@ -66,8 +66,9 @@ int PiecesOf(const Geom2dAdaptor_Curve& trim)
 // the parameters t0 + k pi, t0 the angle of (x's c, y's c).
 void AddCircleExtremes(const gp_Circ2d& circle, double first, double last, int c, Bnd_Box2d& box)
 {
-    const gp_Dir2d& x = circle.XAxis().Direction();
-    const gp_Dir2d& y = circle.YAxis().Direction();
+    // The circle hands out its axes by value: the directions are copied out of them, not referred to.
+    const gp_Dir2d x = circle.XAxis().Direction();
+    const gp_Dir2d y = circle.YAxis().Direction();
     const double t0 = std::atan2(c == 0 ? y.X() : y.Y(), c == 0 ? x.X() : x.Y());
     for (double k = std::ceil((first - t0) / M_PI), t = t0 + k * M_PI; t <= last; k += 1, t = t0 + k * M_PI)
         box.Add(ElCLib::Value(t, circle));
@@ -89,8 +90,8 @@ std::optional<double> ClosedArea(const Geom2dAdaptor_Curve& trim, double first, 
     case GeomAbs_Circle:
     {
         const gp_Circ2d circle = trim.Circle();
-        const gp_Dir2d& x = circle.XAxis().Direction();
-        const gp_Dir2d& y = circle.YAxis().Direction();
+        const gp_Dir2d x = circle.XAxis().Direction();
+        const gp_Dir2d y = circle.YAxis().Direction();
         const double r = circle.Radius();
         // u v' = (cu + r (xu cos + yu sin)) r (yv cos - xv sin): the centre's part integrates to cu times the
         // rise in v, the rest to r^2 times integrals of cos^2, sin^2 and sin cos.
