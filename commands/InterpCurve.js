@@ -8,8 +8,11 @@ while (true) {
     picker.clearBindings();
     picker.bindResultPt(factory.getInput(factory.numInputs - 1));
     picker.bindFunc(factory, "update");
-    if (!picker.waitForEvent()) {
+    // Done (its button or Enter) and Escape end the curve: the point that followed the mouse goes,
+    // and the preview is made again without it before it is committed.
+    if (!picker.waitForEvent() || picker.event == "done") {
         factory.removeLastInput();
+        factory.update();
         break;
     }
     if (picker.shiftDown) {

@@ -10,7 +10,8 @@ while (true) {
     picker.clearBindings();
     picker.bindResultPt(factory.getInput(last));
     picker.bindFunc(factory, "update");
-    if (!picker.waitForEvent()) {
+    // Done (its button or Enter) and Escape end the polyline; the segment to the mouse goes.
+    if (!picker.waitForEvent() || picker.event == "done") {
         factory.removeLastInput();
         break;
     }

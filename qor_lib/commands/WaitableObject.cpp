@@ -160,8 +160,11 @@ int32_t WaitableObject::WaitForEventWorker()
         WaitLoop loop(*this);
         WaitLoop* const outer = m_pLoop;
         m_pLoop = &loop;
+        // Once the application is told to quit (a signal, a session end) no event comes to this wait: it
+        // ends as cancelled for the shutdown, so that the script and the loops under it can return.
         while (m_EventState == WaitableEvent_None)
-            loop.ExecEventLoop();
+            if (!loop.ExecEventLoop())
+                Cancel(CancelReason_AppShutdown);
         m_pLoop = outer;
     }
 

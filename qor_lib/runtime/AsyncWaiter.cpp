@@ -25,8 +25,10 @@ public:
 
     bool WaitForFinishedOrCancel() override
     {
+        // Once the application is told to quit nothing more is delivered: the wait ends as cancelled.
         while (m_State == State::Waiting)
-            ExecEventLoop();
+            if (!ExecEventLoop())
+                m_State = State::Cancelled;
         return m_State == State::Finished;
     }
 

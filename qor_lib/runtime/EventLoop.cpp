@@ -26,16 +26,18 @@ QorEventLoop::~QorEventLoop()
     s_EventLoops.erase(std::remove(s_EventLoops.begin(), s_EventLoops.end(), this), s_EventLoops.end());
 }
 
-void QorEventLoop::ExecEventLoop()
+bool QorEventLoop::ExecEventLoop()
 {
     QEventLoop loop;
     QEventLoop* const outer = m_pRunningLoop;
     const int outerLevel = m_RunLevel;
     m_pRunningLoop = &loop;
     m_RunLevel = GetEventLoopNestingLevel() + 1;
-    loop.exec();
+    // The toolkit refuses every nested loop, at once and with -1, once the application is told to quit.
+    const bool ran = loop.exec() != -1;
     m_pRunningLoop = outer;
     m_RunLevel = outerLevel;
+    return ran;
 }
 
 void QorEventLoop::ExitEventLoop()

@@ -24,8 +24,9 @@ public:
     virtual void DoEventPreProcessing(QObject* receiver, QEvent* event, bool& handled) {}
     virtual void DoEventPostProcessing(int level) {}
 
-    // Runs a toolkit loop until ExitEventLoop; returns afterwards.
-    void ExecEventLoop();
+    // Runs a toolkit loop until ExitEventLoop; returns afterwards.  False when no loop could run: the
+    // application has been told to quit, and no event comes until every wait has returned.
+    bool ExecEventLoop();
     // No effect unless the loop runs.
     void ExitEventLoop();
 

@@ -72,6 +72,9 @@ qint64 QorNetworkReply::readData(char* data, qint64 maxSize)
     if (m_Position >= m_Bytes.size())
         return -1;
     const qint64 count = std::min<qint64>(m_Bytes.size() - m_Position, maxSize);
+    // The engine may ask for nothing into no buffer at all, which memcpy may not be given.
+    if (count <= 0)
+        return 0;
     std::memcpy(data, m_Bytes.constData() + m_Position, static_cast<size_t>(count));
     m_Position += count;
     return count;

@@ -5,9 +5,17 @@
 #include "runtime/EventLoop.h"
 #include "script/Variant.h"
 
+#include <QCoreApplication>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -302,6 +310,46 @@ TEST_F(WaitTest, ScriptMembers)
     const QorVariant no(false);
     ASSERT_TRUE(object->CallMethod(L"allowNestedCancel", 1, &no, result));
     EXPECT_FALSE(object->GetAllowNestedCancel());
+}
+
+// A quit of the application (a signal, the end of the session) while a script waits: the toolkit refuses
+// every nested loop from then on, so the waits end as cancelled for the shutdown instead of spinning, the
+// one that was waiting and one that begins after the quit alike.
+TEST_F(WaitTest, AQuitOfTheApplicationEndsTheWaitsInsideIt)
+{
+    // A wait that spins would never come back to the test: the watchdog fails the run instead.
+    std::atomic<bool> returned{false};
+    std::thread watchdog(
+        [&]
+        {
+            for (int i = 0; i < 300 && !returned; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!returned)
+            {
+                std::fprintf(stderr, "AQuitOfTheApplicationEndsTheWaitsInsideIt: the waits did not return\n");
+                std::_Exit(1);
+            }
+        });
+    CRefPtr<WaitableObject> object(new WaitableObject);
+    bool innerFinished = true;
+    Soon(
+        [&]
+        {
+            QCoreApplication::exit(0);
+            innerFinished = CreateAsyncWaiter()->WaitForFinishedOrCancel();
+        });
+    const bool waited = object->WaitForEvent();
+    returned = true;
+    watchdog.join();
+    // The toolkit takes nested loops again once its own loop has run and ended.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    {
+        const QSignalBlocker noQuitAnnouncement(QCoreApplication::instance());
+        QCoreApplication::exec();
+    }
+    EXPECT_FALSE(innerFinished);
+    EXPECT_FALSE(waited);
+    EXPECT_EQ(L"appshutdown", Reason(*object));
 }
 
 TEST_F(WaitTest, BackgroundWaitsOfTheRuntimeAreWaitsOnTheStack)

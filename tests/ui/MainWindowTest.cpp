@@ -1079,6 +1079,60 @@ TEST_F(MainWindowTest, LineFromTheWindowIsDrawnBetweenTwoClicks)
     EXPECT_NEAR(box.max.y, std::max(start.y, b.y), 1.5 * pixel);
 }
 
+// The curves drawn point by point end on Enter, as their pages say: three clicks in the Top viewport, the
+// mouse moved on, then Enter gives one curve from the first click to the third; the point that followed the
+// mouse is not part of it.
+TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowEndsItsCurveOnEnterWithoutThePointUnderTheMouse)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    const std::vector<QPoint> clicks = {centre + QPoint(-80, -30), centre + QPoint(-20, 40), centre + QPoint(50, -30)};
+    const QPoint mouse = centre + QPoint(110, 60);
+    const BasePoint3D<double> first = OnWorldPlane(*top, clicks.front()), last = OnWorldPlane(*top, clicks.back());
+    const BasePoint3D<double> following = OnWorldPlane(*top, mouse);
+    const double pixel = (last.x - first.x) / 130;
+    for (const wchar_t* command : {L"Polyline", L"Curve", L"InterpCurve"})
+    {
+        SCOPED_TRACE(QString::fromWCharArray(command).toStdString());
+        const int before = CountObjects(GeomObject_Curve);
+        PickClicker user(top, clicks);
+        auto picker = [] { return dynamic_cast<PointPicker*>(GetWaitingPointPicker()); };
+        WhenReady moveOn([&] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == clicks.size(); },
+                         [&] { QCursor::setPos(top->mapToGlobal(mouse)); });
+        // Enter once the last point follows the mouse.
+        WhenReady enter(
+            [&]
+            {
+                return moveOn.Done() && picker() && (picker()->pt - following).Length() < 2 * pixel;
+            },
+            [&] { QTest::keyClick(top, Qt::Key_Return); });
+        // A command that Enter does not end waits for ever, and this test's waits with it, inside the
+        // command's own: Escape ends it after a while, and the test fails.
+        QElapsedTimer clock;
+        clock.start();
+        bool escaped = false;
+        WhenReady rescue([&] { return clock.elapsed() > 10000 && IsACommandRunning(); },
+                         [&]
+                         {
+                             escaped = true;
+                             GetCommandManager()->BeginCancelCommand(CancelReason_Escape);
+                         });
+        LaunchFromTheWindow(command);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return CountObjects(GeomObject_Curve) == before + 1 && CommandEnded(); }, 20000));
+        EXPECT_TRUE(enter.Done());
+        EXPECT_FALSE(escaped) << "Enter ends the command";
+        BoundingBox box;
+        ASSERT_TRUE(GetGeometryDatabase()->GetObjects().back()->GetBoundingBox(box));
+        EXPECT_NEAR(box.min.x, first.x, 1.5 * pixel);
+        EXPECT_NEAR(box.max.x, last.x, 1.5 * pixel) << "the curve ends at the third click, not at the mouse";
+    }
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+}
+
 // Box from the window with its width and height typed into the options page: the factory inputs follow the
 // fields as they are committed, and the corner clicks then give a box of the typed sizes.
 TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)

@@ -20,8 +20,8 @@ struct ScriptCase
 };
 
 const ScriptCase c_Scripts[] = {
-    {L"Line", L"line", true},         {L"Polyline", L"polyline", false},
-    {L"Curve", L"curve", false},      {L"InterpCurve", L"interpcurve", false},
+    {L"Line", L"line", true},         {L"Polyline", L"polyline", true},
+    {L"Curve", L"curve", true},       {L"InterpCurve", L"interpcurve", true},
     {L"SketchCurve", L"sketchcurve", false, true}, {L"Point", L"point", false},
     {L"Label", L"label", true},       {L"Ellipse", L"ellipse", true},
     {L"EllipseDiameter", L"ellipsediameter", false}, {L"EllipseCorner", L"ellipsecorner", true},
