@@ -3,6 +3,7 @@
 // the viewports' window and event interception, the main window for dialogs and the file-load page in
 // the command area.
 
+#include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
 #include "commands/CommandUIContainer.h"
 #include "commands/CommandUILink.h"
@@ -152,6 +153,8 @@ void TearDownMainWindow()
     SetDocumentBuildStep(DocumentBuildStep::MainWindowLayout, &LayOutMainWindow);
     SetDocumentTeardownStep(DocumentTeardownStep::PanelContents, &TearDownPanelContents);
     SetDocumentTeardownStep(DocumentTeardownStep::MainWindow, &TearDownMainWindow);
+    // A wait still running once the window has accepted its close ends as cancelled by the shutdown.
+    GetCommandLink().isAppExitRequested = [] { return g_AppExitCalled; };
     return true;
 }();
 } // namespace

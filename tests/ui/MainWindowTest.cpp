@@ -206,6 +206,19 @@ protected:
     QTemporaryDir m_Dir;
 };
 
+// A wait still running once the window has accepted its close must learn of it after the next event and end
+// as cancelled by the shutdown: the main window tells the waits.
+TEST(MainWindowExitTest, WaitsLearnThatTheWindowAcceptedItsClose)
+{
+    ASSERT_TRUE(GetCommandLink().isAppExitRequested);
+    const bool accepted = g_AppExitCalled;
+    g_AppExitCalled = false;
+    EXPECT_FALSE(CommandLinkCall::IsAppExitRequested());
+    g_AppExitCalled = true;
+    EXPECT_TRUE(CommandLinkCall::IsAppExitRequested());
+    g_AppExitCalled = accepted;
+}
+
 TEST_F(MainWindowTest, ShowsItsPanelsWhereTheLayoutDocksThemAndMovesTheSidePane)
 {
     QorMainWindow* window = StartDocument();
