@@ -43,3 +43,13 @@ function ShowPagePart(id, show) {
 function ShowPickingDone(show) {
     ShowPagePart("Picking", show);
 }
+
+// The two or more solids, surfaces, faces or curves a boolean that works on one list combines.
+function PickBooleanOperands() {
+    return PickObjectsOf(function (picker) {
+        picker.allowBReps();
+        picker.allowFaces();
+        picker.allowStandaloneCurves();
+        picker.min = 2;
+    });
+}

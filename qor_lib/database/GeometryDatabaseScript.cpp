@@ -5,6 +5,7 @@
 #include "database/DocumentClipboard.h"
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
+#include "database/ObjectList.h"
 #include "database/SaveOptionsParser.h"
 #include "database/SelectionCommands.h"
 #include "database/VisibilityCommands.h"
@@ -52,6 +53,24 @@ bool GetObjectListArg(const MethodArgs& args, size_t index, QorList*& list,
     return true;
 }
 
+// The document objects of argument `index`: an object list, as the database and the pickers hand them to
+// scripts, or a script list of objects; false when it is neither.
+bool GetObjectsArg(const MethodArgs& args, size_t index, std::vector<GeomObjectBase*>& objects)
+{
+    QorScriptable* object = nullptr;
+    if (!args.GetArg(index, object))
+        return false;
+    if (const ObjectList* list = CastToObjectList(object))
+    {
+        for (const CRefPtr<GeomObjectBase>& item : list->GetItems())
+            if (item)
+                objects.push_back(item.Get());
+        return true;
+    }
+    QorList* list = nullptr;
+    return GetObjectListArg(args, index, list, objects);
+}
+
 bool GetGeomObjectArg(const MethodArgs& args, size_t index, GeomObjectBase*& object)
 {
     QorScriptable* scriptable = nullptr;
@@ -71,7 +90,7 @@ uint64_t SelectionOrderOf(const QorVariant& item)
     return object ? object->GetSelectionOrder() : UINT64_MAX;
 }
 
-QorVariant ObjectList(const std::vector<GeomObjectBase*>& objects)
+QorVariant NewObjectList(const std::vector<GeomObjectBase*>& objects)
 {
     return ScriptObject(ObjectService::CreateObjectList(objects));
 }
@@ -485,9 +504,8 @@ QorVariant GeometryDatabase::fileExport(MethodArgs& args)
 
 QorVariant GeometryDatabase::copyToClipboard(MethodArgs& args)
 {
-    QorList* list = nullptr;
     std::vector<GeomObjectBase*> objects;
-    if (!GetObjectListArg(args, 0, list, objects))
+    if (!GetObjectsArg(args, 0, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
     BasePoint3D<double> base;
     const bool hasBase = args.GetArg(1, base);
@@ -497,9 +515,8 @@ QorVariant GeometryDatabase::copyToClipboard(MethodArgs& args)
 
 QorVariant GeometryDatabase::copyToClipboardCommand(MethodArgs& args)
 {
-    QorList* list = nullptr;
     std::vector<GeomObjectBase*> objects;
-    if (!GetObjectListArg(args, 0, list, objects))
+    if (!GetObjectsArg(args, 0, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
     BasePoint3D<double> base;
     const bool hasBase = args.GetArg(1, base);
@@ -554,9 +571,8 @@ QorVariant GeometryDatabase::addObject(MethodArgs& args)
 
 QorVariant GeometryDatabase::addObjects(MethodArgs& args)
 {
-    QorList* list = nullptr;
     std::vector<GeomObjectBase*> objects;
-    if (!GetObjectListArg(args, 0, list, objects))
+    if (!GetObjectsArg(args, 0, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
     for (GeomObjectBase* object : objects)
         AddObject(object);
@@ -574,9 +590,8 @@ QorVariant GeometryDatabase::removeObject(MethodArgs& args)
 
 QorVariant GeometryDatabase::removeObjects(MethodArgs& args)
 {
-    QorList* list = nullptr;
     std::vector<GeomObjectBase*> objects;
-    if (!GetObjectListArg(args, 0, list, objects))
+    if (!GetObjectsArg(args, 0, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
     bool visibleRemoved = false;
     for (GeomObjectBase* object : objects)
@@ -591,19 +606,19 @@ QorVariant GeometryDatabase::removeObjects(MethodArgs& args)
 
 QorVariant GeometryDatabase::getObjects(MethodArgs&)
 {
-    return ObjectList(std::vector<GeomObjectBase*>(m_Objects.begin(), m_Objects.end()));
+    return NewObjectList(std::vector<GeomObjectBase*>(m_Objects.begin(), m_Objects.end()));
 }
 
 QorVariant GeometryDatabase::getSelectedObjects(MethodArgs&)
 {
     std::vector<GeomObjectBase*> selected;
     GetSelectedObjects(selected);
-    return ObjectList(selected);
+    return NewObjectList(selected);
 }
 
 QorVariant GeometryDatabase::createObjectList(MethodArgs&)
 {
-    return ObjectList({});
+    return NewObjectList({});
 }
 
 QorVariant GeometryDatabase::sortCurves(MethodArgs& args)
@@ -630,9 +645,8 @@ QorVariant GeometryDatabase::sortCurves(MethodArgs& args)
 
 QorVariant GeometryDatabase::calculateCurveOrientations(MethodArgs& args)
 {
-    QorList* list = nullptr;
     std::vector<GeomObjectBase*> objects;
-    if (!GetObjectListArg(args, 0, list, objects))
+    if (!GetObjectsArg(args, 0, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
     std::vector<const Curve*> curves;
     for (GeomObjectBase* object : objects)
@@ -732,7 +746,7 @@ QorVariant GeometryDatabase::selectLastCreated(MethodArgs& args)
 
 QorVariant GeometryDatabase::getLastCreated(MethodArgs&)
 {
-    return ObjectList(GetLastCreated());
+    return NewObjectList(GetLastCreated());
 }
 
 QorVariant GeometryDatabase::selectLoop(MethodArgs&)

@@ -78,6 +78,24 @@ TEST_F(GeometryDatabaseScriptTest, FindObjectChecksTheId)
     EXPECT_EQ(Call(L"findObject").GetText(), L"Required function argument 1 (string) missing.");
 }
 
+// Scripts hand the database back the object lists it gave them (and the pickers give) as well as lists
+// they built themselves.
+TEST_F(GeometryDatabaseScriptTest, ObjectListArgumentsTakeTheDatabasesOwnListsAndScriptLists)
+{
+    CRefPtr<GeomObjectBase> point(CreatePointObject({1, 2, 3}));
+    m_Database->AddObject(point);
+    point->SetSelected(true);
+    const QorVariant selected = Call(L"getSelectedObjects");
+    const QorVariant scriptList(static_cast<QorScriptable*>(ListOf({point})));
+    for (const QorVariant& list : {selected, scriptList})
+    {
+        EXPECT_TRUE(Call(L"removeObjects", {list}).IsUndefined());
+        EXPECT_EQ(m_Database->GetObjectCount(), 0u);
+        EXPECT_TRUE(Call(L"addObjects", {list}).IsUndefined());
+        EXPECT_EQ(m_Database->GetObjectCount(), 1u);
+    }
+}
+
 TEST_F(GeometryDatabaseScriptTest, SortCurvesNeedsTwoCurvesOrACurveAndAPoint)
 {
     CRefPtr<Curve> curve = MakeTestCurve(1);

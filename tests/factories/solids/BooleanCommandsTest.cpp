@@ -187,6 +187,38 @@ TEST_F(BooleanCommandsTest, NothingLeftCommitsNothing)
 }
 }
 
+// With fewer than two objects selected, union and merge wait for the user to click the objects and press
+// "Done"; cancelling that wait leaves the document as it was.
+TEST_F(BooleanCommandsTest, UnionAndMergeWithoutASelectionTakeTheClickedObjects)
+{
+    const struct
+    {
+        const wchar_t* command;
+        size_t outlines; // the union's outline; the merge's lens and the two rests
+    } cases[] = {{L"BooleanUnion", 1}, {L"BooleanMerge", 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << QString::fromWCharArray(c.command).toStdString());
+        m_Database->DestroyAllGeometry();
+        CRefPtr<Curve> circles[] = {
+            CRefPtr<Curve>(CreateCircleCurve(BaseParamPlane<double>({0, 0, 0}, {0, 0, 1}), 5, nullptr)),
+            CRefPtr<Curve>(CreateCircleCurve(BaseParamPlane<double>({-6, 0, 0}, {0, 0, 1}), 5, nullptr))};
+        for (const CRefPtr<Curve>& circle : circles)
+            m_Database->AddObject(circle);
+        circles[1]->SetSelected(true);
+        RunCommand(c.command);
+        EXPECT_TRUE(ScriptErrors().empty());
+        EXPECT_EQ(2u, ShownObjects().size());
+
+        RunCommand(c.command, {}, {ObjectPick{{circles[0].Get(), circles[1].Get()}, L"done"}});
+        EXPECT_TRUE(ScriptErrors().empty());
+        const std::vector<GeomObjectBase*> shown = ShownObjects();
+        EXPECT_EQ(c.outlines, shown.size());
+        for (const CRefPtr<Curve>& circle : circles)
+            EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), circle.Get()));
+    }
+}
+
 TEST_F(BooleanCommandsTest, ABaseThatGivesNothingStaysAndTheFailedNoteShowsBesideTheResult)
 {
     // Calculated in a real command-processor child, as the application calculates it.

@@ -1,0 +1,127 @@
+// The clipboard commands that Ctrl+C, Ctrl+Shift+C, Ctrl+X and Ctrl+Shift+V launch, run from their scripts:
+// a copy puts the own clip and a rendered 3DM archive on the clipboard and a paste brings the objects back;
+// a cut removes what it copied until undo; a copy with origin keeps the picked point, which the part paste
+// hands to the placement.
+
+#include "CommandScriptHarness.h"
+
+#include "database/GeometryDatabase.h"
+#include "database/ImportPlacement.h"
+#include "objects/BRep.h"
+#include "objects/Primitives.h"
+#include "runtime/ClipboardFormats.h"
+
+#include <QClipboard>
+#include <QMimeData>
+
+namespace
+{
+class ClipboardCommandsTest : public CommandScriptTest
+{
+protected:
+    ClipboardCommandsTest() : m_SavedPlacement(GetImportPlacementServices())
+    {
+        GetPasteboard()->setText("before");
+    }
+    ~ClipboardCommandsTest() override { GetImportPlacementServices() = m_SavedPlacement; }
+
+    GeomObjectBase* AddBox(bool selected)
+    {
+        CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>(), 1, 2, 3));
+        box->SetSelected(selected);
+        m_Database->AddObject(box);
+        return box.Get();
+    }
+    static bool OnTheClipboard(ClipboardFormat_t format)
+    {
+        std::vector<bool> available;
+        InitClipboardFormatAvailability(available);
+        return available[format];
+    }
+
+private:
+    ImportPlacementServices m_SavedPlacement;
+};
+
+TEST_F(ClipboardCommandsTest, CopyOffersTheClipAndA3dmArchiveAndPasteBringsACopyBackSelected)
+{
+    GeomObjectBase* box = AddBox(true);
+    RunCommand(L"CopyClipboard");
+    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    ASSERT_TRUE(OnTheClipboard(ClipboardFormat_QorGeometry));
+    // The promised type is rendered only now, as another program reads it.
+    const QByteArray archive = GetPasteboard()->mimeData()->data(CreateUtiFromClipboardFormat(ClipboardFormat_3DM));
+    EXPECT_TRUE(archive.startsWith("3D Geometry File Format")) << archive.left(32).toStdString();
+
+    RunCommand(L"Paste");
+    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_EQ(shown.front(), box);
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_EQ(shown.back()->GetType(), GeomObject_BRep);
+    EXPECT_TRUE(shown.back()->IsSelected());
+    Undo();
+    EXPECT_EQ(ShownObjects(), std::vector<GeomObjectBase*>{box});
+}
+
+TEST_F(ClipboardCommandsTest, CutRemovesTheSelectionUntilUndoAndPastesBack)
+{
+    AddBox(true);
+    RunCommand(L"Cut");
+    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    EXPECT_TRUE(ShownObjects().empty());
+    EXPECT_TRUE(OnTheClipboard(ClipboardFormat_QorGeometry));
+    Undo();
+    ASSERT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(ShownObjects().front()->GetType(), GeomObject_BRep);
+
+    Redo();
+    RunCommand(L"Paste");
+    ASSERT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(ShownObjects().front()->GetType(), GeomObject_BRep);
+}
+
+TEST_F(ClipboardCommandsTest, WithNothingSelectedTheClipboardAndTheDocumentStayAsTheyWere)
+{
+    AddBox(false);
+    for (const wchar_t* command : {L"CopyClipboard", L"Cut", L"CopyClipboardWithOrigin"})
+    {
+        SCOPED_TRACE(testing::Message() << QString::fromWCharArray(command).toStdString());
+        RunCommand(command, {Pick({5, 6, 7})});
+        EXPECT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+        EXPECT_EQ(1u, ShownObjects().size());
+        EXPECT_EQ(GetPasteboard()->text(), "before");
+    }
+}
+
+// The part paste places the objects from the origin they were copied with; a placement the user cancels
+// leaves nothing behind.
+TEST_F(ClipboardCommandsTest, PartPastePlacesFromThePointPickedForTheCopy)
+{
+    AddBox(true);
+    RunCommand(L"CopyClipboardWithOrigin");
+    EXPECT_EQ(GetPasteboard()->text(), "before") << "a cancelled base point pick copies nothing";
+    RunCommand(L"CopyClipboardWithOrigin", {Pick({5, 6, 7})});
+    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+
+    BasePoint3D<double> from;
+    size_t placed = 0;
+    PlacementOutcome outcome = PlacementOutcome::Placed;
+    GetImportPlacementServices().placeObjects =
+        [&](const std::vector<GeomObjectBase*>& objects, const BaseParamPlane<double>& source)
+    {
+        placed = objects.size();
+        from = source.origin;
+        return outcome;
+    };
+    RunCommand(L"PastePart");
+    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    EXPECT_EQ(placed, 1u);
+    EXPECT_EQ(from, (BasePoint3D<double>{5, 6, 7}));
+
+    outcome = PlacementOutcome::Cancelled;
+    RunCommand(L"PastePart");
+    EXPECT_EQ(1u, ShownObjects().size());
+}
+} // namespace
