@@ -65,6 +65,22 @@ std::vector<std::uint8_t> RecordBytes(const Mesh& mesh)
         add(mesh.triangles[i].v, sizeof(mesh.triangles[i].v));
     return out;
 }
+
+// Every face of a B-rep meshed whole on a number of threads, as record bytes.
+std::vector<std::vector<std::uint8_t>> MeshedWhole(IwBrep* brep, int threads)
+{
+    IwTArray<IwFace*> faces;
+    brep->GetFaces(faces);
+    std::vector<Mesh> made(faces.GetSize());
+    {
+        IwScopedThreadParallelism parallelism(threads);
+        DisplayTessellateFaces(brep, &faces[0], faces.GetSize(), made.data());
+    }
+    std::vector<std::vector<std::uint8_t>> bytes;
+    for (const Mesh& each : made)
+        bytes.push_back(RecordBytes(each));
+    return bytes;
+}
 } // namespace
 
 // A B-rep made as users make one gets its display meshes from the surface tessellator: every face
@@ -181,17 +197,7 @@ TEST(DisplayFaceTessellator, WideFacesMeshedBesideTheOthersMeshAsOnOneThread)
     const auto mesh = [&](int threads)
     {
         std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), plate, 0.001));
-        IwTArray<IwFace*> faces;
-        brep->GetFaces(faces);
-        std::vector<Mesh> made(faces.GetSize());
-        {
-            IwScopedThreadParallelism parallelism(threads);
-            DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), made.data());
-        }
-        std::vector<std::vector<std::uint8_t>> bytes;
-        for (const Mesh& each : made)
-            bytes.push_back(RecordBytes(each));
-        return bytes;
+        return MeshedWhole(brep.get(), threads);
     };
     const auto alone = mesh(1);
     ASSERT_EQ(alone.size(), 56u);
@@ -209,24 +215,10 @@ TEST(DisplayFaceTessellator, LargeBRepMeshedAgainAndAgainMeshesAsOnOneThread)
 {
     std::unique_ptr<IwBrep> brep(FromOcctShape(*GetIwContext(), occt_solids::PlateWithHoles(15, 10), 0.001));
     ASSERT_TRUE(brep);
-    IwTArray<IwFace*> faces;
-    brep->GetFaces(faces);
-    const auto mesh = [&](int threads)
-    {
-        std::vector<Mesh> made(faces.GetSize());
-        {
-            IwScopedThreadParallelism parallelism(threads);
-            DisplayTessellateFaces(brep.get(), &faces[0], faces.GetSize(), made.data());
-        }
-        std::vector<std::vector<std::uint8_t>> bytes;
-        for (const Mesh& each : made)
-            bytes.push_back(RecordBytes(each));
-        return bytes;
-    };
-    const auto alone = mesh(1);
+    const auto alone = MeshedWhole(brep.get(), 1);
     ASSERT_EQ(alone.size(), 156u);
     for (int run = 0; run < 6; ++run)
-        EXPECT_EQ(mesh(8), alone) << run;
+        EXPECT_EQ(MeshedWhole(brep.get(), 8), alone) << run;
 }
 
 // Each face's caller is told once, as soon as the face's mesh is made: what it reads of the mesh then is
