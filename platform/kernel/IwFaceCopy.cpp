@@ -10,6 +10,8 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 
+#include <algorithm>
+
 IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<IwFace*>& faces,
                      IwBrep*& result)
 {
@@ -30,10 +32,23 @@ IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<I
         [&chosen](const std::vector<TopoDS_Shape>& shapes, const IwShapeMap& map,
                   const Message_ProgressRange&)
         {
-            // Each face as oriented in its shell, so that the copies' sides agree.
+            // Each face as oriented in its shell, so that the copies' sides agree. A face two solids share
+            // (the pieces of a merge) bounds them from opposite sides: when every chosen face bounds one
+            // solid, the faces are taken as that solid has them, else as the first shell holding each has it.
             TopTools_IndexedMapOfShape oriented;
-            for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
-                oriented.Add(f.Current());
+            for (TopExp_Explorer solid(shapes.front(), TopAbs_SOLID); solid.More() && oriented.IsEmpty();
+                 solid.Next())
+            {
+                TopTools_IndexedMapOfShape bounding;
+                for (TopExp_Explorer f(solid.Current(), TopAbs_FACE); f.More(); f.Next())
+                    bounding.Add(f.Current());
+                if (std::all_of(chosen.begin(), chosen.end(),
+                                [&](const IwTopology* face) { return bounding.Contains(map.FindShape(face)); }))
+                    oriented = bounding;
+            }
+            if (oriented.IsEmpty())
+                for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
+                    oriented.Add(f.Current());
             std::vector<TopoDS_Face> copied;
             for (const IwTopology* face : chosen)
             {

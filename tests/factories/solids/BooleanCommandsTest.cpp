@@ -9,11 +9,16 @@
 
 #include "commands/AsyncFactoryCalculation.h"
 #include "database/GeometryDatabase.h"
+#include "objects/BRep.h"
 #include "objects/Curve.h"
 #include "objects/CurveConstructors.h"
+#include "platform/kernel/occt/OcctConvert.h"
 
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <GProp_GProps.hxx>
 #include <gp_Ax2.hxx>
 
 #include <algorithm>
@@ -262,4 +267,29 @@ TEST_F(BooleanCommandsTest, PlanarCurvesUniteThroughTheProcessorWithUndo)
     ASSERT_EQ(2u, shown.size());
     for (const CRefPtr<Curve>& circle : circles)
         EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), circle.Get()));
+}
+
+// Two overlapping boxes merged: the fuse's three pieces, the two rests and the block they share, each a solid
+// of its own (the pieces bound each other from opposite sides of their shared faces), with the volume of the
+// boxes' union between them.
+TEST_F(BooleanCommandsTest, MergeOfOverlappingBoxesGivesTheirThreePieces)
+{
+    CRefPtr<BRep> a = AddSolid(BRepPrimAPI_MakeBox(4, 3, 2).Shape(), true);
+    CRefPtr<BRep> b = AddSolid(BRepPrimAPI_MakeBox(gp_Pnt(2, 1, 1), 4, 3, 2).Shape(), true);
+    RunCommand(L"BooleanMerge");
+    EXPECT_TRUE(ScriptErrors().empty());
+    EXPECT_FALSE(CalculationFailedShown());
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(3u, shown.size());
+    double volume = 0;
+    for (GeomObjectBase* piece : shown)
+    {
+        ASSERT_EQ(GeomObject_BRep, piece->GetType());
+        const TopoDS_Shape shape = ToOcctShape(*static_cast<BRep*>(piece)->GetIwBrep());
+        EXPECT_TRUE(BRepCheck_Analyzer(shape).IsValid());
+        GProp_GProps props;
+        BRepGProp::VolumeProperties(shape, props);
+        volume += props.Mass();
+    }
+    EXPECT_NEAR(24 + 24 - 2 * 2 * 1, volume, 1e-7 * 44);
 }
