@@ -44,7 +44,7 @@ IwStatus IwCopyFaces(IwContext& context, const IwBrep& brep, const std::vector<I
                     bounding.Add(f.Current());
                 if (std::all_of(chosen.begin(), chosen.end(),
                                 [&](const IwTopology* face) { return bounding.Contains(map.FindShape(face)); }))
-                    oriented = bounding;
+                    oriented.Exchange(bounding);
             }
             if (oriented.IsEmpty())
                 for (TopExp_Explorer f(shapes.front(), TopAbs_FACE); f.More(); f.Next())
