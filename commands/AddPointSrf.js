@@ -1,7 +1,12 @@
 // AddPointSrf: knot lines added to the selected surface through a picked point, in u, v or both as the
 // options page says, mirrored about the middle of the surface when "Symmetrical" is on.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length == 1) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowFaces();
+    picker.allowBReps();
+    picker.max = 1;
+});
+if (objects && objects.length == 1) {
     var factory = qor.command.createFactory("addpointsrf");
     factory.setInput(0, objects.item(0));
     var direction = Option("AddPointSrfDirection");

@@ -1,8 +1,11 @@
 // ArrayCircular: copies the selected objects about the construction plane's normal through a picked centre.
 // The page gives the number of items (the originals among them), the angle, whether it is the total angle
 // (fill) or the angle between neighbours (step), and the steps along and away from the axis.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowTopLevelObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("arraycircular");
     factory.setInput(0, objects);
     var count = Option("ArrayCircularNumItems");

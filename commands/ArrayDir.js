@@ -1,8 +1,11 @@
 // ArrayDir: copies the selected objects along a direction from a base point.  The page chooses how: by
 // offset and count, by extent and count (the second point is the far end), or by offset and extent (a third
 // point gives the extent; the count follows from the two distances).
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowTopLevelObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("arraydir");
     factory.setInput(0, objects);
     var mode = Option("ArrayDirMode");

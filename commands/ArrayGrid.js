@@ -1,8 +1,11 @@
 // ArrayGrid: copies the selected objects on a grid.  The cell is drawn like a box: its first corner, the
 // opposite corner of its base, and, when the page asks for more than one layer, a point at its height.  The
 // numbers of copies along the cell's sides come from the page.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowTopLevelObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("arraygrid");
     factory.setInput(9, objects);
     var counts = ["ArrayGridNumX", "ArrayGridNumY", "ArrayGridNumZ"];

@@ -1,11 +1,10 @@
-// BooleanDifference: the objects selected when the command starts are the bases; the objects then picked
-// (until "Done") are cut out of them.  Closed planar curves among the cutters cut as solids extruded
+// BooleanDifference: the objects selected when the command starts (or else clicked until "Done") are the
+// bases; the objects then picked (until "Done") are cut out of them.  Closed planar curves among the cutters cut as solids extruded
 // through the bases, open ones and lines as surfaces.  The options page keeps the cutting objects.
-var bases = qor.geometryDatabase.getSelectedObjects();
-if (bases.length > 0) {
-    // Locked, the bases stay selected while the next pick clears the selection.
-    bases.lockSelection();
-    var others = PickObjects();
+#include "include/PickObjects.js"
+var bases = FirstObjects("BasePicking", "CutterPicking", AllowOperands);
+if (bases) {
+    var others = PickObjectsOf(AllowOperands, "CutterPicking");
     if (others) {
         var factory = qor.command.createFactory("booleandifference");
         factory.setInput(0, bases);
@@ -17,19 +16,11 @@ if (bases.length > 0) {
     }
 }
 
-// The solids, faces and curves picked until "Done" (or the one click that finishes the pick); null when
-// cancelled.
-function PickObjects() {
-    var picker = qor.ui.createObjectPicker();
+// The solids, faces and curves a boolean takes.
+function AllowOperands(picker) {
     picker.allowBReps();
     picker.allowFaces();
     picker.allowStandaloneCurves();
-    picker.min = 1;
-    while (picker.waitForEvent()) {
-        if (picker.event == "finished" || (picker.event == "done" && picker.done()))
-            return picker.objects;
-    }
-    return null;
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).

@@ -1,7 +1,10 @@
 // BoundingBox: the box around the selected objects along the construction plane's axes, as a solid box, or as
 // a rectangle when the objects lie flat in one of the plane's directions.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowTopLevelObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("boundingbox");
     factory.setInput(0, objects);
     factory.update();

@@ -1,7 +1,10 @@
 // BoundingBoxCenter: a point at the centre of the box around the selected objects, measured along the
 // construction plane's axes.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowTopLevelObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("boundingboxcenter");
     factory.setInput(0, objects);
     factory.update();

@@ -2,8 +2,13 @@
 // plane's axis nearest them): closed planar curves make solids, with their inner curves as holes, other
 // curves surfaces, faces solids pushed into or pulled out of their B-rep.  The distance is typed on the
 // options page or picked; the options page sets the caps, both sides and keeping faces separate.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowEdgeCurves();
+    picker.allowFaces();
+});
+if (objects) {
     var factory = qor.command.createFactory("extrude");
     factory.setInput(0, objects);
     factory.setInput(5, Option("ExtrudeCapEnds") != false);

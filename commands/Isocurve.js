@@ -1,7 +1,12 @@
 // Isocurve: the isoparametric curves of the selected face through a picked point, trimmed to the face,
 // along u, along v or both as the page says.  They join the selection.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowFaces();
+    picker.allowBReps();
+    picker.max = 1;
+});
+if (objects) {
     var factory = qor.command.createFactory("isocurve");
     factory.setInput(0, objects[0]);
     var direction = Option("IsocurveDirection");

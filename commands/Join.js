@@ -1,7 +1,11 @@
 // Join: chains the selected curves that touch end to end into joined curves, and sews the selected open
 // surfaces and polysurfaces together along their naked edges.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowBReps();
+});
+if (objects) {
     var factory = qor.command.createFactory("join");
     factory.setInput(0, objects);
     factory.update();

@@ -1,8 +1,13 @@
 // Loft: a surface through the selected section curves, in the order of the selection; a point object at
 // either end is where the surface starts or ends.  The options page sets the style, closing into a ring, capping the ends and how the
 // sections are made compatible.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 1) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(2, function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowEdgeCurves();
+    picker.allowPointObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("loft");
     factory.setInput(0, objects);
     var style = Option("LoftStyle");

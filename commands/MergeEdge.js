@@ -1,7 +1,12 @@
 // MergeEdge: merges the selected edges (or all edges of the selected faces and polysurfaces) where two of
 // them continue each other smoothly.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowEdgeCurves();
+    picker.allowFaces();
+    picker.allowBReps();
+});
+if (objects) {
     var factory = qor.command.createFactory("merge");
     factory.setInput(0, objects);
     factory.update();

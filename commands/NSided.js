@@ -1,7 +1,10 @@
 // NSided: fills the hole bounded by the selected naked edges with a smooth patch; the options page sets
 // how far the patch bulges out and how densely it is sampled.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 2) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(3, function (picker) {
+    picker.allowEdgeCurves();
+});
+if (objects) {
     var factory = qor.command.createFactory("nsided");
     factory.setInput(0, objects);
     var bulge = Option("NSidedBulge");

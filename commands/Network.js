@@ -1,7 +1,11 @@
 // Network: one surface through the selected crossing curves, which the factory sorts into the two
 // directions and orients itself.  The options page sets how closely the curves are followed.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 2) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(3, function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowEdgeCurves();
+});
+if (objects) {
     var factory = qor.command.createFactory("network");
     factory.setInput(0, objects);
     var mode = Option("NetworkMode");

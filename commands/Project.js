@@ -1,9 +1,18 @@
-// Project: the curves and points selected when the command starts are put onto the surfaces and solids
-// then picked (until "Done"): straight along a direction (the curves' plane normal, or for lines the
-// construction plane's, unless the page asks to pick it), to their closest places, or, with a projection
-// plane picked, flat onto that plane.
+// Project: the curves and points selected when the command starts (or else clicked until "Done") are put
+// onto the surfaces and solids then picked (until "Done"): straight along a direction (the curves' plane
+// normal, or for lines the construction plane's, unless the page asks to pick it), to their closest places,
+// or, with a projection plane picked, flat onto that plane.
+#include "include/PickObjects.js"
 var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+if (objects.length == 0) {
+    ShowPagePart("TargetPicking", false);
+    objects = PickObjectsOf(function (picker) {
+        picker.allowCurves();
+        picker.allowPointObjects();
+    }, "CurvePicking");
+    ShowPagePart("TargetPicking", true);
+}
+if (objects) {
     var factory = qor.command.createFactory("project");
     factory.setInput(0, objects);
     factory.setInput(5, Option("ProjectDeleteInputs") == true);

@@ -1,7 +1,10 @@
 // RebuildCurve: replaces the selected curves by new curves of the same shape, refitted within the
 // tolerance, through a number of points, or through their segment end points, as the page says.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowStandaloneCurves();
+});
+if (objects) {
     var option = function (name, fallback) {
         var value = Option(name);
         return value === undefined ? fallback : value;

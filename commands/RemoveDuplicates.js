@@ -1,7 +1,11 @@
 // RemoveDuplicates: removes the selected curves and points that lie on top of an earlier one, within the
 // page's tolerance.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowPointObjects();
+});
+if (objects) {
     var factory = qor.command.createFactory("removeduplicates");
     factory.setInput(0, objects);
     var tolerance = Option("RemoveDuplicatesTolerance");

@@ -1,7 +1,11 @@
 // Revolve: the selected curves turned about an axis picked from its start to its end, through the angle
 // typed on the options page (a full turn unless another is typed), their open ends capped when asked.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowStandaloneCurves();
+    picker.allowEdgeCurves();
+});
+if (objects) {
     var factory = qor.command.createFactory("revolve");
     factory.setInput(0, objects);
     var angle = Option("RevolveAngle");

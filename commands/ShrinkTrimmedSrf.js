@@ -1,6 +1,10 @@
 // ShrinkTrimmedSrf: shrinks the underlying surfaces of the selected surfaces and polysurfaces to their trims.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowFaces();
+    picker.allowBReps();
+});
+if (objects) {
     var factory = qor.command.createFactory("shrinktrimmedsrf");
     factory.setInput(0, objects);
     factory.update();

@@ -1,8 +1,12 @@
 // Silhouette: the outline curves of the selected surfaces and solids as seen from a picked eye point toward
 // a picked target point: in a parallel view along that direction, or in perspective from the eye when the
 // page says so.  The page can also ask for the outline edges.
-var objects = qor.geometryDatabase.getSelectedObjects();
-if (objects.length > 0) {
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowFaces();
+    picker.allowBReps();
+});
+if (objects) {
     var factory = qor.command.createFactory("silhouette");
     factory.setInput(0, objects);
     factory.setInput(3, Option("SilhouettePerspective") == true);

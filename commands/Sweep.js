@@ -1,12 +1,11 @@
-// Sweep: the curves selected when the command starts are the rails (one rail, two rails, or three and more
-// each swept alone); the curves then picked (until "Done") are the profiles.  The options page sets how the
-// profiles turn along one rail, pointed ends, the height between two rails, the caps and how the profiles
-// are made compatible.
-var rails = qor.geometryDatabase.getSelectedObjects();
-if (rails.length > 0) {
-    // Locked, the rails stay selected while the profiles' pick clears the selection.
-    rails.lockSelection();
-    var profiles = PickProfiles();
+// Sweep: the curves selected when the command starts (or else clicked until "Done") are the rails (one rail,
+// two rails, or three and more each swept alone); the curves then picked (until "Done") are the profiles.
+// The options page sets how the profiles turn along one rail, pointed ends, the height between two rails,
+// the caps and how the profiles are made compatible.
+#include "include/PickObjects.js"
+var rails = FirstObjects("RailPicking", "ProfilePicking", AllowCurves);
+if (rails) {
+    var profiles = PickObjectsOf(AllowCurves, "ProfilePicking");
     if (profiles) {
         var factory = qor.command.createFactory("sweep");
         factory.setInput(0, profiles);
@@ -33,16 +32,9 @@ if (rails.length > 0) {
     }
 }
 
-// The profile curves (standalone or edges) picked until "Done"; null when cancelled.
-function PickProfiles() {
-    var picker = qor.ui.createObjectPicker();
+// The rails and the profiles: standalone curves or edges.
+function AllowCurves(picker) {
     picker.allowCurves();
-    picker.min = 1;
-    while (picker.waitForEvent()) {
-        if (picker.event == "finished" || (picker.event == "done" && picker.done()))
-            return picker.objects;
-    }
-    return null;
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).

@@ -1,12 +1,24 @@
-// Trim: the objects selected when the command starts are the cutting objects; the objects then picked
-// (until "Done") are cut into fragments, and the fragments then clicked are deleted (or kept, as the page
-// says) at "Done".  Picking no fragment splits every trimmed object into its fragments.
+// Trim: the objects selected when the command starts (or else clicked until "Done") are the cutting objects;
+// the objects then picked (until "Done") are cut into fragments, and the fragments then clicked are deleted
+// (or kept, as the page says) at "Done".  Picking no fragment splits every trimmed object into its
+// fragments.
+#include "include/PickObjects.js"
 var cutters = qor.geometryDatabase.getSelectedObjects();
-if (cutters.length > 0) {
+if (cutters.length == 0) {
+    ShowPagePart("TrimPicking", false);
+    cutters = PickObjectsOf(function (picker) {
+        picker.allowPointObjects();
+        picker.allowCurves();
+        picker.allowFaces();
+        picker.allowBReps();
+    }, "CutterPicking");
+    ShowPagePart("TrimPicking", true);
+}
+if (cutters) {
     // A cutting object may be trimmed too (a curve cut at its own crossings), so the cutters are not
     // locked but let go: the objects' pick then starts from nothing selected, and a click takes a cutter.
     qor.geometryDatabase.deselectAll();
-    var objects = PickObjects();
+    var objects = PickObjectsToTrim();
     if (objects) {
         var factory = qor.command.createFactory("trim");
         factory.setInput(0, objects);
@@ -29,7 +41,7 @@ if (cutters.length > 0) {
 }
 
 // The curves, faces, edges and B-reps to trim, picked until "Done"; null when cancelled.
-function PickObjects() {
+function PickObjectsToTrim() {
     var picker = qor.ui.createObjectPicker();
     picker.allowCurves();
     picker.allowFaces();

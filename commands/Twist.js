@@ -1,9 +1,12 @@
 // Twist: turns the selected objects about an axis picked from its start to its end, by the angle typed on
 // the page (over the length of the axis).  "Limit to axis" keeps the twist between the two points, eased in
 // and out as the page's ease values shape it.
-var objects = qor.geometryDatabase.getSelectedObjects();
+#include "include/PickObjects.js"
+var objects = SelectedOrClicked(1, function (picker) {
+    picker.allowTopLevelObjects();
+});
 var angle = Option("TwistAngle");
-if (objects.length > 0 && typeof angle == "number") {
+if (objects && typeof angle == "number") {
     var factory = qor.command.createFactory("twist");
     factory.setInput(0, objects);
     factory.setInput(3, angle);

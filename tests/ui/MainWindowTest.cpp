@@ -3899,6 +3899,89 @@ TEST_F(MainWindowTest, TheTransformPaletteCopiesTheClickedBoxFromOnePointToAnoth
     RemoveAllObjects();
 }
 
+// "Separate" from its side-pane button with nothing selected: the box clicked on its edge and the page's Done
+// split it into its six faces; one undo gives the box back.
+TEST_F(MainWindowTest, TheModifyPaletteSeparatesTheClickedBoxIntoItsFaces)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    TransformPage page;
+    DueMouse user(view.top, TransformUser(*window, view.top, {view.At(60, 0)}, {}, page, "separate_page_window"));
+    RunFromTheTransformPalette(*window, L"Separate", user, "separate_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(page.heading.toStdString(), "Separate");
+    EXPECT_TRUE(page.objectPickingShown && page.doneShown) << "the page asks for the objects, with Done";
+    EXPECT_FALSE(original.brep->IsInDatabase()) << "its faces replace it";
+    EXPECT_EQ(OtherBReps(original.brep.Get()).size(), 6u);
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return original.brep->IsInDatabase(); }, 5000)) << "undo gives it back";
+    EXPECT_TRUE(OtherBReps(original.brep.Get()).empty());
+    RemoveAllObjects();
+}
+
+// Every command that works on selected objects, launched from the window with nothing selected, waits for
+// the user to click them, its page saying so beside its Done; cancelled there, it leaves the document alone.
+TEST_F(MainWindowTest, EveryCommandOnTheSelectionWaitsForClickedObjectsWhenNothingIsSelected)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    struct Waiting
+    {
+        const wchar_t* command;
+        // The page part that asks for the objects, and the prompt of what comes after them, hidden meanwhile.
+        const wchar_t* part = L"ObjectPicking";
+        const wchar_t* next = L"PointPicking";
+        // Whether the objects end with "Done" (a single object ends with its click).
+        bool done = true;
+    };
+    const Waiting commands[] = {
+        {L"AddPointSrf"}, {L"ArrayCircular"}, {L"ArrayDir"}, {L"ArrayGrid"}, {L"BoundingBox"}, {L"BoundingBoxCenter"},
+        {L"Extrude"}, {L"Flip"}, {L"Intersect"}, {L"Isocurve"}, {L"Join"}, {L"Loft"}, {L"MergeEdge"}, {L"NSided"},
+        {L"Network"}, {L"PlanarSrf"}, {L"RebuildCurve"}, {L"RemoveDuplicates"}, {L"Revolve"}, {L"Separate"},
+        {L"ShrinkTrimmedSrf"}, {L"Silhouette"}, {L"Twist"},
+        {L"BooleanDifference", L"BasePicking", L"CutterPicking"},
+        {L"BooleanIntersection", L"BasePicking", L"IntersectorPicking"},
+        {L"Sweep", L"RailPicking", L"ProfilePicking"},
+        {L"Trim", L"CutterPicking", L"TrimPicking"},
+        {L"Project", L"CurvePicking", L"TargetPicking"},
+        {L"RailRevolve", L"ProfilePicking", L"PointPicking", false},
+    };
+    for (const Waiting& c : commands)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        errors.Errors().clear();
+        bool waited = false, asked = false, doneShown = false, nextShown = true;
+        WhenReady cancel(ObjectPickerWaits,
+                         [&]
+                         {
+                             waited = true;
+                             if (CommandUIContainer* area = CommandArea())
+                             {
+                                 asked = area->IsElementDisplayed(c.part);
+                                 doneShown = area->IsElementDisplayed(L"done");
+                                 nextShown = area->IsElementDisplayed(c.next);
+                             }
+                             FireUIEvent(L"cancel");
+                         });
+        LaunchFromTheWindow(c.command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
+        EXPECT_TRUE(waited) << "it waits for the objects";
+        EXPECT_TRUE(asked) << "the page asks for them";
+        EXPECT_EQ(doneShown, c.done);
+        EXPECT_FALSE(nextShown) << "what comes after the objects is asked for once they are taken";
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_EQ(GetGeometryDatabase()->GetObjectCount(), 0u);
+    }
+}
+
 // The one shown B-rep that is not the original, which has left the document: the transformed box, and
 // after one undo the original back with its id in its place.
 BRep* ReplacingResult(const BoxInTop& original)
