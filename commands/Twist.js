@@ -5,24 +5,28 @@
 var objects = SelectedOrClicked(1, function (picker) {
     picker.allowTopLevelObjects();
 });
-var angle = Option("TwistAngle");
-if (objects && typeof angle == "number") {
+if (objects) {
     var factory = qor.command.createFactory("twist");
     factory.setInput(0, objects);
-    factory.setInput(3, angle);
-    factory.setInput(4, Option("TwistLimitToAxis") == true);
-    var easeIn = Option("TwistEaseIn");
-    if (typeof easeIn == "number")
-        factory.setInput(5, easeIn);
-    var easeOut = Option("TwistEaseOut");
-    if (typeof easeOut == "number")
-        factory.setInput(6, easeOut);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.pt);
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
+        // The angle may be typed on the page while the command waits: an axis end picked before there is an
+        // angle is not taken, and the wait goes on.
+        var ended = false;
+        while (!ended && picker.waitForEvent())
+            ended = typeof Option("TwistAngle") == "number";
+        if (ended) {
             factory.setInput(2, picker.pt);
+            factory.setInput(3, Option("TwistAngle"));
+            factory.setInput(4, Option("TwistLimitToAxis") == true);
+            var easeIn = Option("TwistEaseIn");
+            if (typeof easeIn == "number")
+                factory.setInput(5, easeIn);
+            var easeOut = Option("TwistEaseOut");
+            if (typeof easeOut == "number")
+                factory.setInput(6, easeOut);
             factory.update();
             factory.commit();
         }

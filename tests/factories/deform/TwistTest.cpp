@@ -170,6 +170,17 @@ TEST_F(TwistCommandTest, TwistsEveryKindWithinTheModelTolerance)
     ExpectRestored(outcomes);
 }
 
+// On a first run there is no angle yet: an axis end picked before the angle is typed on the page is not
+// taken, and the end picked after it is (here the origin: 90 degrees over the unit axis from (0, 0, -1)).
+TEST_F(TwistCommandTest, AnAngleTypedWhileTheCommandWaitsIsTakenAtTheNextAxisEnd)
+{
+    const Pick typeTheAngle([] { Options()[L"TwistAngle"] = 90.0; });
+    const std::vector<Outcome> outcomes =
+        RunOn(TableObjects(), L"Twist", {Pick({0, 0, -1}), Pick({0, 0, 9}), typeTheAngle});
+    for (const Outcome& outcome : outcomes)
+        ExpectDeformed(outcome, [](const BasePoint3D<double>& p) { return TwistedBy(p, 90 * (p.z + 1)); });
+}
+
 TEST_F(TwistCommandTest, LimitedTwistFollowsItsEasedAngle)
 {
     Options()[L"TwistAngle"] = 90.0;

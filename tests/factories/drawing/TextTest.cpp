@@ -230,4 +230,21 @@ TEST_F(TextTest, TheCommandPlacesTheTypedTextAtThePickWithUndo)
     Redo();
     EXPECT_EQ(2u, ShownObjects().size());
 }
+
+// On a first run there is no text yet: the command waits with its page, a point picked before any text is
+// typed is not taken, and the text typed meanwhile is placed at the next pick.
+TEST_F(TextTest, TextTypedWhileTheCommandWaitsIsPlacedAtTheNextPick)
+{
+    const Pick typeTheText([] { Options()[L"TextText"] = QorVariant(L"ab"); });
+    RunCommand(L"Text", {Pick({10, 20, 0}), typeTheText});
+    EXPECT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    const std::vector<GeomObjectBase*> solids = ShownObjects();
+    ASSERT_EQ(2u, solids.size());
+    BoundingBox placed;
+    for (GeomObjectBase* solid : solids)
+        if (BoundingBox box; solid->GetBoundingBox(box))
+            placed.Union(box);
+    EXPECT_NEAR(0, placed.min.x, 1) << "at the pick after the text was typed";
+    EXPECT_NEAR(0, placed.min.y, 1);
+}
 } // namespace
