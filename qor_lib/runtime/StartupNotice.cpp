@@ -177,7 +177,7 @@ std::wstring DescribeMissingFolders()
     } folders[] = {
         {L"ui", &GetUIDir, L"interface pages"},
         {L"commands", &GetCommandsDir, L"commands"},
-        {L"docs", &GetDocsDir, L"help"},
+        {L"docs", &GetDocsDir, L"help pages"},
     };
     std::vector<std::wstring> names;
     std::vector<std::wstring> without;
