@@ -20,11 +20,18 @@
 
 namespace
 {
-// Shown once for a type that no installed reader or writer handles.
-void ReportNoFileExchange(const std::wstring& path)
+// Shown once for a type that no installed reader handles.
+void ReportNoFileReader(const std::wstring& path)
 {
     ShowMessageBox(L"File type not supported dialog title",
                    GetDialogText(L"File type not supported dialog text") + L"\n" + path, c_MessageBoxOK);
+}
+
+// Shown once for a type that no installed writer handles: nothing was written.
+void ReportNoFileWriter(const std::wstring& path)
+{
+    ShowMessageBox(L"File type not written dialog title",
+                   GetDialogText(L"File type not written dialog text") + L"\n" + path, c_MessageBoxOK);
 }
 
 bool IsDrawingType(GeometryFile_Type type)
@@ -53,7 +60,7 @@ bool LoadFile(const std::wstring& path, GeometryFile_Type type, LoadMethod_Type 
         return links.loadHWFile(path, type, method, objects);
     if (IsDrawingType(type) && links.loadDrawingFile)
         return links.loadDrawingFile(path, type, method, objects);
-    ReportNoFileExchange(path);
+    ReportNoFileReader(path);
     return false;
 }
 
@@ -284,35 +291,35 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
     }
 
     const GeometryFile_Type type = GetGeometryFileType(path);
-    bool opened = false;
-    if (IsOpenableFileType(type))
+    // A file of a type no reader takes leaves the document as it is.
+    if (!IsOpenableFileType(type))
     {
-        // The document stays until the file has been read: a reader that fails gives the old one back.
-        DocumentSnapshot kept{std::vector<CRefPtr<GeomObjectBase>>(m_Objects.begin(), m_Objects.end()),
-                              m_CurrentFileName,
-                              m_ReadOnly,
-                              IsDirty(),
-                              m_Notes,
-                              static_cast<UnitSystem_Type>(m_UnitSystem),
-                              static_cast<DistanceDisplay_Type>(m_DistanceDisplay)};
-        PrepareNewFile(true);
-        SetCurrentFileName(std::wstring(), OpenBehavior_Normal);
-        opened = ReadDocumentFile(path, type, behavior);
-        if (!opened)
-        {
-            DestroyAllGeometry();
-            for (const CRefPtr<GeomObjectBase>& object : kept.objects)
-                AddObject(object);
-            SetNotes(kept.notes);
-            SetUnitSystem(kept.units, kept.display);
-            m_ReadOnly = kept.readOnly;
-            ChangeCurrentFileName(kept.fileName);
-            m_SavedRevision = kept.dirty ? std::min(m_SavedRevision, m_Revision - 1) : m_Revision;
-            UpdateCurrentFileChanged();
-        }
+        ReportNoFileReader(path);
+        return false;
     }
-    else
-        PrepareNewFile(false);
+    // The document stays until the file has been read: a reader that fails gives the old one back.
+    DocumentSnapshot kept{std::vector<CRefPtr<GeomObjectBase>>(m_Objects.begin(), m_Objects.end()),
+                          m_CurrentFileName,
+                          m_ReadOnly,
+                          IsDirty(),
+                          m_Notes,
+                          static_cast<UnitSystem_Type>(m_UnitSystem),
+                          static_cast<DistanceDisplay_Type>(m_DistanceDisplay)};
+    PrepareNewFile(true);
+    SetCurrentFileName(std::wstring(), OpenBehavior_Normal);
+    const bool opened = ReadDocumentFile(path, type, behavior);
+    if (!opened)
+    {
+        DestroyAllGeometry();
+        for (const CRefPtr<GeomObjectBase>& object : kept.objects)
+            AddObject(object);
+        SetNotes(kept.notes);
+        SetUnitSystem(kept.units, kept.display);
+        m_ReadOnly = kept.readOnly;
+        ChangeCurrentFileName(kept.fileName);
+        m_SavedRevision = kept.dirty ? std::min(m_SavedRevision, m_Revision - 1) : m_Revision;
+        UpdateCurrentFileChanged();
+    }
 
     const DocumentFileServices& services = GetDocumentFileServices();
     if (services.annotationPresetsChanged)
@@ -345,7 +352,7 @@ bool GeometryDatabase::WriteDocumentFile(const std::wstring& path, GeometryFile_
         return links.saveMeshFile(path, method, type == GeometryFile_SKP, saveOptions);
     if (!writer)
     {
-        ReportNoFileExchange(path);
+        ReportNoFileWriter(path);
         return false;
     }
     return WriteDocumentFileSafely(path, writer);
@@ -369,7 +376,10 @@ bool GeometryDatabase::SaveAs(const std::wstring& givenPath, const std::wstring&
     }
     const GeometryFile_Type type = GetGeometryFileType(path);
     if (type == GeometryFile_None)
+    {
+        ReportNoFileWriter(path);
         return false;
+    }
     // The revision the file will hold: changes made while a writer waits must still count as unsaved.
     const uint64_t writtenRevision = m_Revision;
     if (!WriteDocumentFile(path, type, SaveMethod_All, saveOptions))
@@ -405,7 +415,10 @@ bool GeometryDatabase::Import(const std::wstring& givenPath, bool asPart, const 
     }
     const GeometryFile_Type type = GetGeometryFileType(path);
     if (!IsOpenableFileType(type))
+    {
+        ReportNoFileReader(path);
         return false;
+    }
     const size_t styleCount =
         GetImportPlacementServices().styleCount ? GetImportPlacementServices().styleCount() : 0;
     BaseParamPlane<double> frame;
@@ -443,7 +456,7 @@ bool GeometryDatabase::ImportSubD(const std::wstring& givenPath, const FileNameO
     if (links.loadSubDFile)
         imported = links.loadSubDFile(path, nullptr);
     else
-        ReportNoFileExchange(path);
+        ReportNoFileReader(path);
     SetStaticObjectRevision();
     return imported;
 }
@@ -460,7 +473,10 @@ bool GeometryDatabase::Export(const std::wstring& givenPath, const std::wstring&
     }
     const GeometryFile_Type type = GetGeometryFileType(path);
     if (type == GeometryFile_None)
+    {
+        ReportNoFileWriter(path);
         return false;
+    }
     return WriteDocumentFile(path, type, SaveMethod_Selected, saveOptions);
 }
 
@@ -498,7 +514,7 @@ bool GeometryDatabase::CrashSave()
             saved = WriteDocumentFileSafely(path, [&](const std::wstring& written)
                                             { return links.saveRhinoFile(written, SaveMethod_All); });
         else
-            ReportNoFileExchange(path);
+            ReportNoFileWriter(path);
     }
     m_CrashSaving = false;
     return saved;

@@ -10,6 +10,7 @@
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/PointObject.h"
+#include "runtime/CrtFile.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileLoader.h"
 #include "runtime/Units.h"
@@ -425,11 +426,7 @@ bool HWFileLoader::Finish(ObjectRefList* objects)
         return false;
     if (!m_Read)
     {
-        std::wstring text = GetDialogText(L"File read error dialog text");
-        const size_t at = text.find(L"%s");
-        if (at != std::wstring::npos)
-            text.replace(at, 2, GetFilePath());
-        ShowMessageBox(L"File read error dialog title", text, c_MessageBoxOK | c_MessageBoxWarning);
+        ShowFileReadErrorDialog(GetFilePath());
         return false;
     }
     GeometryDatabase* database = GetGeometryDatabase();

@@ -368,6 +368,22 @@ std::vector<int> FaceGroups(const ON_Brep& b)
 }
 } // namespace
 
+std::unique_ptr<ON_Brep> DuplicateONBrep(const ON_Brep& brep)
+{
+    std::unique_ptr<ON_Brep> copy(brep.Duplicate());
+    if (!copy)
+        return copy;
+    const auto carry = [](const auto& from, const auto& to)
+    {
+        for (size_t i = 0; i < from.size() && i < to.size(); ++i)
+            if (from[i] && to[i])
+                CopySystemRecords(*from[i], *to[i]);
+    };
+    carry(brep.m_S, copy->m_S);
+    carry(brep.m_C3, copy->m_C3);
+    return copy;
+}
+
 void StandardizeONBrep(ON_Brep& b)
 {
     b.StandardizeEdgeCurves(false);

@@ -29,5 +29,10 @@ struct ONBrepConversion
 // Faces come split at their creases, as document B-reps have them.
 ONBrepConversion ConvertONBrep(const std::vector<ON_Brep*>& parts, IwContext& context, double tolerance);
 
+// A copy of a B-rep as read, to be cleaned up and converted while the read one stays for the next save.
+// Its surfaces and edge curves keep the system's records (ids, flags, states), which OpenNURBS's copy
+// leaves behind.
+std::unique_ptr<ON_Brep> DuplicateONBrep(const ON_Brep& brep);
+
 // Clean-up before conversion; also what decides whether a B-rep is a closed solid.
 void StandardizeONBrep(ON_Brep& brep);

@@ -12,6 +12,7 @@
 #include "fileio/ONUserData.h"
 #include "fileio/ONViews.h"
 #include "kernel/KernelContext.h"
+#include "runtime/CrtFile.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileLoader.h"
 #include "runtime/Log.h"
@@ -464,8 +465,13 @@ bool ONFileLoader::Finish(ObjectRefList* objects, std::vector<CRefPtr<ObjectStyl
     // The kernel objects made on the loader and pool threads live here from now on; on failure they die
     // with the document objects that hold them.
     TransferIwContextToCurrentThread(m_KernelObjects);
-    if (IsCancelled() || m_Failed)
+    if (IsCancelled())
         return false;
+    if (m_Failed)
+    {
+        ShowFileReadErrorDialog(GetFilePath());
+        return false;
+    }
     if (m_VersionError)
     {
         std::wstring text = GetDialogText(L"3DM version error dialog text");
@@ -553,12 +559,13 @@ bool LoadRhinoFile(const std::wstring& path, LoadMethod_Type method, ObjectRefLi
                    std::vector<CRefPtr<ObjectStyle>>* styles, BaseParamPlane<double>* plane)
 {
     QFile file(QString::fromStdWString(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     // A private copy, never a mapping: a file cut short while it loads would end the program.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+    {
+        ShowFileReadErrorDialog(path);
         return false;
+    }
     return LoadCommon(path, reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()),
                       method, method == LoadMethod_Open, objects, styles, plane);
 }

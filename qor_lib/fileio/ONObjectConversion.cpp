@@ -1,5 +1,6 @@
 #include "fileio/ONObjectConversion.h"
 
+#include "fileio/ONBrepConversion.h"
 #include "fileio/ONBrepObjects.h"
 #include "fileio/ONCurveConversion.h"
 #include "fileio/ONRevSurfaceBrep.h"
@@ -185,7 +186,7 @@ bool LoadOnObject(std::unique_ptr<ON_Object>& object, const ONObjectProperties& 
         break;
     case ON::brep_object:
         if (ON_Brep* brep = ON_Brep::Cast(object.get()))
-            consumed = LoadONBrepObject(std::unique_ptr<ON_Brep>(brep->Duplicate()), object, properties, data);
+            consumed = LoadONBrepObject(DuplicateONBrep(*brep), object, properties, data);
         break;
     case ON::extrusion_object:
         if (const ON_Extrusion* extrusion = ON_Extrusion::Cast(object.get()))

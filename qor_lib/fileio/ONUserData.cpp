@@ -113,6 +113,18 @@ bool GetHistory(const ON_Object* object, std::wstring& text)
     return record != nullptr;
 }
 
+void CopySystemRecords(const ON_Object& from, ON_Object& to)
+{
+    for (const std::unique_ptr<ON_UserData>& record : from.UserData())
+    {
+        if (record->m_application_uuid != s_AppId)
+            continue;
+        ON_UserData* copy = ON_UserData::Cast(record->DuplicateObject());
+        if (copy && !to.AttachUserData(copy))
+            delete copy;
+    }
+}
+
 bool GetObjectState(const ON_Object* object, const std::vector<unsigned char>*& bytes)
 {
     const ObjectStateUserData* record = ObjectStateUserData::Find(object);

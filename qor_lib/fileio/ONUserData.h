@@ -166,6 +166,10 @@ bool GetHistory(const ON_Object* object, std::wstring& text);
 // Points at the record's bytes (no copy); null and false without one.
 bool GetObjectState(const ON_Object* object, const std::vector<unsigned char>*& bytes);
 
+// Copies of the system's records on `from` attached to `to` (which has none of them yet): OpenNURBS leaves
+// them behind when it copies an object, since their copy count is 0.
+void CopySystemRecords(const ON_Object& from, ON_Object& to);
+
 // The two id types lay out their 16 bytes alike.
 QUuid ConvertUUID(const ON_UUID& id);
 ON_UUID ConvertUUID(const QUuid& id);

@@ -226,14 +226,28 @@ bool WriteFileWithOverwriteBackup(const std::wstring& path, const std::function<
     return written && closed;
 }
 
-void ShowFileWriteErrorDialog(const std::wstring& path)
+namespace
 {
-    if (path.empty() || g_RunningCommandLineStartupScript)
-        return;
-    const std::wstring format = GetDialogText(L"File write error dialog text");
+void ShowFileErrorDialog(const wchar_t* titleKey, const wchar_t* textKey, const std::wstring& path)
+{
+    const std::wstring format = GetDialogText(textKey);
     std::wstring text = FormatString(format, {path});
     // A text without a place for the path (no string table yet) still names the file.
     if (text.empty())
         text = format + L"\n" + path;
-    ShowMessageBox(L"File write error dialog title", text, c_MessageBoxOK | c_MessageBoxWarning);
+    ShowMessageBox(titleKey, text, c_MessageBoxOK | c_MessageBoxWarning);
+}
+} // namespace
+
+void ShowFileWriteErrorDialog(const std::wstring& path)
+{
+    if (path.empty() || g_RunningCommandLineStartupScript)
+        return;
+    ShowFileErrorDialog(L"File write error dialog title", L"File write error dialog text", path);
+}
+
+void ShowFileReadErrorDialog(const std::wstring& path)
+{
+    if (!path.empty())
+        ShowFileErrorDialog(L"File read error dialog title", L"File read error dialog text", path);
 }

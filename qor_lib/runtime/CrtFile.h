@@ -55,6 +55,10 @@ private:
 // command-line start-up script runs.
 void ShowFileWriteErrorDialog(const std::wstring& path);
 
+// The file-read error box naming `path`: the file is damaged, or not of the type its name says. Nothing
+// for an empty path (data that came from no file).
+void ShowFileReadErrorDialog(const std::wstring& path);
+
 // Where a save of `path` writes: the file itself behind symbolic links. False for a folder, a device or a
 // read-only file, which are never replaced. `permissions` gets those the new file is given: the old file's,
 // else those of any new file. Byte paths.

@@ -133,15 +133,23 @@ TEST_F(DocumentFilesTest, FailedOpenKeepsTheDocument)
     EXPECT_TRUE(m_Database->IsDirty());
 }
 
-TEST_F(DocumentFilesTest, UnknownTypeOpenGivesANewDocument)
+// A type that no reader takes is said so, and neither an open nor an import touches the document.
+TEST_F(DocumentFilesTest, UnknownTypeOpenOrImportTellsTheUserAndKeepsTheDocument)
 {
-    AddObjects(2);
+    const std::wstring named = PathOf("kept.3dm");
+    WriteFile(named, "2");
+    ASSERT_TRUE(m_Database->Open(named, OpenBehavior_Normal, true, {}));
     const std::wstring path = PathOf("mesh.obj");
     WriteFile(path, "1");
     EXPECT_FALSE(m_Database->Open(path, OpenBehavior_Normal, true, {}));
-    EXPECT_EQ(m_Database->GetObjectCount(), 0u);
-    EXPECT_TRUE(m_Database->GetCurrentFileName().empty());
-    EXPECT_TRUE(m_ReadPaths.empty());
+    EXPECT_FALSE(m_Database->Import(path, false, {}));
+    EXPECT_EQ(m_Database->GetObjectCount(), 2u);
+    EXPECT_EQ(m_Database->GetCurrentFileName(), named);
+    EXPECT_FALSE(m_Database->IsDirty());
+    EXPECT_EQ(m_ReadPaths.size(), 1u);
+    ASSERT_EQ(m_Messages.size(), 2u);
+    for (const std::wstring& message : m_Messages)
+        EXPECT_NE(message.find(path), std::wstring::npos);
 }
 
 TEST_F(DocumentFilesTest, NewDocumentOpensTheStartupTemplateWhenFound)
@@ -190,7 +198,11 @@ TEST_F(DocumentFilesTest, SaveAsNamesTheDocumentAndExportKeepsTheName)
     ASSERT_TRUE(m_Database->SaveAs(PathOf("copy.igs"), L"", {}));
     EXPECT_EQ(m_Database->GetCurrentFileName(), path);
     EXPECT_TRUE(m_Database->IsDirty());
+    // A type that no writer takes is said so, and nothing is written.
     EXPECT_FALSE(m_Database->SaveAs(PathOf("copy.xyz"), L"", {}));
+    EXPECT_FALSE(m_Database->Export(PathOf("part.xyz"), L"", {}));
+    EXPECT_EQ(m_Messages.size(), 2u);
+    EXPECT_EQ(QDir(m_Dir.path()).entryList({"*.xyz"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_F(DocumentFilesTest, FailedSaveKeepsTheOldFileAndTheDocumentModified)

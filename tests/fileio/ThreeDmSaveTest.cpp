@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <tuple>
+
 
 namespace
 {
@@ -60,6 +63,8 @@ struct Snapshot
     std::wstring history;
     std::vector<std::vector<double>> geometry; // curve segments, or B-rep face surfaces sorted
     size_t edges = 0;
+    // Each face's own name, style, hidden and locked state, sorted as the faces are.
+    std::vector<std::tuple<std::wstring, uint32_t, bool, bool>> parts;
 };
 
 Snapshot Take(const GeomObjectBase* o)
@@ -82,6 +87,11 @@ Snapshot Take(const GeomObjectBase* o)
     }
     if (const auto* point = dynamic_cast<const PointObject*>(o))
         s.geometry.push_back({point->GetPoint().x, point->GetPoint().y, point->GetPoint().z});
+    if (o->GetType() == GeomObject_BRep)
+        for (GeomObjectBase* part = o->GetFirstSubObject(); part; part = o->GetNextSubObject(part))
+            if (part->GetType() == GeomObject_Face)
+                s.parts.emplace_back(part->GetName(), part->GetRawStyleIndex(), part->IsHidden(), part->IsLocked());
+    std::sort(s.parts.begin(), s.parts.end());
     return s;
 }
 
@@ -96,6 +106,7 @@ void ExpectSame(const Snapshot& a, const Snapshot& b)
     EXPECT_EQ(a.locked, b.locked);
     EXPECT_EQ(a.history, b.history);
     EXPECT_EQ(a.edges, b.edges);
+    EXPECT_TRUE(a.parts == b.parts);
     ASSERT_EQ(a.geometry.size(), b.geometry.size());
     for (size_t i = 0; i < a.geometry.size(); ++i)
         EXPECT_TRUE(Near(a.geometry[i], b.geometry[i])) << "piece " << i;
@@ -135,7 +146,12 @@ protected:
     void MakeDocument()
     {
         SetStyles({{L"Default", 0}, {L"Red", 0xFF0000}, {L"Green", 0x00FF00}});
-        Add(CreateBox({}, 2, 3, 4), L"box", 1);
+        // A face styled, named and locked on its own.
+        GeomObjectBase* box = Add(CreateBox({}, 2, 3, 4), L"box", 1);
+        GeomObjectBase* face = box->GetFirstSubObject();
+        face->SetStyleIndex(2, false);
+        face->SetName(L"lid");
+        face->SetLocked(true);
         Add(CreateSphere({}, 1.5), L"sphere", 2)->SetLocked(true);
         Add(CreatePlane({}, 1, 2), L"sheet")->SetHidden(true);
         Add(CreateCylinder({}, 1, 2), L"cylinder", 1);

@@ -73,6 +73,8 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -1050,6 +1052,82 @@ BoundingBox BoxOfThe(GeomObject_Type type)
         }
     }
     return box;
+}
+
+// A file command from the window whose file the user names in its file dialog: a damaged file, or a type
+// that no reader or writer takes, is said so in a message box, and the document stays as it was; nothing
+// is written.
+TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    GeomObjectBase* point = CreatePointObject({1, 2, 3});
+    database->AddObject(point);
+    const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
+    ASSERT_TRUE(database->SaveAs(model, L"", {}));
+    point->SetSelected(true);
+    const auto write = [&](const char* name, const QByteArray& bytes)
+    {
+        QFile file(m_Dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("damaged.3dm", QByteArray(4000, '\x5a'));
+    write("mesh.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+
+    struct Case
+    {
+        const wchar_t* command;
+        const char* file;
+        const char* said; // a part of the message
+    } const cases[] = {
+        {L"Open", "damaged.3dm", "could not be read"},
+        {L"Open", "mesh.obj", "cannot be opened"},
+        {L"Import", "mesh.obj", "cannot be opened"},
+        {L"SaveAs", "notes.txt", "cannot be written"},
+        {L"Export", "drawing.dxf", "cannot be written"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromStdWString(c.command).toStdString() + " " + c.file);
+        const QString path = m_Dir.filePath(c.file);
+        // The user types the file's name into the shown dialog's name field and presses Enter.
+        WhenReady name(
+            []
+            {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                return dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+            },
+            [&]
+            {
+                auto* field = QApplication::activeModalWidget()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(field, nullptr);
+                field->selectAll();
+                QTest::keyClicks(field, path);
+                QTest::keyClick(field, Qt::Key_Return);
+            });
+        QString message;
+        WhenReady answer(
+            [] { return GetDialogManager()->GetLast() && IsShown(GetDialogManager()->GetLast()); },
+            [&]
+            {
+                Dialog* box = GetDialogManager()->GetLast();
+                message = box->GetFrame()->findFirstElement(QStringLiteral("#Message")).toPlainText();
+                ClickElement(box, "DialogOK");
+            });
+        LaunchFromTheWindow(c.command);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.Done() && CommandEnded(); }, 15000));
+        EXPECT_TRUE(name.Done());
+        EXPECT_TRUE(message.contains(QLatin1String(c.said))) << message.toStdString();
+        EXPECT_TRUE(message.contains(path)) << message.toStdString();
+        ASSERT_EQ(database->GetObjects().size(), 1u);
+        EXPECT_EQ(database->GetObjects().front().Get(), point);
+        EXPECT_EQ(database->GetCurrentFileName(), model);
+        EXPECT_FALSE(database->IsDirty());
+    }
+    EXPECT_FALSE(QFile::exists(m_Dir.filePath("notes.txt")));
+    EXPECT_FALSE(QFile::exists(m_Dir.filePath("drawing.dxf")));
 }
 
 // Line from the window with "Both sides" switched on in its options page: the factory follows the check
