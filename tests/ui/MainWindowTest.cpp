@@ -4690,3 +4690,84 @@ TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCou
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// Commands from the window that end on a failed calculation: the side pane's note goes with the command,
+// and the command bar keeps saying that the calculation failed until the next command starts.
+// - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left) and of 1
+//   (a hollow box): it ends at once, with nothing made and the box as it was, or with the box replaced.
+// - "Sphere" with its radius point clicked on its centre makes nothing; the same radius hovered over and
+//   then cancelled with Escape tells nothing, since the user ended it.
+TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    const DueMouse none(window, {});
+    for (const double wall : {3.0, 1.0})
+    {
+        SCOPED_TRACE(wall);
+        CRefPtr<BRep> box(CreateBox({}, 4, 4, 4));
+        database->AddObject(box.Get());
+        box->SetSelected(true);
+        GetCommandManager()->SetOption(L"ShellThickness", QorVariant(wall));
+        RunFromTheSidePane(*window, L"Shell", none, wall > 2 ? "shell_failed_window" : "shell_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_FALSE(FailedNoteShown(*side));
+        const bool failed = wall > 2;
+        EXPECT_EQ(CommandBarText().toStdString(), failed ? "The calculation failed." : "Ready");
+        EXPECT_EQ(box->IsInDatabase(), failed) << "the box stays only when nothing replaced it";
+        EXPECT_EQ(Shown<BRep>(GeomObject_BRep).size(), 1u);
+        if (failed)
+        {
+            EXPECT_TRUE(QTest::qWaitFor(CommandBarTextOnTheScreen, 2000)) << "the note reaches the screen";
+            SaveCommandBar("calculation_failed_bar");
+        }
+        RemoveAllObjects();
+    }
+
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    for (const bool escape : {false, true})
+    {
+        SCOPED_TRACE(escape ? "Escape" : "clicked");
+        // The options page is bound and the centre follows the pointer before the user clicks; the command
+        // starts with no picked points.
+        std::unique_ptr<PickClicker> user;
+        const WhenReady hover(
+            [] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"isRadius").isNull(); },
+            [&] { QCursor::setPos(top->mapToGlobal(centre + QPoint(30, 20))); });
+        const WhenReady pick(
+            [&]
+            {
+                const auto& factories = GetActiveFactories();
+                return hover.Done() && !factories.empty() && factories.front()->GetInput(1)->HasValue();
+            },
+            [&]
+            {
+                user = std::make_unique<PickClicker>(top, escape ? std::vector<QPoint>{centre}
+                                                                 : std::vector<QPoint>{centre, centre});
+            });
+        // Once the centre is picked, the pointer goes off it and back: a radius of 0 shows the side pane's
+        // note, and Escape cancels the command meanwhile.
+        const auto centrePicked = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+        const DueMouse escapeOnTheFailure(
+            window, escape ? std::vector<DueMouse::Action>{{centrePicked, MoveTo(top, centre + QPoint(6, 0))},
+                                                           {centrePicked, MoveTo(top, centre)},
+                                                           {[side] { return FailedNoteShown(*side); },
+                                                            [window] { QTest::keyClick(window, Qt::Key_Escape); }}}
+                           : std::vector<DueMouse::Action>{});
+        // Pending from here on, until the command that its page starts has ended.
+        GetCommandManager()->ExecCommand(L"Sphere", false, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pick.Done() && CommandEnded(); }, 15000));
+        EXPECT_TRUE(escapeOnTheFailure.Finished());
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_EQ(database->GetObjectCount(), 0u);
+        EXPECT_EQ(CommandBarText().toStdString(), escape ? "Ready" : "The calculation failed.");
+    }
+}
+} // namespace
