@@ -15,8 +15,12 @@ if (objects.length > 0) {
         factory.update();
         factory.commit();
     } else {
+        // The distance is measured along the extrusion: a point picked off its line (on the construction
+        // plane of a 3D view, level with the profile) would give none, so the pick keeps to that line.
+        var plane = factory.getExtrusionPlane();
         var picker = qor.ui.createPointPicker();
-        picker.setBasePt(factory.getExtrusionPlane().origin);
+        picker.setBasePt(plane.origin);
+        picker.restrictToLinePtDir(plane.origin, plane.zaxis, true);
         if (picker.waitForEvent()) {
             factory.setInput(1, picker.pt);
             factory.update();

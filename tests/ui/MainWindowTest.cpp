@@ -4771,3 +4771,43 @@ TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar
     }
 }
 } // namespace
+
+namespace
+{
+// "Extrude" from its side-pane button on a selected square in the world plane, its distance picked with a
+// click in the 3D viewport beside the point 3 above the square's centre, away from the vertical snap there:
+// the pick keeps to the line of the extrusion, which gives a solid about that high.  (The point on the
+// construction plane under the cursor would be level with the square and give none.)
+TEST_F(MainWindowTest, AnExtrusionsDistanceClickedInThe3DViewportIsTakenAlongItsLine)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = false;", L"test.js"));
+    Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
+    ASSERT_NE(perspective, nullptr);
+    const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+    GetGeometryDatabase()->AddObject(square.Get());
+    square->SetSelected(true);
+    GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
+    int x = 0, y = 0;
+    perspective->GetView().ProjectPointToScreen({0, 0, 3}, x, y);
+    const QPoint beside(x + 60, y);
+    ASSERT_TRUE(perspective->rect().contains(beside)) << "the point shows in the viewport";
+    // The pointer comes to the point from beside it: the picker finds its point as the pointer moves.
+    QCursor::setPos(perspective->mapToGlobal(beside + QPoint(20, 20)));
+    const PickClicker user(perspective, {beside});
+    const DueMouse none(window, {});
+    RunFromTheSidePane(*window, L"Extrude", none, "extrude_distance_in_3d_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::vector<BRep*> solids = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(solids.size(), 1u) << "the click made the extrusion";
+    BoundingBox box;
+    ASSERT_TRUE(solids.front()->GetBoundingBox(box));
+    EXPECT_NEAR(box.min.z, 0, 1e-9);
+    EXPECT_NEAR(box.max.z, 3, 0.25) << "about as high as the axis shows beside the click";
+    EXPECT_NEAR(box.max.x - box.min.x, 2, 1e-9);
+    RemoveAllObjects();
+}
+} // namespace
