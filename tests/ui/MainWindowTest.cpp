@@ -4811,3 +4811,49 @@ TEST_F(MainWindowTest, AnExtrusionsDistanceClickedInThe3DViewportIsTakenAlongIts
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// "Export" from its side-pane button with nothing selected: the page asks for the objects first; the box
+// clicked in Top and the right click for "Done" select it, and then the file is asked for with the box to
+// be written (the dialog is cancelled here, which writes nothing).  Escape while the page asks ends the
+// command without asking for a file.
+TEST_F(MainWindowTest, AnExportWithNothingSelectedAsksForTheObjectsBeforeTheFile)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+    GetGeometryDatabase()->AddObject(box.Get());
+    std::vector<bool> boxSelectedAtTheDialog;
+    DocumentFileServices& services = GetDocumentFileServices();
+    const auto platformDialog = services.saveFileDialog;
+    services.saveFileDialog = [&](std::wstring&, const FileFilterInfo*, unsigned, unsigned&, const std::wstring&)
+    {
+        boxSelectedAtTheDialog.push_back(box->IsSelected());
+        return false;
+    };
+    for (const bool escape : {false, true})
+    {
+        SCOPED_TRACE(escape ? "Escape" : "clicked");
+        boxSelectedAtTheDialog.clear();
+        bool asked = false;
+        std::vector<DueMouse::Action> actions{
+            {ObjectPickerWaits, [&] { asked = CommandArea() && CommandArea()->IsElementDisplayed(L"ObjectPicking"); }}};
+        if (escape)
+            actions.push_back({ObjectPickerWaits, [window] { QTest::keyClick(window, Qt::Key_Escape); }});
+        else
+            for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0)}, view.At(-60, 100)))
+                actions.push_back(std::move(action));
+        const DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, L"Export", user, escape ? "export_escaped_window" : "export_picked_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_TRUE(asked) << "the page asks for the objects";
+        EXPECT_EQ(boxSelectedAtTheDialog, escape ? std::vector<bool>{} : std::vector<bool>{true});
+        box->SetSelected(false);
+    }
+    services.saveFileDialog = platformDialog;
+    RemoveAllObjects();
+}
+} // namespace
