@@ -20,6 +20,12 @@ if (objects.length > 0) {
             factory.update();
             var done = true;
             if (typeof layers == "number" && layers > 1) {
+                // The layers' spacing is measured along the cell's axis, as a box's height is: the pick keeps
+                // to that line, or a point on the construction plane of a 3D view would give the cell none.
+                // A cell without a base rectangle (two clicks on one point) has no axis.
+                var cell = factory.rectFrame;
+                if (cell)
+                    picker.restrictToLinePtDir(factory.extrusionBasePt, cell.zaxis, true);
                 done = picker.waitForEvent();
                 if (done) {
                     factory.setInput(5, picker.pt);

@@ -4774,11 +4774,13 @@ TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar
 
 namespace
 {
-// "Extrude" from its side-pane button on a selected square in the world plane, its distance picked with a
-// click in the 3D viewport beside the point 3 above the square's centre, away from the vertical snap there:
-// the pick keeps to the line of the extrusion, which gives a solid about that high.  (The point on the
-// construction plane under the cursor would be level with the square and give none.)
-TEST_F(MainWindowTest, AnExtrusionsDistanceClickedInThe3DViewportIsTakenAlongItsLine)
+// Heights clicked in the 3D viewport, beside the point 3 above where they are measured from (away from the
+// vertical snap there), on a selected square in the world plane: "Extrude" from its side-pane button, and
+// "ArrayGrid" with two layers, its cell's corners clicked on the world plane.  The pick keeps to the line
+// the height is measured along, so the click gives a height of about 3: the extrusion's top, the second
+// layer's copy.  (The point on the construction plane under the cursor would be level with the square and
+// give none.)
+TEST_F(MainWindowTest, AHeightClickedInThe3DViewportIsTakenAlongTheLineItIsMeasuredOn)
 {
     ScriptErrorLog errors;
     QorMainWindow* window = StartDocument();
@@ -4786,29 +4788,45 @@ TEST_F(MainWindowTest, AnExtrusionsDistanceClickedInThe3DViewportIsTakenAlongIts
     ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = false;", L"test.js"));
     Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
     ASSERT_NE(perspective, nullptr);
-    const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
-    CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
-    GetGeometryDatabase()->AddObject(square.Get());
-    square->SetSelected(true);
+    const auto pixel = [perspective](const BasePoint3D<double>& point, int beside = 0)
+    {
+        int x = 0, y = 0;
+        perspective->GetView().ProjectPointToScreen(point, x, y);
+        return QPoint(x + beside, y);
+    };
     GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
-    int x = 0, y = 0;
-    perspective->GetView().ProjectPointToScreen({0, 0, 3}, x, y);
-    const QPoint beside(x + 60, y);
-    ASSERT_TRUE(perspective->rect().contains(beside)) << "the point shows in the viewport";
-    // The pointer comes to the point from beside it: the picker finds its point as the pointer moves.
-    QCursor::setPos(perspective->mapToGlobal(beside + QPoint(20, 20)));
-    const PickClicker user(perspective, {beside});
-    const DueMouse none(window, {});
-    RunFromTheSidePane(*window, L"Extrude", none, "extrude_distance_in_3d_window");
-    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
-    const std::vector<BRep*> solids = Shown<BRep>(GeomObject_BRep);
-    ASSERT_EQ(solids.size(), 1u) << "the click made the extrusion";
-    BoundingBox box;
-    ASSERT_TRUE(solids.front()->GetBoundingBox(box));
-    EXPECT_NEAR(box.min.z, 0, 1e-9);
-    EXPECT_NEAR(box.max.z, 3, 0.25) << "about as high as the axis shows beside the click";
-    EXPECT_NEAR(box.max.x - box.min.x, 2, 1e-9);
-    RemoveAllObjects();
+    GetCommandManager()->SetOption(L"ArrayGridNumZ", QorVariant(2));
+    struct Case
+    {
+        const wchar_t* command;
+        std::vector<QPoint> clicks;
+    };
+    const Case cases[] = {{L"Extrude", {pixel({0, 0, 3}, 60)}},
+                          {L"ArrayGrid", {pixel({-1, -1, 0}), pixel({1, 1, 0}), pixel({1, 1, 3}, 60)}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        for (const QPoint& click : c.clicks)
+            ASSERT_TRUE(perspective->rect().contains(click)) << "the point shows in the viewport";
+        const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+        CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+        GetGeometryDatabase()->AddObject(square.Get());
+        square->SetSelected(true);
+        // The pointer comes to each point from beside it: the picker finds its point as the pointer moves.
+        QCursor::setPos(perspective->mapToGlobal(c.clicks.front() + QPoint(20, 20)));
+        const PickClicker user(perspective, c.clicks);
+        const DueMouse none(window, {});
+        RunFromTheSidePane(*window, c.command, none, "height_in_3d_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        BoundingBox made;
+        for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+            if (object != square.Get() && !object->IsHidden())
+                EXPECT_TRUE(object->GetBoundingBox(made));
+        ASSERT_TRUE(made.valid) << "the clicks made something";
+        EXPECT_NEAR(made.max.z, 3, 0.25) << "about as high as the line shows beside the click";
+        EXPECT_NEAR(made.max.x - made.min.x, 2, 1e-6);
+        RemoveAllObjects();
+    }
 }
 } // namespace
 
