@@ -387,7 +387,10 @@ void CommandManager::OnCommandEnd()
     const bool endedOnAFailure = m_CalculationFailedShown && !m_Cancelling;
     m_Cancelling = false;
     ClearSelectionLock();
-    if (m_Pending)
+    // A new command ends the repeating, and so does a failure: a repeat would run the failed calculation
+    // again on the same inputs, and again each time it ends (a command that takes the selection at once
+    // never waits), and each new run would take the note away.
+    if (m_Pending || endedOnAFailure)
         SetRepeatCheckboxValue(false);
     HideCalculatingUI();
     HideCalculationFailedUI();

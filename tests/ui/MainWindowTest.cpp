@@ -4697,6 +4697,7 @@ namespace
 // and the command bar keeps saying that the calculation failed until the next command starts.
 // - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left) and of 1
 //   (a hollow box): it ends at once, with nothing made and the box as it was, or with the box replaced.
+// - The same "Shell" with "Repeat" ticked ends its repeating on the failure (below).
 // - "Sphere" with its radius point clicked on its centre makes nothing; the same radius hovered over and
 //   then cancelled with Escape tells nothing, since the user ended it.
 TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar)
@@ -4727,6 +4728,30 @@ TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar
             EXPECT_TRUE(QTest::qWaitFor(CommandBarTextOnTheScreen, 2000)) << "the note reaches the screen";
             SaveCommandBar("calculation_failed_bar");
         }
+        RemoveAllObjects();
+    }
+
+    // With nothing selected "Shell" waits for a click on the box; "Repeat" ticked meanwhile would run it
+    // again on the box, still selected, as soon as it ended, and fail again, on and on: the failure ends the
+    // repeating, and the note stays.
+    {
+        const TopPixels view(*window);
+        CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+        database->AddObject(box.Get());
+        GetCommandManager()->SetOption(L"ShellThickness", QorVariant(1000.0));
+        std::vector<DueMouse::Action> actions{{ObjectPickerWaits, [side]
+                                               {
+                                                   const QWebElement repeat = side->page()->mainFrame()->findFirstElement(
+                                                       QStringLiteral("#RepeatCheckbox"));
+                                                   QTest::mouseClick(side, Qt::LeftButton, {}, repeat.geometry().center());
+                                               }}};
+        for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0)}, view.At(-60, 100)))
+            actions.push_back(std::move(action));
+        const DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, L"Shell", user, "shell_repeat_failed_window");
+        EXPECT_FALSE(GetCommandManager()->GetRepeatCheckboxValue()) << "the repeating ended";
+        EXPECT_EQ(CommandBarText().toStdString(), "The calculation failed.");
+        EXPECT_TRUE(box->IsInDatabase());
         RemoveAllObjects();
     }
 
