@@ -4857,6 +4857,58 @@ TEST_F(MainWindowTest, AHeightClickedInThe3DViewportIsTakenAlongTheLineItIsMeasu
 
 namespace
 {
+// "ArrayGrid" from its side-pane button on a selected square, with "Copies along Z" typed as 2 on its page
+// while the cell's first corner waits: the count is taken, so the layers' height is asked for too, and the
+// square's copy goes on the second layer, about 3 up (the count read as the command started made one layer
+// and nothing at all).
+TEST_F(MainWindowTest, TheGridArrayTakesTheLayersTypedOnItsPageWhileItsCornerWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = false;", L"test.js"));
+    Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
+    ASSERT_NE(perspective, nullptr);
+    const auto pixel = [perspective](const BasePoint3D<double>& point, int beside = 0)
+    {
+        int x = 0, y = 0;
+        perspective->GetView().ProjectPointToScreen(point, x, y);
+        return QPoint(x + beside, y);
+    };
+    const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+    GetGeometryDatabase()->AddObject(square.Get());
+    square->SetSelected(true);
+    GetCommandManager()->SetOption(L"ArrayGridNumZ", QorVariant(1));
+    std::unique_ptr<PickClicker> clicks;
+    const DueMouse user(window, {{[] { return IsPointPickerWaiting() && CommandArea(); },
+                                  [&]
+                                  {
+                                      ClickOnThePage(L"numZ");
+                                      QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                      QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                      QTest::keyClicks(side, QStringLiteral("2"));
+                                      QTest::keyClick(side, Qt::Key_Tab);
+                                      QCursor::setPos(perspective->mapToGlobal(pixel({0, 0, 0}, 20)));
+                                      clicks = std::make_unique<PickClicker>(
+                                          perspective, std::vector<QPoint>{pixel({-1, -1, 0}), pixel({1, 1, 0}),
+                                                                           pixel({1, 1, 3}, 60)});
+                                  }}});
+    RunFromTheSidePane(*window, L"ArrayGrid", user, "grid_array_layers_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(NumberOption(L"ArrayGridNumZ"), 2);
+    BoundingBox made;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object != square.Get() && !object->IsHidden())
+            EXPECT_TRUE(object->GetBoundingBox(made));
+    ASSERT_TRUE(made.valid) << "a copy was made";
+    EXPECT_NEAR(made.min.z, 3, 0.25) << "on the second layer";
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
 // "Export" from its side-pane button with nothing selected: the page asks for the objects first; the box
 // clicked in Top and the right click for "Done" select it, and then the file is asked for with the box to
 // be written (the dialog is cancelled here, which writes nothing).  Escape while the page asks ends the
