@@ -4857,6 +4857,41 @@ TEST_F(MainWindowTest, AHeightClickedInThe3DViewportIsTakenAlongTheLineItIsMeasu
 
 namespace
 {
+// "Extrude" from its side-pane button on a selected square, its page's distance typed as 2 while the
+// distance's point waits: the typed distance is taken at once, as the page offers, and gives a solid 2 high
+// (it used to be read only as the command started, and the pick went on waiting).
+TEST_F(MainWindowTest, AnExtrusionTakesTheDistanceTypedOnItsPageWhileItsPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+    GetGeometryDatabase()->AddObject(square.Get());
+    square->SetSelected(true);
+    GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
+    const DueMouse user(window, {{[] { return IsPointPickerWaiting() && CommandArea(); },
+                                  []
+                                  {
+                                      ClickOnThePage(L"distance");
+                                      QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                      QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                      QTest::keyClicks(side, QStringLiteral("2"));
+                                      QTest::keyClick(side, Qt::Key_Return);
+                                  }}});
+    RunFromTheSidePane(*window, L"Extrude", user, "extrude_typed_distance_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::vector<BRep*> solids = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(solids.size(), 1u) << "the typed distance made the extrusion";
+    BoundingBox box;
+    ASSERT_TRUE(solids.front()->GetBoundingBox(box));
+    EXPECT_NEAR(box.max.z - box.min.z, 2, 1e-9);
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
 // "ArrayGrid" from its side-pane button on a selected square, with "Copies along Z" typed as 2 on its page
 // while the cell's first corner waits: the count is taken, so the layers' height is asked for too, and the
 // square's copy goes on the second layer, about 3 up (the count read as the command started made one layer
