@@ -4944,6 +4944,55 @@ TEST_F(MainWindowTest, TheGridArrayTakesTheLayersTypedOnItsPageWhileItsCornerWai
 
 namespace
 {
+// "ArrayCircular" and "ArrayDir" from their side-pane buttons on a selected square, with "Items" typed as 3
+// on their pages while their first point waits: the count is taken, and the points clicked in Top then
+// give the square two copies (it used to be read only as the command started, and gave one).
+TEST_F(MainWindowTest, TheArraysTakeTheCountsTypedOnTheirPagesWhileTheirPointsWait)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    struct Case
+    {
+        const wchar_t* command;
+        const wchar_t* option;
+        std::vector<QPoint> clicks;
+    };
+    const Case cases[] = {{L"ArrayCircular", L"ArrayCircularNumItems", {view.At(0, 0)}},
+                          {L"ArrayDir", L"ArrayDirNumItems", {view.At(0, 0), view.At(60, 0)}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        const BasePoint3D<double> a = view.World(40, -10), b = view.World(60, 10);
+        const BasePoint3D<double> corners[] = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}, a};
+        CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+        GetGeometryDatabase()->AddObject(square.Get());
+        square->SetSelected(true);
+        GetCommandManager()->SetOption(c.option, QorVariant(2));
+        std::unique_ptr<PickClicker> clicks;
+        const DueMouse user(window, {{[] { return IsPointPickerWaiting() && CommandArea(); },
+                                      [&]
+                                      {
+                                          ClickOnThePage(L"numItems");
+                                          QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                          QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                          QTest::keyClicks(side, QStringLiteral("3"));
+                                          QTest::keyClick(side, Qt::Key_Tab);
+                                          QCursor::setPos(view.top->mapToGlobal(view.At(-30, 30)));
+                                          clicks = std::make_unique<PickClicker>(view.top, c.clicks);
+                                      }}});
+        RunFromTheSidePane(*window, c.command, user, "array_typed_count_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_EQ(NumberOption(c.option), 3);
+        EXPECT_EQ(Shown<Curve>(GeomObject_Curve).size(), 3u) << "the square and two copies";
+        RemoveAllObjects();
+    }
+}
+} // namespace
+
+namespace
+{
 // "Export" from its side-pane button with nothing selected: the page asks for the objects first; the box
 // clicked in Top and the right click for "Done" select it, and then the file is asked for with the box to
 // be written (the dialog is cancelled here, which writes nothing).  Escape while the page asks ends the
