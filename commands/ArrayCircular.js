@@ -8,19 +8,20 @@ var objects = SelectedOrClicked(1, function (picker) {
 if (objects) {
     var factory = qor.command.createFactory("arraycircular");
     factory.setInput(0, objects);
-    var count = Option("ArrayCircularNumItems");
-    factory.setInput(2, typeof count == "number" ? count : 4);
-    var angle = Option("ArrayCircularAngle");
-    factory.setInput(3, typeof angle == "number" ? angle : 360);
-    var mode = Option("ArrayCircularAngleMode");
-    factory.setInput(6, typeof mode == "string" ? mode : "fill");
-    var vertical = Option("ArrayCircularVerticalStep");
-    factory.setInput(4, typeof vertical == "number" ? vertical : 0);
-    var radial = Option("ArrayCircularRadialStep");
-    factory.setInput(5, typeof radial == "number" ? radial : 0);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(1, picker.ptframe);
+        // The page's values as it shows them now: they may be typed while the centre waits.
+        var count = Option("ArrayCircularNumItems");
+        factory.setInput(2, typeof count == "number" ? count : 4);
+        var angle = Option("ArrayCircularAngle");
+        factory.setInput(3, typeof angle == "number" ? angle : 360);
+        var mode = Option("ArrayCircularAngleMode");
+        factory.setInput(6, typeof mode == "string" ? mode : "fill");
+        var vertical = Option("ArrayCircularVerticalStep");
+        factory.setInput(4, typeof vertical == "number" ? vertical : 0);
+        var radial = Option("ArrayCircularRadialStep");
+        factory.setInput(5, typeof radial == "number" ? radial : 0);
         factory.update();
         factory.commit();
     }

@@ -8,18 +8,19 @@ var objects = SelectedOrClicked(1, function (picker) {
 if (objects) {
     var factory = qor.command.createFactory("arraydir");
     factory.setInput(0, objects);
-    var mode = Option("ArrayDirMode");
-    if (typeof mode != "string")
-        mode = "offset, count";
-    factory.setInput(5, mode);
-    var count = Option("ArrayDirNumItems");
-    factory.setInput(1, typeof count == "number" ? count : 2);
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(2, picker.pt);
         picker.setBasePt(picker.pt);
         if (picker.waitForEvent()) {
             factory.setInput(3, picker.pt);
+            // The page's choices as it shows them now: they may be made while the points wait.
+            var mode = Option("ArrayDirMode");
+            if (typeof mode != "string")
+                mode = "offset, count";
+            factory.setInput(5, mode);
+            var count = Option("ArrayDirNumItems");
+            factory.setInput(1, typeof count == "number" ? count : 2);
             factory.update();
             var done = true;
             if (mode.toLowerCase() == "offset, extent") {

@@ -8,21 +8,22 @@ var objects = SelectedOrClicked(1, function (picker) {
 if (objects) {
     var factory = qor.command.createFactory("arraygrid");
     factory.setInput(9, objects);
-    var counts = ["ArrayGridNumX", "ArrayGridNumY", "ArrayGridNumZ"];
-    for (var i = 0; i < counts.length; ++i) {
-        var count = Option(counts[i]);
-        factory.setInput(6 + i, typeof count == "number" ? count : 1);
-    }
-    var layers = Option("ArrayGridNumZ");
     var picker = qor.ui.createPointPicker();
     if (picker.waitForEvent()) {
         factory.setInput(0, picker.ptframe);
         picker.setBasePt(picker.pt);
         if (picker.waitForEvent()) {
             factory.setInput(1, picker.pt);
+            var layers = TakeCounts();
             factory.update();
             var done = true;
-            if (typeof layers == "number" && layers > 1) {
+            if (layers > 1) {
+                // The layers' spacing is measured along the cell's axis, as a box's height is: the pick keeps
+                // to that line, or a point on the construction plane of a 3D view would give the cell none.
+                // A cell without a base rectangle (two clicks on one point) has no axis.
+                var cell = factory.rectFrame;
+                if (cell)
+                    picker.restrictToLinePtDir(factory.extrusionBasePt, cell.zaxis, true);
                 done = picker.waitForEvent();
                 if (done) {
                     factory.setInput(5, picker.pt);
@@ -34,6 +35,20 @@ if (objects) {
         }
     }
     factory.cancel();
+}
+
+// The counts as the page shows them once the cell's base is picked (they may be typed meanwhile), 1 where
+// none was given; the number of layers.
+function TakeCounts() {
+    var counts = ["ArrayGridNumX", "ArrayGridNumY", "ArrayGridNumZ"];
+    var count = 1;
+    for (var i = 0; i < counts.length; ++i) {
+        count = Option(counts[i]);
+        if (typeof count != "number")
+            count = 1;
+        factory.setInput(6 + i, count);
+    }
+    return count;
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).

@@ -381,12 +381,21 @@ void CommandManager::OnCommandEnd()
     const CommandUILink& link = GetCommandUILink();
     CommandUIContainerInterface* container = GetCommandUIContainer();
 
+    // The command area and its note go with the command, but a command that ended on a failed
+    // calculation made nothing, or less than it was asked: the command bar keeps saying so.  A cancelled
+    // command made nothing because the user said so.
+    const bool endedOnAFailure = m_CalculationFailedShown && !m_Cancelling;
     m_Cancelling = false;
     ClearSelectionLock();
-    if (m_Pending)
+    // A new command ends the repeating, and so does a failure: a repeat would run the failed calculation
+    // again on the same inputs, and again each time it ends (a command that takes the selection at once
+    // never waits), and each new run would take the note away.
+    if (m_Pending || endedOnAFailure)
         SetRepeatCheckboxValue(false);
     HideCalculatingUI();
     HideCalculationFailedUI();
+    if (endedOnAFailure)
+        NoteCalculationFailed();
     if (container)
         container->PersistControls();
     const bool repeat = GetRepeatCheckboxValue();
@@ -512,6 +521,15 @@ void CommandManager::HideCalculationFailedUI()
         return;
     SetSidePaneDisplay(c_CalculationFailed, L"none");
     m_CalculationFailedShown = false;
+}
+
+void CommandManager::NoteCalculationFailed()
+{
+    const CommandUILink& link = GetCommandUILink();
+    QorVariant text;
+    if (link.showCommandEndNote && link.getSidePaneElementProperty &&
+        link.getSidePaneElementProperty(c_CalculationFailed, L"textContent", text))
+        link.showCommandEndNote(text.ToString());
 }
 
 bool CommandManager::GetOption(const std::wstring& key, QorVariant& value) const

@@ -99,6 +99,8 @@ private:
     // Runs the script file at the path with errors displayed, its file name as the source.
     static void RunScriptAt(const std::wstring& path);
     bool IsNonRepeating(const CommandInfo& info, bool fromShortcutKey) const;
+    // Tells in the command bar, in the words of the side pane's note, that the calculation failed.
+    void NoteCalculationFailed();
 
     bool m_Cancelling = false;
     bool m_LaunchDisabled = false;

@@ -86,8 +86,11 @@ struct CommandUILink
     bool (*treatSpaceAsEnter)() = nullptr;
     bool (*commandLineTypeTextEntry)() = nullptr;
 
-    // Command bar: takes the last command's note away, so that it reads "Ready" again.  Default: no bar.
+    // Command bar: takes the last command's note away, so that it reads "Ready" again; shows the text as
+    // the note of a command that ended, unless the command left a note of its own, which tells more.
+    // Defaults: no bar.
     void (*clearCommandBarNote)() = nullptr;
+    void (*showCommandEndNote)(const std::wstring& text) = nullptr;
 
     // Point picker: resets the picked-point history.  Default: no picker, no history.
     void (*resetPickedPointHistory)() = nullptr;

@@ -4851,3 +4851,349 @@ TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCou
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// Commands from the window that end on a failed calculation: the side pane's note goes with the command,
+// and the command bar keeps saying that the calculation failed until the next command starts.
+// - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left) and of 1
+//   (a hollow box): it ends at once, with nothing made and the box as it was, or with the box replaced.
+// - The same "Shell" with "Repeat" ticked ends its repeating on the failure (below).
+// - "Sphere" with its radius point clicked on its centre makes nothing; the same radius hovered over and
+//   then cancelled with Escape tells nothing, since the user ended it.
+TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    const DueMouse none(window, {});
+    for (const double wall : {3.0, 1.0})
+    {
+        SCOPED_TRACE(wall);
+        CRefPtr<BRep> box(CreateBox({}, 4, 4, 4));
+        database->AddObject(box.Get());
+        box->SetSelected(true);
+        GetCommandManager()->SetOption(L"ShellThickness", QorVariant(wall));
+        RunFromTheSidePane(*window, L"Shell", none, wall > 2 ? "shell_failed_window" : "shell_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_FALSE(FailedNoteShown(*side));
+        const bool failed = wall > 2;
+        EXPECT_EQ(CommandBarText().toStdString(), failed ? "The calculation failed." : "Ready");
+        EXPECT_EQ(box->IsInDatabase(), failed) << "the box stays only when nothing replaced it";
+        EXPECT_EQ(Shown<BRep>(GeomObject_BRep).size(), 1u);
+        if (failed)
+        {
+            EXPECT_TRUE(QTest::qWaitFor(CommandBarTextOnTheScreen, 2000)) << "the note reaches the screen";
+            SaveCommandBar("calculation_failed_bar");
+        }
+        RemoveAllObjects();
+    }
+
+    // With nothing selected "Shell" waits for a click on the box; "Repeat" ticked meanwhile would run it
+    // again on the box, still selected, as soon as it ended, and fail again, on and on: the failure ends the
+    // repeating, and the note stays.
+    {
+        const TopPixels view(*window);
+        CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+        database->AddObject(box.Get());
+        GetCommandManager()->SetOption(L"ShellThickness", QorVariant(1000.0));
+        std::vector<DueMouse::Action> actions{{ObjectPickerWaits, [side]
+                                               {
+                                                   const QWebElement repeat = side->page()->mainFrame()->findFirstElement(
+                                                       QStringLiteral("#RepeatCheckbox"));
+                                                   QTest::mouseClick(side, Qt::LeftButton, {}, repeat.geometry().center());
+                                               }}};
+        for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0)}, view.At(-60, 100)))
+            actions.push_back(std::move(action));
+        const DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, L"Shell", user, "shell_repeat_failed_window");
+        EXPECT_FALSE(GetCommandManager()->GetRepeatCheckboxValue()) << "the repeating ended";
+        EXPECT_EQ(CommandBarText().toStdString(), "The calculation failed.");
+        EXPECT_TRUE(box->IsInDatabase());
+        RemoveAllObjects();
+    }
+
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    for (const bool escape : {false, true})
+    {
+        SCOPED_TRACE(escape ? "Escape" : "clicked");
+        // The options page is bound and the centre follows the pointer before the user clicks; the command
+        // starts with no picked points.
+        std::unique_ptr<PickClicker> user;
+        const WhenReady hover(
+            [] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"isRadius").isNull(); },
+            [&] { QCursor::setPos(top->mapToGlobal(centre + QPoint(30, 20))); });
+        const WhenReady pick(
+            [&]
+            {
+                const auto& factories = GetActiveFactories();
+                return hover.Done() && !factories.empty() && factories.front()->GetInput(1)->HasValue();
+            },
+            [&]
+            {
+                user = std::make_unique<PickClicker>(top, escape ? std::vector<QPoint>{centre}
+                                                                 : std::vector<QPoint>{centre, centre});
+            });
+        // Once the centre is picked, the pointer goes off it and back: a radius of 0 shows the side pane's
+        // note, and Escape cancels the command meanwhile.
+        const auto centrePicked = [] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == 1; };
+        const DueMouse escapeOnTheFailure(
+            window, escape ? std::vector<DueMouse::Action>{{centrePicked, MoveTo(top, centre + QPoint(6, 0))},
+                                                           {centrePicked, MoveTo(top, centre)},
+                                                           {[side] { return FailedNoteShown(*side); },
+                                                            [window] { QTest::keyClick(window, Qt::Key_Escape); }}}
+                           : std::vector<DueMouse::Action>{});
+        // Pending from here on, until the command that its page starts has ended.
+        GetCommandManager()->ExecCommand(L"Sphere", false, false);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pick.Done() && CommandEnded(); }, 15000));
+        EXPECT_TRUE(escapeOnTheFailure.Finished());
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_EQ(database->GetObjectCount(), 0u);
+        EXPECT_EQ(CommandBarText().toStdString(), escape ? "Ready" : "The calculation failed.");
+    }
+}
+} // namespace
+
+namespace
+{
+// Heights clicked in the 3D viewport, beside the point 3 above where they are measured from (away from the
+// vertical snap there), on a selected square in the world plane: "Extrude" from its side-pane button, and
+// "ArrayGrid" with two layers, its cell's corners clicked on the world plane.  The pick keeps to the line
+// the height is measured along, so the click gives a height of about 3: the extrusion's top, the second
+// layer's copy.  (The point on the construction plane under the cursor would be level with the square and
+// give none.)
+TEST_F(MainWindowTest, AHeightClickedInThe3DViewportIsTakenAlongTheLineItIsMeasuredOn)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = false;", L"test.js"));
+    Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
+    ASSERT_NE(perspective, nullptr);
+    const auto pixel = [perspective](const BasePoint3D<double>& point, int beside = 0)
+    {
+        int x = 0, y = 0;
+        perspective->GetView().ProjectPointToScreen(point, x, y);
+        return QPoint(x + beside, y);
+    };
+    GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
+    GetCommandManager()->SetOption(L"ArrayGridNumZ", QorVariant(2));
+    struct Case
+    {
+        const wchar_t* command;
+        std::vector<QPoint> clicks;
+    };
+    const Case cases[] = {{L"Extrude", {pixel({0, 0, 3}, 60)}},
+                          {L"ArrayGrid", {pixel({-1, -1, 0}), pixel({1, 1, 0}), pixel({1, 1, 3}, 60)}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        for (const QPoint& click : c.clicks)
+            ASSERT_TRUE(perspective->rect().contains(click)) << "the point shows in the viewport";
+        const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+        CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+        GetGeometryDatabase()->AddObject(square.Get());
+        square->SetSelected(true);
+        // The pointer comes to each point from beside it: the picker finds its point as the pointer moves.
+        QCursor::setPos(perspective->mapToGlobal(c.clicks.front() + QPoint(20, 20)));
+        const PickClicker user(perspective, c.clicks);
+        const DueMouse none(window, {});
+        RunFromTheSidePane(*window, c.command, none, "height_in_3d_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        BoundingBox made;
+        for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+            if (object != square.Get() && !object->IsHidden())
+                EXPECT_TRUE(object->GetBoundingBox(made));
+        ASSERT_TRUE(made.valid) << "the clicks made something";
+        EXPECT_NEAR(made.max.z, 3, 0.25) << "about as high as the line shows beside the click";
+        EXPECT_NEAR(made.max.x - made.min.x, 2, 1e-6);
+        RemoveAllObjects();
+    }
+}
+} // namespace
+
+namespace
+{
+// "Extrude" from its side-pane button on a selected square, its page's distance typed as 2 while the
+// distance's point waits: the typed distance is taken at once, as the page offers, and gives a solid 2 high
+// (it used to be read only as the command started, and the pick went on waiting).
+TEST_F(MainWindowTest, AnExtrusionTakesTheDistanceTypedOnItsPageWhileItsPointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+    GetGeometryDatabase()->AddObject(square.Get());
+    square->SetSelected(true);
+    GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
+    const DueMouse user(window, {{[] { return IsPointPickerWaiting() && CommandArea(); },
+                                  []
+                                  {
+                                      ClickOnThePage(L"distance");
+                                      QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                      QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                      QTest::keyClicks(side, QStringLiteral("2"));
+                                      QTest::keyClick(side, Qt::Key_Return);
+                                  }}});
+    RunFromTheSidePane(*window, L"Extrude", user, "extrude_typed_distance_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::vector<BRep*> solids = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(solids.size(), 1u) << "the typed distance made the extrusion";
+    BoundingBox box;
+    ASSERT_TRUE(solids.front()->GetBoundingBox(box));
+    EXPECT_NEAR(box.max.z - box.min.z, 2, 1e-9);
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// "ArrayGrid" from its side-pane button on a selected square, with "Copies along Z" typed as 2 on its page
+// while the cell's first corner waits: the count is taken, so the layers' height is asked for too, and the
+// square's copy goes on the second layer, about 3 up (the count read as the command started made one layer
+// and nothing at all).
+TEST_F(MainWindowTest, TheGridArrayTakesTheLayersTypedOnItsPageWhileItsCornerWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = false;", L"test.js"));
+    Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
+    ASSERT_NE(perspective, nullptr);
+    const auto pixel = [perspective](const BasePoint3D<double>& point, int beside = 0)
+    {
+        int x = 0, y = 0;
+        perspective->GetView().ProjectPointToScreen(point, x, y);
+        return QPoint(x + beside, y);
+    };
+    const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
+    CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+    GetGeometryDatabase()->AddObject(square.Get());
+    square->SetSelected(true);
+    GetCommandManager()->SetOption(L"ArrayGridNumZ", QorVariant(1));
+    std::unique_ptr<PickClicker> clicks;
+    const DueMouse user(window, {{[] { return IsPointPickerWaiting() && CommandArea(); },
+                                  [&]
+                                  {
+                                      ClickOnThePage(L"numZ");
+                                      QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                      QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                      QTest::keyClicks(side, QStringLiteral("2"));
+                                      QTest::keyClick(side, Qt::Key_Tab);
+                                      QCursor::setPos(perspective->mapToGlobal(pixel({0, 0, 0}, 20)));
+                                      clicks = std::make_unique<PickClicker>(
+                                          perspective, std::vector<QPoint>{pixel({-1, -1, 0}), pixel({1, 1, 0}),
+                                                                           pixel({1, 1, 3}, 60)});
+                                  }}});
+    RunFromTheSidePane(*window, L"ArrayGrid", user, "grid_array_layers_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(NumberOption(L"ArrayGridNumZ"), 2);
+    BoundingBox made;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object != square.Get() && !object->IsHidden())
+            EXPECT_TRUE(object->GetBoundingBox(made));
+    ASSERT_TRUE(made.valid) << "a copy was made";
+    EXPECT_NEAR(made.min.z, 3, 0.25) << "on the second layer";
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// "ArrayCircular" and "ArrayDir" from their side-pane buttons on a selected square, with "Items" typed as 3
+// on their pages while their first point waits: the count is taken, and the points clicked in Top then
+// give the square two copies (it used to be read only as the command started, and gave one).
+TEST_F(MainWindowTest, TheArraysTakeTheCountsTypedOnTheirPagesWhileTheirPointsWait)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    struct Case
+    {
+        const wchar_t* command;
+        const wchar_t* option;
+        std::vector<QPoint> clicks;
+    };
+    const Case cases[] = {{L"ArrayCircular", L"ArrayCircularNumItems", {view.At(0, 0)}},
+                          {L"ArrayDir", L"ArrayDirNumItems", {view.At(0, 0), view.At(60, 0)}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        const BasePoint3D<double> a = view.World(40, -10), b = view.World(60, 10);
+        const BasePoint3D<double> corners[] = {a, {b.x, a.y, 0}, b, {a.x, b.y, 0}, a};
+        CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
+        GetGeometryDatabase()->AddObject(square.Get());
+        square->SetSelected(true);
+        GetCommandManager()->SetOption(c.option, QorVariant(2));
+        std::unique_ptr<PickClicker> clicks;
+        const DueMouse user(window, {{[] { return IsPointPickerWaiting() && CommandArea(); },
+                                      [&]
+                                      {
+                                          ClickOnThePage(L"numItems");
+                                          QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                                          QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                          QTest::keyClicks(side, QStringLiteral("3"));
+                                          QTest::keyClick(side, Qt::Key_Tab);
+                                          QCursor::setPos(view.top->mapToGlobal(view.At(-30, 30)));
+                                          clicks = std::make_unique<PickClicker>(view.top, c.clicks);
+                                      }}});
+        RunFromTheSidePane(*window, c.command, user, "array_typed_count_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_EQ(NumberOption(c.option), 3);
+        EXPECT_EQ(Shown<Curve>(GeomObject_Curve).size(), 3u) << "the square and two copies";
+        RemoveAllObjects();
+    }
+}
+} // namespace
+
+namespace
+{
+// "Export" from its side-pane button with nothing selected: the page asks for the objects first; the box
+// clicked in Top and the right click for "Done" select it, and then the file is asked for with the box to
+// be written (the dialog is cancelled here, which writes nothing).  Escape while the page asks ends the
+// command without asking for a file.
+TEST_F(MainWindowTest, AnExportWithNothingSelectedAsksForTheObjectsBeforeTheFile)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+    GetGeometryDatabase()->AddObject(box.Get());
+    std::vector<bool> boxSelectedAtTheDialog;
+    DocumentFileServices& services = GetDocumentFileServices();
+    const auto platformDialog = services.saveFileDialog;
+    services.saveFileDialog = [&](std::wstring&, const FileFilterInfo*, unsigned, unsigned&, const std::wstring&)
+    {
+        boxSelectedAtTheDialog.push_back(box->IsSelected());
+        return false;
+    };
+    for (const bool escape : {false, true})
+    {
+        SCOPED_TRACE(escape ? "Escape" : "clicked");
+        boxSelectedAtTheDialog.clear();
+        bool asked = false;
+        std::vector<DueMouse::Action> actions{
+            {ObjectPickerWaits, [&] { asked = CommandArea() && CommandArea()->IsElementDisplayed(L"ObjectPicking"); }}};
+        if (escape)
+            actions.push_back({ObjectPickerWaits, [window] { QTest::keyClick(window, Qt::Key_Escape); }});
+        else
+            for (DueMouse::Action& action : ClicksThenDone(view.top, {view.At(60, 0)}, view.At(-60, 100)))
+                actions.push_back(std::move(action));
+        const DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, L"Export", user, escape ? "export_escaped_window" : "export_picked_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        EXPECT_TRUE(asked) << "the page asks for the objects";
+        EXPECT_EQ(boxSelectedAtTheDialog, escape ? std::vector<bool>{} : std::vector<bool>{true});
+        box->SetSelected(false);
+    }
+    services.saveFileDialog = platformDialog;
+    RemoveAllObjects();
+}
+} // namespace
