@@ -4718,22 +4718,31 @@ std::function<void()> PressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifi
 }
 
 // The construction-plane command typed as script text: the origin clicked in Top, then, once the page asks
-// for the axes, its Done: the plane lies at the clicked point with the world's axes, and so does the Top
-// viewport's grid.
+// for the axes, the mouse over the x axis, which is named as the view labels the world's x, and the page's
+// Done: the plane lies at the clicked point with the world's axes, and so does the Top viewport's grid.
 TEST_F(MainWindowTest, TheConstructionPlaneCommandPutsThePlaneAtTheClickedOrigin)
 {
     ScriptErrorLog errors;
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
     const TopPixels view(*window);
+    RunScript(L"qor.view.axisLabels = '-y,x,z';");
     const QPoint origin = view.At(-80, 50);
-    const DueMouse user(view.top, {{PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, origin)},
-                                   {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, origin)},
-                                   {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
+    const auto picker = [] { return AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject()); };
+    const auto axisNamed = [picker] { return picker() && picker()->snapFuncPointSet; };
+    std::wstring xAxisName;
+    const DueMouse user(view.top,
+                        {{PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, origin)},
+                         {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, origin)},
+                         {PickWaitsWithPrompt(L"SecondPrompt"), MoveTo(view.top, origin + QPoint(100, 0))},
+                         {axisNamed, [&] { xAxisName = picker()->snapFuncLabel; }},
+                         {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
     RunWithTheUser(*window, L"script:qor.view.setCPlaneInteractive();", user, "cplane_window");
+    RunScript(L"qor.view.axisLabels = 'x,y,z';");
 
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     EXPECT_TRUE(user.Finished()) << "the command waited for the origin and then for the axes";
+    EXPECT_EQ(QString::fromStdWString(xAxisName).toStdString(), "-y");
     const BaseParamPlane<double> plane = GetGlobalCPlane();
     const double close = 1.5 * view.Pixel();
     EXPECT_LT((plane.origin - view.World(-80, 50)).Length(), close);
@@ -4757,10 +4766,11 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
     const auto copied = [] { return CommandEnded() && !GetPasteboard()->mimeData()->formats().isEmpty(); };
     GetPasteboard()->clear();
     const size_t undoSteps = GetUndoManager().GetUndoCount();
-    const DueMouse user(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier)},
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const DueMouse user(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_C, ctrlShift)},
                                    {IsPointPickerWaiting, MoveTo(view.top, corner)},
                                    {IsPointPickerWaiting, ClickAt(view.top, corner)},
-                                   {copied, PressKeys(view.top, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier)},
+                                   {copied, PressKeys(view.top, Qt::Key_V, ctrlShift)},
                                    {PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, target)},
                                    {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, target)},
                                    {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
@@ -4779,7 +4789,7 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
     ExpectBox(box, original.box.min + offset, original.box.max + offset, 1.5 * view.Pixel(), "the placed copy");
     ExpectUndoTakesTheCopyAway(original, undoSteps);
 
-    const DueMouse escaping(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier)},
+    const DueMouse escaping(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, ctrlShift)},
                                        {PickWaitsWithPrompt(L"FirstPrompt"), PressKeys(view.top, Qt::Key_Escape, {})}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return escaping.Finished() && CommandEnded(); }, 20000));
     EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "a cancelled placement pastes nothing";
