@@ -4717,6 +4717,21 @@ std::function<void()> PressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifi
     return [widget, key, modifiers] { QTest::keyClick(widget, key, modifiers); };
 }
 
+// The side pane's own element (outside the command's page) clicked with the mouse.
+void ClickSidePaneElement(const char* id)
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    const QStringList xy = side->page()
+                               ->mainFrame()
+                               ->findFirstElement(QLatin1Char('#') + QLatin1String(id))
+                               .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (r.left + "
+                                                                  "r.width / 2) + ',' + (r.top + r.height / 2)"))
+                               .toString()
+                               .split(',');
+    ASSERT_EQ(xy.size(), 2);
+    QTest::mouseClick(side, Qt::LeftButton, {}, QPointF(xy[0].toDouble(), xy[1].toDouble()).toPoint());
+}
+
 // The construction-plane command typed as script text: the origin clicked in Top, then, once the page asks
 // for the axes, the mouse over the x axis, which is named as the view labels the world's x, and the page's
 // Done: the plane lies at the clicked point with the world's axes, and so does the Top viewport's grid.
@@ -4753,7 +4768,8 @@ TEST_F(MainWindowTest, TheConstructionPlaneCommandPutsThePlaneAtTheClickedOrigin
 
 // The box selected, Ctrl+Shift+C and its corner clicked as the origin, then Ctrl+Shift+V: the pasted copy
 // lands with that corner on the point clicked once the page's Done is pressed, the box itself as it was,
-// and one undo takes the copy away.  A part paste ended with Escape leaves nothing new.
+// and one undo takes the copy away.  A part paste ended with Escape leaves nothing new, and so does one
+// whose Done comes before any pick, which also unticks Repeat, so that the paste does not start again.
 TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
 {
     ScriptErrorLog errors;
@@ -4793,6 +4809,26 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
                                        {PickWaitsWithPrompt(L"FirstPrompt"), PressKeys(view.top, Qt::Key_Escape, {})}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return escaping.Finished() && CommandEnded(); }, 20000));
     EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "a cancelled placement pastes nothing";
+
+    const auto repeatTicked = [] { return GetCommandManager()->GetRepeatCheckboxValue(); };
+    const DueMouse doneAtOnce(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, ctrlShift)},
+                                         {PickWaitsWithPrompt(L"FirstPrompt"), [] { ClickSidePaneElement("RepeatCheckbox"); }},
+                                         {repeatTicked, ClickPageButton(L"done")}});
+    // A paste that starts again waits inside this test's own wait: the user gives up on it from a timer.
+    bool startedAgain = false;
+    QTimer giveUp;
+    QObject::connect(&giveUp, &QTimer::timeout, window,
+                     [&startedAgain]
+                     {
+                         startedAgain = true;
+                         GetCommandManager()->SetRepeatCheckboxValue(false);
+                         FireUIEvent(L"cancel");
+                     });
+    giveUp.start(10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return doneAtOnce.Finished() && CommandEnded(); }, 20000));
+    giveUp.stop();
+    EXPECT_FALSE(startedAgain) << "Done unticks Repeat";
+    EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "Done before a pick pastes nothing";
     RemoveAllObjects();
 }
 } // namespace
