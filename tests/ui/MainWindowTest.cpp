@@ -4721,9 +4721,9 @@ std::function<void()> PressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifi
 void ClickSidePaneElement(const char* id)
 {
     UIPanel* side = Pane(L"qor://ui/SidePane.htm");
-    const QStringList xy = side->page()
-                               ->mainFrame()
-                               ->findFirstElement(QLatin1Char('#') + QLatin1String(id))
+    QWebElement element = side->page()->mainFrame()->findFirstElement(QLatin1Char('#') + QLatin1String(id));
+    element.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    const QStringList xy = element
                                .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (r.left + "
                                                                   "r.width / 2) + ',' + (r.top + r.height / 2)"))
                                .toString()
@@ -4766,6 +4766,26 @@ TEST_F(MainWindowTest, TheConstructionPlaneCommandPutsThePlaneAtTheClickedOrigin
     ResetCPlane();
 }
 
+// Waits until the user has done everything and the command has ended.  A command left waiting would wait
+// inside this wait, so a watchdog gives up on it: Repeat unticked and the wait cancelled, and the wait
+// fails.
+void WaitForTheUser(QObject* context, const DueMouse& user)
+{
+    bool gaveUp = false;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, context,
+                     [&gaveUp]
+                     {
+                         gaveUp = true;
+                         GetCommandManager()->SetRepeatCheckboxValue(false);
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(gaveUp) << "the command still waited when the user was done";
+}
+
 // The box selected, Ctrl+Shift+C and its corner clicked as the origin, then Ctrl+Shift+V: the pasted copy
 // lands with that corner on the point clicked once the page's Done is pressed, the box itself as it was,
 // and one undo takes the copy away.  A part paste ended with Escape leaves nothing new, and so does one
@@ -4778,6 +4798,8 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
     const TopPixels view(*window);
     const BoxInTop original(view);
     original.brep->SetSelected(true);
+    // The user starts with Repeat as a fresh window shows it.
+    GetCommandManager()->SetRepeatCheckboxValue(false);
     const QPoint corner = view.At(-60, 30), target = view.At(90, -60);
     const auto copied = [] { return CommandEnded() && !GetPasteboard()->mimeData()->formats().isEmpty(); };
     GetPasteboard()->clear();
@@ -4790,7 +4812,7 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
                                    {PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, target)},
                                    {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, target)},
                                    {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+    WaitForTheUser(window, user);
     RepaintViewports(*window);
     SaveScreenOncePainted(*window, "part_paste_window");
 
@@ -4807,27 +4829,15 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
 
     const DueMouse escaping(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, ctrlShift)},
                                        {PickWaitsWithPrompt(L"FirstPrompt"), PressKeys(view.top, Qt::Key_Escape, {})}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return escaping.Finished() && CommandEnded(); }, 20000));
+    WaitForTheUser(window, escaping);
     EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "a cancelled placement pastes nothing";
 
     const auto repeatTicked = [] { return GetCommandManager()->GetRepeatCheckboxValue(); };
     const DueMouse doneAtOnce(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, ctrlShift)},
                                          {PickWaitsWithPrompt(L"FirstPrompt"), [] { ClickSidePaneElement("RepeatCheckbox"); }},
                                          {repeatTicked, ClickPageButton(L"done")}});
-    // A paste that starts again waits inside this test's own wait: the user gives up on it from a timer.
-    bool startedAgain = false;
-    QTimer giveUp;
-    QObject::connect(&giveUp, &QTimer::timeout, window,
-                     [&startedAgain]
-                     {
-                         startedAgain = true;
-                         GetCommandManager()->SetRepeatCheckboxValue(false);
-                         FireUIEvent(L"cancel");
-                     });
-    giveUp.start(10000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return doneAtOnce.Finished() && CommandEnded(); }, 20000));
-    giveUp.stop();
-    EXPECT_FALSE(startedAgain) << "Done unticks Repeat";
+    // Were Repeat still ticked, the paste would start again and wait.
+    WaitForTheUser(window, doneAtOnce);
     EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "Done before a pick pastes nothing";
     RemoveAllObjects();
 }
