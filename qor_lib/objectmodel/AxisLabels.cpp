@@ -2,6 +2,7 @@
 
 #include "objectmodel/ObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
+#include "picking/OrientationPicker.h"
 #include "picking/PointPickerLinks.h"
 #include "ui/CoordinateInputs.h"
 
@@ -51,6 +52,15 @@ const bool s_Installed = []
         const AxisLabels& labels = GetDocumentAxisLabels();
         return GetAxisLabelChar(worldAxis == 0 ? labels.x : worldAxis == 1 ? labels.y : labels.z);
     };
+    // The orientation picker names the axis under the mouse as the view labels it.
+    SetOrientationPickerAxisLabelSource(
+        [](int32_t labels[3])
+        {
+            const AxisLabels& shown = GetDocumentAxisLabels();
+            labels[0] = shown.x;
+            labels[1] = shown.y;
+            labels[2] = shown.z;
+        });
     return true;
 }();
 } // namespace

@@ -285,7 +285,11 @@ void TextInputBase::OnFlyoutClosed()
     if (m_CommitOnClose)
     {
         m_Edited = m_Typed = false;
-        Commit();
+        // The text takes effect once the flyout has gone.  Run from the popup's close, a command it starts
+        // would wait for picks while the closing popup still held the mouse, and a message it showed would
+        // hang the program: the toolkit closes the active popup before it shows a dialog, and closing this
+        // one, which is closing already, never ends.
+        QTimer::singleShot(0, [this, keep] { Commit(); });
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DocumentFilesFixture.h"
 
 #include "database/FileNameOptions.h"
+#include "database/ImportPlacement.h"
 #include "runtime/InstanceMessages.h"
 #include "runtime/Startup.h"
 
@@ -308,8 +309,12 @@ TEST_F(DocumentFilesTest, ImportAddsSelectedObjects)
     EXPECT_EQ(selected.size(), 2u);
     EXPECT_FALSE(m_Database->Import(PathOf("x.stl"), false, {}));
 
-    // Without the placement tools a part import cannot be placed: its objects go again.
+    // A part import whose placement the user cancels: its objects go again.
+    const ImportPlacementServices saved = GetImportPlacementServices();
+    GetImportPlacementServices().placeObjects = [](const std::vector<GeomObjectBase*>&, const BaseParamPlane<double>&)
+    { return PlacementOutcome::Cancelled; };
     EXPECT_FALSE(m_Database->Import(path, true, {}));
     EXPECT_EQ(m_Database->GetObjectCount(), 3u);
+    GetImportPlacementServices() = saved;
 }
 } // namespace

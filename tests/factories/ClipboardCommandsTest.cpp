@@ -1,12 +1,10 @@
 // The clipboard commands that Ctrl+C, Ctrl+Shift+C, Ctrl+X and Ctrl+Shift+V launch, run from their scripts:
 // a copy puts the own clip and a rendered 3DM archive on the clipboard and a paste brings the objects back;
-// a cut removes what it copied until undo; a copy with origin keeps the picked point, which the part paste
-// hands to the placement.
+// a cut removes what it copied until undo; a copy with origin copies once its origin is picked.
 
 #include "CommandScriptHarness.h"
 
 #include "database/GeometryDatabase.h"
-#include "database/ImportPlacement.h"
 #include "objects/BRep.h"
 #include "objects/Primitives.h"
 #include "runtime/ClipboardFormats.h"
@@ -19,11 +17,7 @@ namespace
 class ClipboardCommandsTest : public CommandScriptTest
 {
 protected:
-    ClipboardCommandsTest() : m_SavedPlacement(GetImportPlacementServices())
-    {
-        GetPasteboard()->setText("before");
-    }
-    ~ClipboardCommandsTest() override { GetImportPlacementServices() = m_SavedPlacement; }
+    ClipboardCommandsTest() { GetPasteboard()->setText("before"); }
 
     GeomObjectBase* AddBox(bool selected)
     {
@@ -38,9 +32,6 @@ protected:
         InitClipboardFormatAvailability(available);
         return available[format];
     }
-
-private:
-    ImportPlacementServices m_SavedPlacement;
 };
 
 TEST_F(ClipboardCommandsTest, CopyOffersTheClipAndA3dmArchiveAndPasteBringsACopyBackSelected)
@@ -95,33 +86,13 @@ TEST_F(ClipboardCommandsTest, WithNothingSelectedTheClipboardAndTheDocumentStayA
     }
 }
 
-// The part paste places the objects from the origin they were copied with; a placement the user cancels
-// leaves nothing behind.
-TEST_F(ClipboardCommandsTest, PartPastePlacesFromThePointPickedForTheCopy)
+// A copy with origin waits for its origin: a cancelled pick copies nothing.  (The part paste that takes the
+// origin places with the orientation picker in the window: the main window's tests drive it.)
+TEST_F(ClipboardCommandsTest, ACopyWithOriginWhosePickIsCancelledCopiesNothing)
 {
     AddBox(true);
     RunCommand(L"CopyClipboardWithOrigin");
-    EXPECT_EQ(GetPasteboard()->text(), "before") << "a cancelled base point pick copies nothing";
-    RunCommand(L"CopyClipboardWithOrigin", {Pick({5, 6, 7})});
-    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
-
-    BasePoint3D<double> from;
-    size_t placed = 0;
-    PlacementOutcome outcome = PlacementOutcome::Placed;
-    GetImportPlacementServices().placeObjects =
-        [&](const std::vector<GeomObjectBase*>& objects, const BaseParamPlane<double>& source)
-    {
-        placed = objects.size();
-        from = source.origin;
-        return outcome;
-    };
-    RunCommand(L"PastePart");
-    ASSERT_EQ(ScriptErrors(), std::vector<std::wstring>{});
-    EXPECT_EQ(placed, 1u);
-    EXPECT_EQ(from, (BasePoint3D<double>{5, 6, 7}));
-
-    outcome = PlacementOutcome::Cancelled;
-    RunCommand(L"PastePart");
-    EXPECT_EQ(1u, ShownObjects().size());
+    EXPECT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    EXPECT_EQ(GetPasteboard()->text(), "before");
 }
 } // namespace

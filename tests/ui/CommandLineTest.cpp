@@ -5,9 +5,13 @@
 #include "commands/WaitableObject.h"
 #include "database/GeometryDatabase.h"
 #include "objects/PointObject.h"
+#include "script/ScriptHooks.h"
+#include "ui/Flyout.h"
 #include "ui/CoordinateInputs.h"
 #include "ui/PickerLinks.h"
 #include "views/ConstructionPlanes.h"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,30 @@ TEST_F(CommandLineTest, CommandsAndNames)
     GetGeometryDatabase()->AddObject(marker);
     TypeIntoCommandLine(QStringLiteral("marker"));
     EXPECT_TRUE(marker->IsSelected());
+}
+
+// A script typed on the command line's keypad runs once the keypad has gone: the error it stops with is
+// shown with no popup open (a message box over the closing popup would never return), as would a pick it
+// waits for.
+TEST_F(CommandLineTest, AScriptTypedOnTheKeypadRunsOnceTheKeypadHasClosed)
+{
+    static bool s_Shown, s_PopupOpen;
+    s_Shown = false;
+    s_PopupOpen = true;
+    SetScriptErrorDisplay(
+        [](const ScriptErrorInfo&, const std::wstring&)
+        {
+            s_Shown = true;
+            s_PopupOpen = QApplication::activePopupWidget() != nullptr;
+        });
+    Evaluate(QStringLiteral("document.getElementById('CoordinateInput').activateFlyout()"));
+    FlyoutManager* flyouts = GetFlyoutManager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsShown(flyouts->GetTopFlyout()); }));
+    QWidget* keypad = flyouts->GetTopFlyout()->GetUIPanel();
+    QTest::keyClicks(keypad, QStringLiteral("script:throw 'stop';"));
+    QTest::keyClick(keypad, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return s_Shown; }));
+    EXPECT_FALSE(s_PopupOpen);
 }
 
 // "r", "@" and "w" start typing into the command line only while a point pick waits; digits always.

@@ -46,6 +46,7 @@
 #include "commands/WaitableObjectManager.h"
 #include "runtime/AppFolders.h"
 #include "runtime/BoundingBox.h"
+#include "runtime/ClipboardFormats.h"
 #include "runtime/Document.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
@@ -61,6 +62,7 @@
 #include "ui/SpaceMouse.h"
 #include "views/ActiveViewport.h"
 #include "views/BackgroundImage.h"
+#include "views/ConstructionPlanes.h"
 #include "ui/WebEngineSetup.h"
 #include "views/ViewPanel.h"
 #include "views/ViewSettings.h"
@@ -68,6 +70,7 @@
 #include "views/ViewportOperations.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -5194,6 +5197,155 @@ TEST_F(MainWindowTest, AnExportWithNothingSelectedAsksForTheObjectsBeforeTheFile
         box->SetSelected(false);
     }
     services.saveFileDialog = platformDialog;
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// The running command's page button clicked with the mouse in the side pane.
+std::function<void()> ClickPageButton(const wchar_t* id)
+{
+    return [id]
+    {
+        UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+        QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(id));
+    };
+}
+
+// A point pick waits while the command's page shows the element (a stage's prompt).
+std::function<bool()> PickWaitsWithPrompt(const wchar_t* id)
+{
+    return [id] { return IsPointPickerWaiting() && CommandArea() && CommandArea()->IsElementDisplayed(id); };
+}
+
+std::function<void()> PressKeys(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    return [widget, key, modifiers] { QTest::keyClick(widget, key, modifiers); };
+}
+
+// The side pane's own element (outside the command's page) clicked with the mouse.
+void ClickSidePaneElement(const char* id)
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    QWebElement element = side->page()->mainFrame()->findFirstElement(QLatin1Char('#') + QLatin1String(id));
+    element.evaluateJavaScript(QStringLiteral("this.scrollIntoView(false)"));
+    const QStringList xy = element
+                               .evaluateJavaScript(QStringLiteral("var r = this.getBoundingClientRect(); (r.left + "
+                                                                  "r.width / 2) + ',' + (r.top + r.height / 2)"))
+                               .toString()
+                               .split(',');
+    ASSERT_EQ(xy.size(), 2);
+    QTest::mouseClick(side, Qt::LeftButton, {}, QPointF(xy[0].toDouble(), xy[1].toDouble()).toPoint());
+}
+
+// The construction-plane command typed as script text: the origin clicked in Top, then, once the page asks
+// for the axes, the mouse over the x axis, which is named as the view labels the world's x, and the page's
+// Done: the plane lies at the clicked point with the world's axes, and so does the Top viewport's grid.
+TEST_F(MainWindowTest, TheConstructionPlaneCommandPutsThePlaneAtTheClickedOrigin)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    RunScript(L"qor.view.axisLabels = '-y,x,z';");
+    const QPoint origin = view.At(-80, 50);
+    const auto picker = [] { return AsPointPicker(GetWaitableObjectManager().GetActiveWaitableObject()); };
+    const auto axisNamed = [picker] { return picker() && picker()->snapFuncPointSet; };
+    std::wstring xAxisName;
+    const DueMouse user(view.top,
+                        {{PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, origin)},
+                         {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, origin)},
+                         {PickWaitsWithPrompt(L"SecondPrompt"), MoveTo(view.top, origin + QPoint(100, 0))},
+                         {axisNamed, [&] { xAxisName = picker()->snapFuncLabel; }},
+                         {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
+    RunWithTheUser(*window, L"script:qor.view.setCPlaneInteractive();", user, "cplane_window");
+    RunScript(L"qor.view.axisLabels = 'x,y,z';");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_TRUE(user.Finished()) << "the command waited for the origin and then for the axes";
+    EXPECT_EQ(QString::fromStdWString(xAxisName).toStdString(), "-y");
+    const BaseParamPlane<double> plane = GetGlobalCPlane();
+    const double close = 1.5 * view.Pixel();
+    EXPECT_LT((plane.origin - view.World(-80, 50)).Length(), close);
+    EXPECT_LT((plane.zaxis - BasePoint3D<double>{0, 0, 1}).Length(), 1e-9);
+    EXPECT_LT((view.top->GetCPlane().origin - plane.origin).Length(), 1e-9) << "the Top grid moved there";
+    ResetCPlane();
+}
+
+// Waits until the user has done everything and the command has ended.  A command left waiting would wait
+// inside this wait, so a watchdog gives up on it: Repeat unticked and the wait cancelled, and the wait
+// fails.
+void WaitForTheUser(QObject* context, const DueMouse& user)
+{
+    bool gaveUp = false;
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, context,
+                     [&gaveUp]
+                     {
+                         gaveUp = true;
+                         GetCommandManager()->SetRepeatCheckboxValue(false);
+                         FireUIEvent(L"cancel");
+                     });
+    watchdog.start(15000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+    watchdog.stop();
+    EXPECT_FALSE(gaveUp) << "the command still waited when the user was done";
+}
+
+// The box selected, Ctrl+Shift+C and its corner clicked as the origin, then Ctrl+Shift+V: the pasted copy
+// lands with that corner on the point clicked once the page's Done is pressed, the box itself as it was,
+// and one undo takes the copy away.  A part paste ended with Escape leaves nothing new, and so does one
+// whose Done comes before any pick, which also unticks Repeat, so that the paste does not start again.
+TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    original.brep->SetSelected(true);
+    // The user starts with Repeat as a fresh window shows it.
+    GetCommandManager()->SetRepeatCheckboxValue(false);
+    const QPoint corner = view.At(-60, 30), target = view.At(90, -60);
+    const auto copied = [] { return CommandEnded() && !GetPasteboard()->mimeData()->formats().isEmpty(); };
+    GetPasteboard()->clear();
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const DueMouse user(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_C, ctrlShift)},
+                                   {IsPointPickerWaiting, MoveTo(view.top, corner)},
+                                   {IsPointPickerWaiting, ClickAt(view.top, corner)},
+                                   {copied, PressKeys(view.top, Qt::Key_V, ctrlShift)},
+                                   {PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, target)},
+                                   {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, target)},
+                                   {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
+    WaitForTheUser(window, user);
+    RepaintViewports(*window);
+    SaveScreenOncePainted(*window, "part_paste_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    BoundingBox box;
+    original.brep->GetBoundingBox(box);
+    ExpectBox(box, original.box.min, original.box.max, 1e-9, "the box");
+    const std::vector<BRep*> placed = OtherBReps(original.brep.Get());
+    ASSERT_EQ(placed.size(), 1u) << "the placed copy, and neither the pasted objects nor a preview";
+    placed[0]->GetBoundingBox(box);
+    const BasePoint3D<double> offset = view.World(90, -60) - view.World(-60, 30);
+    ExpectBox(box, original.box.min + offset, original.box.max + offset, 1.5 * view.Pixel(), "the placed copy");
+    ExpectUndoTakesTheCopyAway(original, undoSteps);
+
+    const DueMouse escaping(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, ctrlShift)},
+                                       {PickWaitsWithPrompt(L"FirstPrompt"), PressKeys(view.top, Qt::Key_Escape, {})}});
+    WaitForTheUser(window, escaping);
+    EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "a cancelled placement pastes nothing";
+
+    const auto repeatTicked = [] { return GetCommandManager()->GetRepeatCheckboxValue(); };
+    const DueMouse doneAtOnce(view.top, {{CommandEnded, PressKeys(view.top, Qt::Key_V, ctrlShift)},
+                                         {PickWaitsWithPrompt(L"FirstPrompt"), [] { ClickSidePaneElement("RepeatCheckbox"); }},
+                                         {repeatTicked, ClickPageButton(L"done")}});
+    // Were Repeat still ticked, the paste would start again and wait.
+    WaitForTheUser(window, doneAtOnce);
+    EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "Done before a pick pastes nothing";
     RemoveAllObjects();
 }
 } // namespace

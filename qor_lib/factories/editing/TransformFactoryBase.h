@@ -62,6 +62,8 @@ public:
 
     OriginalsDisplay_Type GetOriginalsDisplay() const { return originalsDisplay; }
     void SetOriginalsDisplay(OriginalsDisplay_Type display) { originalsDisplay = display; }
+    // Whether the results are copies when the command's own inputs do not say.
+    void SetMakeCopies(bool copies) { makeCopies = copies; }
     const std::map<CRefPtr<GeomObjectBase>, CRefPtr<GeomObjectBase>>& GetCreatedToOriginal() const
     {
         return createdToOriginal;
