@@ -1934,6 +1934,37 @@ template <typename T> std::vector<T*> Shown(GeomObject_Type type)
     return shown;
 }
 
+// The edit shortcuts as a user presses them over the Top viewport: Ctrl+A selects the point, Delete removes
+// it, Ctrl+Z brings it back and Ctrl+Y takes it away again.
+TEST_F(MainWindowTest, TheEditShortcutsSelectDeleteUndoAndRedoInTheWindow)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    RemoveAllObjects();
+    PointObject* point = CreatePointObject(OnWorldPlane(*top, top->rect().center()));
+    GetGeometryDatabase()->AddObject(point);
+    const auto points = [] { return Shown<PointObject>(GeomObject_PointObject).size(); };
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {Qt::Key_A, Qt::ControlModifier, [&] { return point->IsSelected(); }},
+        {Qt::Key_Delete, Qt::NoModifier, [&] { return points() == 0; }},
+        {Qt::Key_Z, Qt::ControlModifier, [&] { return points() == 1; }},
+        {Qt::Key_Y, Qt::ControlModifier, [&] { return points() == 0; }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(QKeySequence(step.key | int(step.modifiers)).toString().toStdString());
+        QTest::keyClick(top, step.key, step.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return step.done() && CommandEnded(); }, 5000));
+    }
+}
+
 // "AddPoint" from the window: a click on a line in the Top viewport adds a knot there; the line keeps its
 // place and gains a control point.
 TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowAddsAControlPointWhereTheCurveIsClicked)
