@@ -107,15 +107,21 @@ void PromoteToBRep(SelectionItem& result, bool deselect)
 
 // Whether a click on a part of a B-rep would select what the waiting object picker could never take, so that
 // the click passes over the part to the next one under the cursor: over an edge in front of a face that the
-// picker wants, say.  A B-rep selected on the way to the part counts as the part, which the next click there
-// reaches.  Objects of their own, and deselecting, are left to the ordinary selection.
+// picker wants, say.  A B-rep selected on the way counts when the picker takes it or any of its parts, which
+// the next clicks on it reach (the filter tells faces, and edges, of one B-rep alike).  Objects of their own,
+// and deselecting, are left to the ordinary selection.
 bool RefusedByWaitingPicker(GeomObjectBase* part, bool deselect)
 {
     const auto accepts = GetSelectionPickServices().waitingPickerAccepts;
-    if (!accepts || deselect || !GetParentBRep(part))
+    if (!accepts || deselect || !GetParentBRep(part) || accepts(part))
         return false;
     const BRep* brep = PromotedBRep(part, deselect);
-    return !accepts(part) && !(brep && accepts(brep));
+    if (!brep)
+        return true;
+    const auto& faces = brep->GetFaces();
+    const auto& edges = brep->GetEdgeCurves();
+    return !accepts(brep) && !(!faces.empty() && accepts(faces.front().Get())) &&
+           !(!edges.empty() && accepts(edges.front().Get()));
 }
 
 void FindPointCandidates(const SelectionViewport& viewport, int x, int y, int radius,

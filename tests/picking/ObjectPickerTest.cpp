@@ -331,6 +331,28 @@ TEST_F(ObjectPickerTest, AClickNearAnEdgeOfASelectedSolidSelectsOnlyAPartThePick
     }
 }
 
+// A first click on a face of a solid selects the solid on the way to its parts when the picker takes the
+// solid or any of its parts, and nothing when it takes none of them.
+TEST_F(ObjectPickerTest, AFirstClickSelectsASolidOnlyWhenThePickerTakesItOrItsParts)
+{
+    FlatFaceMeshes meshes;
+    BRep* box = AddBox(0, 0, 10);
+    const std::pair<ObjectFilter::Flags, bool> cases[] = {
+        {ObjectFilter::EdgeCurves, true}, {ObjectFilter::Faces, true}, {ObjectFilter::PointObjects, false}};
+    for (const auto& [allowed, selected] : cases)
+    {
+        SCOPED_TRACE(allowed);
+        ClearSelection(false, false);
+        picker = CreateObjectPicker();
+        picker->filter.Allow(allowed);
+        Activate();
+        Click({5, 5, 10});
+        EXPECT_EQ(box->IsSelected(), selected);
+        EXPECT_FALSE(box->HasSubObjectSelection());
+        GetWaitableObjectManager().ReleaseActiveWaitableObject(picker.Get());
+    }
+}
+
 TEST_F(ObjectPickerTest, TheDatabaseSeesAnIdlePickerAndTheSubsetPickEndsWithTheSelectionOnDone)
 {
     Activate();
