@@ -2093,6 +2093,36 @@ QPoint ElementCentre(UIPanel& panel, const QString& selector)
     return frame->findFirstElement(selector).geometry().center() - frame->scrollPosition();
 }
 
+// The view tabs of the command bar: a click on "Top" shows the Top view alone, "All" the four again, and the
+// tabs follow a layout set by a script.
+TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+    ASSERT_NE(bar, nullptr);
+    ViewPanel* views = GetMainWindowViewPanel();
+    ASSERT_NE(views, nullptr);
+    QWebElement tabs = bar->page()->mainFrame()->findFirstElement(QStringLiteral("#ViewTabs"));
+    ASSERT_FALSE(tabs.isNull()) << "the bar shows view tabs";
+    const auto activeTab = [&] { return tabs.evaluateJavaScript(QStringLiteral("this.activeTab")).toString(); };
+    EXPECT_EQ(activeTab(), QStringLiteral("split"));
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#top")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views->GetSingleViewViewport() == views->GetTopViewport(); }, 2000));
+    EXPECT_TRUE(views->GetTopViewport()->isVisible());
+    EXPECT_FALSE(views->Get3DViewport()->isVisible());
+    SaveScreen(*window, "view_tabs_top_alone_window");
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#split")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !views->IsSingleViewMode(); }, 2000));
+    EXPECT_TRUE(views->Get3DViewport()->isVisible());
+
+    ASSERT_TRUE(ExecScript(L"qor.ui.mainWindow.viewPanel.mode = 'front';", L"test.js"));
+    EXPECT_EQ(activeTab(), QStringLiteral("front"));
+    views->SetViewMode(ViewPanel::ViewMode_Split);
+}
+
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
 // through the field's binding, every viewport draws its grid at the new spacing, and the value is back
 // after a restart.
