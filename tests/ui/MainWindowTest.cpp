@@ -2093,18 +2093,18 @@ QPoint ElementCentre(UIPanel& panel, const QString& selector)
     return frame->findFirstElement(selector).geometry().center() - frame->scrollPosition();
 }
 
-// The view tabs of the command bar: a click on "Top" shows the Top view alone, "All" the four again, and the
+// The view tabs above the views: a click on "Top" shows the Top view alone, "All" the four again, and the
 // tabs follow a layout set by a script.
 TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
 {
     QorMainWindow* window = StartDocument();
     ASSERT_NE(window, nullptr);
-    UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+    UIPanel* bar = Pane(L"qor://ui/ViewTabs.htm");
     ASSERT_NE(bar, nullptr);
     ViewPanel* views = GetMainWindowViewPanel();
     ASSERT_NE(views, nullptr);
     QWebElement tabs = bar->page()->mainFrame()->findFirstElement(QStringLiteral("#ViewTabs"));
-    ASSERT_FALSE(tabs.isNull()) << "the bar shows view tabs";
+    ASSERT_FALSE(tabs.isNull());
     const auto activeTab = [&] { return tabs.evaluateJavaScript(QStringLiteral("this.activeTab")).toString(); };
     EXPECT_EQ(activeTab(), QStringLiteral("split"));
 
@@ -2151,6 +2151,10 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     Dialog* dialog = GetDialogManager()->GetLast();
     UIPanel* page = dialog->GetUIPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetFrameWidget()));
+    // Clear of the Top viewport, whose grid lines are counted on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    dialog->GetFrameWidget()->move(screen.right() - dialog->GetFrameWidget()->frameGeometry().width(),
+                                   screen.bottom() - dialog->GetFrameWidget()->frameGeometry().height());
     QWebFrame* frame = page->page()->mainFrame();
     auto evaluate = [&](const char* script) { return frame->evaluateJavaScript(QLatin1String(script)).toString(); };
     EXPECT_EQ(evaluate("String(document.getElementById('gridSize').value)"), QStringLiteral("2"))
