@@ -76,7 +76,7 @@ struct DefaultShortcut
     const wchar_t* command;
 };
 
-// The first table binds the Ctrl role, the second the Command role (the Ctrl key on this platform).
+// The first table binds the Control role (the Ctrl key), the second the Command role (the Super key).
 const DefaultShortcut c_DefaultShortcuts[] = {
     {L"F1", L"script:qor.launchHelp();"},
     {L"Ctrl+A", L"script:qor.geometryDatabase.selectAll();"},

@@ -5,8 +5,8 @@
 // keyboard handling that turns a pressed chord into a command or a UI event.  Main thread only.
 //
 // Key codes are the toolkit's; keys of the numeric keypad that type * + , - . / and 0 to 9 get the
-// character code plus c_KeypadKeyFlag so that they can be bound apart from the main keyboard's.  "Cmd"
-// names the toolkit's control modifier (the Ctrl key on this platform) and "Ctrl" its meta modifier.
+// character code plus c_KeypadKeyFlag so that they can be bound apart from the main keyboard's.  "Ctrl"
+// names the Control role and "Cmd" the Command role (their keys: runtime/InputState.h).
 
 #include "runtime/Settings.h"
 

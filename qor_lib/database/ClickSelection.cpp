@@ -70,6 +70,60 @@ bool Accepted(const GeomObjectBase* candidate)
     return PassesSelectionFilter(candidate);
 }
 
+// The B-rep a click on one of its parts (a face or an edge curve) selects instead of the part: at first,
+// since once the B-rep or one of its parts is selected clicks reach the parts; null when the part stays.
+BRep* PromotedBRep(GeomObjectBase* part, bool deselect)
+{
+    auto* brep = dynamic_cast<BRep*>(GetParentBRep(part));
+    if (!brep)
+        return nullptr;
+    bool promote = !brep->IsSelected() && !brep->HasSubObjectSelection();
+    promote = promote || (deselect && brep->IsSelected());
+    if (AnySelectionFilter())
+    {
+        const bool brepPasses = PassesSelectionFilter(brep);
+        const bool partPasses = PassesSelectionFilter(part);
+        if (brepPasses && !partPasses)
+            promote = true;
+        else if (partPasses && !brepPasses)
+            promote = false;
+    }
+    if (part->GetType() == GeomObject_Face && brep->GetFaces().size() > 1)
+    {
+        const auto waiting = GetSelectionPickServices().isSingleFacePickerWaiting;
+        if (waiting && waiting())
+            promote = false;
+    }
+    return promote ? brep : nullptr;
+}
+
+void PromoteToBRep(SelectionItem& result, bool deselect)
+{
+    if (!result.IsObject())
+        return;
+    if (BRep* brep = PromotedBRep(result.object.Get(), deselect))
+        result = SelectionItem(brep, 0.0);
+}
+
+// Whether a click on a part of a B-rep would select what the waiting object picker could never take, so that
+// the click passes over the part to the next one under the cursor: over an edge in front of a face that the
+// picker wants, say.  A B-rep selected on the way counts when the picker takes it or any of its parts, which
+// the next clicks on it reach (the filter tells faces, and edges, of one B-rep alike).  Objects of their own,
+// and deselecting, are left to the ordinary selection.
+bool RefusedByWaitingPicker(GeomObjectBase* part, bool deselect)
+{
+    const auto accepts = GetSelectionPickServices().waitingPickerAccepts;
+    if (!accepts || deselect || !GetParentBRep(part) || accepts(part))
+        return false;
+    const BRep* brep = PromotedBRep(part, deselect);
+    if (!brep)
+        return true;
+    const auto& faces = brep->GetFaces();
+    const auto& edges = brep->GetEdgeCurves();
+    return !accepts(brep) && !(!faces.empty() && accepts(faces.front().Get())) &&
+           !(!edges.empty() && accepts(edges.front().Get()));
+}
+
 void FindPointCandidates(const SelectionViewport& viewport, int x, int y, int radius,
                          std::vector<SelectionItem>& candidates)
 {
@@ -109,7 +163,8 @@ bool PickCurveOrAnnotation(const std::vector<HitTestObjectEntry>& entries, int r
         if (entry.distance > closeRange)
             break;
         GeomObjectBase* candidate = CurveOrAnnotation(entry);
-        if (!candidate || IsSelectionLocked(candidate) || !Accepted(candidate))
+        if (!candidate || IsSelectionLocked(candidate) || !Accepted(candidate) ||
+            RefusedByWaitingPicker(candidate, deselect))
             continue;
         const bool wanted = candidate->IsSelected() == deselect;
         if (wanted && (!entry.occluded || deselect || !unwantedInFront))
@@ -123,7 +178,8 @@ bool PickCurveOrAnnotation(const std::vector<HitTestObjectEntry>& entries, int r
     for (const HitTestObjectEntry& entry : entries)
     {
         GeomObjectBase* candidate = CurveOrAnnotation(entry);
-        if (candidate && !IsSelectionLocked(candidate) && Accepted(candidate))
+        if (candidate && !IsSelectionLocked(candidate) && Accepted(candidate) &&
+            !RefusedByWaitingPicker(candidate, deselect))
         {
             result = SelectionItem(candidate, entry.distance);
             hitObject = entry.object;
@@ -133,14 +189,16 @@ bool PickCurveOrAnnotation(const std::vector<HitTestObjectEntry>& entries, int r
     return false;
 }
 
-bool PickSurface(const std::vector<HitTestObjectEntry>& entries, SelectionItem& result, GeomObjectBase*& hitObject)
+bool PickSurface(const std::vector<HitTestObjectEntry>& entries, bool deselect, SelectionItem& result,
+                 GeomObjectBase*& hitObject)
 {
     const bool filters = AnySelectionFilter();
     for (const HitTestObjectEntry& entry : entries)
     {
         GeomObjectBase* object = entry.object;
         const GeomObject_Type type = object->GetType();
-        if (IsSelectionLocked(object) || type == GeomObject_CurveSegment || type == GeomObject_Annotation)
+        if (IsSelectionLocked(object) || type == GeomObject_CurveSegment || type == GeomObject_Annotation ||
+            RefusedByWaitingPicker(object, deselect))
             continue;
         bool take = !filters || PassesSelectionFilter(object);
         if (const auto* face = dynamic_cast<const Face*>(object))
@@ -158,35 +216,6 @@ bool PickSurface(const std::vector<HitTestObjectEntry>& entries, SelectionItem& 
         }
     }
     return false;
-}
-
-// A first click on a part of an unselected B-rep picks the B-rep.
-void PromoteToBRep(SelectionItem& result, bool deselect)
-{
-    if (!result.IsObject())
-        return;
-    auto* brep = dynamic_cast<BRep*>(GetParentBRep(result.object.Get()));
-    if (!brep)
-        return;
-    bool promote = !brep->IsSelected() && !brep->HasSubObjectSelection();
-    promote = promote || (deselect && brep->IsSelected());
-    if (AnySelectionFilter())
-    {
-        const bool brepPasses = PassesSelectionFilter(brep);
-        const bool partPasses = PassesSelectionFilter(result.object.Get());
-        if (brepPasses && !partPasses)
-            promote = true;
-        else if (partPasses && !brepPasses)
-            promote = false;
-    }
-    if (result.object->GetType() == GeomObject_Face && brep->GetFaces().size() > 1)
-    {
-        const auto waiting = GetSelectionPickServices().isSingleFacePickerWaiting;
-        if (waiting && waiting())
-            promote = false;
-    }
-    if (promote)
-        result = SelectionItem(brep, 0.0);
 }
 
 // Moves the highlight to the result; true when a redraw is needed.
@@ -329,7 +358,7 @@ bool TrackActiveObject(SelectionViewport* viewport, int x, int y, SelectionItem&
         }
     }
     if (!gripWon && result.IsEmpty() && !entries.empty())
-        PickSurface(entries, result, hit);
+        PickSurface(entries, deselect, result, hit);
     PromoteToBRep(result, deselect);
 
     bool redraw = UpdateHighlight(result, mode);

@@ -27,6 +27,9 @@ struct SelectionPickServices
     // automatic drill-down, minimum and maximum 1, no windowing): a click on a face keeps the face.
     // Default: no such picker.
     bool (*isSingleFacePickerWaiting)() = nullptr;
+    // Whether the object picker still waiting, if any, accepts the object: clicks and the highlight pass
+    // over what it could never take.  Default: no picker, everything accepted.
+    bool (*waitingPickerAccepts)(const GeomObjectBase* object) = nullptr;
 
     // The objects that have pixels in the selection hit-test map of some displayed viewport (faces, curve
     // segments, construction lines, annotations).  Default: no maps, so nothing counts as visible.

@@ -2,6 +2,7 @@
 
 #include "commands/ScriptKeyEvent.h"
 #include "commands/ShortcutKeys.h"
+#include "runtime/InputState.h"
 #include "script/List.h"
 #include "script/MethodArgs.h"
 #include "script/RefCounted.h"
@@ -9,11 +10,6 @@
 
 namespace
 {
-constexpr int32_t c_ShiftKey = 0x1000020;
-constexpr int32_t c_ControlKey = 0x1000021;
-constexpr int32_t c_MetaKey = 0x1000022;
-constexpr int32_t c_AltKey = 0x1000023;
-
 QorVariant TextAndComplete(const std::wstring& text, bool complete)
 {
     CRefPtr<QorList> result(CreateList());
@@ -91,10 +87,10 @@ QorVariant ShortcutKeyObjectModel::shortcutKeyCodeToString(MethodArgs& args)
                                 event->get_cmd().ToBool()};
     const bool pressed = !event->get_isKeyUp().ToBool();
     // The key state a modifier event carries is the one before it: the editor shows the state after.
-    bool* modifier = key == c_ShiftKey     ? &modifiers.shift
-                     : key == c_MetaKey    ? &modifiers.ctrl
-                     : key == c_AltKey     ? &modifiers.alt
-                     : key == c_ControlKey ? &modifiers.cmd
+    bool* modifier = key == Qt::Key_Shift ? &modifiers.shift
+                     : key == c_CtrlKey    ? &modifiers.ctrl
+                     : key == Qt::Key_Alt  ? &modifiers.alt
+                     : key == c_CmdKey     ? &modifiers.cmd
                                            : nullptr;
     if (modifier)
     {

@@ -1,6 +1,6 @@
 // Installs what the database asks of the object picker: whether one waits idle (the throttled change notice
-// then goes out during factories), the face drill-down of click selection, and the interactive pick of the
-// show-subset and unlock-subset commands.
+// then goes out during factories), the face drill-down and the type filter of click selection, and the
+// interactive pick of the show-subset and unlock-subset commands.
 
 #include "commands/CommandUILink.h"
 #include "commands/WaitableObjectManager.h"
@@ -58,6 +58,11 @@ const bool s_Installed = []
     {
         const ObjectPicker* picker = ActiveObjectPicker();
         return picker && picker->IsSingleFacePick();
+    };
+    GetSelectionPickServices().waitingPickerAccepts = [](const GeomObjectBase* object)
+    {
+        const ObjectPicker* picker = ActiveObjectPicker();
+        return !picker || picker->GetEventState() != WaitableEvent_None || picker->filter.PassesFilter(object);
     };
     VisibilityServices& visibility = GetVisibilityServices();
     visibility.runSubsetPick = &RunSubsetPick;

@@ -75,12 +75,12 @@ bool IsAltDown(KeyStateSource_t source)
 
 bool IsCtrlDown(KeyStateSource_t source)
 {
-    return Modifiers(source) & Qt::MetaModifier;
+    return Modifiers(source) & c_CtrlModifier;
 }
 
 bool IsCmdDown(KeyStateSource_t source)
 {
-    return Modifiers(source) & Qt::ControlModifier;
+    return Modifiers(source) & c_CmdModifier;
 }
 
 void InitEscapePressed()

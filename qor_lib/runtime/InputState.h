@@ -3,6 +3,8 @@
 // Mouse-button, modifier and Escape state, asked for by viewports, pickers, shortcuts and the script runner.
 // Main thread, except EscapePressed, which any thread may poll.
 
+#include <Qt>
+
 class QMouseEvent;
 
 // 0: the state as of the events processed so far (right inside an event handler). Any other value: the
@@ -13,9 +15,13 @@ bool IsLButtonDown();
 bool IsRButtonDown();
 bool IsMButtonDown();
 
-// The toolkit's modifiers name the keys' roles. The Command role (shortcuts such as copy and paste) is the
-// toolkit's control modifier, which is the Ctrl key on this platform; the Control role (secondary clicks
-// and drags) is the toolkit's meta modifier, the Super key here.
+// The keys of the two roles that chord texts and scripts call Ctrl and Cmd: the Control role is the Ctrl key,
+// the toolkit's control modifier here; the Command role is the Super key, the toolkit's meta modifier.
+inline constexpr Qt::KeyboardModifier c_CtrlModifier = Qt::ControlModifier;
+inline constexpr Qt::KeyboardModifier c_CmdModifier = Qt::MetaModifier;
+inline constexpr Qt::Key c_CtrlKey = Qt::Key_Control;
+inline constexpr Qt::Key c_CmdKey = Qt::Key_Meta;
+
 bool IsShiftDown(KeyStateSource_t source);
 bool IsAltDown(KeyStateSource_t source);
 bool IsCtrlDown(KeyStateSource_t source);

@@ -70,6 +70,7 @@ const wchar_t* BuiltInMainWindowLayout()
   <uipanel src="qor://ui/SidePane.htm" dock="right" resizable="true" defaultWidth="22em"/>
   <uipanel src="qor://ui/BrowserPane.htm" dock="left" resizable="true" defaultWidth="16em"/>
   <uipanel src="qor://ui/CommandBar.htm" dock="bottom"/>
+  <uipanel src="qor://ui/ViewTabs.htm" dock="top"/>
   <viewpanel/>
 </layout>)";
 }

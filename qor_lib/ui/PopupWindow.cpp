@@ -178,6 +178,11 @@ void PopupWindow::FrameClosing(QCloseEvent* event)
     }
     CRefPtr<PopupWindow> keep(this);
     m_Subscribed = false;
+    // Off the screen, and off the toolkit's stack of open popups, before anyone hears of the close: a
+    // modal window opened by a listener (a command's error, a file dialog) first closes every open popup,
+    // and would try this one, already closing, for ever.
+    if (m_Frame)
+        m_Frame->hide();
     if (m_WindowObject)
         m_WindowObject->OnWindowClosed();
     OnWindowClosed();

@@ -1,5 +1,6 @@
 #include "ui/TrackpadGestures.h"
 
+#include "runtime/InputState.h"
 #include "ui/UIPanel.h"
 #include "views/ViewSettings.h"
 
@@ -46,15 +47,15 @@ bool FireTrackpadGestureEvent(UIPanel* panel, const QString& gestureType, double
         return false;
     const QPoint screen = QCursor::pos();
     const QPoint client = panel->mapFromGlobal(screen);
-    // The roles of the keys as the page's scripts know them: Ctrl is the Command role here.
+    // The roles of the keys as the page's scripts know them: ctrlKey the Control role, metaKey the Command role.
     const QString arguments =
         QStringList{QString::number(client.x()), QString::number(client.y()), QString::number(screen.x()),
                     QString::number(screen.y()), QLatin1Char('"') + gestureType + QLatin1Char('"'),
                     QString::number(deltaX, 'g', 17), QString::number(deltaY, 'g', 17),
                     QString::number(scaleFactor, 'g', 17), QString::number(angle, 'g', 17),
-                    QString::number(touchCount), Bool(modifiers & Qt::MetaModifier),
+                    QString::number(touchCount), Bool(modifiers & c_CtrlModifier),
                     Bool(modifiers & Qt::AltModifier), Bool(modifiers & Qt::ShiftModifier),
-                    Bool(modifiers & Qt::ControlModifier)}
+                    Bool(modifiers & c_CmdModifier)}
             .join(QLatin1Char(','));
     return panel->page()->mainFrame()->evaluateJavaScript(QString::fromLatin1(c_FireScript).arg(arguments)).toBool();
 }

@@ -5,6 +5,7 @@
 
 #include "views/Viewport.h"
 
+#include "runtime/InputState.h"
 #include "views/ViewSettings.h"
 #include "views/ViewportOM.h"
 #include "views/WheelRouting.h"
@@ -51,8 +52,9 @@ bool Viewport::OnScrollGestureEvent(QWheelEvent* event, int fingers)
     if (m_Type == Viewport_3D && GetViewSettings().swap3DViewRotatePan)
         pan = fingers != 2;
     const float fx = float(delta.x()) / 32, fy = float(delta.y()) / 32;
-    const bool meta = event->modifiers() & Qt::MetaModifier;
-    if (pan == meta && m_Type == Viewport_3D)
+    // Holding Ctrl swaps orbiting and panning.
+    const bool ctrl = event->modifiers() & c_CtrlModifier;
+    if (pan == ctrl && m_Type == Viewport_3D)
         TouchOrbit(fx, fy);
     else
         TouchPan(-fx, fy);

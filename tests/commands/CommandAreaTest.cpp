@@ -109,7 +109,7 @@ protected:
         SetCommandUIContainer(m_Container.get());
         CreateCommandManager();
         GetShortcuts().clear();
-        GetShortcuts()[L"Cmd+P"] = L"Pick";
+        GetShortcuts()[L"Ctrl+P"] = L"Pick";
         qApp->installEventFilter(&m_Keys);
     }
     ~CommandAreaTest() override

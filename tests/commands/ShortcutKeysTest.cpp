@@ -51,6 +51,52 @@ TEST(ShortcutKeysTest, TableComesFromTheSettingsWithDefaultsAdded)
     EXPECT_EQ(GetShortcuts()[L"Ctrl+Z"], L"script:qor.command.undo();");
 }
 
+// The defaults row for row, and each chord as the keys make it (parsed, then printed as a press prints it)
+// finds its row: the second table's "Shift+Cmd+C" is kept as written and still matches.
+TEST(ShortcutKeysTest, DefaultsAreBothTablesAndEachChordPressedFindsItsCommand)
+{
+    const ShortcutTable defaults = {
+        {L"F1", L"script:qor.launchHelp();"},
+        {L"Ctrl+A", L"script:qor.geometryDatabase.selectAll();"},
+        {L"Ctrl+C", L"CopyClipboard"},
+        {L"Ctrl+Shift+C", L"CopyClipboardWithOrigin"},
+        {L"Ctrl+N", L"New"},
+        {L"Ctrl+O", L"Open"},
+        {L"Ctrl+S", L"Save"},
+        {L"Ctrl+V", L"Paste"},
+        {L"Ctrl+Shift+V", L"PastePart"},
+        {L"Ctrl+X", L"Cut"},
+        {L"Ctrl+Y", L"script:qor.command.redo();"},
+        {L"Ctrl+Z", L"script:qor.command.undo();"},
+        {L"Delete", L"Delete"},
+        {L"Cmd+A", L"script:qor.geometryDatabase.selectAll();"},
+        {L"Cmd+C", L"CopyClipboard"},
+        {L"Shift+Cmd+C", L"CopyClipboardWithOrigin"},
+        {L"Cmd+N", L"New"},
+        {L"Cmd+O", L"Open"},
+        {L"Cmd+S", L"Save"},
+        {L"Cmd+V", L"Paste"},
+        {L"Shift+Cmd+V", L"PastePart"},
+        {L"Cmd+X", L"Cut"},
+        {L"Shift+Cmd+Z", L"script:qor.command.redo();"},
+        {L"Cmd+Z", L"script:qor.command.undo();"},
+        {L"Backspace", L"Delete"},
+    };
+    QTemporaryDir dir;
+    Settings.SetIniFile((dir.path() + "/qor.ini").toStdWString());
+    InitializeKeyboardInput();
+    EXPECT_EQ(GetShortcuts(), defaults);
+    for (const auto& [chord, command] : defaults)
+    {
+        int32_t key = 0;
+        ShortcutModifiers modifiers;
+        ASSERT_TRUE(StringToShortcut(chord, key, modifiers)) << std::string(chord.begin(), chord.end());
+        const auto found = GetShortcuts().find(ShortcutToString(key, modifiers));
+        ASSERT_NE(found, GetShortcuts().end()) << std::string(chord.begin(), chord.end());
+        EXPECT_EQ(found->second, command);
+    }
+}
+
 TEST(ShortcutKeysTest, OldSectionIsReadAndSavedIntoANewSectionAfterIt)
 {
     SettingsManager& s = Settings;

@@ -63,8 +63,8 @@ TEST_F(ShortcutKeyObjectModelTest, KeyEventsBecomeChordText)
         {QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, L"Numpad5", true},
         {QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, L"Shift+", false},
         {QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, L"", false},
-        {QEvent::KeyPress, Qt::Key_Meta, Qt::NoModifier, L"Ctrl+", false},
-        {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, L"Cmd+", false},
+        {QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, L"Ctrl+", false},
+        {QEvent::KeyPress, Qt::Key_Meta, Qt::NoModifier, L"Cmd+", false},
         {QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, L"", false},
     };
     for (const Case& c : cases)

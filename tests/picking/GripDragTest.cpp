@@ -412,10 +412,10 @@ TEST_F(GripDragViewportTest, AWheelTurnIsOneUndoStepAndWithCtrlLeavesATurnedCopy
     EXPECT_EQ(ShownBox().min, (P3{0, 0, 0}));
     EXPECT_EQ(ShownBox().max, (P3{1, 0.5, 0.5}));
 
-    // With the copy modifier (the Control role, the toolkit's meta key): the original stays and a turned
+    // With the copy modifier (the Control role, the Ctrl key): the original stays and a turned
     // copy joins it.
     GetGripManager().InvalidateGrips();
-    turn(Qt::MetaModifier);
+    turn(Qt::ControlModifier);
     std::vector<BoundingBox> shown;
     for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
         if (object->GetType() == GeomObject_BRep && !object->IsHidden())

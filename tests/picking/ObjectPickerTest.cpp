@@ -298,6 +298,61 @@ TEST_F(ObjectPickerTest, FaceDrillDownPicksTheFaceOfABRepAtTheFirstClick)
     }
 }
 
+// A click on a selected solid, just inside the rim of its top face, also lies on that face's edge: the edge
+// is selected only when the picker takes edges; Shell's picker (solids and faces) gets the face under it.
+TEST_F(ObjectPickerTest, AClickNearAnEdgeOfASelectedSolidSelectsOnlyAPartThePickerTakes)
+{
+    FlatFaceMeshes meshes;
+    BRep* box = AddBox(0, 0, 10);
+    struct Case
+    {
+        std::vector<ObjectFilter::Flags> allowed;
+        bool edgeSelected;
+    };
+    const Case cases[] = {
+        {{ObjectFilter::BReps, ObjectFilter::Faces}, false},
+        {{ObjectFilter::EdgeCurves, ObjectFilter::Faces}, true},
+        {{}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(&c - cases);
+        ClearSelection(false, false);
+        box->SetSelected(true);
+        picker = CreateObjectPicker();
+        for (ObjectFilter::Flags kind : c.allowed)
+            picker->filter.Allow(kind);
+        Activate();
+        Click({5, 0.2, 10});
+        EXPECT_EQ(box->HasEdgeSelection(), c.edgeSelected);
+        EXPECT_EQ(box->HasFaceSelection(), !c.edgeSelected);
+        EXPECT_FALSE(box->IsSelected());
+        GetWaitableObjectManager().ReleaseActiveWaitableObject(picker.Get());
+    }
+}
+
+// A first click on a face of a solid selects the solid on the way to its parts when the picker takes the
+// solid or any of its parts, and nothing when it takes none of them.
+TEST_F(ObjectPickerTest, AFirstClickSelectsASolidOnlyWhenThePickerTakesItOrItsParts)
+{
+    FlatFaceMeshes meshes;
+    BRep* box = AddBox(0, 0, 10);
+    const std::pair<ObjectFilter::Flags, bool> cases[] = {
+        {ObjectFilter::EdgeCurves, true}, {ObjectFilter::Faces, true}, {ObjectFilter::PointObjects, false}};
+    for (const auto& [allowed, selected] : cases)
+    {
+        SCOPED_TRACE(allowed);
+        ClearSelection(false, false);
+        picker = CreateObjectPicker();
+        picker->filter.Allow(allowed);
+        Activate();
+        Click({5, 5, 10});
+        EXPECT_EQ(box->IsSelected(), selected);
+        EXPECT_FALSE(box->HasSubObjectSelection());
+        GetWaitableObjectManager().ReleaseActiveWaitableObject(picker.Get());
+    }
+}
+
 TEST_F(ObjectPickerTest, TheDatabaseSeesAnIdlePickerAndTheSubsetPickEndsWithTheSelectionOnDone)
 {
     Activate();

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,33 @@ TEST_F(FlyoutTest, ClosesFromItsPageAndWithEscape)
     QTest::keyClick(menu->GetUIPanel(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); })) << "the frame is gone";
     EXPECT_EQ(GetFlyoutManager()->GetTopFlyout(), nullptr);
+}
+
+// A listener of the close may open a modal window, as a command run by a closing keypad does when it shows
+// its error: the flyout has left the open popups by then, so the box shows and is answered.
+TEST_F(FlyoutTest, AListenerOfTheCloseCanOpenAModalBox)
+{
+    Flyout* menu = Open(QRect(200, 150, 60, 20), FlyoutBelowLeft);
+    ASSERT_NE(menu, nullptr);
+    QPointer<PopupWindowFrame> frame(menu->GetFrameWidget());
+    bool stillOpenPopup = false, answered = false;
+    menu->AddClosedCallback(
+        [&](Flyout*)
+        {
+            // Showing the box while the flyout is still an open popup would never return.
+            stillOpenPopup = QApplication::activePopupWidget() == frame.data();
+            if (stillOpenPopup)
+                return;
+            QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), QStringLiteral("failed"));
+            QTimer::singleShot(0, &box, [&] { box.done(QMessageBox::Ok); });
+            answered = box.exec() == QMessageBox::Ok;
+        });
+    flyout = nullptr;
+    // As a text field closes its keypad on Return.
+    frame->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isNull(); }));
+    EXPECT_FALSE(stillOpenPopup);
+    EXPECT_TRUE(answered);
 }
 
 // Right-clicking a text field opens its edit menu at the cursor, with the

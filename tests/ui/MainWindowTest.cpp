@@ -2015,6 +2015,37 @@ template <typename T> std::vector<T*> Shown(GeomObject_Type type)
     return shown;
 }
 
+// The edit shortcuts as a user presses them over the Top viewport: Ctrl+A selects the point, Delete removes
+// it, Ctrl+Z brings it back and Ctrl+Y takes it away again.
+TEST_F(MainWindowTest, TheEditShortcutsSelectDeleteUndoAndRedoInTheWindow)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    RemoveAllObjects();
+    PointObject* point = CreatePointObject(OnWorldPlane(*top, top->rect().center()));
+    GetGeometryDatabase()->AddObject(point);
+    const auto points = [] { return Shown<PointObject>(GeomObject_PointObject).size(); };
+    struct Step
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        {Qt::Key_A, Qt::ControlModifier, [&] { return point->IsSelected(); }},
+        {Qt::Key_Delete, Qt::NoModifier, [&] { return points() == 0; }},
+        {Qt::Key_Z, Qt::ControlModifier, [&] { return points() == 1; }},
+        {Qt::Key_Y, Qt::ControlModifier, [&] { return points() == 0; }},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(QKeySequence(step.key | int(step.modifiers)).toString().toStdString());
+        QTest::keyClick(top, step.key, step.modifiers);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return step.done() && CommandEnded(); }, 5000));
+    }
+}
+
 // "AddPoint" from the window: a click on a line in the Top viewport adds a knot there; the line keeps its
 // place and gains a control point.
 TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowAddsAControlPointWhereTheCurveIsClicked)
@@ -2143,6 +2174,36 @@ QPoint ElementCentre(UIPanel& panel, const QString& selector)
     return frame->findFirstElement(selector).geometry().center() - frame->scrollPosition();
 }
 
+// The view tabs above the views: a click on "Top" shows the Top view alone, "All" the four again, and the
+// tabs follow a layout set by a script.
+TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* bar = Pane(L"qor://ui/ViewTabs.htm");
+    ASSERT_NE(bar, nullptr);
+    ViewPanel* views = GetMainWindowViewPanel();
+    ASSERT_NE(views, nullptr);
+    QWebElement tabs = bar->page()->mainFrame()->findFirstElement(QStringLiteral("#ViewTabs"));
+    ASSERT_FALSE(tabs.isNull());
+    const auto activeTab = [&] { return tabs.evaluateJavaScript(QStringLiteral("this.activeTab")).toString(); };
+    EXPECT_EQ(activeTab(), QStringLiteral("split"));
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#top")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views->GetSingleViewViewport() == views->GetTopViewport(); }, 2000));
+    EXPECT_TRUE(views->GetTopViewport()->isVisible());
+    EXPECT_FALSE(views->Get3DViewport()->isVisible());
+    SaveScreen(*window, "view_tabs_top_alone_window");
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#split")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !views->IsSingleViewMode(); }, 2000));
+    EXPECT_TRUE(views->Get3DViewport()->isVisible());
+
+    ASSERT_TRUE(ExecScript(L"qor.ui.mainWindow.viewPanel.mode = 'front';", L"test.js"));
+    EXPECT_EQ(activeTab(), QStringLiteral("front"));
+    views->SetViewMode(ViewPanel::ViewMode_Split);
+}
+
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
 // through the field's binding, every viewport draws its grid at the new spacing, and the value is back
 // after a restart.
@@ -2171,6 +2232,10 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     Dialog* dialog = GetDialogManager()->GetLast();
     UIPanel* page = dialog->GetUIPanel();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetFrameWidget()));
+    // Clear of the Top viewport, whose grid lines are counted on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    dialog->GetFrameWidget()->move(screen.right() - dialog->GetFrameWidget()->frameGeometry().width(),
+                                   screen.bottom() - dialog->GetFrameWidget()->frameGeometry().height());
     QWebFrame* frame = page->page()->mainFrame();
     auto evaluate = [&](const char* script) { return frame->evaluateJavaScript(QLatin1String(script)).toString(); };
     EXPECT_EQ(evaluate("String(document.getElementById('gridSize').value)"), QStringLiteral("2"))

@@ -65,7 +65,7 @@ TEST_F(TrackpadGestureTest, TrackpadScrollsAndNativeGesturesReachThePage)
     QNativeGestureEvent zoom(Qt::ZoomNativeGesture, nullptr, QPointF(50, 50), QPointF(50, 50),
                              QPointF(panel->mapToGlobal(QPoint(50, 50))), 0.25, 0, 0);
     QCoreApplication::sendEvent(panel.get(), &zoom);
-    EXPECT_EQ(Seen(), QStringLiteral("Scroll 0 12 0 0 2 false false true; Zoom 0 0 0.25 0 2 false false false"));
+    EXPECT_EQ(Seen(), QStringLiteral("Scroll 0 12 0 0 2 false true false; Zoom 0 0 0.25 0 2 false false false"));
 }
 
 TEST_F(TrackpadGestureTest, TrackpadScrollAsMouseWheelFiresNothing)

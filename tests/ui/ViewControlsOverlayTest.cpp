@@ -35,6 +35,9 @@ TEST_F(ViewControlsOverlayTest, OverlayPageLoadsOverTheViewportAndShowsTheRunnin
     EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral("qorViewport.name")).toString(), QStringLiteral("Top"))
         << "the page reaches its viewport";
 
+    // A label wider than a button's least width (as a larger interface font makes them) stays whole.
+    frame->evaluateJavaScript(QStringLiteral("document.getElementById('rotatebtn').textContent = 'Rotate the view'"));
+
     // The viewport places the overlay once the page has loaded: as wide as its buttons, centred.
     top->resize(800, 600);
     QCursor::setPos(top->mapToGlobal(QPoint(400, 585)));
@@ -45,6 +48,21 @@ TEST_F(ViewControlsOverlayTest, OverlayPageLoadsOverTheViewportAndShowsTheRunnin
     EXPECT_GT(rect.width(), 150);
     EXPECT_LT(rect.width(), 400);
     EXPECT_EQ(rect.bottom(), 600 - 5);
+    // Each button as wide as a copy of it laid out on its own.
+    EXPECT_EQ(frame->evaluateJavaScript(QStringLiteral(
+                                            "Array.prototype.filter.call(document.querySelectorAll('button'),"
+                                            " function (b) {"
+                                            "  var copy = b.cloneNode(true);"
+                                            "  copy.style.position = 'absolute';"
+                                            "  document.body.appendChild(copy);"
+                                            "  var natural = copy.offsetWidth;"
+                                            "  document.body.removeChild(copy);"
+                                            "  return b.offsetWidth < natural; })"
+                                            ".map(function (b) { return b.id; }).join(' ')"))
+                  .toString()
+                  .toStdString(),
+              "")
+        << "these buttons cut their labels";
 
     GetViewLinks().setPanelButtonState(overlay, L"panbtn", true);
     EXPECT_TRUE(overlay->FindElement(L"panbtn").hasClass(QStringLiteral("active")));

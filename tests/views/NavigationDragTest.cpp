@@ -60,12 +60,12 @@ protected:
     {
         PutCursor(viewport, pos);
         if (mods)
-            QTest::keyPress(viewport, Qt::Key_Meta, mods);
+            QTest::keyPress(viewport, Qt::Key_Control, mods);
         QWheelEvent event(pos, viewport->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &event);
         if (mods)
-            QTest::keyRelease(viewport, Qt::Key_Meta, Qt::NoModifier);
+            QTest::keyRelease(viewport, Qt::Key_Control, Qt::NoModifier);
     }
 };
 } // namespace
@@ -163,7 +163,7 @@ TEST_F(NavigationDragTest, WheelNotchZoomsKeepingThePointUnderTheCursor)
         Qt::KeyboardModifiers mods;
         double factor;
     };
-    const Case cases[] = {{120, {}, 0.8}, {-120, {}, 1.25}, {120, Qt::MetaModifier, 0.95}};
+    const Case cases[] = {{120, {}, 0.8}, {-120, {}, 1.25}, {120, Qt::ControlModifier, 0.95}};
     Viewport* top = panel->GetTopViewport();
     for (const Case& c : cases)
     {
@@ -209,11 +209,11 @@ TEST_F(NavigationDragTest, ButtonsAndModifiersChooseTheNavigation)
     const Case cases[] = {
         {true, Qt::LeftButton, Qt::AltModifier, false, Motion_Rotated},
         {true, Qt::LeftButton, Qt::AltModifier | Qt::ShiftModifier, false, Motion_Panned},
-        {true, Qt::LeftButton, Qt::AltModifier | Qt::MetaModifier, false, Motion_Zoomed},
+        {true, Qt::LeftButton, Qt::AltModifier | Qt::ControlModifier, false, Motion_Zoomed},
         {false, Qt::LeftButton, Qt::AltModifier, false, Motion_Panned},
         {true, Qt::RightButton, {}, false, Motion_Rotated},
         {true, Qt::RightButton, Qt::ShiftModifier, false, Motion_Panned},
-        {true, Qt::RightButton, Qt::MetaModifier, false, Motion_Zoomed},
+        {true, Qt::RightButton, Qt::ControlModifier, false, Motion_Zoomed},
         {false, Qt::RightButton, {}, false, Motion_Panned},
         {false, Qt::RightButton, Qt::AltModifier, false, Motion_Zoomed},
         {true, Qt::MiddleButton, {}, false, Motion_Panned},
