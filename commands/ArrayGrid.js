@@ -1,46 +1,42 @@
 // ArrayGrid: copies the selected objects on a grid.  The cell is drawn like a box: its first corner, the
 // opposite corner of its base, and, when the page asks for more than one layer, a point at its height.  The
-// numbers of copies along the cell's sides come from the page.
+// numbers of copies along the cell's sides come from the page, also when changed while a point waits; the
+// cell and the copies follow the mouse.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = SelectedOrClicked(1, function (picker) {
     picker.allowTopLevelObjects();
 });
 if (objects) {
     var factory = qor.command.createFactory("arraygrid");
     factory.setInput(9, objects);
-    var counts = ["ArrayGridNumX", "ArrayGridNumY", "ArrayGridNumZ"];
-    for (var i = 0; i < counts.length; ++i) {
-        var count = Option(counts[i]);
-        factory.setInput(6 + i, typeof count == "number" ? count : 1);
-    }
-    var layers = Option("ArrayGridNumZ");
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        factory.setInput(0, picker.ptframe);
+    var picked = PickInto(picker, factory, 0, true, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(1, picker.pt);
-            factory.update();
-            var done = true;
-            if (typeof layers == "number" && layers > 1) {
-                done = picker.waitForEvent();
-                if (done) {
-                    factory.setInput(5, picker.pt);
-                    factory.update();
-                }
-            }
-            if (done)
-                factory.commit();
-        }
+        picker.addSnapFunc(factory, "squareSnap");
+        picked = PickInto(picker, factory, 1, false, readOptions);
     }
+    // The number of layers is read once the base is drawn, so that a change made meanwhile counts.
+    if (picked && count("ArrayGridNumZ") > 1) {
+        picker.clearSnapFuncs();
+        factory.setupBoxSnaps(picker);
+        picker.restrictToLinePtDir(factory.extrusionBasePt, factory.rectFrame.zaxis, true);
+        picked = PickInto(picker, factory, 5, false, readOptions);
+    }
+    if (picked)
+        factory.commit();
     factory.cancel();
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(6, count("ArrayGridNumX"));
+    factory.setInput(7, count("ArrayGridNumY"));
+    factory.setInput(8, count("ArrayGridNumZ"));
+}
+
+function count(name) {
+    var value = Option(name);
+    return typeof value == "number" ? value : 1;
 }

@@ -1,4 +1,4 @@
-// The point picks of the transform commands.  While a point is picked the factory previews with the point
+// The point picks of the transform and array commands.  While a point is picked the factory previews with the point
 // under the mouse.  A change on the options page ends the wait with an event of its own: the command's
 // readOptions takes the page's options into the factory, the preview follows, and the wait goes on, unless
 // the command's enough() now answers that no more points are needed (a typed angle or factor).
