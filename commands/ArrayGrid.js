@@ -15,16 +15,11 @@ if (objects) {
     var picked = PickInto(picker, factory, 0, true, readOptions);
     if (picked) {
         picker.setBasePt(picker.pt);
-        picker.addSnapFunc(factory, "squareSnap");
         picked = PickInto(picker, factory, 1, false, readOptions);
     }
     // The number of layers is read once the base is drawn, so that a change made meanwhile counts.
-    if (picked && count("ArrayGridNumZ") > 1) {
-        picker.clearSnapFuncs();
-        factory.setupBoxSnaps(picker);
-        picker.restrictToLinePtDir(factory.extrusionBasePt, factory.rectFrame.zaxis, true);
+    if (picked && count("ArrayGridNumZ") > 1)
         picked = PickInto(picker, factory, 5, false, readOptions);
-    }
     if (picked)
         factory.commit();
     factory.cancel();

@@ -20,6 +20,7 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
+#include "database/TransformProxies.h"
 #include "database/UndoManager.h"
 #include "fileio/HalvernLibrary.h"
 #include "fileio/MeshExportSettings.h"
@@ -3797,6 +3798,7 @@ void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, c
     watchdog.start(20000);
     ClickTransformButton(command);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+
     watchdog.stop();
     EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
     RepaintViewports(window);
@@ -4571,6 +4573,117 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
             EXPECT_NEAR(distances[i], factor * before[i], 1e-5) << what << " face " << i;
         ExpectUndoGivesBack(original, undoSteps);
         // Unselected again, so that the next run asks for it.
+        original.brep->SetSelected(false);
+    }
+    RemoveAllObjects();
+}
+
+// The arrays from their side-pane buttons with nothing selected: the box clicked and the page's Done, then a
+// count typed on the page while the first point waits, then the points clicked.  The copies follow the mouse
+// before the last click and the command makes as many as the typed count says (the page's counts used to
+// be read only when the command began, so a count typed while a point waited was shown and ignored); one
+// undo takes them away.
+TEST_F(MainWindowTest, TheArraysPaletteCopiesTheClickedBoxByTheCountTypedWhileAPointWaits)
+{
+    struct Case
+    {
+        const wchar_t* command;
+        const wchar_t* field;
+        std::vector<const wchar_t*> options;
+        std::vector<QPoint> points;
+        // The copies' offsets from the box in pixels of the Top viewport (x right, y up), or for a half turn
+        // the centre it turns about.
+        std::vector<QPoint> offsets;
+        bool halfTurn = false;
+    };
+    const Case cases[] = {
+        {L"ArrayGrid", L"numX", {L"ArrayGridNumX", L"ArrayGridNumY", L"ArrayGridNumZ"},
+         {QPoint(0, 0), QPoint(100, -80)}, {QPoint(100, 0), QPoint(200, 0)}},
+        {L"ArrayDir", L"numItems", {L"ArrayDirNumItems", L"ArrayDirMode"}, {QPoint(0, 0), QPoint(0, -70)},
+         {QPoint(0, 70), QPoint(0, 140)}},
+        // Two items over the full circle: one copy, half a turn about the centre.
+        {L"ArrayCircular", L"numItems", {L"ArrayCircularNumItems", L"ArrayCircularAngle"}, {QPoint(0, 100)},
+         {QPoint(0, -100)}, true},
+    };
+    const QString typed[] = {QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("2")};
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    for (size_t n = 0; n < std::size(cases); ++n)
+    {
+        const Case& c = cases[n];
+        const std::string what = QString::fromWCharArray(c.command).toStdString();
+        const std::string shot = what + "_typed";
+        const size_t undoSteps = GetUndoManager().GetUndoCount();
+        TransformPage page;
+        std::vector<DueMouse::Action> actions =
+            TransformUser(*window, view.top, {view.At(60, 0)}, {}, page, shot.c_str());
+        const auto firstPointWaits = []
+        { return IsPointPickerWaiting() && GetPointPickerData().points.empty(); };
+        const QString text = typed[n];
+        actions.push_back({firstPointWaits, [field = c.field] { ClickOnThePage(field); }});
+        actions.push_back({firstPointWaits, [text]
+                           {
+                               QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                               QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                               QTest::keyClicks(side, text);
+                               QTest::keyClick(side, Qt::Key_Return);
+                           }});
+        size_t previewed = 0;
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const auto due = [i] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == i; };
+            const QPoint at = view.At(c.points[i].x(), c.points[i].y());
+            actions.push_back({due, MoveTo(view.top, at + QPoint(1, 0))});
+            actions.push_back({due, MoveTo(view.top, at)});
+            if (i + 1 == c.points.size())
+                actions.push_back({due, [&previewed]
+                                   {
+                                       QTest::qWait(200);
+                                       previewed = GetBRepTransformProxies().size();
+                                   }});
+            actions.push_back({due, ClickAt(view.top, at)});
+        }
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheTransformPalette(*window, c.command, user, (what + "_typed_window").c_str());
+        for (const wchar_t* option : c.options)
+            GetCommandManager()->SetOption(option, QorVariant());
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
+        EXPECT_TRUE(page.objectPickingShown && page.doneShown) << what << ": the page asks for the objects";
+        EXPECT_EQ(previewed, c.offsets.size()) << what << ": the copies follow the mouse";
+        EXPECT_TRUE(original.brep->IsInDatabase()) << what << ": the box stays";
+        const std::vector<BRep*> copies = OtherBReps(original.brep.Get());
+        EXPECT_EQ(copies.size(), c.offsets.size()) << what << ": as many copies as typed";
+        const double p = view.Pixel();
+        for (const QPoint& offset : c.offsets)
+        {
+            BasePoint3D<double> min = original.box.min, max = original.box.max;
+            const BasePoint3D<double> shift{offset.x() * p, offset.y() * p, 0};
+            if (c.halfTurn)
+            {
+                const BasePoint3D<double> centre = (original.box.min + original.box.max) * 0.5 + shift;
+                min = {2 * centre.x - original.box.max.x, 2 * centre.y - original.box.max.y, original.box.min.z};
+                max = {2 * centre.x - original.box.min.x, 2 * centre.y - original.box.min.y, original.box.max.z};
+            }
+            else
+            {
+                min = min + shift;
+                max = max + shift;
+            }
+            const bool found = std::any_of(copies.begin(), copies.end(), [&](const BRep* copy)
+            {
+                BoundingBox box;
+                copy->GetBoundingBox(box);
+                // Within a thousandth of a pixel: the box of a turned solid carries the kernel's tolerance.
+                return (box.min - min).Length() < 1e-3 * p && (box.max - max).Length() < 1e-3 * p;
+            });
+            EXPECT_TRUE(found) << what << ": a copy " << offset.x() << ", " << offset.y() << " pixels away";
+        }
+        ExpectUndoTakesTheCopyAway(original, undoSteps);
+        // Unselected again, so that the next array asks for it.
         original.brep->SetSelected(false);
     }
     RemoveAllObjects();
