@@ -11,8 +11,10 @@ if (objects) {
     var factory = qor.command.createFactory("arraycircular");
     factory.setInput(0, objects);
     readOptions();
-    if (PickInto(qor.ui.createPointPicker(), factory, 1, true, readOptions))
+    if (PickInto(qor.ui.createPointPicker(), factory, 1, true, readOptions)) {
+        factory.update();
         factory.commit();
+    }
     factory.cancel();
 }
 

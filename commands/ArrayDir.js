@@ -19,8 +19,10 @@ if (objects) {
     }
     if (picked && mode() == "offset, extent")
         picked = PickInto(picker, factory, 4, false, readOptions);
-    if (picked)
+    if (picked) {
+        factory.update();
         factory.commit();
+    }
     factory.cancel();
 }
 

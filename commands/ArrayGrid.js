@@ -20,8 +20,10 @@ if (objects) {
     // The number of layers is read once the base is drawn, so that a change made meanwhile counts.
     if (picked && count("ArrayGridNumZ") > 1)
         picked = PickInto(picker, factory, 5, false, readOptions);
-    if (picked)
+    if (picked) {
+        factory.update();
         factory.commit();
+    }
     factory.cancel();
 }
 

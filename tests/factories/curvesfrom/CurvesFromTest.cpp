@@ -510,6 +510,12 @@ TEST_F(CurvesFromTest, IsocurvesAreTheFacesIsoLinesClippedToItsTrims)
         for (Curve* curve : curves)
             m_Database->RemoveObject(curve);
     }
+    // The direction chosen on the page while the point waits counts for this run: the two pieces along u.
+    Options()[L"IsocurveDirection"] = QorVariant(std::wstring(L"both"));
+    RunCommand(L"Isocurve", {Pick::PageEvent(L"options", []
+                                             { Options()[L"IsocurveDirection"] = QorVariant(std::wstring(L"u")); }),
+                             {{-3, 0, 0.3}}});
+    EXPECT_EQ(Results<Curve>({brep, face}).size(), 2u) << "u chosen while the point waited";
     Clear();
 
     // On a sphere through latitude 30°: the parallel (along u) and the meridian (along v), whole.
