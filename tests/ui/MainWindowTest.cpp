@@ -4578,6 +4578,41 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
     RemoveAllObjects();
 }
 
+// "Add point" from its side-pane button, "Corner" ticked on the page while the pick waits, then the line
+// clicked: the point added is a corner (the tick used to be read only when the command began, so a
+// smooth point came).
+TEST_F(MainWindowTest, TheModifyPaletteAddsACornerTickedWhileThePointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;"
+                           L" qor.drawingAids.objectSnapOn = true;",
+                           L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    GetGeometryDatabase()->AddObject(
+        CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 0)), OnWorldPlane(*top, centre + QPoint(100, 0))));
+    const QPoint click = centre + QPoint(40, 0);
+    const auto waits = [] { return IsPointPickerWaiting(); };
+    DueMouse user(top, {{waits, [] { ClickOnThePage(L"corner"); }},
+                        {waits, MoveTo(top, click + QPoint(1, 0))},
+                        {waits, MoveTo(top, click)},
+                        {waits, ClickAt(top, click)}});
+    RunFromTheTransformPalette(*window, L"AddPoint", user, "add_point_corner_window");
+    GetCommandManager()->SetOption(L"AddPointCorner", QorVariant());
+    ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 1u);
+    // Two pieces of the line meeting at the clicked point, rather than the line raised to a quadratic.
+    ASSERT_EQ(curves.front()->GetSegmentCount(), 2u);
+    const double pixel = OnWorldPlane(*top, centre).DistanceTo(OnWorldPlane(*top, centre + QPoint(1, 0)));
+    EXPECT_LT(curves.front()->GetSegment(0)->GetEndPoint().DistanceTo(OnWorldPlane(*top, click)), 1.5 * pixel);
+    RemoveAllObjects();
+}
+
 // The arrays from their side-pane buttons with nothing selected: the box clicked and the page's Done, then a
 // count typed on the page while the first point waits, then the points clicked.  The copies follow the mouse
 // before the last click and the command makes as many as the typed count says (the page's counts used to
