@@ -462,6 +462,21 @@ TEST_F(CurvesFromTest, ProjectionPlaneFlattensAndDeletedInputsGoAtCommit)
     Undo();
     EXPECT_TRUE(circle->IsInDatabase());
     EXPECT_TRUE(Results<Curve>({circle}).empty());
+
+    // "Delete inputs" ticked on the page while the targets are clicked counts for this run.
+    BRep* target = peer::FromShape(BRepPrimAPI_MakeSphere(5).Shape());
+    m_Database->AddObject(target);
+    circle->SetSelected(true);
+    Options()[L"ProjectMode"] = QorVariant(std::wstring(L"closestpt"));
+    Options()[L"ProjectDeleteInputs"] = false;
+    ObjectPick ticked{{}, L"done", [target]
+                      {
+                          Options()[L"ProjectDeleteInputs"] = true;
+                          return std::vector<GeomObjectBase*>{target};
+                      }};
+    RunCommand(L"Project", {}, {ticked});
+    EXPECT_FALSE(Results<Curve>({circle, target}).empty());
+    EXPECT_FALSE(circle->IsInDatabase()) << "deleted as ticked";
 }
 
 TEST_F(CurvesFromTest, IsocurvesAreTheFacesIsoLinesClippedToItsTrims)
