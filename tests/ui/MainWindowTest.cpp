@@ -4737,6 +4737,14 @@ double NumberOption(const wchar_t* key)
     return value.ToDouble();
 }
 
+// Whether the option holds a number that is none (what a page that parses an emptied field sends).
+bool HoldsNaN(const wchar_t* key)
+{
+    QorVariant value;
+    return GetCommandManager()->GetOption(key, value) && value.GetKind() == QorVariant::KindDouble &&
+           std::isnan(value.ToDouble());
+}
+
 // What the running command's page shows in the field.
 QString CommandPageValue(const wchar_t* id)
 {
@@ -4745,7 +4753,8 @@ QString CommandPageValue(const wchar_t* id)
 
 // The number fields of command pages, launched from their side-pane buttons with nothing selected: the
 // field emptied with the keys while the objects are picked sends nothing, so the command keeps its default
-// (an emptied field used to send 0: every exploded face on the centre, a chamfer or fillet of no size) and
+// (an emptied field used to send 0: every exploded face on the centre, a chamfer or fillet of no size; or
+// no number: a curve rebuilt through no count of points came out a straight line) and
 // the field shows it again; a typed 0, which these commands allow, is sent, and emptying the field then
 // keeps the 0.  Fillet's page also tells its running command of each change.  (The exploded faces at the
 // default after an emptied Factor: TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedOnItsPage.)
@@ -4765,6 +4774,8 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
         {L"ExplodeMove", L"factor", L"ExplodeMoveFactor", "1.5"},
         {L"Chamfer", L"distA", L"ChamferDistA", "1"},
         {L"Fillet", L"radius", L"FilletRadius", "1"},
+        {L"RebuildCurve", L"tolerance", L"RebuildCurveTolerance", "0.01"},
+        {L"RemoveDuplicates", L"tolerance", L"RemoveDuplicatesTolerance", "0.00001"},
     };
     for (const Case& c : cases)
     {
@@ -4784,12 +4795,14 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
         };
         QString shownAtStart, shownEmptied, shownZeroEmptied;
         double emptied = 0, zero = -1, zeroEmptied = -1;
+        bool emptiedToNaN = false;
         DueMouse user(window, {{ObjectPickerWaits, [&] { shownAtStart = CommandPageValue(c.field); }},
                                {ObjectPickerWaits, retype(QString())},
                                {ObjectPickerWaits,
                                 [&]
                                 {
                                     emptied = NumberOption(c.option);
+                                    emptiedToNaN = HoldsNaN(c.option);
                                     shownEmptied = CommandPageValue(c.field);
                                 }},
                                {ObjectPickerWaits, retype(QStringLiteral("0"))},
@@ -4807,7 +4820,7 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
 
         EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
         EXPECT_EQ(shownAtStart.toStdString(), c.shown) << what << ": the default shown";
-        EXPECT_TRUE(std::isnan(emptied)) << what << ": nothing sent, not " << emptied;
+        EXPECT_TRUE(std::isnan(emptied) && !emptiedToNaN) << what << ": nothing sent, not " << emptied;
         EXPECT_EQ(shownEmptied.toStdString(), c.shown) << what << ": the default shown again";
         EXPECT_EQ(zero, 0) << what << ": a typed 0 sent";
         EXPECT_EQ(zeroEmptied, 0) << what << ": the 0 kept";
