@@ -4578,6 +4578,57 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
     RemoveAllObjects();
 }
 
+// "Star" from its side-pane button: the centre and a tip clicked, then the inner radius waits with the mouse
+// nearer the centre.  Escape there leaves no star (one with the inner radius at the mouse used to be made);
+// Enter, the page's Done, makes the star with its own inner radius.
+TEST_F(MainWindowTest, TheStarKeepsItsOwnInnerRadiusOnEnterAndMakesNothingOnEscape)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    for (const bool enter : {false, true})
+    {
+        const auto due = [](size_t before)
+        { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+        std::vector<DueMouse::Action> actions;
+        const QPoint points[] = {view.At(0, 0), view.At(100, 0)};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            actions.push_back({due(i), MoveTo(view.top, points[i])});
+            actions.push_back({due(i), ClickAt(view.top, points[i])});
+        }
+        actions.push_back({due(2), MoveTo(view.top, view.At(20, 10))});
+        actions.push_back({due(2), [window, enter]
+                           {
+                               QTest::qWait(100);
+                               if (enter)
+                                   QTest::keyClick(window, Qt::Key_Return);
+                               else
+                                   FireUIEvent(L"cancel");
+                           }});
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheTransformPalette(*window, L"PolygonStar", user, enter ? "star_enter_window" : "star_escape_window");
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<Curve*> stars = Shown<Curve>(GeomObject_Curve);
+        if (!enter)
+        {
+            EXPECT_TRUE(stars.empty()) << "no star after Escape";
+            continue;
+        }
+        ASSERT_EQ(stars.size(), 1u);
+        IwTArray<IwPoint3d> corners;
+        stars.front()->GetSegment(0)->GetCurve()->GetControlPoints(corners);
+        ASSERT_GE(corners.GetSize(), 2u);
+        const BasePoint3D<double> centre = view.World(0, 0);
+        const double outer = view.World(100, 0).DistanceTo(centre);
+        const BasePoint3D<double> inner{corners[1].x, corners[1].y, corners[1].z};
+        EXPECT_NEAR(inner.DistanceTo(centre), 0.381966 * outer, 1e-4 * outer) << "the star's own inner radius";
+    }
+    RemoveAllObjects();
+}
+
 // "Add point" from its side-pane button, "Corner" ticked on the page while the pick waits, then the line
 // clicked: the point added is a corner (the tick used to be read only when the command began, so a
 // smooth point came).
