@@ -236,6 +236,17 @@ TEST_F(DrawingTest, TheStarCommandKeepsItsOwnInnerRadiusAtDoneAndMakesNoStarAtEs
     EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
 }
 
+// The conic command escaped while its last point waits, no rho typed: no conic and no script error (it
+// stopped asking the unset rho for its value).
+TEST_F(DrawingTest, TheConicCommandEscapedAtItsLastPointMakesNothing)
+{
+    const size_t errors = ScriptErrors().size();
+    RunCommand(L"Conic", {Pick({0, 0, 0}), Pick({4, 0, 0}), Pick({2, 3, 0})});
+    EXPECT_EQ(errors, ScriptErrors().size()) << ScriptErrors().back();
+    EXPECT_TRUE(ShownObjects().empty());
+    EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
+}
+
 TEST_F(HelixTest, TurnsPitchAndModeGiveTheSameSampledHelix)
 {
     struct Case
