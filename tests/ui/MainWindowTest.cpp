@@ -4629,6 +4629,55 @@ TEST_F(MainWindowTest, TheStarKeepsItsOwnInnerRadiusOnEnterAndMakesNothingOnEsca
     RemoveAllObjects();
 }
 
+// "Arc tan." from its side-pane button: two parallel lines clicked and a point between them, then the side
+// waits with the mouse beside the circle.  Escape there leaves no arc (one used to be made); Enter, the
+// page's Done, keeps the whole circle.
+TEST_F(MainWindowTest, TheTangentArcKeepsTheWholeCircleOnEnterAndMakesNothingOnEscape)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;"
+                           L" qor.drawingAids.objectSnapOn = true;",
+                           L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    for (int y : {-80, 80})
+        GetGeometryDatabase()->AddObject(CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-150, y)),
+                                                         OnWorldPlane(*top, centre + QPoint(150, y))));
+    for (const bool enter : {false, true})
+    {
+        const auto due = [](size_t before)
+        { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+        std::vector<DueMouse::Action> actions;
+        const QPoint points[] = {centre + QPoint(0, -80), centre + QPoint(0, 80), centre + QPoint(-80, 0)};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            actions.push_back({due(i), MoveTo(top, points[i])});
+            actions.push_back({due(i), ClickAt(top, points[i])});
+        }
+        actions.push_back({due(3), MoveTo(top, centre + QPoint(100, 20))});
+        actions.push_back({due(3), [window, enter]
+                           {
+                               QTest::qWait(100);
+                               if (enter)
+                                   QTest::keyClick(window, Qt::Key_Return);
+                               else
+                                   FireUIEvent(L"cancel");
+                           }});
+        DueMouse user(top, std::move(actions));
+        RunFromTheTransformPalette(*window, L"ArcTangent", user, enter ? "arctan_enter_window" : "arctan_escape_window");
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+        ASSERT_EQ(curves.size(), enter ? 3u : 2u) << (enter ? "the circle" : "nothing after Escape");
+        if (enter)
+            EXPECT_TRUE(curves.back()->IsClosed()) << "the whole circle";
+    }
+    RemoveAllObjects();
+    ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js");
+}
+
 // "Add point" from its side-pane button, "Corner" ticked on the page while the pick waits, then the line
 // clicked: the point added is a corner (the tick used to be read only when the command began, so a
 // smooth point came).
