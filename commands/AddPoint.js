@@ -1,20 +1,22 @@
 // AddPoint: a control point added where the pick lands: on a shown control polygon a new edit point, on a
-// curve a new knot; "Is corner" on the options page makes it a sharp corner.
+// curve a new knot; "Is corner" on the options page makes it a sharp corner, also when ticked while the pick
+// waits.
+#include "include/TransformPicks.js"
 var factory = qor.command.createFactory("addpoint");
-factory.setInput(0, Option("AddPointCorner") == true);
+readOptions();
 var picker = qor.ui.createPointPicker();
 factory.setSnapFunc(picker);
-if (picker.waitForEvent()) {
+var picked = false;
+while (!picked && picker.waitForEvent()) {
+    picked = picker.event == "finished" || picker.event == "delayed";
+    readOptions();
+}
+if (picked) {
     factory.update();
     factory.commit();
 }
 factory.cancel();
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    factory.setInput(0, Option("AddPointCorner") == true);
 }

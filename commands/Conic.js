@@ -22,8 +22,11 @@ if (pick(0) && pick(1)) {
     if (pick(2)) {
         factory.setPlane(picker);
         qor.ui.bindUIToInput("rho", "value", factory.getInput(4));
-        if (pick(3) || factory.getInput(4).getValue() != undefined)
+        // Escape there makes no conic.
+        if (pick(3)) {
+            factory.update();
             factory.commit();
+        }
     }
 }
 factory.cancel();

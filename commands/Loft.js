@@ -1,6 +1,7 @@
-// Loft: a surface through the selected section curves, in the order of the selection; a point object at
-// either end is where the surface starts or ends.  The options page sets the style, closing into a ring, capping the ends and how the
-// sections are made compatible.
+// Loft: a surface through the selected section curves, in the order they were clicked in, or when they
+// were not all clicked one by one, in their order along the loft; a point object at either end is where
+// the surface starts or ends.  The options page sets the style, closing into a ring, capping the ends and
+// how the sections are made compatible.
 #include "include/PickObjects.js"
 var objects = SelectedOrClicked(2, function (picker) {
     picker.allowStandaloneCurves();
@@ -8,6 +9,8 @@ var objects = SelectedOrClicked(2, function (picker) {
     picker.allowPointObjects();
 });
 if (objects) {
+    if (objects.numCurves >= 2 || (objects.numCurves == 1 && objects.numPoints > 0))
+        qor.geometryDatabase.sortCurves(objects);
     var factory = qor.command.createFactory("loft");
     factory.setInput(0, objects);
     var style = Option("LoftStyle");

@@ -1,7 +1,8 @@
 // Project: the curves and points selected when the command starts (or else clicked until "Done") are put
 // onto the surfaces and solids then picked (until "Done"): straight along a direction (the curves' plane
 // normal, or for lines the construction plane's, unless the page asks to pick it), to their closest places,
-// or, with a projection plane picked, flat onto that plane.
+// or, with a projection plane picked, flat onto that plane.  "Delete inputs" counts as it stands when the
+// picks are over.
 #include "include/PickObjects.js"
 var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length == 0) {
@@ -15,7 +16,6 @@ if (objects.length == 0) {
 if (objects) {
     var factory = qor.command.createFactory("project");
     factory.setInput(0, objects);
-    factory.setInput(5, Option("ProjectDeleteInputs") == true);
     var mode = Option("ProjectMode");
     var picker = qor.ui.createPointPicker();
     var done = false;
@@ -48,6 +48,7 @@ if (objects) {
         }
     }
     if (done) {
+        factory.setInput(5, Option("ProjectDeleteInputs") == true);
         factory.update();
         factory.commit();
     }

@@ -1,7 +1,9 @@
 // RailRevolve: the first selected curve (the profile) swung around an axis picked from its start to its end,
 // along the second selected curve (the rail); with nothing selected the profile and then the rail are
-// clicked.  "Cap ends" on the options page closes planar open ends.
+// clicked.  "Cap ends" on the options page closes planar open ends, also when chosen while a point of the
+// axis waits.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = qor.geometryDatabase.getSelectedObjects();
 if (objects.length == 0)
     objects = PickProfileAndRail();
@@ -11,18 +13,22 @@ if (objects && objects.length == 2) {
     var factory = qor.command.createFactory("railrevolve");
     factory.setInput(0, objects.item(0));
     factory.setInput(1, objects.item(1));
-    factory.setInput(4, Option("RailRevolveCapEnds") == true);
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        factory.setInput(2, picker.pt);
+    var picked = PickInto(picker, factory, 2, false, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(3, picker.pt);
-            factory.update();
-            factory.commit();
-        }
+        picked = PickInto(picker, factory, 3, false, readOptions);
+    }
+    if (picked) {
+        factory.update();
+        factory.commit();
     }
     factory.cancel();
+}
+
+function readOptions() {
+    factory.setInput(4, Option("RailRevolveCapEnds") == true);
 }
 
 // The profile and then the rail, one curve clicked for each; null when either pick is cancelled.
@@ -41,13 +47,4 @@ function PickProfileAndRail() {
         return null;
     profile.addObject(rail.item(0));
     return profile;
-}
-
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
 }

@@ -1,6 +1,8 @@
 // Revolve: the selected curves turned about an axis picked from its start to its end, through the angle
-// typed on the options page (a full turn unless another is typed), their open ends capped when asked.
+// typed on the options page (a full turn unless another is typed), their open ends capped when asked; the
+// page's choices count also when changed while a point of the axis waits.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = SelectedOrClicked(1, function (picker) {
     picker.allowStandaloneCurves();
     picker.allowEdgeCurves();
@@ -8,28 +10,23 @@ var objects = SelectedOrClicked(1, function (picker) {
 if (objects) {
     var factory = qor.command.createFactory("revolve");
     factory.setInput(0, objects);
-    var angle = Option("RevolveAngle");
-    if (typeof angle == "number")
-        factory.setInput(3, angle);
-    factory.setInput(4, Option("RevolveCapEnds") == true);
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
-        factory.setInput(1, picker.pt);
+    var picked = PickInto(picker, factory, 1, false, readOptions);
+    if (picked) {
         picker.setBasePt(picker.pt);
-        if (picker.waitForEvent()) {
-            factory.setInput(2, picker.pt);
-            factory.update();
-            factory.commit();
-        }
+        picked = PickInto(picker, factory, 2, false, readOptions);
+    }
+    if (picked) {
+        factory.update();
+        factory.commit();
     }
     factory.cancel();
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
-    }
+function readOptions() {
+    var angle = Option("RevolveAngle");
+    if (typeof angle == "number")
+        factory.setInput(3, angle);
+    factory.setInput(4, Option("RevolveCapEnds") == true);
 }

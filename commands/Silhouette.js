@@ -1,7 +1,9 @@
 // Silhouette: the outline curves of the selected surfaces and solids as seen from a picked eye point toward
 // a picked target point: in a parallel view along that direction, or in perspective from the eye when the
-// page says so.  The page can also ask for the outline edges.
+// page says so.  The page can also ask for the outline edges; its choices count also when made while a
+// point waits.
 #include "include/PickObjects.js"
+#include "include/TransformPicks.js"
 var objects = SelectedOrClicked(1, function (picker) {
     picker.allowFaces();
     picker.allowBReps();
@@ -9,15 +11,12 @@ var objects = SelectedOrClicked(1, function (picker) {
 if (objects) {
     var factory = qor.command.createFactory("silhouette");
     factory.setInput(0, objects);
-    factory.setInput(3, Option("SilhouettePerspective") == true);
-    factory.setInput(4, Option("SilhouetteIncludeEdges") == true);
+    readOptions();
     var picker = qor.ui.createPointPicker();
-    if (picker.waitForEvent()) {
+    if (PickInto(picker, factory, 1, false, readOptions)) {
         var eye = picker.pt;
-        factory.setInput(1, eye);
         picker.setBasePt(eye);
-        if (picker.waitForEvent()) {
-            factory.setInput(2, qor.vectorMath.makeVector(eye, picker.pt));
+        if (PickTarget(picker, eye)) {
             factory.update();
             factory.commit();
         }
@@ -25,11 +24,20 @@ if (objects) {
     factory.cancel();
 }
 
-// An option the page or an earlier run set; undefined when none did (getOption throws then).
-function Option(name) {
-    try {
-        return qor.command.getOption(name);
-    } catch (e) {
-        return undefined;
+function readOptions() {
+    factory.setInput(3, Option("SilhouettePerspective") == true);
+    factory.setInput(4, Option("SilhouetteIncludeEdges") == true);
+}
+
+// The point looked at gives the view direction from the eye; true once it is picked, false when cancelled.
+function PickTarget(picker, eye) {
+    picker.clearBindings();
+    while (picker.waitForEvent()) {
+        if (picker.event == "finished" || picker.event == "delayed") {
+            factory.setInput(2, qor.vectorMath.makeVector(eye, picker.pt));
+            return true;
+        }
+        readOptions();
     }
+    return false;
 }

@@ -1,7 +1,8 @@
-// The point picks of the transform commands.  While a point is picked the factory previews with the point
-// under the mouse.  A change on the options page ends the wait with an event of its own: the command's
-// readOptions takes the page's options into the factory, the preview follows, and the wait goes on, unless
-// the command's enough() now answers that no more points are needed (a typed angle or factor).
+// The point picks of commands whose options page counts while a point waits: the transforms, the arrays
+// and the commands that build from picked points.  While a point is picked the factory previews with the
+// point under the mouse.  A change on the options page ends the wait with an event of its own: the
+// command's readOptions takes the page's options into the factory, the preview follows, and the wait goes
+// on, unless the command's enough() now answers that no more points are needed (a typed angle or factor).
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).
 function Option(name) {

@@ -2,16 +2,14 @@
 
 // What the geometry database's script members forward to: the object-style list (installed when the
 // library loads, StyleScriptWiring.cpp), annotation presets, the viewports' redraw and static face
-// colours, the main window's initial file and the script object list's selection-order sort. Entries
-// other than the styles are installed by their providers; until then the documented default holds.
+// colours and the main window's initial file. Entries other than the styles are installed by their
+// providers; until then the documented default holds.
 // Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
-class GeomObjectBase;
 class QorScriptable;
 
 struct DatabaseScriptLinks
@@ -36,10 +34,6 @@ struct DatabaseScriptLinks
     std::function<void()> invalidateStaticFaceColors;
     // The file the application was started with. Default: none.
     std::function<std::wstring()> initialFileToLoad;
-
-    // The object list: whether every entry was selected by a click. Default: false, so lists are ordered
-    // for lofting.
-    std::function<bool(const std::vector<GeomObjectBase*>& objects)> allSelectedByClick;
 };
 
 DatabaseScriptLinks& GetDatabaseScriptLinks();

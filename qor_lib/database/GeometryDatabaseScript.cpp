@@ -105,12 +105,12 @@ bool IsTopLevelInDocumentAndVisible(const GeomObjectBase* object)
 
 // The list's entries for lofting: curves and points in loft order, then the points not placed, then any
 // other entries as they were.
-void OrderListForLofting(QorList* list)
+void OrderItemsForLofting(std::deque<QorVariant>& items)
 {
     std::vector<QorVariant> curveItems, pointItems, others;
     std::vector<IwBSplineCurve*> splines;
     std::vector<BasePoint3D<double>> points;
-    for (const QorVariant& item : list->Items())
+    for (const QorVariant& item : items)
     {
         GeomObjectBase* object = CastToGeomObjectBase(item.ToObject());
         Curve* curve = object ? CastToCurve(object) : nullptr;
@@ -139,7 +139,7 @@ void OrderListForLofting(QorList* list)
     for (size_t index : unplaced)
         sorted.push_back(pointItems[index]);
     sorted.insert(sorted.end(), others.begin(), others.end());
-    list->Items() = std::move(sorted);
+    items = std::move(sorted);
 }
 } // namespace
 
@@ -623,9 +623,23 @@ QorVariant GeometryDatabase::createObjectList(MethodArgs&)
 
 QorVariant GeometryDatabase::sortCurves(MethodArgs& args)
 {
+    // The object lists the pickers and the database hand out are ordered through a copy of their entries,
+    // written back once sorted; script lists in place.
+    QorScriptable* argument = nullptr;
+    ObjectList* objectList = args.GetArg(0, argument) ? CastToObjectList(argument) : nullptr;
     QorList* list = nullptr;
     std::vector<GeomObjectBase*> objects;
-    if (!GetObjectListArg(args, 0, list, objects))
+    std::deque<QorVariant> copied;
+    if (objectList)
+    {
+        for (const CRefPtr<GeomObjectBase>& item : objectList->GetItems())
+            if (item)
+            {
+                objects.push_back(item.Get());
+                copied.push_back(ScriptObject(item.Get()));
+            }
+    }
+    else if (!GetObjectListArg(args, 0, list, objects))
         return ThrowRequiredArgMissingMsg(0, c_ObjectListWord);
     const auto curves =
         std::count_if(objects.begin(), objects.end(), [](auto* o) { return CastToCurve(o) != nullptr; });
@@ -633,13 +647,18 @@ QorVariant GeometryDatabase::sortCurves(MethodArgs& args)
                                       [](auto* o) { return o->GetType() == GeomObject_PointObject; });
     if (curves < 2 && !(curves == 1 && points > 0))
         return ThrowInvalidArgument(0);
-    const auto& allByClick = GetDatabaseScriptLinks().allSelectedByClick;
-    if (allByClick && allByClick(objects))
-        std::stable_sort(list->Items().begin(), list->Items().end(),
-                         [](const QorVariant& a, const QorVariant& b)
+    std::deque<QorVariant>& items = objectList ? copied : list->Items();
+    if (AllSelectedByClick(objects))
+        std::stable_sort(items.begin(), items.end(), [](const QorVariant& a, const QorVariant& b)
                          { return SelectionOrderOf(a) < SelectionOrderOf(b); });
     else
-        OrderListForLofting(list);
+        OrderItemsForLofting(items);
+    if (objectList)
+    {
+        objectList->GetItems().clear();
+        for (const QorVariant& item : copied)
+            objectList->Add(CastToGeomObjectBase(item.ToObject()));
+    }
     return Undefined();
 }
 

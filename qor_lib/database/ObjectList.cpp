@@ -285,10 +285,20 @@ bool ObjectList::GetTopLevelObjects(std::vector<CRefPtr<GeomObjectBase>>& out) c
 
 bool ObjectList::AllSelectedByClick() const
 {
-    return !m_Items.empty() && std::all_of(m_Items.begin(), m_Items.end(),
-                                           [](const CRefPtr<GeomObjectBase>& item) {
-                                               return item && item->IsSelected() && item->GetPickKind() == 1;
-                                           });
+    std::vector<GeomObjectBase*> objects;
+    for (const CRefPtr<GeomObjectBase>& item : m_Items)
+    {
+        if (!item)
+            return false;
+        objects.push_back(item.Get());
+    }
+    return ::AllSelectedByClick(objects);
+}
+
+bool AllSelectedByClick(const std::vector<GeomObjectBase*>& objects)
+{
+    return !objects.empty() && std::all_of(objects.begin(), objects.end(), [](const GeomObjectBase* object)
+                                           { return object->IsSelected() && object->GetPickKind() == 1; });
 }
 
 void ObjectList::SortBySelectionOrder()

@@ -121,6 +121,8 @@ ObjectList* CreateObjectList();
 // A new list (count 0) holding the objects in order.
 ObjectList* CreateObjectList(const std::vector<CRefPtr<GeomObjectBase>>& objects);
 ObjectList* CastToObjectList(QorScriptable* object);
+// False for no objects; true when every one is selected by a click (pick kind 1).
+bool AllSelectedByClick(const std::vector<GeomObjectBase*>& objects);
 // False when the value holds no object list; else list refers to it.
 bool ObjectListFromVariant(const QorVariant* value, CRefPtr<ObjectList>& list);
 

@@ -1,6 +1,9 @@
 #include "DocumentFilesFixture.h"
 
+#include "database/ObjectList.h"
 #include "database/Styles.h"
+#include "objects/Curve.h"
+#include "objects/CurveConstructors.h"
 #include "objects/PointObject.h"
 #include "runtime/FileUtils.h"
 #include "script/List.h"
@@ -94,6 +97,34 @@ TEST_F(GeometryDatabaseScriptTest, ObjectListArgumentsTakeTheDatabasesOwnListsAn
         EXPECT_TRUE(Call(L"addObjects", {list}).IsUndefined());
         EXPECT_EQ(m_Database->GetObjectCount(), 1u);
     }
+}
+
+// The object lists that pickers and the database hand to scripts are sorted too: by the order of the clicks
+// when every entry was clicked, else along the loft (parallel circles by height).
+TEST_F(GeometryDatabaseScriptTest, SortCurvesOrdersObjectListsByClicksOrAlongTheLoft)
+{
+    std::vector<CRefPtr<GeomObjectBase>> circles;
+    for (double z : {0.0, 5.0, 2.0})
+        circles.emplace_back(CreateCircleCurve(BaseParamPlane<double>({0, 0, z}, {0, 0, 1}), 1, nullptr));
+    const auto heights = [](const ObjectList& list)
+    {
+        std::vector<double> out;
+        for (const CRefPtr<GeomObjectBase>& item : list.GetItems())
+            out.push_back(static_cast<const Curve*>(item.Get())->GetStartPoint().z);
+        return out;
+    };
+    const CRefPtr<ObjectList> loose(CreateObjectList(circles));
+    EXPECT_FALSE(Call(L"sortCurves", {QorVariant(static_cast<QorScriptable*>(loose.Get()))}).IsException());
+    EXPECT_EQ(heights(*loose), (std::vector<double>{0, 2, 5}));
+
+    for (size_t i : {1u, 0u, 2u})
+    {
+        circles[i]->SetSelected(true);
+        circles[i]->SetPickData(1, {0, 0, 10}, {0, 0, -1});
+    }
+    const CRefPtr<ObjectList> clicked(CreateObjectList(circles));
+    EXPECT_FALSE(Call(L"sortCurves", {QorVariant(static_cast<QorScriptable*>(clicked.Get()))}).IsException());
+    EXPECT_EQ(heights(*clicked), (std::vector<double>{5, 0, 2}));
 }
 
 TEST_F(GeometryDatabaseScriptTest, SortCurvesNeedsTwoCurvesOrACurveAndAPoint)

@@ -148,7 +148,8 @@ QOR_SCRIPTABLE_MEMBERS(TestPointPickerOM, QorScriptableBase)
     table.Method(L"setBasePt", &TestPointPickerOM::setBasePt);
     table.Getter(L"event", &TestPointPickerOM::get_event);
     for (const wchar_t* name : {L"addSnapFunc", L"bindFunc", L"bindResultPt", L"bindResultFrame", L"clearBindings",
-                                L"restrictToLinePtDir", L"restrictToObject", L"restrictToPlaneThroughPt"})
+                                L"restrictToLinePtDir", L"restrictToObject", L"restrictToPlane",
+                                L"restrictToPlaneThroughPt"})
         table.Method(name, &TestPointPickerOM::ignore);
     for (const wchar_t* name : {L"finishOnMouseDown", L"finishOnMouseUp", L"disableBasePt"})
         table.Property(name, &TestPointPickerOM::get_setting, &TestPointPickerOM::put_setting);

@@ -20,6 +20,7 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
+#include "database/TransformProxies.h"
 #include "database/UndoManager.h"
 #include "fileio/HalvernLibrary.h"
 #include "fileio/MeshExportSettings.h"
@@ -3943,6 +3944,7 @@ void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, c
     watchdog.start(20000);
     ClickTransformButton(command);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+
     watchdog.stop();
     EXPECT_FALSE(cancelled) << "the command still waited when the user was done";
     RepaintViewports(window);
@@ -4721,6 +4723,252 @@ TEST_F(MainWindowTest, TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedO
     }
     RemoveAllObjects();
 }
+
+// "Star" from its side-pane button: the centre and a tip clicked, then the inner radius waits with the mouse
+// nearer the centre.  Escape there leaves no star (one with the inner radius at the mouse used to be made);
+// Enter, the page's Done, makes the star with its own inner radius.
+TEST_F(MainWindowTest, TheStarKeepsItsOwnInnerRadiusOnEnterAndMakesNothingOnEscape)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    for (const bool enter : {false, true})
+    {
+        const auto due = [](size_t before)
+        { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+        std::vector<DueMouse::Action> actions;
+        const QPoint points[] = {view.At(0, 0), view.At(100, 0)};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            actions.push_back({due(i), MoveTo(view.top, points[i])});
+            actions.push_back({due(i), ClickAt(view.top, points[i])});
+        }
+        actions.push_back({due(2), MoveTo(view.top, view.At(20, 10))});
+        actions.push_back({due(2), [window, enter]
+                           {
+                               QTest::qWait(100);
+                               if (enter)
+                                   QTest::keyClick(window, Qt::Key_Return);
+                               else
+                                   FireUIEvent(L"cancel");
+                           }});
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheTransformPalette(*window, L"PolygonStar", user, enter ? "star_enter_window" : "star_escape_window");
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<Curve*> stars = Shown<Curve>(GeomObject_Curve);
+        if (!enter)
+        {
+            EXPECT_TRUE(stars.empty()) << "no star after Escape";
+            continue;
+        }
+        ASSERT_EQ(stars.size(), 1u);
+        IwTArray<IwPoint3d> corners;
+        stars.front()->GetSegment(0)->GetCurve()->GetControlPoints(corners);
+        ASSERT_GE(corners.GetSize(), 2u);
+        const BasePoint3D<double> centre = view.World(0, 0);
+        const double outer = view.World(100, 0).DistanceTo(centre);
+        const BasePoint3D<double> inner{corners[1].x, corners[1].y, corners[1].z};
+        EXPECT_NEAR(inner.DistanceTo(centre), 0.381966 * outer, 1e-4 * outer) << "the star's own inner radius";
+    }
+    RemoveAllObjects();
+}
+
+// "Arc tan." from its side-pane button: two parallel lines clicked and a point between them, then the side
+// waits with the mouse beside the circle.  Escape there leaves no arc (one used to be made); Enter, the
+// page's Done, keeps the whole circle.
+TEST_F(MainWindowTest, TheTangentArcKeepsTheWholeCircleOnEnterAndMakesNothingOnEscape)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;"
+                           L" qor.drawingAids.objectSnapOn = true;",
+                           L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    for (int y : {-80, 80})
+        GetGeometryDatabase()->AddObject(CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-150, y)),
+                                                         OnWorldPlane(*top, centre + QPoint(150, y))));
+    for (const bool enter : {false, true})
+    {
+        const auto due = [](size_t before)
+        { return [before] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == before; }; };
+        std::vector<DueMouse::Action> actions;
+        const QPoint points[] = {centre + QPoint(0, -80), centre + QPoint(0, 80), centre + QPoint(-80, 0)};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            actions.push_back({due(i), MoveTo(top, points[i])});
+            actions.push_back({due(i), ClickAt(top, points[i])});
+        }
+        actions.push_back({due(3), MoveTo(top, centre + QPoint(100, 20))});
+        actions.push_back({due(3), [window, enter]
+                           {
+                               QTest::qWait(100);
+                               if (enter)
+                                   QTest::keyClick(window, Qt::Key_Return);
+                               else
+                                   FireUIEvent(L"cancel");
+                           }});
+        DueMouse user(top, std::move(actions));
+        RunFromTheTransformPalette(*window, L"ArcTangent", user, enter ? "arctan_enter_window" : "arctan_escape_window");
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+        ASSERT_EQ(curves.size(), enter ? 3u : 2u) << (enter ? "the circle" : "nothing after Escape");
+        if (enter)
+            EXPECT_TRUE(curves.back()->IsClosed()) << "the whole circle";
+    }
+    RemoveAllObjects();
+    ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js");
+}
+
+// "Add point" from its side-pane button, "Corner" ticked on the page while the pick waits, then the line
+// clicked: the point added is a corner (the tick used to be read only when the command began, so a
+// smooth point came).
+TEST_F(MainWindowTest, TheModifyPaletteAddsACornerTickedWhileThePointWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = false; qor.drawingAids.objectSnap = true;"
+                           L" qor.drawingAids.objectSnapOn = true;",
+                           L"test.js"));
+    Viewport* top = ActiveTopViewport(*window);
+    const QPoint centre = top->rect().center();
+    GetGeometryDatabase()->AddObject(
+        CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 0)), OnWorldPlane(*top, centre + QPoint(100, 0))));
+    const QPoint click = centre + QPoint(40, 0);
+    const auto waits = [] { return IsPointPickerWaiting(); };
+    DueMouse user(top, {{waits, [] { ClickOnThePage(L"corner"); }},
+                        {waits, MoveTo(top, click + QPoint(1, 0))},
+                        {waits, MoveTo(top, click)},
+                        {waits, ClickAt(top, click)}});
+    RunFromTheTransformPalette(*window, L"AddPoint", user, "add_point_corner_window");
+    GetCommandManager()->SetOption(L"AddPointCorner", QorVariant());
+    ExecScript(L"qor.drawingAids.objectSnap = false;", L"test.js");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+    ASSERT_EQ(curves.size(), 1u);
+    // Two pieces of the line meeting at the clicked point, rather than the line raised to a quadratic.
+    ASSERT_EQ(curves.front()->GetSegmentCount(), 2u);
+    const double pixel = OnWorldPlane(*top, centre).DistanceTo(OnWorldPlane(*top, centre + QPoint(1, 0)));
+    EXPECT_LT(curves.front()->GetSegment(0)->GetEndPoint().DistanceTo(OnWorldPlane(*top, click)), 1.5 * pixel);
+    RemoveAllObjects();
+}
+
+// The arrays from their side-pane buttons with nothing selected: the box clicked and the page's Done, then a
+// count typed on the page while the first point waits, then the points clicked.  The copies follow the mouse
+// before the last click and the command makes as many as the typed count says (the page's counts used to
+// be read only when the command began, so a count typed while a point waited was shown and ignored); one
+// undo takes them away.
+TEST_F(MainWindowTest, TheArraysPaletteCopiesTheClickedBoxByTheCountTypedWhileAPointWaits)
+{
+    struct Case
+    {
+        const wchar_t* command;
+        const wchar_t* field;
+        std::vector<const wchar_t*> options;
+        std::vector<QPoint> points;
+        // The copies' offsets from the box in pixels of the Top viewport (x right, y up), or for a half turn
+        // the centre it turns about.
+        std::vector<QPoint> offsets;
+        bool halfTurn = false;
+    };
+    const Case cases[] = {
+        {L"ArrayGrid", L"numX", {L"ArrayGridNumX", L"ArrayGridNumY", L"ArrayGridNumZ"},
+         {QPoint(0, 0), QPoint(100, -80)}, {QPoint(100, 0), QPoint(200, 0)}},
+        {L"ArrayDir", L"numItems", {L"ArrayDirNumItems", L"ArrayDirMode"}, {QPoint(0, 0), QPoint(0, -70)},
+         {QPoint(0, 70), QPoint(0, 140)}},
+        // Two items over the full circle: one copy, half a turn about the centre.
+        {L"ArrayCircular", L"numItems", {L"ArrayCircularNumItems", L"ArrayCircularAngle"}, {QPoint(0, 100)},
+         {QPoint(0, -100)}, true},
+    };
+    const QString typed[] = {QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("2")};
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const BoxInTop original(view);
+    for (size_t n = 0; n < std::size(cases); ++n)
+    {
+        const Case& c = cases[n];
+        const std::string what = QString::fromWCharArray(c.command).toStdString();
+        const std::string shot = what + "_typed";
+        const size_t undoSteps = GetUndoManager().GetUndoCount();
+        TransformPage page;
+        std::vector<DueMouse::Action> actions =
+            TransformUser(*window, view.top, {view.At(60, 0)}, {}, page, shot.c_str());
+        const auto firstPointWaits = []
+        { return IsPointPickerWaiting() && GetPointPickerData().points.empty(); };
+        const QString text = typed[n];
+        actions.push_back({firstPointWaits, [field = c.field] { ClickOnThePage(field); }});
+        actions.push_back({firstPointWaits, [text]
+                           {
+                               QWidget* side = Pane(L"qor://ui/SidePane.htm");
+                               QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                               QTest::keyClicks(side, text);
+                               QTest::keyClick(side, Qt::Key_Return);
+                           }});
+        size_t previewed = 0;
+        for (size_t i = 0; i < c.points.size(); ++i)
+        {
+            const auto due = [i] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == i; };
+            const QPoint at = view.At(c.points[i].x(), c.points[i].y());
+            actions.push_back({due, MoveTo(view.top, at + QPoint(1, 0))});
+            actions.push_back({due, MoveTo(view.top, at)});
+            if (i + 1 == c.points.size())
+                actions.push_back({due, [&previewed]
+                                   {
+                                       QTest::qWait(200);
+                                       previewed = GetBRepTransformProxies().size();
+                                   }});
+            actions.push_back({due, ClickAt(view.top, at)});
+        }
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheTransformPalette(*window, c.command, user, (what + "_typed_window").c_str());
+        for (const wchar_t* option : c.options)
+            GetCommandManager()->SetOption(option, QorVariant());
+
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
+        EXPECT_TRUE(page.objectPickingShown && page.doneShown) << what << ": the page asks for the objects";
+        EXPECT_EQ(previewed, c.offsets.size()) << what << ": the copies follow the mouse";
+        EXPECT_TRUE(original.brep->IsInDatabase()) << what << ": the box stays";
+        const std::vector<BRep*> copies = OtherBReps(original.brep.Get());
+        EXPECT_EQ(copies.size(), c.offsets.size()) << what << ": as many copies as typed";
+        const double p = view.Pixel();
+        for (const QPoint& offset : c.offsets)
+        {
+            BasePoint3D<double> min = original.box.min, max = original.box.max;
+            const BasePoint3D<double> shift{offset.x() * p, offset.y() * p, 0};
+            if (c.halfTurn)
+            {
+                const BasePoint3D<double> centre = (original.box.min + original.box.max) * 0.5 + shift;
+                min = {2 * centre.x - original.box.max.x, 2 * centre.y - original.box.max.y, original.box.min.z};
+                max = {2 * centre.x - original.box.min.x, 2 * centre.y - original.box.min.y, original.box.max.z};
+            }
+            else
+            {
+                min = min + shift;
+                max = max + shift;
+            }
+            const bool found = std::any_of(copies.begin(), copies.end(), [&](const BRep* copy)
+            {
+                BoundingBox box;
+                copy->GetBoundingBox(box);
+                // Within a thousandth of a pixel: the box of a turned solid carries the kernel's tolerance.
+                return (box.min - min).Length() < 1e-3 * p && (box.max - max).Length() < 1e-3 * p;
+            });
+            EXPECT_TRUE(found) << what << ": a copy " << offset.x() << ", " << offset.y() << " pixels away";
+        }
+        ExpectUndoTakesTheCopyAway(original, undoSteps);
+        // Unselected again, so that the next array asks for it.
+        original.brep->SetSelected(false);
+    }
+    RemoveAllObjects();
+}
 } // namespace
 
 namespace
@@ -4735,6 +4983,14 @@ double NumberOption(const wchar_t* key)
     return value.ToDouble();
 }
 
+// Whether the option holds a number that is none (what a page that parses an emptied field sends).
+bool HoldsNaN(const wchar_t* key)
+{
+    QorVariant value;
+    return GetCommandManager()->GetOption(key, value) && value.GetKind() == QorVariant::KindDouble &&
+           std::isnan(value.ToDouble());
+}
+
 // What the running command's page shows in the field.
 QString CommandPageValue(const wchar_t* id)
 {
@@ -4743,7 +4999,8 @@ QString CommandPageValue(const wchar_t* id)
 
 // The number fields of command pages, launched from their side-pane buttons with nothing selected: the
 // field emptied with the keys while the objects are picked sends nothing, so the command keeps its default
-// (an emptied field used to send 0: every exploded face on the centre, a chamfer or fillet of no size) and
+// (an emptied field used to send 0: every exploded face on the centre, a chamfer or fillet of no size; or
+// no number: a curve rebuilt through no count of points came out a straight line) and
 // the field shows it again; a typed 0, which these commands allow, is sent, and emptying the field then
 // keeps the 0.  Fillet's page also tells its running command of each change.  (The exploded faces at the
 // default after an emptied Factor: TheTransformPaletteExplodesTheClickedBoxByTheFactorTypedOnItsPage.)
@@ -4763,6 +5020,8 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
         {L"ExplodeMove", L"factor", L"ExplodeMoveFactor", "1.5"},
         {L"Chamfer", L"distA", L"ChamferDistA", "1"},
         {L"Fillet", L"radius", L"FilletRadius", "1"},
+        {L"RebuildCurve", L"tolerance", L"RebuildCurveTolerance", "0.01"},
+        {L"RemoveDuplicates", L"tolerance", L"RemoveDuplicatesTolerance", "0.00001"},
     };
     for (const Case& c : cases)
     {
@@ -4782,12 +5041,14 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
         };
         QString shownAtStart, shownEmptied, shownZeroEmptied;
         double emptied = 0, zero = -1, zeroEmptied = -1;
+        bool emptiedToNaN = false;
         DueMouse user(window, {{ObjectPickerWaits, [&] { shownAtStart = CommandPageValue(c.field); }},
                                {ObjectPickerWaits, retype(QString())},
                                {ObjectPickerWaits,
                                 [&]
                                 {
                                     emptied = NumberOption(c.option);
+                                    emptiedToNaN = HoldsNaN(c.option);
                                     shownEmptied = CommandPageValue(c.field);
                                 }},
                                {ObjectPickerWaits, retype(QStringLiteral("0"))},
@@ -4805,7 +5066,7 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsKeepsItsDefaultWhenANumber
 
         EXPECT_EQ(errors.Errors(), std::vector<std::string>()) << what;
         EXPECT_EQ(shownAtStart.toStdString(), c.shown) << what << ": the default shown";
-        EXPECT_TRUE(std::isnan(emptied)) << what << ": nothing sent, not " << emptied;
+        EXPECT_TRUE(std::isnan(emptied) && !emptiedToNaN) << what << ": nothing sent, not " << emptied;
         EXPECT_EQ(shownEmptied.toStdString(), c.shown) << what << ": the default shown again";
         EXPECT_EQ(zero, 0) << what << ": a typed 0 sent";
         EXPECT_EQ(zeroEmptied, 0) << what << ": the 0 kept";

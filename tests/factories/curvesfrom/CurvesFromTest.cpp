@@ -462,6 +462,21 @@ TEST_F(CurvesFromTest, ProjectionPlaneFlattensAndDeletedInputsGoAtCommit)
     Undo();
     EXPECT_TRUE(circle->IsInDatabase());
     EXPECT_TRUE(Results<Curve>({circle}).empty());
+
+    // "Delete inputs" ticked on the page while the targets are clicked counts for this run.
+    BRep* target = peer::FromShape(BRepPrimAPI_MakeSphere(5).Shape());
+    m_Database->AddObject(target);
+    circle->SetSelected(true);
+    Options()[L"ProjectMode"] = QorVariant(std::wstring(L"closestpt"));
+    Options()[L"ProjectDeleteInputs"] = false;
+    ObjectPick ticked{{}, L"done", [target]
+                      {
+                          Options()[L"ProjectDeleteInputs"] = true;
+                          return std::vector<GeomObjectBase*>{target};
+                      }};
+    RunCommand(L"Project", {}, {ticked});
+    EXPECT_FALSE(Results<Curve>({circle, target}).empty());
+    EXPECT_FALSE(circle->IsInDatabase()) << "deleted as ticked";
 }
 
 TEST_F(CurvesFromTest, IsocurvesAreTheFacesIsoLinesClippedToItsTrims)
@@ -510,6 +525,12 @@ TEST_F(CurvesFromTest, IsocurvesAreTheFacesIsoLinesClippedToItsTrims)
         for (Curve* curve : curves)
             m_Database->RemoveObject(curve);
     }
+    // The direction chosen on the page while the point waits counts for this run: the two pieces along u.
+    Options()[L"IsocurveDirection"] = QorVariant(std::wstring(L"both"));
+    RunCommand(L"Isocurve", {Pick::PageEvent(L"options", []
+                                             { Options()[L"IsocurveDirection"] = QorVariant(std::wstring(L"u")); }),
+                             {{-3, 0, 0.3}}});
+    EXPECT_EQ(Results<Curve>({brep, face}).size(), 2u) << "u chosen while the point waited";
     Clear();
 
     // On a sphere through latitude 30°: the parallel (along u) and the meridian (along v), whole.

@@ -145,6 +145,16 @@ TEST_F(SilhouetteTest, BoxAlongAnAxisGivesTheEdgesOfItsFrontAndBack)
         EXPECT_NEAR(std::abs(edge->GetStartPoint().z), 3, 1e-9);
         EXPECT_NEAR(std::abs(edge->GetEndPoint().z), 3, 1e-9);
     }
+
+    // "Include edges" ticked on the page while the point looked at waits counts for this run.
+    for (Curve* edge : edges)
+        m_Database->RemoveObject(edge);
+    box->SetSelected(true);
+    Options()[L"SilhouetteIncludeEdges"] = false;
+    RunCommand(L"Silhouette", {{{0, 0, 50}},
+                               Pick::PageEvent(L"options", [] { Options()[L"SilhouetteIncludeEdges"] = true; }),
+                               {{0, 0, 0}}});
+    EXPECT_EQ(Outline(box).size(), 8u);
 }
 
 TEST_F(SilhouetteTest, EdgesBehindTheEyeAndNakedEdges)

@@ -186,6 +186,22 @@ TEST_F(AddPointTest, TheSurfaceCommandAddsKnotLinesThroughThePickWithUndo)
     Undo();
     ASSERT_EQ(1u, ShownObjects().size());
     EXPECT_EQ(plane.Get(), ShownObjects().front());
+
+    // Both directions chosen on the page while the point waits: knot lines along u and along v.
+    plane->SetSelected(true);
+    RunCommand(L"AddPointSrf",
+               {Pick::PageEvent(L"options", [] { Options()[L"AddPointSrfDirection"] = QorVariant(L"Both"); }),
+                Pick({0.5, 0.25, 0})});
+    ASSERT_EQ(1u, ShownObjects().size());
+    const auto* both = dynamic_cast<const BRep*>(ShownObjects().front());
+    ASSERT_TRUE(both && both != plane.Get());
+    const auto* surface = static_cast<const IwBSplineSurface*>(both->GetFaces().front()->GetIwFace()->GetSurface());
+    for (int direction : {0, 1})
+    {
+        IwTArray<double> knots;
+        surface->GetKnots(direction, knots);
+        EXPECT_EQ(3u, knots.GetSize()) << "direction " << direction;
+    }
 }
 
 TEST(AddPointCommands, AddPointStaysInTheWindowProcess)

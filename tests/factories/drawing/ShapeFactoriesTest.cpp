@@ -214,6 +214,39 @@ protected:
     HelixFactory* helix;
 };
 
+// The star command's last pick: Done keeps the star's own inner radius (the point that followed the mouse
+// is given up); Escape there makes no star (it used to make one).
+TEST_F(DrawingTest, TheStarCommandKeepsItsOwnInnerRadiusAtDoneAndMakesNoStarAtEscape)
+{
+    // The page's Tips field, bound to the factory, commits its 5 while the centre waits.
+    const auto tips = Pick::PageEvent(L"tips", [this] { CreatedFactories().back()->SetIntInput(2, 5); });
+    RunCommand(L"PolygonStar", {tips, Pick({0, 0, 0}), Pick({1, 0, 0}), Pick::PageEvent(L"done")});
+    ASSERT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+    ASSERT_EQ(1u, ShownObjects().size());
+    const auto* star = dynamic_cast<const Curve*>(ShownObjects().front());
+    ASSERT_TRUE(star);
+    const std::vector<Point3> corners = CornersOf(*star);
+    ASSERT_EQ(10u, corners.size());
+    EXPECT_NEAR(0.381966, corners[1].Length(), 1e-6);
+    Undo();
+    EXPECT_TRUE(ShownObjects().empty());
+
+    RunCommand(L"PolygonStar", {tips, Pick({0, 0, 0}), Pick({1, 0, 0})});
+    EXPECT_TRUE(ShownObjects().empty()) << "escaped at the inner radius";
+    EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
+}
+
+// The conic command escaped while its last point waits, no rho typed: no conic and no script error (it
+// stopped asking the unset rho for its value).
+TEST_F(DrawingTest, TheConicCommandEscapedAtItsLastPointMakesNothing)
+{
+    const size_t errors = ScriptErrors().size();
+    RunCommand(L"Conic", {Pick({0, 0, 0}), Pick({4, 0, 0}), Pick({2, 3, 0})});
+    EXPECT_EQ(errors, ScriptErrors().size()) << ScriptErrors().back();
+    EXPECT_TRUE(ShownObjects().empty());
+    EXPECT_EQ(GeometryFactoryBase::State_Cancelled, CreatedFactories().back()->GetState());
+}
+
 TEST_F(HelixTest, TurnsPitchAndModeGiveTheSameSampledHelix)
 {
     struct Case

@@ -252,6 +252,21 @@ TEST_F(LoftTest, WorkedOutOrientationsAreWrittenBackAndGivenOnesAreKept)
     EXPECT_EQ(1u, Calculate(factory).size());
 }
 
+// Sections selected in another order than they lie in are lofted in their order along the loft (they were
+// lofted in the document's order, folding the surface back through the middle section).
+TEST_F(LoftTest, CommandLoftsSectionsInTheirOrderAlongTheLoft)
+{
+    const std::vector<CRefPtr<Curve>> sections = Frustums();
+    AddSelected(Objects({sections[0], sections[2], sections[1]}));
+    RunCommand(L"Loft");
+    ASSERT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+    ASSERT_EQ(4u, ShownObjects().size());
+    BoundingBox box;
+    ShownObjects().back()->GetBoundingBox(box);
+    EXPECT_NEAR(box.min.z, 0, 1e-9);
+    EXPECT_NEAR(box.max.z, 3, 1e-9) << "from the lowest section to the highest, not beyond";
+}
+
 TEST_F(LoftTest, CommandLoftsTheSelectionWithUndoRedoAndHistory)
 {
     const std::vector<CRefPtr<Curve>> sections = Frustums();

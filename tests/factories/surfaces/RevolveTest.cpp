@@ -325,4 +325,34 @@ TEST_F(RevolveTest, TheCommandRevolvesTheSelectionWithUndoAndRedo)
     Undo();
     EXPECT_EQ(2u, ShownObjects().size());
 }
+
+// The page's choices made while a point of the axis waits count for the run: a half turn typed, the ends
+// capped.
+TEST_F(RevolveTest, ChoicesMadeOnThePageWhileTheAxisWaitsCount)
+{
+    const Point3 points[] = {{1, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+    CRefPtr<Curve> profile(CreatePolylineCurve(points, 5));
+    m_Database->AddObject(profile);
+    profile->SetSelected(true);
+    RunCommand(L"Revolve", {Pick({0, 0, 0}), Pick::PageEvent(L"options", [] { Options()[L"RevolveAngle"] = 180.0; }),
+                            Pick({0, 0, 5})});
+    ASSERT_EQ(2u, ShownObjects().size());
+    ExpectRevolvedRelative(c_RevolvePi * 3 / 2, MeasureRevolved(ShownObjects().back()).volume, "half turn");
+
+    for (GeomObjectBase* shown : ShownObjects())
+        m_Database->RemoveObject(shown);
+    CRefPtr<Curve> line(CreateLineCurve({2, 0, 0}, {2, 0, 3}));
+    CRefPtr<Curve> circle(CreateCircleCurve({{}, {0, 0, 1}}, 2, nullptr));
+    for (Curve* curve : {line.Get(), circle.Get()})
+    {
+        m_Database->AddObject(curve);
+        curve->SetSelected(true);
+    }
+    RunCommand(L"RailRevolve", {Pick::PageEvent(L"options", [] { Options()[L"RailRevolveCapEnds"] = true; }),
+                                Pick({0, 0, 0}), Pick({0, 0, 1})});
+    ASSERT_EQ(3u, ShownObjects().size());
+    const auto* brep = dynamic_cast<const BRep*>(ShownObjects().back());
+    ASSERT_NE(brep, nullptr);
+    EXPECT_TRUE(brep->IsSolid()) << "capped";
+}
 } // namespace
