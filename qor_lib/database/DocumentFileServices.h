@@ -37,8 +37,16 @@ struct DocumentFileServices
     std::function<void()> clearBackgroundImages;
     std::function<void()> clearSelectionFilters;
     std::function<void()> resetViewports;
+    // Before a file is read over the document: each of these parts keeps what the clearing above takes
+    // from it, and the function it returns puts that back when the file cannot be read.
+    std::function<std::function<void()>()> keepBackgroundImages;
+    std::function<std::function<void()>()> keepSelectionFilters;
+    std::function<std::function<void()>()> keepViews;
     // Installed by the undo manager.
     std::function<void()> clearUndoHistory;
+    // Forgets what the running command has removed and added so far: a failed open takes the objects away
+    // and gives the same ones back, which is no step to undo.
+    std::function<void()> forgetCommandChanges;
     std::function<void()> clearAnnotationPresets;
     std::function<void()> annotationPresetsChanged;
     // Before a load: forget the styles and view layout for the file to supply them.

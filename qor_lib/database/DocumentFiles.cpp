@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -228,7 +230,9 @@ void GeometryDatabase::PrepareNewFile(bool forLoading)
     call(services.clearBackgroundImages);
     call(services.clearSelectionFilters);
     call(services.resetViewports);
-    call(services.clearUndoHistory);
+    // A file being read may yet fail and give the document back: its history goes once the file is in.
+    if (!forLoading)
+        call(services.clearUndoHistory);
     SetNotes(std::wstring());
     call(services.clearAnnotationPresets);
     if (forLoading)
@@ -305,6 +309,11 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
                           m_Notes,
                           static_cast<UnitSystem_Type>(m_UnitSystem),
                           static_cast<DistanceDisplay_Type>(m_DistanceDisplay)};
+    const DocumentFileServices& services = GetDocumentFileServices();
+    std::vector<std::function<void()>> restorers;
+    for (const auto* keep : {&services.keepBackgroundImages, &services.keepSelectionFilters, &services.keepViews})
+        if (*keep)
+            restorers.push_back((*keep)());
     PrepareNewFile(true);
     SetCurrentFileName(std::wstring(), OpenBehavior_Normal);
     const bool opened = ReadDocumentFile(path, type, behavior);
@@ -315,20 +324,24 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
             AddObject(object);
         SetNotes(kept.notes);
         SetUnitSystem(kept.units, kept.display);
+        // After the objects: the selection filters name them, and the views show them.
+        for (const std::function<void()>& restore : restorers)
+            restore();
+        if (services.forgetCommandChanges)
+            services.forgetCommandChanges();
         m_ReadOnly = kept.readOnly;
         ChangeCurrentFileName(kept.fileName);
         m_SavedRevision = kept.dirty ? std::min(m_SavedRevision, m_Revision - 1) : m_Revision;
         UpdateCurrentFileChanged();
     }
 
-    const DocumentFileServices& services = GetDocumentFileServices();
     if (services.annotationPresetsChanged)
         services.annotationPresetsChanged();
-    if (services.clearUndoHistory)
+    if (opened && services.clearUndoHistory)
         services.clearUndoHistory();
     if (services.setDefaultStyles)
         services.setDefaultStyles(true);
-    if (services.setDefaultViewLayoutIfUnset)
+    if (opened && services.setDefaultViewLayoutIfUnset)
         services.setDefaultViewLayoutIfUnset();
     SetStaticObjectRevision();
     return opened;

@@ -79,7 +79,8 @@ public:
     bool PromptSaveChanges();
     // Saves a copy of the document after a crash, leaving its name and state alone.
     bool CrashSave();
-    // Empties the document for a new one, or for a file that supplies styles, units and views.
+    // Empties the document for a new one, or for a file that supplies styles, units and views; for a file
+    // the undo history stays until the file has been read.
     void PrepareNewFile(bool forLoading);
     // Names the document after a 3DM file (empty for a template) and marks it clean.
     void SetCurrentFileName(const std::wstring& path, OpenBehavior_Type behavior);

@@ -141,6 +141,14 @@ const bool s_Installed = []
 {
     GetDatabaseServices().updateSelectionFilter = &UpdateSelectionFilter;
     GetDocumentFileServices().clearSelectionFilters = &ClearSelectionFilters;
+    GetDocumentFileServices().keepSelectionFilters = []() -> std::function<void()>
+    {
+        return [kept = GetSelectionFilters()]
+        {
+            GetSelectionFilters() = kept;
+            FiltersChanged();
+        };
+    };
     GetStyleLinks().remapStyleSelectionFilter = &RemapStyleSelectionFilter;
     return true;
 }();

@@ -122,6 +122,14 @@ const bool s_Installed = []
     GetDatabaseServices().anyBackgroundImages = [] { return !GetBackgroundImageManager().images.empty(); };
     GetDatabaseServices().scaleBackgroundImages = &ScaleImages;
     GetDocumentFileServices().clearBackgroundImages = &ClearAllBackgroundImages;
+    GetDocumentFileServices().keepBackgroundImages = []() -> std::function<void()>
+    {
+        return [kept = GetBackgroundImageManager().images]
+        {
+            GetBackgroundImageManager().images = kept;
+            BackgroundImagesChanged();
+        };
+    };
     GetSceneServices().uniteBackgroundImageBounds = &UniteBounds;
     GetSceneServices().addBackgroundImageCorners = &AddCorners;
     SetDocumentTeardownStep(DocumentTeardownStep::BackgroundImages, &ClearAllBackgroundImages);

@@ -211,8 +211,30 @@ void ViewPanel::RedrawViewports(Viewport* except)
             viewport->repaint();
 }
 
+bool ViewPanel::ShownViewportsSized() const
+{
+    if (const Viewport* alone = GetSingleViewViewport())
+        return alone->HasScreenSize();
+    return std::all_of(m_Viewports.begin(), m_Viewports.end(),
+                       [](const Viewport* viewport) { return viewport->HasScreenSize(); });
+}
+
+void ViewPanel::ViewportSized()
+{
+    if (m_PendingResetMode && ShownViewportsSized())
+        ResetViewports(*m_PendingResetMode);
+}
+
 void ViewPanel::ResetViewports(int mode)
 {
+    m_PendingResetMode.reset();
+    // The ortho views fit together, so they wait together; a viewport the panel does not show waits on
+    // its own (Viewport::Reset).
+    if (mode != ResetMode_Default && mode != ResetMode_HardDefault && !ShownViewportsSized())
+    {
+        m_PendingResetMode = mode;
+        return;
+    }
     const int applied = Get3DViewport()->Reset(mode, nullptr, nullptr);
     Viewport* const ortho[3] = {GetTopViewport(), GetFrontViewport(), GetRightViewport()};
     bool degenerate[3] = {};
@@ -222,8 +244,10 @@ void ViewPanel::ResetViewports(int mode)
     ortho[2]->Reset(applied, &pivot, &degenerate[2]);
     if (GetViewSettings().resetAllSyncOrthoZoom)
     {
-        const double scales[3] = {ortho[0]->GetView().Scale, ortho[1]->GetView().Scale,
-                                  ortho[2]->GetView().Scale};
+        // A view whose fit still waits has no scale of its own yet to share.
+        const auto fitted = [](const Viewport* viewport)
+        { return viewport->HasScreenSize() ? viewport->GetView().Scale : 0.0; };
+        const double scales[3] = {fitted(ortho[0]), fitted(ortho[1]), fitted(ortho[2])};
         const double scale = CommonOrthoResetScale(scales, degenerate);
         if (scale != 0)
             for (Viewport* viewport : ortho)

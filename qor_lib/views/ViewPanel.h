@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,14 +82,18 @@ public:
     // Repaints at once every viewport but the one given.
     void RedrawViewports(Viewport* except);
     // Resets the four viewports together: the ortho views centre one point and, when the view setting asks
-    // for it, share one scale.
+    // for it, share one scale.  A fit waits until the viewports the panel shows have their screen sizes.
     void ResetViewports(int mode);
+    // A viewport had its first screen size: a reset that waited for it runs now.
+    void ViewportSized();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    bool ShownViewportsSized() const;
+
     ViewMode m_Mode = ViewMode_Split;
     bool m_HideViewControls = false;
     std::array<Viewport*, 4> m_Viewports{};
@@ -96,6 +101,7 @@ private:
     float m_SplitX = 0.5f;
     float m_SplitY = 0.5f;
     CRefPtr<ViewPanelOM> m_ScriptObject;
+    std::optional<int> m_PendingResetMode;
 };
 
 // The document's view panels, in creation order.

@@ -13,6 +13,7 @@
 #include "script/PickedPointOM.h"
 #include "views/ActiveViewport.h"
 #include "views/ViewPanel.h"
+#include "views/ViewStateSnapshot.h"
 #include "views/Viewport.h"
 #include "views/ViewportOM.h"
 #include "views/ViewportOperations.h"
@@ -57,6 +58,7 @@ const bool s_Installed = []
         ClearLastSetMainViewMode();
         ResetViewports(ResetMode_HardDefault);
     };
+    files.keepViews = &KeepViewState;
     files.setDefaultViewLayoutIfUnset = []
     {
         if (GetLastSetMainViewMode() == ViewPanel::ViewMode_None)

@@ -124,7 +124,15 @@ int Viewport::Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate
     if (degenerate)
         *degenerate = false;
     int applied = mode;
-    if (mode == ResetMode_Default || mode == ResetMode_HardDefault)
+    m_PendingFit.reset();
+    const bool fit = mode != ResetMode_Default && mode != ResetMode_HardDefault;
+    if (fit && !HasScreenSize())
+    {
+        // Without a screen there is no aspect to fit to: the fit runs when the viewport is first sized.
+        m_PendingFit = PendingFit{mode, pivot ? std::optional<BasePoint3D<double>>(*pivot) : std::nullopt};
+        return mode;
+    }
+    if (!fit)
     {
         if (mode == ResetMode_HardDefault)
             SetReversed(false);
@@ -140,6 +148,11 @@ int Viewport::Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate
             m_ScriptObject->GetPropertyChangeEventSource().NotifyChanged(L"fieldOfViewAngle");
     }
     return applied;
+}
+
+bool Viewport::HasScreenSize() const
+{
+    return GetView().ScreenSizeSet;
 }
 
 int Viewport::FitToGeometry(int mode, const BasePoint3D<double>* pivot, bool* degenerate)
@@ -322,8 +335,19 @@ void Viewport::DoSize()
     if (W <= 0 || H <= 0)
         return;
     View& view = GetView();
-    if (!view.ScreenSizeSet || view.ScreenWidth != W || view.ScreenHeight != H)
+    const bool firstSize = !view.ScreenSizeSet;
+    if (firstSize || view.ScreenWidth != W || view.ScreenHeight != H)
         view.SetScreenSize(W, H);
+    if (firstSize)
+    {
+        if (m_PendingFit)
+        {
+            const PendingFit pending = *m_PendingFit;
+            Reset(pending.mode, pending.pivot ? &*pending.pivot : nullptr, nullptr);
+        }
+        if (m_Panel)
+            m_Panel->ViewportSized();
+    }
     const ViewLinks& links = GetViewLinks();
     if (m_ViewControlsPanel && links.isPanelFinishedLoading && links.isPanelFinishedLoading(m_ViewControlsPanel) &&
         links.calculatePanelSize)

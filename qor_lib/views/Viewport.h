@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,12 @@ public:
     // (the pivot, when given, stays the centre), or the default view (the hard default also turns a reversed
     // view back).  An empty document falls back to the default view.  degenerate tells whether a fit came
     // down to a single point.  A reset to the default view announces the angles to the script object.
+    // A fit needs the screen's size: before the viewport first has one (a file opened before the window
+    // shows), the fit waits for it.
     int Reset(int mode, const BasePoint3D<double>* pivot, bool* degenerate);
+    bool HasScreenSize() const;
+    // A camera set from outside replaces a fit still waiting for the screen's size.
+    void CancelPendingFit() { m_PendingFit.reset(); }
 
     // Camera navigation; angles in radians.  Orbits the pivot (or, in the first-person style, turns the
     // eye) by leftRight about the world Z axis and upDown towards the screen's up, then tilts.
@@ -287,6 +293,13 @@ private:
     QRect m_DragRect{0, 0, 0, 0};
     int32_t m_DragRectStyle = RubberBand_Solid;
     BasePoint3D<double> m_RotationPivot{0, 0, 0};
+    // The fit asked for before the screen had a size, with its pivot.
+    struct PendingFit
+    {
+        int mode;
+        std::optional<BasePoint3D<double>> pivot;
+    };
+    std::optional<PendingFit> m_PendingFit;
     BasePoint3D<double> m_ZoomAreaTarget{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
                                          std::numeric_limits<double>::max()};
     std::vector<MenuLauncherTag> m_Tags;

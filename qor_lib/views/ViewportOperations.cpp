@@ -45,6 +45,7 @@ bool SetView(Viewport_Type type, const BaseParamPlane<double>& frame, const P3& 
         Viewport* viewport = panel->GetViewport(type);
         if (!viewport)
             continue;
+        viewport->CancelPendingFit();
         viewport->SetCPlane(plane);
         viewport->GridChanged();
         View& view = viewport->GetView();

@@ -22,6 +22,7 @@
 #include "database/ObjectList.h"
 #include "database/TransformProxies.h"
 #include "database/UndoManager.h"
+#include "database/SelectionFilters.h"
 #include "fileio/HalvernLibrary.h"
 #include "fileio/MeshExportSettings.h"
 #include "objectmodel/OrientationEditorOM.h"
@@ -147,15 +148,16 @@ protected:
         ShutdownBGFX();
     }
 
-    // Builds the document and waits for its window's first layout.
-    QorMainWindow* StartDocument()
+    // Builds the document, opening the file as one named on the command line, and waits for its window's
+    // first layout.
+    QorMainWindow* StartDocument(const std::wstring& fileToOpen = std::wstring())
     {
         g_AppExitCalled = false;
         g_NoQuerySaveOnExit = false;
         g_MainWindowInitialized = false;
         // As after start-up: commands launched from the window proceed after each event.
         g_Initialized = true;
-        EXPECT_TRUE(QorDocument::Init(L"", L"", false));
+        EXPECT_TRUE(QorDocument::Init(fileToOpen, L"", false));
         QorMainWindow* window = GetMainWindow();
         EXPECT_NE(window, nullptr);
         if (!window)
@@ -1058,6 +1060,39 @@ BoundingBox BoxOfThe(GeomObject_Type type)
     return box;
 }
 
+// Launches the file command from the window, types the path into its file dialog and presses Enter, then
+// reads the message box that follows and OKs it.  Returns the message.
+QString RunFileCommandAndAnswerItsMessage(const wchar_t* command, const QString& path)
+{
+    WhenReady name(
+        []
+        {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed();
+        },
+        [&]
+        {
+            auto* field = QApplication::activeModalWidget()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            field->selectAll();
+            QTest::keyClicks(field, path);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+    QString message;
+    WhenReady answer(
+        [] { return GetDialogManager()->GetLast() && IsShown(GetDialogManager()->GetLast()); },
+        [&]
+        {
+            Dialog* box = GetDialogManager()->GetLast();
+            message = box->GetFrame()->findFirstElement(QStringLiteral("#Message")).toPlainText();
+            ClickElement(box, "DialogOK");
+        });
+    LaunchFromTheWindow(command);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.Done() && CommandEnded(); }, 15000));
+    EXPECT_TRUE(name.Done());
+    return message;
+}
+
 // A file command from the window whose file the user names in its file dialog: a damaged file, or a type
 // that no reader or writer takes, is said so in a message box, and the document stays as it was; nothing
 // is written.
@@ -1096,33 +1131,7 @@ TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
     {
         SCOPED_TRACE(QString::fromStdWString(c.command).toStdString() + " " + c.file);
         const QString path = m_Dir.filePath(c.file);
-        // The user types the file's name into the shown dialog's name field and presses Enter.
-        WhenReady name(
-            []
-            {
-                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-                return dialog && dialog->isVisible() && dialog->windowHandle() && dialog->windowHandle()->isExposed();
-            },
-            [&]
-            {
-                auto* field = QApplication::activeModalWidget()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                ASSERT_NE(field, nullptr);
-                field->selectAll();
-                QTest::keyClicks(field, path);
-                QTest::keyClick(field, Qt::Key_Return);
-            });
-        QString message;
-        WhenReady answer(
-            [] { return GetDialogManager()->GetLast() && IsShown(GetDialogManager()->GetLast()); },
-            [&]
-            {
-                Dialog* box = GetDialogManager()->GetLast();
-                message = box->GetFrame()->findFirstElement(QStringLiteral("#Message")).toPlainText();
-                ClickElement(box, "DialogOK");
-            });
-        LaunchFromTheWindow(c.command);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.Done() && CommandEnded(); }, 15000));
-        EXPECT_TRUE(name.Done());
+        const QString message = RunFileCommandAndAnswerItsMessage(c.command, path);
         EXPECT_TRUE(message.contains(QLatin1String(c.said))) << message.toStdString();
         EXPECT_TRUE(message.contains(path)) << message.toStdString();
         ASSERT_EQ(database->GetObjects().size(), 1u);
@@ -1132,6 +1141,144 @@ TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
     }
     EXPECT_FALSE(QFile::exists(m_Dir.filePath("notes.txt")));
     EXPECT_FALSE(QFile::exists(m_Dir.filePath("drawing.dxf")));
+}
+
+// What the user sees of the views: each viewport's camera, scale, pivot and own plane, with the global
+// construction plane and the layout.
+struct ViewsSeen
+{
+    struct Camera
+    {
+        BasePoint3D<double> camera, direction, up, pivot;
+        bool perspective;
+        double scale;
+        BaseParamPlane<double> cplane;
+        bool operator==(const Camera&) const = default;
+    };
+    std::vector<Camera> cameras;
+    BaseParamPlane<double> cplane;
+    ViewPanel::ViewMode mode;
+    bool operator==(const ViewsSeen&) const = default;
+};
+
+ViewsSeen SeeViews(const ViewPanel& panel)
+{
+    ViewsSeen seen{{}, GetGlobalCPlane(), panel.GetViewMode()};
+    for (const Viewport* viewport : panel.GetViewports())
+    {
+        const View& view = viewport->GetView();
+        seen.cameras.push_back({view.Camera, view.Direction, view.Up, viewport->GetRotationPivot(), view.Perspective,
+                                view.Scale, viewport->GetCPlane()});
+    }
+    return seen;
+}
+
+// An open of a damaged file from the window says so and leaves all of the document as it was: not only its
+// objects and name, but the views the user had set, the construction plane, the layout, the selection
+// filters and the undo history.
+TEST_F(MainWindowTest, AFailedOpenLeavesTheViewsConstructionPlaneFiltersAndUndoAsTheyWere)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    auto& panel = *static_cast<ViewPanel*>(window->GetViewPanel());
+    GeometryDatabase* database = GetGeometryDatabase();
+    UndoManager& undo = GetUndoManager();
+    undo.OnCommandStart();
+    database->AddObject(CreateBox({}, 2, 3, 4));
+    undo.OnCommandEnd(L"Add");
+    ASSERT_EQ(undo.GetUndoCount(), 1u);
+    // Saved, so that the open does not ask about changes first.
+    ASSERT_TRUE(database->SaveAs(m_Dir.filePath("model.3dm").toStdWString(), L"", {}));
+    ASSERT_TRUE(SetCPlane(BaseParamPlane<double>({1, 2, 3}, {0, 1, 1}), true, false));
+    panel.GetFrontViewport()->PanView(3, -2, 0);
+    panel.GetTopViewport()->ZoomView(0.5, nullptr, false);
+    panel.Get3DViewport()->RotateView(0.4, 0.2, 0, true);
+    GetSelectionFilters().types.insert(GeomObject_BRep);
+    const ViewsSeen before = SeeViews(panel);
+    QFile damaged(m_Dir.filePath("damaged.3dm"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4000, '\x5a'));
+    damaged.close();
+
+    const QString message = RunFileCommandAndAnswerItsMessage(L"Open", damaged.fileName());
+    EXPECT_TRUE(message.contains(QLatin1String("could not be read"))) << message.toStdString();
+    EXPECT_EQ(database->GetObjects().size(), 1u);
+    EXPECT_TRUE(SeeViews(panel) == before) << "the views or the construction plane changed";
+    EXPECT_EQ(GetSelectionFilters().types, std::set<int32_t>{GeomObject_BRep});
+    EXPECT_EQ(undo.GetUndoCount(), 1u);
+    undo.ExecUndo();
+    EXPECT_TRUE(database->GetObjects().empty()) << "the kept step undoes the box";
+    GetSelectionFilters().Clear();
+    ResetCPlane();
+}
+
+// The box of every object of the document.
+BoundingBox ModelBox()
+{
+    BoundingBox box;
+    for (const auto& object : GetGeometryDatabase()->GetObjects())
+    {
+        BoundingBox one;
+        if (object->GetBoundingBox(one))
+            box.Union(one);
+    }
+    return box;
+}
+
+// Whether the box's corners all show inside the viewport, and the box is not lost in it: it spans at least
+// a third of the viewport across or up.  A fit shows the model itself with a margin; the corners of the box
+// of a round model stand out of it a little in perspective, so they may reach 5% past the edges.
+::testing::AssertionResult ShowsWholeBox(const Viewport& viewport, const BoundingBox& box)
+{
+    const View& view = viewport.GetView();
+    double left = std::numeric_limits<double>::max(), right = -left, top = left, bottom = -left;
+    for (int i = 0; i < 8; ++i)
+    {
+        const BasePoint3D<double> corner{i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y,
+                                         i & 4 ? box.max.z : box.min.z};
+        BasePoint2D<double> at;
+        if (!view.ProjectPointToScreenCheckPerspective(corner, at))
+            return ::testing::AssertionFailure() << GetName(&viewport) << ": a corner is behind the eye";
+        left = std::min(left, at.x), right = std::max(right, at.x);
+        top = std::min(top, at.y), bottom = std::max(bottom, at.y);
+    }
+    const double w = viewport.width(), h = viewport.height();
+    const double slackX = view.Perspective ? w / 20 : 0, slackY = view.Perspective ? h / 20 : 0;
+    if (left < -slackX || top < -slackY || right > w + slackX || bottom > h + slackY)
+        return ::testing::AssertionFailure() << GetName(&viewport) << ": the box shows at " << left << ".." << right
+                                             << " x " << top << ".." << bottom << " in " << w << " x " << h;
+    if (right - left < w / 3 && bottom - top < h / 3)
+        return ::testing::AssertionFailure() << GetName(&viewport) << ": the box is only " << right - left << " x "
+                                             << bottom - top << " in " << w << " x " << h;
+    return ::testing::AssertionSuccess();
+}
+
+// A STEP or IGES file opened from the command line, before the window first shows: every viewport is
+// fitted to what was read, the tall screw too in the Front and Right views.  The IGES file is the
+// program's own export of the screw.
+TEST_F(MainWindowTest, AnExchangeFileOpenedAtStartShowsTheWholeModelInEveryViewport)
+{
+    const std::wstring step = QStringLiteral(QOR_SHARED_TESTDATA_DIR "/models/screw.step").toStdWString();
+    if (!QFile::exists(QString::fromStdWString(step)))
+        GTEST_SKIP() << "needs the shared test data";
+    const std::wstring iges = m_Dir.filePath("screw.igs").toStdWString();
+    for (const std::wstring& file : {step, iges})
+    {
+        SCOPED_TRACE(QString::fromStdWString(file).toStdString());
+        QorMainWindow* window = StartDocument(file);
+        ASSERT_NE(window, nullptr);
+        const BoundingBox box = ModelBox();
+        ASSERT_TRUE(box.valid);
+        for (Viewport* viewport : static_cast<ViewPanel*>(window->GetViewPanel())->GetViewports())
+            EXPECT_TRUE(ShowsWholeBox(*viewport, box));
+        if (file == step)
+        {
+            for (const auto& object : GetGeometryDatabase()->GetObjects())
+                object->SetSelected(true);
+            ASSERT_TRUE(GetGeometryDatabase()->Export(iges, L"", {}));
+        }
+        EndDocument();
+    }
 }
 
 // Line from the window with "Both sides" switched on in its options page: the factory follows the check
