@@ -4,12 +4,14 @@
 #include "runtime/DialogServices.h"
 #include "runtime/EventLoop.h"
 #include "runtime/Log.h"
+#include "script/PageLayoutWatch.h"
 #include "script/PageScript.h"
 #include "script/Variant.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QPointer>
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -38,6 +40,22 @@ public:
 private:
     std::function<bool()> m_Finished;
 };
+
+void FitFrameToPage(QWebElement& owner, QWebFrame& frame)
+{
+    // A frame's contents are never shorter than the frame, and a page without a doctype stretches its body
+    // to the frame: the page is measured in a frame of no height.  Reading the page's size lays out the
+    // host page first, synchronously, so nothing is painted at that height.  The measuring changes the
+    // contents size, which calls this again.
+    static bool s_Fitting = false;
+    if (s_Fitting)
+        return;
+    s_Fitting = true;
+    owner.setStyleProperty("height", "0px");
+    const int height = frame.evaluateJavaScript(QStringLiteral("document.documentElement.scrollHeight")).toInt();
+    owner.setStyleProperty("height", QString::number(height) + "px");
+    s_Fitting = false;
+}
 } // namespace
 
 QString QuotedJson(const QString& text)
@@ -219,14 +237,17 @@ void CommandUIContainer::FinishLoading()
     SetDisplay(m_Loading, "block");
     SetDisplay(m_Element, "block");
     // The frame does not scroll, so it is as tall as its page, also when the page grows or shrinks
-    // (options shown and hidden); else the engine's default frame height cuts the page off.
+    // (options shown and hidden, a wider pane); else the engine's default frame height cuts the page off.
     if (frame)
     {
-        QWebElement owner = m_Loading;
-        auto fit = [owner, frame]() mutable
-        { owner.setStyleProperty("height", QString::number(frame->contentsSize().height()) + "px"); };
+        auto fit = [owner = m_Loading, frame = QPointer<QWebFrame>(frame)]() mutable
+        {
+            if (frame)
+                FitFrameToPage(owner, *frame);
+        };
         fit();
         QObject::connect(frame, &QWebFrame::contentsSizeChanged, m_Receiver.get(), fit);
+        InstallPageLayoutWatch(frame, fit);
     }
     m_Stack.push_back(m_Loading);
     m_Loading = QWebElement();

@@ -3,6 +3,7 @@
 #include "runtime/AppFolders.h"
 #include "runtime/TextFile.h"
 #include "runtime/WindowPlacement.h"
+#include "script/PageLayoutWatch.h"
 #include "script/PageObjectTable.h"
 #include "script/PageScript.h"
 #include "script/ScriptHooks.h"
@@ -11,7 +12,6 @@
 #include "ui/ElementProperties.h"
 #include "ui/ElementHost.h"
 #include "ui/MouseState.h"
-#include "ui/PanelLayoutWatch.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
 #include "ui/TrackpadGestures.h"
@@ -171,7 +171,12 @@ void UIPanel::WatchFrame(QWebFrame* frame)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
             ElementHost::InstallInPage(frame);
             // A change in any frame may change the size the panel needs.
-            PanelLayoutWatch::InstallInPage(frame, this);
+            InstallPageLayoutWatch(frame,
+                                   [panel = QPointer<UIPanel>(this)]
+                                   {
+                                       if (panel)
+                                           panel->ScheduleLayoutUpdated();
+                                   });
             if (frame != page()->mainFrame())
                 return;
             for (const auto& [name, value] : m_PageGlobals)
