@@ -178,6 +178,11 @@ void PopupWindow::FrameClosing(QCloseEvent* event)
     }
     CRefPtr<PopupWindow> keep(this);
     m_Subscribed = false;
+    // A popup leaves the toolkit's open popups before anyone hears of its close: a modal box that a close
+    // handler shows (a command typed into a field's entry flyout that fails) first closes every open popup,
+    // and would ask this one, already inside its close, again and again.
+    if (m_Frame && m_Frame->windowType() == Qt::Popup)
+        m_Frame->hide();
     if (m_WindowObject)
         m_WindowObject->OnWindowClosed();
     OnWindowClosed();
