@@ -8,6 +8,8 @@
 #include "script/PageScript.h"
 #include "script/Variant.h"
 
+#include "platform/webkit/ContentHeight.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -41,20 +43,12 @@ private:
     std::function<bool()> m_Finished;
 };
 
+// The frame's height follows its page's content, measured by its elements: the document's size is never
+// less than the frame's, so a frame once tall would keep its height.
 void FitFrameToPage(QWebElement& owner, QWebFrame& frame)
 {
-    // A frame's contents are never shorter than the frame, and a page without a doctype stretches its body
-    // to the frame: the page is measured in a frame of no height.  Reading the page's size lays out the
-    // host page first, synchronously, so nothing is painted at that height.  The measuring changes the
-    // contents size, which calls this again.
-    static bool s_Fitting = false;
-    if (s_Fitting)
-        return;
-    s_Fitting = true;
-    owner.setStyleProperty("height", "0px");
-    const int height = frame.evaluateJavaScript(QStringLiteral("document.documentElement.scrollHeight")).toInt();
+    const int height = frame.evaluateJavaScript(QString::fromLatin1(c_ContentHeightScript)).toInt();
     owner.setStyleProperty("height", QString::number(height) + "px");
-    s_Fitting = false;
 }
 } // namespace
 
