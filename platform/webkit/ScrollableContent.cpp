@@ -8,24 +8,18 @@
 
 namespace
 {
-// Walks up from the element, across the frames that host it: a list box whose options scroll, or a box
-// whose content is taller than it and whose vertical overflow scrolls.
+// Walks up from the element within its own document: a list box whose options scroll, or a box whose
+// content is taller than it and whose vertical overflow scrolls.  The frames that host the document are
+// climbed natively: a page's script may not reach a host page of another origin (a command page of
+// qor://commands inside the side pane of qor://ui), and the engine reports every such attempt.
 const char* const c_ScrollableAncestorScript = R"(
 (function (e) {
-    for (; e; ) {
-        if (e.nodeType === 1) {
-            var style = e.ownerDocument.defaultView.getComputedStyle(e);
-            var listBox = e.tagName === "SELECT" && (e.multiple || e.size > 1);
-            var scrolls = style.overflowY === "scroll" || style.overflowY === "auto" || style.overflowY === "overlay";
-            if (e.clientHeight > 0 && e.scrollHeight > e.clientHeight && (listBox || scrolls))
-                return true;
-        }
-        if (e.parentElement) {
-            e = e.parentElement;
-        } else {
-            var view = e.ownerDocument && e.ownerDocument.defaultView;
-            e = view && view.frameElement;
-        }
+    for (; e; e = e.parentElement) {
+        var style = e.ownerDocument.defaultView.getComputedStyle(e);
+        var listBox = e.tagName === "SELECT" && (e.multiple || e.size > 1);
+        var scrolls = style.overflowY === "scroll" || style.overflowY === "auto" || style.overflowY === "overlay";
+        if (e.clientHeight > 0 && e.scrollHeight > e.clientHeight && (listBox || scrolls))
+            return true;
     }
     return false;
 })(this)
@@ -57,5 +51,12 @@ bool IsScrollableContentAt(QWidget* widget, const QPoint& point)
     QWebElement element = hit.element();
     if (element.isNull())
         element = hit.enclosingBlockElement();
-    return !element.isNull() && element.evaluateJavaScript(QString::fromUtf8(c_ScrollableAncestorScript)).toBool();
+    const QString script = QString::fromUtf8(c_ScrollableAncestorScript);
+    for (QWebFrame* frame = hit.frame(); frame && !element.isNull(); frame = frame->parentFrame())
+    {
+        if (element.evaluateJavaScript(script).toBool())
+            return true;
+        element = frame->ownerElement();
+    }
+    return false;
 }

@@ -4,12 +4,16 @@
 #include "runtime/DialogServices.h"
 #include "runtime/EventLoop.h"
 #include "runtime/Log.h"
+#include "script/PageLayoutWatch.h"
 #include "script/PageScript.h"
 #include "script/Variant.h"
+
+#include "platform/webkit/ContentHeight.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QPointer>
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -38,6 +42,14 @@ public:
 private:
     std::function<bool()> m_Finished;
 };
+
+// The frame's height follows its page's content, measured by its elements: the document's size is never
+// less than the frame's, so a frame once tall would keep its height.
+void FitFrameToPage(QWebElement& owner, QWebFrame& frame)
+{
+    const int height = frame.evaluateJavaScript(QString::fromLatin1(c_ContentHeightScript)).toInt();
+    owner.setStyleProperty("height", QString::number(height) + "px");
+}
 } // namespace
 
 QString QuotedJson(const QString& text)
@@ -219,14 +231,17 @@ void CommandUIContainer::FinishLoading()
     SetDisplay(m_Loading, "block");
     SetDisplay(m_Element, "block");
     // The frame does not scroll, so it is as tall as its page, also when the page grows or shrinks
-    // (options shown and hidden); else the engine's default frame height cuts the page off.
+    // (options shown and hidden, a wider pane); else the engine's default frame height cuts the page off.
     if (frame)
     {
-        QWebElement owner = m_Loading;
-        auto fit = [owner, frame]() mutable
-        { owner.setStyleProperty("height", QString::number(frame->contentsSize().height()) + "px"); };
+        auto fit = [owner = m_Loading, frame = QPointer<QWebFrame>(frame)]() mutable
+        {
+            if (frame)
+                FitFrameToPage(owner, *frame);
+        };
         fit();
         QObject::connect(frame, &QWebFrame::contentsSizeChanged, m_Receiver.get(), fit);
+        InstallPageLayoutWatch(frame, fit);
     }
     m_Stack.push_back(m_Loading);
     m_Loading = QWebElement();

@@ -3,6 +3,7 @@
 #include "runtime/AppFolders.h"
 #include "runtime/TextFile.h"
 #include "runtime/WindowPlacement.h"
+#include "script/PageLayoutWatch.h"
 #include "script/PageObjectTable.h"
 #include "script/PageScript.h"
 #include "script/ScriptHooks.h"
@@ -11,13 +12,13 @@
 #include "ui/ElementProperties.h"
 #include "ui/ElementHost.h"
 #include "ui/MouseState.h"
-#include "ui/PanelLayoutWatch.h"
 #include "ui/PageConsole.h"
 #include "ui/QorNetworkAccessManager.h"
 #include "ui/TrackpadGestures.h"
 #include "ui/UIPanelLinks.h"
 #include "views/WheelRouting.h"
 
+#include "platform/webkit/ContentHeight.h"
 #include "platform/webkit/PageScriptChannel.h"
 
 #include <QApplication>
@@ -47,29 +48,6 @@ int FlyoutCount()
 {
     return GetUIPanelLinks().flyoutCounter ? GetUIPanelLinks().flyoutCounter() : 0;
 }
-
-// The page script that measures the height of the body's content: the lowest
-// bottom edge (with its margin) of the elements below the body, leaving out
-// those whose height is a percentage of their container, plus the body's own
-// bottom margin, padding and border.
-const char* const c_ContentHeightScript = R"JS(
-(function () {
-    var body = document.body;
-    if (!body) return 0;
-    var height = 0, all = body.getElementsByTagName('*');
-    for (var i = 0; i < all.length; ++i) {
-        var element = all[i];
-        if (/%\s*$/.test(element.style.height)) continue;
-        var box = element.getBoundingClientRect();
-        if (box.width === 0 && box.height === 0) continue;
-        var margin = parseFloat(getComputedStyle(element).marginBottom) || 0;
-        height = Math.max(height, box.bottom + window.scrollY + margin);
-    }
-    var style = getComputedStyle(body);
-    return Math.ceil(height + (parseFloat(style.marginBottom) || 0) + (parseFloat(style.paddingBottom) || 0) +
-                     (parseFloat(style.borderBottomWidth) || 0));
-})()
-)JS";
 
 const char* const c_BodyRightEdgeScript = R"JS(
 (function () {
@@ -171,7 +149,12 @@ void UIPanel::WatchFrame(QWebFrame* frame)
                 SetGlobal(frame, L"qorWindow", QorVariant(m_WindowObject.Get()));
             ElementHost::InstallInPage(frame);
             // A change in any frame may change the size the panel needs.
-            PanelLayoutWatch::InstallInPage(frame, this);
+            InstallPageLayoutWatch(frame,
+                                   [panel = QPointer<UIPanel>(this)]
+                                   {
+                                       if (panel)
+                                           panel->ScheduleLayoutUpdated();
+                                   });
             if (frame != page()->mainFrame())
                 return;
             for (const auto& [name, value] : m_PageGlobals)

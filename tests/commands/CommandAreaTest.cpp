@@ -257,6 +257,9 @@ TEST_F(CommandAreaTest, APageFrameIsAsTallAsItsPage)
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 400; }, 5000)) << frame.geometry().height();
     m_Container->GetTopFrame()->evaluateJavaScript("document.getElementById('options').style.height = '620px'");
     EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 620; }, 5000)) << frame.geometry().height();
+    // Options hidden: the frame is no taller than what is left of the page.
+    m_Container->GetTopFrame()->evaluateJavaScript("document.getElementById('options').style.height = '200px'");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.geometry().height() == 200; }, 5000)) << frame.geometry().height();
 }
 
 // Element ids are any text: the page's memory warning, "Memory warning", has a space, and other pages

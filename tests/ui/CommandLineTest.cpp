@@ -6,18 +6,22 @@
 #include "database/GeometryDatabase.h"
 #include "objects/PointObject.h"
 #include "script/ScriptHooks.h"
-#include "ui/Flyout.h"
 #include "ui/CoordinateInputs.h"
+#include "ui/Flyout.h"
 #include "ui/PickerLinks.h"
 #include "views/ConstructionPlanes.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <optional>
+
+#include <unistd.h>
 
 namespace
 {
@@ -285,6 +289,35 @@ TEST_F(CommandLineTest, FieldsFollowThePicker)
     QTest::keyClick(panel.get(), Qt::Key_Escape);
     ClearCoordinateText();
     EXPECT_EQ(Shown("CoordinateInput"), QString());
+}
+
+// A command typed into the field's entry flyout runs when Enter closes the flyout; when it fails, its error
+// shows in a modal box (here one that closes itself), and the window goes on.  Showing a modal box closes
+// every open popup first, and the flyout, still inside its own close, would never leave that list: the
+// program spun for good.  Such a spin handles no events, so only an alarm can end the test then.
+TEST_F(CommandLineTest, ACommandTypedIntoTheEntryFlyoutMayShowAModalBox)
+{
+    static bool s_BoxShown = false;
+    s_BoxShown = false;
+    SetScriptErrorDisplay(
+        [](const ScriptErrorInfo& info, const std::wstring&)
+        {
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Script error"), QString::fromStdWString(info.message));
+            QTimer::singleShot(100, &box, &QMessageBox::accept);
+            box.exec();
+            s_BoxShown = true;
+        });
+    alarm(60);
+
+    const QPoint field =
+        frame->findFirstElement(QStringLiteral("#CoordinateInput")).geometry().center() - frame->scrollPosition();
+    QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, field);
+    ASSERT_TRUE(QTest::qWaitFor([] { return IsShown(GetFlyoutManager()->GetTopFlyout()); }, 5000));
+    QWidget* keypad = GetFlyoutManager()->GetTopFlyout()->GetFrameWidget();
+    QTest::keyClicks(keypad, QStringLiteral("script:nosuch()"));
+    QTest::keyClick(keypad, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([] { return s_BoxShown && !GetFlyoutManager()->IsFlyoutOpen(); }, 5000));
+    alarm(0);
 }
 
 // The units label shows the document's unit system and hides without one.

@@ -2492,6 +2492,46 @@ QPoint CommandPageElementCentre(const wchar_t* id)
         .toPoint();
 }
 
+// A wheel turned over a command page, whose origin is not the side pane's, scrolls the pane: the search for
+// what scrolls there climbs from the page into the pane without a script error.
+TEST_F(MainWindowTest, AWheelTurnedOverACommandPageScrollsTheSidePane)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const auto scrolled = [&] { return InSidePane(*side, "document.getElementById('MiddleBody').scrollTop").toInt(); };
+    ScriptErrorLog errors;
+
+    // The command waits for its first point inside the click, so the wheel turns from a timer.
+    bool turned = false;
+    WhenReady turn(
+        [] { return IsACommandRunning() && CommandArea()->GetTopFrame() && GetWaitableObjectManager().GetActiveWaitableObject(); },
+        [&]
+        {
+            turned = true;
+            const QPoint onPage = CommandPageElementCentre(L"isRadius");
+            const int before = scrolled();
+            EXPECT_GT(before, 0) << "the palettes above the page fill the pane";
+            QCursor::setPos(side->mapToGlobal(onPage));
+            QWheelEvent wheel(onPage, side->mapToGlobal(onPage), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(side, &wheel);
+            EXPECT_LT(scrolled(), before) << "the pane scrolled up";
+            SaveScreenOncePainted(*window, "wheel_over_command_page");
+            GetCommandManager()->BeginCancelCommand(CancelReason_Escape);
+        });
+    QTimer::singleShot(0, side,
+                       [&]
+                       {
+                           ActivateAsPressed(side);
+                           QTest::mouseClick(side, Qt::LeftButton, Qt::NoModifier,
+                                             ElementCentre(*side, QStringLiteral("qor\\:CommandButton[command=Circle]")));
+                       });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return turned && CommandEnded(); }, 15000));
+    EXPECT_TRUE(errors.Errors().empty()) << errors.Errors().front();
+}
+
 // "EditBackgroundImages" launched from the window shows its page in view: an image dragged with the mouse
 // moves, the page's Undo puts it back, Redo moves it again, and Done ends the command and hides the grips.
 TEST_F(MainWindowTest, TheBackgroundImageEditorPageUndoesRedoesAndEndsTheEdit)
