@@ -24,6 +24,7 @@ uint64_t s_ThrottleSelectionRevision = 0;
 UpdateThrottler* s_pSelectionUpdater = nullptr;
 uint32_t s_SelectionCounter = 0;
 uint64_t s_SelectionUndoGeometryRevision = 0;
+int s_SelectionUndoHolds = 0;
 
 uint64_t DatabaseRevision()
 {
@@ -124,10 +125,22 @@ uint32_t GetSelectionCounter()
 
 void SaveSelectionUndo()
 {
+    if (s_SelectionUndoHolds > 0)
+        return;
     s_SelectionUndoGeometryRevision = 0;
     if (GeometryDatabase* database = GetGeometryDatabase())
         for (const CRefPtr<GeomObjectBase>& object : database->GetObjects())
             object->SaveSelectionUndo();
+}
+
+SelectionUndoSnapshotHold::SelectionUndoSnapshotHold()
+{
+    ++s_SelectionUndoHolds;
+}
+
+SelectionUndoSnapshotHold::~SelectionUndoSnapshotHold()
+{
+    --s_SelectionUndoHolds;
 }
 
 void SetSelectionUndoRevision()

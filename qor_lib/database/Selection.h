@@ -31,6 +31,16 @@ uint32_t GetSelectionCounter();
 
 // Selection undo: one step, available while the database revision equals the one stored after the change.
 void SaveSelectionUndo();
+// While one lives, SaveSelectionUndo keeps the snapshot it has: the clicks of an interactive pick that
+// changes what is shown for its time would otherwise replace the state from before the command.
+class SelectionUndoSnapshotHold
+{
+public:
+    SelectionUndoSnapshotHold();
+    ~SelectionUndoSnapshotHold();
+    SelectionUndoSnapshotHold(const SelectionUndoSnapshotHold&) = delete;
+    SelectionUndoSnapshotHold& operator=(const SelectionUndoSnapshotHold&) = delete;
+};
 void SetSelectionUndoRevision();
 void SetSelectionUndoRevision(uint64_t revision);
 bool IsSelectionUndoAvailable();

@@ -289,8 +289,12 @@ void DoShowSubset(bool unlock)
 
     std::vector<CRefPtr<GeomObjectBase>> picked;
     const auto run = GetVisibilityServices().runSubsetPick;
-    const SubsetPick_Type result =
-        run ? run(unlock ? L"qor://ui/UnlockSubset.htm" : L"qor://ui/ShowSubset.htm", picked) : SubsetPick_Cancelled;
+    SubsetPick_Type result = SubsetPick_Cancelled;
+    if (run)
+    {
+        const SelectionUndoSnapshotHold hold;
+        result = run(unlock ? L"qor://ui/UnlockSubset.htm" : L"qor://ui/ShowSubset.htm", picked);
+    }
 
     for (const CRefPtr<GeomObjectBase>& item : hidden)
     {

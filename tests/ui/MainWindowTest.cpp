@@ -2915,6 +2915,69 @@ TEST_F(MainWindowTest, TheCurveArraysHandleDraggedInTheWindowSetsTheDistance)
     RemoveAllObjects();
 }
 
+// "ShowSubset" and "UnlockSubset" from their side-pane buttons with two hidden (or locked) lines: only those
+// lines are shown while the pick waits, a click takes the lower one and the page's Done gives that one back,
+// selected, while the other stays hidden (or locked); undo hides (or locks) it again.
+TEST_F(MainWindowTest, TheVisibilityPaletteGivesBackTheClickedOneOfTheHiddenOrLockedLines)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const QPoint centre = top->rect().center();
+    const struct
+    {
+        const wchar_t* command;
+        uint16_t state;
+    } cases[] = {{L"ShowSubset", ObjectFlags::Hidden}, {L"UnlockSubset", ObjectFlags::Locked}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        Curve* back = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, 40)), OnWorldPlane(*top, centre + QPoint(100, 40)));
+        Curve* kept = CreateLineCurve(OnWorldPlane(*top, centre + QPoint(-100, -40)), OnWorldPlane(*top, centre + QPoint(100, -40)));
+        GetGeometryDatabase()->AddObject(back);
+        GetGeometryDatabase()->AddObject(kept);
+        for (Curve* curve : {back, kept})
+            c.state == ObjectFlags::Hidden ? curve->SetHidden(true) : curve->SetLocked(true);
+
+        QWebElement button = side->page()->mainFrame()->findFirstElement(
+            QStringLiteral("[command=\"%1\"]").arg(QString::fromWCharArray(c.command)));
+        ASSERT_FALSE(button.isNull()) << "a side-pane button";
+        button.evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+        const QPoint at = centre + QPoint(30, 40);
+        bool bothShown = false;
+        DueMouse user(top, {{ObjectPickerWaits,
+                             [&]
+                             {
+                                 bothShown = !back->HasFlag(ObjectFlags::Hidden | ObjectFlags::Locked) &&
+                                             !kept->HasFlag(ObjectFlags::Hidden | ObjectFlags::Locked);
+                                 MoveTo(top, at)();
+                             }},
+                            {ObjectPickerWaits, ClickAt(top, at)},
+                            {[&] { return ObjectPickerWaits() && back->IsSelected(); },
+                             [&]
+                             {
+                                 SaveScreen(*window, "visibility_palette_subset_pick");
+                                 QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(L"done"));
+                             }}});
+        QTest::mouseClick(side, Qt::LeftButton, {}, button.geometry().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
+        EXPECT_TRUE(bothShown) << "the pick shows what it can give back";
+        EXPECT_FALSE(back->HasFlag(c.state));
+        EXPECT_TRUE(back->IsSelected());
+        EXPECT_TRUE(kept->HasFlag(c.state));
+        EXPECT_FALSE(kept->IsSelected());
+        QTest::qWait(100);
+        SaveScreen(*window, "visibility_palette_subset_done");
+
+        GetUndoManager().Undo();
+        EXPECT_TRUE(back->HasFlag(c.state)) << "undo takes it back";
+        EXPECT_TRUE(kept->HasFlag(c.state));
+        RemoveAllObjects();
+    }
+}
+
 // On a closed path, a circle of 60 pixels with the item at its start: the base handle there dragged a
 // quarter turn along the circle moves the start, so that four items without rotation are the item moved
 // by the differences from the new start to the three other quarters.
