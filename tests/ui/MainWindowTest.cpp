@@ -20,6 +20,7 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
+#include "database/Styles.h"
 #include "database/UndoManager.h"
 #include "fileio/HalvernLibrary.h"
 #include "fileio/MeshExportSettings.h"
@@ -1057,6 +1058,56 @@ BoundingBox BoxOfThe(GeomObject_Type type)
     return box;
 }
 
+// The names of the document's styles, in list order.
+std::vector<std::wstring> StyleNames()
+{
+    std::vector<std::wstring> names;
+    for (const CRefPtr<ObjectStyle>& style : GetObjectStyleManager().GetStyles())
+        names.push_back(style->GetName());
+    return names;
+}
+
+// A named document marks its window once it has unsaved changes; New from the window puts the default styles
+// back in place of the ones the user added, and a file that brings no styles of its own gets the defaults too.
+TEST_F(MainWindowTest, TheWindowMarksUnsavedChangesAndNewAndOpenedFilesGetTheirOwnStyles)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    const std::vector<std::wstring> defaults = StyleNames();
+    ASSERT_FALSE(defaults.empty());
+    RunScript(L"qor.geometryDatabase.addStyle().name = 'Brass';");
+    ASSERT_EQ(StyleNames().size(), defaults.size() + 1);
+    GeomObjectBase* box = CreateBox({}, 2, 3, 4);
+    box->SetStyleIndex(static_cast<uint32_t>(defaults.size()), true);
+    database->AddObject(box);
+    const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
+    ASSERT_TRUE(database->SaveAs(model, L"", {}));
+    QTest::qWait(400);
+    EXPECT_FALSE(window->isWindowModified());
+
+    database->AddObject(CreatePointObject({1, 2, 3}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isWindowModified(); }, 2000));
+
+    DocumentFileServices& files = GetDocumentFileServices();
+    const DocumentFileServices saved = files;
+    // The user answers the save question with "Don't save".
+    files.promptSaveChangesPage = nullptr;
+    files.askSaveChanges = [] { return 1; };
+    LaunchFromTheWindow(L"New");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && database->IsEmpty(); }, 10000));
+    files = saved;
+    EXPECT_EQ(StyleNames(), defaults);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 2000));
+
+    RunScript(L"qor.geometryDatabase.open('" + model + L"', true);");
+    RunScript(L"qor.geometryDatabase.addStyle().name = 'Copper';");
+    const std::wstring step = QString(QOR_SHARED_TESTDATA_DIR "/models/screw.step").toStdWString();
+    RunScript(L"qor.geometryDatabase.open('" + step + L"', true);");
+    EXPECT_FALSE(database->IsEmpty());
+    EXPECT_EQ(StyleNames(), defaults);
+}
+
 // A file command from the window whose file the user names in its file dialog: a damaged file, or a type
 // that no reader or writer takes, is said so in a message box, and the document stays as it was; nothing
 // is written.
@@ -1067,6 +1118,10 @@ TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
     GeometryDatabase* database = GetGeometryDatabase();
     GeomObjectBase* point = CreatePointObject({1, 2, 3});
     database->AddObject(point);
+    // The point's style is one the user added: a failed open must leave it in the list.
+    RunScript(L"qor.geometryDatabase.addStyle().name = 'Brass';");
+    const std::vector<std::wstring> styles = StyleNames();
+    point->SetStyleIndex(static_cast<uint32_t>(styles.size() - 1), true);
     const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
     ASSERT_TRUE(database->SaveAs(model, L"", {}));
     point->SetSelected(true);
@@ -1128,6 +1183,7 @@ TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
         EXPECT_EQ(database->GetObjects().front().Get(), point);
         EXPECT_EQ(database->GetCurrentFileName(), model);
         EXPECT_FALSE(database->IsDirty());
+        EXPECT_EQ(StyleNames(), styles);
     }
     EXPECT_FALSE(QFile::exists(m_Dir.filePath("notes.txt")));
     EXPECT_FALSE(QFile::exists(m_Dir.filePath("drawing.dxf")));
