@@ -2513,6 +2513,57 @@ TEST_F(MainWindowTest, APointPickerSnapsToDivisionsIntersectionsAndTangentsUnder
 }
 } // namespace
 
+// A selected box dragged by its top face in the perspective view with the copy key (the Control role's key)
+// held: the box stays and a copy follows the pointer on the plane of the face, from the face's point under
+// the press, not from the construction plane beneath it.
+TEST_F(MainWindowTest, ASelectedBoxDraggedWithTheCopyKeyInThePerspectiveViewIsCopiedAlongItsTopFace)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    TopViewportWithoutSnaps(*window);
+    Viewport* view = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
+    QCursor::setPos(view->mapToGlobal(view->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GetActiveViewport() == view; }, 2000));
+    const double side = 10;
+    const BaseParamPlane<double> topPlane({0, 0, side}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>({-side / 2, -side / 2, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                                side, side, side));
+    GetGeometryDatabase()->AddObject(box.Get());
+    box->SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    const BoundingBox before = BRepBox();
+
+    BasePoint2D<double> centre;
+    view->GetView().ProjectPointToScreen(topPlane.origin, centre);
+    const QPoint from(int(std::lround(centre.x)), int(std::lround(centre.y)));
+    const QPoint to = from + QPoint(50, 30);
+    ASSERT_TRUE(view->rect().contains(from) && view->rect().contains(to));
+    {
+        UserInput user;
+        user.Move(view, from).Wait(100).Drag(view, Qt::LeftButton, from, to, Qt::MetaModifier);
+        ASSERT_TRUE(user.Run());
+    }
+    BasePoint3D<double> pressed, released;
+    ASSERT_TRUE(view->CalculateScreenRayPlaneIntersection(from.x(), from.y(), topPlane, pressed));
+    ASSERT_TRUE(view->CalculateScreenRayPlaneIntersection(to.x(), to.y(), topPlane, released));
+    const BasePoint3D<double> offset = released - pressed;
+    std::vector<BoundingBox> boxes;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep)
+        {
+            boxes.emplace_back();
+            object->GetBoundingBox(boxes.back());
+        }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NEAR(boxes[0].min.x, before.min.x, 1e-9);
+    EXPECT_NEAR(boxes[0].min.y, before.min.y, 1e-9);
+    const double tolerance = 0.02 * side;
+    EXPECT_NEAR(boxes[1].min.x - before.min.x, offset.x, tolerance);
+    EXPECT_NEAR(boxes[1].min.y - before.min.y, offset.y, tolerance);
+    EXPECT_NEAR(boxes[1].min.z, before.min.z, 1e-9);
+}
+
 namespace
 {
 // A corner grip of a selected box dragged and the drag cancelled with Escape: the box is as it was, still
