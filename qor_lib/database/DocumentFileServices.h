@@ -1,7 +1,7 @@
 #pragma once
 
 // What the document's file commands ask of the parts that are not built with them: the dialogs and the
-// window (HTML interface), recent files (application object model), undo, styles, views, selection filters,
+// window (HTML interface), recent files (application object model), undo, views, selection filters,
 // background images and annotation presets. Each provider installs its entries when it loads; until then
 // the documented default holds. Main thread only.
 
@@ -49,11 +49,6 @@ struct DocumentFileServices
     std::function<void()> forgetCommandChanges;
     std::function<void()> clearAnnotationPresets;
     std::function<void()> annotationPresetsChanged;
-    // Before a load: forget the styles and view layout for the file to supply them.
-    std::function<void()> clearStylesForLoading;
-    // Puts the default object, dimension and text styles in place: all of them, or with `onlyWhenEmpty`
-    // only into empty lists. Default: no style lists.
-    std::function<void(bool onlyWhenEmpty)> setDefaultStyles;
     // After a load: the four-view layout unless the file set one; the views fitted to the opened model.
     // Default: no views.
     std::function<void()> setDefaultViewLayoutIfUnset;

@@ -8,6 +8,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/FileNameOptions.h"
 #include "database/ImportPlacement.h"
+#include "database/Styles.h"
 #include "runtime/AppFolders.h"
 #include "runtime/DialogServices.h"
 #include "runtime/FileUtils.h"
@@ -87,6 +88,8 @@ struct DocumentSnapshot
     std::wstring notes;
     UnitSystem_Type units = UnitSystem_None;
     DistanceDisplay_Type display = DistanceDisplay_Decimal;
+    std::vector<CRefPtr<ObjectStyle>> styles;
+    uint32_t activeStyle = 0;
 };
 
 // Other windows ask which file this one has open: their Window menu names it, and opening a file already
@@ -237,14 +240,14 @@ void GeometryDatabase::PrepareNewFile(bool forLoading)
     call(services.clearAnnotationPresets);
     if (forLoading)
     {
-        call(services.clearStylesForLoading);
+        // The file supplies its own styles.
+        ClearAllStyles();
         return;
     }
     SetCurrentFileName(std::wstring(), OpenBehavior_Normal);
     SetUnitSystem(static_cast<UnitSystem_Type>(m_DefaultUnitSystem),
                   static_cast<DistanceDisplay_Type>(m_DefaultDistanceDisplay));
-    if (services.setDefaultStyles)
-        services.setDefaultStyles(false);
+    SetDefaultStyles(false);
 }
 
 bool GeometryDatabase::FileNew(bool noPrompt)
@@ -308,7 +311,9 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
                           IsDirty(),
                           m_Notes,
                           static_cast<UnitSystem_Type>(m_UnitSystem),
-                          static_cast<DistanceDisplay_Type>(m_DistanceDisplay)};
+                          static_cast<DistanceDisplay_Type>(m_DistanceDisplay),
+                          GetObjectStyleManager().GetStyles(),
+                          GetObjectStyleManager().GetActiveStyle()};
     const DocumentFileServices& services = GetDocumentFileServices();
     std::vector<std::function<void()>> restorers;
     for (const auto* keep : {&services.keepBackgroundImages, &services.keepSelectionFilters, &services.keepViews})
@@ -324,6 +329,9 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
             AddObject(object);
         SetNotes(kept.notes);
         SetUnitSystem(kept.units, kept.display);
+        // The kept objects' style indices point into the kept list.
+        GetObjectStyleManager().GetStyles().swap(kept.styles);
+        GetObjectStyleManager().SetActiveStyle(kept.activeStyle);
         // After the objects: the selection filters name them, and the views show them.
         for (const std::function<void()>& restore : restorers)
             restore();
@@ -339,8 +347,9 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
         services.annotationPresetsChanged();
     if (opened && services.clearUndoHistory)
         services.clearUndoHistory();
-    if (services.setDefaultStyles)
-        services.setDefaultStyles(true);
+    // A file that brought no styles gets the defaults, quietly: they are not an edit of the opened file.
+    if (GetObjectStyleManager().GetStyles().empty())
+        SetDefaultStyles(true);
     if (opened && services.setDefaultViewLayoutIfUnset)
         services.setDefaultViewLayoutIfUnset();
     SetStaticObjectRevision();

@@ -3,6 +3,7 @@
 #include "database/GeometryDatabase.h"
 #include "objects/GeomObjectBase.h"
 #include "objects/PointObject.h"
+#include "runtime/InputState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,7 @@ bool Drag(int x, int y, const DragItem& item, GeomObjectBase* hitObject)
     DragScope scope;
     const DragServices& services = GetDragServices();
     DragRequest request;
-    request.makeCopies = services.isCopyKeyHeld && services.isCopyKeyHeld();
+    request.makeCopies = services.isCopyKeyHeld ? services.isCopyKeyHeld() : IsCtrlDown(0);
     // Parts of a B-rep leave it only as copies.
     if (!request.makeCopies && item.object && item.editPoint < 0 && item.object->IsSelected() &&
         item.object->GetType() != GeomObject_CurveSegment && IsBRepPart(item.object))

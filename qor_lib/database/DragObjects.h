@@ -40,7 +40,8 @@ struct DragRequest
 
 struct DragServices
 {
-    // Whether Ctrl is held. Default: not held.
+    // Whether the copy key is held. Default: the Control role's key as of the events so far (the press
+    // that starts the drag), as for the selection's Ctrl clicks.
     bool (*isCopyKeyHeld)() = nullptr;
     // Snap candidates on the item's object near the press point, nearest first, per the drawing-aids
     // settings. Default: none.

@@ -3,6 +3,7 @@
 #include "commands/ShortcutKeys.h"
 #include "database/FileNameOptions.h"
 #include "database/GeometryDatabase.h"
+#include "objectmodel/DrawingAidsObjectModel.h"
 #include "objectmodel/GridObjectModel.h"
 #include "objectmodel/ObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
@@ -326,8 +327,8 @@ void RestoreGrid()
 
 void RestoreSnaps()
 {
-    if (const auto restore = GetSettingsRestoreLinks().restoreDrawingAidsDefaults)
-        restore();
+    if (ObjectModel* root = GetObjectModel())
+        root->GetDrawingAidsObjectModel()->RestoreDefaults();
 }
 
 void RestoreDimensions()

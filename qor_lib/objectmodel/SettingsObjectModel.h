@@ -44,12 +44,10 @@ private:
     FileExchangeOptions m_Options;
 };
 
-// What "restoreDefaults" asks of parts that are not the settings object's neighbours: the drawing-aids
-// object and the annotation presets install their entries; until they do, those categories restore
-// nothing.
+// What "restoreDefaults" asks of parts that are not the settings object's neighbours: the annotation
+// presets install their entry; until they do, that category restores nothing.
 struct SettingsRestoreLinks
 {
-    void (*restoreDrawingAidsDefaults)() = nullptr;
     void (*restoreAnnotationsDefaults)() = nullptr;
 };
 SettingsRestoreLinks& GetSettingsRestoreLinks();

@@ -1,12 +1,13 @@
 // Builds the main window at its place in the document's order, lays it out, and installs what the lower
 // subsystems ask of panel windows and of the main window: the panels' window, sizers and layout timing,
-// the viewports' window and event interception, the main window for dialogs and the file-load page in
-// the command area.
+// the viewports' window and event interception, the main window for dialogs, its title and modified mark,
+// and the file-load page in the command area.
 
 #include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
 #include "commands/CommandUIContainer.h"
 #include "commands/CommandUILink.h"
+#include "database/DatabaseServices.h"
 #include "database/DocumentFileServices.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/FileLoadPage.h"
@@ -112,6 +113,14 @@ void InstallLinks()
     {
         if (s_pWindow)
             s_pWindow->SetWindowTitle(path);
+    };
+    // The window keeps the document's modified state. The title shows the file name only, with no "[*]"
+    // placeholder, so on this platform the toolkit's setWindowModified would change nothing visible and
+    // warn on every first change after a save: the state is set as the window attribute it reads back.
+    GetDatabaseServices().setWindowModified = [](bool modified)
+    {
+        if (s_pWindow)
+            s_pWindow->setAttribute(Qt::WA_WindowModified, modified);
     };
 }
 

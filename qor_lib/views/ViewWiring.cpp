@@ -1,17 +1,21 @@
 // Installs what the lower subsystems ask of the viewports: the active construction plane, the viewport
-// entries of the command link, repaints for selection, objects and the orientation editor, view resets for
-// the file commands, the repaint after every event, and the native viewport of a viewport script object.
+// entries of the command link, the base points of a selection drag, repaints for selection, objects and the
+// orientation editor, view resets for the file commands, the repaint after every event, and the native
+// viewport of a viewport script object.
 
 #include "commands/CommandLink.h"
 #include "commands/CommandUILink.h"
 #include "database/DragObjects.h"
 #include "database/DocumentFileServices.h"
 #include "database/SelectionServices.h"
+#include "objects/CurveSegment.h"
+#include "objects/Face.h"
 #include "objects/ObjectServices.h"
 #include "objects/OrientationEditor.h"
 #include "runtime/ActiveCPlane.h"
 #include "script/PickedPointOM.h"
 #include "views/ActiveViewport.h"
+#include "views/CurveMousePick.h"
 #include "views/ViewPanel.h"
 #include "views/ViewStateSnapshot.h"
 #include "views/Viewport.h"
@@ -27,6 +31,29 @@ bool VisibleViewControlsRect(Viewport* viewport, QRect& rect)
         return false;
     rect = viewport->GetViewControlsRect();
     return true;
+}
+
+// The point of the object under the press in the last clicked viewport: on a curve segment the point of its
+// curve nearest the pointer, on a face the point the pointer's ray meets.
+bool PointUnderPress(GeomObjectBase* object, int x, int y, BasePoint3D<double>& point)
+{
+    const Viewport* viewport = GetLastClickedViewport();
+    if (!viewport || !object)
+        return false;
+    const View& view = viewport->GetView();
+    if (object->GetType() == GeomObject_CurveSegment)
+    {
+        double t = 0;
+        return FindClosestPointToMouse(static_cast<CurveSegment*>(object)->GetCurve(), view, x, y, t, point);
+    }
+    if (object->GetType() == GeomObject_Face)
+    {
+        BaseLine3D<double> ray;
+        view.CreateScreenRay(x, y, ray);
+        IwPoint2d uv;
+        return static_cast<Face*>(object)->IntersectWithScreenRay(ray, view.Perspective, point, uv);
+    }
+    return false;
 }
 
 const bool s_Installed = []
@@ -46,6 +73,7 @@ const bool s_Installed = []
         const Viewport* viewport = GetLastClickedViewport();
         return viewport && viewport->CalculateScreenRayPlaneIntersection(x, y, viewport->GetCPlane(), point);
     };
+    GetDragServices().pointUnderPress = &PointUnderPress;
 
     GetSelectionServices().invalidateViewports = &InvalidateViewports;
     GetObjectServices().deferInvalidateViewports = &DeferInvalidateViewports;

@@ -102,33 +102,38 @@ TEST_F(SettingsObjectModelTest, BrokenValuesKeepDefaultsAndTheSectionsSurviveARe
 TEST_F(SettingsObjectModelTest, RestoreDefaultsTouchesOnlyTheNamedCategory)
 {
     const wchar_t* const change = L"qor.view.linkOrthoViews = true; qor.grid.size = 4; qor.ui.fontSize = 15;"
-                                  L" qor.settings.fbxExportVersion = '2011';";
+                                  L" qor.settings.fbxExportVersion = '2011'; qor.drawingAids.objectSnapRadius = 30;"
+                                  L" qor.drawingAids.gridSnap = true;";
     const wchar_t* const read = L"return [qor.view.linkOrthoViews, qor.grid.size, qor.ui.fontSize,"
-                                L" qor.settings.fbxExportVersion].join('|');";
+                                L" qor.settings.fbxExportVersion, qor.drawingAids.objectSnapRadius,"
+                                L" qor.drawingAids.gridSnap].join('|');";
     Run(change);
-    ASSERT_EQ(Run(read), L"true|4|15|2011");
+    ASSERT_EQ(Run(read), L"true|4|15|2011|30|true");
 
     PropertyNotices view, settings;
     ObjectModel* root = GetObjectModel();
     root->GetViewObjectModel()->GetPropertyChangeEventSource().Connect(&view);
     root->GetSettingsObjectModel()->GetPropertyChangeEventSource().Connect(&settings);
     Run(L"qor.settings.restoreDefaults('colors');");
-    EXPECT_EQ(Run(read), L"true|4|15|2011") << "a word that names no category";
+    EXPECT_EQ(Run(read), L"true|4|15|2011|30|true") << "a word that names no category";
     Run(L"qor.settings.restoreDefaults('View');");
-    EXPECT_EQ(Run(read), L"false|4|15|2011");
+    EXPECT_EQ(Run(read), L"false|4|15|2011|30|true");
     EXPECT_EQ(view.names, std::vector<std::wstring>{L""});
     Run(L"qor.settings.restoreDefaults('IMPORTEXPORT');");
-    EXPECT_EQ(Run(read), L"false|4|15|2013");
+    EXPECT_EQ(Run(read), L"false|4|15|2013|30|true");
     EXPECT_EQ(settings.names, std::vector<std::wstring>{L""});
+    // The snap options go back; the grid-snap switch is the user's and stays.
+    Run(L"qor.settings.restoreDefaults('snaps');");
+    EXPECT_EQ(Run(read), L"false|4|15|2013|15|true");
     root->GetViewObjectModel()->GetPropertyChangeEventSource().Disconnect(&view, true);
     root->GetSettingsObjectModel()->GetPropertyChangeEventSource().Disconnect(&settings, true);
 
     Run(change);
     Run(L"qor.settings.restoreDefaults();");
-    EXPECT_EQ(Run(read), L"false|1|12|2013") << "every category";
+    EXPECT_EQ(Run(read), L"false|1|12|2013|15|true") << "every category";
     Run(change);
     Run(L"qor.settings.restoreDefaults('all');");
-    EXPECT_EQ(Run(read), L"false|1|12|2013");
+    EXPECT_EQ(Run(read), L"false|1|12|2013|15|true");
 }
 
 TEST_F(SettingsObjectModelTest, TheIniPathIsTheFileInUse)

@@ -20,6 +20,7 @@
 #include "database/DocumentFileServices.h"
 #include "database/GeometryDatabase.h"
 #include "database/ObjectList.h"
+#include "database/Styles.h"
 #include "database/TransformProxies.h"
 #include "database/UndoManager.h"
 #include "database/SelectionFilters.h"
@@ -50,6 +51,7 @@
 #include "runtime/BoundingBox.h"
 #include "runtime/ClipboardFormats.h"
 #include "runtime/Document.h"
+#include "runtime/InputState.h"
 #include "runtime/Settings.h"
 #include "runtime/Startup.h"
 #include "runtime/Thread.h"
@@ -1093,6 +1095,56 @@ QString RunFileCommandAndAnswerItsMessage(const wchar_t* command, const QString&
     return message;
 }
 
+// The names of the document's styles, in list order.
+std::vector<std::wstring> StyleNames()
+{
+    std::vector<std::wstring> names;
+    for (const CRefPtr<ObjectStyle>& style : GetObjectStyleManager().GetStyles())
+        names.push_back(style->GetName());
+    return names;
+}
+
+// A named document marks its window once it has unsaved changes; New from the window puts the default styles
+// back in place of the ones the user added, and a file that brings no styles of its own gets the defaults too.
+TEST_F(MainWindowTest, TheWindowMarksUnsavedChangesAndNewAndOpenedFilesGetTheirOwnStyles)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    const std::vector<std::wstring> defaults = StyleNames();
+    ASSERT_FALSE(defaults.empty());
+    RunScript(L"qor.geometryDatabase.addStyle().name = 'Brass';");
+    ASSERT_EQ(StyleNames().size(), defaults.size() + 1);
+    GeomObjectBase* box = CreateBox({}, 2, 3, 4);
+    box->SetStyleIndex(static_cast<uint32_t>(defaults.size()), true);
+    database->AddObject(box);
+    const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
+    ASSERT_TRUE(database->SaveAs(model, L"", {}));
+    QTest::qWait(400);
+    EXPECT_FALSE(window->isWindowModified());
+
+    database->AddObject(CreatePointObject({1, 2, 3}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isWindowModified(); }, 2000));
+
+    DocumentFileServices& files = GetDocumentFileServices();
+    const DocumentFileServices saved = files;
+    // The user answers the save question with "Don't save".
+    files.promptSaveChangesPage = nullptr;
+    files.askSaveChanges = [] { return 1; };
+    LaunchFromTheWindow(L"New");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && database->IsEmpty(); }, 10000));
+    files = saved;
+    EXPECT_EQ(StyleNames(), defaults);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isWindowModified(); }, 2000));
+
+    RunScript(L"qor.geometryDatabase.open('" + model + L"', true);");
+    RunScript(L"qor.geometryDatabase.addStyle().name = 'Copper';");
+    const std::wstring step = QString(QOR_SHARED_TESTDATA_DIR "/models/screw.step").toStdWString();
+    RunScript(L"qor.geometryDatabase.open('" + step + L"', true);");
+    EXPECT_FALSE(database->IsEmpty());
+    EXPECT_EQ(StyleNames(), defaults);
+}
+
 // A file command from the window whose file the user names in its file dialog: a damaged file, or a type
 // that no reader or writer takes, is said so in a message box, and the document stays as it was; nothing
 // is written.
@@ -1103,6 +1155,10 @@ TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
     GeometryDatabase* database = GetGeometryDatabase();
     GeomObjectBase* point = CreatePointObject({1, 2, 3});
     database->AddObject(point);
+    // The point's style is one the user added: a failed open must leave it in the list.
+    RunScript(L"qor.geometryDatabase.addStyle().name = 'Brass';");
+    const std::vector<std::wstring> styles = StyleNames();
+    point->SetStyleIndex(static_cast<uint32_t>(styles.size() - 1), true);
     const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
     ASSERT_TRUE(database->SaveAs(model, L"", {}));
     point->SetSelected(true);
@@ -1138,6 +1194,7 @@ TEST_F(MainWindowTest, AFileCommandOnAFileItCannotTakeSaysSoAndKeepsTheDocument)
         EXPECT_EQ(database->GetObjects().front().Get(), point);
         EXPECT_EQ(database->GetCurrentFileName(), model);
         EXPECT_FALSE(database->IsDirty());
+        EXPECT_EQ(StyleNames(), styles);
     }
     EXPECT_FALSE(QFile::exists(m_Dir.filePath("notes.txt")));
     EXPECT_FALSE(QFile::exists(m_Dir.filePath("drawing.dxf")));
@@ -2708,6 +2765,58 @@ TEST_F(MainWindowTest, APointPickerSnapsToDivisionsIntersectionsAndTangentsUnder
     for (GeomObjectBase* object : std::vector<GeomObjectBase*>(database->GetObjects().begin(), database->GetObjects().end()))
         database->RemoveObject(object);
 }
+
+// A selected box dragged by its top face in the perspective view with the copy key (the Control role's key)
+// held: the box stays and a copy follows the pointer on the plane of the face, from the face's point under
+// the press, not from the construction plane beneath it.
+TEST_F(MainWindowTest, ASelectedBoxDraggedWithTheCopyKeyInThePerspectiveViewIsCopiedAlongItsTopFace)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    TopViewportWithoutSnaps(*window);
+    Viewport* view = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
+    QCursor::setPos(view->mapToGlobal(view->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return GetActiveViewport() == view; }, 2000));
+    const double side = 10;
+    const BaseParamPlane<double> topPlane({0, 0, side}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+    CRefPtr<BRep> box(CreateBox(BaseParamPlane<double>({-side / 2, -side / 2, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}),
+                                side, side, side));
+    GetGeometryDatabase()->AddObject(box.Get());
+    box->SetSelected(true);
+    InvalidateViewports();
+    QTest::qWait(200);
+    const BoundingBox before = BRepBox();
+
+    BasePoint2D<double> centre;
+    view->GetView().ProjectPointToScreen(topPlane.origin, centre);
+    const QPoint from(int(std::lround(centre.x)), int(std::lround(centre.y)));
+    const QPoint to = from + QPoint(50, 30);
+    ASSERT_TRUE(view->rect().contains(from) && view->rect().contains(to));
+    {
+        UserInput user;
+        user.Move(view, from).Wait(100).Drag(view, Qt::LeftButton, from, to, c_CtrlModifier);
+        ASSERT_TRUE(user.Run());
+    }
+    BasePoint3D<double> pressed, released;
+    ASSERT_TRUE(view->CalculateScreenRayPlaneIntersection(from.x(), from.y(), topPlane, pressed));
+    ASSERT_TRUE(view->CalculateScreenRayPlaneIntersection(to.x(), to.y(), topPlane, released));
+    const BasePoint3D<double> offset = released - pressed;
+    std::vector<BoundingBox> boxes;
+    for (GeomObjectBase* object : GetGeometryDatabase()->GetObjects())
+        if (object->GetType() == GeomObject_BRep)
+        {
+            boxes.emplace_back();
+            object->GetBoundingBox(boxes.back());
+        }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NEAR(boxes[0].min.x, before.min.x, 1e-9);
+    EXPECT_NEAR(boxes[0].min.y, before.min.y, 1e-9);
+    const double tolerance = 0.02 * side;
+    EXPECT_NEAR(boxes[1].min.x - before.min.x, offset.x, tolerance);
+    EXPECT_NEAR(boxes[1].min.y - before.min.y, offset.y, tolerance);
+    EXPECT_NEAR(boxes[1].min.z, before.min.z, 1e-9);
+}
+
 } // namespace
 
 namespace
