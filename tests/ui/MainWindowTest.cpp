@@ -5648,6 +5648,14 @@ TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar
 
 namespace
 {
+// The pixel of a model point in the viewport, moved `beside` pixels to the right.
+QPoint PixelOf(Viewport& viewport, const BasePoint3D<double>& point, int beside)
+{
+    int x = 0, y = 0;
+    viewport.GetView().ProjectPointToScreen(point, x, y);
+    return QPoint(x + beside, y);
+}
+
 // Heights clicked in the 3D viewport, beside the point 3 above where they are measured from (away from the
 // vertical snap there), on a selected square in the world plane: "Extrude" from its side-pane button, and
 // "ArrayGrid" with two layers, its cell's corners clicked on the world plane.  The pick keeps to the line
@@ -5663,11 +5671,7 @@ TEST_F(MainWindowTest, AHeightClickedInThe3DViewportIsTakenAlongTheLineItIsMeasu
     Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
     ASSERT_NE(perspective, nullptr);
     const auto pixel = [perspective](const BasePoint3D<double>& point, int beside = 0)
-    {
-        int x = 0, y = 0;
-        perspective->GetView().ProjectPointToScreen(point, x, y);
-        return QPoint(x + beside, y);
-    };
+    { return PixelOf(*perspective, point, beside); };
     GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
     GetCommandManager()->SetOption(L"ArrayGridNumZ", QorVariant(2));
     struct Case
@@ -5754,11 +5758,7 @@ TEST_F(MainWindowTest, TheGridArrayTakesTheLayersTypedOnItsPageWhileItsCornerWai
     Viewport* perspective = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_3D);
     ASSERT_NE(perspective, nullptr);
     const auto pixel = [perspective](const BasePoint3D<double>& point, int beside = 0)
-    {
-        int x = 0, y = 0;
-        perspective->GetView().ProjectPointToScreen(point, x, y);
-        return QPoint(x + beside, y);
-    };
+    { return PixelOf(*perspective, point, beside); };
     const BasePoint3D<double> corners[] = {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}, {-1, -1, 0}};
     CRefPtr<Curve> square(CreatePolylineCurve(corners, 5));
     GetGeometryDatabase()->AddObject(square.Get());
