@@ -12,16 +12,6 @@ var objects = PickObjectsOf(function (picker) {
 if (objects) {
     var factory = qor.command.createFactory("offset");
     factory.setInput(0, objects);
-    var distance = Option("OffsetDistance");
-    if (typeof distance == "number" && distance > 0)
-        factory.setInput(1, distance);
-    else if (typeof distance != "number" && factory.getCurvePlane() === undefined)
-        factory.setInput(1, 1);
-    factory.setInput(3, Option("OffsetRound") == true ? "Round" : "Sharp");
-    factory.setInput(4, Option("OffsetTrim") != false);
-    factory.setInput(5, Option("OffsetFlip") == true);
-    factory.setInput(6, Option("OffsetBothSides") == true);
-    factory.setInput(7, Option("OffsetCapEnds") == true);
     var picked = true;
     if (factory.getCurvePlane() !== undefined) {
         var picker = qor.ui.createPointPicker();
@@ -30,6 +20,17 @@ if (objects) {
             factory.setInput(2, picker.ptframe);
     }
     if (picked) {
+        // The page's options as it shows them now: they may be changed while the side point waits.
+        var distance = Option("OffsetDistance");
+        if (typeof distance == "number" && distance > 0)
+            factory.setInput(1, distance);
+        else if (typeof distance != "number" && factory.getCurvePlane() === undefined)
+            factory.setInput(1, 1);
+        factory.setInput(3, Option("OffsetRound") == true ? "Round" : "Sharp");
+        factory.setInput(4, Option("OffsetTrim") != false);
+        factory.setInput(5, Option("OffsetFlip") == true);
+        factory.setInput(6, Option("OffsetBothSides") == true);
+        factory.setInput(7, Option("OffsetCapEnds") == true);
         factory.update();
         factory.commit();
     }

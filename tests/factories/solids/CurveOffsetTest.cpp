@@ -249,4 +249,21 @@ TEST_F(CurveOffsetTest, TheOffsetCommandPicksTheSideWithUndo)
     ASSERT_EQ(1u, ShownObjects().size());
     EXPECT_EQ(circle.Get(), ShownObjects().front());
 }
+// A distance typed on the page while the side point waits is the one taken: the circle of radius 2 offset
+// inwards by 0.5, where the distance read as the command started (none) would offset it through the picked
+// point, by 1.
+TEST_F(CurveOffsetTest, ADistanceTypedWhileTheSidePointWaitsIsTaken)
+{
+    const CRefPtr<Curve> circle(CreateCircleCurve({Point3{0, 0, 0}, Point3{0, 0, 1}}, 2, nullptr));
+    m_Database->AddObject(circle);
+    circle->SetSelected(true);
+    // The side is picked inside the circle, where the distance to it (1) is not the one typed.
+    Pick typeTheDistance([] { Options()[L"OffsetDistance"] = QorVariant(0.5); });
+    typeTheDistance.point = {1, 0, 0};
+    RunCommand(L"Offset", {typeTheDistance});
+    EXPECT_EQ(ScriptErrors(), std::vector<std::wstring>{});
+    const std::vector<GeomObjectBase*> shown = ShownObjects();
+    ASSERT_EQ(2u, shown.size());
+    EXPECT_NEAR(2 * M_PI * 1.5, Length(shown.back()), 1e-4 * 2 * M_PI * 1.5);
+}
 }
