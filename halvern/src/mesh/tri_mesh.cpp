@@ -432,8 +432,9 @@ tri_mesh* clone_checked_mesh(const tri_mesh* src, bool vertex_lists, bool side_t
     tri_mesh* copy = tri_mesh_new(src->numv, src->numf);
     if (!copy)
         return nullptr;
-    // The copy leaves out what it is not to have before the copying.
-    if (!normals)
+    // The copy leaves out what it is not to have before the copying, and the
+    // normals its source lacks: a block nothing would write is not handed out.
+    if (!normals || !src->normals)
     {
         lib_free(copy->normals);
         copy->normals = nullptr;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -218,5 +219,26 @@ TEST(MeshAllocation, FailingAllocationsNeverCrashLeakOrGiveWrongResults)
         }
         EXPECT_TRUE(finished) << op.name;
     }
+}
+
+// A clone has the optional blocks its source has and no others, so nothing
+// in it is left unwritten.
+TEST(MeshAllocation, ACloneHasTheOptionalBlocksOfItsSource)
+{
+    mesh_ptr m = fixture();
+    for (int32_t v = 0; v < m->numv; ++v)
+        m->normals[v][0] = m->normals[v][1] = 0, m->normals[v][2] = 1;
+    mesh_ptr with(tri_mesh_clone(m.get()));
+    ASSERT_NE(with, nullptr);
+    ASSERT_NE(with->normals, nullptr);
+    EXPECT_EQ(std::memcmp(with->normals, m->normals, size_t(m->numv) * sizeof(double[3])), 0);
+    lib_free(m->normals);
+    m->normals = nullptr;
+    lib_free(m->colors);
+    m->colors = nullptr;
+    mesh_ptr without(tri_mesh_clone(m.get()));
+    ASSERT_NE(without, nullptr);
+    EXPECT_EQ(without->normals, nullptr);
+    EXPECT_EQ(without->colors, nullptr);
 }
 } // namespace
