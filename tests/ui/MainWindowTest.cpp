@@ -6033,4 +6033,49 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
     EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "Done before a pick pastes nothing";
     RemoveAllObjects();
 }
+
+// Text typed into the command bar's coordinate field as the user types it: a click into the field, the
+// keys, then Enter.
+std::function<void()> TypeIntoTheCommandLine(const QString& text)
+{
+    return [text]
+    {
+        UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#CoordinateInput")));
+        QTest::keyClicks(bar, text);
+        QTest::keyClick(bar, Qt::Key_Return);
+    };
+}
+
+// "Line" with "@3,4" typed before its first point, when there is no point yet to be relative to: the start
+// lands 3 right and 4 up of the first click, and the end on the second click, which the typed offset no
+// longer shifts.
+TEST_F(MainWindowTest, ARelativePointTypedBeforeAnyPointShiftsTheFirstClickOfALine)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const QPoint first = view.At(-120, 80), second = view.At(60, -70);
+    const auto waitsForPoint = [](size_t picked)
+    { return [picked] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == picked; }; };
+    const DueMouse user(view.top, {{waitsForPoint(0), TypeIntoTheCommandLine(QStringLiteral("@3,4"))},
+                                   {waitsForPoint(0), MoveTo(view.top, first)},
+                                   {waitsForPoint(0), ClickAt(view.top, first)},
+                                   {waitsForPoint(1), MoveTo(view.top, second)},
+                                   {waitsForPoint(1), ClickAt(view.top, second)}});
+    RunWithTheUser(*window, L"Line", user, "relative_offset_line_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
+    const BoundingBox box = BoxOfThe(GeomObject_Curve);
+    const BasePoint3D<double> start = view.World(-120, 80) + BasePoint3D<double>{3, 4, 0}, end = view.World(60, -70);
+    ASSERT_LT(start.x, end.x);
+    ASSERT_LT(start.y, end.y);
+    const double close = 1.5 * view.Pixel();
+    EXPECT_LT((box.min - start).Length(), close) << "the start is the first click shifted by the typed vector";
+    EXPECT_LT((box.max - end).Length(), close) << "the end is where the second click was";
+    RemoveAllObjects();
+}
+
 } // namespace
