@@ -57,6 +57,7 @@
 #include "runtime/Thread.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
+#include "ui/CoordinateInputs.h"
 #include "ui/Dialog.h"
 #include "ui/Flyout.h"
 #include "ui/MainWindow.h"
@@ -6078,4 +6079,38 @@ TEST_F(MainWindowTest, ARelativePointTypedBeforeAnyPointShiftsTheFirstClickOfALi
     RemoveAllObjects();
 }
 
+// A document in feet shown as feet and inches: the point under the mouse of a pick, on the grid at (2, 1, 0),
+// reads in the command bar in feet and inches, not as decimals.
+TEST_F(MainWindowTest, TheCommandBarShowsThePointUnderTheMouseInFeetAndInches)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = true;", L"test.js"));
+    GetGeometryDatabase()->SetUnitSystem(UnitSystem_Feet, DistanceDisplay_FeetAndInches);
+    int x = 0, y = 0;
+    view.top->GetView().ProjectPointToScreen({2.1, 0.9, 0}, x, y);
+    const auto onTheGridPoint = []
+    {
+        const PointPicker* picker = GetWaitingPicker();
+        return picker && picker->pt.DistanceTo({2, 1, 0}) < 1e-9;
+    };
+    std::wstring shown;
+    const DueMouse user(view.top, {{IsPointPickerWaiting, MoveTo(view.top, QPoint(x, y))},
+                                   {onTheGridPoint,
+                                    [&]
+                                    {
+                                        shown = GetXYZInput()->GetText();
+                                        SaveCommandBar("feet_and_inches_command_bar");
+                                    }},
+                                   {IsPointPickerWaiting, PressKeys(view.top, Qt::Key_Escape, {})}});
+    RunWithTheUser(*window, L"Line", user, "feet_and_inches_window");
+    ExecScript(L"qor.drawingAids.gridSnap = false;", L"test.js");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::string text = QString::fromStdWString(shown).toStdString();
+    EXPECT_EQ(text.rfind("2' 0\"", 0), 0u) << text;
+    EXPECT_NE(text.find("1' 0\""), std::string::npos) << text;
+}
 } // namespace
