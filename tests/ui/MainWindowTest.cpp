@@ -2410,6 +2410,31 @@ TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
     views->SetViewMode(ViewPanel::ViewMode_Split);
 }
 
+// The Top view turned over names itself Bottom on its tab too, which its page marks as turned; turned back,
+// the tab says Top again.
+TEST_F(MainWindowTest, TheTopViewsTabSaysBottomWhileTheViewIsTurnedOver)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* bar = Pane(L"qor://ui/ViewTabs.htm");
+    ASSERT_NE(bar, nullptr);
+    QWebElement tab = bar->page()->mainFrame()->findFirstElement(QStringLiteral("#top"));
+    ASSERT_FALSE(tab.isNull());
+    const auto shows = [&](const QString& text, bool reversed)
+    { return tab.toPlainText() == text && tab.hasClass(QStringLiteral("reversed")) == reversed; };
+    ASSERT_TRUE(shows(QStringLiteral("Top"), false)) << tab.toPlainText().toStdString();
+
+    ASSERT_TRUE(ExecScript(L"qor.ui.mainWindow.viewPanel.reverseView('top');", L"test.js"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Bottom"), true); }, 2000))
+        << tab.toPlainText().toStdString();
+    SaveScreenOncePainted(*window, "view_tab_reversed_window");
+    ASSERT_TRUE(ExecScript(L"qor.ui.mainWindow.viewPanel.reverseView('top');", L"test.js"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Top"), false); }, 2000))
+        << tab.toPlainText().toStdString();
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+}
+
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
 // through the field's binding, every viewport draws its grid at the new spacing, and the value is back
 // after a restart.
