@@ -364,6 +364,28 @@ TEST_F(MainWindowTest, TitleFollowsTheDocumentFile)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Qor"));
 }
 
+// A script asks which file the program was started with: the one named at the start, once it is open, and
+// none after a start without a file.
+TEST_F(MainWindowTest, ScriptsLearnTheFileTheProgramWasStartedWith)
+{
+    const auto initialFile = []
+    {
+        QorVariant result;
+        EXPECT_TRUE(ExecScript(L"qor.geometryDatabase.initialFileToLoad", L"test.js", nullptr, nullptr, &result));
+        return result.ToString();
+    };
+    ASSERT_NE(StartDocument(), nullptr);
+    EXPECT_EQ(initialFile(), L"");
+    const std::wstring model = m_Dir.filePath("start.3dm").toStdWString();
+    GetGeometryDatabase()->AddObject(CreatePointObject({1, 2, 3}));
+    ASSERT_TRUE(GetGeometryDatabase()->SaveAs(model, L"", {}));
+    EndDocument();
+
+    ASSERT_NE(StartDocument(model), nullptr);
+    EXPECT_EQ(GetGeometryDatabase()->GetObjects().size(), 1u) << "the file was opened";
+    EXPECT_EQ(initialFile(), model);
+}
+
 TEST_F(MainWindowTest, TwoFilesDroppedOnAnEmptyDocumentAreOpenedAndImported)
 {
     QorMainWindow* window = StartDocument();
