@@ -6160,4 +6160,37 @@ TEST_F(MainWindowTest, TheCommandBarShowsThePointUnderTheMouseInFeetAndInches)
     EXPECT_EQ(text.rfind("2' 0\"", 0), 0u) << text;
     EXPECT_NE(text.find("1' 0\""), std::string::npos) << text;
 }
+
+// "RebuildCurve" on a curve, then one undo: the curve comes back as it was before the command, unselected
+// when it was clicked during the command, selected when it was selected before it.
+TEST_F(MainWindowTest, UndoingARebuildGivesTheCurveBackSelectedOnlyIfItWasBeforeTheCommand)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    // A wave through the middle of the view.
+    const std::vector<BasePoint3D<double>> points = {view.World(-90, 0), view.World(-30, 40), view.World(30, -40),
+                                                     view.World(90, 0)};
+    for (bool selectedBefore : {false, true})
+    {
+        SCOPED_TRACE(selectedBefore ? "selected before" : "clicked during the command");
+        RemoveAllObjects();
+        const CRefPtr<Curve> curve(CreateUniformCurve(points.data(), points.size(), 3));
+        GetGeometryDatabase()->AddObject(curve);
+        curve->SetSelected(selectedBefore);
+        RepaintViewports(*window);
+        const DueMouse user(view.top, selectedBefore ? std::vector<DueMouse::Action>()
+                                                     : ClicksThenDone(view.top, {view.At(0, 0)}, view.At(-60, 100)));
+        RunWithTheUser(*window, L"RebuildCurve", user, "rebuilt_curve_window");
+        // With the curve selected the command needs no pick and may not have started when the user is done.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !curve->IsInDatabase() && CommandEnded(); }, 10000))
+            << "the rebuilt curve replaces it";
+        GetUndoManager().Undo();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return curve->IsInDatabase(); }, 5000)) << "undo gives it back";
+        EXPECT_EQ(curve->IsSelected(), selectedBefore);
+    }
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
 } // namespace
