@@ -746,6 +746,7 @@ void CreateCommandManager()
             s_pManager->SetLastCommandRevisions(before, after);
     };
     GetDatabaseServices().launchCommand = &LaunchBuiltInCommand;
+    GetDatabaseServices().resetCommandsThatAddedObjects = [] { s_pManager->ResetCommandsWithNewObjects(); };
     // Objects selected after the running command started count as picked during it.
     GetObjectServices().commandStartSelectionCounter = []
     {
@@ -774,6 +775,7 @@ void DestroyCommandManager()
     selection.lastCommandRevisions = nullptr;
     selection.recordDragRevisions = nullptr;
     GetDatabaseServices().launchCommand = nullptr;
+    GetDatabaseServices().resetCommandsThatAddedObjects = nullptr;
     GetObjectServices().commandStartSelectionCounter = nullptr;
     delete s_pManager;
     s_pManager = nullptr;
