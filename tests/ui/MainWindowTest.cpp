@@ -43,6 +43,7 @@
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
 #include "picking/RotationWheels.h"
+#include "render/FontTexture.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
@@ -2457,6 +2458,25 @@ TEST_F(MainWindowTest, TheTopViewsTabSaysBottomWhileTheViewIsTurnedOver)
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
 }
 
+// The Options dialog opened with a click on the side pane's button, once it shows; null when it does not.
+Dialog* OpenTheOptionsDialog()
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    if (!side)
+        return nullptr;
+    side->page()->mainFrame()->findFirstElement(QStringLiteral("#OptionsButton")).evaluateJavaScript(
+        QStringLiteral("this.scrollIntoView()"));
+    QTest::mouseClick(side, Qt::LeftButton, Qt::NoModifier, ElementCentre(*side, QStringLiteral("#OptionsButton")));
+    const auto shown = []
+    {
+        Dialog* last = GetDialogManager()->GetLast();
+        return last && last->GetUIPanel() && last->GetFrameWidget() && last->GetFrameWidget()->isVisible();
+    };
+    if (!QTest::qWaitFor(shown, 5000) || !QTest::qWaitForWindowExposed(GetDialogManager()->GetLast()->GetFrameWidget()))
+        return nullptr;
+    return GetDialogManager()->GetLast();
+}
+
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
 // through the field's binding, every viewport draws its grid at the new spacing, and the value is back
 // after a restart.
@@ -2473,18 +2493,9 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
                                               OnWorldPlane(*top, centre).x) * 100;
     EXPECT_NEAR(MeasuredGridSpacing(*top), 2 * pixelsPerUnit, 1.5);
 
-    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
-    ASSERT_NE(side, nullptr);
-    side->page()->mainFrame()->findFirstElement(QStringLiteral("#OptionsButton")).evaluateJavaScript(
-        QStringLiteral("this.scrollIntoView()"));
-    QTest::mouseClick(side, Qt::LeftButton, Qt::NoModifier, ElementCentre(*side, QStringLiteral("#OptionsButton")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return GetDialogManager()->GetLast() && GetDialogManager()->GetLast()->GetUIPanel() &&
-                                            GetDialogManager()->GetLast()->GetFrameWidget() &&
-                                            GetDialogManager()->GetLast()->GetFrameWidget()->isVisible(); },
-                                5000));
-    Dialog* dialog = GetDialogManager()->GetLast();
+    Dialog* dialog = OpenTheOptionsDialog();
+    ASSERT_NE(dialog, nullptr);
     UIPanel* page = dialog->GetUIPanel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetFrameWidget()));
     // Clear of the Top viewport, whose grid lines are counted on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     dialog->GetFrameWidget()->move(screen.right() - dialog->GetFrameWidget()->frameGeometry().width(),
@@ -2519,6 +2530,46 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetGridSettings().gridSize, 6);
     EXPECT_EQ(GetGridSettings().numSections, 40);
+}
+
+// The font size typed into the Options dialog's Interface tab: the text the viewports draw in the
+// interface's font (view titles, snap names) is set anew in that font at that size.
+TEST_F(MainWindowTest, TheViewportsTextTakesTheInterfaceFontSizeTypedIntoTheOptions)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    const auto repaint = [window]
+    {
+        for (Viewport* viewport : static_cast<ViewPanel*>(window->GetViewPanel())->GetViewports())
+            viewport->repaint();
+    };
+    repaint();
+    const FontTexture* before = GetUIFontTexture();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->pointSize, 12);
+
+    Dialog* dialog = OpenTheOptionsDialog();
+    ASSERT_NE(dialog, nullptr);
+    UIPanel* page = dialog->GetUIPanel();
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#interface")));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#uiFontSize")));
+    QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page, QStringLiteral("20"));
+    QTest::keyClick(page, Qt::Key_Return);
+    QorVariant size;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ExecScript(L"qor.ui.fontSize", L"test.js", nullptr, nullptr, &size) && size.ToDouble() == 20; },
+        3000));
+    repaint();
+    SaveScreen(*window, "options_interface_font_size");
+    const FontTexture* after = GetUIFontTexture();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->pointSize, 20);
+    QorVariant family;
+    ASSERT_TRUE(ExecScript(L"qor.ui.fontName", L"test.js", nullptr, nullptr, &family));
+    EXPECT_EQ(after->name, family.ToString());
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#DialogClose")));
 }
 } // namespace
 
