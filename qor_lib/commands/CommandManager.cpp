@@ -12,6 +12,7 @@
 #include "database/SceneQueries.h"
 #include "database/Selection.h"
 #include "database/SelectionServices.h"
+#include "objects/ObjectServices.h"
 #include "runtime/AppFolders.h"
 #include "runtime/DialogServices.h"
 #include "runtime/Document.h"
@@ -29,6 +30,7 @@
 #include <boost/algorithm/string/trim.hpp>
 
 #include <cwctype>
+#include <limits>
 
 namespace
 {
@@ -744,6 +746,13 @@ void CreateCommandManager()
             s_pManager->SetLastCommandRevisions(before, after);
     };
     GetDatabaseServices().launchCommand = &LaunchBuiltInCommand;
+    GetDatabaseServices().resetCommandsThatAddedObjects = [] { s_pManager->ResetCommandsWithNewObjects(); };
+    // Objects selected after the running command started count as picked during it.
+    GetObjectServices().commandStartSelectionCounter = []
+    {
+        return IsACommandRunning() ? s_pManager->GetSelectionCounterAtStart()
+                                   : std::numeric_limits<uint32_t>::max();
+    };
 }
 
 void DestroyCommandManager()
@@ -766,6 +775,8 @@ void DestroyCommandManager()
     selection.lastCommandRevisions = nullptr;
     selection.recordDragRevisions = nullptr;
     GetDatabaseServices().launchCommand = nullptr;
+    GetDatabaseServices().resetCommandsThatAddedObjects = nullptr;
+    GetObjectServices().commandStartSelectionCounter = nullptr;
     delete s_pManager;
     s_pManager = nullptr;
 }

@@ -90,6 +90,8 @@ public:
     uint64_t GetLastCommandRevisionEnd() const { return m_LastRevisionEnd; }
     void SetLastCommandRevisions(uint64_t start, uint64_t end);
     uint32_t GetSelectionCounterAtStart() const { return m_SelectionCounterAtStart; }
+    // The count towards the next move into the static display buffers starts again (everything was moved).
+    void ResetCommandsWithNewObjects() { m_CommandsWithNewObjects = 0; }
     // The parameter queue of the running command, consumed from the front by the command page.
     std::deque<std::pair<std::wstring, std::wstring>>& GetParameterQueue() { return m_ParameterQueue; }
 

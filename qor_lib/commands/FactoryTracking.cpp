@@ -13,10 +13,12 @@ std::set<GeometryFactoryBase*> s_TrackedFactories;
 ActiveFactoryList s_ActiveFactories;
 bool s_DoTrackFactories = false;
 
-// The database postpones its change notice while factories preview.
+// The database postpones its change notice while factories preview, and has them recompute when a
+// document rule of their results changes.
 const bool s_Installed = []
 {
     GetDatabaseServices().anyActiveFactories = &AnyActiveFactories;
+    GetDatabaseServices().updateActiveFactories = &UpdateActiveFactories;
     return true;
 }();
 } // namespace

@@ -5,6 +5,7 @@
 #include "database/GeometryDatabase.h"
 #include "database/UndoManager.h"
 #include "runtime/DialogServices.h"
+#include "runtime/NumberDisplay.h"
 
 namespace
 {
@@ -82,6 +83,19 @@ public:
         SetUnitSystem(units);
     }
 };
+
+// Lengths shown anywhere follow the document's distance display.
+const bool s_Installed = []
+{
+    NumberDisplayHooks hooks = GetNumberDisplayHooks();
+    hooks.isFeetAndInchesDisplay = []
+    {
+        const GeometryDatabase* database = GetGeometryDatabase();
+        return database && database->IsFeetAndInchesDisplay();
+    };
+    SetNumberDisplayHooks(hooks);
+    return true;
+}();
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "objectmodel/ShortcutKeyObjectModel.h"
 #include "objectmodel/UIObjectModel.h"
 #include "objectmodel/ViewObjectModel.h"
+#include "render/FontTexture.h"
 #include "script/VectorMathOM.h"
 #include "runtime/DocumentComponents.h"
 #include "runtime/LastDialogFolder.h"
@@ -104,6 +105,11 @@ void ConnectUIPreferences(bool connect)
     commands.treatSpaceAsEnter = connect ? &UITreatSpaceAsEnter : nullptr;
     commands.commandLineTypeTextEntry = connect ? &UICommandLineTypeTextEntry : nullptr;
     GetTextLinks().currentLanguage = connect ? &UILanguage : nullptr;
+    // A new language or interface font makes the viewports' interface text be set anew; so does this
+    // document's own font.
+    GetTextLinks().clearRenderTextUIFont = connect ? &ClearRenderTextUIFont : nullptr;
+    if (connect)
+        ClearRenderTextUIFont();
     // Viewport titles and the built-in styles' names come from the string tables of the interface.
     GetViewLinks().getText = connect ? &TableText : nullptr;
     GetStyleLinks().getText = connect ? &TableText : nullptr;

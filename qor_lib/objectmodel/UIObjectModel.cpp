@@ -1,6 +1,7 @@
 #include "objectmodel/UIObjectModel.h"
 
 #include "objectmodel/UIObjectModelLinks.h"
+#include "render/TextSettings.h"
 #include "runtime/AppFolders.h"
 #include "runtime/FileUtils.h"
 #include "runtime/Log.h"
@@ -251,6 +252,7 @@ void UIObjectModel::LoadSettings()
         m_MaxRecentFiles = std::min(maxRecent, c_MaxRecentFilesRead);
     ReadLimited<float>(L"UIFontSize", m_FontSize, 3.0f, 50.0f);
     ChooseFont();
+    ApplyFontToViewportText();
 
     for (uint32_t n = 0; n < m_MaxRecentFiles; ++n)
     {
@@ -357,8 +359,16 @@ bool UIObjectModel::SidePaneOnLeft() const
     return SameText(m_SidePanePosition, L"Left");
 }
 
+void UIObjectModel::ApplyFontToViewportText() const
+{
+    TextSettings& text = GetTextSettings();
+    text.uiFontFamily = m_FontName;
+    text.uiFontSize = m_FontSize;
+}
+
 void UIObjectModel::UpdateFont()
 {
+    ApplyFontToViewportText();
     if (GetTextLinks().clearRenderTextUIFont)
         GetTextLinks().clearRenderTextUIFont();
     for (UIPanel* panel : GetUIPanels())

@@ -159,6 +159,8 @@ private:
     void ReadLanguageFile(const std::wstring& path);
     void LoadSettings();
     void ChooseFont();
+    // The text drawn in the viewports (labels, snap names) is set in the interface's font.
+    void ApplyFontToViewportText() const;
     // Stores the value and tells the property's receivers; false when it was the value already.
     template <typename T> bool Change(T& field, const T& value, const wchar_t* name);
     void SetShowBrowserPane(bool show);

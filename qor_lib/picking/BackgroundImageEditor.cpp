@@ -16,6 +16,7 @@
 #include "script/Variant.h"
 #include "views/BackgroundImage.h"
 #include "views/View.h"
+#include "views/ViewDependentBounds.h"
 #include "views/Viewport.h"
 #include "views/ViewportOperations.h"
 
@@ -195,6 +196,23 @@ void RunEdit(BackgroundImage* image, BackgroundImagePick& pick)
     BackgroundImagesChanged();
     InvalidateViewports();
 }
+
+// The clip planes keep the grips of the images that show them in view.
+const bool s_Installed = []
+{
+    GetViewDependentBoundsLinks().uniteBackgroundImageGripBounds =
+        [](const View& view, BoundingBox& box, const BaseMatrix<double>* matrix)
+    {
+        for (const CRefPtr<BackgroundImage>& image : Images())
+        {
+            BoundingBox grips;
+            if (!image->hidden && image->showGrips &&
+                GetGripsBoundingBox(view, GetBackgroundImageGripData(*image), grips, matrix))
+                box.Union(grips);
+        }
+    };
+    return true;
+}();
 } // namespace
 
 // --- The editor ------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "picking/ObjectEditFrameDrawing.h"
 #include "picking/RotationWheels.h"
 #include "render/FramePassLinks.h"
+#include "views/ViewDependentBounds.h"
 #include "views/ViewLinks.h"
 #include "views/Viewport.h"
 
@@ -54,6 +55,10 @@ const bool s_Installed = []
     frame.drawGrips = &DrawGrips;
     frame.areGripsWheelsActive = &AreGripsWheelsActive;
     frame.getGripsWheels = [](Viewport& viewport, std::vector<Curve*>& curves) { curves = GetGripsWheels(&viewport); };
+    // The clip planes keep the frame's grips in view.
+    GetViewDependentBoundsLinks().getObjectFrameBoundingBox =
+        [](Viewport& viewport, BoundingBox& box, const BaseMatrix<double>* matrix)
+    { return GetObjectFrameBoundingBox(&viewport, box, matrix); };
     // The frame's construction-plane box is measured along the plane.
     GetViewLinks().invalidateGrips = [] { GetGripManager().InvalidateGrips(); };
     return true;

@@ -110,6 +110,7 @@ void PointPicker::FinishPick()
     distanceConstraintOn = false;
     savedAngleConstraintOn = angleConstraintOn;
     angleConstraintOn = false;
+    relativeOffsetPending = false;
     ClearCachedBasePointOsnaps();
     InvalidateViewports();
 }
@@ -249,6 +250,13 @@ void PointPicker::SetDistanceConstraint(double distance)
     history.pendingDistance = distance;
 }
 
+void PointPicker::SetPendingRelativeOffset(const BasePoint3D<double>& offset)
+{
+    recalcRequested = true;
+    relativeOffsetPending = true;
+    pendingRelativeOffset = offset;
+}
+
 void PointPicker::SetAngleConstraint(double degrees)
 {
     if (IsConstructionLineMode() || (HaveBasePoint() && !onlyUseSnapFunc))
@@ -378,6 +386,7 @@ void PointPicker::Reset()
     ClearSnapFuncs();
     distanceConstraintOn = false;
     angleConstraintOn = false;
+    relativeOffsetPending = false;
 }
 
 // ---- Function lists ----

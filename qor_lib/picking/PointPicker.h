@@ -113,6 +113,8 @@ public:
     void ClearRestriction() { RestrictToObject(nullptr); }
     void SetDistanceConstraint(double distance);
     void SetAngleConstraint(double degrees);
+    // A relative point typed before any point exists: the vector shifts the point picked next.
+    void SetPendingRelativeOffset(const BasePoint3D<double>& offset);
     void ApplyPendingDistanceAngleConstraints();
     void SetRadialIntersection(const BaseParamPlane<double>& plane, const BasePoint3D<double>& point);
     void FinishConstructionLine();
@@ -341,6 +343,10 @@ public:
     bool angleConstraintOn = false, savedAngleConstraintOn = false;
     double angleConstraint = 0, savedAngleConstraint = 0; // radians
     bool signedAngles = false;
+    // Added to the point when the constraints are applied, until a pick finishes; in the construction
+    // plane's axes when coordinates are shown there.
+    bool relativeOffsetPending = false;
+    BasePoint3D<double> pendingRelativeOffset;
     bool keepCommandStates = false;
     BasePoint3D<double> relocatedBasePt;
 

@@ -428,6 +428,18 @@ void PointPicker::RunPostFunctions(bool& postPointChosen)
 
 void PointPicker::ApplyConstraints()
 {
+    // The offset comes first, so that the restrictions still hold for the shifted point.
+    if (relativeOffsetPending)
+    {
+        const BasePoint3D<double>& v = pendingRelativeOffset;
+        if (ShouldDisplayPointsInCPlaneCoordinates())
+        {
+            const BaseParamPlane<double> plane = GetGlobalCPlane();
+            pt = pt + plane.xaxis * v.x + plane.yaxis * v.y + plane.zaxis * v.z;
+        }
+        else
+            pt = pt + v;
+    }
     if (!creatingConstructionLine)
     {
         if (!editingConstructionLine)

@@ -2,6 +2,7 @@
 
 #include "commands/CommandManager.h"
 #include "commands/GeometryFactory.h"
+#include "database/DatabaseScriptLinks.h"
 #include "database/GeometryDatabase.h"
 #include "runtime/Assert.h"
 #include "runtime/FileUtils.h"
@@ -43,6 +44,14 @@ bool SceneBrowserOpposite()
     const auto link = GetMainWindowLinks().sceneBrowserOpposite;
     return link && link();
 }
+
+// Scripts ask the document which file the program was started with.
+const bool s_Installed = []
+{
+    GetDatabaseScriptLinks().initialFileToLoad = []
+    { return g_pMainWindow ? g_pMainWindow->GetInitialFileToLoad() : std::wstring(); };
+    return true;
+}();
 } // namespace
 
 MainWindowLinks& GetMainWindowLinks()

@@ -30,6 +30,8 @@ public:
     // Set by the document before Initialize.
     void SetStartInfo(const std::wstring& fileToOpen, const std::wstring& startupScript, bool showWindowFirst);
     void Initialize();
+    // The file named when the program started ("" for none), kept for scripts after it was opened.
+    const std::wstring& GetInitialFileToLoad() const { return m_FileToOpen; }
 
     // The file-name part of the path, " - ", then the product title ("Qor" or the installation's own).
     void SetWindowTitle(const std::wstring& filePath);

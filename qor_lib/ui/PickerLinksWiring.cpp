@@ -1,7 +1,7 @@
-// Gives the typed-input fields and qor.ui the point picker: the picker test, typed points and constraints for
-// the waiting pick, its base point, the picked-point history shared by every picker, and new pickers for
-// scripts (point, point-stream, object and orientation pickers) with the last frame an orientation picker
-// gave.
+// Gives the typed-input fields and qor.ui the point picker: the picker test, typed points, offsets and
+// constraints for the waiting pick, its base point, the picked-point history shared by every picker, and new
+// pickers for scripts (point, point-stream, object and orientation pickers) with the last frame an
+// orientation picker gave.
 
 #include "picking/ObjectPicker.h"
 #include "picking/OrientationPicker.h"
@@ -42,6 +42,11 @@ const bool s_Installed = []
     {
         const PointPicker* picker = WaitingPicker();
         return picker && picker->GetBasePoint(&point, nullptr);
+    };
+    links.setPendingRelativeOffset = [](const BasePoint3D<double>& offset)
+    {
+        if (PointPicker* picker = WaitingPicker())
+            picker->SetPendingRelativeOffset(offset);
     };
     links.getLastPickedPoint = [](BasePoint3D<double>& point)
     {

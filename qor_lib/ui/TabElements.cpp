@@ -1,8 +1,11 @@
 #include "ui/TabElements.h"
 
+#include "script/PageScript.h"
 #include "ui/ButtonBase.h"
+#include "ui/ElementProperties.h"
 #include "ui/ElementRegistry.h"
 #include "ui/PopupWindowObject.h"
+#include "views/ViewLinks.h"
 #include "views/ViewPanel.h"
 
 #include <QString>
@@ -17,6 +20,27 @@ namespace
 [[maybe_unused]] const bool s_Registered =
     (RegisterElementConstructor(L"qor:TabButton", &RegisterElementHelper<TabButton>::Construct),
      RegisterElementConstructor(L"qor:TabContainer", &RegisterElementHelper<TabContainer>::Construct), true);
+
+// A view tab names its view as turned over (Bottom, Back, Left) or not, and its page restyles it.
+void SetViewTabText(QorScriptable* element, bool reversed)
+{
+    auto* tab = dynamic_cast<WebKitControl*>(element);
+    if (!tab)
+        return;
+    const QWebElement button = tab->GetWebElement();
+    if (button.isNull())
+        return;
+    std::wstring textId;
+    tab->GetAttribute(reversed ? L"reversetextid" : L"textid", textId);
+    QWebElement text = button.firstChild();
+    if (!textId.empty() && text.tagName().compare(QLatin1String("qor:Text"), Qt::CaseInsensitive) == 0)
+        text.setAttribute(QStringLiteral("textid"), QString::fromStdWString(textId));
+    SetElementProperty(button, L"reversed", reversed);
+    const CRefPtr<QorScriptable> page = GetJSObject(button);
+    CallScriptFunctionVar(button.webFrame(), L"UpdateViewTab", QorVariant(page.Get()));
+}
+
+[[maybe_unused]] const bool s_Installed = (GetViewLinks().setViewTabText = &SetViewTabText, true);
 
 // The tab elements of every page by their page and element id, so that a
 // container and its buttons find each other's controllers.

@@ -45,12 +45,12 @@ ViewDependentBoundsLinks& GetViewDependentBoundsLinks()
 bool GetViewDependentBounds(Viewport& viewport, BoundingBox& box, const BaseMatrix<double>* matrix)
 {
     const ViewDependentBoundsLinks& links = GetViewDependentBoundsLinks();
-    if (links.uniteBackgroundImageGripBounds)
-        links.uniteBackgroundImageGripBounds(box);
-    BoundingBox frame;
-    if (links.getObjectFrameBoundingBox && links.getObjectFrameBoundingBox(viewport, frame))
-        Unite(box, frame);
     const View& view = viewport.GetView();
+    if (links.uniteBackgroundImageGripBounds)
+        links.uniteBackgroundImageGripBounds(view, box, matrix);
+    BoundingBox frame;
+    if (links.getObjectFrameBoundingBox && links.getObjectFrameBoundingBox(viewport, frame, matrix))
+        Unite(box, frame);
     for (const std::shared_ptr<ScreenScaledLines>& set : GetScreenScaledLines())
     {
         const double length = CalculateScreenScaledLinesSize(view, *set, matrix);

@@ -16,10 +16,12 @@ class Viewport;
 // What the parts not built with the views provide; until they install their entries they add nothing.
 struct ViewDependentBoundsLinks
 {
-    // The grips of the shown background images that show them.
-    void (*uniteBackgroundImageGripBounds)(BoundingBox& box) = nullptr;
-    // The object frame of the edit in progress.
-    bool (*getObjectFrameBoundingBox)(Viewport& viewport, BoundingBox& box) = nullptr;
+    // The grips of the shown background images that show them, as the view sizes them.
+    void (*uniteBackgroundImageGripBounds)(const View& view, BoundingBox& box,
+                                           const BaseMatrix<double>* matrix) = nullptr;
+    // The object frame's grips in the viewport.
+    bool (*getObjectFrameBoundingBox)(Viewport& viewport, BoundingBox& box,
+                                      const BaseMatrix<double>* matrix) = nullptr;
     // The annotations whose size depends on the view.
     bool (*getAnnotationsViewDependentBoundingBox)(const View& view, BoundingBox& box,
                                                    const BaseMatrix<double>* matrix) = nullptr;

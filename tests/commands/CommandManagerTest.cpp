@@ -204,6 +204,28 @@ TEST_F(CommandManagerTest, EveryTenthCommandThatAddsObjectsMovesThemToTheStaticB
     EXPECT_EQ(manager->GetLastCommandRevisionEnd(), m_Database->GetRevision());
 }
 
+// Everything moved into the static buffers by an open or a paste: the count of commands starts again.
+TEST_F(CommandManagerTest, TheCountOfCommandsThatAddObjectsStartsAgainWhenEverythingBecomesStatic)
+{
+    static CommandInfo add = Native(L"AddPoint", [] { GetGeometryDatabase()->AddObject(CreatePointObject({0, 0, 0})); });
+    const auto addPoints = [&](int commands)
+    {
+        for (int i = 0; i < commands; ++i)
+        {
+            manager->BeginLaunchCommand(&add, false);
+            manager->ProcessCommandActions();
+        }
+    };
+    addPoints(5);
+    m_Database->AddObject(CreatePointObject({1, 0, 0}));
+    SetStaticObjectRevision();
+    const auto movedAll = GetStaticObjectRevision();
+    addPoints(9);
+    EXPECT_EQ(GetStaticObjectRevision(), movedAll) << "nine commands since everything became static";
+    addPoints(1);
+    EXPECT_NE(GetStaticObjectRevision(), movedAll);
+}
+
 void PressKey(int key)
 {
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);

@@ -174,6 +174,22 @@ TEST_F(HistoryTest, NewObjectsTakeTheStyleOfTheirFirstInputWhenSet)
     }
 }
 
+// The rule changed while a command previews: the preview is made again under it at once.
+TEST_F(HistoryTest, APreviewFollowsTheStyleRuleChangedWhileItShows)
+{
+    a->SetStyleIndex(2, false);
+    m_Database->SetGeneratedObjectsInheritStyle(true);
+    CRefPtr<GeometryFactoryBase> raise = Make(L"histraise");
+    raise->SetInput(0, static_cast<QorScriptable*>(a.Get()));
+    raise->Update();
+    ASSERT_EQ(Latest()->GetRawStyleIndex(), 2u);
+    m_Database->SetGeneratedObjectsInheritStyle(false);
+    EXPECT_EQ(Latest()->GetRawStyleIndex(), 0u);
+    m_Database->SetGeneratedObjectsInheritStyle(true);
+    EXPECT_EQ(Latest()->GetRawStyleIndex(), 2u);
+    raise->Cancel();
+}
+
 TEST_F(HistoryTest, ReplacingAnInputRebuildsItsDependentsInOrder)
 {
     for (bool commit : {false, true})

@@ -6,6 +6,7 @@
 
 #include "database/GeometryDatabase.h"
 #include "objects/ConstructionLine.h"
+#include "views/ConstructionPlanes.h"
 
 #include <QKeyEvent>
 
@@ -97,6 +98,34 @@ TEST_F(PointPickerViewportTest, FinishOnMouseDownAndUpRecordTheKeysOfTheFinishin
     picker->OnViewportLButtonDown(viewport, at.x(), at.y(), false);
     EXPECT_EQ(picker->GetEventState(), WaitableEvent_Finished);
     EXPECT_FALSE(picker->finishShiftDown);
+}
+
+// A relative point typed before any point exists shifts the click that follows, along the construction
+// plane's axes when coordinates are shown in it, and no point after that one.
+TEST_F(PointPickerViewportTest, AnOffsetTypedBeforeAnyPointShiftsTheNextClickAlongTheShownAxes)
+{
+    struct Case
+    {
+        const char* plane;
+        BaseParamPlane<double> cplane;
+        BasePoint3D<double> shift;
+    };
+    const BaseParamPlane<double> turned{{0, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1}};
+    for (const Case& c : {Case{"world", {}, {1, 2, 0}}, Case{"turned a quarter", turned, {-2, 1, 0}}})
+    {
+        ASSERT_TRUE(SetCPlane(c.cplane, true, false)) << c.plane;
+        picker = CreatePointPicker();
+        ClearPickedPoints();
+        picker->waitForDragOrUp = [](Viewport*, const QPoint&) { return DragOrUp_Released; };
+        picker->SetPendingRelativeOffset({1, 2, 0});
+        const BasePoint3D<double> clicked{3, 3, 0};
+        const QPoint at = Pixel(clicked);
+        picker->OnViewportLButtonDown(viewport, at.x(), at.y(), false);
+        ASSERT_EQ(GetPointPickerData().points.size(), 1u) << c.plane;
+        EXPECT_THAT(GetPointPickerData().points.back(), NearPoint(clicked + c.shift)) << c.plane;
+        EXPECT_THAT(PickAt(clicked), NearPoint(clicked)) << c.plane << ": the offset went with the pick";
+    }
+    ResetCPlane();
 }
 
 TEST_F(PointPickerViewportTest, ShiftRecalculatesAtRestOnlyWhenItChangesTheStraightSnap)

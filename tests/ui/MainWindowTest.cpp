@@ -43,6 +43,7 @@
 #include "picking/PointPickerData.h"
 #include "picking/PointStreamPicker.h"
 #include "picking/RotationWheels.h"
+#include "render/FontTexture.h"
 #include "render/RendererSetup.h"
 #include "commands/CommandLink.h"
 #include "commands/CommandManager.h"
@@ -57,6 +58,7 @@
 #include "runtime/Thread.h"
 #include "script/Script.h"
 #include "script/ScriptHooks.h"
+#include "ui/CoordinateInputs.h"
 #include "ui/Dialog.h"
 #include "ui/Flyout.h"
 #include "ui/MainWindow.h"
@@ -361,6 +363,28 @@ TEST_F(MainWindowTest, TitleFollowsTheDocumentFile)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("model.3dm - Qor"));
     window->SetWindowTitle(L"");
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Qor"));
+}
+
+// A script asks which file the program was started with: the one named at the start, once it is open, and
+// none after a start without a file.
+TEST_F(MainWindowTest, ScriptsLearnTheFileTheProgramWasStartedWith)
+{
+    const auto initialFile = []
+    {
+        QorVariant result;
+        EXPECT_TRUE(ExecScript(L"qor.geometryDatabase.initialFileToLoad", L"test.js", nullptr, nullptr, &result));
+        return result.ToString();
+    };
+    ASSERT_NE(StartDocument(), nullptr);
+    EXPECT_EQ(initialFile(), L"");
+    const std::wstring model = m_Dir.filePath("start.3dm").toStdWString();
+    GetGeometryDatabase()->AddObject(CreatePointObject({1, 2, 3}));
+    ASSERT_TRUE(GetGeometryDatabase()->SaveAs(model, L"", {}));
+    EndDocument();
+
+    ASSERT_NE(StartDocument(model), nullptr);
+    EXPECT_EQ(GetGeometryDatabase()->GetObjects().size(), 1u) << "the file was opened";
+    EXPECT_EQ(initialFile(), model);
 }
 
 TEST_F(MainWindowTest, TwoFilesDroppedOnAnEmptyDocumentAreOpenedAndImported)
@@ -2409,6 +2433,50 @@ TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
     views->SetViewMode(ViewPanel::ViewMode_Split);
 }
 
+// The Top view turned over names itself Bottom on its tab too, which its page marks as turned; turned back,
+// the tab says Top again.
+TEST_F(MainWindowTest, TheTopViewsTabSaysBottomWhileTheViewIsTurnedOver)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* bar = Pane(L"qor://ui/ViewTabs.htm");
+    ASSERT_NE(bar, nullptr);
+    QWebElement tab = bar->page()->mainFrame()->findFirstElement(QStringLiteral("#top"));
+    ASSERT_FALSE(tab.isNull());
+    const auto shows = [&](const QString& text, bool reversed)
+    { return tab.toPlainText() == text && tab.hasClass(QStringLiteral("reversed")) == reversed; };
+    ASSERT_TRUE(shows(QStringLiteral("Top"), false)) << tab.toPlainText().toStdString();
+
+    ASSERT_TRUE(ExecScript(L"qor.ui.mainWindow.viewPanel.reverseView('top');", L"test.js"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Bottom"), true); }, 2000))
+        << tab.toPlainText().toStdString();
+    SaveScreenOncePainted(*window, "view_tab_reversed_window");
+    ASSERT_TRUE(ExecScript(L"qor.ui.mainWindow.viewPanel.reverseView('top');", L"test.js"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shows(QStringLiteral("Top"), false); }, 2000))
+        << tab.toPlainText().toStdString();
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+}
+
+// The Options dialog opened with a click on the side pane's button, once it shows; null when it does not.
+Dialog* OpenTheOptionsDialog()
+{
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    if (!side)
+        return nullptr;
+    side->page()->mainFrame()->findFirstElement(QStringLiteral("#OptionsButton")).evaluateJavaScript(
+        QStringLiteral("this.scrollIntoView()"));
+    QTest::mouseClick(side, Qt::LeftButton, Qt::NoModifier, ElementCentre(*side, QStringLiteral("#OptionsButton")));
+    const auto shown = []
+    {
+        Dialog* last = GetDialogManager()->GetLast();
+        return last && last->GetUIPanel() && last->GetFrameWidget() && last->GetFrameWidget()->isVisible();
+    };
+    if (!QTest::qWaitFor(shown, 5000) || !QTest::qWaitForWindowExposed(GetDialogManager()->GetLast()->GetFrameWidget()))
+        return nullptr;
+    return GetDialogManager()->GetLast();
+}
+
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
 // through the field's binding, every viewport draws its grid at the new spacing, and the value is back
 // after a restart.
@@ -2425,18 +2493,9 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
                                               OnWorldPlane(*top, centre).x) * 100;
     EXPECT_NEAR(MeasuredGridSpacing(*top), 2 * pixelsPerUnit, 1.5);
 
-    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
-    ASSERT_NE(side, nullptr);
-    side->page()->mainFrame()->findFirstElement(QStringLiteral("#OptionsButton")).evaluateJavaScript(
-        QStringLiteral("this.scrollIntoView()"));
-    QTest::mouseClick(side, Qt::LeftButton, Qt::NoModifier, ElementCentre(*side, QStringLiteral("#OptionsButton")));
-    ASSERT_TRUE(QTest::qWaitFor([] { return GetDialogManager()->GetLast() && GetDialogManager()->GetLast()->GetUIPanel() &&
-                                            GetDialogManager()->GetLast()->GetFrameWidget() &&
-                                            GetDialogManager()->GetLast()->GetFrameWidget()->isVisible(); },
-                                5000));
-    Dialog* dialog = GetDialogManager()->GetLast();
+    Dialog* dialog = OpenTheOptionsDialog();
+    ASSERT_NE(dialog, nullptr);
     UIPanel* page = dialog->GetUIPanel();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetFrameWidget()));
     // Clear of the Top viewport, whose grid lines are counted on the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     dialog->GetFrameWidget()->move(screen.right() - dialog->GetFrameWidget()->frameGeometry().width(),
@@ -2471,6 +2530,46 @@ TEST_F(MainWindowTest, TheOptionsDialogSetsTheGridSpacingThatTheViewportsDraw)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetGridSettings().gridSize, 6);
     EXPECT_EQ(GetGridSettings().numSections, 40);
+}
+
+// The font size typed into the Options dialog's Interface tab: the text the viewports draw in the
+// interface's font (view titles, snap names) is set anew in that font at that size.
+TEST_F(MainWindowTest, TheViewportsTextTakesTheInterfaceFontSizeTypedIntoTheOptions)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    const auto repaint = [window]
+    {
+        for (Viewport* viewport : static_cast<ViewPanel*>(window->GetViewPanel())->GetViewports())
+            viewport->repaint();
+    };
+    repaint();
+    const FontTexture* before = GetUIFontTexture();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->pointSize, 12);
+
+    Dialog* dialog = OpenTheOptionsDialog();
+    ASSERT_NE(dialog, nullptr);
+    UIPanel* page = dialog->GetUIPanel();
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#interface")));
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#uiFontSize")));
+    QTest::keyClick(page, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(page, QStringLiteral("20"));
+    QTest::keyClick(page, Qt::Key_Return);
+    QorVariant size;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return ExecScript(L"qor.ui.fontSize", L"test.js", nullptr, nullptr, &size) && size.ToDouble() == 20; },
+        3000));
+    repaint();
+    SaveScreen(*window, "options_interface_font_size");
+    const FontTexture* after = GetUIFontTexture();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->pointSize, 20);
+    QorVariant family;
+    ASSERT_TRUE(ExecScript(L"qor.ui.fontName", L"test.js", nullptr, nullptr, &family));
+    EXPECT_EQ(after->name, family.ToString());
+    QTest::mouseClick(page, Qt::LeftButton, Qt::NoModifier, ElementCentre(*page, QStringLiteral("#DialogClose")));
 }
 } // namespace
 
@@ -6031,6 +6130,118 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
     // Were Repeat still ticked, the paste would start again and wait.
     WaitForTheUser(window, doneAtOnce);
     EXPECT_TRUE(OtherBReps(original.brep.Get()).empty()) << "Done before a pick pastes nothing";
+    RemoveAllObjects();
+}
+
+// Text typed into the command bar's coordinate field as the user types it: a click into the field, the
+// keys, then Enter.
+std::function<void()> TypeIntoTheCommandLine(const QString& text)
+{
+    return [text]
+    {
+        UIPanel* bar = Pane(L"qor://ui/CommandBar.htm");
+        QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#CoordinateInput")));
+        QTest::keyClicks(bar, text);
+        QTest::keyClick(bar, Qt::Key_Return);
+    };
+}
+
+// "Line" with "@3,4" typed before its first point, when there is no point yet to be relative to: the start
+// lands 3 right and 4 up of the first click, and the end on the second click, which the typed offset no
+// longer shifts.
+TEST_F(MainWindowTest, ARelativePointTypedBeforeAnyPointShiftsTheFirstClickOfALine)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const QPoint first = view.At(-120, 80), second = view.At(60, -70);
+    const auto waitsForPoint = [](size_t picked)
+    { return [picked] { return IsPointPickerWaiting() && GetPointPickerData().points.size() == picked; }; };
+    const DueMouse user(view.top, {{waitsForPoint(0), TypeIntoTheCommandLine(QStringLiteral("@3,4"))},
+                                   {waitsForPoint(0), MoveTo(view.top, first)},
+                                   {waitsForPoint(0), ClickAt(view.top, first)},
+                                   {waitsForPoint(1), MoveTo(view.top, second)},
+                                   {waitsForPoint(1), ClickAt(view.top, second)}});
+    RunWithTheUser(*window, L"Line", user, "relative_offset_line_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ASSERT_EQ(CountObjects(GeomObject_Curve), 1);
+    const BoundingBox box = BoxOfThe(GeomObject_Curve);
+    const BasePoint3D<double> start = view.World(-120, 80) + BasePoint3D<double>{3, 4, 0}, end = view.World(60, -70);
+    ASSERT_LT(start.x, end.x);
+    ASSERT_LT(start.y, end.y);
+    const double close = 1.5 * view.Pixel();
+    EXPECT_LT((box.min - start).Length(), close) << "the start is the first click shifted by the typed vector";
+    EXPECT_LT((box.max - end).Length(), close) << "the end is where the second click was";
+    RemoveAllObjects();
+}
+
+// A document in feet shown as feet and inches: the point under the mouse of a pick, on the grid at (2, 1, 0),
+// reads in the command bar in feet and inches, not as decimals.
+TEST_F(MainWindowTest, TheCommandBarShowsThePointUnderTheMouseInFeetAndInches)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    ASSERT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = true;", L"test.js"));
+    GetGeometryDatabase()->SetUnitSystem(UnitSystem_Feet, DistanceDisplay_FeetAndInches);
+    int x = 0, y = 0;
+    view.top->GetView().ProjectPointToScreen({2.1, 0.9, 0}, x, y);
+    const auto onTheGridPoint = []
+    {
+        const PointPicker* picker = GetWaitingPicker();
+        return picker && picker->pt.DistanceTo({2, 1, 0}) < 1e-9;
+    };
+    std::wstring shown;
+    const DueMouse user(view.top, {{IsPointPickerWaiting, MoveTo(view.top, QPoint(x, y))},
+                                   {onTheGridPoint,
+                                    [&]
+                                    {
+                                        shown = GetXYZInput()->GetText();
+                                        SaveCommandBar("feet_and_inches_command_bar");
+                                    }},
+                                   {IsPointPickerWaiting, PressKeys(view.top, Qt::Key_Escape, {})}});
+    RunWithTheUser(*window, L"Line", user, "feet_and_inches_window");
+    ExecScript(L"qor.drawingAids.gridSnap = false;", L"test.js");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const std::string text = QString::fromStdWString(shown).toStdString();
+    EXPECT_EQ(text.rfind("2' 0\"", 0), 0u) << text;
+    EXPECT_NE(text.find("1' 0\""), std::string::npos) << text;
+}
+
+// "RebuildCurve" on a curve, then one undo: the curve comes back as it was before the command, unselected
+// when it was clicked during the command, selected when it was selected before it.
+TEST_F(MainWindowTest, UndoingARebuildGivesTheCurveBackSelectedOnlyIfItWasBeforeTheCommand)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    // A wave through the middle of the view.
+    const std::vector<BasePoint3D<double>> points = {view.World(-90, 0), view.World(-30, 40), view.World(30, -40),
+                                                     view.World(90, 0)};
+    for (bool selectedBefore : {false, true})
+    {
+        SCOPED_TRACE(selectedBefore ? "selected before" : "clicked during the command");
+        RemoveAllObjects();
+        const CRefPtr<Curve> curve(CreateUniformCurve(points.data(), points.size(), 3));
+        GetGeometryDatabase()->AddObject(curve);
+        curve->SetSelected(selectedBefore);
+        RepaintViewports(*window);
+        const DueMouse user(view.top, selectedBefore ? std::vector<DueMouse::Action>()
+                                                     : ClicksThenDone(view.top, {view.At(0, 0)}, view.At(-60, 100)));
+        RunWithTheUser(*window, L"RebuildCurve", user, "rebuilt_curve_window");
+        // With the curve selected the command needs no pick and may not have started when the user is done.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !curve->IsInDatabase() && CommandEnded(); }, 10000))
+            << "the rebuilt curve replaces it";
+        GetUndoManager().Undo();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return curve->IsInDatabase(); }, 5000)) << "undo gives it back";
+        EXPECT_EQ(curve->IsSelected(), selectedBefore);
+    }
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     RemoveAllObjects();
 }
 } // namespace
