@@ -1,5 +1,6 @@
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwFilletDefinitions.h"
+#include "platform/kernel/occt/OcctBooleanRun.h"
 #include "platform/kernel/occt/OcctConvert.h"
 #include "platform/kernel/occt/OcctEdgeFaceNormal.h"
 #include "platform/kernel/occt/OcctFaceCheck.h"
@@ -362,15 +363,21 @@ Traced Trace(const TopoDS_Shape& shape, const TopTools_IndexedMapOfShape& origin
     return traced;
 }
 
-// A Boolean of two traced shapes, the images followed through it; null on failure.
+// A Boolean of two traced shapes, the images followed through it; null on failure. Run non-destructively:
+// the runs share their untouched elements with the B-rep's cached shape, whose tolerances OCCT's default
+// mode would grow in place.
 template <class Boolean>
 Traced Combine(const Traced& a, const Traced& b, const TopTools_IndexedMapOfShape& originals)
 {
-    Boolean boolean(a.shape, b.shape);
-    if (!boolean.IsDone() || boolean.HasErrors())
+    Boolean boolean;
+    TopTools_ListOfShape arguments, tools;
+    arguments.Append(a.shape);
+    tools.Append(b.shape);
+    const IwOcctRun run = OcctRunBoolean(boolean, arguments, tools, Message_ProgressRange());
+    if (run.result.IsNull())
         return {};
-    const Handle(BRepTools_History) history = boolean.History();
-    Traced traced{boolean.Shape(), {}};
+    const Handle(BRepTools_History)& history = run.history;
+    Traced traced{run.result, {}};
     for (int i = 1; i <= originals.Extent(); ++i)
     {
         TopTools_ListOfShape list;

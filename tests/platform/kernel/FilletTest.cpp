@@ -26,6 +26,8 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Builder.hxx>
+#include <GCPnts_AbscissaPoint.hxx>
+#include <BRepTools.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomLib_Tool.hxx>
@@ -44,6 +46,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -428,6 +431,54 @@ TEST(Fillet, StraightCornersOfAWholeBoxAreWhereTheRoundsCutThroughEachOther)
         EXPECT_NEAR(MeasureFilleted(result).volume - MeasureFilleted(peer).volume, 8 * corner * std::pow(1.5, 3),
                     1e-6 * expected);
     }
+}
+
+TEST(Fillet, StraightCornersOfACopyLeaveTheOriginalsShapeAsItWas)
+{
+    // A document's solid, checked when it came in, lends its converted shape to the copy an operation works
+    // on. The Booleans that cut the copy's rounds through each other hold that shape's untouched vertices
+    // and edges, whose tolerances they must not grow: the original still stands for that shape.
+    const std::filesystem::path file = std::filesystem::path(QOR_SHARED_TESTDATA_DIR) / "models" / "Pump_Nut.brep";
+    TopoDS_Shape nut;
+    BRep_Builder builder;
+    if (!std::filesystem::exists(file) || !BRepTools::Read(nut, file.c_str(), builder))
+        GTEST_SKIP() << "needs the shared test data in " << QOR_SHARED_TESTDATA_DIR << "/models";
+    const TopoDS_Shape solid = TopExp_Explorer(nut, TopAbs_SOLID).Current();
+    // The edges of its first face, at a tenth of the shortest of them.
+    const std::vector<TopoDS_Edge> edges = Edges(TopExp_Explorer(solid, TopAbs_FACE).Current(), Any);
+    double shortest = 1e300;
+    for (const TopoDS_Edge& edge : edges)
+        shortest = std::min(shortest, GCPnts_AbscissaPoint::Length(BRepAdaptor_Curve(edge)));
+    const Model original = KernelModel(solid, edges);
+    ASSERT_EQ(original.brep->CheckTopology(), IW_SUCCESS);
+    const auto tolerances = [&]
+    {
+        const TopoDS_Shape shape = CachedOcctShape(*original.brep)->shape;
+        std::vector<double> all;
+        for (TopExp_Explorer vertex(shape, TopAbs_VERTEX); vertex.More(); vertex.Next())
+            all.push_back(BRep_Tool::Tolerance(TopoDS::Vertex(vertex.Current())));
+        for (TopExp_Explorer edge(shape, TopAbs_EDGE); edge.More(); edge.Next())
+            all.push_back(BRep_Tool::Tolerance(TopoDS::Edge(edge.Current())));
+        return all;
+    };
+    const std::vector<double> before = tolerances();
+
+    // The same edges' uses in the copy, whose edges come in the original's order.
+    const std::unique_ptr<IwBrep> copy(original.brep->Copy(Context()));
+    IwTArray<IwEdge*> originalEdges, copiedEdges;
+    original.brep->GetEdges(originalEdges);
+    copy->GetEdges(copiedEdges);
+    std::vector<IwEdgeuse*> uses;
+    for (const IwEdgeuse* use : original.uses)
+        for (std::size_t i = 0; i < originalEdges.GetSize(); ++i)
+            if (originalEdges[i] == use->GetEdge())
+            {
+                IwTArray<IwEdgeuse*> own;
+                copiedEdges[i]->GetEdgeuses(own);
+                uses.push_back(own[0]);
+            }
+    ASSERT_EQ(Fillet(*copy, uses, Radius(shortest / 10), nullptr, true), IW_SUCCESS);
+    EXPECT_EQ(tolerances(), before);
 }
 
 TEST(Fillet, StraightCornersOfABoxKeepTheBooleansPrecisionWhereOcctsCornerOfTwoIsLooser)
