@@ -5745,6 +5745,103 @@ TEST_F(MainWindowTest, AnExtrusionTakesTheDistanceTypedOnItsPageWhileItsPointWai
 
 namespace
 {
+// "Extrude" from its side-pane button on a selected circle standing upright at the left end of a line in Top
+// (Top sees it edge on, across the line's start), its page's choices made while the distance's point waits:
+// - "Along a curve" chosen in its Direction box, then the line clicked: a solid along the whole line, as
+//   thick as the circle;
+// - "To a point" chosen, then a point clicked on the line halfway: a cone, its tip at the point;
+// - a draft angle of -20 typed, then a distance of 100 pixels: a solid that widens by tan 20° of the
+//   distance on each side.
+// (The page offered none of these: the factory's path, apex and draft were out of the user's reach.)
+TEST_F(MainWindowTest, AnExtrusionFollowsTheWayChosenOnItsPageWhileItsDistanceWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    struct Case
+    {
+        const char* name;
+        int downs;  // from "Straight" down the Direction box
+        const char* draft;
+        QPoint click;  // with the prompt `prompt` shown
+        const wchar_t* prompt;
+        double length, thickness, tipX;  // in pixels; the tip's x from the centre, or none
+    };
+    const double noTip = 1e9;
+    const double widened = 2 * (20 + 100 * std::tan(20 * M_PI / 180));
+    const Case cases[] = {
+        {"along the line", 1, nullptr, view.At(20, 40), L"PathPrompt", 200, 40, noTip},
+        {"to the point", 2, nullptr, view.At(0, 40), L"ApexPrompt", 100, 40, 0},
+        {"drafted", 0, "-20", {}, nullptr, 100, widened, noTip},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
+        GetCommandManager()->SetOption(L"ExtrudeDraftAngle", QorVariant(0.0));
+        GetCommandManager()->SetOption(L"ExtrudeWay", QorVariant(std::wstring(L"distance")));
+        GetCommandManager()->SetOption(L"ExtrudeCapEnds", QorVariant(true));
+        GeometryDatabase* database = GetGeometryDatabase();
+        database->AddObject(CreateLineCurve(view.World(-100, 40), view.World(100, 40)));
+        Curve* profile = CreateCircleCurve(
+            BaseParamPlane<double>(view.World(-100, 40), {0, 1, 0}, {0, 0, 1}, {1, 0, 0}), 20 * pixel, nullptr);
+        database->AddObject(profile);
+        profile->SetSelected(true);
+        const auto distanceWaits = [] { return IsPointPickerWaiting() && CommandArea(); };
+        QWidget* side = Pane(L"qor://ui/SidePane.htm");
+        std::vector<DueMouse::Action> actions;
+        actions.push_back({distanceWaits, [&c, side]
+                           {
+                               CommandArea()->FindElement(L"way").evaluateJavaScript(QStringLiteral("this.focus()"));
+                               for (int i = 0; i < c.downs; ++i)
+                                   QTest::keyClick(side, Qt::Key_Down);
+                           }});
+        if (c.prompt)
+        {
+            const auto promptShown = [&c] { return CommandArea() && CommandArea()->IsElementDisplayed(c.prompt); };
+            actions.push_back({promptShown, MoveTo(view.top, c.click + QPoint(10, 10))});
+            actions.push_back({promptShown, MoveTo(view.top, c.click)});
+            actions.push_back({promptShown, ClickAt(view.top, c.click)});
+        }
+        else
+        {
+            actions.push_back({distanceWaits, [&c, side, pixel]
+                               {
+                                   ClickOnThePage(L"draft");
+                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClicks(side, QString::fromLatin1(c.draft));
+                                   QTest::keyClick(side, Qt::Key_Tab);
+                                   ClickOnThePage(L"distance");
+                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClicks(side, QString::number(100 * pixel, 'g', 12));
+                                   QTest::keyClick(side, Qt::Key_Return);
+                               }});
+        }
+        const DueMouse user(window, std::move(actions));
+        RunFromTheSidePane(*window, L"Extrude", user, "extrude_way_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<BRep*> solids = Shown<BRep>(GeomObject_BRep);
+        ASSERT_EQ(solids.size(), 1u) << "the page's way made the extrusion";
+        EXPECT_TRUE(solids.front()->IsSolid());
+        BoundingBox box;
+        ASSERT_TRUE(solids.front()->GetBoundingBox(box));
+        EXPECT_NEAR(box.max.x - box.min.x, c.length * pixel, 0.5 * pixel);
+        EXPECT_NEAR(box.max.z - box.min.z, c.thickness * pixel, 0.5 * pixel);
+        if (c.tipX != noTip)
+        {
+            EXPECT_NEAR(box.max.x, view.World(int(c.tipX), 0).x, 0.5 * pixel) << "the tip at the clicked point";
+        }
+        RemoveAllObjects();
+    }
+    GetCommandManager()->SetOption(L"ExtrudeWay", QorVariant(std::wstring(L"distance")));
+    GetCommandManager()->SetOption(L"ExtrudeDraftAngle", QorVariant(0.0));
+}
+} // namespace
+
+namespace
+{
 // "ArrayGrid" from its side-pane button on a selected square, with "Copies along Z" typed as 2 on its page
 // while the cell's first corner waits: the count is taken, so the layers' height is asked for too, and the
 // square's copy goes on the second layer, about 3 up (the count read as the command started made one layer
