@@ -1598,6 +1598,79 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
 
 namespace
 {
+// Every command with an options page, launched from the window and waiting under its page in the side pane:
+// no label that follows something on its line breaks across lines (a box left at the end of one line, its
+// text on the next) and no label runs into the one beside it ("Cap endsSections"), as the side-by-side
+// labels of many pages did.
+TEST_F(MainWindowTest, EveryCommandPageShowsEachOptionApartFromTheNext)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    std::vector<std::wstring> commands;
+    for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.htm"}, QDir::Files))
+    {
+        QFile page(file.filePath());
+        if (page.open(QIODevice::ReadOnly) && page.readAll().contains("<label"))
+            commands.push_back(file.completeBaseName().toStdWString());
+    }
+    EXPECT_NE(std::find(commands.begin(), commands.end(), L"Loft"), commands.end()) << "the system's own pages";
+    // The labels shown, in page order, that break across lines or touch the one before on its line.
+    const QString check = QStringLiteral(
+        "(function () {"
+        "  var faults = [], before = null, labels = document.querySelectorAll('label');"
+        "  for (var i = 0; i < labels.length; ++i) {"
+        "    var label = labels[i], box = label.getBoundingClientRect();"
+        "    if (box.width == 0 && box.height == 0) continue;"
+        "    var name = label.textContent.replace(/\\s+/g, ' ').trim();"
+        "    var parts = label.getClientRects(), start = label.parentNode.getBoundingClientRect().left;"
+        "    for (var k = 1; k < parts.length && parts[0].left > start + 2; ++k)"
+        "      if (parts[k].top >= parts[0].bottom - 1) { faults.push(name + ' breaks across lines'); break; }"
+        "    if (before && box.top < before.box.bottom - 1 && box.left >= before.box.left &&"
+        "        box.left < before.box.right + 4)"
+        "      faults.push(name + ' runs into ' + before.name);"
+        "    before = {box: box, name: name};"
+        "  }"
+        "  return faults.join('; ');"
+        "})()");
+    std::vector<std::wstring> looked;
+    for (const std::wstring& command : commands)
+    {
+        SCOPED_TRACE(QString::fromStdWString(command).toStdString());
+        QString faults;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, window,
+                         [&]
+                         {
+                             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                             {
+                                 dialog->reject();
+                                 return;
+                             }
+                             const WaitableObject* waiting = GetWaitableObjectManager().GetActiveWaitableObject();
+                             if (!waiting || waiting->GetEventState() != WaitableEvent_None)
+                                 return;
+                             if ((looked.empty() || looked.back() != command) && CommandArea() &&
+                                 CommandArea()->GetUIStackSize() > 0)
+                             {
+                                 looked.push_back(command);
+                                 faults = CommandArea()->GetTopFrame()->evaluateJavaScript(check).toString();
+                             }
+                             FireUIEvent(L"cancel");
+                         });
+        watch.start(100);
+        bool launched = false;
+        QTimer::singleShot(0, window, [&] { launched = GetCommandManager()->ExecCommand(command, false, false); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launched && CommandEnded(); }, 10000));
+        EXPECT_EQ(faults.toStdString(), "");
+    }
+    for (const wchar_t* command : {L"Loft", L"Sweep", L"Offset", L"Inset"})
+        EXPECT_NE(std::find(looked.begin(), looked.end(), command), looked.end()) << "its page was looked at";
+}
+} // namespace
+
+namespace
+{
 // The pixel of the Top viewport where the grip's hot spot lies, found as the pixel nearest to it.
 QPoint GripPixel(Viewport& top, const GripData& data, int grip)
 {
