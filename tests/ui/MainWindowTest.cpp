@@ -3976,6 +3976,64 @@ TEST_F(MainWindowTest, AFilletOrChamferFromTheSidePaneTreatsTheClickedEdgeOfABox
     }
 }
 
+// "Fillet" and "Chamfer" from their side-pane buttons on a selected polyline with a right-angled corner: while
+// its corner waits to be clicked, the radius (or both distances) typed on the page as 30 pixels, then the
+// corner clicked and the right click for "Done": the corner is cut as typed, 30·(√2 − 1) pixels inside it
+// for the round, 30/√2 for the bevel (the size read as the command started, 10 pixels, was used before).
+TEST_F(MainWindowTest, AFilletOrChamferOfACurveCornerTakesTheSizeTypedWhileTheCornerWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    ASSERT_TRUE(ExecScript(QStringLiteral("qor.command.setOption('FilletRadius', %1);"
+                                          "qor.command.setOption('ChamferDistA', %1);"
+                                          "qor.command.setOption('ChamferDistB', %1);")
+                               .arg(10 * pixel, 0, 'g', 17)
+                               .toStdWString()
+                               .c_str(),
+                           L"test.js"));
+    struct Case
+    {
+        const wchar_t* command;
+        std::vector<const wchar_t*> fields;
+        double inside;  // the cut curve's distance from the corner, in pixels
+    };
+    const Case cases[] = {{L"Fillet", {L"radius"}, 30 * (std::sqrt(2.0) - 1)},
+                          {L"Chamfer", {L"distA", L"distB"}, 30 / std::sqrt(2.0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        const BasePoint3D<double> points[] = {view.World(-100, 0), view.World(0, 0), view.World(0, -100)};
+        CRefPtr<Curve> polyline(CreatePolylineCurve(points, 3));
+        GetGeometryDatabase()->AddObject(polyline.Get());
+        polyline->SetSelected(true);
+        QWidget* side = Pane(L"qor://ui/SidePane.htm");
+        std::vector<DueMouse::Action> actions;
+        for (const wchar_t* field : c.fields)
+            actions.push_back({ObjectPickerWaits, [field, side, pixel]
+                               {
+                                   QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(field));
+                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClicks(side, QString::number(30 * pixel, 'g', 12));
+                                   QTest::keyClick(side, Qt::Key_Tab);
+                               }});
+        std::vector<DueMouse::Action> clicks = ClicksThenDone(view.top, {view.At(0, 0)}, view.At(-60, 100));
+        actions.insert(actions.end(), clicks.begin(), clicks.end());
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, c.command, user, "curve_corner_typed_size_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_NE(curves[0], polyline.Get()) << "the corner was cut";
+        const BasePoint3D<double> corner = points[1];
+        EXPECT_NEAR((curves[0]->EvaluatePoint(curves[0]->GetClosestPoint(corner)) - corner).Length(),
+                    c.inside * pixel, 0.05 * pixel);
+        RemoveAllObjects();
+    }
+}
+
 // "Blend" from its side-pane button with nothing selected: two lines clicked, each near the end to join, and
 // the right click for "Done" give one curve from the first line's clicked end to the second's.
 TEST_F(MainWindowTest, ABlendFromTheSidePaneJoinsTheClickedEndsOfTwoLines)
