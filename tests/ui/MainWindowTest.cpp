@@ -5675,8 +5675,9 @@ namespace
 {
 // Commands from the window that end on a failed calculation: the side pane's note goes with the command,
 // and the command bar keeps saying that the calculation failed until the next command starts.
-// - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left) and of 1
-//   (a hollow box): it ends at once, with nothing made and the box as it was, or with the box replaced.
+// - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left), of 0
+//   (no wall; it used to end without a word) and of 1 (a hollow box): it ends at once, with nothing made and
+//   the box as it was, or with the box replaced.
 // - The same "Shell" with "Repeat" ticked ends its repeating on the failure (below).
 // - "Sphere" with its radius point clicked on its centre makes nothing; the same radius hovered over and
 //   then cancelled with Escape tells nothing, since the user ended it.
@@ -5689,17 +5690,17 @@ TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar
     ASSERT_NE(side, nullptr);
     GeometryDatabase* database = GetGeometryDatabase();
     const DueMouse none(window, {});
-    for (const double wall : {3.0, 1.0})
+    for (const double wall : {3.0, 0.0, 1.0})
     {
         SCOPED_TRACE(wall);
         CRefPtr<BRep> box(CreateBox({}, 4, 4, 4));
         database->AddObject(box.Get());
         box->SetSelected(true);
         GetCommandManager()->SetOption(L"ShellThickness", QorVariant(wall));
-        RunFromTheSidePane(*window, L"Shell", none, wall > 2 ? "shell_failed_window" : "shell_window");
+        const bool failed = wall != 1;
+        RunFromTheSidePane(*window, L"Shell", none, failed ? "shell_failed_window" : "shell_window");
         EXPECT_EQ(errors.Errors(), std::vector<std::string>());
         EXPECT_FALSE(FailedNoteShown(*side));
-        const bool failed = wall > 2;
         EXPECT_EQ(CommandBarText().toStdString(), failed ? "The calculation failed." : "Ready");
         EXPECT_EQ(box->IsInDatabase(), failed) << "the box stays only when nothing replaced it";
         EXPECT_EQ(Shown<BRep>(GeomObject_BRep).size(), 1u);
