@@ -5673,6 +5673,44 @@ TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCou
 
 namespace
 {
+// "Inset" from its side-pane button with a border of 0 and a height of 30 pixels on its page: the top face
+// of a box 120 pixels high clicked twice in Top and the right click for "Done" push the whole face in,
+// leaving a box 90 pixels high, in one undo step (a border of 0 used to end the command without a word).
+TEST_F(MainWindowTest, AnInsetWithoutABorderPushesTheWholeClickedFaceIn)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+    GetGeometryDatabase()->AddObject(box.Get());
+    GetCommandManager()->SetOption(L"InsetThickness", QorVariant(0.0));
+    GetCommandManager()->SetOption(L"InsetHeight", QorVariant(30 * pixel));
+    GetCommandManager()->SetOption(L"InsetDirection", QorVariant(std::wstring(L"Inwards")));
+    GetCommandManager()->SetOption(L"InsetGrooved", QorVariant(false));
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    // The first click takes the box, the second the face under the cursor.
+    const DueMouse user(view.top, ClicksThenDone(view.top, {view.At(30, 0), view.At(30, 0)}, view.At(-60, 100)));
+    RunFromTheSidePane(*window, L"Inset", user, "inset_no_border_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_FALSE(box->IsInDatabase()) << "the pushed box replaces it";
+    const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(breps.size(), 1u);
+    EXPECT_TRUE(breps[0]->IsSolid());
+    BoundingBox pushed;
+    ASSERT_TRUE(breps[0]->GetBoundingBox(pushed));
+    EXPECT_NEAR(pushed.max.z - pushed.min.z, 90 * pixel, 1e-6);
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->IsInDatabase(); }, 5000)) << "undo gives the box back";
+    GetCommandManager()->SetOption(L"InsetThickness", QorVariant(1.0));
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
 // Commands from the window that end on a failed calculation: the side pane's note goes with the command,
 // and the command bar keeps saying that the calculation failed until the next command starts.
 // - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left), of 0
