@@ -40,6 +40,7 @@ function WaitForExtrusion() {
     }
 }
 
+// The page says what the way waits for, the other ways' prompts hidden.
 function ShowPrompt(way) {
     qor.ui.beginUIUpdate();
     qor.ui.showUI("PointPicking");
