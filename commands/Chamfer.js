@@ -7,12 +7,16 @@ var objects = PickFilletObjects();
 if (objects) {
     var factory = qor.command.createFactory("chamfer");
     factory.setInput(0, objects);
+    readOptions();
+    CommitFillet(factory, objects, readOptions);
+}
+
+function readOptions() {
     factory.setInput(1, Option("ChamferStraightCorners") == true);
     var a = Option("ChamferDistA");
     var b = Option("ChamferDistB");
     factory.setInput(3, typeof a == "number" ? a : 1);
     factory.setInput(4, typeof b == "number" ? b : 1);
-    CommitFillet(factory, objects);
 }
 
 // An option the page or an earlier run set; undefined when none did (getOption throws then).

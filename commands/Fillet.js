@@ -18,7 +18,7 @@ if (objects) {
         else
             factory.cancel();
     } else {
-        CommitFillet(factory, objects);
+        CommitFillet(factory, objects, readOptions);
     }
 }
 

@@ -8,7 +8,8 @@ var objects = PickObjectsOf(function (picker) { picker.allowFaces(); });
 var thickness = Option("InsetThickness");
 if (typeof thickness != "number")
     thickness = 1;
-if (objects && thickness > 0) {
+// A border of 0 pushes the whole faces in (or out) by the height.
+if (objects) {
     var factory = qor.command.createFactory("inset");
     factory.setInput(0, objects);
     factory.setInput(1, thickness);

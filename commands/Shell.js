@@ -11,7 +11,8 @@ var objects = PickObjectsOf(function (picker) {
 var thickness = Option("ShellThickness");
 if (typeof thickness != "number")
     thickness = 1;
-if (objects && thickness > 0) {
+// A wall of no thickness makes nothing, which the failed calculation tells.
+if (objects) {
     var factory = qor.command.createFactory("shell");
     factory.setInput(0, objects);
     factory.setInput(1, thickness);

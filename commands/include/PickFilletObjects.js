@@ -39,11 +39,13 @@ function PickCorners(factory) {
     return false;
 }
 
-// Runs the factory on the objects, through the corner picking when they are one curve with corners; a
-// cancelled corner picking leaves everything as it was.
-function CommitFillet(factory, objects) {
+// Runs the factory on the objects, through the corner picking when they are one curve with corners, with
+// the page's options as it shows them then (readOptions takes them in: they may change while the corners
+// wait); a cancelled corner picking leaves everything as it was.
+function CommitFillet(factory, objects, readOptions) {
     var picking = objects.length == 1 && factory.doingCurves && factory.numVertices > 0;
     if (!picking || PickCorners(factory)) {
+        readOptions();
         factory.update();
         factory.commit();
     } else {

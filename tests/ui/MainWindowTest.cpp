@@ -1622,6 +1622,79 @@ TEST_F(MainWindowTest, EveryCommandThatReadsItsOptionsStartsWithoutAScriptError)
 
 namespace
 {
+// Every command with an options page, launched from the window and waiting under its page in the side pane:
+// no label that follows something on its line breaks across lines (a box left at the end of one line, its
+// text on the next) and no label runs into the one beside it ("Cap endsSections"), as the side-by-side
+// labels of many pages did.
+TEST_F(MainWindowTest, EveryCommandPageShowsEachOptionApartFromTheNext)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    std::vector<std::wstring> commands;
+    for (const QFileInfo& file : QDir(QString::fromStdWString(GetCommandsDir())).entryInfoList({"*.htm"}, QDir::Files))
+    {
+        QFile page(file.filePath());
+        if (page.open(QIODevice::ReadOnly) && page.readAll().contains("<label"))
+            commands.push_back(file.completeBaseName().toStdWString());
+    }
+    EXPECT_NE(std::find(commands.begin(), commands.end(), L"Loft"), commands.end()) << "the system's own pages";
+    // The labels shown, in page order, that break across lines or touch the one before on its line.
+    const QString check = QStringLiteral(
+        "(function () {"
+        "  var faults = [], before = null, labels = document.querySelectorAll('label');"
+        "  for (var i = 0; i < labels.length; ++i) {"
+        "    var label = labels[i], box = label.getBoundingClientRect();"
+        "    if (box.width == 0 && box.height == 0) continue;"
+        "    var name = label.textContent.replace(/\\s+/g, ' ').trim();"
+        "    var parts = label.getClientRects(), start = label.parentNode.getBoundingClientRect().left;"
+        "    for (var k = 1; k < parts.length && parts[0].left > start + 2; ++k)"
+        "      if (parts[k].top >= parts[0].bottom - 1) { faults.push(name + ' breaks across lines'); break; }"
+        "    if (before && box.top < before.box.bottom - 1 && box.left >= before.box.left &&"
+        "        box.left < before.box.right + 4)"
+        "      faults.push(name + ' runs into ' + before.name);"
+        "    before = {box: box, name: name};"
+        "  }"
+        "  return faults.join('; ');"
+        "})()");
+    std::vector<std::wstring> looked;
+    for (const std::wstring& command : commands)
+    {
+        SCOPED_TRACE(QString::fromStdWString(command).toStdString());
+        QString faults;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, window,
+                         [&]
+                         {
+                             if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                             {
+                                 dialog->reject();
+                                 return;
+                             }
+                             const WaitableObject* waiting = GetWaitableObjectManager().GetActiveWaitableObject();
+                             if (!waiting || waiting->GetEventState() != WaitableEvent_None)
+                                 return;
+                             if ((looked.empty() || looked.back() != command) && CommandArea() &&
+                                 CommandArea()->GetUIStackSize() > 0)
+                             {
+                                 looked.push_back(command);
+                                 faults = CommandArea()->GetTopFrame()->evaluateJavaScript(check).toString();
+                             }
+                             FireUIEvent(L"cancel");
+                         });
+        watch.start(100);
+        bool launched = false;
+        QTimer::singleShot(0, window, [&] { launched = GetCommandManager()->ExecCommand(command, false, false); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return launched && CommandEnded(); }, 10000));
+        EXPECT_EQ(faults.toStdString(), "");
+    }
+    for (const wchar_t* command : {L"Loft", L"Sweep", L"Offset", L"Inset"})
+        EXPECT_NE(std::find(looked.begin(), looked.end(), command), looked.end()) << "its page was looked at";
+}
+} // namespace
+
+namespace
+{
 // The pixel of the Top viewport where the grip's hot spot lies, found as the pixel nearest to it.
 QPoint GripPixel(Viewport& top, const GripData& data, int grip)
 {
@@ -4002,6 +4075,64 @@ TEST_F(MainWindowTest, AFilletOrChamferFromTheSidePaneTreatsTheClickedEdgeOfABox
     }
 }
 
+// "Fillet" and "Chamfer" from their side-pane buttons on a selected polyline with a right-angled corner: while
+// its corner waits to be clicked, the radius (or both distances) typed on the page as 30 pixels, then the
+// corner clicked and the right click for "Done": the corner is cut as typed, 30·(√2 − 1) pixels inside it
+// for the round, 30/√2 for the bevel (the size read as the command started, 10 pixels, was used before).
+TEST_F(MainWindowTest, AFilletOrChamferOfACurveCornerTakesTheSizeTypedWhileTheCornerWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    ASSERT_TRUE(ExecScript(QStringLiteral("qor.command.setOption('FilletRadius', %1);"
+                                          "qor.command.setOption('ChamferDistA', %1);"
+                                          "qor.command.setOption('ChamferDistB', %1);")
+                               .arg(10 * pixel, 0, 'g', 17)
+                               .toStdWString()
+                               .c_str(),
+                           L"test.js"));
+    struct Case
+    {
+        const wchar_t* command;
+        std::vector<const wchar_t*> fields;
+        double inside;  // the cut curve's distance from the corner, in pixels
+    };
+    const Case cases[] = {{L"Fillet", {L"radius"}, 30 * (std::sqrt(2.0) - 1)},
+                          {L"Chamfer", {L"distA", L"distB"}, 30 / std::sqrt(2.0)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(QString::fromWCharArray(c.command).toStdString());
+        const BasePoint3D<double> points[] = {view.World(-100, 0), view.World(0, 0), view.World(0, -100)};
+        CRefPtr<Curve> polyline(CreatePolylineCurve(points, 3));
+        GetGeometryDatabase()->AddObject(polyline.Get());
+        polyline->SetSelected(true);
+        QWidget* side = Pane(L"qor://ui/SidePane.htm");
+        std::vector<DueMouse::Action> actions;
+        for (const wchar_t* field : c.fields)
+            actions.push_back({ObjectPickerWaits, [field, side, pixel]
+                               {
+                                   QTest::mouseClick(side, Qt::LeftButton, {}, CommandPageElementCentre(field));
+                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClicks(side, QString::number(30 * pixel, 'g', 12));
+                                   QTest::keyClick(side, Qt::Key_Tab);
+                               }});
+        std::vector<DueMouse::Action> clicks = ClicksThenDone(view.top, {view.At(0, 0)}, view.At(-60, 100));
+        actions.insert(actions.end(), clicks.begin(), clicks.end());
+        DueMouse user(view.top, std::move(actions));
+        RunFromTheSidePane(*window, c.command, user, "curve_corner_typed_size_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<Curve*> curves = Shown<Curve>(GeomObject_Curve);
+        ASSERT_EQ(curves.size(), 1u);
+        ASSERT_NE(curves[0], polyline.Get()) << "the corner was cut";
+        const BasePoint3D<double> corner = points[1];
+        EXPECT_NEAR((curves[0]->EvaluatePoint(curves[0]->GetClosestPoint(corner)) - corner).Length(),
+                    c.inside * pixel, 0.05 * pixel);
+        RemoveAllObjects();
+    }
+}
+
 // "Blend" from its side-pane button with nothing selected: two lines clicked, each near the end to join, and
 // the right click for "Done" give one curve from the first line's clicked end to the second's.
 TEST_F(MainWindowTest, ABlendFromTheSidePaneJoinsTheClickedEndsOfTwoLines)
@@ -5641,10 +5772,49 @@ TEST_F(MainWindowTest, TheTransformPaletteSaysInTheCommandBarHowManyObjectsItCou
 
 namespace
 {
+// "Inset" from its side-pane button with a border of 0 and a height of 30 pixels on its page: the top face
+// of a box 120 pixels high clicked twice in Top and the right click for "Done" push the whole face in,
+// leaving a box 90 pixels high, in one undo step (a border of 0 used to end the command without a word).
+TEST_F(MainWindowTest, AnInsetWithoutABorderPushesTheWholeClickedFaceIn)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    CRefPtr<BRep> box = BoxAboutTheCentre(*view.top);
+    GetGeometryDatabase()->AddObject(box.Get());
+    GetCommandManager()->SetOption(L"InsetThickness", QorVariant(0.0));
+    GetCommandManager()->SetOption(L"InsetHeight", QorVariant(30 * pixel));
+    GetCommandManager()->SetOption(L"InsetDirection", QorVariant(std::wstring(L"Inwards")));
+    GetCommandManager()->SetOption(L"InsetGrooved", QorVariant(false));
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    // The first click takes the box, the second the face under the cursor.
+    const DueMouse user(view.top, ClicksThenDone(view.top, {view.At(30, 0), view.At(30, 0)}, view.At(-60, 100)));
+    RunFromTheSidePane(*window, L"Inset", user, "inset_no_border_window");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_FALSE(box->IsInDatabase()) << "the pushed box replaces it";
+    const std::vector<BRep*> breps = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(breps.size(), 1u);
+    EXPECT_TRUE(breps[0]->IsSolid());
+    BoundingBox pushed;
+    ASSERT_TRUE(breps[0]->GetBoundingBox(pushed));
+    EXPECT_NEAR(pushed.max.z - pushed.min.z, 90 * pixel, 1e-6);
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->IsInDatabase(); }, 5000)) << "undo gives the box back";
+    GetCommandManager()->SetOption(L"InsetThickness", QorVariant(1.0));
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
 // Commands from the window that end on a failed calculation: the side pane's note goes with the command,
 // and the command bar keeps saying that the calculation failed until the next command starts.
-// - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left) and of 1
-//   (a hollow box): it ends at once, with nothing made and the box as it was, or with the box replaced.
+// - "Shell" from its side-pane button on a selected box 4 wide, with a wall of 3 (no hollow is left), of 0
+//   (no wall; it used to end without a word) and of 1 (a hollow box): it ends at once, with nothing made and
+//   the box as it was, or with the box replaced.
 // - The same "Shell" with "Repeat" ticked ends its repeating on the failure (below).
 // - "Sphere" with its radius point clicked on its centre makes nothing; the same radius hovered over and
 //   then cancelled with Escape tells nothing, since the user ended it.
@@ -5657,17 +5827,17 @@ TEST_F(MainWindowTest, ACommandThatEndsOnAFailedCalculationSaysSoInTheCommandBar
     ASSERT_NE(side, nullptr);
     GeometryDatabase* database = GetGeometryDatabase();
     const DueMouse none(window, {});
-    for (const double wall : {3.0, 1.0})
+    for (const double wall : {3.0, 0.0, 1.0})
     {
         SCOPED_TRACE(wall);
         CRefPtr<BRep> box(CreateBox({}, 4, 4, 4));
         database->AddObject(box.Get());
         box->SetSelected(true);
         GetCommandManager()->SetOption(L"ShellThickness", QorVariant(wall));
-        RunFromTheSidePane(*window, L"Shell", none, wall > 2 ? "shell_failed_window" : "shell_window");
+        const bool failed = wall != 1;
+        RunFromTheSidePane(*window, L"Shell", none, failed ? "shell_failed_window" : "shell_window");
         EXPECT_EQ(errors.Errors(), std::vector<std::string>());
         EXPECT_FALSE(FailedNoteShown(*side));
-        const bool failed = wall > 2;
         EXPECT_EQ(CommandBarText().toStdString(), failed ? "The calculation failed." : "Ready");
         EXPECT_EQ(box->IsInDatabase(), failed) << "the box stays only when nothing replaced it";
         EXPECT_EQ(Shown<BRep>(GeomObject_BRep).size(), 1u);
@@ -5839,6 +6009,103 @@ TEST_F(MainWindowTest, AnExtrusionTakesTheDistanceTypedOnItsPageWhileItsPointWai
     ASSERT_TRUE(solids.front()->GetBoundingBox(box));
     EXPECT_NEAR(box.max.z - box.min.z, 2, 1e-9);
     RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// "Extrude" from its side-pane button on a selected circle standing upright at the left end of a line in Top
+// (Top sees it edge on, across the line's start), its page's choices made while the distance's point waits:
+// - "Along a curve" chosen in its Direction box, then the line clicked: a solid along the whole line, as
+//   thick as the circle;
+// - "To a point" chosen, then a point clicked on the line halfway: a cone, its tip at the point;
+// - a draft angle of -20 typed, then a distance of 100 pixels: a solid that widens by tan 20° of the
+//   distance on each side.
+// (The page offered none of these: the factory's path, apex and draft were out of the user's reach.)
+TEST_F(MainWindowTest, AnExtrusionFollowsTheWayChosenOnItsPageWhileItsDistanceWaits)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    const double pixel = view.Pixel();
+    struct Case
+    {
+        const char* name;
+        int downs;  // from "Straight" down the Direction box
+        const char* draft;
+        QPoint click;  // with the prompt `prompt` shown
+        const wchar_t* prompt;
+        double length, thickness, tipX;  // in pixels; the tip's x from the centre, or none
+    };
+    const double noTip = 1e9;
+    const double widened = 2 * (20 + 100 * std::tan(20 * M_PI / 180));
+    const Case cases[] = {
+        {"along the line", 1, nullptr, view.At(20, 40), L"PathPrompt", 200, 40, noTip},
+        {"to the point", 2, nullptr, view.At(0, 40), L"ApexPrompt", 100, 40, 0},
+        {"drafted", 0, "-20", {}, nullptr, 100, widened, noTip},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GetCommandManager()->SetOption(L"ExtrudeDistance", QorVariant(0.0));
+        GetCommandManager()->SetOption(L"ExtrudeDraftAngle", QorVariant(0.0));
+        GetCommandManager()->SetOption(L"ExtrudeWay", QorVariant(std::wstring(L"distance")));
+        GetCommandManager()->SetOption(L"ExtrudeCapEnds", QorVariant(true));
+        GeometryDatabase* database = GetGeometryDatabase();
+        database->AddObject(CreateLineCurve(view.World(-100, 40), view.World(100, 40)));
+        Curve* profile = CreateCircleCurve(
+            BaseParamPlane<double>(view.World(-100, 40), {0, 1, 0}, {0, 0, 1}, {1, 0, 0}), 20 * pixel, nullptr);
+        database->AddObject(profile);
+        profile->SetSelected(true);
+        const auto distanceWaits = [] { return IsPointPickerWaiting() && CommandArea(); };
+        QWidget* side = Pane(L"qor://ui/SidePane.htm");
+        std::vector<DueMouse::Action> actions;
+        actions.push_back({distanceWaits, [&c, side]
+                           {
+                               CommandArea()->FindElement(L"way").evaluateJavaScript(QStringLiteral("this.focus()"));
+                               for (int i = 0; i < c.downs; ++i)
+                                   QTest::keyClick(side, Qt::Key_Down);
+                           }});
+        if (c.prompt)
+        {
+            const auto promptShown = [&c] { return CommandArea() && CommandArea()->IsElementDisplayed(c.prompt); };
+            actions.push_back({promptShown, MoveTo(view.top, c.click + QPoint(10, 10))});
+            actions.push_back({promptShown, MoveTo(view.top, c.click)});
+            actions.push_back({promptShown, ClickAt(view.top, c.click)});
+        }
+        else
+        {
+            actions.push_back({distanceWaits, [&c, side, pixel]
+                               {
+                                   ClickOnThePage(L"draft");
+                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClicks(side, QString::fromLatin1(c.draft));
+                                   QTest::keyClick(side, Qt::Key_Tab);
+                                   ClickOnThePage(L"distance");
+                                   QTest::keyClick(side, Qt::Key_A, Qt::ControlModifier);
+                                   QTest::keyClicks(side, QString::number(100 * pixel, 'g', 12));
+                                   QTest::keyClick(side, Qt::Key_Return);
+                               }});
+        }
+        const DueMouse user(window, std::move(actions));
+        RunFromTheSidePane(*window, L"Extrude", user, "extrude_way_window");
+        EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+        const std::vector<BRep*> solids = Shown<BRep>(GeomObject_BRep);
+        ASSERT_EQ(solids.size(), 1u) << "the page's way made the extrusion";
+        EXPECT_TRUE(solids.front()->IsSolid());
+        BoundingBox box;
+        ASSERT_TRUE(solids.front()->GetBoundingBox(box));
+        EXPECT_NEAR(box.max.x - box.min.x, c.length * pixel, 0.5 * pixel);
+        EXPECT_NEAR(box.max.z - box.min.z, c.thickness * pixel, 0.5 * pixel);
+        if (c.tipX != noTip)
+        {
+            EXPECT_NEAR(box.max.x, view.World(int(c.tipX), 0).x, 0.5 * pixel) << "the tip at the clicked point";
+        }
+        RemoveAllObjects();
+    }
+    GetCommandManager()->SetOption(L"ExtrudeWay", QorVariant(std::wstring(L"distance")));
+    GetCommandManager()->SetOption(L"ExtrudeDraftAngle", QorVariant(0.0));
 }
 } // namespace
 
