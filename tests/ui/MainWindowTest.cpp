@@ -4210,7 +4210,7 @@ void ReadTransformPage(TransformPage& page)
 }
 
 // The side pane's button of the command, scrolled into view and clicked with the mouse.
-void ClickTransformButton(const wchar_t* command)
+void ClickSidePaneButton(const wchar_t* command)
 {
     UIPanel* side = Pane(L"qor://ui/SidePane.htm");
     ASSERT_NE(side, nullptr);
@@ -4226,6 +4226,38 @@ void ClickTransformButton(const wchar_t* command)
             .split(',');
     ASSERT_EQ(xy.size(), 2);
     QTest::mouseClick(side, Qt::LeftButton, {}, QPointF(xy[0].toDouble(), xy[1].toDouble()).toPoint());
+}
+
+// Line clicked under Curves scrolls the pane to its page at the pane's foot; once the line is drawn, the
+// pane is back where the user had it, with the Line button in view.
+TEST_F(MainWindowTest, TheSidePaneScrollsBackToThePalettesWhenTheCommandEnds)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const auto scrolled = [&] { return InSidePane(*side, "document.getElementById('MiddleBody').scrollTop").toInt(); };
+    const auto lineButtonTop = [&]
+    {
+        return InSidePane(*side, "document.querySelector('[command=Line]').getBoundingClientRect().top").toInt();
+    };
+    const int curves = CountObjects(GeomObject_Curve);
+    const QPoint centre = top->rect().center();
+    int during = -1;
+    WhenReady drawing([] { return IsPointPickerWaiting() && CommandArea() && CommandArea()->GetTopFrame(); },
+                      [&] { during = scrolled(); });
+    PickClicker user(top, {centre + QPoint(-40, 10), centre + QPoint(40, -20)});
+    // Where the click finds the pane: its button in view at the foot, as the click scrolls it.
+    InSidePane(*side, "document.querySelector('[command=Line]').scrollIntoView(false)");
+    const int before = scrolled();
+    const int buttonTop = lineButtonTop();
+    ClickSidePaneButton(L"Line");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountObjects(GeomObject_Curve) == curves + 1 && CommandEnded(); }, 15000));
+    EXPECT_GT(during, before) << "the pane scrolled down to the command's page";
+    EXPECT_EQ(scrolled(), before);
+    EXPECT_EQ(lineButtonTop(), buttonTop);
+    SaveScreen(*window, "side_pane_back_after_line");
 }
 
 // The user of a transform: each object clicked while the object picker waits, the page read and the page's
@@ -4301,7 +4333,7 @@ void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, c
                          FireUIEvent(L"cancel");
                      });
     watchdog.start(20000);
-    ClickTransformButton(command);
+    ClickSidePaneButton(command);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
 
     watchdog.stop();
@@ -4637,7 +4669,7 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAP
                         .toString();
             FireUIEvent(L"cancel");
         });
-    ClickTransformButton(L"Rotate");
+    ClickSidePaneButton(L"Rotate");
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
     EXPECT_EQ(shown.toStdString(), "90");
     EXPECT_TRUE(turned->IsInDatabase() && !turned->IsHidden());
