@@ -5990,6 +5990,76 @@ TEST_F(MainWindowTest, TheConstructionPlaneCommandPutsThePlaneAtTheClickedOrigin
     ResetCPlane();
 }
 
+// The View palette's zoom buttons clicked with the mouse: "Zoom extents" brings two lines far apart and out
+// of sight into the Top view, "Zoom selected" fills it with the selected one and leaves the other outside.
+TEST_F(MainWindowTest, TheViewPaletteZoomsTheViewsToAllOrTheSelectedObjects)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    RemoveAllObjects();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* east = CreateLineCurve({1000, 1000, 0}, {1010, 1000, 0});
+    Curve* west = CreateLineCurve({-1000, -1000, 0}, {-990, -1000, 0});
+    database->AddObject(east);
+    database->AddObject(west);
+    const auto pixelOf = [top](const BasePoint3D<double>& p)
+    {
+        BasePoint2D<double> s;
+        top->GetView().ProjectPointToScreen(p, s);
+        return QPointF(s.x, s.y);
+    };
+    const auto inView = [&](const BasePoint3D<double>& p) { return QRectF(top->rect()).contains(pixelOf(p)); };
+    ASSERT_FALSE(inView({1000, 1000, 0}) || inView({-1000, -1000, 0})) << "both lines start out of sight";
+
+    ClickSidePaneButton(L"ZoomExtents");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && inView({1010, 1000, 0}); }, 5000));
+    EXPECT_TRUE(inView({1000, 1000, 0}) && inView({-1000, -1000, 0}) && inView({-990, -1000, 0}));
+
+    east->SetSelected(true);
+    ClickSidePaneButton(L"ZoomSelected");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && !inView({-1000, -1000, 0}); }, 5000));
+    EXPECT_TRUE(inView({1000, 1000, 0}) && inView({1010, 1000, 0}));
+    EXPECT_GT(pixelOf({1010, 1000, 0}).x() - pixelOf({1000, 1000, 0}).x(), top->width() / 2)
+        << "the selected line fills the view";
+    SaveScreen(*window, "view_palette_zoom_selected");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
+
+// "Construction plane" in the View palette clicked with the mouse starts the plane's command with its page,
+// whose Reset, clicked while the command waits for the origin, puts the plane back on the world's.
+TEST_F(MainWindowTest, TheViewPaletteStartsTheConstructionPlaneCommand)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    BaseParamPlane<double> raised;
+    raised.origin = {3, 4, 5};
+    raised.xaxis = {1, 0, 0};
+    raised.yaxis = {0, 1, 0};
+    raised.zaxis = {0, 0, 1};
+    ASSERT_TRUE(SetCPlane(raised, true, true));
+    bool prompted = false;
+    WhenReady reset(PickWaitsWithPrompt(L"FirstPrompt"),
+                    [&]
+                    {
+                        prompted = true;
+                        SaveScreen(*window, "view_palette_cplane_page");
+                        ClickPageButton(L"Reset")();
+                    });
+    ClickSidePaneButton(L"CPlane");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reset.Done() && CommandEnded(); }, 10000));
+    if (!CommandEnded())
+        FireUIEvent(L"cancel");
+    EXPECT_TRUE(prompted) << "the command's page asked for the origin";
+    EXPECT_LT(GetGlobalCPlane().origin.Length(), 1e-12);
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ResetCPlane();
+}
+
 // Waits until the user has done everything and the command has ended.  A command left waiting would wait
 // inside this wait, so a watchdog gives up on it: Repeat unticked and the wait cancelled, and the wait
 // fails.
