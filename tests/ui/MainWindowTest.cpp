@@ -4440,7 +4440,7 @@ void ReadTransformPage(TransformPage& page)
 }
 
 // The side pane's button of the command, scrolled into view and clicked with the mouse.
-void ClickTransformButton(const wchar_t* command)
+void ClickSidePaneButton(const wchar_t* command)
 {
     UIPanel* side = Pane(L"qor://ui/SidePane.htm");
     ASSERT_NE(side, nullptr);
@@ -4456,6 +4456,38 @@ void ClickTransformButton(const wchar_t* command)
             .split(',');
     ASSERT_EQ(xy.size(), 2);
     QTest::mouseClick(side, Qt::LeftButton, {}, QPointF(xy[0].toDouble(), xy[1].toDouble()).toPoint());
+}
+
+// Line clicked under Curves scrolls the pane to its page at the pane's foot; once the line is drawn, the
+// pane is back where the user had it, with the Line button in view.
+TEST_F(MainWindowTest, TheSidePaneScrollsBackToThePalettesWhenTheCommandEnds)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    const auto scrolled = [&] { return InSidePane(*side, "document.getElementById('MiddleBody').scrollTop").toInt(); };
+    const auto lineButtonTop = [&]
+    {
+        return InSidePane(*side, "document.querySelector('[command=Line]').getBoundingClientRect().top").toInt();
+    };
+    const int curves = CountObjects(GeomObject_Curve);
+    const QPoint centre = top->rect().center();
+    int during = -1;
+    WhenReady drawing([] { return IsPointPickerWaiting() && CommandArea() && CommandArea()->GetTopFrame(); },
+                      [&] { during = scrolled(); });
+    PickClicker user(top, {centre + QPoint(-40, 10), centre + QPoint(40, -20)});
+    // Where the click finds the pane: its button in view at the foot, as the click scrolls it.
+    InSidePane(*side, "document.querySelector('[command=Line]').scrollIntoView(false)");
+    const int before = scrolled();
+    const int buttonTop = lineButtonTop();
+    ClickSidePaneButton(L"Line");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return CountObjects(GeomObject_Curve) == curves + 1 && CommandEnded(); }, 15000));
+    EXPECT_GT(during, before) << "the pane scrolled down to the command's page";
+    EXPECT_EQ(scrolled(), before);
+    EXPECT_EQ(lineButtonTop(), buttonTop);
+    SaveScreen(*window, "side_pane_back_after_line");
 }
 
 // The user of a transform: each object clicked while the object picker waits, the page read and the page's
@@ -4531,7 +4563,7 @@ void RunFromTheTransformPalette(QorMainWindow& window, const wchar_t* command, c
                          FireUIEvent(L"cancel");
                      });
     watchdog.start(20000);
-    ClickTransformButton(command);
+    ClickSidePaneButton(command);
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded(); }, 20000));
 
     watchdog.stop();
@@ -4867,7 +4899,7 @@ TEST_F(MainWindowTest, TheTransformPaletteRotatesByTheAngleTypedOnItsPageWhileAP
                         .toString();
             FireUIEvent(L"cancel");
         });
-    ClickTransformButton(L"Rotate");
+    ClickSidePaneButton(L"Rotate");
     EXPECT_TRUE(QTest::qWaitFor([&] { return cancel.Done() && CommandEnded(); }, 10000));
     EXPECT_EQ(shown.toStdString(), "90");
     EXPECT_TRUE(turned->IsInDatabase() && !turned->IsHidden());
@@ -6321,6 +6353,76 @@ TEST_F(MainWindowTest, TheConstructionPlaneCommandPutsThePlaneAtTheClickedOrigin
     EXPECT_LT((plane.origin - view.World(-80, 50)).Length(), close);
     EXPECT_LT((plane.zaxis - BasePoint3D<double>{0, 0, 1}).Length(), 1e-9);
     EXPECT_LT((view.top->GetCPlane().origin - plane.origin).Length(), 1e-9) << "the Top grid moved there";
+    ResetCPlane();
+}
+
+// The View palette's zoom buttons clicked with the mouse: "Zoom extents" brings two lines far apart and out
+// of sight into the Top view, "Zoom selected" fills it with the selected one and leaves the other outside.
+TEST_F(MainWindowTest, TheViewPaletteZoomsTheViewsToAllOrTheSelectedObjects)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = ActiveTopViewport(*window);
+    RemoveAllObjects();
+    GeometryDatabase* database = GetGeometryDatabase();
+    Curve* east = CreateLineCurve({1000, 1000, 0}, {1010, 1000, 0});
+    Curve* west = CreateLineCurve({-1000, -1000, 0}, {-990, -1000, 0});
+    database->AddObject(east);
+    database->AddObject(west);
+    const auto pixelOf = [top](const BasePoint3D<double>& p)
+    {
+        BasePoint2D<double> s;
+        top->GetView().ProjectPointToScreen(p, s);
+        return QPointF(s.x, s.y);
+    };
+    const auto inView = [&](const BasePoint3D<double>& p) { return QRectF(top->rect()).contains(pixelOf(p)); };
+    ASSERT_FALSE(inView({1000, 1000, 0}) || inView({-1000, -1000, 0})) << "both lines start out of sight";
+
+    ClickSidePaneButton(L"ZoomExtents");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && inView({1010, 1000, 0}); }, 5000));
+    EXPECT_TRUE(inView({1000, 1000, 0}) && inView({-1000, -1000, 0}) && inView({-990, -1000, 0}));
+
+    east->SetSelected(true);
+    ClickSidePaneButton(L"ZoomSelected");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && !inView({-1000, -1000, 0}); }, 5000));
+    EXPECT_TRUE(inView({1000, 1000, 0}) && inView({1010, 1000, 0}));
+    EXPECT_GT(pixelOf({1010, 1000, 0}).x() - pixelOf({1000, 1000, 0}).x(), top->width() / 2)
+        << "the selected line fills the view";
+    SaveScreen(*window, "view_palette_zoom_selected");
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
+
+// "Construction plane" in the View palette clicked with the mouse starts the plane's command with its page,
+// whose Reset, clicked while the command waits for the origin, puts the plane back on the world's.
+TEST_F(MainWindowTest, TheViewPaletteStartsTheConstructionPlaneCommand)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    ActiveTopViewport(*window);
+    BaseParamPlane<double> raised;
+    raised.origin = {3, 4, 5};
+    raised.xaxis = {1, 0, 0};
+    raised.yaxis = {0, 1, 0};
+    raised.zaxis = {0, 0, 1};
+    ASSERT_TRUE(SetCPlane(raised, true, true));
+    bool prompted = false;
+    WhenReady reset(PickWaitsWithPrompt(L"FirstPrompt"),
+                    [&]
+                    {
+                        prompted = true;
+                        SaveScreen(*window, "view_palette_cplane_page");
+                        ClickPageButton(L"Reset")();
+                    });
+    ClickSidePaneButton(L"CPlane");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reset.Done() && CommandEnded(); }, 10000));
+    if (!CommandEnded())
+        FireUIEvent(L"cancel");
+    EXPECT_TRUE(prompted) << "the command's page asked for the origin";
+    EXPECT_LT(GetGlobalCPlane().origin.Length(), 1e-12);
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     ResetCPlane();
 }
 
