@@ -6034,3 +6034,98 @@ TEST_F(MainWindowTest, APartPastePlacesTheCopyWhereClickedAndUndoTakesItAway)
     RemoveAllObjects();
 }
 } // namespace
+
+namespace
+{
+// The save question over the window, once its page has loaded.
+Dialog* SaveQuestion()
+{
+    DialogManager* dialogs = GetDialogManager();
+    Dialog* last = dialogs ? dialogs->GetLast() : nullptr;
+    return last && last->GetName() == L"qor://ui/PromptSaveChanges.htm" && IsShown(last) ? last : nullptr;
+}
+
+// The user's answer to the save question: a click on one of its buttons, or a key pressed in it.
+std::function<void()> ClickInTheQuestion(const char* button)
+{
+    return [button] { ClickElement(SaveQuestion(), button); };
+}
+std::function<void()> KeyInTheQuestion(Qt::Key key)
+{
+    return [key]
+    {
+        ActivateAsPressed(SaveQuestion()->GetUIPanel());
+        if (QWidget* target = KeyboardTarget())
+            QTest::keyClick(target, key);
+    };
+}
+
+// The document's model, saved with one point and changed since, is asked about as the user leaves it: by
+// closing the window, or by New from the side pane.  Cancel, and Escape, keep the window, the changes and
+// the file; "Don't Save" drops the changes and leaves the file as it was; Enter, and the Save button, write
+// the changes into the file before the new document starts.  The page asks, never the toolkit's box, and it
+// names the model's file.
+TEST_F(MainWindowTest, TheSaveQuestionKeepsDropsOrSavesTheChangesAsAnswered)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
+    database->AddObject(CreatePointObject({1, 2, 3}));
+    ASSERT_TRUE(database->SaveAs(model, L"", {}));
+    DocumentFileServices& files = GetDocumentFileServices();
+    const DocumentFileServices saved = files;
+    int askedByTheToolkit = 0;
+    files.askSaveChanges = [&] { ++askedByTheToolkit; return -1; };
+    const auto objectsInTheFile = [&]
+    {
+        EXPECT_TRUE(database->Open(model, OpenBehavior_Normal, true, {}));
+        return database->GetObjects().size();
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool byClosingTheWindow;
+        std::function<void()> answer;
+        bool changesKept;
+        size_t objectsInTheFileAfter;
+    };
+    const Case cases[] = {
+        {"Cancel clicked as the window closes", true, ClickInTheQuestion("DialogCancel"), true, 1},
+        {"Escape on New", false, KeyInTheQuestion(Qt::Key_Escape), true, 1},
+        {"Don't Save clicked on New", false, ClickInTheQuestion("DialogDontSave"), false, 1},
+        {"Enter on New", false, KeyInTheQuestion(Qt::Key_Return), false, 2},
+        {"Save clicked on New", false, ClickInTheQuestion("DialogOK"), false, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = objectsInTheFile();
+        database->AddObject(CreatePointObject({double(before), 0, 0}));
+        ASSERT_TRUE(database->IsDirty());
+        QString question;
+        const DueMouse user(window, {{[] { return SaveQuestion() != nullptr; },
+                                      [&] { question = SaveQuestion()->GetFrame()->toPlainText(); }},
+                                     {[] { return SaveQuestion() != nullptr; }, c.answer}});
+        if (c.byClosingTheWindow)
+        {
+            window->close();
+            EXPECT_TRUE(user.Finished());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(g_AppExitCalled);
+        }
+        else
+            RunFromTheSidePane(*window, L"New", user, "save_question_window");
+        EXPECT_EQ(askedByTheToolkit, 0);
+        EXPECT_TRUE(question.contains(QStringLiteral("model.3dm"))) << question.toStdString();
+        EXPECT_EQ(database->GetObjects().size(), c.changesKept ? before + 1 : 0u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isWindowModified() == c.changesKept; }, 2000));
+        EXPECT_EQ(objectsInTheFile(), c.objectsInTheFileAfter);
+    }
+    files = saved;
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
+} // namespace
