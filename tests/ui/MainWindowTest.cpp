@@ -6128,4 +6128,58 @@ TEST_F(MainWindowTest, TheSaveQuestionKeepsDropsOrSavesTheChangesAsAnswered)
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     RemoveAllObjects();
 }
+
+// "Import Part" from the side pane: the file named in its open dialog, titled so, comes in as a box whose
+// origin lands on the point clicked in Top once the page's Done is pressed, in one undo step.  Escape while
+// the point waits imports nothing.
+TEST_F(MainWindowTest, AnImportedPartLandsWhereClickedAndEscapeImportsNothing)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    BRep* part = CreateBox({}, 2, 3, 4);
+    BoundingBox partBox;
+    part->GetBoundingBox(partBox);
+    database->AddObject(part);
+    const std::wstring partFile = m_Dir.filePath("part.3dm").toStdWString();
+    ASSERT_TRUE(database->SaveAs(partFile, L"", {}));
+    ASSERT_TRUE(database->FileNew(true));
+
+    DocumentFileServices& files = GetDocumentFileServices();
+    const auto platformDialog = files.openFileDialog;
+    std::vector<std::wstring> titles;
+    files.openFileDialog = [&](std::wstring& path, const FileFilterInfo*, unsigned, unsigned&, const std::wstring& title,
+                               bool*)
+    {
+        titles.push_back(title);
+        path = partFile;
+        return true;
+    };
+    const QPoint target = view.At(70, -40);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    const DueMouse user(view.top, {{PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, target)},
+                                   {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, target)},
+                                   {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
+    RunFromTheSidePane(*window, L"ImportPart", user, "import_part_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(titles, std::vector<std::wstring>{L"Import Part"});
+    const std::vector<BRep*> placed = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(placed.size(), 1u) << "the placed part, and neither the imported objects nor a preview";
+    BoundingBox box;
+    placed[0]->GetBoundingBox(box);
+    const BasePoint3D<double> offset = view.World(70, -40);
+    ExpectBox(box, partBox.min + offset, partBox.max + offset, 1.5 * view.Pixel(), "the placed part");
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Shown<BRep>(GeomObject_BRep).empty(); }, 5000));
+
+    const DueMouse escaping(view.top, {{PickWaitsWithPrompt(L"FirstPrompt"), PressKeys(view.top, Qt::Key_Escape, {})}});
+    RunFromTheSidePane(*window, L"ImportPart", escaping, "import_part_escaped_window");
+    EXPECT_TRUE(Shown<BRep>(GeomObject_BRep).empty()) << "a cancelled placement imports nothing";
+    files.openFileDialog = platformDialog;
+    RemoveAllObjects();
+}
 } // namespace
