@@ -60,6 +60,7 @@
 #include "ui/Dialog.h"
 #include "ui/Flyout.h"
 #include "ui/MainWindow.h"
+#include "ui/MenuLauncher.h"
 #include "ui/PickerLinks.h"
 #include "ui/SidePaneFitting.h"
 #include "ui/SizerWidget.h"
@@ -6180,6 +6181,117 @@ TEST_F(MainWindowTest, AnImportedPartLandsWhereClickedAndEscapeImportsNothing)
     RunFromTheSidePane(*window, L"ImportPart", escaping, "import_part_escaped_window");
     EXPECT_TRUE(Shown<BRep>(GeomObject_BRep).empty()) << "a cancelled placement imports nothing";
     files.openFileDialog = platformDialog;
+    RemoveAllObjects();
+}
+
+// The strip shown over a menu button of the window, if any: a window of its own, of no class that the
+// toolkit's casts know.
+MenuLauncher* ShownMenuStrip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* strip = dynamic_cast<MenuLauncher*>(widget); strip && strip->isVisible())
+            return strip;
+    return nullptr;
+}
+
+// The Open button's menu, opened from the strip that shows while the pointer rests on the button: the real
+// pointer moves, as the strip follows where the window system has it, from below the button onto it.
+Flyout* OpenTheRecentFilesMenu()
+{
+    // A click on the strip soon after the menu closed is taken for the click that closed it: the user's
+    // next click comes later.
+    QTest::qWait(600);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    QWebElement button = side->page()->mainFrame()->findFirstElement(QStringLiteral("[command=\"Open\"]"));
+    button.evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+    // The page hears of the pointer's moves a little later, and two moves close together may reach it as
+    // one: the pointer leaves and comes back, as a user's would, until the strip shows.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt)
+    {
+        QCursor::setPos(side->mapToGlobal(button.geometry().center() + QPoint(0, 30)));
+        QTest::qWait(300);
+        QCursor::setPos(side->mapToGlobal(button.geometry().center()));
+        shown = QTest::qWaitFor([] { return ShownMenuStrip() != nullptr; }, 1000);
+    }
+    EXPECT_TRUE(shown) << "the strip shows over the Open button";
+    MenuLauncher* strip = ShownMenuStrip();
+    if (!strip)
+        return nullptr;
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+    Flyout* menu = GetFlyoutManager()->GetTopFlyout();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsShown(menu); }, 10000)) << "the menu opens";
+    return menu;
+}
+
+// The texts of the menu's items, top to bottom.
+QStringList MenuItemTexts(Flyout* menu)
+{
+    QStringList texts;
+    for (const QWebElement& item : menu->GetFrame()->findAllElements(QStringLiteral(".RecentFile")))
+        texts << item.toPlainText();
+    return texts;
+}
+
+void ClickMenuItem(Flyout* menu, int index)
+{
+    const QWebElement item = menu->GetFrame()->findAllElements(QStringLiteral(".RecentFile")).at(index);
+    ActivateAsPressed(menu->GetUIPanel());
+    QTest::mouseClick(menu->GetUIPanel(), Qt::LeftButton, {}, item.geometry().center());
+}
+
+// The Open button's strip lists the files saved and opened last, newest first, a read-only one marked so;
+// a click on one opens it again as it was opened, asking first about the changes of the document.  With
+// no file to list, the menu says so.
+TEST_F(MainWindowTest, TheOpenButtonsMenuReopensARecentFileAsItWasOpened)
+{
+    ScriptErrorLog errors;
+    const std::wstring first = m_Dir.filePath("first.3dm").toStdWString();
+    const std::wstring second = m_Dir.filePath("second.3dm").toStdWString();
+    {
+        // A run before this one saved the two files and opened the first read-only; the list is kept in the
+        // settings from one run to the next.
+        ASSERT_NE(StartDocument(), nullptr);
+        GeometryDatabase* database = GetGeometryDatabase();
+        database->AddObject(CreatePointObject({1, 2, 3}));
+        ASSERT_TRUE(database->SaveAs(first, L"", {}));
+        ASSERT_TRUE(database->SaveAs(second, L"", {}));
+        ASSERT_TRUE(database->Open(first, OpenBehavior_ReadOnly, true, {}));
+        EndDocument();
+    }
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreatePointObject({4, 5, 6}));
+
+    Flyout* menu = OpenTheRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    SaveScreen(*window, "recent_files_window");
+    // The paths are short enough to be shown whole.
+    EXPECT_EQ(MenuItemTexts(menu), (QStringList{QString::fromStdWString(first) + " (read-only)",
+                                                QString::fromStdWString(second)}));
+    const DueMouse user(window, {{[] { return SaveQuestion() != nullptr; }, ClickInTheQuestion("DialogDontSave")}});
+    ClickMenuItem(menu, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded() && database->GetCurrentFileName() == second; },
+                                10000));
+    EXPECT_FALSE(database->IsReadOnly());
+    EXPECT_EQ(database->GetObjects().size(), 1u);
+
+    menu = OpenTheRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuItemTexts(menu), (QStringList{QString::fromStdWString(second),
+                                                QString::fromStdWString(first) + " (read-only)"}));
+    ClickMenuItem(menu, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && database->GetCurrentFileName() == first; }, 10000));
+    EXPECT_TRUE(database->IsReadOnly());
+
+    RunScript(L"qor.ui.maxNumRecentFiles = 0;");
+    menu = OpenTheRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(MenuItemTexts(menu).isEmpty());
+    EXPECT_TRUE(menu->GetFrame()->toPlainText().contains(QStringLiteral("No recent files")));
+    GetFlyoutManager()->CloseAll();
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     RemoveAllObjects();
 }
 } // namespace
