@@ -62,6 +62,7 @@
 #include "ui/Dialog.h"
 #include "ui/Flyout.h"
 #include "ui/MainWindow.h"
+#include "ui/MenuLauncher.h"
 #include "ui/PickerLinks.h"
 #include "ui/SidePaneFitting.h"
 #include "ui/SizerWidget.h"
@@ -6610,6 +6611,266 @@ TEST_F(MainWindowTest, UndoingARebuildGivesTheCurveBackSelectedOnlyIfItWasBefore
         EXPECT_TRUE(QTest::qWaitFor([&] { return curve->IsInDatabase(); }, 5000)) << "undo gives it back";
         EXPECT_EQ(curve->IsSelected(), selectedBefore);
     }
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
+} // namespace
+
+namespace
+{
+// The save question over the window, once its page has loaded.
+Dialog* SaveQuestion()
+{
+    DialogManager* dialogs = GetDialogManager();
+    Dialog* last = dialogs ? dialogs->GetLast() : nullptr;
+    return last && last->GetName() == L"qor://ui/PromptSaveChanges.htm" && IsShown(last) ? last : nullptr;
+}
+
+// The user's answer to the save question: a click on one of its buttons, or a key pressed in it.
+std::function<void()> ClickInTheQuestion(const char* button)
+{
+    return [button] { ClickElement(SaveQuestion(), button); };
+}
+std::function<void()> KeyInTheQuestion(Qt::Key key)
+{
+    return [key]
+    {
+        ActivateAsPressed(SaveQuestion()->GetUIPanel());
+        if (QWidget* target = KeyboardTarget())
+            QTest::keyClick(target, key);
+    };
+}
+
+// The document's model, saved with one point and changed since, is asked about as the user leaves it: by
+// closing the window, or by New from the side pane.  Cancel, and Escape, keep the window, the changes and
+// the file; "Don't Save" drops the changes and leaves the file as it was; Enter, and the Save button, write
+// the changes into the file before the new document starts.  The page asks, never the toolkit's box, and it
+// names the model's file.
+TEST_F(MainWindowTest, TheSaveQuestionKeepsDropsOrSavesTheChangesAsAnswered)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    const std::wstring model = m_Dir.filePath("model.3dm").toStdWString();
+    database->AddObject(CreatePointObject({1, 2, 3}));
+    ASSERT_TRUE(database->SaveAs(model, L"", {}));
+    DocumentFileServices& files = GetDocumentFileServices();
+    const DocumentFileServices saved = files;
+    int askedByTheToolkit = 0;
+    files.askSaveChanges = [&] { ++askedByTheToolkit; return -1; };
+    const auto objectsInTheFile = [&]
+    {
+        EXPECT_TRUE(database->Open(model, OpenBehavior_Normal, true, {}));
+        return database->GetObjects().size();
+    };
+
+    struct Case
+    {
+        const char* what;
+        bool byClosingTheWindow;
+        std::function<void()> answer;
+        bool changesKept;
+        size_t objectsInTheFileAfter;
+    };
+    const Case cases[] = {
+        {"Cancel clicked as the window closes", true, ClickInTheQuestion("DialogCancel"), true, 1},
+        {"Escape on New", false, KeyInTheQuestion(Qt::Key_Escape), true, 1},
+        {"Don't Save clicked on New", false, ClickInTheQuestion("DialogDontSave"), false, 1},
+        {"Enter on New", false, KeyInTheQuestion(Qt::Key_Return), false, 2},
+        {"Save clicked on New", false, ClickInTheQuestion("DialogOK"), false, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t before = objectsInTheFile();
+        database->AddObject(CreatePointObject({double(before), 0, 0}));
+        ASSERT_TRUE(database->IsDirty());
+        QString question;
+        const DueMouse user(window, {{[] { return SaveQuestion() != nullptr; },
+                                      [&] { question = SaveQuestion()->GetFrame()->toPlainText(); }},
+                                     {[] { return SaveQuestion() != nullptr; }, c.answer}});
+        if (c.byClosingTheWindow)
+        {
+            window->close();
+            EXPECT_TRUE(user.Finished());
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_FALSE(g_AppExitCalled);
+        }
+        else
+            RunFromTheSidePane(*window, L"New", user, "save_question_window");
+        EXPECT_EQ(askedByTheToolkit, 0);
+        EXPECT_TRUE(question.contains(QStringLiteral("model.3dm"))) << question.toStdString();
+        EXPECT_EQ(database->GetObjects().size(), c.changesKept ? before + 1 : 0u);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isWindowModified() == c.changesKept; }, 2000));
+        EXPECT_EQ(objectsInTheFile(), c.objectsInTheFileAfter);
+    }
+    files = saved;
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
+
+// "Import Part" from the side pane: the file named in its open dialog, titled so, comes in as a box whose
+// origin lands on the point clicked in Top once the page's Done is pressed, in one undo step.  Escape while
+// the point waits imports nothing.
+TEST_F(MainWindowTest, AnImportedPartLandsWhereClickedAndEscapeImportsNothing)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const TopPixels view(*window);
+    GeometryDatabase* database = GetGeometryDatabase();
+    BRep* part = CreateBox({}, 2, 3, 4);
+    BoundingBox partBox;
+    part->GetBoundingBox(partBox);
+    database->AddObject(part);
+    const std::wstring partFile = m_Dir.filePath("part.3dm").toStdWString();
+    ASSERT_TRUE(database->SaveAs(partFile, L"", {}));
+    ASSERT_TRUE(database->FileNew(true));
+
+    DocumentFileServices& files = GetDocumentFileServices();
+    const auto platformDialog = files.openFileDialog;
+    std::vector<std::wstring> titles;
+    files.openFileDialog = [&](std::wstring& path, const FileFilterInfo*, unsigned, unsigned&, const std::wstring& title,
+                               bool*)
+    {
+        titles.push_back(title);
+        path = partFile;
+        return true;
+    };
+    const QPoint target = view.At(70, -40);
+    const size_t undoSteps = GetUndoManager().GetUndoCount();
+    const DueMouse user(view.top, {{PickWaitsWithPrompt(L"FirstPrompt"), MoveTo(view.top, target)},
+                                   {PickWaitsWithPrompt(L"FirstPrompt"), ClickAt(view.top, target)},
+                                   {PickWaitsWithPrompt(L"SecondPrompt"), ClickPageButton(L"done")}});
+    RunFromTheSidePane(*window, L"ImportPart", user, "import_part_window");
+
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    EXPECT_EQ(titles, std::vector<std::wstring>{L"Import Part"});
+    const std::vector<BRep*> placed = Shown<BRep>(GeomObject_BRep);
+    ASSERT_EQ(placed.size(), 1u) << "the placed part, and neither the imported objects nor a preview";
+    BoundingBox box;
+    placed[0]->GetBoundingBox(box);
+    const BasePoint3D<double> offset = view.World(70, -40);
+    ExpectBox(box, partBox.min + offset, partBox.max + offset, 1.5 * view.Pixel(), "the placed part");
+    EXPECT_EQ(GetUndoManager().GetUndoCount(), undoSteps + 1) << "one step";
+    GetUndoManager().Undo();
+    EXPECT_TRUE(QTest::qWaitFor([] { return Shown<BRep>(GeomObject_BRep).empty(); }, 5000));
+
+    const DueMouse escaping(view.top, {{PickWaitsWithPrompt(L"FirstPrompt"), PressKeys(view.top, Qt::Key_Escape, {})}});
+    RunFromTheSidePane(*window, L"ImportPart", escaping, "import_part_escaped_window");
+    EXPECT_TRUE(Shown<BRep>(GeomObject_BRep).empty()) << "a cancelled placement imports nothing";
+    files.openFileDialog = platformDialog;
+    RemoveAllObjects();
+}
+
+// The strip shown over a menu button of the window, if any: a window of its own, of no class that the
+// toolkit's casts know.
+MenuLauncher* ShownMenuStrip()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* strip = dynamic_cast<MenuLauncher*>(widget); strip && strip->isVisible())
+            return strip;
+    return nullptr;
+}
+
+// The Open button's menu, opened from the strip that shows while the pointer rests on the button: the real
+// pointer moves, as the strip follows where the window system has it, from below the button onto it.
+Flyout* OpenTheRecentFilesMenu()
+{
+    // A click on the strip soon after the menu closed is taken for the click that closed it: the user's
+    // next click comes later.
+    QTest::qWait(600);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    QWebElement button = side->page()->mainFrame()->findFirstElement(QStringLiteral("[command=\"Open\"]"));
+    button.evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+    // The page hears of the pointer's moves a little later, and two moves close together may reach it as
+    // one: the pointer leaves and comes back, as a user's would, until the strip shows.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt)
+    {
+        QCursor::setPos(side->mapToGlobal(button.geometry().center() + QPoint(0, 30)));
+        QTest::qWait(300);
+        QCursor::setPos(side->mapToGlobal(button.geometry().center()));
+        shown = QTest::qWaitFor([] { return ShownMenuStrip() != nullptr; }, 1000);
+    }
+    EXPECT_TRUE(shown) << "the strip shows over the Open button";
+    MenuLauncher* strip = ShownMenuStrip();
+    if (!strip)
+        return nullptr;
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->rect().center());
+    Flyout* menu = GetFlyoutManager()->GetTopFlyout();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsShown(menu); }, 10000)) << "the menu opens";
+    return menu;
+}
+
+// The texts of the menu's items, top to bottom.
+QStringList MenuItemTexts(Flyout* menu)
+{
+    QStringList texts;
+    for (const QWebElement& item : menu->GetFrame()->findAllElements(QStringLiteral(".RecentFile")))
+        texts << item.toPlainText();
+    return texts;
+}
+
+void ClickMenuItem(Flyout* menu, int index)
+{
+    const QWebElement item = menu->GetFrame()->findAllElements(QStringLiteral(".RecentFile")).at(index);
+    ActivateAsPressed(menu->GetUIPanel());
+    QTest::mouseClick(menu->GetUIPanel(), Qt::LeftButton, {}, item.geometry().center());
+}
+
+// The Open button's strip lists the files saved and opened last, newest first, a read-only one marked so;
+// a click on one opens it again as it was opened, asking first about the changes of the document.  With
+// no file to list, the menu says so.
+TEST_F(MainWindowTest, TheOpenButtonsMenuReopensARecentFileAsItWasOpened)
+{
+    ScriptErrorLog errors;
+    const std::wstring first = m_Dir.filePath("first.3dm").toStdWString();
+    const std::wstring second = m_Dir.filePath("second.3dm").toStdWString();
+    {
+        // A run before this one saved the two files and opened the first read-only; the list is kept in the
+        // settings from one run to the next.
+        ASSERT_NE(StartDocument(), nullptr);
+        GeometryDatabase* database = GetGeometryDatabase();
+        database->AddObject(CreatePointObject({1, 2, 3}));
+        ASSERT_TRUE(database->SaveAs(first, L"", {}));
+        ASSERT_TRUE(database->SaveAs(second, L"", {}));
+        ASSERT_TRUE(database->Open(first, OpenBehavior_ReadOnly, true, {}));
+        EndDocument();
+    }
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    GeometryDatabase* database = GetGeometryDatabase();
+    database->AddObject(CreatePointObject({4, 5, 6}));
+
+    Flyout* menu = OpenTheRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    SaveScreen(*window, "recent_files_window");
+    // The paths are short enough to be shown whole.
+    EXPECT_EQ(MenuItemTexts(menu), (QStringList{QString::fromStdWString(first) + " (read-only)",
+                                                QString::fromStdWString(second)}));
+    const DueMouse user(window, {{[] { return SaveQuestion() != nullptr; }, ClickInTheQuestion("DialogDontSave")}});
+    ClickMenuItem(menu, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return user.Finished() && CommandEnded() && database->GetCurrentFileName() == second; },
+                                10000));
+    EXPECT_FALSE(database->IsReadOnly());
+    EXPECT_EQ(database->GetObjects().size(), 1u);
+
+    menu = OpenTheRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuItemTexts(menu), (QStringList{QString::fromStdWString(second),
+                                                QString::fromStdWString(first) + " (read-only)"}));
+    ClickMenuItem(menu, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && database->GetCurrentFileName() == first; }, 10000));
+    EXPECT_TRUE(database->IsReadOnly());
+
+    RunScript(L"qor.ui.maxNumRecentFiles = 0;");
+    menu = OpenTheRecentFilesMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(MenuItemTexts(menu).isEmpty());
+    EXPECT_TRUE(menu->GetFrame()->toPlainText().contains(QStringLiteral("No recent files")));
+    GetFlyoutManager()->CloseAll();
     EXPECT_EQ(errors.Errors(), std::vector<std::string>());
     RemoveAllObjects();
 }

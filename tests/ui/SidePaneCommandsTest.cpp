@@ -18,7 +18,7 @@ TEST(SidePaneCommandsTest, EveryButtonNamesACommandScript)
     const QDir scripts(QString::fromStdWString(GetCommandsDir()));
     int buttons = 0;
     QRegularExpressionMatchIterator it =
-        QRegularExpression(R"re(<qor:CommandButton[^>]*\bcommand="([^"]*)")re").globalMatch(text);
+        QRegularExpression(R"re(<qor:Command(?:Split|Menu)?Button[^>]*\bcommand="([^"]*)")re").globalMatch(text);
     while (it.hasNext())
     {
         const QString command = it.next().captured(1);
