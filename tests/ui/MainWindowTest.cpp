@@ -1434,6 +1434,15 @@ TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowEndsItsCurveOnEnterWithoutTh
 
 // Box from the window with its width and height typed into the options page: the factory inputs follow the
 // fields as they are committed, and the corner clicks then give a box of the typed sizes.
+// Types into a field of the command page as the user does once it has started typing, and commits with Enter.
+void TypeIntoCommandPage(UIPanel& side, const wchar_t* id, const QString& text)
+{
+    QWebElement element = CommandArea()->FindElement(id);
+    element.evaluateJavaScript(QStringLiteral("this.activateInline()"));
+    QTest::keyClicks(&side, text);
+    QTest::keyClick(&side, Qt::Key_Return);
+}
+
 TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
 {
     ScriptErrorLog errors;
@@ -1450,14 +1459,7 @@ TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
     ASSERT_NE(front, nullptr);
     const auto field = [](const wchar_t* id) { return CommandArea()->FindElement(id); };
     const auto input = [](size_t index) { return GetActiveFactories().front()->GetInput(index)->GetValue(); };
-    // Types into a field of the page as the user does once it has started typing, and commits with Enter.
-    const auto type = [&](const wchar_t* id, const QString& text)
-    {
-        QWebElement element = field(id);
-        element.evaluateJavaScript(QStringLiteral("this.activateInline()"));
-        QTest::keyClicks(side, text);
-        QTest::keyClick(side, Qt::Key_Return);
-    };
+    const auto type = [&](const wchar_t* id, const QString& text) { TypeIntoCommandPage(*side, id, text); };
     double typedWidth = 0, typedHeight = 0, followed = -1;
     std::unique_ptr<PickClicker> user, heightUser;
     WhenReady typeWidth([&] { return IsPointPickerWaiting() && CommandArea() && !field(L"width").isNull(); },
@@ -1642,6 +1644,46 @@ BoundingBox BRepBox()
         if (object->GetType() == GeomObject_BRep && !object->IsHidden())
             object->GetBoundingBox(box);
     return box;
+}
+
+// With one side typed, the opposite corner clicked a few pixels off the square's corner snaps to it.
+TEST_F(MainWindowTest, ABoxTakesTheSquaresCornerClickedNearItOnceOneSideIsTyped)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    Viewport* front = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_Front);
+    ASSERT_NE(front, nullptr);
+    const QPoint first = top->rect().center() + QPoint(-40, 30);
+    const BasePoint3D<double> a = OnWorldPlane(*top, first);
+    BasePoint2D<double> corner;
+    top->GetView().ProjectPointToScreen(a + BasePoint3D<double>{3, 3, 0}, corner);
+    const QPoint nearCorner(int(std::lround(corner.x)) + 3, int(std::lround(corner.y)) - 2);
+    const auto input = [](size_t index) { return GetActiveFactories().front()->GetInput(index)->GetValue(); };
+    std::unique_ptr<PickClicker> user, heightUser;
+    WhenReady typeWidth([&] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"width").isNull(); },
+                        [&] { TypeIntoCommandPage(*side, L"width", QStringLiteral("3")); });
+    WhenReady typeHeight([&] { return typeWidth.Done() && input(2).ToDouble() == 3; },
+                         [&] { TypeIntoCommandPage(*side, L"extrusion", QStringLiteral("2")); });
+    WhenReady pick([&] { return typeHeight.Done() && input(4).ToDouble() == 2; },
+                   [&]
+                   {
+                       user = std::make_unique<PickClicker>(top, std::vector<QPoint>{first, nearCorner});
+                       heightUser = std::make_unique<PickClicker>(front, std::vector<QPoint>{front->rect().center()},
+                                                                   PickClicker::PointPicksAfter(2));
+                   });
+    LaunchFromTheWindow(L"Box");
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_BRep) == 1 && CommandEnded(); }, 20000));
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ASSERT_EQ(CountObjects(GeomObject_BRep), 1);
+    const BoundingBox box = BoxOfThe(GeomObject_BRep);
+    EXPECT_NEAR(box.max.x - box.min.x, 3, 1e-6);
+    EXPECT_NEAR(box.max.y - box.min.y, 3, 1e-6) << "the corner did not snap to the square";
+    EXPECT_NEAR(box.min.y, a.y, 1e-6);
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = true; qor.drawingAids.objectSnap = true;", L"test.js"));
 }
 
 // A box 120 by 60 pixels about the Top viewport's centre, as deep as it is wide (not added).
