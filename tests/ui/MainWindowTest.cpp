@@ -34,6 +34,7 @@
 #include "objects/Face.h"
 #include "objects/MeshObject.h"
 #include "objects/CurveConstructors.h"
+#include "database/VisibilityCommands.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "picking/GripLayout.h"
@@ -2419,6 +2420,41 @@ QPoint ElementCentre(UIPanel& panel, const QString& selector)
 {
     QWebFrame* frame = panel.page()->mainFrame();
     return frame->findFirstElement(selector).geometry().center() - frame->scrollPosition();
+}
+
+// Hide pressed in the side pane while Show waits for its picks ends the pick as done: the object picked
+// meanwhile is shown again and the other stays hidden (a cancel would keep both hidden, and the Hide that
+// followed would then show them all).
+TEST_F(MainWindowTest, AHidePressedDuringAShowPickEndsThePickAsDone)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    RemoveAllObjects();
+    GeometryDatabase* database = GetGeometryDatabase();
+    CRefPtr<GeomObjectBase> picked(CreatePointObject({1, 0, 0})), other(CreatePointObject({2, 0, 0}));
+    for (GeomObjectBase* object : {picked.Get(), other.Get()})
+    {
+        database->AddObject(object);
+        object->SetHidden(true);
+    }
+    WhenReady pressHide(
+        [] { return InShowOrUnlockSubset() && GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
+        [&]
+        {
+            picked->SetSelected(true);
+            const QString button = QStringLiteral("[command=\"Hide\"]");
+            side->page()->mainFrame()->findFirstElement(button).evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+            QTest::mouseClick(side, Qt::LeftButton, {}, ElementCentre(*side, button));
+        });
+    LaunchFromTheWindow(L"ShowSubset");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressHide.Done() && !InShowOrUnlockSubset() && CommandEnded(); }, 15000));
+    QTest::qWait(300);
+    EXPECT_TRUE(CommandEnded());
+    EXPECT_FALSE(picked->IsHidden());
+    EXPECT_TRUE(other->IsHidden());
+    RemoveAllObjects();
 }
 
 // The view tabs above the views: a click on "Top" shows the Top view alone, "All" the four again, and the
