@@ -2457,6 +2457,44 @@ TEST_F(MainWindowTest, AHidePressedDuringAShowPickEndsThePickAsDone)
     RemoveAllObjects();
 }
 
+// A helix drawn up from the Top view with its height and end radius clicked in the Front view, which sees
+// the end plane edge-on: the end radius is where the click lies across the axis.
+TEST_F(MainWindowTest, AHelixTakesItsEndRadiusFromAViewportThatSeesTheEndPlaneEdgeOn)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    RemoveAllObjects();
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    Viewport* front = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_Front);
+    ASSERT_NE(front, nullptr);
+    const QPoint base = top->rect().center();
+    const BasePoint3D<double> b = OnWorldPlane(*top, base);
+    BasePoint2D<double> seen;
+    front->GetView().ProjectPointToScreen(b, seen);
+    const QPoint baseInFront(int(std::lround(seen.x)), int(std::lround(seen.y)));
+    // Picks 0 and 2 (base, start radius) in the Top view, 1 and 3 (height, end radius) in the Front view.
+    const auto after = [](std::vector<size_t> picks)
+    { return [picks](size_t next) { return next < picks.size() && PickClicker::PointPicksAfter(picks[next])(0); }; };
+    PickClicker inTop(top, {base, base + QPoint(40, 0)}, after({0, 2}));
+    PickClicker inFront(front, {baseInFront + QPoint(0, -80), baseInFront + QPoint(90, -80)}, after({1, 3}));
+    LaunchFromTheWindow(L"Helix");
+    const bool drawn = QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && CommandEnded(); }, 20000);
+    if (!drawn)
+    {
+        QTest::keyClick(front, Qt::Key_Escape);
+        QTest::qWaitFor([] { return CommandEnded(); }, 5000);
+    }
+    ASSERT_TRUE(drawn) << "the end radius click was not taken";
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const BoundingBox box = BoxOfThe(GeomObject_Curve);
+    const double startRadius = OnWorldPlane(*top, base + QPoint(40, 0)).x - b.x;
+    EXPECT_GT(box.max.x - b.x, 1.5 * startRadius) << "the helix widens towards the end radius";
+    EXPECT_GT(box.max.z - box.min.z, 0);
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = true; qor.drawingAids.objectSnap = true;", L"test.js"));
+    RemoveAllObjects();
+}
+
 // The view tabs above the views: a click on "Top" shows the Top view alone, "All" the four again, and the
 // tabs follow a layout set by a script.
 TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
