@@ -1,8 +1,10 @@
 #include "ui/TabElements.h"
 
 #include "ui/ButtonBase.h"
+#include "ui/ElementProperties.h"
 #include "ui/ElementRegistry.h"
 #include "ui/PopupWindowObject.h"
+#include "views/ViewLinks.h"
 #include "views/ViewPanel.h"
 
 #include <QString>
@@ -14,9 +16,27 @@
 namespace
 {
 
+// A view tab names the side its view is seen from: its text key is the reversed one while the view is turned
+// over, its "reversed" property says so, and the page's UpdateViewTab follows.
+void SetViewTabText(QorScriptable* tab, bool reversed)
+{
+    auto* button = dynamic_cast<TabButton*>(tab);
+    QWebElement element = button ? button->GetWebElement() : QWebElement();
+    if (element.isNull())
+        return;
+    std::wstring key;
+    button->GetAttribute(reversed ? L"reversetextid" : L"textid", key);
+    const QWebElement text = element.firstChild();
+    if (!key.empty() && !text.isNull() && text.tagName().compare(QLatin1String("qor:Text"), Qt::CaseInsensitive) == 0)
+        QWebElement(text).setAttribute(QStringLiteral("textid"), QString::fromStdWString(key));
+    SetElementProperty(element, L"reversed", reversed);
+    element.evaluateJavaScript(QStringLiteral("if (typeof UpdateViewTab == 'function') UpdateViewTab(this);"));
+}
+
 [[maybe_unused]] const bool s_Registered =
     (RegisterElementConstructor(L"qor:TabButton", &RegisterElementHelper<TabButton>::Construct),
-     RegisterElementConstructor(L"qor:TabContainer", &RegisterElementHelper<TabContainer>::Construct), true);
+     RegisterElementConstructor(L"qor:TabContainer", &RegisterElementHelper<TabContainer>::Construct),
+     GetViewLinks().setViewTabText = &SetViewTabText, true);
 
 // The tab elements of every page by their page and element id, so that a
 // container and its buttons find each other's controllers.

@@ -2525,6 +2525,49 @@ TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
     views->SetViewMode(ViewPanel::ViewMode_Split);
 }
 
+// Beside the view tabs: "Turn over" shows while the Top, Front or Right view is alone and turns it over, its
+// tab then naming the other side; the shade list draws the views as wireframes with hidden lines.
+TEST_F(MainWindowTest, TheViewTabBarTurnsTheViewShownAloneOverAndSetsTheShadeMode)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* bar = Pane(L"qor://ui/ViewTabs.htm");
+    ASSERT_NE(bar, nullptr);
+    ViewPanel* views = GetMainWindowViewPanel();
+    ASSERT_NE(views, nullptr);
+    QWebFrame* page = bar->page()->mainFrame();
+    const auto shown = [&](const char* id)
+    { return page->findFirstElement(QLatin1String(id)).evaluateJavaScript(QStringLiteral("this.style.display != 'none'")).toBool(); };
+    const auto tabText = [&] { return page->findFirstElement(QStringLiteral("#top")).toPlainText(); };
+    EXPECT_FALSE(shown("#TurnOver")) << "the four views have no other side to turn to";
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#top")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views->GetSingleViewViewport() == views->GetTopViewport(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("#TurnOver"); }, 2000));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#TurnOver")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views->GetTopViewport()->IsReversed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabText() == QLatin1String("Bottom"); }, 2000)) << tabText().toStdString();
+    SaveScreen(*window, "view_tabs_bottom_window");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#TurnOver")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !views->GetTopViewport()->IsReversed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabText() == QLatin1String("Top"); }, 2000));
+    views->SetViewMode(ViewPanel::ViewMode_Split);
+
+    const auto shadeMode = []
+    {
+        QorVariant mode;
+        return ExecScript(L"qor.view.shadeMode", L"test.js", nullptr, nullptr, &mode) ? mode.ToString() : std::wstring();
+    };
+    ASSERT_EQ(shadeMode(), L"Shaded");
+    // The engine's list does not open for the toolkit's synthesized clicks: the entry is chosen as the list
+    // would choose it, and the page's binding carries it to the views.
+    page->findFirstElement(QStringLiteral("#ShadeMode select"))
+        .evaluateJavaScript(QStringLiteral("this.value = 'HiddenLineWireframe'; "
+                                           "this.dispatchEvent(new Event('change', {bubbles: true}));"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shadeMode() == L"HiddenLineWireframe"; }, 2000));
+    ASSERT_TRUE(ExecScript(L"qor.view.shadeMode = 'Shaded';", L"test.js"));
+}
+
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid
 // through the field's binding, every viewport draws its grid at the new spacing, and the value is back
 // after a restart.
