@@ -12,6 +12,7 @@
 #include "database/SceneQueries.h"
 #include "database/Selection.h"
 #include "database/SelectionServices.h"
+#include "database/VisibilityCommands.h"
 #include "objects/ObjectServices.h"
 #include "runtime/AppFolders.h"
 #include "runtime/DialogServices.h"
@@ -242,6 +243,8 @@ void CommandManager::BeginLaunchCommand(CommandInfo* info, bool fromShortcutKey)
     if (!info || info == m_Running || m_LaunchDisabled)
         return;
     if (const auto modal = GetCommandUILink().isModalDialogRunning; modal && modal())
+        return;
+    if (EndSubsetPickForCommand(info->name))
         return;
     m_Pending = info;
     m_PendingFromShortcutKey = fromShortcutKey;

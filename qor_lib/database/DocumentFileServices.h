@@ -44,9 +44,9 @@ struct DocumentFileServices
     std::function<std::function<void()>()> keepViews;
     // Installed by the undo manager.
     std::function<void()> clearUndoHistory;
-    // Forgets what the running command has removed and added so far: a failed open takes the objects away
-    // and gives the same ones back, which is no step to undo.
-    std::function<void()> forgetCommandChanges;
+    // Keeps what the running command has removed and added so far; the function it returns puts that back
+    // after a failed open, whose taking the objects away and giving the same ones back is no step to undo.
+    std::function<std::function<void()>()> keepCommandChanges;
     std::function<void()> clearAnnotationPresets;
     std::function<void()> annotationPresetsChanged;
     // After a load: the four-view layout unless the file set one; the views fitted to the opened model.

@@ -316,7 +316,9 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
                           GetObjectStyleManager().GetActiveStyle()};
     const DocumentFileServices& services = GetDocumentFileServices();
     std::vector<std::function<void()>> restorers;
-    for (const auto* keep : {&services.keepBackgroundImages, &services.keepSelectionFilters, &services.keepViews})
+    // The command's changes come back last, over the clearing's and the restoring's own reports.
+    for (const auto* keep : {&services.keepBackgroundImages, &services.keepSelectionFilters, &services.keepViews,
+                             &services.keepCommandChanges})
         if (*keep)
             restorers.push_back((*keep)());
     PrepareNewFile(true);
@@ -335,8 +337,6 @@ bool GeometryDatabase::Open(const std::wstring& givenPath, OpenBehavior_Type beh
         // After the objects: the selection filters name them, and the views show them.
         for (const std::function<void()>& restore : restorers)
             restore();
-        if (services.forgetCommandChanges)
-            services.forgetCommandChanges();
         m_ReadOnly = kept.readOnly;
         ChangeCurrentFileName(kept.fileName);
         m_SavedRevision = kept.dirty ? std::min(m_SavedRevision, m_Revision - 1) : m_Revision;

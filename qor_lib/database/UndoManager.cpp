@@ -179,6 +179,20 @@ void UndoManager::ForgetSpentRecord(size_t index)
         m_Records.pop_back();
 }
 
+std::function<void()> UndoManager::KeepCommandTrackingLists()
+{
+    return [this, added = m_Added, removed = m_Removed, related = m_Related, records = m_Records,
+            newObjectIndex = m_NewObjectIndex, oldObjectUses = m_OldObjectUses]
+    {
+        m_Added = added;
+        m_Removed = removed;
+        m_Related = related;
+        m_Records = records;
+        m_NewObjectIndex = newObjectIndex;
+        m_OldObjectUses = oldObjectUses;
+    };
+}
+
 void UndoManager::ClearCommandTrackingLists()
 {
     m_Added.clear();

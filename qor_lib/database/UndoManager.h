@@ -55,6 +55,8 @@ public:
                         const std::vector<GeomObjectBase*>& newObjects);
     void RelateGeometry(GeomObjectBase* oldObject, GeomObjectBase* newObject);
     void ClearCommandTrackingLists();
+    // A copy of the running command's tracking lists; the function returned puts it back in their place.
+    std::function<void()> KeepCommandTrackingLists();
 
     // The user's undo and redo (menu, keys, scripts).
     void Undo();

@@ -30,7 +30,7 @@ const bool s_Installed = []
     selection.endUndoStep = [](const std::wstring& name) { GetUndoManager().OnCommandEnd(name); };
 
     GetDocumentFileServices().clearUndoHistory = [] { ClearUndoHistory(); };
-    GetDocumentFileServices().forgetCommandChanges = [] { GetUndoManager().ClearCommandTrackingLists(); };
+    GetDocumentFileServices().keepCommandChanges = [] { return GetUndoManager().KeepCommandTrackingLists(); };
     return true;
 }();
 } // namespace

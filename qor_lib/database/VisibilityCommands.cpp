@@ -9,6 +9,8 @@
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
+
+#include <QString>
 #include "objects/ObjectServices.h"
 
 #include <map>
@@ -158,6 +160,16 @@ VisibilityServices& GetVisibilityServices()
 bool InShowOrUnlockSubset()
 {
     return s_InShowOrUnlockSubset;
+}
+
+bool EndSubsetPickForCommand(const std::wstring& commandName)
+{
+    static const wchar_t* const c_Commands[] = {L"Hide", L"Lock", L"Isolate", L"ShowSubset", L"UnlockSubset"};
+    const QString name = QString::fromStdWString(commandName);
+    for (const wchar_t* command : c_Commands)
+        if (name.compare(QString::fromWCharArray(command), Qt::CaseInsensitive) == 0)
+            return EndSubsetPick();
+    return false;
 }
 
 void DoHideShow(bool lock)

@@ -6,6 +6,7 @@
 
 #include "objects/GeomObjectBase.h"
 
+#include <string>
 #include <vector>
 
 // How an interactive subset pick ended.
@@ -36,5 +37,9 @@ void DoIsolate(bool lock);
 // Shows only the hidden (or locked) objects, lets the user pick some and makes those visible (unlocked).
 void DoShowSubset(bool unlock);
 bool InShowOrUnlockSubset();
+// A visibility command launched while a show or unlock pick runs ends that pick as done, as the command
+// itself would, instead of cancelling it: true when the named command (Hide, Lock, Isolate, ShowSubset or
+// UnlockSubset, any case) did so.
+bool EndSubsetPickForCommand(const std::wstring& commandName);
 // Turns points on for the selection, else off for the selection, else off everywhere; true when changed.
 bool ShowPoints();

@@ -184,7 +184,15 @@ bool PointPicker::CalculateScreenRayPoint(Viewport* view, int x, int y, BasePoin
         return true;
     }
     const BaseParamPlane<double> plane = GetSnapPlane(view, false);
-    if (!view->CalculateScreenRayPlaneIntersection(x, y, plane, point))
+    if (restriction == 2 && view->GetView().ViewingPlaneDegenerateOrtho(plane))
+    {
+        // A plane seen edge-on meets no screen ray where the user means: the point under the mouse on the
+        // viewport's construction plane, moved straight onto the plane, is what the click shows.
+        if (!view->CalculateScreenRayPlaneIntersection(x, y, view->GetCPlane(), point))
+            return false;
+        point = point - plane.zaxis * (point - plane.origin).Dot(plane.zaxis);
+    }
+    else if (!view->CalculateScreenRayPlaneIntersection(x, y, plane, point))
         return false;
     ApplyGridSnap(plane, point);
     return true;

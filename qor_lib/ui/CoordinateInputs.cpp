@@ -250,6 +250,8 @@ void CoordinateXYZInput::Commit()
         return;
     case CommandLineText_Command:
     {
+        // The command line is ready for the command's own input: its name is done with.
+        TextInputBase::SetText(std::wstring(), true);
         CommandManager* manager = GetCommandManager();
         if (!manager || !manager->ExecCommand(text, false, true))
             SelectNamed(text);

@@ -289,7 +289,14 @@ void TextInputBase::OnFlyoutClosed()
         // would wait for picks while the closing popup still held the mouse, and a message it showed would
         // hang the program: the toolkit closes the active popup before it shows a dialog, and closing this
         // one, which is closing already, never ends.
-        QTimer::singleShot(0, [this, keep] { Commit(); });
+        // Then the field lets go of the keys, as after Enter, unless a Tab moves them on: typing next starts
+        // a new entry instead of adding to the committed one.
+        QTimer::singleShot(0, [this, keep, letGo = !m_TabbingOut]
+                           {
+                               Commit();
+                               if (letGo && !GetModalDialog())
+                                   RemoveFocus();
+                           });
     }
 }
 
@@ -418,7 +425,9 @@ void TextInputBase::OnKeyPressEvent(QKeyEvent* event, bool& handled, bool& stop)
         }
         else if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
         {
+            m_TabbingOut = true;
             CloseFlyoutWindow();
+            m_TabbingOut = false;
             handled = true;
             if (UIPanel* panel = GetUIPanel())
             {

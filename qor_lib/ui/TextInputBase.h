@@ -103,6 +103,8 @@ private:
     unsigned m_FlyoutCallback = 0;
     bool m_FlyoutActive = false;
     bool m_CommitOnClose = false;
+    // A Tab is closing the flyout to move the keys on to the next field.
+    bool m_TabbingOut = false;
 };
 
 // The fields for type-to-focus, in the order they came: a character typed while

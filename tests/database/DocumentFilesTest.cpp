@@ -2,6 +2,7 @@
 
 #include "database/FileNameOptions.h"
 #include "database/ImportPlacement.h"
+#include "database/UndoManager.h"
 #include "runtime/InstanceMessages.h"
 #include "runtime/Startup.h"
 
@@ -132,6 +133,27 @@ TEST_F(DocumentFilesTest, FailedOpenKeepsTheDocument)
     EXPECT_EQ(m_Database->GetCurrentFileName(), named);
     EXPECT_EQ(m_Database->GetNotes(), L"my notes");
     EXPECT_TRUE(m_Database->IsDirty());
+}
+
+// A script that adds an object and then opens a file it cannot read keeps its addition in its one step.
+TEST_F(DocumentFilesTest, FailedOpenInACommandKeepsTheCommandsEarlierChangesForUndo)
+{
+    AddObjects(1);
+    const std::wstring broken = PathOf("broken.3dm");
+    WriteFile(broken, "not a model");
+    UndoManager& undo = GetUndoManager();
+    undo.ClearAll();
+    undo.OnCommandStart();
+    m_Database->AddObject(CreatePointObject({5, 0, 0}));
+    EXPECT_FALSE(m_Database->Open(broken, OpenBehavior_Normal, true, {}));
+    undo.OnCommandEnd(L"Script");
+
+    ASSERT_EQ(m_Database->GetObjectCount(), 2u);
+    ASSERT_EQ(undo.GetUndoCount(), 1u);
+    undo.ExecUndo();
+    EXPECT_EQ(m_Database->GetObjectCount(), 1u) << "the step undoes the script's addition";
+    undo.ExecRedo();
+    EXPECT_EQ(m_Database->GetObjectCount(), 2u);
 }
 
 // A type that no reader takes is said so, and neither an open nor an import touches the document.

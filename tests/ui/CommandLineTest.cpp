@@ -320,6 +320,36 @@ TEST_F(CommandLineTest, ACommandTypedIntoTheEntryFlyoutMayShowAModalBox)
     alarm(0);
 }
 
+// What the keypad commits ends the entry as Enter does: a command's name leaves the field once the command
+// is on its way, and a digit typed after a committed number starts a new entry instead of adding to it.
+TEST_F(CommandLineTest, AKeypadCommitEndsTheEntry)
+{
+    const QPoint field =
+        frame->findFirstElement(QStringLiteral("#CoordinateInput")).geometry().center() - frame->scrollPosition();
+    const auto commitOnTheKeypad = [&](const QString& text)
+    {
+        QTest::mouseClick(panel.get(), Qt::LeftButton, Qt::NoModifier, field);
+        ASSERT_TRUE(QTest::qWaitFor([] { return IsShown(GetFlyoutManager()->GetTopFlyout()); }, 5000));
+        QWidget* keypad = GetFlyoutManager()->GetTopFlyout()->GetFrameWidget();
+        QTest::keyClicks(keypad, text);
+        QTest::keyClick(keypad, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !GetFlyoutManager()->IsFlyoutOpen(); }, 5000));
+    };
+
+    commitOnTheKeypad(QStringLiteral("Line"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return GetCommandManager()->GetPendingCommand() != nullptr; }, 5000));
+    EXPECT_EQ(GetCommandManager()->GetPendingCommand()->name, L"Line");
+    EXPECT_EQ(Shown("CoordinateInput"), QString());
+    GetCommandManager()->ClearCommandStates();
+
+    commitOnTheKeypad(QStringLiteral("10"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return s_Record.distance == 10.0; }, 5000));
+    panel->activateWindow();
+    QTest::keyClick(panel.get(), Qt::Key_5);
+    EXPECT_EQ(Shown("CoordinateInput"), QStringLiteral("5"));
+    QTest::keyClick(panel.get(), Qt::Key_Escape);
+}
+
 // The units label shows the document's unit system and hides without one.
 TEST_F(CommandLineTest, UnitsLabelFollowsTheDocument)
 {

@@ -34,6 +34,7 @@
 #include "objects/Face.h"
 #include "objects/MeshObject.h"
 #include "objects/CurveConstructors.h"
+#include "database/VisibilityCommands.h"
 #include "objects/PointObject.h"
 #include "objects/Primitives.h"
 #include "picking/GripLayout.h"
@@ -1459,6 +1460,15 @@ TEST_F(MainWindowTest, ACommandLaunchedFromTheWindowEndsItsCurveOnEnterWithoutTh
 
 // Box from the window with its width and height typed into the options page: the factory inputs follow the
 // fields as they are committed, and the corner clicks then give a box of the typed sizes.
+// Types into a field of the command page as the user does once it has started typing, and commits with Enter.
+void TypeIntoCommandPage(UIPanel& side, const wchar_t* id, const QString& text)
+{
+    QWebElement element = CommandArea()->FindElement(id);
+    element.evaluateJavaScript(QStringLiteral("this.activateInline()"));
+    QTest::keyClicks(&side, text);
+    QTest::keyClick(&side, Qt::Key_Return);
+}
+
 TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
 {
     ScriptErrorLog errors;
@@ -1475,14 +1485,7 @@ TEST_F(MainWindowTest, ABoxTakesTheSizesTypedIntoItsOptionsPage)
     ASSERT_NE(front, nullptr);
     const auto field = [](const wchar_t* id) { return CommandArea()->FindElement(id); };
     const auto input = [](size_t index) { return GetActiveFactories().front()->GetInput(index)->GetValue(); };
-    // Types into a field of the page as the user does once it has started typing, and commits with Enter.
-    const auto type = [&](const wchar_t* id, const QString& text)
-    {
-        QWebElement element = field(id);
-        element.evaluateJavaScript(QStringLiteral("this.activateInline()"));
-        QTest::keyClicks(side, text);
-        QTest::keyClick(side, Qt::Key_Return);
-    };
+    const auto type = [&](const wchar_t* id, const QString& text) { TypeIntoCommandPage(*side, id, text); };
     double typedWidth = 0, typedHeight = 0, followed = -1;
     std::unique_ptr<PickClicker> user, heightUser;
     WhenReady typeWidth([&] { return IsPointPickerWaiting() && CommandArea() && !field(L"width").isNull(); },
@@ -1740,6 +1743,46 @@ BoundingBox BRepBox()
         if (object->GetType() == GeomObject_BRep && !object->IsHidden())
             object->GetBoundingBox(box);
     return box;
+}
+
+// With one side typed, the opposite corner clicked a few pixels off the square's corner snaps to it.
+TEST_F(MainWindowTest, ABoxTakesTheSquaresCornerClickedNearItOnceOneSideIsTyped)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    Viewport* front = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_Front);
+    ASSERT_NE(front, nullptr);
+    const QPoint first = top->rect().center() + QPoint(-40, 30);
+    const BasePoint3D<double> a = OnWorldPlane(*top, first);
+    BasePoint2D<double> corner;
+    top->GetView().ProjectPointToScreen(a + BasePoint3D<double>{3, 3, 0}, corner);
+    const QPoint nearCorner(int(std::lround(corner.x)) + 3, int(std::lround(corner.y)) - 2);
+    const auto input = [](size_t index) { return GetActiveFactories().front()->GetInput(index)->GetValue(); };
+    std::unique_ptr<PickClicker> user, heightUser;
+    WhenReady typeWidth([&] { return IsPointPickerWaiting() && CommandArea() && !CommandArea()->FindElement(L"width").isNull(); },
+                        [&] { TypeIntoCommandPage(*side, L"width", QStringLiteral("3")); });
+    WhenReady typeHeight([&] { return typeWidth.Done() && input(2).ToDouble() == 3; },
+                         [&] { TypeIntoCommandPage(*side, L"extrusion", QStringLiteral("2")); });
+    WhenReady pick([&] { return typeHeight.Done() && input(4).ToDouble() == 2; },
+                   [&]
+                   {
+                       user = std::make_unique<PickClicker>(top, std::vector<QPoint>{first, nearCorner});
+                       heightUser = std::make_unique<PickClicker>(front, std::vector<QPoint>{front->rect().center()},
+                                                                   PickClicker::PointPicksAfter(2));
+                   });
+    LaunchFromTheWindow(L"Box");
+    EXPECT_TRUE(QTest::qWaitFor([] { return CountObjects(GeomObject_BRep) == 1 && CommandEnded(); }, 20000));
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    ASSERT_EQ(CountObjects(GeomObject_BRep), 1);
+    const BoundingBox box = BoxOfThe(GeomObject_BRep);
+    EXPECT_NEAR(box.max.x - box.min.x, 3, 1e-6);
+    EXPECT_NEAR(box.max.y - box.min.y, 3, 1e-6) << "the corner did not snap to the square";
+    EXPECT_NEAR(box.min.y, a.y, 1e-6);
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = true; qor.drawingAids.objectSnap = true;", L"test.js"));
 }
 
 // A box 120 by 60 pixels about the Top viewport's centre, as deep as it is wide (not added).
@@ -2477,6 +2520,79 @@ QPoint ElementCentre(UIPanel& panel, const QString& selector)
     return frame->findFirstElement(selector).geometry().center() - frame->scrollPosition();
 }
 
+// Hide pressed in the side pane while Show waits for its picks ends the pick as done: the object picked
+// meanwhile is shown again and the other stays hidden (a cancel would keep both hidden, and the Hide that
+// followed would then show them all).
+TEST_F(MainWindowTest, AHidePressedDuringAShowPickEndsThePickAsDone)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* side = Pane(L"qor://ui/SidePane.htm");
+    ASSERT_NE(side, nullptr);
+    RemoveAllObjects();
+    GeometryDatabase* database = GetGeometryDatabase();
+    CRefPtr<GeomObjectBase> picked(CreatePointObject({1, 0, 0})), other(CreatePointObject({2, 0, 0}));
+    for (GeomObjectBase* object : {picked.Get(), other.Get()})
+    {
+        database->AddObject(object);
+        object->SetHidden(true);
+    }
+    WhenReady pressHide(
+        [] { return InShowOrUnlockSubset() && GetWaitableObjectManager().GetActiveWaitableObject() != nullptr; },
+        [&]
+        {
+            picked->SetSelected(true);
+            const QString button = QStringLiteral("[command=\"Hide\"]");
+            side->page()->mainFrame()->findFirstElement(button).evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+            QTest::mouseClick(side, Qt::LeftButton, {}, ElementCentre(*side, button));
+        });
+    LaunchFromTheWindow(L"ShowSubset");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pressHide.Done() && !InShowOrUnlockSubset() && CommandEnded(); }, 15000));
+    QTest::qWait(300);
+    EXPECT_TRUE(CommandEnded());
+    EXPECT_FALSE(picked->IsHidden());
+    EXPECT_TRUE(other->IsHidden());
+    RemoveAllObjects();
+}
+
+// A helix drawn up from the Top view with its height and end radius clicked in the Front view, which sees
+// the end plane edge-on: the end radius is where the click lies across the axis.
+TEST_F(MainWindowTest, AHelixTakesItsEndRadiusFromAViewportThatSeesTheEndPlaneEdgeOn)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    RemoveAllObjects();
+    Viewport* top = TopViewportWithoutSnaps(*window);
+    Viewport* front = static_cast<ViewPanel*>(window->GetViewPanel())->GetViewport(Viewport_Front);
+    ASSERT_NE(front, nullptr);
+    const QPoint base = top->rect().center();
+    const BasePoint3D<double> b = OnWorldPlane(*top, base);
+    BasePoint2D<double> seen;
+    front->GetView().ProjectPointToScreen(b, seen);
+    const QPoint baseInFront(int(std::lround(seen.x)), int(std::lround(seen.y)));
+    // Picks 0 and 2 (base, start radius) in the Top view, 1 and 3 (height, end radius) in the Front view.
+    const auto after = [](std::vector<size_t> picks)
+    { return [picks](size_t next) { return next < picks.size() && PickClicker::PointPicksAfter(picks[next])(0); }; };
+    PickClicker inTop(top, {base, base + QPoint(40, 0)}, after({0, 2}));
+    PickClicker inFront(front, {baseInFront + QPoint(0, -80), baseInFront + QPoint(90, -80)}, after({1, 3}));
+    LaunchFromTheWindow(L"Helix");
+    const bool drawn = QTest::qWaitFor([] { return CountObjects(GeomObject_Curve) == 1 && CommandEnded(); }, 20000);
+    if (!drawn)
+    {
+        QTest::keyClick(front, Qt::Key_Escape);
+        QTest::qWaitFor([] { return CommandEnded(); }, 5000);
+    }
+    ASSERT_TRUE(drawn) << "the end radius click was not taken";
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    const BoundingBox box = BoxOfThe(GeomObject_Curve);
+    const double startRadius = OnWorldPlane(*top, base + QPoint(40, 0)).x - b.x;
+    EXPECT_GT(box.max.x - b.x, 1.5 * startRadius) << "the helix widens towards the end radius";
+    EXPECT_GT(box.max.z - box.min.z, 0);
+    EXPECT_TRUE(ExecScript(L"qor.drawingAids.gridSnap = true; qor.drawingAids.objectSnap = true;", L"test.js"));
+    RemoveAllObjects();
+}
+
 // The view tabs above the views: a click on "Top" shows the Top view alone, "All" the four again, and the
 // tabs follow a layout set by a script.
 TEST_F(MainWindowTest, TheViewTabsShowOneViewAloneAndAllFourAgain)
@@ -2549,6 +2665,49 @@ Dialog* OpenTheOptionsDialog()
     if (!QTest::qWaitFor(shown, 5000) || !QTest::qWaitForWindowExposed(GetDialogManager()->GetLast()->GetFrameWidget()))
         return nullptr;
     return GetDialogManager()->GetLast();
+}
+
+// Beside the view tabs: "Turn over" shows while the Top, Front or Right view is alone and turns it over, its
+// tab then naming the other side; the shade list draws the views as wireframes with hidden lines.
+TEST_F(MainWindowTest, TheViewTabBarTurnsTheViewShownAloneOverAndSetsTheShadeMode)
+{
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    UIPanel* bar = Pane(L"qor://ui/ViewTabs.htm");
+    ASSERT_NE(bar, nullptr);
+    ViewPanel* views = GetMainWindowViewPanel();
+    ASSERT_NE(views, nullptr);
+    QWebFrame* page = bar->page()->mainFrame();
+    const auto shown = [&](const char* id)
+    { return page->findFirstElement(QLatin1String(id)).evaluateJavaScript(QStringLiteral("this.style.display != 'none'")).toBool(); };
+    const auto tabText = [&] { return page->findFirstElement(QStringLiteral("#top")).toPlainText(); };
+    EXPECT_FALSE(shown("#TurnOver")) << "the four views have no other side to turn to";
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#top")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return views->GetSingleViewViewport() == views->GetTopViewport(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown("#TurnOver"); }, 2000));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#TurnOver")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views->GetTopViewport()->IsReversed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabText() == QLatin1String("Bottom"); }, 2000)) << tabText().toStdString();
+    SaveScreen(*window, "view_tabs_bottom_window");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, ElementCentre(*bar, QStringLiteral("#TurnOver")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !views->GetTopViewport()->IsReversed(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabText() == QLatin1String("Top"); }, 2000));
+    views->SetViewMode(ViewPanel::ViewMode_Split);
+
+    const auto shadeMode = []
+    {
+        QorVariant mode;
+        return ExecScript(L"qor.view.shadeMode", L"test.js", nullptr, nullptr, &mode) ? mode.ToString() : std::wstring();
+    };
+    ASSERT_EQ(shadeMode(), L"Shaded");
+    // The engine's list does not open for the toolkit's synthesized clicks: the entry is chosen as the list
+    // would choose it, and the page's binding carries it to the views.
+    page->findFirstElement(QStringLiteral("#ShadeMode select"))
+        .evaluateJavaScript(QStringLiteral("this.value = 'HiddenLineWireframe'; "
+                                           "this.dispatchEvent(new Event('change', {bubbles: true}));"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shadeMode() == L"HiddenLineWireframe"; }, 2000));
+    ASSERT_TRUE(ExecScript(L"qor.view.shadeMode = 'Shaded';", L"test.js"));
 }
 
 // The Options dialog opened from the side pane: the grid spacing typed into its Grid tab reaches qor.grid

@@ -2,6 +2,7 @@
 
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/drawing/RectangleGeometry.h"
+#include "factories/drawing/RectangleSnaps.h"
 #include "objects/BRep.h"
 #include "objects/CurveConstructors.h"
 #include "objects/Primitives.h"
@@ -114,16 +115,18 @@ QorVariant BoxFactoryBase::get_rectFrame()
     return static_cast<QorScriptable*>(CreateCoordinateFrame(frame));
 }
 
-// The snaps below are offered to a point picker given as the argument (setupBoxSnaps: the points at
-// GetBoxSnapHeights above and below the far corner of the base), or to the active one.  The point picker is
-// not part of the application yet, so no argument can be one and they do nothing.
-QorVariant BoxFactoryBase::setupBoxSnaps(MethodArgs&)
+QorVariant BoxFactoryBase::setupBoxSnaps(MethodArgs& args)
 {
+    BaseParamPlane<double> frame;
+    double width = 0, height = 0;
+    if (GetRectParams(frame, width, height))
+        SetupBoxSnaps(frame, width, height, args);
     return {};
 }
 
 QorVariant BoxFactoryBase::squareSnap(MethodArgs&)
 {
+    RectSquareSnap(*this, m_Centre);
     return {};
 }
 
@@ -177,10 +180,15 @@ QorVariant Box3ptFactory::get_extrusionBasePt()
 
 QorVariant Box3ptFactory::customSnap(MethodArgs&)
 {
+    Rect3ptCustomSnap(*this);
     return {};
 }
 
-QorVariant Box3ptFactory::setupBoxSnaps(MethodArgs&)
+QorVariant Box3ptFactory::setupBoxSnaps(MethodArgs& args)
 {
+    BaseParamPlane<double> frame;
+    double width = 0, height = 0;
+    if (GetRect3ptParams(*this, frame, width, height))
+        SetupBoxSnaps(frame, width, height, args);
     return {};
 }

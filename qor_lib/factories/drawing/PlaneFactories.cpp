@@ -2,6 +2,7 @@
 
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/drawing/RectangleGeometry.h"
+#include "factories/drawing/RectangleSnaps.h"
 #include "objects/BRep.h"
 #include "objects/Primitives.h"
 #include "script/Variant.h"
@@ -94,19 +95,20 @@ QorVariant Plane3ptFactory::get_rectHeight()
     return GetRect3ptHeight(*this);
 }
 
-// The square snaps of the rectangle commands; the point picker they are offered to is not part of the
-// application yet, so they do nothing.
 QorVariant PlaneFactory::squareSnap(MethodArgs&)
 {
+    RectSquareSnap(*this, false);
     return {};
 }
 
 QorVariant PlaneCenterFactory::squareSnap(MethodArgs&)
 {
+    RectSquareSnap(*this, true);
     return {};
 }
 
 QorVariant Plane3ptFactory::customSnap(MethodArgs&)
 {
+    Rect3ptCustomSnap(*this);
     return {};
 }

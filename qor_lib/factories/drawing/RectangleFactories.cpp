@@ -2,6 +2,7 @@
 
 #include "factories/drawing/DrawingFactory.h"
 #include "factories/drawing/RectangleGeometry.h"
+#include "factories/drawing/RectangleSnaps.h"
 #include "objects/Curve.h"
 #include "script/MethodArgs.h"
 #include "script/Variant.h"
@@ -66,10 +67,9 @@ QorVariant BaseRectangleFactory::get_pointRadius()
     return PointRadius(formed, frame, width, height, *this, 5);
 }
 
-// Offers the corners of the square on the typed side as snap points of the active point picker.  The point
-// picker is not part of the application yet, so there is no picker to offer them to.
 QorVariant BaseRectangleFactory::squareSnap(MethodArgs&)
 {
+    RectSquareSnap(*this, m_Mode == 1);
     return {};
 }
 
@@ -120,9 +120,8 @@ QorVariant Rect3ptFactory::get_rectHeight()
     return GetRect3ptHeight(*this);
 }
 
-// Offers the far corners of the squares on the first side as snap points while the third point is picked.
-// The point picker is not part of the application yet, so there is no picker to offer them to.
 QorVariant Rect3ptFactory::customSnap(MethodArgs&)
 {
+    Rect3ptCustomSnap(*this);
     return {};
 }
