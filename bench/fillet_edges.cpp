@@ -6,7 +6,7 @@
 // circular rounds and corner patches against our G1 blends with their corners filled between them), and
 // rounds meeting in mitres (our blends cut through each other there), and a round all the way round a rim.
 // The rows ToOcctShare and FromOcctShare time the conversions on their own: the most a Kernel row may spend
-// beyond its Peer row.
+// beyond its Peer row. PeerConverted runs OCCT's fillet alone on the shape as the driver hands it to OCCT.
 #include "factories/surfaces/FilletBlendSections.h"
 #include "platform/kernel/IwBrep.h"
 #include "platform/kernel/IwContext.h"
@@ -229,6 +229,23 @@ void Kernel(benchmark::State& state, const TopoDS_Shape& shape, const std::vecto
     }
 }
 
+// OCCT's fillet alone on the shape as the driver hands it over (the records converted back to OCCT): what the
+// conversion's shape costs OCCT's own run, apart from the driver's work around it.
+void PeerConverted(benchmark::State& state, const TopoDS_Shape& shape, const std::vector<TopoDS_Edge>& edges,
+                   double radius)
+{
+    if (edges.empty())
+        return state.SkipWithError("needs the shared test data");
+    IwShapeMap records;
+    const std::unique_ptr<IwBrep> source(FromOcctShape(Context(), shape, 1e-6, &records));
+    IwShapeMap handed;
+    const TopoDS_Shape converted = ToOcctShape(*source, &handed);
+    std::vector<TopoDS_Edge> same;
+    for (const TopoDS_Edge& edge : edges)
+        same.push_back(TopoDS::Edge(handed.FindShape(records.Find(edge))));
+    Peer(state, converted, same, radius, false);
+}
+
 // The conversion a row may spend beyond OCCT's fillet alone: the input's records to an OCCT shape (ToOcctShare)
 // and OCCT's result back into records (FromOcctShare), each timed on its own.
 void ToOcctShare(benchmark::State& state, const TopoDS_Shape& shape, double tolerance)
@@ -375,6 +392,8 @@ void PeerCylinderRim(benchmark::State& s) { Peer(s, Cylinder(), RimOf(Cylinder()
 void KernelCylinderRimG2(benchmark::State& s) { Kernel(s, Cylinder(), RimOf(Cylinder()), 0.5, false, {false, 2, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
+void PeerConvertedWedge(benchmark::State& s) { PeerConverted(s, Wedge().shape, Wedge().edges, 0.5); }
+void PeerConvertedMalVis(benchmark::State& s) { PeerConverted(s, Mal().shape, Mal().edges, 0.5); }
 void ToOcctShareWedge(benchmark::State& s) { ToOcctShare(s, Wedge().shape, 1e-6); }
 void FromOcctShareWedge(benchmark::State& s) { FromOcctShare(s, Wedge().shape, Wedge().edges, 0.5, 1e-6); }
 void ToOcctShareMalVis(benchmark::State& s) { ToOcctShare(s, Mal().shape, 1e-6); }
@@ -416,6 +435,8 @@ BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerConvertedWedge)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerConvertedMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToOcctShareWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(FromOcctShareWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToOcctShareMalVis)->Unit(benchmark::kMillisecond);
