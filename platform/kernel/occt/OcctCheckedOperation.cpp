@@ -1,6 +1,7 @@
 #include "platform/kernel/occt/OcctCheckedOperation.h"
 
 #include "platform/kernel/IwBrep.h"
+#include "platform/kernel/IwParallel.h"
 #include "platform/kernel/occt/OcctFacesToCheck.h"
 #include "platform/kernel/occt/OcctProgress.h"
 
@@ -56,13 +57,16 @@ IwStatus RunCheckedOcctOperation(IwContext& context, const std::vector<const IwB
             return IW_ERR_GENERAL;
         if (!TopExp_Explorer(run.result, TopAbs_FACE).More())
             return IW_EMPTY_RESULT;
-        // The made faces go through the checker on OCCT's threads beside the conversion back, which only reads
-        // the result as well; a refused result's conversion is dropped.
+        // The made faces go through the checker on a thread of their own beside the conversion back, which only
+        // reads the result as well, spread as the caller would spread them; a refused result's conversion is
+        // dropped.
         // The check owns the faces it reads, as it may outlive this call, and lets go of them on its own thread
         // before its verdict is ready: held by the future's state instead, they would be freed by whoever takes
         // the verdict, on the calling thread (OCCT's reference counts are atomic).
-        std::future<bool> madeFacesValid =
-            std::async(std::launch::async, [madeFaces = MadeFaces(run.result, inputMap)]() mutable {
+        std::future<bool> madeFacesValid = std::async(
+            std::launch::async,
+            [madeFaces = MadeFaces(run.result, inputMap), parallelism = IwThreadParallelism()]() mutable {
+                IwSetThreadParallelism(parallelism);
                 const TopoDS_Shape faces = std::exchange(madeFaces, TopoDS_Shape());
                 try
                 {

@@ -2,6 +2,7 @@
 
 #include "platform/kernel/occt/OcctFaceCheck.h"
 #include "platform/kernel/occt/OcctOuterWireClassifiers.h"
+#include "platform/kernel/occt/OcctParallel.h"
 #include "platform/kernel/occt/OcctSharedEdges.h"
 #include "platform/kernel/occt/OcctSharedWires.h"
 
@@ -10,7 +11,6 @@
 #include <BndLib_Add2dCurve.hxx>
 #include <Bnd_Box2d.hxx>
 #include <Geom2dAdaptor_Curve.hxx>
-#include <OSD_Parallel.hxx>
 #include <Precision.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
@@ -20,7 +20,6 @@
 #include <TopoDS_Wire.hxx>
 
 #include <algorithm>
-#include <atomic>
 #include <numeric>
 #include <vector>
 
@@ -237,14 +236,9 @@ bool FacesToCheckPass(const TopoDS_Compound& faces)
     const std::vector<std::vector<TopoDS_Shape>> earlierWires = WiresOfEarlierFaces(each);
     // The parts of a face nest their holes in one outer wire: its classifier is made once.
     OcctOuterWireClassifiers classifiers;
-    std::atomic<bool> refused{false};
-    OSD_Parallel::For(
-        0, static_cast<int>(each.size()),
-        [&](int i) {
-            const auto k = static_cast<std::size_t>(i);
-            if (!refused && !IsValidFaceAlone(each[k], 1, &earlier[k], nullptr, &classifiers, &earlierWires[k]))
-                refused = true;
-        },
-        each.size() < 2);
-    return !refused;
+    const int count = static_cast<int>(each.size());
+    return IwParallelFor(count, [&](int i) {
+               const auto k = static_cast<std::size_t>(i);
+               return IsValidFaceAlone(each[k], 1, &earlier[k], nullptr, &classifiers, &earlierWires[k]);
+           }) == count;
 }

@@ -28,8 +28,8 @@ std::vector<TopoDS_Face> DistinctFaces(const TopoDS_Compound& faces);
 // Whether every face of the compound (faces and parts as AddFaceToCheck adds them) passes the checker with
 // its wires, edges and vertices: the checker's verdict on the compound. Each face, once as first met, is checked
 // alone as the checker would check it (occt/OcctFaceCheck), an edge they share taking its own steps in the first
-// of them holding it (occt/OcctSharedEdges), spread over OCCT's threads; one analyzer of all the faces on those
-// threads spends more time in its locks than in the faces, and checks its sub-shapes and collects its verdict on
-// one thread.
+// of them holding it (occt/OcctSharedEdges), spread over the calling thread's kernel parallelism (IwParallel.h);
+// one analyzer of all the faces on several threads spends more time in its locks than in the faces, and checks
+// its sub-shapes and collects its verdict on one thread.
 // Ends at the first refusal; the checker's exceptions pass to the caller.
 bool FacesToCheckPass(const TopoDS_Compound& faces);

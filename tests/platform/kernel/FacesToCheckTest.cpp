@@ -1,7 +1,9 @@
 // A face with many holes goes to OCCT's checker in parts, each on an analyzer of its own; the parts must
-// pass exactly when the whole face does, broken faces included.
+// pass exactly when the whole face does, broken faces included, on one thread or several.
 
 #include "platform/kernel/occt/OcctFacesToCheck.h"
+
+#include "platform/kernel/IwParallel.h"
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -106,7 +108,12 @@ TEST(FacesToCheck, PartsOfAFaceWithManyHolesPassExactlyWhenTheFaceDoes)
             TopoDS_Compound parts;
             builder.MakeCompound(parts);
             AddFaceToCheck(face, builder, parts);
-            EXPECT_EQ(FacesToCheckPass(parts), each.valid);
+            // The parts one after another, and spread over the kernel's threads.
+            for (const int threads : {1, 4})
+            {
+                const IwScopedThreadParallelism parallelism(threads);
+                EXPECT_EQ(FacesToCheckPass(parts), each.valid) << threads << " threads";
+            }
             if (each.valid)
             {
                 EXPECT_GT(FaceCount(parts), 1) << "the face went whole";
