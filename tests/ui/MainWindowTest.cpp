@@ -6554,6 +6554,26 @@ TEST_F(MainWindowTest, TheViewPaletteZoomsTheViewsToAllOrTheSelectedObjects)
     RemoveAllObjects();
 }
 
+// "Points" in the Visibility palette shows the selected curve's control points, so that they can be dragged,
+// and hides them at the next click.
+TEST_F(MainWindowTest, ThePointsButtonShowsAndHidesTheSelectedCurvesControlPoints)
+{
+    ScriptErrorLog errors;
+    QorMainWindow* window = StartDocument();
+    ASSERT_NE(window, nullptr);
+    const BasePoint3D<double> points[] = {{-6, 0, 0}, {-2, 4, 0}, {2, -4, 0}, {6, 0, 0}};
+    const CRefPtr<Curve> curve(CreateUniformCurve(points, 4, 3));
+    GetGeometryDatabase()->AddObject(curve);
+    curve->SetSelected(true);
+    ClickSidePaneButton(L"ShowPoints");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && curve->HasFlag(ObjectFlags::ShowPoints); }, 5000));
+    SaveScreenOncePainted(*window, "points_shown_window");
+    ClickSidePaneButton(L"ShowPoints");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return CommandEnded() && !curve->HasFlag(ObjectFlags::ShowPoints); }, 5000));
+    EXPECT_EQ(errors.Errors(), std::vector<std::string>());
+    RemoveAllObjects();
+}
+
 // "Construction plane" in the View palette clicked with the mouse starts the plane's command with its page,
 // whose Reset, clicked while the command waits for the origin, puts the plane back on the world's.
 TEST_F(MainWindowTest, TheViewPaletteStartsTheConstructionPlaneCommand)
