@@ -4,7 +4,10 @@
 // where the surface ends.  Then "Loft" run from its script with undo, redo and construction history.
 
 #include "SurfaceFixture.h"
+#include "deform/DeformCommandTest.h"
 
+#include "commands/AsyncFactoryCalculation.h"
+#include "commands/CommandProcessor.h"
 #include "database/GeometryDatabase.h"
 #include "factories/surfaces/Loft.h"
 #include "factories/surfaces/LoftFactory.h"
@@ -21,6 +24,8 @@
 #include <TopoDS.hxx>
 
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace
 {
@@ -304,5 +309,42 @@ TEST_F(LoftTest, CommandLoftsTheSelectionWithUndoRedoAndHistory)
     // The command's automatic compatibility refits the circles within their relative tolerance.
     EXPECT_LT(CurveOffShape(*moved, shape), 1e-4);
     EXPECT_GT(VolumeOf(shape), VolumeOf(ThruSections(Frustums(), true, true)));
+}
+// The options of the page reach a real command-processor child: each style and section treatment lofts
+// there as it does in the window.
+TEST_F(LoftTest, TheChildsLoftIsTheWindows)
+{
+    const std::vector<std::map<std::wstring, QorVariant>> cases = {
+        {{L"LoftStyle", QorVariant(L"loose")}, {L"LoftCapEnds", QorVariant(true)}},
+        {{L"LoftStyle", QorVariant(L"straight")}, {L"LoftSynchType", QorVariant(L"Refit")},
+         {L"LoftClosed", QorVariant(true)}},
+        {{L"LoftSynchType", QorVariant(L"Exact")}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        Options() = cases[i];
+        double areas[2] = {};
+        for (const bool inChild : {false, true})
+        {
+            std::optional<ProcessorCalculationScope> processor;
+            if (inChild)
+                processor.emplace();
+            const std::vector<CRefPtr<Curve>> sections = Frustums();
+            AddSelected(Objects(sections));
+            RunCommand(L"Loft");
+            ASSERT_TRUE(ScriptErrors().empty()) << ScriptErrors().front();
+            if (inChild)
+                EXPECT_TRUE(IsAsyncFactoryCommandProcessorConnected()) << "case " << i << ": the window lofted it";
+            const std::vector<GeomObjectBase*> shown = ShownObjects();
+            ASSERT_EQ(4u, shown.size()) << "case " << i << (inChild ? " in the child" : " in the window");
+            const auto* loft = dynamic_cast<const BRep*>(shown.back());
+            ASSERT_TRUE(loft) << "case " << i;
+            areas[inChild] = AreaOf(ShapeOf(*loft));
+            for (GeomObjectBase* object : shown)
+                m_Database->RemoveObject(object);
+        }
+        EXPECT_GT(areas[0], 0) << "case " << i;
+        EXPECT_NEAR(areas[1], areas[0], 1e-9 * areas[0]) << "case " << i;
+    }
 }
 } // namespace
