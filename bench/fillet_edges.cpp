@@ -392,6 +392,9 @@ void PeerCylinderRim(benchmark::State& s) { Peer(s, Cylinder(), RimOf(Cylinder()
 void KernelCylinderRimG2(benchmark::State& s) { Kernel(s, Cylinder(), RimOf(Cylinder()), 0.5, false, {false, 2, 1e-3}); }
 void PeerMalVis(benchmark::State& s) { Peer(s, Mal().shape, Mal().edges, 0.5, false); }
 void KernelMalVis(benchmark::State& s) { Kernel(s, Mal().shape, Mal().edges, 0.5, false); }
+void ToOcctSharePlate(benchmark::State& s) { ToOcctShare(s, Plate(), 1e-6); }
+void FromOcctSharePlate(benchmark::State& s) { FromOcctShare(s, Plate(), EdgesOf(Plate()), 0.05, 1e-6); }
+void PeerConvertedPlate(benchmark::State& s) { PeerConverted(s, Plate(), EdgesOf(Plate()), 0.05); }
 void PeerConvertedWedge(benchmark::State& s) { PeerConverted(s, Wedge().shape, Wedge().edges, 0.5); }
 void PeerConvertedMalVis(benchmark::State& s) { PeerConverted(s, Mal().shape, Mal().edges, 0.5); }
 void ToOcctShareWedge(benchmark::State& s) { ToOcctShare(s, Wedge().shape, 1e-6); }
@@ -435,6 +438,9 @@ BENCHMARK(PeerCylinderRim)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelCylinderRimG2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(KernelMalVis)->Unit(benchmark::kMillisecond);
+BENCHMARK(ToOcctSharePlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(FromOcctSharePlate)->Unit(benchmark::kMillisecond);
+BENCHMARK(PeerConvertedPlate)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerConvertedWedge)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerConvertedMalVis)->Unit(benchmark::kMillisecond);
 BENCHMARK(ToOcctShareWedge)->Unit(benchmark::kMillisecond);
