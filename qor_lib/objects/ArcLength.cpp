@@ -324,36 +324,95 @@ bool EquallySpacedPoints(const IwBSplineCurve* curve, uint32_t n, IwTArray<doubl
     return true;
 }
 
-IwBSplineCurve* RebuildByInterpolation(const IwBSplineCurve* curve, uint32_t count, bool closed)
+namespace
+{
+// Equally spaced points of a curve and its end derivatives over [0, 1], for interpolating a cubic through.
+struct RebuildSamples
+{
+    std::vector<BasePoint3D<double>> points;
+    BasePoint3D<double> start, end;
+    bool closed = false;
+};
+
+bool SampleForRebuild(const IwBSplineCurve* curve, uint32_t count, bool closed, RebuildSamples& samples)
 {
     if (!curve)
-        return nullptr;
+        return false;
     const uint32_t m = std::max<uint32_t>(count, 2);
     const uint32_t divisions = m < 4 && curve->IsClosed() ? 3 : m - 1;
     IwTArray<double> params;
     if (!EquallySpacedPoints(curve, divisions, params))
-        return nullptr;
-    std::vector<BasePoint3D<double>> points;
+        return false;
+    samples.points.clear();
     for (double t : params)
     {
         BasePoint3D<double> p;
         if (!EvaluateCurvePoint(curve, t, p))
-            return nullptr;
-        points.push_back(p);
+            return false;
+        samples.points.push_back(p);
     }
+    std::vector<BasePoint3D<double>>& points = samples.points;
     // A closed list repeats its first point exactly as its last.
-    if (closed && points.size() > 1 &&
-        points.front().DistanceTo(points.back()) <= GetRelativeTolerance(curve))
+    if (closed && points.size() > 1 && points.front().DistanceTo(points.back()) <= GetRelativeTolerance(curve))
         points.back() = points.front();
     // End derivatives of the chord-length parameterization over [0, 1].
     double chords = 0;
     for (size_t i = 1; i < points.size(); ++i)
         chords += points[i].DistanceTo(points[i - 1]);
-    const BasePoint3D<double> start = GetStartTangent(curve) * chords;
-    const BasePoint3D<double> end = GetEndTangent(curve) * chords;
+    samples.start = GetStartTangent(curve) * chords;
+    samples.end = GetEndTangent(curve) * chords;
+    samples.closed = closed;
+    return true;
+}
+
+// At the given parameters (one per point) or, when none, at the points' chord lengths.
+IwBSplineCurve* InterpolateSamples(const RebuildSamples& samples, const double* parameters)
+{
     // A closed curve is smooth across its seam: its ends take no tangents of their own.
-    return NLibInterpolateCurve(points.data(), nullptr, points.size(), 3, closed, IW_CP_CHORDLENGTH, nullptr,
-                                closed ? nullptr : &start, closed ? nullptr : &end);
+    const bool closed = samples.closed;
+    return NLibInterpolateCurve(samples.points.data(), nullptr, samples.points.size(), 3, closed, IW_CP_CHORDLENGTH,
+                                parameters, closed ? nullptr : &samples.start, closed ? nullptr : &samples.end);
+}
+
+// The mean of the samples' chord-length parameters, or empty when their point counts differ.
+std::vector<double> MeanChordParameters(const std::vector<RebuildSamples>& samples)
+{
+    std::vector<double> mean;
+    const size_t count = samples.front().points.size();
+    for (const RebuildSamples& s : samples)
+    {
+        std::vector<double> t;
+        if (s.points.size() != count || !Parameterize(s.points.data(), count, IW_CP_CHORDLENGTH, t))
+            return {};
+        mean.resize(count);
+        for (size_t i = 0; i < count; ++i)
+            mean[i] += t[i] / double(samples.size());
+    }
+    // The sums of the ends carry rounding; the interpolation is to span the same interval as each alone.
+    mean.front() = 0;
+    mean.back() = 1;
+    return mean;
+}
+} // namespace
+
+IwBSplineCurve* RebuildByInterpolation(const IwBSplineCurve* curve, uint32_t count, bool closed)
+{
+    RebuildSamples samples;
+    return SampleForRebuild(curve, count, closed, samples) ? InterpolateSamples(samples, nullptr) : nullptr;
+}
+
+std::vector<IwBSplineCurve*> RebuildTogetherByInterpolation(const std::vector<const IwBSplineCurve*>& curves,
+                                                            uint32_t count, const std::vector<bool>& closed)
+{
+    std::vector<RebuildSamples> samples(curves.size());
+    for (size_t i = 0; i < curves.size(); ++i)
+        if (!SampleForRebuild(curves[i], count, i < closed.size() && closed[i], samples[i]))
+            return std::vector<IwBSplineCurve*>(curves.size(), nullptr);
+    const std::vector<double> common = samples.empty() ? std::vector<double>() : MeanChordParameters(samples);
+    std::vector<IwBSplineCurve*> rebuilt;
+    for (const RebuildSamples& s : samples)
+        rebuilt.push_back(InterpolateSamples(s, common.empty() ? nullptr : common.data()));
+    return rebuilt;
 }
 
 void CompactArcLengthBuffers()

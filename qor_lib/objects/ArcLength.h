@@ -90,6 +90,11 @@ double GetArcLength(const Curve* curve);
 bool EquallySpacedPoints(const IwBSplineCurve* curve, uint32_t n, IwTArray<double>& params);
 // A new cubic through equally spaced points of the curve with its end tangents; null on failure.
 IwBSplineCurve* RebuildByInterpolation(const IwBSplineCurve* curve, uint32_t count, bool closed);
+// RebuildByInterpolation of every curve (closed[i] for curve i), all interpolated at the mean of their
+// chord-length parameters when they give equally many points, so that they share one knot vector and can
+// be lofted; each at its own otherwise.  One entry per curve, null where that curve failed.
+std::vector<IwBSplineCurve*> RebuildTogetherByInterpolation(const std::vector<const IwBSplineCurve*>& curves,
+                                                            uint32_t count, const std::vector<bool>& closed);
 
 // Frees the calling thread's length buffer.
 void CompactArcLengthBuffers();

@@ -46,12 +46,17 @@ bool Refit(const std::vector<IwBSplineCurve*>& curves, double tolerance, std::ve
     return refit && refit(curves, tolerance, 10 * tolerance, result);
 }
 
+// Through the same number of points at one common parameterization, so that the rebuilt sections share
+// their knots exactly: each rebuilt at its own chord lengths differs from the next by rounding at least.
 void Rebuild(const std::vector<IwBSplineCurve*>& curves, int pointCount, std::vector<IwBSplineCurve*>& result)
 {
     const uint32_t n = pointCount < 5 ? 4 : uint32_t(pointCount);
+    std::vector<bool> closed;
     for (const IwBSplineCurve* curve : curves)
+        closed.push_back(curve->IsPeriodic());
+    for (IwBSplineCurve* rebuilt :
+         RebuildTogetherByInterpolation(std::vector<const IwBSplineCurve*>(curves.begin(), curves.end()), n, closed))
     {
-        IwBSplineCurve* rebuilt = RebuildByInterpolation(curve, n, curve->IsPeriodic());
         if (rebuilt && rebuilt->EditParameterization({0, 1}) == IW_SUCCESS)
             result.push_back(rebuilt);
         else

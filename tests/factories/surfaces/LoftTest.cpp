@@ -310,6 +310,51 @@ TEST_F(LoftTest, CommandLoftsTheSelectionWithUndoRedoAndHistory)
     EXPECT_LT(CurveOffShape(*moved, shape), 1e-4);
     EXPECT_GT(VolumeOf(shape), VolumeOf(ThruSections(Frustums(), true, true)));
 }
+// Every section treatment of the page lofts three coaxial sections, open and closed into a ring.  Rebuilt
+// through points, each section came out on knots of its own (by rounding for similar circles, by more for
+// an ellipse among them), which the loft refuses: the command made nothing.
+TEST_F(LoftTest, CommandLoftsWithEverySectionTreatmentOpenAndClosed)
+{
+    const struct
+    {
+        const wchar_t* synch;
+        int points;
+        double within;
+    } treatments[] = {{L"Auto", 0, 1e-4}, {L"Exact", 0, 1e-6}, {L"Refit", 0, 1e-4},
+                      {L"NumPoints", 6, 0.1}, {L"NumPoints", 12, 5e-3}};
+    const std::vector<CRefPtr<Curve>> circles = {Circle({0, 0, 0}, 1), Circle({0, 0, 1}, 2), Circle({0, 0, 3}, 1.5)};
+    const std::vector<CRefPtr<Curve>> withEllipse = {
+        Circle({0, 0, 0}, 1), CreateEllipseCurve({{0, 0, 1}, {0, 0, 1}}, 2, 1), Circle({0, 0, 3}, 1.5)};
+    for (const auto& t : treatments)
+        for (const std::vector<CRefPtr<Curve>>* sections : {&circles, &withEllipse})
+            for (const bool closed : {false, true})
+            {
+                const std::wstring name = std::wstring(t.synch) + L" " + std::to_wstring(t.points) +
+                                          (sections == &circles ? L" circles" : L" ellipse") +
+                                          (closed ? L" closed" : L" open");
+                Options() = {{L"LoftSynchType", QorVariant(t.synch)}, {L"LoftClosed", QorVariant(closed)}};
+                if (t.points)
+                    Options()[L"LoftNumPoints"] = QorVariant(double(t.points));
+                AddSelected(Objects(*sections));
+                RunCommand(L"Loft");
+                ASSERT_TRUE(ScriptErrors().empty()) << name << ": " << ScriptErrors().front();
+                const std::vector<GeomObjectBase*> shown = ShownObjects();
+                ASSERT_EQ(4u, shown.size()) << name;
+                const auto* loft = dynamic_cast<const BRep*>(shown.back());
+                ASSERT_TRUE(loft) << name;
+                const TopoDS_Shape shape = ShapeOf(*loft);
+                EXPECT_TRUE(AnalyzerAccepts(shape)) << name;
+                EXPECT_EQ(closed ? 0u : 2u, FreeBoundaries(shape)) << name;
+                // Open lofts pass through the circles within what the treatment allows (a coarse rebuild
+                // misses the ellipse by far more, and so does the ring's closing).
+                if (!closed && sections == &circles)
+                    for (const CRefPtr<Curve>& section : *sections)
+                        EXPECT_LT(CurveOffShape(*section, shape), t.within) << name;
+                for (GeomObjectBase* object : shown)
+                    m_Database->RemoveObject(object);
+            }
+}
+
 // The options of the page reach a real command-processor child: each style and section treatment lofts
 // there as it does in the window.
 TEST_F(LoftTest, TheChildsLoftIsTheWindows)
@@ -319,6 +364,8 @@ TEST_F(LoftTest, TheChildsLoftIsTheWindows)
         {{L"LoftStyle", QorVariant(L"straight")}, {L"LoftSynchType", QorVariant(L"Refit")},
          {L"LoftClosed", QorVariant(true)}},
         {{L"LoftSynchType", QorVariant(L"Exact")}},
+        {{L"LoftSynchType", QorVariant(L"NumPoints")}, {L"LoftNumPoints", QorVariant(6.0)},
+         {L"LoftClosed", QorVariant(true)}},
     };
     for (size_t i = 0; i < cases.size(); ++i)
     {
