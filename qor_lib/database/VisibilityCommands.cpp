@@ -9,9 +9,9 @@
 #include "objects/Curve.h"
 #include "objects/Face.h"
 #include "objects/ObjectOwners.h"
-
-#include <QString>
 #include "objects/ObjectServices.h"
+
+#include <boost/algorithm/string/predicate.hpp>
 
 #include <map>
 
@@ -165,9 +165,8 @@ bool InShowOrUnlockSubset()
 bool EndSubsetPickForCommand(const std::wstring& commandName)
 {
     static const wchar_t* const c_Commands[] = {L"Hide", L"Lock", L"Isolate", L"ShowSubset", L"UnlockSubset"};
-    const QString name = QString::fromStdWString(commandName);
     for (const wchar_t* command : c_Commands)
-        if (name.compare(QString::fromWCharArray(command), Qt::CaseInsensitive) == 0)
+        if (boost::algorithm::iequals(commandName, command))
             return EndSubsetPick();
     return false;
 }
